@@ -1,0 +1,45 @@
+# norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>])
+#
+# One component is one static library, norvex_<NAME>, made of every .cpp below the folder
+# that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp) and main.cpp.
+# Its tests form one GoogleTest binary, <NAME>_tests, registered with ctest. Each fuzz target
+# is also built as a replay program that runs the committed corpus in testdata/fuzz/<stem>/,
+# so that ./test repeats every input the fuzzer once found.
+function(norvex_component name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(lib_sources ${all_sources})
+  list(FILTER lib_sources EXCLUDE REGEX "(_test|_fuzz)\\.cpp$|/main\\.cpp$")
+  set(test_sources ${all_sources})
+  list(FILTER test_sources INCLUDE REGEX "_test\\.cpp$")
+  set(fuzz_sources ${all_sources})
+  list(FILTER fuzz_sources INCLUDE REGEX "_fuzz\\.cpp$")
+
+  add_library(norvex_${name} STATIC ${lib_sources})
+  target_include_directories(norvex_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(norvex_${name} PUBLIC ${ARG_DEPENDS})
+
+  if(test_sources)
+    add_executable(${name}_tests ${test_sources})
+    target_link_libraries(${name}_tests PRIVATE norvex_${name} ${ARG_TEST_DEPENDS}
+                          GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE
+      NORVEX_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
+      NORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    add_test(NAME ${name} COMMAND ${name}_tests)
+  endif()
+
+  foreach(fuzz_source ${fuzz_sources})
+    get_filename_component(stem ${fuzz_source} NAME_WE)
+    add_executable(${stem}_replay ${fuzz_source} ${PROJECT_SOURCE_DIR}/tools/fuzz_replay_main.cpp)
+    target_link_libraries(${stem}_replay PRIVATE norvex_${name})
+    add_test(NAME ${stem}_corpus
+             COMMAND ${stem}_replay ${PROJECT_SOURCE_DIR}/testdata/fuzz/${stem})
+    if(NORVEX_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      add_executable(${stem} ${fuzz_source})
+      target_compile_options(${stem} PRIVATE -fsanitize=fuzzer)
+      target_link_options(${stem} PRIVATE -fsanitize=fuzzer)
+      target_link_libraries(${stem} PRIVATE norvex_${name})
+    endif()
+  endforeach()
+endfunction()

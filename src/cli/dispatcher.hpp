@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace norvex::cli {
+
+// The process arguments after the program name; position 0 holds the command word.
+using ArgumentList = std::vector<std::string>;
+
+// Runs one command from the process arguments and returns the exit status.
+int run_program(int argc, char** argv);
+
+// Recognises the help, version and build-identity words and hands the argument list to the
+// handler of the command it names. Returns the exit status.
+int dispatch_command(const ArgumentList& args);
+
+}  // namespace norvex::cli

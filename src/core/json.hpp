@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace norvex::core {
+
+// A JSON value whose objects keep their members in the order they were read or added.
+// Numbers keep their source text, so that a value read and written again is unchanged
+// and integers beyond 2^53 keep every digit.
+class JsonValue {
+ public:
+  struct Number {
+    std::string text;
+    bool operator==(const Number&) const = default;
+  };
+  using Array = std::vector<JsonValue>;
+  using Object = std::vector<std::pair<std::string, JsonValue>>;
+
+  JsonValue() = default;  // null
+  static JsonValue boolean(bool b);
+  static JsonValue number_text(std::string text);
+  static JsonValue string(std::string s);
+  static JsonValue array(Array items = {});
+  static JsonValue object(Object members = {});
+
+  bool is_null() const { return std::holds_alternative<std::monostate>(value_); }
+  bool is_bool() const { return std::holds_alternative<bool>(value_); }
+  bool is_number() const { return std::holds_alternative<Number>(value_); }
+  bool is_string() const { return std::holds_alternative<std::string>(value_); }
+  bool is_array() const { return std::holds_alternative<Array>(value_); }
+  bool is_object() const { return std::holds_alternative<Object>(value_); }
+
+  bool as_bool() const { return std::get<bool>(value_); }
+  const std::string& number_text() const { return std::get<Number>(value_).text; }
+  const std::string& as_string() const { return std::get<std::string>(value_); }
+  const Array& as_array() const { return std::get<Array>(value_); }
+  Array& as_array() { return std::get<Array>(value_); }
+  const Object& as_object() const { return std::get<Object>(value_); }
+  Object& as_object() { return std::get<Object>(value_); }
+
+  std::optional<std::int64_t> as_i64() const;
+  std::optional<std::uint64_t> as_u64() const;
+  std::optional<double> as_double() const;
+
+  // The first member of that name in an object; nullptr when absent or not an object.
+  const JsonValue* find(std::string_view key) const;
+
+  bool operator==(const JsonValue& other) const;
+
+ private:
+  std::variant<std::monostate, bool, Number, std::string, Array, Object> value_;
+};
+
+struct JsonSyntaxError {
+  std::string reason;
+  std::size_t line = 0;    // 1-based
+  std::size_t column = 0;  // 1-based, in bytes
+  std::string message() const;
+};
+
+struct JsonReadOptions {
+  std::size_t max_depth = 128;
+};
+
+// Strict reading: UTF-8 only (a byte-order mark is refused), exactly one value with only
+// white space around it, no comments, no trailing commas, finite numbers only.
+std::expected<JsonValue, JsonSyntaxError> parse_json_strict(std::string_view text,
+                                                            const JsonReadOptions& options = {});
+
+// Appends a JSON string literal with the standard escapes.
+void append_json_string(std::string& out, std::string_view utf8);
+// Compact JSON: no white space between tokens.
+std::string write_json_compact(const JsonValue& value);
+
+}  // namespace norvex::core

@@ -1,0 +1,249 @@
+#include "platform/files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "platform/process.hpp"
+
+namespace norvex::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+IoResult<int> open_fd(const fs::path& path, int flags, mode_t mode = 0666) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(IoError::last());
+  return fd;
+}
+
+FileStatus to_status(const struct stat& st) {
+  FileStatus s;
+  s.is_directory = S_ISDIR(st.st_mode);
+  s.is_regular = S_ISREG(st.st_mode);
+  s.is_symlink = S_ISLNK(st.st_mode);
+  s.size = static_cast<std::uint64_t>(st.st_size);
+  return s;
+}
+
+}  // namespace
+
+IoResult<std::string> read_file(const fs::path& path) {
+  auto fd = open_fd(path, O_RDONLY);
+  if (!fd) return std::unexpected(fd.error());
+  struct stat st{};
+  if (::fstat(*fd, &st) != 0) {
+    IoError e = IoError::last();
+    ::close(*fd);
+    return std::unexpected(e);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(*fd);
+    return std::unexpected(IoError::from_errno(EISDIR));
+  }
+  std::string bytes;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(*fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      IoError e = IoError::last();
+      ::close(*fd);
+      return std::unexpected(e);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(*fd);
+  return bytes;
+}
+
+WritableFile& WritableFile::operator=(WritableFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+WritableFile::~WritableFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<void> WritableFile::write_all(std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(IoError::last());
+    }
+    if (n == 0) return std::unexpected(IoError::simple(IoErrorKind::WriteZero, "failed to write whole buffer"));
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+IoResult<void> WritableFile::sync() {
+  if (::fsync(fd_) != 0) return std::unexpected(IoError::last());
+  return {};
+}
+
+IoResult<void> WritableFile::close() {
+  int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return std::unexpected(IoError::last());
+  return {};
+}
+
+IoResult<WritableFile> create_new_file(const fs::path& path) {
+  // O_EXCL with O_CREAT also refuses a dangling symbolic link of that name.
+  auto fd = open_fd(path, O_WRONLY | O_CREAT | O_EXCL);
+  if (!fd) return std::unexpected(fd.error());
+  return WritableFile(*fd);
+}
+
+IoResult<WritableFile> create_or_truncate_file(const fs::path& path) {
+  auto fd = open_fd(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!fd) return std::unexpected(fd.error());
+  return WritableFile(*fd);
+}
+
+IoResult<void> hard_link(const fs::path& existing, const fs::path& link) {
+  if (::link(existing.c_str(), link.c_str()) != 0) return std::unexpected(IoError::last());
+  return {};
+}
+
+IoResult<void> rename_replace(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(IoError::last());
+  return {};
+}
+
+IoResult<void> remove_file(const fs::path& path) {
+  if (::unlink(path.c_str()) != 0) return std::unexpected(IoError::last());
+  return {};
+}
+
+IoResult<void> create_directory(const fs::path& path) {
+  if (::mkdir(path.c_str(), 0777) != 0) return std::unexpected(IoError::last());
+  return {};
+}
+
+IoResult<void> create_directories(const fs::path& path) {
+  if (path.empty()) return {};
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return std::unexpected(IoError::from_errno(ENOTDIR));
+  }
+  fs::path parent = path.parent_path();
+  if (!parent.empty() && parent != path) {
+    if (auto r = create_directories(parent); !r) return r;
+  }
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(IoError::last());
+  return {};
+}
+
+IoResult<void> copy_file_replace(const fs::path& from, const fs::path& to) {
+  auto bytes = read_file(from);
+  if (!bytes) return std::unexpected(bytes.error());
+  auto file = create_or_truncate_file(to);
+  if (!file) return std::unexpected(file.error());
+  if (auto r = file->write_all(*bytes); !r) return r;
+  if (auto r = file->sync(); !r) return r;
+  return file->close();
+}
+
+IoResult<FileStatus> status_following_links(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return std::unexpected(IoError::last());
+  return to_status(st);
+}
+
+IoResult<FileStatus> status_of_link(const fs::path& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return std::unexpected(IoError::last());
+  return to_status(st);
+}
+
+IoResult<std::vector<std::string>> list_directory(const fs::path& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return std::unexpected(IoError::last());
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        IoError e = IoError::last();
+        ::closedir(dir);
+        return std::unexpected(e);
+      }
+      break;
+    }
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+IoResult<fs::path> current_directory() {
+  std::string buffer(4096, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+      return fs::path(buffer);
+    }
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return std::unexpected(IoError::last());
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+IoResult<fs::path> absolute_path(const fs::path& path) {
+  if (path.is_absolute()) return path.lexically_normal();
+  auto cwd = current_directory();
+  if (!cwd) return std::unexpected(cwd.error());
+  return (*cwd / path).lexically_normal();
+}
+
+IoResult<void> write_file_replacing(const fs::path& path, std::string_view bytes) {
+  static std::atomic<std::uint64_t> counter{0};
+  fs::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  for (int attempt = 0; attempt < 128; ++attempt) {
+    fs::path temp = dir / (".norvex-write-" + std::to_string(process_id()) + "-" +
+                           std::to_string(counter.fetch_add(1)) + ".tmp");
+    auto file = create_new_file(temp);
+    if (!file) {
+      if (file.error().is(IoErrorKind::AlreadyExists)) continue;
+      return std::unexpected(file.error());
+    }
+    IoResult<void> written = file->write_all(bytes);
+    if (written) written = file->sync();
+    if (written) written = file->close();
+    if (written) written = rename_replace(temp, path);
+    if (!written) {
+      (void)remove_file(temp);
+      return written;
+    }
+    return {};
+  }
+  return std::unexpected(IoError::simple(IoErrorKind::AlreadyExists, "no free temporary name"));
+}
+
+}  // namespace norvex::platform

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os_error.hpp"
+
+namespace norvex::platform {
+
+template <class T>
+using IoResult = std::expected<T, IoError>;
+
+// Reads a whole file into memory. Design files are parsed from one buffer, never streamed.
+IoResult<std::string> read_file(const std::filesystem::path& path);
+
+// A file opened for writing; closed (without sync) when destroyed.
+class WritableFile {
+ public:
+  WritableFile() = default;
+  explicit WritableFile(int fd) : fd_(fd) {}
+  WritableFile(WritableFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  WritableFile& operator=(WritableFile&& other) noexcept;
+  WritableFile(const WritableFile&) = delete;
+  WritableFile& operator=(const WritableFile&) = delete;
+  ~WritableFile();
+
+  IoResult<void> write_all(std::string_view bytes);
+  // Flushes the file's data to the disk before it is published anywhere.
+  IoResult<void> sync();
+  IoResult<void> close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Creates a new file; fails with AlreadyExists when any entry of that name exists
+// (a dangling link included), so an existing file is never opened.
+IoResult<WritableFile> create_new_file(const std::filesystem::path& path);
+// Creates or truncates a file.
+IoResult<WritableFile> create_or_truncate_file(const std::filesystem::path& path);
+
+// Publishes `existing` under `link`; fails with AlreadyExists rather than replacing.
+IoResult<void> hard_link(const std::filesystem::path& existing, const std::filesystem::path& link);
+// Renames `from` over `to`, replacing `to` in one step.
+IoResult<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+IoResult<void> remove_file(const std::filesystem::path& path);
+IoResult<void> create_directory(const std::filesystem::path& path);
+// Creates the directory and its missing parents; an existing directory is success.
+IoResult<void> create_directories(const std::filesystem::path& path);
+IoResult<void> copy_file_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+struct FileStatus {
+  bool is_directory = false;
+  bool is_regular = false;
+  bool is_symlink = false;
+  std::uint64_t size = 0;
+};
+// Metadata following links (a dangling link is an error).
+IoResult<FileStatus> status_following_links(const std::filesystem::path& path);
+// Metadata of the entry itself (a link is reported as a link).
+IoResult<FileStatus> status_of_link(const std::filesystem::path& path);
+
+// The names in a directory, in the order the system lists them ("." and ".." left out).
+IoResult<std::vector<std::string>> list_directory(const std::filesystem::path& path);
+
+IoResult<std::filesystem::path> current_directory();
+IoResult<std::filesystem::path> absolute_path(const std::filesystem::path& path);
+
+// Writes a file so that it is never seen half-written: the bytes go to a temporary file in
+// the same folder, which is flushed to disk and then renamed over the destination.
+IoResult<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace norvex::platform

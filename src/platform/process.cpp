@@ -1,0 +1,55 @@
+#include "platform/process.hpp"
+
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace norvex::platform {
+
+std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+std::optional<std::string> get_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+std::uint64_t realtime_nanoseconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+std::uint64_t monotonic_nanoseconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+void fill_random(std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // Without a random source nothing safe can be produced; this never happens on a
+      // running Linux system, whose entropy pool is always initialised after boot.
+      std::abort();
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::uint64_t random_u64() {
+  std::uint64_t value = 0;
+  fill_random(std::span(reinterpret_cast<std::uint8_t*>(&value), sizeof value));
+  return value;
+}
+
+}  // namespace norvex::platform

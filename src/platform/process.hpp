@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace norvex::platform {
+
+std::uint32_t process_id();
+
+// The value of an environment variable; nullopt when it is not set (an empty value is set).
+std::optional<std::string> get_env(const char* name);
+
+// Whether a standard stream (0, 1 or 2) is a terminal.
+bool is_terminal(int fd);
+
+// Wall-clock time in nanoseconds since the Unix epoch, and a monotonic clock in nanoseconds.
+std::uint64_t realtime_nanoseconds();
+std::uint64_t monotonic_nanoseconds();
+
+// Fills the buffer from the operating system's random source.
+void fill_random(std::span<std::uint8_t> out);
+std::uint64_t random_u64();
+
+}  // namespace norvex::platform
