@@ -151,7 +151,7 @@ IoResult<void> create_directories(const fs::path& path) {
   }
   fs::path parent = path.parent_path();
   if (!parent.empty() && parent != path) {
-    if (auto r = create_directories(parent); !r) return r;
+    if (auto r = platform::create_directories(parent); !r) return r;
   }
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(IoError::last());
   return {};
