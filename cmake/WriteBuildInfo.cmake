@@ -61,7 +61,7 @@ else()
 endif()
 
 set(json "{\"schema\":\"norvex_skelder.native_build_info.a0\",\"version\":\"2026.10.13\",\"source\":{\"commit\":\"${commit}\",\"tree\":\"${tree}\",\"state\":\"${state}\"},\"compiler\":\"${compiler_text}\",\"target\":\"${target}\",\"profile\":\"${PROFILE}\",\"opt_level\":\"${OPT_LEVEL}\",\"debug_assertions\":${debug},\"overflow_checks\":${overflow},\"static_crt\":false,\"dependency_lock_sha256\":\"${lock_sha}\",\"toolchain_file_sha256\":\"${toolchain_sha}\",\"compiler_flags_sha256\":\"${flags_sha}\"}")
-set(content "R\"norvex_build_info(${json})norvex_build_info\"\n")
+set(content "R\"nvx_build(${json})nvx_build\"\n")
 if(EXISTS "${OUTPUT}")
   file(READ "${OUTPUT}" previous)
 else()

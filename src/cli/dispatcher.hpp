@@ -15,4 +15,7 @@ int run_program(int argc, char** argv);
 // handler of the command it names. Returns the exit status.
 int dispatch_command(const ArgumentList& args);
 
+// The general usage text as the dispatcher prints it.
+std::string usage_text(bool color);
+
 }  // namespace norvex::cli

@@ -1,0 +1,7 @@
+#include "cli/commands/commands.hpp"
+
+namespace norvex::cli {
+
+int run_json_dump_command(const ArgumentList& args) { return report_not_available(args); }
+
+}  // namespace norvex::cli

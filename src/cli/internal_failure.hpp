@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace norvex::cli {
+
+// Ends the process with status 101 after naming what failed on standard error. Used only for
+// broken invariants of the program itself, never for bad input.
+[[noreturn]] void internal_failure(std::string_view what);
+
+}  // namespace norvex::cli
