@@ -176,10 +176,8 @@ class Parser {
       if (pos_ == digits) return fail("invalid number");
     }
     std::string text(text_.substr(start, pos_ - start));
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec == std::errc::result_out_of_range && std::abs(value) > 1.0) return fail("number out of range");
-    (void)ptr;
+    // Numbers too large for a double are refused; tiny ones round to zero as usual.
+    if (!std::isfinite(std::strtod(text.c_str(), nullptr))) return fail("number out of range");
     return JsonValue::number_text(std::move(text));
   }
 

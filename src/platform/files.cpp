@@ -137,12 +137,12 @@ IoResult<void> remove_file(const fs::path& path) {
   return {};
 }
 
-IoResult<void> create_directory(const fs::path& path) {
+IoResult<void> make_directory(const fs::path& path) {
   if (::mkdir(path.c_str(), 0777) != 0) return std::unexpected(IoError::last());
   return {};
 }
 
-IoResult<void> create_directories(const fs::path& path) {
+IoResult<void> create_directory_tree(const fs::path& path) {
   if (path.empty()) return {};
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0) {
@@ -151,7 +151,7 @@ IoResult<void> create_directories(const fs::path& path) {
   }
   fs::path parent = path.parent_path();
   if (!parent.empty() && parent != path) {
-    if (auto r = platform::create_directories(parent); !r) return r;
+    if (auto r = platform::create_directory_tree(parent); !r) return r;
   }
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(IoError::last());
   return {};

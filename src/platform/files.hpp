@@ -50,9 +50,9 @@ IoResult<void> hard_link(const std::filesystem::path& existing, const std::files
 // Renames `from` over `to`, replacing `to` in one step.
 IoResult<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 IoResult<void> remove_file(const std::filesystem::path& path);
-IoResult<void> create_directory(const std::filesystem::path& path);
+IoResult<void> make_directory(const std::filesystem::path& path);
 // Creates the directory and its missing parents; an existing directory is success.
-IoResult<void> create_directories(const std::filesystem::path& path);
+IoResult<void> create_directory_tree(const std::filesystem::path& path);
 IoResult<void> copy_file_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 struct FileStatus {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/os_error.hpp"
+
+namespace norvex::cli {
+
+// Why a product could not be published to its file.
+struct StagedOutputError {
+  struct Io {
+    std::string operation;  // "create staged output", "write staged output", "publish staged output", ...
+    platform::IoError error;
+  };
+  struct OutputExists {};
+  struct TemporaryNameExhausted {};
+  std::variant<Io, OutputExists, TemporaryNameExhausted> kind;
+
+  std::string message() const;
+  std::string structured() const;
+};
+
+// Publishes a product under `destination` without ever replacing or partly writing it: the
+// bytes and one newline go to a new temporary file beside the destination, which is flushed
+// to disk and then hard-linked to the destination name (failing if that name exists).
+std::expected<void, StagedOutputError> publish_staged_output(const std::filesystem::path& destination,
+                                                             std::string_view bytes);
+
+// The temporary file name for one attempt, as the publisher forms it.
+std::string staged_output_temporary_name(std::uint32_t process_id, std::uint64_t attempt);
+
+}  // namespace norvex::cli

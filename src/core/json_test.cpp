@@ -1,0 +1,64 @@
+#include "core/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace norvex::core {
+namespace {
+
+TEST(JsonStrict, ReadsAndWritesBackCompactTextUnchanged) {
+  for (const std::string text : {
+           R"({"b":1,"a":[true,false,null],"s":"x\"y\\z\n","n":-12.5e+3,"big":123456789012345678901})",
+           R"([])", R"({})", R"("\u00e9\ud83d\ude00")", "0",
+       }) {
+    auto value = parse_json_strict(text);
+    ASSERT_TRUE(value.has_value()) << text << ": " << value.error().message();
+    if (text.find("\\u") == std::string::npos) {
+      EXPECT_EQ(write_json_compact(*value), text);
+    }
+  }
+  auto v = parse_json_strict(R"({"b":1,"a":2})");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->as_object().front().first, "b");  // insertion order kept
+  EXPECT_EQ(parse_json_strict(R"("\u00e9")")->as_string(), "\xC3\xA9");
+}
+
+TEST(JsonStrict, RefusesEverythingOutsideStrictJson) {
+  struct Case {
+    std::string text;
+    std::string reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"\xEF\xBB\xBF{}", "UTF-8 BOM is forbidden"},
+           {"{} {}", "trailing characters"},
+           {"", "EOF while parsing a value"},
+           {"[1,]", "trailing comma"},
+           {"{\"a\":1,}", "trailing comma"},
+           {"NaN", "expected value"},
+           {"1e999", "number out of range"},
+           {"01", "trailing characters"},
+           {"\"\xFF\"", "invalid UTF-8"},
+           {"\"\xED\xA0\x80\"", "invalid UTF-8"},
+           {"\"a\nb\"", "control character in string"},
+           {"\"\\ud800\"", "lone leading surrogate in hex escape"},
+           {"// c\n{}", "expected value"},
+           {std::string(200, '[') + std::string(200, ']'), "recursion limit exceeded"},
+       }) {
+    auto value = parse_json_strict(c.text);
+    ASSERT_FALSE(value.has_value()) << c.text;
+    EXPECT_EQ(value.error().reason, c.reason) << c.text;
+  }
+  EXPECT_EQ(parse_json_strict("{\n  \"a\": x}").error().message(), "expected value at line 2 column 8");
+}
+
+TEST(JsonNumbers, ConvertOnlyWhenExact) {
+  EXPECT_EQ(parse_json_strict("18446744073709551615")->as_u64(), 18446744073709551615ull);
+  EXPECT_EQ(parse_json_strict("-1")->as_u64(), std::nullopt);
+  EXPECT_EQ(parse_json_strict("1.5")->as_i64(), std::nullopt);
+  EXPECT_EQ(parse_json_strict("1.5")->as_double(), 1.5);
+}
+
+}  // namespace
+}  // namespace norvex::core

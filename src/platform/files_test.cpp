@@ -1,0 +1,71 @@
+#include "platform/files.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace norvex::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/norvex-platform-XXXXXX";
+    dir_ = ::mkdtemp(name);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(FilesTest, CreateNewRefusesAnyExistingEntryIncludingDanglingLinks) {
+  std::ofstream(dir_ / "file") << "keep";
+  fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+  for (const char* name : {"file", "dangling"}) {
+    auto file = create_new_file(dir_ / name);
+    ASSERT_FALSE(file.has_value()) << name;
+    EXPECT_TRUE(file.error().is(IoErrorKind::AlreadyExists)) << name;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+  EXPECT_EQ(read_file(dir_ / "file").value(), "keep");
+}
+
+TEST_F(FilesTest, HardLinkNeverReplaces) {
+  std::ofstream(dir_ / "a") << "a";
+  std::ofstream(dir_ / "b") << "b";
+  auto linked = hard_link(dir_ / "a", dir_ / "b");
+  ASSERT_FALSE(linked.has_value());
+  EXPECT_TRUE(linked.error().is(IoErrorKind::AlreadyExists));
+  EXPECT_EQ(read_file(dir_ / "b").value(), "b");
+}
+
+TEST_F(FilesTest, WriteReplacingLeavesOnlyTheFinishedFile) {
+  std::ofstream(dir_ / "out.bin") << "old";
+  std::string bytes(100000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  ASSERT_TRUE(write_file_replacing(dir_ / "out.bin", bytes).has_value());
+  EXPECT_EQ(read_file(dir_ / "out.bin").value(), bytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  auto missing = write_file_replacing(dir_ / "no" / "out.bin", "x");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_TRUE(missing.error().is(IoErrorKind::NotFound));
+}
+
+TEST_F(FilesTest, ReadingADirectoryOrMissingFileIsAnError) {
+  EXPECT_TRUE(read_file(dir_).error().is(IoErrorKind::IsADirectory));
+  EXPECT_TRUE(read_file(dir_ / "missing").error().is(IoErrorKind::NotFound));
+}
+
+TEST_F(FilesTest, DirectoryTreeMakesParentsAndAcceptsExisting) {
+  ASSERT_TRUE(create_directory_tree(dir_ / "a" / "b" / "c").has_value());
+  EXPECT_TRUE(fs::is_directory(dir_ / "a" / "b" / "c"));
+  EXPECT_TRUE(create_directory_tree(dir_ / "a" / "b").has_value());
+  std::ofstream(dir_ / "f") << "";
+  EXPECT_TRUE(create_directory_tree(dir_ / "f" / "g").error().is(IoErrorKind::NotADirectory));
+}
+
+}  // namespace
+}  // namespace norvex::platform
