@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <string>
 
+#include <fmt/format.h>
+
 namespace norvex::cli {
 
-void internal_failure(std::string_view what) {
+void internal_failure(std::string_view what, std::source_location where) {
   std::fflush(stdout);
-  std::string line = "internal failure: ";
-  line += what;
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::string text = fmt::format("{}\n  at {}:{}\n", what, where.file_name(), where.line());
+  std::fwrite(text.data(), 1, text.size(), stderr);
   std::_Exit(101);
 }
 
