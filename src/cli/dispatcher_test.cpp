@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,19 @@ TEST(Dispatcher, CommandsWithoutTheirWorkInThisBuildSayWhichAndFail) {
     EXPECT_EQ(r.status, 1) << word;
     EXPECT_EQ(r.err, std::string(word) + ": not available in this build\n");
     EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Dispatcher, FailedWritesOfUsageVersionAndBuildInfoGiveTheirStatuses) {
+  struct Case {
+    const char* args;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{{"", 1}, {"--help", 1}, {"--version", 101}, {"--build-info", 101}}) {
+    // Standard output is closed, so every write to it fails.
+    std::string command = std::string("'") + NORVEX_PROGRAM_PATH + "' " + c.args + " >&- 2>/dev/null";
+    int raw = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.args;
   }
 }
 
