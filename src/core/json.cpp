@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
 
 namespace norvex::core {
 

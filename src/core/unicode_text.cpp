@@ -1,4 +1,4 @@
-#include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -134,6 +134,28 @@ std::size_t count_characters(std::string_view utf8, bool pairs_count_twice) {
 std::size_t scalar_count(std::string_view utf8) { return count_characters(utf8, false); }
 
 std::size_t utf16_length(std::string_view utf8) { return count_characters(utf8, true); }
+
+std::string_view trim_white_space(std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  std::int32_t begin = 0;
+  while (begin < length) {
+    std::int32_t next = begin;
+    UChar32 c;
+    U8_NEXT(bytes, next, length, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    begin = next;
+  }
+  std::int32_t end = length;
+  while (end > begin) {
+    std::int32_t previous = end;
+    UChar32 c;
+    U8_PREV(bytes, begin, previous, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    end = previous;
+  }
+  return utf8.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {

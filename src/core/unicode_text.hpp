@@ -6,8 +6,8 @@
 
 namespace norvex::core {
 
-// Unicode case operations on UTF-8 text, independent of any locale. Invalid UTF-8 sequences
-// are read as U+FFFD.
+// Unicode operations on UTF-8 text, independent of any locale. Invalid UTF-8 sequences are
+// read as U+FFFD.
 
 // Full uppercase mapping (one character may become several, as ß becomes SS).
 std::string to_upper_full(std::string_view utf8);
@@ -20,6 +20,9 @@ char32_t upper_if_single_bmp(char32_t c);
 // The number of Unicode scalar values, and the number of UTF-16 code units, of a text.
 std::size_t scalar_count(std::string_view utf8);
 std::size_t utf16_length(std::string_view utf8);
+
+// The text without the characters of the Unicode White_Space property at both ends.
+std::string_view trim_white_space(std::string_view utf8);
 
 // Appends the UTF-8 form of a character.
 void append_utf8(std::string& out, char32_t c);
