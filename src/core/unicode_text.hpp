@@ -24,6 +24,9 @@ std::size_t utf16_length(std::string_view utf8);
 // The text without the characters of the Unicode White_Space property at both ends.
 std::string_view trim_white_space(std::string_view utf8);
 
+// Bytes as UTF-8 text, each ill-formed sequence replaced by U+FFFD.
+std::string to_lossy_utf8(std::string_view bytes);
+
 // Appends the UTF-8 form of a character.
 void append_utf8(std::string& out, char32_t c);
 
