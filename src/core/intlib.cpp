@@ -12,6 +12,7 @@
 
 #include "core/error_text.hpp"
 #include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::core {
@@ -23,18 +24,6 @@ namespace {
 constexpr std::string_view kCrossReferenceStream = "LibCrossRef.Txt";
 constexpr std::string_view kSourceFallbackName = "source.bin";
 constexpr std::size_t kInflateStep = 8192;
-
-// Cross-reference texts are Windows-1252.
-std::string decode_windows_1252(std::string_view bytes) {
-  static constexpr char16_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
-                                         0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
-  std::string out;
-  out.reserve(bytes.size());
-  for (unsigned char b : bytes) append_utf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
-  return out;
-}
 
 template <class... F>
 struct Overloaded : F... {
@@ -208,7 +197,7 @@ IntLibResult<std::string> decode_intlib_stream(std::string_view bytes, std::stri
 }
 
 std::string normalize_intlib_stream_path(std::string_view path) {
-  std::string out(trim_white_space(path));
+  std::string out(trim_unicode_white_space(path));
   std::replace(out.begin(), out.end(), '\\', '/');
   if (out.starts_with("./")) out.erase(0, 2);
   const std::size_t begin = out.find_first_not_of('/');

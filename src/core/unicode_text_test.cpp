@@ -24,10 +24,10 @@ TEST(UnicodeText, CaseMappingAndFolding) {
 TEST(UnicodeText, CountsTrimsAndRepairs) {
   EXPECT_EQ(scalar_count("aé€😀"), 4u);
   EXPECT_EQ(utf16_length("aé€😀"), 5u);
-  EXPECT_EQ(trim_white_space("\u3000\t a b \n\u2028"), "a b");
-  EXPECT_EQ(trim_white_space(" \t"), "");
-  EXPECT_EQ(to_lossy_utf8("ok\xC3(\xE2\x82x"), "ok\xEF\xBF\xBD(\xEF\xBF\xBDx");
-  EXPECT_EQ(to_lossy_utf8("Grüße"), "Grüße");
+  EXPECT_EQ(trim_unicode_white_space("\u3000\t a b \n\u2028"), "a b");
+  EXPECT_EQ(trim_unicode_white_space(" \t"), "");
+  EXPECT_EQ(utf8_lossy("ok\xC3(\xE2\x82x"), "ok\xEF\xBF\xBD(\xEF\xBF\xBDx");
+  EXPECT_EQ(utf8_lossy("Grüße"), "Grüße");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::expected<ExtractOptions, std::string> parse_extract_arguments(const Argumen
   bool options_ended = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& raw = args[i];
-    const std::string text = core::to_lossy_utf8(raw);
+    const std::string text = core::utf8_lossy(raw);
     if (!options_ended) {
       if (text == "--") {
         options_ended = true;
@@ -40,7 +40,7 @@ std::expected<ExtractOptions, std::string> parse_extract_arguments(const Argumen
       if (text == "-o" || text == "--output") {
         if (i + 1 >= args.size()) return std::unexpected("--output requires a directory");
         ++i;
-        const std::string next = core::to_lossy_utf8(args[i]);
+        const std::string next = core::utf8_lossy(args[i]);
         if (!next.empty() && next.starts_with("-")) return std::unexpected("--output requires a directory");
         output = args[i];
         continue;

@@ -4,7 +4,7 @@
 
 namespace norvex::cli {
 
-std::string lossy_path_text(const std::filesystem::path& path) { return core::to_lossy_utf8(path.native()); }
+std::string lossy_path_text(const std::filesystem::path& path) { return core::utf8_lossy(path.native()); }
 
 std::string file_stem_text(const std::filesystem::path& path) {
   const std::string& text = path.native();
@@ -13,8 +13,8 @@ std::string file_stem_text(const std::filesystem::path& path) {
   if (name.empty() || name == "." ) return std::string();
   if (name == "..") return name;
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return core::to_lossy_utf8(name);
-  return core::to_lossy_utf8(name.substr(0, dot));
+  if (dot == std::string::npos || dot == 0) return core::utf8_lossy(name);
+  return core::utf8_lossy(name.substr(0, dot));
 }
 
 }  // namespace norvex::cli
