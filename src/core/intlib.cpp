@@ -29,6 +29,8 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 IntLibError metadata_error(std::string message) { return IntLibError{IntLibError::Metadata{std::move(message)}}; }
 
