@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <string>
 
@@ -51,7 +53,37 @@ IoResult<std::string> read_file(const fs::path& path) {
     return std::unexpected(IoError::from_errno(EISDIR));
   }
   std::string bytes;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    // A regular file is read straight into a buffer of its size. Large buffers ask for huge
+    // pages: touching tens of MiB page by page costs more than reading them.
+    const auto size = static_cast<std::size_t>(st.st_size);
+    bytes.reserve(size);
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+    if (size >= 2 * kHugePage) {
+      const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+      const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+      const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+      if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    bytes.resize(size);
+    std::size_t got = 0;
+    while (got < size) {
+      ssize_t n = ::read(*fd, bytes.data() + got, size - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        IoError e = IoError::last();
+        ::close(*fd);
+        return std::unexpected(e);
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    if (got < size) {  // the file shrank while it was read
+      ::close(*fd);
+      return bytes;
+    }
+  }
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = ::read(*fd, buffer, sizeof buffer);
