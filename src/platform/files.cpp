@@ -66,27 +66,14 @@ IoResult<std::string> read_file(const fs::path& path) {
       if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
     bytes.resize(size);
-    std::size_t got = 0;
-    while (got < size) {
-      ssize_t n = ::read(*fd, bytes.data() + got, size - got);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        IoError e = IoError::last();
-        ::close(*fd);
-        return std::unexpected(e);
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    if (got < size) {  // the file shrank while it was read
-      ::close(*fd);
-      return bytes;
-    }
   }
-  char buffer[1 << 16];
+  // Reads fill the buffer first; beyond it (a file that grew, a pipe) they go through a
+  // small one and are appended.
+  std::size_t got = 0;
+  char spill[1 << 16];
   for (;;) {
-    ssize_t n = ::read(*fd, buffer, sizeof buffer);
+    const bool in_place = got < bytes.size();
+    ssize_t n = in_place ? ::read(*fd, bytes.data() + got, bytes.size() - got) : ::read(*fd, spill, sizeof spill);
     if (n < 0) {
       if (errno == EINTR) continue;
       IoError e = IoError::last();
@@ -94,8 +81,10 @@ IoResult<std::string> read_file(const fs::path& path) {
       return std::unexpected(e);
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (!in_place) bytes.append(spill, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
+  bytes.resize(got);
   ::close(*fd);
   return bytes;
 }
