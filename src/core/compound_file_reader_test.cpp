@@ -243,18 +243,28 @@ TEST(CompoundFileReader, FatNeverOutgrowsTheFile) {
   EXPECT_EQ(file->read_stream("S").value(), std::string(10, 'a'));
 }
 
-TEST(CompoundFileReader, DifatChainThatLoops) {
-  // 128-byte sectors, enough of them that the FAT needs more than the 109 header slots.
-  RawFile f;
-  f.set_shift(7);
-  set_u32(f.header, 44, 200);
-  set_u32(f.header, 68, 10);  // first DIFAT sector
-  set_u32(f.header, 72, 1);
-  for (int i = 0; i < 109; ++i) set_u32(f.header, 76 + 4 * i, 100 + i);
-  std::string bytes = f.bytes();
-  bytes.resize(128 * 5000, '\0');
-  set_u32(bytes, 128 * 11 + 124, 10);  // DIFAT sector 10 names itself as the next one
-  EXPECT_TRUE(fails_with(parse_compound_file(bytes), E::ChainCycle{10}));
+TEST(CompoundFileReader, DifatChainIsFollowedOnlyBeyond109FatSectors) {
+  // 128-byte sectors, enough of them that the FAT needs more than the 109 header slots; the
+  // DIFAT sector 10 names itself as the next one. Where the chain is not followed, the parse
+  // stops later, at the directory chain that the all-zero FAT makes loop.
+  struct Case {
+    std::uint32_t fat_sectors;
+    std::uint32_t difat_sectors;
+    E::Kind error;
+  };
+  for (const Case& c : {Case{200, 1, E::ChainCycle{10}}, Case{109, 1, E::ChainCycle{1}},
+                        Case{110, 0, E::ChainCycle{1}}}) {
+    RawFile f;
+    f.set_shift(7);
+    set_u32(f.header, 44, c.fat_sectors);
+    set_u32(f.header, 68, 10);  // first DIFAT sector
+    set_u32(f.header, 72, c.difat_sectors);
+    for (int i = 0; i < 109; ++i) set_u32(f.header, 76 + 4 * i, 100 + i);
+    std::string bytes = f.bytes();
+    bytes.resize(128 * 5000, '\0');
+    set_u32(bytes, 128 * 11 + 124, 10);
+    EXPECT_TRUE(fails_with(parse_compound_file(bytes), c.error)) << c.fat_sectors;
+  }
 }
 
 TEST(CompoundFileReader, OpenReportsTheSystemError) {
