@@ -25,7 +25,7 @@ inline constexpr std::size_t kPortableNameLimit = 200;
 // The names handed out in one output folder: the case-folded name to the next counter to try.
 using ArtifactNameRegister = std::unordered_map<std::string, std::uint64_t>;
 
-// A file name valid on Windows and elsewhere, made from a name found inside a design file:
+// A file name valid on every common file system, made from a name found inside a design file:
 // forbidden characters become '_', trailing spaces and full stops go, reserved device names
 // get a '_', and a name too long is shortened with a digest tag so that different long names
 // stay different. A name with nothing left becomes the fallback.

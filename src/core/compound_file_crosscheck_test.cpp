@@ -1,6 +1,6 @@
 // Cross-checks against two independent compound-file implementations: files the gsf tool
 // writes must read back identically with our reader, and files our writer produces must read
-// identically with the gsf tool and with Python's olefile module.
+// identically with the gsf tool and with the olefile module.
 
 #include <gtest/gtest.h>
 
