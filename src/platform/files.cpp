@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "platform/process.hpp"
@@ -52,40 +53,44 @@ IoResult<std::string> read_file(const fs::path& path) {
     ::close(*fd);
     return std::unexpected(IoError::from_errno(EISDIR));
   }
+  // Reads one buffer's worth, retrying interrupted reads; stops early only at the end.
+  std::optional<IoError> failure;
+  auto fill = [&](char* p, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n && !failure) {
+      const ssize_t r = ::read(*fd, p + got, n - got);
+      if (r < 0) {
+        if (errno != EINTR) failure = IoError::last();
+        continue;
+      }
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    return got;
+  };
   std::string bytes;
+  std::size_t expected = 0;
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     // A regular file is read straight into a buffer of its size. Large buffers ask for huge
     // pages: touching tens of MiB page by page costs more than reading them.
-    const auto size = static_cast<std::size_t>(st.st_size);
-    bytes.reserve(size);
+    expected = static_cast<std::size_t>(st.st_size);
+    bytes.reserve(expected);
     constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
-    if (size >= 2 * kHugePage) {
+    if (expected >= 2 * kHugePage) {
       const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
       const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-      const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+      const std::uintptr_t last = (begin + expected) & ~(kHugePage - 1);
       if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
-    bytes.resize(size);
+    bytes.resize_and_overwrite(expected, fill);
   }
-  // Reads fill the buffer first; beyond it (a file that grew, a pipe) they go through a
-  // small one and are appended.
-  std::size_t got = 0;
-  char spill[1 << 16];
-  for (;;) {
-    const bool in_place = got < bytes.size();
-    ssize_t n = in_place ? ::read(*fd, bytes.data() + got, bytes.size() - got) : ::read(*fd, spill, sizeof spill);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      IoError e = IoError::last();
-      ::close(*fd);
-      return std::unexpected(e);
-    }
-    if (n == 0) break;
-    if (!in_place) bytes.append(spill, static_cast<std::size_t>(n));
-    got += static_cast<std::size_t>(n);
+  // Beyond the expected size (a file that grew, a pipe) the rest is read in pieces.
+  if (bytes.size() == expected) {
+    char piece[1 << 16];
+    for (std::size_t n; !failure && (n = fill(piece, sizeof piece)) > 0;) bytes.append(piece, n);
   }
-  bytes.resize(got);
   ::close(*fd);
+  if (failure) return std::unexpected(*failure);
   return bytes;
 }
 
