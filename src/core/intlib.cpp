@@ -286,13 +286,13 @@ std::string libpkg_text(const std::vector<IntLibSource>& sources) {
 }
 
 IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metadata, const fs::path& output_dir,
-                                                    const IntLibExtractOptions& options,
-                                                    std::uint64_t max_inflated_bytes) {
+                                                    const IntLibExtractOptions& options, const IntLibLimits& limits) {
   if (auto r = platform::create_directories(output_dir); !r) return std::unexpected(io_error(r.error()));
   auto sources = collect_intlib_sources(metadata);
   if (!sources) return std::unexpected(sources.error());
 
   IntLibExtraction extraction{output_dir, {}, std::nullopt};
+  std::uint64_t total_bytes = 0;
   std::map<std::string, ArtifactNameRegister> registers;  // one per kind folder
   for (IntLibSource& source : *sources) {
     const fs::path folder = output_dir / source.kind;
@@ -309,8 +309,12 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
     if (!options.overwrite && platform::status_of_link(target).has_value()) {
       return std::unexpected(io_error(platform::IoError::simple(platform::IoErrorKind::AlreadyExists, target.string())));
     }
-    auto payload = read_intlib_stream(metadata.container, source.stream_path, max_inflated_bytes);
+    auto payload = read_intlib_stream(metadata.container, source.stream_path, limits.stream_bytes);
     if (!payload) return std::unexpected(payload.error());
+    total_bytes += payload->size();
+    if (total_bytes > limits.total_bytes) {
+      return std::unexpected(metadata_error(fmt::format("IntLib sources exceed {} bytes in total", limits.total_bytes)));
+    }
     // Each file is written under a temporary name and renamed into place, so no file is
     // ever seen half-written.
     if (auto r = platform::write_file_replacing(target, *payload); !r) return std::unexpected(io_error(r.error()));

@@ -74,13 +74,19 @@ struct IntLibExtraction {
   std::optional<std::filesystem::path> libpkg_path;
 };
 
-// Stream payloads carry no size of their own; inflating one beyond `max_inflated_bytes`
-// fails with a Metadata error instead of exhausting memory.
+// What one extraction may produce. Stream payloads carry no size of their own, and many
+// directory entries may name the same sectors; beyond these bounds an extraction fails with
+// a Metadata error instead of exhausting memory or the disk.
+struct IntLibLimits {
+  std::uint64_t stream_bytes;  // the inflated payload of one stream
+  std::uint64_t total_bytes;   // all payloads written by one extraction together
+};
+
+// Inflating a stream beyond `max_inflated_bytes` fails with a Metadata error.
 IntLibResult<IntLibMetadata> read_intlib_metadata(const std::filesystem::path& path, std::uint64_t max_inflated_bytes);
 IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metadata,
                                                     const std::filesystem::path& output_dir,
-                                                    const IntLibExtractOptions& options,
-                                                    std::uint64_t max_inflated_bytes);
+                                                    const IntLibExtractOptions& options, const IntLibLimits& limits);
 
 // The payload of a stream: inflated when it is stored compressed.
 IntLibResult<std::string> decode_intlib_stream(std::string_view bytes, std::string_view stream_name,

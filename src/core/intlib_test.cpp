@@ -19,6 +19,7 @@ using testing::XrefComponent;
 using testing::XrefModel;
 
 constexpr std::uint64_t kLimit = 268435456;
+constexpr IntLibLimits kLimits{kLimit, 2 * kLimit};
 
 fs::path write_library(const fs::path& path, const CompoundFileTree& tree) {
   EXPECT_TRUE(platform::write_file_replacing(path, tree.serialize().value()).has_value());
@@ -202,7 +203,7 @@ TEST(IntLibExtract, WritesSourcesAndProject) {
   auto metadata = read_intlib_metadata(write_library(dir.path() / "Lib.IntLib", sample_library()), kLimit);
   ASSERT_TRUE(metadata.has_value());
   const fs::path out = dir.path() / "out" / "deeper";
-  auto extraction = extract_intlib_files(*metadata, out, {}, kLimit);
+  auto extraction = extract_intlib_files(*metadata, out, {}, kLimits);
   ASSERT_TRUE(extraction.has_value()) << extraction.error().message();
   ASSERT_EQ(extraction->sources.size(), 3u);
   EXPECT_EQ(platform::read_file(out / "SchLib" / "My Parts.SchLib").value(), "schematic source");
@@ -219,7 +220,7 @@ TEST(IntLibExtract, WritesSourcesAndProject) {
   EXPECT_EQ(platform::list_directory(out / "SchLib").value().size(), 1u);
 
   IntLibExtractOptions by_stream{.overwrite = true, .original_file_names = false, .write_libpkg = false};
-  auto again = extract_intlib_files(*metadata, out, by_stream, kLimit);
+  auto again = extract_intlib_files(*metadata, out, by_stream, kLimits);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->libpkg_path, std::nullopt);
   EXPECT_EQ(again->sources[0].suggested_filename, "Parts.SchLib");
@@ -237,7 +238,7 @@ TEST(IntLibExtract, SameNamesOfOneKindAreMadeUnique) {
   tree.add_stream("PCBLib/B.PcbLib", packed("b"));
   tree.add_stream("SchLib/C.SchLib", packed("c"));
   auto metadata = read_intlib_metadata(write_library(dir.path() / "Lib.IntLib", tree), kLimit);
-  auto extraction = extract_intlib_files(*metadata, dir.path() / "out", {}, kLimit);
+  auto extraction = extract_intlib_files(*metadata, dir.path() / "out", {}, kLimits);
   ASSERT_TRUE(extraction.has_value()) << extraction.error().message();
   EXPECT_EQ(extraction->sources[0].suggested_filename, "Lib.PcbLib");
   EXPECT_EQ(extraction->sources[1].suggested_filename, "lib_2.pcblib");
@@ -251,13 +252,27 @@ TEST(IntLibExtract, NoOverwriteStopsAtAnExistingFile) {
   ASSERT_TRUE(platform::create_directories(out / "PCBLib").has_value());
   ASSERT_TRUE(platform::write_file_replacing(out / "PCBLib" / "Foot Prints.PcbLib", "mine").has_value());
   IntLibExtractOptions keep{.overwrite = false};
-  auto refused = extract_intlib_files(*metadata, out, keep, kLimit);
+  auto refused = extract_intlib_files(*metadata, out, keep, kLimits);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), (out / "PCBLib" / "Foot Prints.PcbLib").string());
   EXPECT_EQ(platform::read_file(out / "PCBLib" / "Foot Prints.PcbLib").value(), "mine");
   EXPECT_EQ(platform::read_file(out / "SchLib" / "My Parts.SchLib").value(), "schematic source");  // stays
-  ASSERT_TRUE(extract_intlib_files(*metadata, out, {}, kLimit).has_value());
+  ASSERT_TRUE(extract_intlib_files(*metadata, out, {}, kLimits).has_value());
   EXPECT_EQ(platform::read_file(out / "PCBLib" / "Foot Prints.PcbLib").value(), "footprint source");
+}
+
+TEST(IntLibExtract, TotalOfAllSourcesIsBounded) {
+  // Directory entries may name the same sectors, so many streams can each read as much as the
+  // file holds; what one extraction writes is bounded as a whole.
+  norvex::testing::ScopedTempDir dir;
+  CompoundFileTree tree;
+  tree.add_stream("SchLib/A.SchLib", std::string(6000, 'a'));
+  tree.add_stream("SchLib/B.SchLib", std::string(6000, 'b'));
+  auto metadata = read_intlib_metadata(write_library(dir.path() / "Lib.IntLib", tree), kLimit);
+  EXPECT_TRUE(extract_intlib_files(*metadata, dir.path() / "ok", {}, {kLimit, 12000}).has_value());
+  auto r = extract_intlib_files(*metadata, dir.path() / "out", {}, {kLimit, 11999});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), "IntLib sources exceed 11999 bytes in total");
 }
 
 TEST(IntLibExtract, BrokenSourceStreamIsAMetadataError) {
@@ -265,7 +280,7 @@ TEST(IntLibExtract, BrokenSourceStreamIsAMetadataError) {
   CompoundFileTree tree;
   tree.add_stream("SchLib/Bad.SchLib", "\x02\x78garbage");
   auto metadata = read_intlib_metadata(write_library(dir.path() / "Lib.IntLib", tree), kLimit);
-  auto r = extract_intlib_files(*metadata, dir.path() / "out", {}, kLimit);
+  auto r = extract_intlib_files(*metadata, dir.path() / "out", {}, kLimits);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), "IntLib stream SchLib/Bad.SchLib has an invalid zlib payload");
 }

@@ -81,7 +81,8 @@ std::expected<bool, std::string> extract_intlib_sources(const fs::path& intlib_p
       .original_file_names = !options.stream_filenames,
       .write_libpkg = !options.no_libpkg,
   };
-  auto extraction = core::extract_intlib_files(*metadata, options.output_dir, extract_options, decompressed_blob_bytes);
+  auto extraction = core::extract_intlib_files(*metadata, options.output_dir, extract_options,
+                                               {decompressed_blob_bytes, total_decompressed_blob_bytes});
   if (!extraction) return std::unexpected(extraction.error().message());
 
   const fs::path manifest_path =

@@ -10,8 +10,10 @@
 
 namespace norvex::cli {
 
-// The ceiling of one inflated stream: the schematic limit of one decompressed blob.
+// The ceilings of an extraction: the schematic limits of one decompressed blob and of all
+// decompressed blobs together.
 inline constexpr std::uint64_t decompressed_blob_bytes = 268435456;
+inline constexpr std::uint64_t total_decompressed_blob_bytes = 536870912;
 
 // The manifest of one integrated-library extraction, as pretty JSON.
 std::string intlib_manifest_text(const std::filesystem::path& intlib_path, const core::IntLibMetadata& metadata,
