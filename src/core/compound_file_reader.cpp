@@ -223,6 +223,8 @@ CfbResult<void> CompoundFileParser::walk_tree() {
   std::vector<std::uint32_t> tree_of(n, kNoTree);  // the sibling tree that reached each entry
   std::vector<bool> is_ancestor(n, false);
   is_ancestor[0] = true;
+  f_.path_index_.reserve(n);
+  f_.folded_path_index_.reserve(n);
 
   struct Frame {
     std::uint32_t parent;
