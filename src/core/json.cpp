@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "core/unicode_text.hpp"
+
 namespace norvex::core {
 
 JsonValue JsonValue::boolean(bool b) {
@@ -181,24 +183,6 @@ class Parser {
     return JsonValue::number_text(std::move(text));
   }
 
-  static void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-
   std::optional<std::uint32_t> read_hex4() {
     if (pos_ + 4 > text_.size()) return std::nullopt;
     std::uint32_t v = 0;
@@ -362,7 +346,14 @@ class Parser {
   std::size_t pos_ = 0;
 };
 
-void write_compact(std::string& out, const JsonValue& v) {
+// Compact when `depth` is negative; otherwise pretty, two spaces per level, `depth` levels in.
+void write_value(std::string& out, const JsonValue& v, int depth) {
+  const bool pretty = depth >= 0;
+  auto line_break = [&](int level) {
+    if (!pretty) return;
+    out.push_back('\n');
+    out.append(static_cast<std::size_t>(2 * level), ' ');
+  };
   if (v.is_null()) {
     out += "null";
   } else if (v.is_bool()) {
@@ -377,8 +368,10 @@ void write_compact(std::string& out, const JsonValue& v) {
     for (const auto& item : v.as_array()) {
       if (!first) out.push_back(',');
       first = false;
-      write_compact(out, item);
+      line_break(depth + 1);
+      write_value(out, item, pretty ? depth + 1 : -1);
     }
+    if (!first) line_break(depth);
     out.push_back(']');
   } else {
     out.push_back('{');
@@ -386,10 +379,12 @@ void write_compact(std::string& out, const JsonValue& v) {
     for (const auto& [k, item] : v.as_object()) {
       if (!first) out.push_back(',');
       first = false;
+      line_break(depth + 1);
       append_json_string(out, k);
-      out.push_back(':');
-      write_compact(out, item);
+      out += pretty ? ": " : ":";
+      write_value(out, item, pretty ? depth + 1 : -1);
     }
+    if (!first) line_break(depth);
     out.push_back('}');
   }
 }
@@ -425,7 +420,13 @@ void append_json_string(std::string& out, std::string_view utf8) {
 
 std::string write_json_compact(const JsonValue& value) {
   std::string out;
-  write_compact(out, value);
+  write_value(out, value, -1);
+  return out;
+}
+
+std::string write_json_pretty(const JsonValue& value) {
+  std::string out;
+  write_value(out, value, 0);
   return out;
 }
 

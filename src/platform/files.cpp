@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "platform/process.hpp"
@@ -50,21 +53,44 @@ IoResult<std::string> read_file(const fs::path& path) {
     ::close(*fd);
     return std::unexpected(IoError::from_errno(EISDIR));
   }
-  std::string bytes;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(*fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      IoError e = IoError::last();
-      ::close(*fd);
-      return std::unexpected(e);
+  // Reads one buffer's worth, retrying interrupted reads; stops early only at the end.
+  std::optional<IoError> failure;
+  auto fill = [&](char* p, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n && !failure) {
+      const ssize_t r = ::read(*fd, p + got, n - got);
+      if (r < 0) {
+        if (errno != EINTR) failure = IoError::last();
+        continue;
+      }
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
     }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    return got;
+  };
+  std::string bytes;
+  std::size_t expected = 0;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    // A regular file is read straight into a buffer of its size. Large buffers ask for huge
+    // pages: touching tens of MiB page by page costs more than reading them.
+    expected = static_cast<std::size_t>(st.st_size);
+    bytes.reserve(expected);
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+    if (expected >= 2 * kHugePage) {
+      const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+      const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+      const std::uintptr_t last = (begin + expected) & ~(kHugePage - 1);
+      if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    bytes.resize_and_overwrite(expected, fill);
+  }
+  // Beyond the expected size (a file that grew, a pipe) the rest is read in pieces.
+  if (bytes.size() == expected) {
+    char piece[1 << 16];
+    for (std::size_t n; !failure && (n = fill(piece, sizeof piece)) > 0;) bytes.append(piece, n);
   }
   ::close(*fd);
+  if (failure) return std::unexpected(*failure);
   return bytes;
 }
 

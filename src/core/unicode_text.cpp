@@ -1,0 +1,229 @@
+#include "core/unicode_text.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace norvex::core {
+
+char32_t next_code_point(std::string_view text, std::size_t& pos) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  // ICU works on int32_t offsets; record texts never come near that size, but a longer
+  // text is still walked correctly by reading from a window that starts at `pos`.
+  const std::size_t window = std::min<std::size_t>(text.size() - pos, 8);
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(bytes + pos, i, static_cast<int32_t>(window), c);
+  pos += static_cast<std::size_t>(i);
+  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[pos]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++pos;
+      continue;
+    }
+    const std::size_t start = pos;
+    const char32_t c = next_code_point(bytes, pos);
+    if (c == U'\uFFFD' && bytes.substr(start, pos - start) != "\xEF\xBF\xBD") {
+      append_utf8(out, c);
+    } else {
+      out.append(bytes.substr(start, pos - start));
+    }
+  }
+  return out;
+}
+
+bool is_unicode_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+}
+
+std::string_view trim_unicode_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    if (!is_unicode_white_space(next_code_point(text, next))) break;
+    begin = next;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    // Step back to the start of the last character.
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+    std::size_t probe = start;
+    const char32_t c = next_code_point(text, probe);
+    if (probe != end || !is_unicode_white_space(c)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+bool has_surrounding_white_space(std::string_view text) {
+  return trim_unicode_white_space(text).size() != text.size();
+}
+
+std::string to_lower_full(std::string_view text) {
+  bool ascii = true;
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return ascii_lower(text);
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  u.toLower(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+namespace {
+
+icu::UnicodeString to_unicode(std::string_view text) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string from_unicode(const icu::UnicodeString& u) {
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+char32_t compute_upper_if_single_bmp(char32_t c) {
+  char16_t in[2];
+  std::int32_t in_length = 0;
+  if (c <= 0xFFFF) {
+    in[in_length++] = static_cast<char16_t>(c);
+  } else {
+    in[in_length++] = static_cast<char16_t>(U16_LEAD(c));
+    in[in_length++] = static_cast<char16_t>(U16_TRAIL(c));
+  }
+  char16_t out[8];
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t n = u_strToUpper(out, 8, in, in_length, "", &status);
+  if (U_FAILURE(status) || n != 1 || U16_IS_SURROGATE(out[0])) return c;
+  return out[0];
+}
+
+// The mapping of every BMP character, computed once: path lookups fold every character.
+const std::array<char16_t, 0x10000>& bmp_upper_table() {
+  static const std::unique_ptr<std::array<char16_t, 0x10000>> table = [] {
+    auto t = std::make_unique<std::array<char16_t, 0x10000>>();
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      (*t)[c] = (c >= 0xD800 && c <= 0xDFFF) ? static_cast<char16_t>(c)
+                                             : static_cast<char16_t>(compute_upper_if_single_bmp(c));
+    }
+    return t;
+  }();
+  return *table;
+}
+
+}  // namespace
+
+std::string to_upper_full(std::string_view text) { return from_unicode(to_unicode(text).toUpper(icu::Locale::getRoot())); }
+
+std::string case_fold_full(std::string_view text) { return from_unicode(to_unicode(text).foldCase(U_FOLD_CASE_DEFAULT)); }
+
+char32_t upper_if_single_bmp(char32_t c) {
+  if (c < 0x10000) return bmp_upper_table()[c];
+  return compute_upper_if_single_bmp(c);
+}
+
+namespace {
+
+// Counts the characters of a text, each weighing one, or two when `pairs_count_twice` and it
+// lies beyond the BMP (a UTF-16 surrogate pair).
+std::size_t count_characters(std::string_view utf8, bool pairs_count_twice) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  std::int32_t i = 0;
+  std::size_t count = 0;
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    count += (pairs_count_twice && c > 0xFFFF) ? 2 : 1;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::size_t scalar_count(std::string_view utf8) { return count_characters(utf8, false); }
+
+std::size_t utf16_length(std::string_view utf8) { return count_characters(utf8, true); }
+
+bool eq_ignore_case(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t ca = next_code_point(a, i);
+    const char32_t cb = next_code_point(b, j);
+    if (ca == cb) continue;
+    if (u_tolower(static_cast<UChar32>(ca)) != u_tolower(static_cast<UChar32>(cb))) return false;
+  }
+  return i == a.size() && j == b.size();
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return out;
+}
+
+bool ascii_equal_ignore_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace norvex::core
