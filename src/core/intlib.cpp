@@ -287,7 +287,7 @@ std::string libpkg_text(const std::vector<IntLibSource>& sources) {
 
 IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metadata, const fs::path& output_dir,
                                                     const IntLibExtractOptions& options, const IntLibLimits& limits) {
-  if (auto r = platform::create_directories(output_dir); !r) return std::unexpected(io_error(r.error()));
+  if (auto r = platform::create_directory_tree(output_dir); !r) return std::unexpected(io_error(r.error()));
   auto sources = collect_intlib_sources(metadata);
   if (!sources) return std::unexpected(sources.error());
 
@@ -296,7 +296,7 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
   std::map<std::string, ArtifactNameRegister> registers;  // one per kind folder
   for (IntLibSource& source : *sources) {
     const fs::path folder = output_dir / source.kind;
-    if (auto r = platform::create_directories(folder); !r) return std::unexpected(io_error(r.error()));
+    if (auto r = platform::create_directory_tree(folder); !r) return std::unexpected(io_error(r.error()));
     std::string base = source.suggested_filename;
     if (!options.original_file_names) {
       auto portable = portable_artifact_name(after_last_slash(source.stream_path), kSourceFallbackName);

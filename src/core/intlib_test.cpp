@@ -249,7 +249,7 @@ TEST(IntLibExtract, NoOverwriteStopsAtAnExistingFile) {
   norvex::testing::ScopedTempDir dir;
   auto metadata = read_intlib_metadata(write_library(dir.path() / "Lib.IntLib", sample_library()), kLimit);
   const fs::path out = dir.path() / "out";
-  ASSERT_TRUE(platform::create_directories(out / "PCBLib").has_value());
+  ASSERT_TRUE(platform::create_directory_tree(out / "PCBLib").has_value());
   ASSERT_TRUE(platform::write_file_replacing(out / "PCBLib" / "Foot Prints.PcbLib", "mine").has_value());
   IntLibExtractOptions keep{.overwrite = false};
   auto refused = extract_intlib_files(*metadata, out, keep, kLimits);

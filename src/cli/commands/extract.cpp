@@ -69,7 +69,7 @@ std::expected<bool, std::string> run_extract(const ArgumentList& args, ExtractOp
   if (!platform::status_of_link(input)) return std::unexpected("File not found: " + input.string());
   auto canonical_input = canonicalize(input);
   if (!canonical_input) return std::unexpected(canonical_input.error());
-  if (auto r = platform::create_directories(options.output_dir); !r) return std::unexpected(r.error().display());
+  if (auto r = platform::create_directory_tree(options.output_dir); !r) return std::unexpected(r.error().display());
   auto output = canonicalize(options.output_dir);
   if (!output) return std::unexpected(output.error());
   options.output_dir = std::move(*output);
