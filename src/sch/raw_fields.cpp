@@ -25,6 +25,18 @@ bool same_canonical_key(std::string_view a, std::string_view b) {
   return core::ascii_equal_ignore_case(a, b);
 }
 
+RawFields::RawFields(const RawFields& other)
+    : fields_(other.fields_),
+      removed_(other.removed_),
+      removed_count_(other.removed_count_),
+      index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr),
+      source_(other.source_) {}
+
+RawFields& RawFields::operator=(const RawFields& other) {
+  if (this != &other) *this = RawFields(other);
+  return *this;
+}
+
 RawFields RawFields::from_pairs(FieldList pairs) {
   RawFields out;
   out.fields_.reserve(pairs.size());
@@ -41,19 +53,19 @@ RawFields RawFields::from_pairs(FieldList pairs) {
 }
 
 void RawFields::build_index() const {
-  index_.clear();
-  index_.reserve(fields_.size());
+  auto index = std::make_unique<Index>();
+  index->reserve(fields_.size());
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (removed_count_ != 0 && removed_[i]) continue;
-    index_.emplace(canonical_field_key(fields_[i].first), i);
+    index->emplace(canonical_field_key(fields_[i].first), i);
   }
-  indexed_ = true;
+  index_ = std::move(index);
 }
 
 std::size_t RawFields::find(std::string_view key) const {
-  if (indexed_) {
-    const auto it = index_.find(canonical_field_key(key));
-    return it == index_.end() ? kNone : it->second;
+  if (index_) {
+    const auto it = index_->find(canonical_field_key(key));
+    return it == index_->end() ? kNone : it->second;
   }
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (removed_count_ != 0 && removed_[i]) continue;
@@ -63,10 +75,10 @@ std::size_t RawFields::find(std::string_view key) const {
 }
 
 void RawFields::append(std::string key, std::string value) {
-  if (indexed_) index_.emplace(canonical_field_key(key), fields_.size());
+  if (index_) index_->emplace(canonical_field_key(key), fields_.size());
   fields_.emplace_back(std::move(key), std::move(value));
-  if (removed_count_ != 0) removed_.push_back(false);
-  if (!indexed_ && fields_.size() > kIndexThreshold) build_index();
+  if (removed_count_ != 0) removed_.push_back(0);
+  if (!index_ && fields_.size() > kIndexThreshold) build_index();
 }
 
 std::optional<std::string_view> RawFields::get(std::string_view key) const {
@@ -103,10 +115,10 @@ std::optional<std::string> RawFields::remove(std::string_view key) {
   const std::size_t at = find(key);
   if (at == kNone) return std::nullopt;
   std::string value = std::move(fields_[at].second);
-  if (removed_count_ == 0) removed_.assign(fields_.size(), false);
-  removed_[at] = true;
+  if (removed_count_ == 0) removed_.assign(fields_.size(), 0);
+  removed_[at] = 1;
   ++removed_count_;
-  if (indexed_) index_.erase(canonical_field_key(fields_[at].first));
+  if (index_) index_->erase(canonical_field_key(fields_[at].first));
   // Compact once removed fields are the majority, so the pending space stays bounded.
   if (removed_count_ > 16 && removed_count_ * 2 > fields_.size()) compact();
   return value;
@@ -123,12 +135,11 @@ void RawFields::compact() {
   fields_.resize(out);
   removed_.clear();
   removed_count_ = 0;
-  if (indexed_) {
+  if (index_) {
     if (fields_.size() > kIndexThreshold) {
       build_index();
     } else {
-      index_.clear();
-      indexed_ = false;
+      index_.reset();
     }
   }
 }
