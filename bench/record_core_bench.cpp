@@ -124,4 +124,23 @@ void BM_BuildCollection(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildCollection)->Unit(benchmark::kMillisecond);
 
+// A record with 130k keys from which a writer removes every other key and re-adds a few, then
+// frames it: removal must stay linear in the record's size.
+void BM_RewriteLargeRecord(benchmark::State& state) {
+  constexpr int kKeys = 130000;
+  FieldList pairs;
+  pairs.reserve(kKeys);
+  for (int i = 0; i < kKeys; ++i) pairs.emplace_back("Key" + std::to_string(i), std::to_string(i));
+  const RawFields stored = RawFields::from_pairs(std::move(pairs));
+  for (auto _ : state) {
+    RawFields fields = stored;
+    for (int i = 0; i < kKeys; i += 2) fields.remove("KEY" + std::to_string(i));
+    for (int i = 0; i < 100; ++i) fields.set("Added" + std::to_string(i), "x");
+    auto bytes = encode_raw_record(RawRecord(std::move(fields)), 0);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["keys_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()) * kKeys, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RewriteLargeRecord)->Unit(benchmark::kMillisecond);
+
 }  // namespace
