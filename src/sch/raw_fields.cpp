@@ -38,16 +38,39 @@ RawFields& RawFields::operator=(const RawFields& other) {
 }
 
 RawFields RawFields::from_pairs(FieldList pairs) {
+  // Duplicates are merged in place, so the list read from a record becomes the map without a
+  // second allocation.
   RawFields out;
-  out.fields_.reserve(pairs.size());
-  for (auto& [key, value] : pairs) {
-    const std::size_t at = out.find(key);
-    // Keys and values are moved in; only a new key is appended.
-    if (at == kNone) {
-      out.append(std::move(key), std::move(value));
-    } else if (key.starts_with(kTwinPrefix)) {
-      out.fields_[at].second = std::move(value);
+  const bool large = pairs.size() > kIndexThreshold;
+  Index seen;
+  if (large) seen.reserve(pairs.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    std::size_t at = kNone;
+    if (large) {
+      const auto [it, inserted] = seen.emplace(canonical_field_key(pairs[i].first), kept);
+      if (!inserted) at = it->second;
+    } else {
+      for (std::size_t j = 0; j < kept; ++j) {
+        if (same_canonical_key(pairs[j].first, pairs[i].first)) {
+          at = j;
+          break;
+        }
+      }
     }
+    if (at == kNone) {
+      if (kept != i) pairs[kept] = std::move(pairs[i]);
+      ++kept;
+    } else if (pairs[i].first.starts_with(kTwinPrefix)) {
+      pairs[at].second = std::move(pairs[i].second);
+    }
+  }
+  pairs.resize(kept);
+  out.fields_ = std::move(pairs);
+  if (large) {
+    out.index_ = std::make_unique<Index>(std::move(seen));
+  } else if (out.fields_.size() > kIndexThreshold) {
+    out.build_index();
   }
   return out;
 }
