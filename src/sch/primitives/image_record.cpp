@@ -158,12 +158,15 @@ SchResult<RawFields> write_image_record(const ImageRecord& r) {
       out->remove(key);
     }
   }
-  if (r.file_name.utf8_present && !r.file_name.plain_present) out->remove("FileName");
+  // Whether a key was stored only as its twin is judged on the stored fields: the parser sees the
+  // twin folded into the plain key.
+  const RawFields& stored = g.stored_fields();
+  if (r.file_name.utf8_present && !stored.contains("FileName")) out->remove("FileName");
   write_utf8_twin(*out, styled_field_key(upper, "FileName"), r.file_name.value, r.file_name.value_as_read,
                   !from_record);
   const TrackedText& id = r.unique_id_as_read;
   if (id.utf8_present && r.stored_unique_id) out->set("UniqueID", *r.stored_unique_id);
-  if (id.utf8_present && !id.plain_present) out->remove("UniqueID");
+  if (id.utf8_present && !stored.contains("UniqueID")) out->remove("UniqueID");
   write_utf8_twin(*out, styled_field_key(upper, "UniqueID"), g.common.unique_id.value_or(std::string()),
                   id.value_as_read, !from_record);
   // A value that is not a number never equals its value as read.

@@ -28,16 +28,16 @@ SchResult<LabelRecord> parse_label_record(RawFields fields) {
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_color(r.graphical.color);
   set_fixed_color(r.graphical.area_color, kSilverAreaColor);
-  r.text = read_text_field(fields, "Text");
-  r.url = read_text_field(fields, "URL");
-  r.font_id = read_tracked_font_id(fields, 1);
-  auto orientation = read_orientation_field(fields);
+  r.text = read_text_field(working, "Text");
+  r.url = read_text_field(working, "URL");
+  r.font_id = read_tracked_font_id(working, 1);
+  auto orientation = read_orientation_field(working);
   if (!orientation) return std::unexpected(orientation.error());
   r.orientation = *orientation;
-  auto justification = read_justification_field(fields);
+  auto justification = read_justification_field(working);
   if (!justification) return std::unexpected(justification.error());
   r.justification = *justification;
-  r.is_mirrored = read_bool_field(fields, "IsMirrored");
+  r.is_mirrored = read_bool_field(working, "IsMirrored");
   return r;
 }
 

@@ -164,25 +164,25 @@ SchResult<PowerPortRecord> parse_power_port_record(RawFields fields, bool cross_
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_color(r.graphical.color);
   set_fixed_color(r.graphical.area_color, kSilverAreaColor);
-  if (!has_any(fields, {"Text", "FontID", "Style", "ShowNetName"})) r.graphical.upper_case_keys = true;
-  r.text = read_text_field(fields, "Text");
-  r.object_definition_id = read_text_field(fields, "ObjectDefinitionId");
-  auto style = read_enum(fields, "Style", 10, "unsupported enum value");
+  if (!has_any(working, {"Text", "FontID", "Style", "ShowNetName"})) r.graphical.upper_case_keys = true;
+  r.text = read_text_field(working, "Text");
+  r.object_definition_id = read_text_field(working, "ObjectDefinitionId");
+  auto style = read_enum(working, "Style", 10, "unsupported enum value");
   if (!style) return std::unexpected(style.error());
   r.style = *style;
-  r.font_id = read_tracked_font_id(fields, 0);
-  auto orientation = read_enum(fields, "Orientation", 3, "expected an orientation from 0 through 3");
+  r.font_id = read_tracked_font_id(working, 0);
+  auto orientation = read_enum(working, "Orientation", 3, "expected an orientation from 0 through 3");
   if (!orientation) return std::unexpected(orientation.error());
   r.orientation = *orientation;
-  if (fields.contains("ShowNetName")) {
-    r.show_net_name = read_bool_field(fields, "ShowNetName");
+  if (working.contains("ShowNetName")) {
+    r.show_net_name = read_bool_field(working, "ShowNetName");
   } else {
     // Styles 4, 5, 6, 8 and 9 hide the net name unless the record says otherwise.
     const std::int64_t s = r.style.value;
     const bool shown = !(s == 4 || s == 5 || s == 6 || s == 8 || s == 9);
     r.show_net_name = tracked_bool(shown);
   }
-  r.is_cross_sheet_connector = read_bool_field(fields, "IsCrossSheetConnector");
+  r.is_cross_sheet_connector = read_bool_field(working, "IsCrossSheetConnector");
   if (cross_sheet) r.is_cross_sheet_connector.value = r.is_cross_sheet_connector.value_as_read = true;
   return r;
 }

@@ -83,21 +83,21 @@ SchResult<WireData> parse_wire_data(RawFields fields) {
   WireData r;
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
-  r.graphical.upper_case_keys = !fields.contains("LocationCount") && !fields.contains("LineWidth");
+  r.graphical.upper_case_keys = !working.contains("LocationCount") && !working.contains("LineWidth");
 
   const bool counted =
-      read_integer_or_zero(fields, "LocationCount") != 0 || read_integer_or_zero(fields, "ExtraLocationCount") != 0;
-  auto vertices = counted ? parse_vertex_list(fields) : scan_numbered_vertices(fields);
+      read_integer_or_zero(working, "LocationCount") != 0 || read_integer_or_zero(working, "ExtraLocationCount") != 0;
+  auto vertices = counted ? parse_vertex_list(working) : scan_numbered_vertices(working);
   if (!vertices) return std::unexpected(vertices.error());
   r.vertices = std::move(*vertices);
 
-  auto width = parse_line_width(fields);
+  auto width = parse_line_width(working);
   if (!width) return std::unexpected(width.error());
   r.line_width = width->width;
   r.line_width_present = width->present;
-  r.underline_color = r.underline_color_as_read = read_color_field(fields, "UnderlineColor").value_or(0);
-  r.assigned_interface = read_text_field(fields, "AssignedInterface");
-  r.assigned_interface_signal = read_text_field(fields, "AssignedInterfaceSignal");
+  r.underline_color = r.underline_color_as_read = read_color_field(working, "UnderlineColor").value_or(0);
+  r.assigned_interface = read_text_field(working, "AssignedInterface");
+  r.assigned_interface_signal = read_text_field(working, "AssignedInterfaceSignal");
   settle_wiring_colors(r.graphical);
   r.vertices_as_read = r.vertices;
   return r;
