@@ -19,6 +19,12 @@ TEST(Implementation, KeepsAModelLocationAcrossEdits) {
   EXPECT_TRUE(record->datafiles.empty());
   EXPECT_TRUE(write_implementation(*record)->same_fields(stored));
 
+  Implementation edited = *record;
+  edited.datafiles.emplace_back();
+  edited.datafiles.back().datafile.value = "g";
+  EXPECT_EQ(dump(*write_implementation(edited)),
+            "RECORD=45|ModelLocation=C:\\models|DatafileCount=1|ModelDatafile0=g|ModelName=M");
+
   record->model_location.value = "D:\\models";
   EXPECT_EQ(dump(*write_implementation(*record)),
             "RECORD=45|ModelLocation=D:\\models|DatafileCount=0|ModelName=M");
