@@ -72,11 +72,11 @@ SchResult<SchRecord> author_schematic_record(SchRecordKind kind, std::uint64_t& 
     case SchRecordKind::SheetEntry: return as_record<V::SheetEntry>(author_sheet_entry_record(state));
     case SchRecordKind::Sheet: return as_record<V::Sheet>(author_sheet_header_record(state));
     case SchRecordKind::Template: return as_record<V::Template>(author_template_record(state));
-    case SchRecordKind::SheetName: return as_record<V::SheetName>(author_hierarchy_text_record(32, state));
-    case SchRecordKind::FileName: return as_record<V::FileName>(author_hierarchy_text_record(33, state));
+    case SchRecordKind::SheetName: return SchRecord::make<V::SheetName>(new_text_item_record(SchRecordKind::SheetName, state));
+    case SchRecordKind::FileName: return SchRecord::make<V::FileName>(new_text_item_record(SchRecordKind::FileName, state));
     default: break;
   }
-  auto harness = author_harness_group_record(kind, state);
+  auto harness = author_harness_record(kind, state);
   if (!harness) return std::unexpected(std::move(harness.error()));
   if (*harness) return std::move(**harness);
   auto object = author_object_group_record(kind, state);

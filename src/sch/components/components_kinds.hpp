@@ -2,9 +2,21 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "sch/anchor_point.hpp"
+#include "sch/components/component_record.hpp"
+#include "sch/components/harness_authoring.hpp"
+#include "sch/components/harness_bundle.hpp"
+#include "sch/components/harness_connector.hpp"
+#include "sch/components/harness_entry.hpp"
+#include "sch/components/harness_layout_label.hpp"
+#include "sch/components/harness_splice.hpp"
+#include "sch/components/implementation_records.hpp"
+#include "sch/components/object_definition_record.hpp"
+#include "sch/components/sheet_entry_record.hpp"
+#include "sch/components/sheet_symbol_record.hpp"
+#include "sch/components/signal_harness.hpp"
+#include "sch/components/text_item_record.hpp"
 #include "sch/raw_fields.hpp"
 #include "sch/record_common.hpp"
 #include "sch/record_kind.hpp"
@@ -14,98 +26,12 @@ namespace norvex::sch {
 
 class SchRecord;
 
-// The component, object definition, implementation, map definer, harness and sheet-hierarchy record kinds.
-//
-// Each typed record holds its RecordCommon, which keeps the record's whole field map, so a
-// record whose kind code does not read a field still writes it back unchanged.
+// The component, object definition, implementation, map definer, harness and sheet-hierarchy
+// record kinds as the record core reaches them: one parser and one writer per kind, the two
+// group parsers and the authoring of new records.
 
-// Component (RECORD 1).
-struct ComponentRecord {
-  RecordCommon common;
-};
-
-// SheetSymbol (RECORD 15).
-struct SheetSymbolRecord {
-  RecordCommon common;
-};
-
-// SheetEntry (RECORD 16).
-struct SheetEntryRecord {
-  RecordCommon common;
-};
-
-// SheetName (RECORD 32), FileName (RECORD 33) and HarnessType (RECORD 217).
-struct TextItemRecord {
-  RecordCommon common;
-};
-
-// Template (RECORD 39).
-struct TemplateRecord {
-  RecordCommon common;
-};
-
-// ImplementationList (RECORD 44) and ImplParams (RECORD 48).
-struct ImplementationList {
-  RecordCommon common;
-};
-
-// Implementation (RECORD 45).
-struct Implementation {
-  RecordCommon common;
-};
-
-// MapDefinerList (RECORD 46).
-struct MapDefinerList {
-  RecordCommon common;
-};
-
-// MapDefiner (RECORD 47).
-struct MapDefiner {
-  RecordCommon common;
-};
-
-// HarnessSplice (RECORD 108).
-struct HarnessSplice {
-  RecordCommon common;
-};
-
-// HarnessLayoutLabel (RECORD 109).
-struct HarnessLayoutLabel {
-  RecordCommon common;
-};
-
-// HarnessBundle (RECORD 111).
-struct HarnessBundle {
-  RecordCommon common;
-};
-
-// ObjectDefinition (RECORD 129).
-struct ObjectDefinitionRecord {
-  RecordCommon common;
-};
-
-// HarnessConnector (RECORD 215).
-struct HarnessConnector {
-  RecordCommon common;
-};
-
-// HarnessEntry (RECORD 216).
-struct HarnessEntry {
-  RecordCommon common;
-};
-
-// SignalHarness (RECORD 218).
-struct SignalHarness {
-  RecordCommon common;
-};
-
-// ImplParams records have the same content as ImplementationList records.
-using ImplParams = ImplementationList;
-
-// Access to each kind's common part, whatever the kind nests it in.
-
-inline RecordCommon& record_common_of(ComponentRecord& r) { return r.common; }
-inline const RecordCommon& record_common_of(const ComponentRecord& r) { return r.common; }
+inline RecordCommon& record_common_of(ComponentRecord& r) { return r.graphical.common; }
+inline const RecordCommon& record_common_of(const ComponentRecord& r) { return r.graphical.common; }
 inline RecordCommon& record_common_of(SheetSymbolRecord& r) { return r.common; }
 inline const RecordCommon& record_common_of(const SheetSymbolRecord& r) { return r.common; }
 inline RecordCommon& record_common_of(SheetEntryRecord& r) { return r.common; }
@@ -122,76 +48,39 @@ inline RecordCommon& record_common_of(MapDefinerList& r) { return r.common; }
 inline const RecordCommon& record_common_of(const MapDefinerList& r) { return r.common; }
 inline RecordCommon& record_common_of(MapDefiner& r) { return r.common; }
 inline const RecordCommon& record_common_of(const MapDefiner& r) { return r.common; }
-inline RecordCommon& record_common_of(HarnessSplice& r) { return r.common; }
-inline const RecordCommon& record_common_of(const HarnessSplice& r) { return r.common; }
-inline RecordCommon& record_common_of(HarnessLayoutLabel& r) { return r.common; }
-inline const RecordCommon& record_common_of(const HarnessLayoutLabel& r) { return r.common; }
-inline RecordCommon& record_common_of(HarnessBundle& r) { return r.common; }
-inline const RecordCommon& record_common_of(const HarnessBundle& r) { return r.common; }
+inline RecordCommon& record_common_of(HarnessSplice& r) { return r.graphical.common; }
+inline const RecordCommon& record_common_of(const HarnessSplice& r) { return r.graphical.common; }
+inline RecordCommon& record_common_of(HarnessLayoutLabel& r) { return r.graphical.common; }
+inline const RecordCommon& record_common_of(const HarnessLayoutLabel& r) { return r.graphical.common; }
+inline RecordCommon& record_common_of(HarnessBundle& r) { return r.wire.graphical.common; }
+inline const RecordCommon& record_common_of(const HarnessBundle& r) { return r.wire.graphical.common; }
 inline RecordCommon& record_common_of(ObjectDefinitionRecord& r) { return r.common; }
 inline const RecordCommon& record_common_of(const ObjectDefinitionRecord& r) { return r.common; }
-inline RecordCommon& record_common_of(HarnessConnector& r) { return r.common; }
-inline const RecordCommon& record_common_of(const HarnessConnector& r) { return r.common; }
+inline RecordCommon& record_common_of(HarnessConnector& r) { return r.graphical.common; }
+inline const RecordCommon& record_common_of(const HarnessConnector& r) { return r.graphical.common; }
 inline RecordCommon& record_common_of(HarnessEntry& r) { return r.common; }
 inline const RecordCommon& record_common_of(const HarnessEntry& r) { return r.common; }
-inline RecordCommon& record_common_of(SignalHarness& r) { return r.common; }
-inline const RecordCommon& record_common_of(const SignalHarness& r) { return r.common; }
+inline RecordCommon& record_common_of(SignalHarness& r) { return r.graphical.common; }
+inline const RecordCommon& record_common_of(const SignalHarness& r) { return r.graphical.common; }
 
-// Parsers: each takes its own copy of the record's field map and keeps it in the record.
-SchResult<ComponentRecord> parse_component_record(RawFields fields);
-SchResult<SheetSymbolRecord> parse_sheet_symbol_record(RawFields fields);
-SchResult<SheetEntryRecord> parse_sheet_entry_record(RawFields fields);
-SchResult<TextItemRecord> parse_hierarchy_text_record(RawFields fields);
-SchResult<TemplateRecord> parse_template_record(RawFields fields);
-SchResult<ImplementationList> parse_implementation_list_record(RawFields fields);
-SchResult<Implementation> parse_implementation_record(RawFields fields);
-SchResult<MapDefinerList> parse_map_definer_list_record(RawFields fields);
-SchResult<MapDefiner> parse_map_definer_record(RawFields fields);
-SchResult<HarnessSplice> parse_harness_splice_record(RawFields fields);
-SchResult<HarnessLayoutLabel> parse_harness_layout_label_record(RawFields fields);
-SchResult<HarnessBundle> parse_harness_bundle_record(RawFields fields);
-SchResult<ObjectDefinitionRecord> parse_object_definition_record(RawFields fields);
-SchResult<HarnessConnector> parse_harness_connector_record(RawFields fields);
-SchResult<HarnessEntry> parse_harness_entry_record(RawFields fields);
-SchResult<SignalHarness> parse_signal_harness_record(RawFields fields);
-
-// The sheet-kind group: SheetSymbol, SheetEntry, Sheet, SheetName, FileName and Template; none
-// for any other kind.
+// The sheet-kind group: SheetSymbol, SheetEntry, Sheet, SheetName, FileName and Template
+// (RECORD 15, 16, 31, 32, 33, 39); none for any other kind.
 SchResult<std::optional<SchRecord>> parse_sheet_kind_record(SchRecordKind kind, RawFields fields);
 // The implementation and harness group: RECORD 44 to 48, 108, 109, 111 and 215 to 218; none for
 // any other kind.
 SchResult<std::optional<SchRecord>> parse_implementation_harness_record(SchRecordKind kind, RawFields fields);
 
-// Writers: the field map of the record, starting from its kept fields; the record is unchanged.
-SchResult<RawFields> write_component_record(const ComponentRecord& record);
-SchResult<RawFields> write_sheet_symbol_record(const SheetSymbolRecord& record);
-SchResult<RawFields> write_sheet_entry_record(const SheetEntryRecord& record);
-SchResult<RawFields> write_hierarchy_text_record(const TextItemRecord& record, std::uint8_t record_number);
-SchResult<RawFields> write_template_record(const TemplateRecord& record);
-SchResult<RawFields> write_implementation_list_record(const ImplementationList& record, std::uint8_t record_number);
-SchResult<RawFields> write_implementation_list_record(const MapDefinerList& record, std::uint8_t record_number);
-SchResult<RawFields> write_implementation_record(const Implementation& record);
-SchResult<RawFields> write_map_definer_record(const MapDefiner& record);
-SchResult<RawFields> write_harness_splice_record(const HarnessSplice& record);
-SchResult<RawFields> write_harness_layout_label_record(const HarnessLayoutLabel& record);
-SchResult<RawFields> write_harness_bundle_record(const HarnessBundle& record);
-SchResult<RawFields> write_object_definition_record(const ObjectDefinitionRecord& record);
-SchResult<RawFields> write_harness_connector_record(const HarnessConnector& record);
-SchResult<RawFields> write_harness_entry_record(const HarnessEntry& record);
-SchResult<RawFields> write_signal_harness_record(const SignalHarness& record);
-
-// New records with the defaults of their kind, drawing identities from `state`.
+// New records with the defaults a record placed fresh in a document or library receives,
+// drawing identities from `state`. A sheet symbol draws three (its own, then those of the sheet
+// name and file name it owns); a template draws one that it does not keep; an object
+// definition draws a GUID text as its ObjectDefinitionId instead of a UniqueID.
 SchResult<ComponentRecord> author_component_record(std::uint64_t& state);
 SchResult<SheetSymbolRecord> author_sheet_symbol_record(std::uint64_t& state);
 SchResult<SheetEntryRecord> author_sheet_entry_record(std::uint64_t& state);
 SchResult<TemplateRecord> author_template_record(std::uint64_t& state);
 SchResult<ObjectDefinitionRecord> author_object_definition_record(std::uint64_t& state);
-SchResult<TextItemRecord> author_hierarchy_text_record(std::uint8_t record_number, std::uint64_t& state);
-// New records of the implementation and harness kinds (RECORD 44 to 48, 108, 109, 111, 215 to
-// 218) with their defaults; none for any other kind.
-SchResult<std::optional<SchRecord>> author_harness_group_record(SchRecordKind kind, std::uint64_t& state);
 
-// The anchor points a writer must be able to store (Location, and Corner where the kind has one).
+// The anchor points a writer must be able to store (Location, where the kind has one).
 AnchorPoints anchor_points(const ComponentRecord& record);
 AnchorPoints anchor_points(const SheetSymbolRecord& record);
 AnchorPoints anchor_points(const TextItemRecord& record);

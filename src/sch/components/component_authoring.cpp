@@ -1,0 +1,87 @@
+#include "sch/components/components_kinds.hpp"
+
+#include "sch/fields/graphical_common.hpp"
+#include "sch/record_common.hpp"
+#include "sch/record_identity.hpp"
+
+namespace norvex::sch {
+namespace {
+
+TrackedInteger fixed(std::int64_t value) { return TrackedInteger{value, value, false}; }
+TrackedInteger fixed_colour(std::int64_t value) { return TrackedInteger{value, value, false}; }
+TrackedBool fixed_flag(bool value) { return TrackedBool{value, value, false}; }
+
+}  // namespace
+
+SchResult<ComponentRecord> author_component_record(std::uint64_t& state) {
+  ComponentRecord record;
+  record.graphical = new_record_common(state);
+  set_fixed_color(record.graphical.color, 128);
+  set_fixed_color(record.graphical.area_color, 11599871);
+  record.part_count = fixed(1);
+  record.current_part_id = fixed(1);
+  record.display_mode_count = fixed(1);
+  record.part_id_locked = fixed_flag(true);
+  record.use_library_name = fixed_flag(false);
+  record.use_db_table_name = fixed_flag(false);
+  for (const auto field : {ComponentLibraryField::LibReference, ComponentLibraryField::LibraryPath,
+                           ComponentLibraryField::SourceLibraryName, ComponentLibraryField::SheetPartFileName,
+                           ComponentLibraryField::TargetFileName}) {
+    record.library_field(field) = TrackedText::from_text("*");
+  }
+  record.unique_id_as_read = record.graphical.common.unique_id.value_or("");
+  return record;
+}
+
+SchResult<SheetSymbolRecord> author_sheet_symbol_record(std::uint64_t& state) {
+  SheetSymbolRecord record;
+  record.common = new_authored_record_common(state);
+  record.unique_id_as_read = record.common.unique_id.value_or("$$$");
+  record.x_size = fixed(80);
+  record.y_size = fixed(50);
+  record.color = fixed_colour(128);
+  record.area_color = fixed_colour(8454016);
+  record.is_solid = fixed_flag(true);
+  record.symbol_type_text = "Normal";
+  record.sheet_name = new_text_item_record(SchRecordKind::SheetName, state);
+  record.file_name = new_text_item_record(SchRecordKind::FileName, state);
+  return record;
+}
+
+SchResult<SheetEntryRecord> author_sheet_entry_record(std::uint64_t& state) {
+  SheetEntryRecord record;
+  record.common = new_authored_record_common(state);
+  record.unique_id = TrackedText::from_text(record.common.unique_id.value_or(""));
+  record.name = TrackedText::from_text("0");
+  record.text_style = TrackedText::from_text("Full");
+  record.arrow_kind_text = TrackedText::from_text("Block & Triangle");
+  record.color = fixed_colour(128);
+  record.area_color = fixed_colour(8454143);
+  record.text_color = fixed_colour(128);
+  record.text_font_id = fixed(1);
+  return record;
+}
+
+SchResult<TemplateRecord> author_template_record(std::uint64_t& state) {
+  TemplateRecord record;
+  record.common = new_authored_record_common(state);
+  record.common.clear_unique_id();
+  record.common.is_not_accessible = true;
+  record.common.is_not_accessible_as_read = true;
+  record.file_name = TrackedText::from_text("*.dot");
+  return record;
+}
+
+SchResult<ObjectDefinitionRecord> author_object_definition_record(std::uint64_t& state) {
+  ObjectDefinitionRecord record;
+  record.common.owner_index = -1;
+  record.common.owner_index_as_read = -1;
+  record.common.index_in_sheet = -1;
+  record.common.index_in_sheet_as_read = -1;
+  record.object_definition_id = TrackedText::from_text(new_guid_text(state));
+  record.use_db_table_name = fixed_flag(true);
+  record.use_library_name = fixed_flag(true);
+  return record;
+}
+
+}  // namespace norvex::sch

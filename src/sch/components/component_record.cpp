@@ -1,0 +1,399 @@
+#include "sch/components/component_record.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "core/unicode_text.hpp"
+#include "sch/components/indexed_keys.hpp"
+#include "sch/components/kind_support.hpp"
+#include "sch/field_rewrite.hpp"
+#include "sch/fields/field_access.hpp"
+
+namespace norvex::sch {
+namespace {
+
+constexpr std::array<std::string_view, kComponentLibraryFieldCount> kLibraryFieldKeys = {
+    "LibReference",    "LibraryPath",    "SourceLibraryName", "DatabaseTableName",
+    "SheetPartFileName", "TargetFileName", "AliasList",         "DesignItemId",
+    "VaultGUID",       "ItemGUID",       "RevisionGUID",      "SymbolVaultGUID",
+    "SymbolItemGUID",  "SymbolRevisionGUID", "GenericComponentTemplateGUID", "KeyComponentUniqueId"};
+
+// The order in which a record built in memory lists its keys.
+constexpr std::array<std::string_view, 59> kAuthoredKeyOrder = {
+    "RECORD", "LibReference", "ComponentDescription", "PartCount", "DisplayModeCount", "OwnerIndex",
+    "IsNotAccesible", "OwnerIndexAdditionalList", "IndexInSheet", "IgnoreOnLoad", "WiringDiagramOriginUniqueId",
+    "IsSchematicBlockObject", "UniqueIDInReuseBlock", "OwnerPartId", "OwnerPartDisplayMode", "SelectionMemory",
+    "UnionIndex", "GraphicallyLocked", "Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac",
+    "DisplayMode", "IsMirrored", "Orientation", "CurrentPartId", "ShowHiddenFields", "ShowHiddenPins",
+    "LibraryPath", "SourceLibraryName", "DatabaseTableName", "SheetPartFileName", "TargetFileName", "UniqueID",
+    "AreaColor", "Color", "PinColor", "OverideColors", "DisplayFieldNames", "DesignatorLocked", "PartIDLocked",
+    "PinsMoveable", "AliasList", "NotUseLibraryName", "NotUseDBTableName", "DesignItemId", "VaultGUID", "ItemGUID",
+    "RevisionGUID", "SymbolVaultGUID", "SymbolItemGUID", "SymbolRevisionGUID", "GenericComponentTemplateGUID",
+    "HasOnlyCurrentPartInfo", "AllPinCount", "KeyComponentUniqueId", "ComponentKind", "ComponentKindVersion2",
+    "ComponentKindVersion3"};
+
+constexpr std::string_view kDisplayModeNameStem = "CustomDisplayModeName";
+constexpr std::string_view kDescriptionKey = "ComponentDescription";
+
+constexpr std::string_view kSignedShort = "value must fit a signed short";
+constexpr std::string_view kUnsignedByte = "value must fit an unsigned byte";
+
+SchResult<std::int64_t> read_signed_short(const RawFields& fields, std::string_view key) {
+  const std::int64_t value = stored_integer(fields, key).value_or(0);
+  if (!fits_i16(value)) return std::unexpected(geometry_error(key, kSignedShort));
+  return value;
+}
+
+// An unsigned byte: a negative value fails as well as one of 256 or more.
+SchResult<std::int64_t> read_unsigned_byte(const RawFields& fields, std::string_view key, std::string_view reason) {
+  const std::int64_t value = stored_integer(fields, key).value_or(0);
+  if (value < 0 || value > 255) return std::unexpected(geometry_error(key, reason));
+  return value;
+}
+
+TrackedInteger same_value(std::int64_t value, bool present) { return TrackedInteger{value, value, present}; }
+
+void trim_both(TrackedText& text) {
+  std::string trimmed(core::trim_unicode_white_space(text.value));
+  text.value = trimmed;
+  text.value_as_read = std::move(trimmed);
+}
+
+SchResult<std::int64_t> resolve_component_kind(const RawFields& fields) {
+  const std::int64_t kind_v1 = stored_integer(fields, "ComponentKind").value_or(0);
+  auto v2 = read_unsigned_byte(fields, "ComponentKindVersion2", kUnsignedByte);
+  if (!v2) return std::unexpected(v2.error());
+  auto v3 = read_unsigned_byte(fields, "ComponentKindVersion3", kUnsignedByte);
+  if (!v3) return std::unexpected(v3.error());
+  std::int64_t kind = kind_v1;
+  if (*v3 == kComponentKindJumper) {
+    kind = kComponentKindJumper;
+  } else if (*v2 >= kComponentKindStandardNoBom) {
+    kind = *v2;
+  }
+  if (kind < 0 || kind > kComponentKindJumper) {
+    return std::unexpected(geometry_error("ComponentKind", "expected a value from 0 through 6"));
+  }
+  return kind;
+}
+
+}  // namespace
+
+std::string_view component_library_field_key(std::size_t kind_index) { return kLibraryFieldKeys.at(kind_index); }
+
+std::string_view component_kind_name(std::int64_t kind) {
+  static constexpr std::array<std::string_view, 7> kNames = {
+      "STANDARD", "MECHANICAL", "GRAPHICAL", "NET_TIE_BOM", "NET_TIE_NO_BOM", "STANDARD_NO_BOM", "JUMPER"};
+  if (kind < 0 || kind > kComponentKindJumper) return {};
+  return kNames[static_cast<std::size_t>(kind)];
+}
+
+std::string normalize_alias_list(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = text.find(',', start);
+    const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
+    if (end > start) pieces.push_back(text.substr(start, end - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  std::sort(pieces.begin(), pieces.end());
+  pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+  std::string joined;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) joined += ',';
+    joined += pieces[i];
+  }
+  return joined;
+}
+
+bool normalize_component_library_fields(std::array<TrackedText, kComponentLibraryFieldCount>& fields) {
+  trim_both(fields[static_cast<std::size_t>(ComponentLibraryField::LibReference)]);
+  trim_both(fields[static_cast<std::size_t>(ComponentLibraryField::DesignItemId)]);
+
+  TrackedText& aliases = fields[static_cast<std::size_t>(ComponentLibraryField::AliasList)];
+  std::string normal = normalize_alias_list(aliases.value);
+  aliases.value = normal;
+  aliases.value_as_read = std::move(normal);
+
+  TrackedText& source = fields[static_cast<std::size_t>(ComponentLibraryField::SourceLibraryName)];
+  const std::string upper = core::ascii_upper(source.value);
+  const std::size_t at = upper.find(".DBLIB/");
+  if (at == std::string::npos) return false;
+  TrackedText& table = fields[static_cast<std::size_t>(ComponentLibraryField::DatabaseTableName)];
+  std::string table_name = source.value.substr(at + 7);
+  table.value = table_name;
+  table.value_as_read = std::move(table_name);
+  source.value.resize(at + 6);
+  source.value_as_read = source.value;
+  return true;
+}
+
+SchResult<ComponentRecord> parse_component_record(const RawFields& input) {
+  const RawFields fields = trimmed_fields(input);
+  ComponentRecord record;
+
+  auto part_count = read_signed_short(fields, "PartCount");
+  if (!part_count) return std::unexpected(part_count.error());
+  auto mode_count = read_unsigned_byte(fields, "DisplayModeCount", "display mode count must fit an unsigned byte");
+  if (!mode_count) return std::unexpected(mode_count.error());
+  std::int64_t orientation = 0;
+  if (const auto stored = stored_integer(fields, "Orientation")) {
+    if (*stored < 0 || *stored > 3) {
+      return std::unexpected(geometry_error("Orientation", "expected an orientation from 0 through 3"));
+    }
+    orientation = *stored;
+  }
+  auto kind = resolve_component_kind(fields);
+  if (!kind) return std::unexpected(kind.error());
+  auto display_mode = read_unsigned_byte(fields, "DisplayMode", kUnsignedByte);
+  if (!display_mode) return std::unexpected(display_mode.error());
+  auto current_part = read_signed_short(fields, "CurrentPartId");
+  if (!current_part) return std::unexpected(current_part.error());
+  auto all_pins = read_signed_short(fields, "AllPinCount");
+  if (!all_pins) return std::unexpected(all_pins.error());
+
+  record.part_count = same_value(*part_count, fields.contains("PartCount"));
+  record.display_mode_count = same_value(*mode_count, fields.contains("DisplayModeCount"));
+  record.orientation = same_value(orientation, fields.contains("Orientation"));
+  const bool kind_present = fields.contains("ComponentKind") || fields.contains("ComponentKindVersion2") ||
+                            fields.contains("ComponentKindVersion3");
+  record.component_kind = same_value(*kind, kind_present);
+  record.display_mode = same_value(*display_mode, fields.contains("DisplayMode"));
+  record.current_part_id = same_value(*current_part, fields.contains("CurrentPartId"));
+  record.all_pin_count = same_value(*all_pins, fields.contains("AllPinCount"));
+
+  record.display_mode_names.reserve(static_cast<std::size_t>(*mode_count));
+  for (std::int64_t n = 0; n < *mode_count; ++n) {
+    const std::string key = fmt::format("{}{}", kDisplayModeNameStem, n);
+    record.display_mode_names.push_back(DisplayModeName{static_cast<std::size_t>(n), read_text_field(fields, key)});
+  }
+
+  record.is_mirrored = read_t_flag(fields, "IsMirrored");
+  record.show_hidden_fields = read_t_flag(fields, "ShowHiddenFields");
+  record.show_hidden_pins = read_t_flag(fields, "ShowHiddenPins");
+  record.display_field_names = read_t_flag(fields, "DisplayFieldNames");
+  record.designator_locked = read_t_flag(fields, "DesignatorLocked");
+  record.part_id_locked = read_t_flag(fields, "PartIDLocked");
+  if (!record.part_id_locked.present) {
+    record.part_id_locked.value = record.designator_locked.value;
+    record.part_id_locked.value_as_read = record.designator_locked.value;
+  }
+  record.pins_moveable = read_t_flag(fields, "PinsMoveable");
+  record.overide_colors = read_t_flag(fields, "OverideColors");
+  record.has_only_current_part_info = read_t_flag(fields, "HasOnlyCurrentPartInfo");
+  const TrackedBool not_use_library = read_t_flag(fields, "NotUseLibraryName");
+  record.use_library_name = TrackedBool{!not_use_library.value, !not_use_library.value, not_use_library.present};
+  const TrackedBool not_use_table = read_t_flag(fields, "NotUseDBTableName");
+  record.use_db_table_name = TrackedBool{!not_use_table.value, !not_use_table.value, not_use_table.present};
+
+  auto graphical = parse_graphical_fields(fields, true);
+  if (!graphical) return std::unexpected(graphical.error());
+  record.graphical = std::move(*graphical);
+  // The graphical part keeps the fields as stored, not the trimmed copy.
+  record.graphical.common.kept_fields = input;
+  fill_absent_colors(record.graphical);
+
+  for (std::size_t i = 0; i < kComponentLibraryFieldCount; ++i) {
+    record.library_fields[i] = read_text_field(fields, kLibraryFieldKeys[i]);
+  }
+  TrackedText& target = record.library_field(ComponentLibraryField::TargetFileName);
+  if (!target.present) {
+    target.value = "*";
+    target.value_as_read = "*";
+  }
+  record.library_name_split = normalize_component_library_fields(record.library_fields);
+
+  record.unique_id_as_read = std::string(fields.get("UniqueID").value_or(""));
+  record.description = read_text_field(fields, kDescriptionKey);
+  record.pin_color = read_u32_field(fields, "PinColor");
+  return record;
+}
+
+namespace {
+
+void write_library_fields(const ComponentRecord& record, RawFields& out) {
+  const bool loaded = record.graphical.from_record;
+  const bool upper = record.graphical.upper_case_keys;
+  const auto& source = record.library_field(ComponentLibraryField::SourceLibraryName);
+  const auto& table = record.library_field(ComponentLibraryField::DatabaseTableName);
+  const bool pair_changed = changed(source) || changed(table);
+
+  for (std::size_t i = 0; i < kComponentLibraryFieldCount; ++i) {
+    const auto field = static_cast<ComponentLibraryField>(i);
+    const TrackedText& text = record.library_fields[i];
+    const std::string_view key = kLibraryFieldKeys[i];
+    const bool pair_member =
+        field == ComponentLibraryField::SourceLibraryName || field == ComponentLibraryField::DatabaseTableName;
+    if (!loaded && (field == ComponentLibraryField::SheetPartFileName ||
+                    field == ComponentLibraryField::TargetFileName)) {
+      continue;  // written last, also when empty
+    }
+    if (field == ComponentLibraryField::AliasList && !changed(text)) continue;
+    if (pair_member && record.library_name_split && !pair_changed) continue;
+
+    bool rewrite = false;
+    if (pair_member && record.library_name_split) {
+      rewrite = true;
+    } else if (loaded) {
+      rewrite = changed(text);
+    } else if (text.value.empty()) {
+      rewrite = true;
+    } else {
+      rewrite = i <= static_cast<std::size_t>(ComponentLibraryField::SourceLibraryName) || changed(text);
+    }
+    if (!rewrite) continue;
+    remove_text_key(out, key);
+    if (!text.value.empty()) set_styled(out, upper, key, text.value);
+  }
+}
+
+void write_description(const ComponentRecord& record, RawFields& out) {
+  const TrackedText& text = record.description;
+  const std::string twin = utf8_twin_key(kDescriptionKey);
+  if (text.utf8_present && !text.value.empty()) {
+    if (changed(text)) out.set(twin, text.value);
+    return;
+  }
+  if (!(record.graphical.from_record && !changed(text))) {
+    out.remove(kDescriptionKey);
+    if (!text.value.empty()) set_styled(out, record.graphical.upper_case_keys, kDescriptionKey, text.value);
+  }
+  out.remove(twin);
+}
+
+void write_part_id_locked(const ComponentRecord& record, RawFields& out) {
+  const bool upper = record.graphical.upper_case_keys;
+  const TrackedBool& locked = record.part_id_locked;
+  const std::string text = locked.value ? "T" : "F";
+  if (!record.graphical.from_record) {
+    set_styled(out, upper, "PartIDLocked", text);
+    return;
+  }
+  if (!changed(record.designator_locked) && !changed(locked)) return;
+  out.remove("PartIDLocked");
+  // The reader derives an absent PartIDLocked from DesignatorLocked.
+  if (locked.value == record.designator_locked.value && !changed(locked)) return;
+  set_styled(out, upper, "PartIDLocked", text);
+}
+
+void write_component_kind(const ComponentRecord& record, RawFields& out) {
+  if (!changed(record.component_kind)) return;
+  const bool upper = record.graphical.upper_case_keys;
+  out.remove("ComponentKindVersion2");
+  out.remove("ComponentKindVersion3");
+  const std::int64_t kind = record.component_kind.value;
+  if (kind == kComponentKindStandard) {
+    out.remove("ComponentKind");
+  } else if (kind < kComponentKindStandardNoBom) {
+    set_styled(out, upper, "ComponentKind", std::to_string(kind));
+  } else if (kind == kComponentKindStandardNoBom) {
+    set_styled(out, upper, "ComponentKind", "0");
+    set_styled(out, upper, "ComponentKindVersion2", "5");
+  } else {
+    set_styled(out, upper, "ComponentKind", "0");
+    set_styled(out, upper, "ComponentKindVersion2", "0");
+    set_styled(out, upper, "ComponentKindVersion3", "6");
+  }
+}
+
+// Names of display modes at or beyond the current count are dropped, twins included.
+void remove_stale_display_mode_names(std::int64_t count, RawFields& out) {
+  const auto limit = static_cast<std::uint64_t>(std::max<std::int64_t>(count, 0));
+  std::vector<std::string> stale;
+  for (const auto& [key, value] : out.fields()) {
+    const auto match = match_indexed_key(strip_utf8_prefix_ignore_case(key), kDisplayModeNameStem, false);
+    if (match && !match->overflow && match->index >= limit) stale.push_back(key);
+  }
+  for (const std::string& key : stale) out.remove(key);
+}
+
+void write_display_mode_names(const ComponentRecord& record, RawFields& out) {
+  const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(record.display_mode_count.value, 0));
+  std::size_t written = 0;
+  for (const DisplayModeName& name : record.display_mode_names) {
+    if (written++ >= limit) break;
+    if (record.graphical.from_record && !changed(name.text)) continue;
+    const std::string key = fmt::format("{}{}", kDisplayModeNameStem, name.index);
+    remove_text_key(out, key);
+    if (!name.text.value.empty()) set_styled(out, record.graphical.upper_case_keys, key, name.text.value);
+  }
+}
+
+}  // namespace
+
+RawFields write_component_record(const ComponentRecord& record) {
+  auto written = write_graphical_fields(record.graphical, 1);
+  RawFields out = written ? std::move(*written) : record.graphical.common.kept_fields;
+  const bool loaded = record.graphical.from_record;
+  const bool upper = record.graphical.upper_case_keys;
+
+  write_library_fields(record, out);
+  write_description(record, out);
+  for (const auto& [key, field] : {std::pair<std::string_view, const TrackedInteger*>{"PartCount", &record.part_count},
+                                   {"CurrentPartId", &record.current_part_id},
+                                   {"DisplayMode", &record.display_mode},
+                                   {"DisplayModeCount", &record.display_mode_count},
+                                   {"Orientation", &record.orientation}}) {
+    rewrite_integer_field(loaded, upper, out, key, field->value, field->value_as_read);
+  }
+  for (const auto& [key, flag] :
+       {std::pair<std::string_view, const TrackedBool*>{"IsMirrored", &record.is_mirrored},
+        {"ShowHiddenFields", &record.show_hidden_fields},
+        {"ShowHiddenPins", &record.show_hidden_pins},
+        {"DisplayFieldNames", &record.display_field_names},
+        {"DesignatorLocked", &record.designator_locked},
+        {"PinsMoveable", &record.pins_moveable},
+        {"OverideColors", &record.overide_colors},
+        {"HasOnlyCurrentPartInfo", &record.has_only_current_part_info}}) {
+    rewrite_bool_field(loaded, upper, out, key, flag->value, flag->value_as_read);
+  }
+  write_part_id_locked(record, out);
+  rewrite_bool_field(loaded, upper, out, "NotUseLibraryName", !record.use_library_name.value,
+                     !record.use_library_name.value_as_read);
+  rewrite_bool_field(loaded, upper, out, "NotUseDBTableName", !record.use_db_table_name.value,
+                     !record.use_db_table_name.value_as_read);
+  rewrite_integer_field(loaded, upper, out, "PinColor", static_cast<std::int64_t>(record.pin_color.value),
+                        static_cast<std::int64_t>(record.pin_color.value_as_read));
+  write_component_kind(record, out);
+  if (!loaded) {
+    for (const auto field : {ComponentLibraryField::SheetPartFileName, ComponentLibraryField::TargetFileName}) {
+      set_styled(out, upper, kLibraryFieldKeys[static_cast<std::size_t>(field)], record.library_field(field).value);
+    }
+  }
+  rewrite_integer_field(loaded, upper, out, "AllPinCount", record.all_pin_count.value,
+                        record.all_pin_count.value_as_read);
+  remove_stale_display_mode_names(record.display_mode_count.value, out);
+  write_display_mode_names(record, out);
+
+  const std::string current_id = record.graphical.common.unique_id.value_or("");
+  if (!loaded || current_id != record.unique_id_as_read) {
+    remove_text_key(out, "UniqueID");
+    if (!current_id.empty()) set_styled(out, upper, "UniqueID", current_id);
+  } else if (!record.graphical.common.kept_fields.contains("UniqueID")) {
+    // An identifier stored only as its "%UTF8%" twin stays so.
+    out.remove("UniqueID");
+  }
+  if (!loaded) out = reorder_fields(out, kAuthoredKeyOrder);
+  return out;
+}
+
+std::string_view component_lib_reference(const ComponentRecord& record) {
+  return record.library_field(ComponentLibraryField::LibReference).value;
+}
+std::string_view component_design_item_id(const ComponentRecord& record) {
+  return record.library_field(ComponentLibraryField::DesignItemId).value;
+}
+std::string_view component_source_library_name(const ComponentRecord& record) {
+  return record.library_field(ComponentLibraryField::SourceLibraryName).value;
+}
+std::string_view component_template_guid(const ComponentRecord& record) {
+  return record.library_field(ComponentLibraryField::GenericComponentTemplateGUID).value;
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sch/fields/graphical_common.hpp"
+#include "sch/tracked_field.hpp"
+#include "sch/raw_fields.hpp"
+#include "sch/sch_error.hpp"
+
+namespace norvex::sch {
+
+// The library reference fields of a component, by kind index.
+enum class ComponentLibraryField : std::size_t {
+  LibReference = 0,
+  LibraryPath = 1,
+  SourceLibraryName = 2,
+  DatabaseTableName = 3,
+  SheetPartFileName = 4,
+  TargetFileName = 5,
+  AliasList = 6,
+  DesignItemId = 7,
+  VaultGUID = 8,
+  ItemGUID = 9,
+  RevisionGUID = 10,
+  SymbolVaultGUID = 11,
+  SymbolItemGUID = 12,
+  SymbolRevisionGUID = 13,
+  GenericComponentTemplateGUID = 14,
+  KeyComponentUniqueId = 15,
+};
+inline constexpr std::size_t kComponentLibraryFieldCount = 16;
+// The record key of each library reference field, in kind-index order.
+std::string_view component_library_field_key(std::size_t kind_index);
+
+// Resolved component kinds, as the design compiler shows them.
+inline constexpr std::int64_t kComponentKindStandard = 0;
+inline constexpr std::int64_t kComponentKindStandardNoBom = 5;
+inline constexpr std::int64_t kComponentKindJumper = 6;
+// STANDARD, MECHANICAL, GRAPHICAL, NET_TIE_BOM, NET_TIE_NO_BOM, STANDARD_NO_BOM, JUMPER.
+std::string_view component_kind_name(std::int64_t kind);
+
+// One custom display-mode name (CustomDisplayModeName{index}).
+struct DisplayModeName {
+  std::size_t index = 0;
+  TrackedText text;
+};
+
+// The head record of a placed part or a library symbol (RECORD 1).
+struct ComponentRecord {
+  GraphicalCommon graphical;
+  TrackedInteger orientation;
+  TrackedInteger component_kind;
+  // Indexed by ComponentLibraryField; the twin flag of each entry is `utf8_present`.
+  std::array<TrackedText, kComponentLibraryFieldCount> library_fields;
+  TrackedText description;
+  std::vector<DisplayModeName> display_mode_names;
+  std::string unique_id_as_read;
+  TrackedInteger part_count;
+  TrackedInteger display_mode_count;
+  TrackedInteger display_mode;
+  TrackedInteger current_part_id;
+  TrackedInteger all_pin_count;
+  TrackedInteger pin_color;
+  TrackedBool is_mirrored;
+  TrackedBool show_hidden_fields;
+  TrackedBool show_hidden_pins;
+  TrackedBool display_field_names;
+  TrackedBool designator_locked;
+  TrackedBool part_id_locked;
+  TrackedBool pins_moveable;
+  TrackedBool overide_colors;
+  TrackedBool use_library_name;  // stored negated as NotUseLibraryName
+  TrackedBool use_db_table_name;  // stored negated as NotUseDBTableName
+  TrackedBool has_only_current_part_info;
+  // SourceLibraryName was stored joined with the table name ("Parts.DbLib/Resistors").
+  bool library_name_split = false;
+
+  TrackedText& library_field(ComponentLibraryField field) {
+    return library_fields[static_cast<std::size_t>(field)];
+  }
+  const TrackedText& library_field(ComponentLibraryField field) const {
+    return library_fields[static_cast<std::size_t>(field)];
+  }
+};
+
+SchResult<ComponentRecord> parse_component_record(const RawFields& fields);
+// Writing cannot fail.
+RawFields write_component_record(const ComponentRecord& record);
+
+// Trims LibReference and DesignItemId, brings AliasList to its normal form and splits a
+// SourceLibraryName at ".DBLIB/"; changes the texts and their values as read alike. True when
+// SourceLibraryName was split.
+bool normalize_component_library_fields(std::array<TrackedText, kComponentLibraryFieldCount>& fields);
+// Pieces cut at ",", empty ones dropped, sorted byte-wise, repeats dropped, joined with ",".
+std::string normalize_alias_list(std::string_view text);
+
+std::string_view component_lib_reference(const ComponentRecord& record);
+std::string_view component_design_item_id(const ComponentRecord& record);
+std::string_view component_source_library_name(const ComponentRecord& record);
+std::string_view component_template_guid(const ComponentRecord& record);
+
+}  // namespace norvex::sch

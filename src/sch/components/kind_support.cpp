@@ -1,0 +1,113 @@
+#include "sch/components/kind_support.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "core/unicode_text.hpp"
+#include "sch/fields/field_access.hpp"
+#include "sch/record_common.hpp"
+#include "sch/record_dispatch.hpp"
+
+namespace norvex::sch {
+
+std::string utf8_twin_key(std::string_view key) { return fmt::format("%UTF8%{}", key); }
+
+void remove_text_key(RawFields& fields, std::string_view key) {
+  fields.remove(key);
+  fields.remove(utf8_twin_key(key));
+}
+
+void set_styled(RawFields& fields, bool upper_case_keys, std::string_view key, std::string value) {
+  if (fields.contains(key) || !upper_case_keys) {
+    fields.set(std::string(key), std::move(value));
+  } else {
+    fields.set(core::ascii_upper(key), std::move(value));
+  }
+}
+
+void rewrite_styled(RawFields& fields, bool upper_case_keys, std::string_view key, std::string value) {
+  fields.remove(key);
+  set_styled(fields, upper_case_keys, key, std::move(value));
+}
+
+std::optional<std::int64_t> stored_integer(const RawFields& fields, std::string_view key) {
+  const auto text = fields.get(key);
+  if (!text) return std::nullopt;
+  return parse_trimmed_i64(*text);
+}
+
+TrackedInteger read_tracked_integer(const RawFields& fields, std::string_view key) {
+  const bool present = fields.contains(key);
+  const std::int64_t value = stored_integer(fields, key).value_or(0);
+  return TrackedInteger{value, value, present};
+}
+
+TrackedBool read_t_flag(const RawFields& fields, std::string_view key, bool default_value) {
+  const auto text = fields.get(key);
+  const bool value = text ? *text == "T" : default_value;
+  return TrackedBool{value, value, text.has_value()};
+}
+
+bool fits_i16(std::int64_t value) {
+  return value >= std::numeric_limits<std::int16_t>::min() && value <= std::numeric_limits<std::int16_t>::max();
+}
+
+bool fits_i32(std::int64_t value) {
+  return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
+}
+
+std::int64_t stored_i32_or_zero(const RawFields& fields, std::string_view key) {
+  const auto value = stored_integer(fields, key);
+  return value && fits_i32(*value) ? *value : 0;
+}
+
+SchResult<void> check_font_id(std::string_view field, std::int64_t font_id) {
+  if (!fits_i16(font_id)) return std::unexpected(geometry_error(field, std::to_string(font_id)));
+  return {};
+}
+
+SchResult<void> set_font_id(TrackedInteger& font, std::string_view field, std::int64_t font_id) {
+  if (auto ok = check_font_id(field, font_id); !ok) return ok;
+  font.value = font_id;
+  return {};
+}
+
+SchError geometry_error(std::string_view field, std::string_view reason) {
+  return invalid_value_error("parse-geometry-record", field, reason);
+}
+
+SchResult<void> check_through(std::string_view field, std::int64_t value, std::int64_t max) {
+  if (value < 0 || value > max) {
+    return std::unexpected(geometry_error(field, fmt::format("expected a value from 0 through {}", max)));
+  }
+  return {};
+}
+
+void check_invariant(bool holds, std::string_view what, std::source_location where) {
+  if (holds) return;
+  std::fputs(fmt::format("internal failure at {}:{}: {}\n", where.file_name(), where.line(), what).c_str(), stderr);
+  std::_Exit(101);
+}
+
+RawFields trimmed_fields(const RawFields& fields) { return trim_field_values(fields); }
+
+TrackedText unique_id_as_stored(const TrackedText& unique_id, const RawFields& stored) {
+  TrackedText result = unique_id;
+  if (stored.empty()) return result;
+  result.plain_present = stored.contains("UniqueID");
+  result.utf8_present = stored.contains("%UTF8%UniqueID");
+  result.present = result.plain_present || result.utf8_present;
+  return result;
+}
+
+SchResult<RecordCommon> parse_common_keeping(const RawFields& trimmed, const RawFields& stored) {
+  auto common = parse_record_common(trimmed);
+  if (!common) return std::unexpected(common.error());
+  common->kept_fields = stored;
+  return common;
+}
+
+}  // namespace norvex::sch

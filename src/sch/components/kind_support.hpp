@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "sch/tracked_field.hpp"
+#include "sch/raw_fields.hpp"
+#include "sch/record_common.hpp"
+#include "sch/sch_error.hpp"
+
+namespace norvex::sch {
+
+// Small helpers that the component, hierarchy and harness kinds share.
+
+// "%UTF8%" followed by the key.
+std::string utf8_twin_key(std::string_view key);
+// Removes the key and its "%UTF8%" twin.
+void remove_text_key(RawFields& fields, std::string_view key);
+// Appends (or replaces in place) under the key, spelled in ASCII upper case when the record
+// stores its keys in upper case and the key is not present yet.
+void set_styled(RawFields& fields, bool upper_case_keys, std::string_view key, std::string value);
+// Removes the key and appends it again with the value.
+void rewrite_styled(RawFields& fields, bool upper_case_keys, std::string_view key, std::string value);
+
+// A decimal integer of the key, 0 when absent or unparsable, with the key's presence.
+TrackedInteger read_tracked_integer(const RawFields& fields, std::string_view key);
+// True when the stored value is exactly "T"; the default when the key is absent.
+TrackedBool read_t_flag(const RawFields& fields, std::string_view key, bool default_value = false);
+
+// The value of an integer key when it is stored and parses, else nothing.
+std::optional<std::int64_t> stored_integer(const RawFields& fields, std::string_view key);
+
+bool fits_i16(std::int64_t value);
+bool fits_i32(std::int64_t value);
+// The value of an integer key when it fits 32 bits, else 0.
+std::int64_t stored_i32_or_zero(const RawFields& fields, std::string_view key);
+
+// A font number must fit 16 bits; otherwise InvalidValue with the number as its reason.
+SchResult<void> check_font_id(std::string_view field, std::int64_t font_id);
+// Sets a tracked font number after that check; the record is left unchanged on failure.
+SchResult<void> set_font_id(TrackedInteger& font, std::string_view field, std::int64_t font_id);
+
+// InvalidValue of the geometry checks, operation "parse-geometry-record".
+SchError geometry_error(std::string_view field, std::string_view reason);
+// A range check whose reason is "expected a value from 0 through {max}".
+SchResult<void> check_through(std::string_view field, std::int64_t value, std::int64_t max);
+
+// Ends the process with status 101, naming the failing source location on standard error, when
+// a condition that no input can break does not hold.
+void check_invariant(bool holds, std::string_view what,
+                     std::source_location where = std::source_location::current());
+
+// The fields with every value trimmed, as the record core's reader does for the kinds.
+RawFields trimmed_fields(const RawFields& fields);
+// The UniqueID as read with its presence flags taken from the fields as stored: the record
+// core's reader shows a kind a plain key for a stored "%UTF8%" twin, which a writer must not add.
+TrackedText unique_id_as_stored(const TrackedText& unique_id, const RawFields& stored);
+
+// The common part read from the trimmed fields, keeping the fields as stored for writing.
+SchResult<RecordCommon> parse_common_keeping(const RawFields& trimmed, const RawFields& stored);
+
+}  // namespace norvex::sch
