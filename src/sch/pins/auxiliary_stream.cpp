@@ -4,7 +4,10 @@
 #include <unordered_set>
 
 #include "sch/pins/le_bytes.hpp"
-#include "sch/pins/pin_stream_codec.hpp"
+#include "core/record_encoding.hpp"
+#include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+#include "sch/record_codec.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -23,43 +26,6 @@ SchError binary_header_error() {
 }
 
 void push_le32(std::string& out, std::uint32_t value) { push_le(out, value, 4); }
-
-bool is_unicode_space(char32_t c) {
-  return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-// Trims Unicode white space from both ends of UTF-8 text.
-std::string_view trim_unicode(std::string_view text) {
-  auto decode_back = [&](std::size_t end, std::size_t& start) -> char32_t {
-    start = end - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    return utf8_code_point(text.substr(start, end - start));
-  };
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t len = utf8_sequence_length(static_cast<unsigned char>(text[begin]));
-    len = std::min(len, text.size() - begin);
-    if (!is_unicode_space(utf8_code_point(text.substr(begin, len)))) break;
-    begin += len;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = 0;
-    if (!is_unicode_space(decode_back(end, start))) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  }
-  return true;
-}
 
 // Whether the frame word at `pos` is the over-long form that counts the whole word as the
 // body length (records of 16 MiB or more).
@@ -104,7 +70,7 @@ SchResult<bool> decode_auxiliary_row(std::string_view bytes, std::size_t p,
     framed.byte_name = byte_at(name_bytes, 0);
     *next_position = std::min(size, p + 10 + n + compressed);
   }
-  framed.row.name = decode_windows_1252(name_bytes);
+  framed.row.name = core::decode_windows_1252(name_bytes);
   if (size < p + 10 + n + compressed) return true;
   const auto body = bytes.substr(p + 10 + n, compressed);
   BlobContext context{ordinal, p + 10 + n, std::string(stream_name), std::string("Data")};
@@ -139,7 +105,7 @@ SchResult<std::string> encode_auxiliary_stream(std::string_view header_name,
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const AuxiliaryRow& row = rows[i];
     EncodedRow out;
-    out.name = encode_windows_1252_lossy(row.name);
+    out.name = core::encode_windows_1252_lossy(row.name);
     if (!seen.insert(out.name).second) {
       return std::unexpected(auxiliary_encode_error("name", "duplicate encoded auxiliary name"));
     }
@@ -224,14 +190,15 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
     }
     std::string_view text =
         complete ? bytes.substr(4, body > 0 ? body - 1 : 0) : bytes.substr(4);
-    const auto pairs = decode_record_text(text);
+    const auto spans = core::split_record_fields(text);
+    const core::FieldList pairs = core::decode_record_fields(spans);
     std::vector<std::string_view> keys_seen;
     for (const auto& [key, value] : pairs) {
-      const std::string_view trimmed = trim_unicode(key);
+      const std::string_view trimmed = core::trim_unicode_white_space(key);
       bool duplicate = std::any_of(keys_seen.begin(), keys_seen.end(),
-                                   [&](std::string_view k) { return ascii_iequal(k, trimmed); });
+                                   [&](std::string_view k) { return core::ascii_equal_ignore_case(k, trimmed); });
       if (duplicate) header.findings.push_back(AuxiliaryFinding::DuplicateHeaderKey);
-      if (!ascii_iequal(trimmed, "HEADER") && !ascii_iequal(trimmed, "Weight")) {
+      if (!core::ascii_equal_ignore_case(trimmed, "HEADER") && !core::ascii_equal_ignore_case(trimmed, "Weight")) {
         header.findings.push_back(AuxiliaryFinding::UnexpectedHeaderKey);
       }
       keys_seen.push_back(trimmed);
@@ -240,12 +207,12 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
     const std::string* header_value = nullptr;
     const std::string* weight_value = nullptr;
     for (const auto& [key, value] : pairs) {
-      if (ascii_iequal(key, "HEADER")) header_value = &value;
-      if (ascii_iequal(key, "Weight")) weight_value = &value;
+      if (core::ascii_equal_ignore_case(key, "HEADER")) header_value = &value;
+      if (core::ascii_equal_ignore_case(key, "Weight")) weight_value = &value;
     }
     if (header_value == nullptr) {
       header.findings.push_back(AuxiliaryFinding::HeaderKeyMissing);
-    } else if (trim_unicode(*header_value) != expected_name) {
+    } else if (core::trim_unicode_white_space(*header_value) != expected_name) {
       header.findings.push_back(AuxiliaryFinding::HeaderNameMismatch);
     }
     if (weight_value == nullptr) {
@@ -271,7 +238,7 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
   if (body < 2) return std::unexpected(binary_header_error());
   const std::size_t n = byte_at(bytes, 5);
   if (body < n + 6) return std::unexpected(binary_header_error());
-  if (decode_windows_1252(bytes.substr(6, n)) != expected_name) {
+  if (core::decode_windows_1252(bytes.substr(6, n)) != expected_name) {
     header.findings.push_back(AuxiliaryFinding::HeaderNameMismatch);
   }
   header.weight = static_cast<std::int32_t>(read_le32(bytes, 6 + n));

@@ -3,8 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
-#include <memory>
 
 namespace norvex::sch {
 namespace {
@@ -103,49 +101,56 @@ SchResult<std::string> decompress_blob(std::string_view data,
   }
   inflater.open = true;
   const std::string_view body = data.substr(2);
-  inflater.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
-  inflater.stream.avail_in = static_cast<uInt>(std::min<std::size_t>(body.size(), UINT32_MAX));
-  std::size_t fed = inflater.stream.avail_in;
-  auto scratch = std::make_unique<std::array<std::uint8_t, kInflatePassBytes>>();
+  std::size_t fed = 0;
+  std::size_t produced = 0;
+  // Inflated straight into the result, which grows in steps of at most one pass and never
+  // beyond one byte past the ceiling (that byte tells that the ceiling was exceeded).
+  auto grow = [&]() {
+    const std::uint64_t wanted = std::max<std::uint64_t>(result.size() * 2, std::min<std::uint64_t>(body.size() * 4 + 64, kInflatePassBytes));
+    const std::uint64_t step = std::min<std::uint64_t>(wanted, result.size() + kInflatePassBytes);
+    const std::uint64_t cap = ceiling == UINT64_MAX ? ceiling : ceiling + 1;
+    result.resize(static_cast<std::size_t>(std::min<std::uint64_t>(step, cap)));
+  };
   bool ended = false;
   for (;;) {
     // Input beyond 4 GiB is fed in slices; zlib counts input in 32 bits.
     if (inflater.stream.avail_in == 0 && fed < body.size()) {
-      std::size_t slice = std::min<std::size_t>(body.size() - fed, UINT32_MAX);
+      const std::size_t slice = std::min<std::size_t>(body.size() - fed, UINT32_MAX);
       inflater.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data() + fed));
       inflater.stream.avail_in = static_cast<uInt>(slice);
       fed += slice;
     }
+    if (produced == result.size()) {
+      if (result.size() > ceiling) break;
+      grow();
+    }
     const uInt in_before = inflater.stream.avail_in;
-    inflater.stream.next_out = scratch->data();
-    inflater.stream.avail_out = static_cast<uInt>(scratch->size());
-    int rc = inflate(&inflater.stream, Z_NO_FLUSH);
-    const std::size_t produced = scratch->size() - inflater.stream.avail_out;
+    const std::size_t room = std::min<std::size_t>(result.size() - produced, UINT32_MAX);
+    inflater.stream.next_out = reinterpret_cast<Bytef*>(result.data() + produced);
+    inflater.stream.avail_out = static_cast<uInt>(room);
+    const int rc = inflate(&inflater.stream, Z_NO_FLUSH);
+    const std::size_t made = room - inflater.stream.avail_out;
+    produced += made;
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
       const char* why = inflater.stream.msg != nullptr ? inflater.stream.msg : zError(rc);
       return std::unexpected(blob_decompression_error(context, why));
-    }
-    if (produced > 0) {
-      if (result.size() + produced > ceiling) {
-        const std::uint64_t actual = result.size() + produced;
-        if (total_binds) {
-          return std::unexpected(limit_exceeded_at("total_decompressed_blob_bytes",
-                                                      budget.total_used + actual,
-                                                      budget.total_bytes, context.stream,
-                                                      context.record_index, context.byte_offset));
-        }
-        return std::unexpected(limit_exceeded_at("decompressed_blob_bytes", actual,
-                                                    budget.blob_bytes, context.stream,
-                                                    context.record_index, context.byte_offset));
-      }
-      result.append(reinterpret_cast<const char*>(scratch->data()), produced);
     }
     if (rc == Z_STREAM_END) {
       ended = true;
       break;
     }
-    if (produced == 0 && inflater.stream.avail_in == in_before) break;
+    if (made == 0 && inflater.stream.avail_in == in_before) break;
   }
+  if (produced > ceiling) {
+    if (total_binds) {
+      return std::unexpected(limit_exceeded_at("total_decompressed_blob_bytes", budget.total_used + produced,
+                                               budget.total_bytes, context.stream, context.record_index,
+                                               context.byte_offset));
+    }
+    return std::unexpected(limit_exceeded_at("decompressed_blob_bytes", produced, budget.blob_bytes, context.stream,
+                                             context.record_index, context.byte_offset));
+  }
+  result.resize(produced);
 
   if (ended) {
     const std::size_t consumed = fed - inflater.stream.avail_in;

@@ -4,23 +4,16 @@
 
 #include <algorithm>
 
-#include "sch/pins/utf16_text.hpp"
+#include "core/unicode_text.hpp"
 
 namespace norvex::sch {
 
 std::string fold_stream_path(std::string_view path) {
   std::string out;
   out.reserve(path.size());
-  for (std::size_t i = 0; i < path.size();) {
-    const auto lead = static_cast<unsigned char>(path[i]);
-    if (lead < 0x80) {
-      out += ascii_lower(path[i]);
-      ++i;
-      continue;
-    }
-    const std::size_t len = std::min(utf8_sequence_length(lead), path.size() - i);
-    append_utf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(utf8_code_point(path.substr(i, len))))));
-    i += len;
+  for (std::size_t pos = 0; pos < path.size();) {
+    const char32_t c = core::next_code_point(path, pos);
+    core::append_utf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
   }
   return out;
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "sch/pins/utf16_text.hpp"
+#include "core/unicode_text.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -14,14 +14,6 @@ namespace {
 bool all_digits(std::string_view text) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-bool iequal_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
 }
@@ -53,8 +45,8 @@ double parse_propagation_delay(std::string_view text) {
     if (rest.front() == '-') sign = -1.0;
     rest.remove_prefix(1);
   }
-  if (iequal_ascii(rest, "infinity")) return sign * std::numeric_limits<double>::infinity();
-  if (iequal_ascii(text, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (core::ascii_equal_ignore_case(rest, "infinity")) return sign * std::numeric_limits<double>::infinity();
+  if (core::ascii_equal_ignore_case(text, "nan")) return std::numeric_limits<double>::quiet_NaN();
   const std::size_t e = rest.find_first_of("eE");
   const std::string_view mantissa = rest.substr(0, e);
   const std::size_t point = mantissa.find('.');

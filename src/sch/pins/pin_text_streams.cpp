@@ -6,6 +6,7 @@
 
 #include <unordered_map>
 
+#include "core/unicode_text.hpp"
 #include "sch/pins/le_bytes.hpp"
 #include "sch/pins/utf16_text.hpp"
 
@@ -69,7 +70,7 @@ SchResult<std::string> decode_length_prefixed_text(std::string_view body, bool w
     units += static_cast<char16_t>(unit_byte(i) | (unit_byte(i + 1) << 8));
   }
   out = utf16_to_utf8(units);
-  if (count % 2 != 0) append_utf8(out, 0xFFFD);
+  if (count % 2 != 0) core::append_utf8(out, 0xFFFD);
   return out;
 }
 
@@ -102,37 +103,19 @@ std::optional<std::string_view> find_field_value(std::string_view text, std::str
     std::size_t p = 0;
     bool match = true;
     for (std::size_t k = 0; k < key.size() && match;) {
-      const std::size_t klen = utf8_sequence_length(static_cast<unsigned char>(key[k]));
       if (p >= piece.size()) {
         match = false;
         break;
       }
-      const std::size_t plen = utf8_sequence_length(static_cast<unsigned char>(piece[p]));
-      const char32_t kc = utf8_code_point(key.substr(k, klen));
-      const char32_t pc = utf8_code_point(piece.substr(p, plen));
+      const char32_t kc = core::next_code_point(key, k);
+      const char32_t pc = core::next_code_point(piece, p);
       match = u_toupper(static_cast<UChar32>(kc)) == u_toupper(static_cast<UChar32>(pc));
-      k += klen;
-      p += plen;
     }
     if (match && p < piece.size() && piece[p] == '=') return piece.substr(p + 1);
     if (end == text.size()) break;
     start = end + 1;
   }
   return std::nullopt;
-}
-
-std::string replace_escape_with_pipe(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '\xC2' && i + 1 < value.size() && value[i + 1] == '\x8E') {
-      out += '|';
-      ++i;
-    } else {
-      out += value[i];
-    }
-  }
-  return out;
 }
 
 SchResult<std::optional<std::string>> encode_pin_row_stream(

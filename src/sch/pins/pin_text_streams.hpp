@@ -27,8 +27,7 @@ SchResult<std::string> decode_length_prefixed_text(std::string_view body, bool w
 std::string format_field_text(std::string_view key, std::string_view value);
 // The value of the first field whose key matches (case-insensitively), still escaped.
 std::optional<std::string_view> find_field_value(std::string_view text, std::string_view key);
-// A field value with every U+008E turned into '|' (the pin streams' light unescape).
-std::string replace_escape_with_pipe(std::string_view value);
+// Field values are read back with core::unescape_pipe_characters.
 
 // A kept PinDesc, PinMiscData or PinWideText stream: its bytes as read and its rows.
 struct PinRowStream {
