@@ -1,5 +1,6 @@
 #include "sch/primitives/primitives_kinds.hpp"
 
+#include "sch/fields/text_kind_fields.hpp"
 #include "sch/record_dispatch.hpp"
 #include "sch/record_identity.hpp"
 #include "sch/sch_record.hpp"
@@ -56,6 +57,12 @@ SchResult<std::optional<SchRecord>> parse_text_kind_record(SchRecordKind kind, R
       return std::optional<SchRecord>();
   }
 }
+
+SchResult<void> set_font_id(LabelRecord& r, std::int64_t id) { return set_tracked_font_id(r.font_id, id); }
+SchResult<void> set_font_id(PortRecord& r, std::int64_t id) { return set_tracked_font_id(r.font_id, id); }
+SchResult<void> set_font_id(PowerPortRecord& r, std::int64_t id) { return set_tracked_font_id(r.font_id, id); }
+SchResult<void> set_font_id(ParameterRecord& r, std::int64_t id) { return set_tracked_font_id(r.font_id, id); }
+SchResult<void> set_font_id(NoteRecord& r, std::int64_t id) { return set_tracked_font_id(r.font_id, id); }
 
 SchResult<IeeeSymbolRecord> author_ieee_symbol_record(std::uint64_t& state) {
   IeeeSymbolRecord r;

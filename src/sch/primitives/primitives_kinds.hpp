@@ -65,6 +65,14 @@ inline const RecordCommon& record_common_of(const SheetRecord& r) { return r.com
 // (CrossSheetConnector when `cross_sheet`) and Note; none for any other kind.
 SchResult<std::optional<SchRecord>> parse_text_kind_record(SchRecordKind kind, RawFields fields, bool cross_sheet);
 
+// Changes the FontID of a text record; an id outside the signed 16-bit range is refused and the
+// record is left unchanged.
+SchResult<void> set_font_id(LabelRecord& record, std::int64_t font_id);
+SchResult<void> set_font_id(PortRecord& record, std::int64_t font_id);
+SchResult<void> set_font_id(PowerPortRecord& record, std::int64_t font_id);
+SchResult<void> set_font_id(ParameterRecord& record, std::int64_t font_id);
+SchResult<void> set_font_id(NoteRecord& record, std::int64_t font_id);
+
 // New records with the defaults of their kind, drawing identities from `state`.
 SchResult<IeeeSymbolRecord> author_ieee_symbol_record(std::uint64_t& state);
 SchResult<BezierRecord> author_bezier_record(std::uint64_t& state);
