@@ -180,3 +180,45 @@ TEST(PinSideStreams, TextDataRowSetsPlacementAndFont) {
 
 }  // namespace
 }  // namespace norvex::sch
+
+namespace norvex::sch {
+namespace {
+
+TEST(PinTextDataEntry, DerivesFromPlacements) {
+  struct Case {
+    PinTextPlacement placement;
+    std::optional<PinTextSide> side;  // none: the derivation fails
+  };
+  auto position = [](double mils, bool set = true) {
+    PinTextPlacement p;
+    p.position_mode = 1;
+    p.margin_set = set;
+    p.margin_mils = mils;
+    return p;
+  };
+  PinTextPlacement font_only;
+  font_only.font_mode = 1;
+  PinTextPlacement wide_color = font_only;
+  wide_color.custom_color = 4294967296;
+  PinTextPlacement ignored_color;
+  ignored_color.custom_color = 4294967296;
+  for (const Case& c : std::initializer_list<Case>{
+           {position(0.00005), PinTextSide{PinTextPosition{0, 1, 0}, std::nullopt, std::nullopt}},
+           {position(-0.00005), PinTextSide{PinTextPosition{0, -1, 0}, std::nullopt, std::nullopt}},
+           {position(214748.3647), PinTextSide{PinTextPosition{0, 2147483647, 0}, std::nullopt, std::nullopt}},
+           {position(214748.36475), std::nullopt},
+           {position(5, false), PinTextSide{PinTextPosition{0, 0, 0}, std::nullopt, std::nullopt}},
+           {font_only, PinTextSide{std::nullopt, 1, 0u}},
+           {wide_color, std::nullopt},
+           {ignored_color, PinTextSide{}},
+       }) {
+    Pin pin;
+    pin.name_placement = c.placement;
+    auto entry = derive_pin_text_data_entry(pin, fonts());
+    ASSERT_EQ(entry.has_value(), c.side.has_value());
+    if (entry) EXPECT_EQ(entry->name, *c.side);
+  }
+}
+
+}  // namespace
+}  // namespace norvex::sch
