@@ -268,6 +268,28 @@ TEST(BinaryPin, DecodesLayout) {
   EXPECT_EQ(*again, expected);
 }
 
+TEST(BinaryPin, WritesEveryKeyInFixedOrderAsText) {
+  Bytes payload{2, 5, 0, 0, 0, 1, 0, 0, 0, 0, 0, 3, 1, 'D', 0, 4, 24, 30, 0, 0xF6, 0xFF, 0, 0,
+                0, 0, 0, 0, 1, 'N', 1, '7', 0, 0, 0};
+  auto pin = decode_binary_pin(payload);
+  ASSERT_TRUE(pin.has_value());
+  pin->location.value.x.fraction = 5;
+  auto out = write_text_pin(*pin);
+  ASSERT_TRUE(out.has_value()) << out.error().structured();
+  EXPECT_EQ(pairs_of(*out), (Pairs{{"RECORD", "2"},
+                                   {"OwnerIndex", "5"},
+                                   {"OwnerPartId", "1"},
+                                   {"SymBol_Outer", "3"},
+                                   {"Description", "D"},
+                                   {"Electrical", "4"},
+                                   {"PinConglomerate", "24"},
+                                   {"PinLength", "30"},
+                                   {"Location.X", "-10"},
+                                   {"Location.X_Frac", "5"},
+                                   {"Name", "N"},
+                                   {"Designator", "7"}}));
+}
+
 TEST(BinaryPin, RefusesBadPayloads) {
   Bytes cut_in_name = minimal_binary_pin();
   cut_in_name[26] = 5;
