@@ -21,18 +21,51 @@ void put_u32(std::string& out, std::uint32_t v) {
   out.push_back(static_cast<char>((v >> 24) & 0xFF));
 }
 
-// Adds the text of one span, split at its first '=', to the list.
-void add_field_text(FieldList& out, std::string text, std::size_t& placeholders) {
+bool has_escape_bytes(std::string_view bytes) {
+  return std::memchr(bytes.data(), 0x8E, bytes.size()) != nullptr || std::memchr(bytes.data(), 0xA6, bytes.size()) != nullptr;
+}
+
+// The key and value texts of one span. Windows-1252 keeps '=' as it is, so a span without escape
+// bytes is split at its first '=' before decoding, which saves building the whole text.
+void decode_span(std::string_view span, bool has_twin, std::string& key, std::string& value, std::size_t& placeholders) {
+  std::string text;
+  if (!has_twin && span.size() >= kUtf8Prefix.size() && span.starts_with(kUtf8Prefix)) {
+    text = utf8_lossy(span);
+  } else if (!has_escape_bytes(span)) {
+    const std::size_t eq = span.find('=');
+    if (eq != std::string_view::npos) {
+      key = decode_windows_1252(span.substr(0, eq));
+      value = decode_windows_1252(span.substr(eq + 1));
+      return;
+    }
+    text = decode_windows_1252(span);
+  } else {
+    // A field with a twin keeps doubled escape bytes as they are: the twin carries the text.
+    text = decode_windows_1252(unescape_field_bytes(span, !has_twin));
+  }
   const std::size_t eq = text.find('=');
   if (eq != std::string::npos) {
-    std::string value = text.substr(eq + 1);
+    value = text.substr(eq + 1);
     text.resize(eq);
-    out.emplace_back(std::move(text), std::move(value));
+    key = std::move(text);
   } else if (!text.empty()) {
-    out.emplace_back(std::move(text), std::string());
+    key = std::move(text);
+    value.clear();
   } else {
-    out.emplace_back(std::string(kPlaceholderKey) + std::to_string(placeholders++), std::string());
+    key = std::string(kPlaceholderKey) + std::to_string(placeholders++);
+    value.clear();
   }
+}
+
+// The upper-cased keys that have a "%UTF8%" twin among the spans.
+std::unordered_set<std::string> twin_keys_of(std::span<const std::string_view> spans) {
+  std::unordered_set<std::string> twin_keys;
+  for (std::string_view span : spans) {
+    if (span.size() > kUtf8Prefix.size() && span.starts_with(kUtf8Prefix) && span.find('=') != std::string_view::npos) {
+      twin_keys.insert(upper_field_key(span.substr(kUtf8Prefix.size())));
+    }
+  }
+  return twin_keys;
 }
 
 RecordEntry empty_entry() { return RecordEntry{}; }
@@ -77,26 +110,30 @@ std::string upper_field_key(std::string_view span) {
 }
 
 FieldList decode_record_fields(std::span<const std::string_view> spans) {
-  std::unordered_set<std::string> twin_keys;
-  for (std::string_view span : spans) {
-    if (span.size() > kUtf8Prefix.size() && span.starts_with(kUtf8Prefix) && span.find('=') != std::string_view::npos) {
-      twin_keys.insert(upper_field_key(span.substr(kUtf8Prefix.size())));
-    }
-  }
+  const auto twin_keys = twin_keys_of(spans);
   FieldList out;
   out.reserve(spans.size());
   std::size_t placeholders = 0;
   for (std::string_view span : spans) {
-    std::string text;
-    if (!twin_keys.empty() && twin_keys.contains(upper_field_key(span))) {
-      // A field with a twin keeps doubled escape bytes as they are: the twin carries the text.
-      text = decode_windows_1252(unescape_field_bytes(span, false));
-    } else {
-      text = decode_field_text(span);
-    }
-    add_field_text(out, std::move(text), placeholders);
+    const bool has_twin = !twin_keys.empty() && twin_keys.contains(upper_field_key(span));
+    auto& [key, value] = out.emplace_back();
+    decode_span(span, has_twin, key, value, placeholders);
   }
   return out;
+}
+
+bool record_fields_equal(std::span<const std::string_view> spans, std::span<const std::pair<std::string, std::string>> fields) {
+  if (spans.size() != fields.size()) return false;
+  const auto twin_keys = twin_keys_of(spans);
+  std::string key;
+  std::string value;
+  std::size_t placeholders = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const bool has_twin = !twin_keys.empty() && twin_keys.contains(upper_field_key(spans[i]));
+    decode_span(spans[i], has_twin, key, value, placeholders);
+    if (key != fields[i].first || value != fields[i].second) return false;
+  }
+  return true;
 }
 
 std::vector<std::string_view> split_text_record_payload(std::string_view payload) {

@@ -30,6 +30,8 @@ std::string decode_field_text(std::string_view span);
 // ASCII upper case of the span's key part (everything before the first '=').
 std::string upper_field_key(std::string_view span);
 FieldList decode_record_fields(std::span<const std::string_view> spans);
+// Whether the spans decode to exactly these fields, without building the list.
+bool record_fields_equal(std::span<const std::string_view> spans, std::span<const std::pair<std::string, std::string>> fields);
 // The board readers' splitter: one leading '|' skipped, cut at the first NUL, split at every
 // '|', a trailing empty span dropped.
 std::vector<std::string_view> split_text_record_payload(std::string_view payload);

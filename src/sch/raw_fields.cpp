@@ -25,35 +25,70 @@ bool same_canonical_key(std::string_view a, std::string_view b) {
   return core::ascii_equal_ignore_case(a, b);
 }
 
+RawFields::RawFields(const RawFields& other)
+    : fields_(other.fields_),
+      removed_(other.removed_),
+      removed_count_(other.removed_count_),
+      index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr),
+      source_(other.source_) {}
+
+RawFields& RawFields::operator=(const RawFields& other) {
+  if (this != &other) *this = RawFields(other);
+  return *this;
+}
+
 RawFields RawFields::from_pairs(FieldList pairs) {
+  // Duplicates are merged in place, so the list read from a record becomes the map without a
+  // second allocation.
   RawFields out;
-  out.fields_.reserve(pairs.size());
-  for (auto& [key, value] : pairs) {
-    const std::size_t at = out.find(key);
-    // Keys and values are moved in; only a new key is appended.
-    if (at == kNone) {
-      out.append(std::move(key), std::move(value));
-    } else if (key.starts_with(kTwinPrefix)) {
-      out.fields_[at].second = std::move(value);
+  const bool large = pairs.size() > kIndexThreshold;
+  Index seen;
+  if (large) seen.reserve(pairs.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    std::size_t at = kNone;
+    if (large) {
+      const auto [it, inserted] = seen.emplace(canonical_field_key(pairs[i].first), kept);
+      if (!inserted) at = it->second;
+    } else {
+      for (std::size_t j = 0; j < kept; ++j) {
+        if (same_canonical_key(pairs[j].first, pairs[i].first)) {
+          at = j;
+          break;
+        }
+      }
     }
+    if (at == kNone) {
+      if (kept != i) pairs[kept] = std::move(pairs[i]);
+      ++kept;
+    } else if (pairs[i].first.starts_with(kTwinPrefix)) {
+      pairs[at].second = std::move(pairs[i].second);
+    }
+  }
+  pairs.resize(kept);
+  out.fields_ = std::move(pairs);
+  if (large) {
+    out.index_ = std::make_unique<Index>(std::move(seen));
+  } else if (out.fields_.size() > kIndexThreshold) {
+    out.build_index();
   }
   return out;
 }
 
 void RawFields::build_index() const {
-  index_.clear();
-  index_.reserve(fields_.size());
+  auto index = std::make_unique<Index>();
+  index->reserve(fields_.size());
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (removed_count_ != 0 && removed_[i]) continue;
-    index_.emplace(canonical_field_key(fields_[i].first), i);
+    index->emplace(canonical_field_key(fields_[i].first), i);
   }
-  indexed_ = true;
+  index_ = std::move(index);
 }
 
 std::size_t RawFields::find(std::string_view key) const {
-  if (indexed_) {
-    const auto it = index_.find(canonical_field_key(key));
-    return it == index_.end() ? kNone : it->second;
+  if (index_) {
+    const auto it = index_->find(canonical_field_key(key));
+    return it == index_->end() ? kNone : it->second;
   }
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (removed_count_ != 0 && removed_[i]) continue;
@@ -63,10 +98,10 @@ std::size_t RawFields::find(std::string_view key) const {
 }
 
 void RawFields::append(std::string key, std::string value) {
-  if (indexed_) index_.emplace(canonical_field_key(key), fields_.size());
+  if (index_) index_->emplace(canonical_field_key(key), fields_.size());
   fields_.emplace_back(std::move(key), std::move(value));
-  if (removed_count_ != 0) removed_.push_back(false);
-  if (!indexed_ && fields_.size() > kIndexThreshold) build_index();
+  if (removed_count_ != 0) removed_.push_back(0);
+  if (!index_ && fields_.size() > kIndexThreshold) build_index();
 }
 
 std::optional<std::string_view> RawFields::get(std::string_view key) const {
@@ -103,10 +138,10 @@ std::optional<std::string> RawFields::remove(std::string_view key) {
   const std::size_t at = find(key);
   if (at == kNone) return std::nullopt;
   std::string value = std::move(fields_[at].second);
-  if (removed_count_ == 0) removed_.assign(fields_.size(), false);
-  removed_[at] = true;
+  if (removed_count_ == 0) removed_.assign(fields_.size(), 0);
+  removed_[at] = 1;
   ++removed_count_;
-  if (indexed_) index_.erase(canonical_field_key(fields_[at].first));
+  if (index_) index_->erase(canonical_field_key(fields_[at].first));
   // Compact once removed fields are the majority, so the pending space stays bounded.
   if (removed_count_ > 16 && removed_count_ * 2 > fields_.size()) compact();
   return value;
@@ -123,12 +158,11 @@ void RawFields::compact() {
   fields_.resize(out);
   removed_.clear();
   removed_count_ = 0;
-  if (indexed_) {
+  if (index_) {
     if (fields_.size() > kIndexThreshold) {
       build_index();
     } else {
-      index_.clear();
-      indexed_ = false;
+      index_.reset();
     }
   }
 }

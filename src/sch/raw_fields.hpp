@@ -37,6 +37,11 @@ bool same_canonical_key(std::string_view a, std::string_view b);
 class RawFields {
  public:
   RawFields() = default;
+  RawFields(const RawFields& other);
+  RawFields(RawFields&&) noexcept = default;
+  RawFields& operator=(const RawFields& other);
+  RawFields& operator=(RawFields&&) noexcept = default;
+  ~RawFields() = default;
 
   // Duplicates: the first plain field wins; among "%UTF8%" twins the last value wins, kept at
   // the first twin's position and spelling.
@@ -76,11 +81,12 @@ class RawFields {
 
   // Removed fields stay in place (flagged) until the next compaction, so that removing many
   // fields from a large record costs no more than one pass.
+  using Index = std::unordered_map<std::string, std::size_t>;
   mutable FieldList fields_;
-  mutable std::vector<bool> removed_;
+  mutable std::vector<std::uint8_t> removed_;
   mutable std::size_t removed_count_ = 0;
-  mutable std::unordered_map<std::string, std::size_t> index_;
-  mutable bool indexed_ = false;
+  // Built only for records with many fields; most records are searched directly.
+  mutable std::unique_ptr<Index> index_;
   std::optional<RecordSource> source_;
 };
 

@@ -63,7 +63,8 @@ bool stored_bytes_still_match(const RawFields& fields) {
   if (source->fields_as_read) return *source->fields_as_read == fields.fields();
   if (source->end - source->start < 4) return false;
   const std::string_view payload = std::string_view(s).substr(source->start + 4, source->end - source->start - 4);
-  return decode_payload(without_last_byte(payload)) == fields.fields();
+  const auto spans = core::split_record_fields(without_last_byte(payload));
+  return core::record_fields_equal(spans, fields.fields());
 }
 
 // A record cut short keeps its stored bytes, so that an unchanged stream is written back whole.
@@ -79,6 +80,38 @@ BinaryRecord truncated_binary_record(std::string bytes, std::string_view stored)
   return record;
 }
 
+// The line buffer as reading the complete records before `end` leaves it. Only a record cut
+// short reads through the buffer, and at most one per stream, so it is rebuilt then instead of
+// being kept current for every record.
+std::string line_buffer_before(std::string_view s, std::size_t end) {
+  std::string buffer = core::new_line_buffer();
+  std::size_t p = 0;
+  while (p < end) {
+    const std::uint32_t header = read_u32(s, p);
+    const std::uint64_t length = payload_length(s, p, header);
+    for (int i = 0; i < 4; ++i) buffer[static_cast<std::size_t>(i)] = static_cast<char>((header >> (8 * i)) & 0xFF);
+    if (buffer.size() < length + 1) buffer.assign(static_cast<std::size_t>(length) + 1, '\0');
+    std::memcpy(buffer.data(), s.data() + p + 4, static_cast<std::size_t>(length));
+    buffer[static_cast<std::size_t>(length)] = '\0';
+    p = static_cast<std::size_t>(p + 4 + length);
+  }
+  return buffer;
+}
+
+// The number of records in the stream, from its headers alone.
+std::size_t count_frames(std::string_view s) {
+  std::size_t count = 0;
+  std::size_t p = 0;
+  while (p < s.size()) {
+    ++count;
+    if (s.size() - p < 4) break;
+    const std::uint64_t length = payload_length(s, p, read_u32(s, p));
+    if (length > s.size() - p - 4) break;
+    p = static_cast<std::size_t>(p + 4 + length);
+  }
+  return count;
+}
+
 }  // namespace
 
 std::vector<RawRecord> parse_raw_record(std::string_view input) {
@@ -86,7 +119,7 @@ std::vector<RawRecord> parse_raw_record(std::string_view input) {
   if (input.empty()) return records;
   auto shared = std::make_shared<const std::string>(input);
   const std::string_view s = *shared;
-  std::string line_buffer = core::new_line_buffer();
+  records.reserve(count_frames(s));
   std::size_t p = 0;
   while (p < s.size()) {
     if (s.size() - p < 4) {
@@ -106,6 +139,7 @@ std::vector<RawRecord> parse_raw_record(std::string_view input) {
         records.emplace_back(truncated_binary_record(std::string(present), s.substr(p)));
         break;
       }
+      std::string line_buffer = line_buffer_before(s, p);
       std::string line = core::write_line_record(line_buffer, header, static_cast<std::size_t>(length), present);
       if (mode == 1) {
         records.emplace_back(truncated_binary_record(std::move(line), s.substr(p)));
@@ -113,14 +147,6 @@ std::vector<RawRecord> parse_raw_record(std::string_view input) {
         records.emplace_back(truncated_text_record(decode_payload(without_last_byte(line)), shared, p));
       }
       break;
-    }
-    {
-      // Keeps the line buffer as reading every record leaves it (its size is bounded by the
-      // stream, since this record is complete).
-      for (int i = 0; i < 4; ++i) line_buffer[static_cast<std::size_t>(i)] = static_cast<char>((header >> (8 * i)) & 0xFF);
-      if (line_buffer.size() < length + 1) line_buffer.assign(static_cast<std::size_t>(length) + 1, '\0');
-      std::memcpy(line_buffer.data(), present.data(), present.size());
-      line_buffer[static_cast<std::size_t>(length)] = '\0';
     }
     if (mode == 1) {
       records.emplace_back(BinaryRecord{std::string(present), 1, std::nullopt});

@@ -71,6 +71,18 @@ TEST(RecordCodec, TruncatedTextRecordIsReadFromTheLine) {
   EXPECT_EQ(encode_raw_record(records[0], 0).value(), "\x05\x00\x00\x00|A=2\x00"s);
 }
 
+TEST(RecordCodec, TruncatedBinaryRecordReadsThroughTheLineBuffer) {
+  // The earlier line is "|A=1234" and its NUL; 3 of 8 bytes present, then the mode byte of the
+  // header, then bytes 4 to 7 of the earlier line.
+  const std::string stream = text_record("|A=1234") + "\x08\x00\x00\x01xyz"s;
+  auto records = parse_raw_record(stream);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(std::get<BinaryRecord>(records[1]).bytes, "xyz\x01" "234\0"s);
+  EXPECT_EQ(encode_raw_record_stream(records).value(), stream);
+  std::get<BinaryRecord>(records[1]).bytes = "new";
+  EXPECT_EQ(encode_raw_record(records[1], 1).value(), "\x03\x00\x00\x01new"s);
+}
+
 TEST(RecordCodec, EmbeddedFileFrameLengthRunsIntoTheModeByte) {
   // Marker 0xD0, a name of 1 byte, then a size: size + name + 6 equals the whole header.
   const std::uint32_t size = 0x01000000 - 7;  // header 0x01000000

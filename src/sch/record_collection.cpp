@@ -55,16 +55,39 @@ SchResult<std::string> serialize_record_stream(std::span<const SchRecord> record
 }
 
 SchRecord& RecordCollection::record_mut(std::size_t index) {
-  members_current_ = false;
-  return records_.at(index);
+  SchRecord& record = records_.at(index);
+  proven_members_ = std::min(proven_members_, index);
+  unique_ids_current_ = false;
+  return record;
 }
 
-void RecordCollection::refresh_member_state() const {
-  if (members_current_) return;
-  unique_ids_.clear();
-  for (const SchRecord& r : records_) {
-    if (r.common().unique_id) unique_ids_.insert(*r.common().unique_id);
+void RecordCollection::count_unique_id(const std::optional<std::string>& id, int delta) const {
+  if (!id || !unique_ids_current_) return;
+  if (delta > 0) {
+    ++unique_id_counts_[*id];
+  } else if (auto it = unique_id_counts_.find(*id); it != unique_id_counts_.end() && --it->second == 0) {
+    unique_id_counts_.erase(it);
   }
+}
+
+void RecordCollection::refresh_unique_ids() const {
+  if (unique_ids_current_) return;
+  unique_id_counts_.clear();
+  for (const SchRecord& r : records_) {
+    if (r.common().unique_id) ++unique_id_counts_[*r.common().unique_id];
+  }
+  unique_ids_current_ = true;
+}
+
+SchResult<void> RecordCollection::prove_members(std::size_t skip) const {
+  std::string scratch;
+  for (std::size_t i = proven_members_; i < records_.size(); ++i) {
+    if (i == skip) continue;
+    scratch.clear();
+    if (auto ok = append_collection_record(scratch, records_[i], binary_pins_, i); !ok) return ok;
+  }
+  proven_members_ = skip >= records_.size() ? records_.size() : std::max(proven_members_, skip);
+  return {};
 }
 
 SchResult<void> RecordCollection::attach(SchRecord record) {
@@ -72,7 +95,7 @@ SchResult<void> RecordCollection::attach(SchRecord record) {
   RecordCommon& c = record.common_mut();
   c.identity_lock = true;
   c.collection_token = std::make_shared<const CollectionToken>();
-  if (members_current_ && c.unique_id) unique_ids_.insert(*c.unique_id);
+  count_unique_id(c.unique_id, +1);
   records_.push_back(std::move(record));
   return {};
 }
@@ -82,17 +105,17 @@ SchResult<void> RecordCollection::add_record(SchRecord record) {
   auto seed = next_identity_seed();
   if (!seed) return std::unexpected(std::move(seed.error()));
   std::uint64_t state = *seed;
-  refresh_member_state();
+  refresh_unique_ids();
 
   RecordCommon& c = record.common_mut();
   const bool shared_kind =
       record.variant() == SchRecordVariant::Component || record.variant() == SchRecordVariant::SheetSymbol;
   const bool keep = usable_unique_id(c.unique_id) &&
-                    (!unique_ids_.contains(*c.unique_id) || (allow_shared_component_ids_ && shared_kind));
+                    (!unique_id_counts_.contains(*c.unique_id) || (allow_shared_component_ids_ && shared_kind));
   if (!keep) {
     std::string id = next_unique_id(state);
     std::uint64_t attempts = 1;
-    while (!records_.empty() && unique_ids_.contains(id)) {
+    while (!records_.empty() && unique_id_counts_.contains(id)) {
       if (attempts >= kUniqueIdAttempts) {
         return std::unexpected(limit_exceeded_error("unique_id_attempts", kUniqueIdAttempts, kUniqueIdAttempts));
       }
@@ -104,52 +127,43 @@ SchResult<void> RecordCollection::add_record(SchRecord record) {
   c.identity_lock = true;
   c.collection_token = std::make_shared<const CollectionToken>();
 
-  // The stream must stay writable. Members already proven so are not encoded again: a stream is
-  // the concatenation of its records, so proving the new record is enough.
+  // The stream of the members and the new record must stay writable. A stream is the
+  // concatenation of its records, so members proven before are not encoded again.
+  if (auto ok = prove_members(records_.size()); !ok) return ok;
   std::string scratch;
-  if (!members_current_) {
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-      scratch.clear();
-      if (auto ok = append_collection_record(scratch, records_[i], binary_pins_, i); !ok) return ok;
-    }
-    members_current_ = true;
-  }
-  scratch.clear();
   if (auto ok = append_collection_record(scratch, record, binary_pins_, records_.size()); !ok) return ok;
 
-  unique_ids_.insert(*c.unique_id);
+  count_unique_id(c.unique_id, +1);
   records_.push_back(std::move(record));
+  proven_members_ = records_.size();
   changed_ = true;
   return {};
 }
 
 SchResult<void> RecordCollection::assign_owner_indices(std::span<const std::uint64_t> owner_indices) {
-  members_current_ = false;
   for (std::size_t i = 0; i < records_.size() && i < owner_indices.size(); ++i) {
     const std::uint64_t capped = std::min<std::uint64_t>(owner_indices[i], std::numeric_limits<std::int64_t>::max());
     const auto value = static_cast<std::int64_t>(capped);
     if (auto ok = check_field_range("OwnerIndex", value, std::numeric_limits<std::int32_t>::min(),
                                     std::numeric_limits<std::int32_t>::max());
         !ok) {
+      proven_members_ = 0;
       return ok;
     }
     records_[i].common_mut().owner_index = value;
   }
+  proven_members_ = 0;
   auto stream = serialize_record_stream(records_, binary_pins_);
   if (!stream) return std::unexpected(std::move(stream.error()));
-  members_current_ = true;
-  refresh_member_state();
+  proven_members_ = records_.size();
   changed_ = true;
   return {};
 }
 
 SchResult<void> RecordCollection::check_replacement(std::size_t index, const SchRecord& candidate) const {
+  if (auto ok = prove_members(index); !ok) return ok;
   std::string scratch;
-  for (std::size_t i = 0; i < records_.size(); ++i) {
-    scratch.clear();
-    const SchRecord& r = i == index ? candidate : records_[i];
-    if (auto ok = append_collection_record(scratch, r, binary_pins_, i); !ok) return ok;
-  }
+  if (auto ok = append_collection_record(scratch, candidate, binary_pins_, index); !ok) return ok;
   return {};
 }
 
@@ -158,10 +172,11 @@ SchResult<void> RecordCollection::replace_record(std::size_t index, SchRecord ed
     return std::unexpected(collection_edit_error("record index is outside the collection"));
   }
   if (auto ok = check_replacement(index, edited); !ok) return ok;
+  count_unique_id(records_[index].common().unique_id, -1);
+  count_unique_id(edited.common().unique_id, +1);
   records_[index] = std::move(edited);
-  members_current_ = false;
-  refresh_member_state();
-  members_current_ = true;
+  // Every other member and the edited record were proven by the check.
+  proven_members_ = records_.size();
   changed_ = true;
   return {};
 }

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "sch/raw_fields.hpp"
@@ -54,16 +54,21 @@ class RecordCollection {
                                              const std::shared_ptr<const CollectionToken>& token_before);
 
  private:
-  void refresh_member_state() const;
+  // Proves members [proven, end) writable, skipping `skip`; the first error is returned.
+  SchResult<void> prove_members(std::size_t skip) const;
+  void count_unique_id(const std::optional<std::string>& id, int delta) const;
+  void refresh_unique_ids() const;
 
   std::vector<SchRecord> records_;
   bool allow_shared_component_ids_ = false;
   bool binary_pins_ = false;
   bool changed_ = false;
-  // The members' UniqueIDs, and whether every member is known to encode; both are rebuilt after
-  // a member was handed out for editing.
-  mutable std::unordered_set<std::string> unique_ids_;
-  mutable bool members_current_ = true;
+  // How many leading members are known to encode, and how many members hold each UniqueID.
+  // Each member is encoded once when it is added, not again for every later addition; a member
+  // handed out for editing is proven again, and the identities counted afresh.
+  mutable std::size_t proven_members_ = 0;
+  mutable std::unordered_map<std::string, std::size_t> unique_id_counts_;
+  mutable bool unique_ids_current_ = true;
 };
 
 SchResult<void> check_not_attached(const SchRecord& record);

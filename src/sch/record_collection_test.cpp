@@ -66,6 +66,24 @@ TEST(RecordCollection, RefusedAddLeavesTheCollectionAsItWas) {
   EXPECT_FALSE(collection.changed());
 }
 
+TEST(RecordCollection, MembersThatNoLongerEncodeBlockAdditions) {
+  // An attached record is taken as it is; the next addition proves it writable.
+  RecordCollection attached;
+  SchRecord bad = parsed({{"RECORD", "4"}});
+  bad.common_mut().kept_fields.set("Text", std::string("a\0b", 3));
+  ASSERT_TRUE(attached.attach(bad.clone()));
+  EXPECT_FALSE(attached.add_record(parsed({{"RECORD", "4"}})));
+  EXPECT_EQ(attached.size(), 1u);
+
+  // A member edited in place is proven again too.
+  RecordCollection edited;
+  ASSERT_TRUE(edited.add_record(parsed({{"RECORD", "4"}})));
+  edited.record_mut(0).common_mut().kept_fields.set("Text", std::string("a\0b", 3));
+  EXPECT_FALSE(edited.add_record(parsed({{"RECORD", "4"}})));
+  EXPECT_FALSE(edited.check_replacement(0, edited.records()[0]));
+  EXPECT_TRUE(edited.check_replacement(0, parsed({{"RECORD", "4"}})));
+}
+
 TEST(RecordCollection, AssignsOwnerIndicesUntilOneIsOutOfRange) {
   RecordCollection collection;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "4"}})));

@@ -79,16 +79,6 @@ SchResult<void> check_point(const PointParts& point, std::string_view name) {
   return {};
 }
 
-SchResult<void> check_anchor_points(const AnchorPoints& points) {
-  if (points.location) {
-    if (auto ok = check_point(*points.location, "Location"); !ok) return ok;
-  }
-  if (points.corner) {
-    if (auto ok = check_point(*points.corner, "Corner"); !ok) return ok;
-  }
-  return {};
-}
-
 SchResult<void> validate_anchor_points(const SchRecord& record) {
   switch (record.variant()) {
     case V::Component: return check_anchor_points(anchor_points(*record.get_if<V::Component>()));
@@ -161,6 +151,16 @@ FieldList fold_twins(const RawFields& fields) {
 }
 
 }  // namespace
+
+SchResult<void> check_anchor_points(const AnchorPoints& points) {
+  if (points.location) {
+    if (auto ok = check_point(*points.location, "Location"); !ok) return ok;
+  }
+  if (points.corner) {
+    if (auto ok = check_point(*points.corner, "Corner"); !ok) return ok;
+  }
+  return {};
+}
 
 SchError header_record_error(std::string_view verb) {
   return invalid_value_error(

@@ -92,6 +92,34 @@ TEST(RecordDispatch, UnchangedRecordsSerializeToTheirStoredBytes) {
   EXPECT_EQ(out, stream);
 }
 
+TEST(RecordDispatch, AnchorPointsMustFitTheirFields) {
+  struct Case {
+    AnchorPoints points;
+    const char* field;  // nullptr when the points fit
+  };
+  const Case cases[] = {
+      {{PointParts{32767, 2147483647, -32768, -2147483648LL}, PointParts{}}, nullptr},
+      {{PointParts{40000, 0, 0, 0}, std::nullopt}, "Location.X"},
+      {{PointParts{0, 2147483648LL, 0, 0}, std::nullopt}, "Location.X_Frac"},
+      {{PointParts{0, 0, -32769, 0}, std::nullopt}, "Location.Y"},
+      {{PointParts{}, PointParts{0, 0, 0, -2147483649LL}}, "Corner.Y_Frac"},
+      {{PointParts{40000, 0, 0, 0}, PointParts{40000, 0, 0, 0}}, "Location.X"},
+  };
+  for (const Case& c : cases) {
+    const auto result = check_anchor_points(c.points);
+    if (c.field == nullptr) {
+      EXPECT_TRUE(result);
+      continue;
+    }
+    ASSERT_FALSE(result) << c.field;
+    const auto& e = std::get<SchError::InvalidValue>(result.error().kind);
+    EXPECT_EQ(e.operation, "parse-geometry-record");
+    EXPECT_EQ(e.field, c.field);
+  }
+  EXPECT_EQ(std::get<SchError::InvalidValue>(check_anchor_points({PointParts{40000, 0, 0, 0}, {}}).error().kind).reason,
+            "coordinate whole part must fit a signed 16-bit Param field");
+}
+
 TEST(RecordDispatch, CopiesKeepVariantAndIdentity) {
   auto record = parse({{"RECORD", "17"}, {"IsCrossSheetConnector", "T"}, {"UniqueID", "QWERTYUI"}});
   ASSERT_TRUE(record);

@@ -1,0 +1,146 @@
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sch/record_codec.hpp"
+#include "sch/record_collection.hpp"
+#include "sch/record_dispatch.hpp"
+
+namespace {
+
+using namespace norvex::sch;
+
+constexpr int kMixedRecords = 1000000;
+constexpr int kCollectionRecords = 100000;
+
+std::string text_frame(std::string_view payload) {
+  const std::size_t n = payload.size() + 1;
+  std::string out{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF), static_cast<char>((n >> 16) & 0xFF), 0};
+  out += payload;
+  out.push_back('\0');
+  return out;
+}
+
+// A stream of mixed records as a symbol or sheet holds them: labels with a UTF-8 twin, wires
+// with vertices, pins, parameters with padded values, and compact binary records.
+const std::string& mixed_stream() {
+  static const std::string stream = [] {
+    std::string s;
+    for (int i = 0; i < kMixedRecords; ++i) {
+      const std::string n = std::to_string(i);
+      switch (i % 5) {
+        case 0:
+          s += text_frame("|RECORD=4|OwnerIndex=" + n + "|Location.X=" + n + "|Location.Y=20|Color=128|FontID=1|%UTF8%Text=\xCE\xA9" + n +
+                          "|||Text=O" + n + "|UniqueID=ABCDEFGH");
+          break;
+        case 1:
+          s += text_frame("|RECORD=27|OwnerPartId=-1|LineWidth=1|Color=8388608|LocationCount=3|X1=10|Y1=20|X2=30|Y2=40|X3=" + n +
+                          "|Y3=60|UniqueID=QWERTYUI");
+          break;
+        case 2:
+          s += text_frame("|RECORD=2|OwnerIndex=1|OwnerPartId=1|Name=A" + n + "|Designator=" + n +
+                          "|Electrical=4|PinConglomerate=24|PinLength=30|Location.X=100|Location.Y=" + n);
+          break;
+        case 3:
+          s += text_frame("|RECORD=41|OwnerIndex=2|Name=Value|Text= 10k |IsHidden=T|ReadOnlyState=0|Location.X=5");
+          break;
+        default: {
+          const std::string payload = "\x02payload" + n;
+          s.push_back(static_cast<char>(payload.size()));
+          s += std::string("\x00\x00\x01", 3);
+          s += payload;
+        }
+      }
+    }
+    return s;
+  }();
+  return stream;
+}
+
+// Reads every record, types it, writes it back and frames it; every fourth text record is edited
+// (its OwnerIndex changes), so a share of the records is encoded anew.
+void BM_RecordCoreRoundTrip(benchmark::State& state) {
+  const std::string& stream = mixed_stream();
+  std::size_t records = 0;
+  for (auto _ : state) {
+    auto raw = parse_raw_record(stream);
+    std::string out;
+    out.reserve(stream.size() + stream.size() / 8);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (auto* fields = std::get_if<RawFields>(&raw[i])) {
+        auto record = parse_schematic_record(std::move(*fields));
+        if (!record) state.SkipWithError("parse failed");
+        if (i % 4 == 0) record->common_mut().owner_index += 1;
+        auto written = serialize_schematic_record(*record);
+        (void)append_raw_record(out, RawRecord(std::move(*written)), i);
+      } else {
+        (void)append_raw_record(out, raw[i], i);
+      }
+    }
+    benchmark::DoNotOptimize(out);
+    records += raw.size();
+  }
+  state.counters["records_per_second"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
+}
+BENCHMARK(BM_RecordCoreRoundTrip)->Unit(benchmark::kMillisecond);
+
+// The same bytes copied plainly: the floor the round trip is compared with.
+void BM_PlainCopyOfTheSameBytes(benchmark::State& state) {
+  const std::string& stream = mixed_stream();
+  for (auto _ : state) {
+    std::string out(stream.size(), '\0');
+    std::memcpy(out.data(), stream.data(), stream.size());
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["records_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kMixedRecords, benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
+}
+BENCHMARK(BM_PlainCopyOfTheSameBytes)->Unit(benchmark::kMillisecond);
+
+// Adds 100k records to one collection: each gets a free UniqueID and is proven writable.
+void BM_BuildCollection(benchmark::State& state) {
+  std::vector<SchRecord> records;
+  records.reserve(kCollectionRecords);
+  for (int i = 0; i < kCollectionRecords; ++i) {
+    RawFields fields = RawFields::from_pairs({{"RECORD", "4"}, {"Text", "L" + std::to_string(i)}, {"UniqueID", "$$$"}});
+    records.push_back(parse_schematic_record(std::move(fields)).value());
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<SchRecord> batch = records;
+    RecordCollection collection;
+    state.ResumeTiming();
+    for (SchRecord& r : batch) {
+      if (!collection.add_record(std::move(r))) state.SkipWithError("add failed");
+    }
+    benchmark::DoNotOptimize(collection);
+  }
+  state.counters["records_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kCollectionRecords, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BuildCollection)->Unit(benchmark::kMillisecond);
+
+// A record with 130k keys from which a writer removes every other key and re-adds a few, then
+// frames it: removal must stay linear in the record's size.
+void BM_RewriteLargeRecord(benchmark::State& state) {
+  constexpr int kKeys = 130000;
+  FieldList pairs;
+  pairs.reserve(kKeys);
+  for (int i = 0; i < kKeys; ++i) pairs.emplace_back("Key" + std::to_string(i), std::to_string(i));
+  const RawFields stored = RawFields::from_pairs(std::move(pairs));
+  for (auto _ : state) {
+    RawFields fields = stored;
+    for (int i = 0; i < kKeys; i += 2) fields.remove("KEY" + std::to_string(i));
+    for (int i = 0; i < 100; ++i) fields.set("Added" + std::to_string(i), "x");
+    auto bytes = encode_raw_record(RawRecord(std::move(fields)), 0);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["keys_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()) * kKeys, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RewriteLargeRecord)->Unit(benchmark::kMillisecond);
+
+}  // namespace
