@@ -81,10 +81,14 @@ CoordRead read_coord_field(const RawFields& fields, std::string_view key, std::s
   return read_coord_keys(fields, keys.whole, keys.fraction);
 }
 
-SchPoint read_point_field(const RawFields& fields, std::string_view name) {
+PointRead read_point_with_presence(const RawFields& fields, std::string_view name) {
   const CoordRead x = read_coord_field(fields, name, "X");
   const CoordRead y = read_coord_field(fields, name, "Y");
-  return SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}};
+  return PointRead{SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}}, x.present, y.present};
+}
+
+SchPoint read_point_field(const RawFields& fields, std::string_view name) {
+  return read_point_with_presence(fields, name).point;
 }
 
 SchResult<void> validate_coord_wire_parts(std::string_view key, std::int64_t whole, std::int64_t fraction) {

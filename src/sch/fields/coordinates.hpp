@@ -49,6 +49,19 @@ struct CoordRead {
 // number (40000 reads as -25536); anything else reads as 0.
 CoordRead read_coord_field(const RawFields& fields, std::string_view key, std::string_view component);
 SchPoint read_point_field(const RawFields& fields, std::string_view name);
+// The same with whether each whole key (Name.X, Name.Y) was in the record.
+struct PointRead {
+  SchPoint point;
+  bool x_present = false;
+  bool y_present = false;
+};
+PointRead read_point_with_presence(const RawFields& fields, std::string_view name);
+inline SchPoint read_point_field(const RawFields& fields, std::string_view name, bool& x_present, bool& y_present) {
+  const PointRead read = read_point_with_presence(fields, name);
+  x_present = read.x_present;
+  y_present = read.y_present;
+  return read.point;
+}
 
 // Writes one coordinate when it differs from the stored one; zero parts are written by absence
 // and a changed coordinate of a parsed record moves to the end of the record. Parts that do not

@@ -8,7 +8,6 @@
 
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
-#include "core/windows_1252.hpp"
 #include "sch/text_functions.hpp"
 #include "sch/record_common.hpp"
 
@@ -107,7 +106,7 @@ TrackedText read_text_field(const RawFields& fields, std::string_view key, std::
   } else if (plain) {
     source = *plain;
   }
-  return TrackedText::from_text_with_flags(core::unescape_pipe_characters(std::string(source)), twin || plain,
+  return TrackedText::from_text_with_flags(unescape_pipe_characters_copy(source), twin || plain,
                                            twin.has_value(), plain.has_value());
 }
 

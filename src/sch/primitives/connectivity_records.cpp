@@ -5,6 +5,7 @@
 
 #include "sch/fields/font_table.hpp"
 #include "sch/fields/text_kind_fields.hpp"
+#include "sch/primitives/text_kind_ranges.hpp"
 
 #include "sch/record_dispatch.hpp"
 
@@ -25,21 +26,6 @@ constexpr std::array<std::string_view, 9> kCompileMaskKeys = {"UniqueID", "Locat
 constexpr std::array<std::string_view, 12> kBlanketKeys = {"Location.X", "Location.Y",    "Corner.X",  "Corner.Y",
                                                            "LineWidth",  "Color",         "AreaColor", "Collapsed",
                                                            "LineStyle",  kVerticesEntry,  "LineStyleExt", "UniqueID"};
-
-SchPoint read_corner(const RawFields& fields, bool& x_present, bool& y_present) {
-  const CoordRead x = read_coord_field(fields, "Corner", "X");
-  const CoordRead y = read_coord_field(fields, "Corner", "Y");
-  x_present = x.present;
-  y_present = y.present;
-  return SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}};
-}
-
-SchResult<std::int64_t> read_ranged(const RawFields& fields, std::string_view key, std::int64_t maximum,
-                                    std::string_view reason) {
-  const std::int64_t value = read_integer_or_zero(fields, key);
-  if (value < 0 || value > maximum) return std::unexpected(invalid_geometry_value(key, reason));
-  return value;
-}
 
 }  // namespace
 
@@ -93,12 +79,12 @@ SchResult<NetLabelRecord> parse_net_label_record(RawFields fields) {
   set_fixed_color(r.graphical.area_color, kSilverAreaColor);
   r.text = read_text_field(working, "Text");
   r.font_id = tracked_integer(read_font_id(working));
-  auto orientation = read_ranged(working, "Orientation", 3, "expected an orientation from 0 through 3");
+  auto orientation = read_orientation_field(working);
   if (!orientation) return std::unexpected(orientation.error());
-  r.orientation = tracked_integer(*orientation);
-  auto justification = read_ranged(working, "Justification", 8, "expected a justification from 0 through 8");
+  r.orientation = *orientation;
+  auto justification = read_justification_field(working);
   if (!justification) return std::unexpected(justification.error());
-  r.justification = tracked_integer(*justification);
+  r.justification = *justification;
   r.is_mirrored = read_bool_field(working, "IsMirrored");
   r.is_hidden = false;
   return r;
@@ -154,7 +140,7 @@ SchResult<CompileMaskRecord> parse_compile_mask_record(RawFields fields) {
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
-  r.corner = read_corner(working, r.corner_x_present, r.corner_y_present);
+  r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
   auto width = parse_line_width(working);
   if (!width) return std::unexpected(width.error());
   r.line_width = width->width;
@@ -183,7 +169,7 @@ SchResult<BlanketRecord> parse_blanket_record(RawFields fields) {
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
-  r.corner = read_corner(working, r.corner_x_present, r.corner_y_present);
+  r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
   auto vertices = parse_vertex_list(working);
   if (!vertices) return std::unexpected(vertices.error());
   if (vertices->empty()) {

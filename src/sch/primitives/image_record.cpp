@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/unicode_text.hpp"
+#include "sch/primitives/text_kind_ranges.hpp"
 #include "sch/text_functions.hpp"
 
 #include "sch/record_dispatch.hpp"
@@ -26,12 +27,6 @@ void set_styled(RawFields& out, bool upper, std::string_view key, std::string va
   } else {
     out.set(styled_field_key(upper, key), std::move(value));
   }
-}
-
-SchResult<TrackedInteger> read_checked(const RawFields& fields, std::string_view key, std::string_view reason) {
-  const std::int64_t value = read_integer_or_zero(fields, key);
-  if (value < 0 || value > 3) return std::unexpected(invalid_geometry_value(key, reason));
-  return tracked_integer(value, fields.contains(key));
 }
 
 }  // namespace
@@ -86,10 +81,10 @@ SchResult<ImageRecord> parse_image_record(RawFields fields) {
                         read_integer_or_zero(working, corner_keys[2]), read_integer_or_zero(working, corner_keys[3])};
   r.corner_as_read = r.corner;
 
-  auto orientation = read_checked(working, "Orientation", "expected an orientation from 0 through 3");
+  auto orientation = read_orientation_field(working);
   if (!orientation) return std::unexpected(orientation.error());
   r.orientation = *orientation;
-  auto width = read_checked(working, "LineWidth", "line width must be 0..=3");
+  auto width = read_checked_integer(working, "LineWidth", 3, "line width must be 0..=3");
   if (!width) return std::unexpected(width.error());
   r.line_width = *width;
 

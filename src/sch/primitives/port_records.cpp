@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "sch/fields/text_kind_fields.hpp"
+#include "sch/primitives/text_kind_ranges.hpp"
 
 #include "sch/record_dispatch.hpp"
 
@@ -27,13 +28,6 @@ bool has_any(const RawFields& fields, std::initializer_list<std::string_view> ke
     if (fields.contains(key)) return true;
   }
   return false;
-}
-
-SchResult<TrackedInteger> read_enum(const RawFields& fields, std::string_view key, std::int64_t maximum,
-                                std::string_view reason) {
-  const std::int64_t value = read_integer_or_zero(fields, key);
-  if (value < 0 || value > maximum) return std::unexpected(invalid_geometry_value(key, reason));
-  return tracked_integer(value, fields.contains(key));
 }
 
 TrackedSize read_size(const RawFields& fields, std::string_view key) {
@@ -79,14 +73,14 @@ SchResult<PortRecord> parse_port_record(RawFields fields) {
   r.harness_type = read_text_field(working, "HarnessType");
   r.object_definition_id = read_text_field(working, "ObjectDefinitionId");
   r.font_id = read_tracked_font_id(working, 1);
-  auto io_type = read_enum(working, "IOType", 3, "unsupported enum value");
+  auto io_type = read_checked_integer(working, "IOType", 3, "unsupported enum value");
   if (!io_type) return std::unexpected(io_type.error());
   r.io_type = *io_type;
-  auto alignment = read_enum(working, "Alignment", 2, "unsupported enum value");
+  auto alignment = read_checked_integer(working, "Alignment", 2, "unsupported enum value");
   if (!alignment) return std::unexpected(alignment.error());
   r.alignment = *alignment;
   r.text_color = read_u32_field(working, "TextColor");
-  auto border = read_enum(working, "BorderWidth", 3, "expected a value from 0 through 3");
+  auto border = read_checked_integer(working, "BorderWidth", 3, "expected a value from 0 through 3");
   if (!border) return std::unexpected(border.error());
   r.border_width = *border;
   r.auto_size = read_bool_field(working, "AutoSize");
@@ -114,7 +108,7 @@ SchResult<RawFields> write_port_record(const PortRecord& r) {
   write_size(g, *out, "Width", "WIDTH", r.width);
   write_size(g, *out, "Height", "HEIGHT", r.height);
   if (!from_record || changed(r.text_color)) {
-    if (r.text_color.value > 4294967295ULL) {
+    if (r.text_color.value < 0 || r.text_color.value > 4294967295LL) {
       return std::unexpected(invalid_geometry_value("TextColor", std::to_string(r.text_color.value)));
     }
     set_integer_field(from_record, upper, *out, "TextColor", "TEXTCOLOR", static_cast<std::int64_t>(r.text_color.value),
@@ -167,11 +161,11 @@ SchResult<PowerPortRecord> parse_power_port_record(RawFields fields, bool cross_
   if (!has_any(working, {"Text", "FontID", "Style", "ShowNetName"})) r.graphical.upper_case_keys = true;
   r.text = read_text_field(working, "Text");
   r.object_definition_id = read_text_field(working, "ObjectDefinitionId");
-  auto style = read_enum(working, "Style", 10, "unsupported enum value");
+  auto style = read_checked_integer(working, "Style", 10, "unsupported enum value");
   if (!style) return std::unexpected(style.error());
   r.style = *style;
   r.font_id = read_tracked_font_id(working, 0);
-  auto orientation = read_enum(working, "Orientation", 3, "expected an orientation from 0 through 3");
+  auto orientation = read_checked_integer(working, "Orientation", 3, "expected an orientation from 0 through 3");
   if (!orientation) return std::unexpected(orientation.error());
   r.orientation = *orientation;
   if (working.contains("ShowNetName")) {

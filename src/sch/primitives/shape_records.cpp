@@ -67,13 +67,6 @@ SchCoord read_coord(const RawFields& fields, std::string_view key, std::string_v
   return SchCoord{read.whole, read.fraction};
 }
 
-SchPoint read_corner(const RawFields& fields, bool& x_present, bool& y_present) {
-  SchPoint corner;
-  corner.x = read_coord(fields, "Corner", "X", &x_present);
-  corner.y = read_coord(fields, "Corner", "Y", &y_present);
-  return corner;
-}
-
 }  // namespace
 
 SchResult<LineRecord> parse_line_shape_record(RawFields fields) {
@@ -82,7 +75,7 @@ SchResult<LineRecord> parse_line_shape_record(RawFields fields) {
   LineRecord r;
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
-  r.corner = read_corner(working, r.corner_x_present, r.corner_y_present);
+  r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
   auto width = read_line_width(working, r.line_width_present);
   if (!width) return std::unexpected(width.error());
   r.line_width = *width;
@@ -117,7 +110,7 @@ SchResult<RectangleRecord> parse_rectangle_record(RawFields fields) {
   RectangleRecord r;
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
-  r.corner = read_corner(working, r.corner_x_present, r.corner_y_present);
+  r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
   bool width_present = false;
   auto width = read_line_width(working, width_present);
   if (!width) return std::unexpected(width.error());
@@ -170,7 +163,7 @@ SchResult<RoundRectangleRecord> parse_round_rectangle_record(RawFields fields) {
   RoundRectangleRecord r;
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
-  r.corner = read_corner(working, r.corner_x_present, r.corner_y_present);
+  r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
   r.corner_x_radius = read_coord(working, "CornerXRadius", "", nullptr, &r.corner_x_radius_present);
   r.corner_y_radius = read_coord(working, "CornerYRadius", "", nullptr, &r.corner_y_radius_present);
   auto width = read_line_width(working, r.line_width_present);

@@ -7,10 +7,10 @@
 #include <array>
 #include <string_view>
 
-#include "core/windows_1252.hpp"
 #include "sch/fields/font_table.hpp"
 #include "sch/fields/multiline_text.hpp"
 #include "sch/fields/text_kind_fields.hpp"
+#include "sch/text_functions.hpp"
 
 namespace norvex::sch {
 
@@ -52,11 +52,10 @@ SchResult<TextFrameRecord> parse_text_frame_record(RawFields fields) {
   r.text_utf8_present = twin.has_value();
   const std::string_view source = twin ? *twin : working.get("Text").value_or("");
 
-  const CoordRead corner_x = read_coord_field(working, "Corner", "X");
-  const CoordRead corner_y = read_coord_field(working, "Corner", "Y");
-  r.corner = SchPoint{{corner_x.whole, corner_x.fraction}, {corner_y.whole, corner_y.fraction}};
-  r.corner_x_present = corner_x.present;
-  r.corner_y_present = corner_y.present;
+  const PointRead corner = read_point_with_presence(working, "Corner");
+  r.corner = corner.point;
+  r.corner_x_present = corner.x_present;
+  r.corner_y_present = corner.y_present;
   auto width = parse_line_width(working);
   if (!width) return std::unexpected(width.error());
   r.line_width = width->width;
@@ -77,7 +76,7 @@ SchResult<TextFrameRecord> parse_text_frame_record(RawFields fields) {
   r.font_id = r.font_id_as_read = read_font_id_field(working, "FontID", 1).value;
   fill_absent_colors(r.graphical);
 
-  const std::string unescaped = core::unescape_pipe_characters(std::string(source));
+  const std::string unescaped = unescape_pipe_characters_copy(source);
   r.text = r.text_as_read = decode_multiline_text(unescaped);
   r.text_utf16 = decode_multiline_text_utf16(unescaped);
 
@@ -186,11 +185,10 @@ SchResult<NoteRecord> parse_note_record(RawFields fields) {
   r.text_utf16 = decode_multiline_text_utf16(r.text.value);
   r.text.value = r.text.value_as_read = decode_multiline_text(r.text.value);
 
-  const CoordRead corner_x = read_coord_field(working, "Corner", "X");
-  const CoordRead corner_y = read_coord_field(working, "Corner", "Y");
-  r.corner = SchPoint{{corner_x.whole, corner_x.fraction}, {corner_y.whole, corner_y.fraction}};
-  r.corner_x_present = corner_x.present;
-  r.corner_y_present = corner_y.present;
+  const PointRead corner = read_point_with_presence(working, "Corner");
+  r.corner = corner.point;
+  r.corner_x_present = corner.x_present;
+  r.corner_y_present = corner.y_present;
   auto width = parse_line_width(working);
   if (!width) return std::unexpected(width.error());
   r.line_width_zero_present = width->present && width->width == 0;

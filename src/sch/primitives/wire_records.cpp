@@ -54,11 +54,10 @@ SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields) {
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
   settle_wiring_colors(r.graphical);
-  const CoordRead x = read_coord_field(working, "Corner", "X");
-  const CoordRead y = read_coord_field(working, "Corner", "Y");
-  r.corner = SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}};
-  r.corner_x_present = x.present;
-  r.corner_y_present = y.present;
+  const PointRead corner = read_point_with_presence(working, "Corner");
+  r.corner = corner.point;
+  r.corner_x_present = corner.x_present;
+  r.corner_y_present = corner.y_present;
   auto width = parse_line_width(working);
   if (!width) return std::unexpected(width.error());
   r.line_width = width->width;
