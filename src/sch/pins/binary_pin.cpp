@@ -1,0 +1,250 @@
+#include <fmt/format.h>
+
+#include "core/windows_1252.hpp"
+#include "sch/fields/field_access.hpp"
+#include "sch/pins/le_bytes.hpp"
+#include "sch/pins/pin_stream_errors.hpp"
+#include "sch/pins/pin.hpp"
+#include "sch/pins/utf16_text.hpp"
+
+namespace norvex::sch {
+namespace {
+
+constexpr std::array<std::string_view, 6> kSlotKeys{"Description", "Name",       "Designator",
+                                                    "SwapIdPin",   "SwapIDPart", "DefaultValue"};
+constexpr std::size_t kMaxPascalUnits = 254;
+
+// Reads fields from the front of a binary pin payload, failing with the key of the field
+// that runs past the end.
+class PinCursor {
+ public:
+  explicit PinCursor(std::string_view payload) : payload_(payload) {}
+
+  SchResult<std::string_view> take(std::size_t count, std::string_view key) {
+    if (count > payload_.size() - pos_) {
+      return std::unexpected(malformed_record_at("Pin", 0, pos_, fmt::format("truncated binary pin field {}", key)));
+    }
+    std::string_view out = payload_.substr(pos_, count);
+    pos_ += count;
+    return out;
+  }
+  SchResult<std::int64_t> signed_le(std::size_t width, std::string_view key) {
+    auto bytes = take(width, key);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    const std::uint32_t raw = read_le_padded(*bytes, 0, static_cast<int>(width));
+    if (width == 2) return static_cast<std::int16_t>(raw);
+    return static_cast<std::int32_t>(raw);
+  }
+  SchResult<std::uint64_t> unsigned_le(std::size_t width, std::string_view key) {
+    auto bytes = take(width, key);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    return read_le_padded(*bytes, 0, static_cast<int>(width));
+  }
+  SchResult<std::string> pascal_string(std::string_view key, std::array<std::string, 6>& raw, std::size_t slot) {
+    auto length = unsigned_le(1, key);
+    if (!length) return std::unexpected(std::move(length.error()));
+    auto bytes = take(static_cast<std::size_t>(*length), key);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    raw[slot] = std::string(*bytes);
+    return core::decode_windows_1252(*bytes);
+  }
+
+ private:
+  std::string_view payload_;
+  std::size_t pos_ = 0;
+};
+
+const TrackedText& slot_text(const Pin& pin, std::size_t slot) {
+  switch (slot) {
+    case 0: return pin.description;
+    case 1: return pin.name;
+    case 2: return pin.designator;
+    case 3: return pin.swap_id_pin;
+    case 4: return pin.swap_id_part;
+    default: return pin.default_value;
+  }
+}
+
+SchResult<void> push_pascal_string(std::string& out, std::string_view bytes, std::string_view key) {
+  if (bytes.size() >= 256) {
+    return std::unexpected(pin_value_error(key, "Pascal string must contain at most 255 bytes"));
+  }
+  out.push_back(static_cast<char>(bytes.size()));
+  out += bytes;
+  return {};
+}
+
+// The first 254 UTF-16 code units of a text in Windows-1252 with best-fit substitutes; a
+// surrogate left alone by the cut becomes '?'.
+std::string pascal_bytes(std::string_view text) {
+  std::u16string units = utf8_to_utf16(text);
+  if (units.size() > kMaxPascalUnits) units.resize(kMaxPascalUnits);
+  std::string out;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      core::push_windows_1252_char(0x10000 + ((char32_t{u} - 0xD800) << 10) + (units[i + 1] - 0xDC00), out);
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      out += '?';
+    } else {
+      core::push_windows_1252_char(u, out);
+    }
+  }
+  return out;
+}
+
+SchResult<void> write_pin_pascal_string(const Pin& pin, std::size_t slot, std::string& out) {
+  const TrackedText& text = slot_text(pin, slot);
+  if (pin.binary_origin && text.value == text.value_as_read) {
+    return push_pascal_string(out, pin.binary_origin->raw_strings[slot], kSlotKeys[slot]);
+  }
+  return push_pascal_string(out, pascal_bytes(text.value), kSlotKeys[slot]);
+}
+
+SchResult<std::uint64_t> check_formal_type(std::uint64_t value) {
+  if (value > 8) return std::unexpected(pin_value_error("FormalType", "logic state must be 0..=8"));
+  return value;
+}
+
+}  // namespace
+
+SchResult<Pin> decode_binary_pin(std::string_view payload) {
+  PinCursor cursor(payload);
+  auto record = cursor.unsigned_le(1, "RECORD");
+  if (!record) return std::unexpected(std::move(record.error()));
+  if (*record != 2) return std::unexpected(pin_value_error("RECORD", "binary pin record type must be 2"));
+  auto owner_index = cursor.signed_le(4, "OwnerIndex");
+  if (!owner_index) return std::unexpected(std::move(owner_index.error()));
+  auto owner_part_id = cursor.signed_le(2, "OwnerPartId");
+  if (!owner_part_id) return std::unexpected(std::move(owner_part_id.error()));
+  auto display_mode = cursor.unsigned_le(1, "OwnerPartDisplayMode");
+  if (!display_mode) return std::unexpected(std::move(display_mode.error()));
+  std::array<std::uint64_t, 4> symbols{};
+  constexpr std::string_view kSymbolKeys[] = {"SymBol_InnerEdge", "SymBol_OuterEdge", "SymBol_Inner", "SymBol_Outer"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto value = cursor.unsigned_le(1, kSymbolKeys[i]);
+    if (!value) return std::unexpected(std::move(value.error()));
+    if (*value > 36) return std::unexpected(invalid_geometry_value("Symbol", "IEEE symbol must be 0..=36"));
+    symbols[i] = *value;
+  }
+  BinaryPinOrigin origin;
+  std::array<std::string, 6> texts;
+  auto description = cursor.pascal_string("Description", origin.raw_strings, 0);
+  if (!description) return std::unexpected(std::move(description.error()));
+  texts[0] = std::move(*description);
+  auto formal = cursor.unsigned_le(1, "FormalType");
+  if (!formal) return std::unexpected(std::move(formal.error()));
+  if (auto checked = check_formal_type(*formal); !checked) return std::unexpected(std::move(checked.error()));
+  auto electrical = cursor.unsigned_le(1, "Electrical");
+  if (!electrical) return std::unexpected(std::move(electrical.error()));
+  auto conglomerate = cursor.unsigned_le(1, "PinConglomerate");
+  if (!conglomerate) return std::unexpected(std::move(conglomerate.error()));
+  auto length = cursor.signed_le(2, "PinLength");
+  if (!length) return std::unexpected(std::move(length.error()));
+  auto x = cursor.signed_le(2, "Location.X");
+  if (!x) return std::unexpected(std::move(x.error()));
+  auto y = cursor.signed_le(2, "Location.Y");
+  if (!y) return std::unexpected(std::move(y.error()));
+  auto color = cursor.unsigned_le(4, "Color");
+  if (!color) return std::unexpected(std::move(color.error()));
+  for (std::size_t slot = 1; slot < 6; ++slot) {
+    auto text = cursor.pascal_string(kSlotKeys[slot], origin.raw_strings, slot);
+    if (!text) return std::unexpected(std::move(text.error()));
+    texts[slot] = std::move(*text);
+  }
+
+  RawFields record_only = RawFields::from_pairs({{"RECORD", "2"}});
+  auto common = parse_record_common(record_only);
+  if (!common) return std::unexpected(std::move(common.error()));
+  Pin pin;
+  pin.common = std::move(*common);
+  pin.common.owner_index = *owner_index;
+  pin.common.owner_part_id = static_cast<std::int16_t>(*owner_part_id);
+  pin.common.owner_part_display_mode = static_cast<std::uint8_t>(*display_mode);
+  pin.common.is_not_accessible = ((*conglomerate >> 5) & 1) != 0;
+  pin.common.graphically_locked = false;
+  pin.common.force_graphically_locked = true;
+
+  const std::uint64_t c = *conglomerate;
+  pin.orientation = tracked_integer(c & 3, true);
+  pin.is_hidden = tracked_bool(((c >> 2) & 1) != 0, true);
+  pin.show_name = tracked_bool(((c >> 3) & 1) != 0, true);
+  pin.show_designator = tracked_bool(((c >> 4) & 1) != 0, true);
+  pin.is_not_accessible = tracked_bool(((c >> 5) & 1) != 0, true);
+  pin.conglomerate_locked = tracked_bool(false, true);
+  pin.owner_index_for_save_additional_list = tracked_bool(((c >> 7) & 1) != 0, true);
+  pin.electrical = tracked_integer(*electrical <= 7 ? *electrical : 1, true);
+  pin.formal_type = tracked_integer(*formal, true);
+  pin.symbol_inner_edge = tracked_integer(symbols[0], true);
+  pin.symbol_outer_edge = tracked_integer(symbols[1], true);
+  pin.symbol_inner = tracked_integer(symbols[2], true);
+  pin.symbol_outer = tracked_integer(symbols[3], true);
+  pin.color = tracked_integer(*color, true);
+  TrackedText* slots[6] = {&pin.description, &pin.name, &pin.designator,
+                           &pin.swap_id_pin, &pin.swap_id_part, &pin.default_value};
+  for (std::size_t slot = 0; slot < 6; ++slot) {
+    *slots[slot] = TrackedText::from_text_with_flags(std::move(texts[slot]), true, false, true);
+  }
+  pin.pin_length = TrackedCoord{SchCoord{*length, 0}, SchCoord{*length, 0}, true};
+  pin.location = TrackedPoint{SchPoint{{*x, 0}, {*y, 0}}, SchPoint{{*x, 0}, {*y, 0}}, true};
+  pin.binary_origin = std::move(origin);
+  pin.from_record = true;
+  pin.from_binary_record = true;
+  return pin;
+}
+
+SchResult<std::string> encode_binary_pin(const Pin& pin) {
+  std::string out;
+  out.reserve(64);
+  out.push_back(2);
+  const RecordCommon& common = pin.common;
+  if (common.owner_index < INT32_MIN || common.owner_index > INT32_MAX) {
+    return std::unexpected(pin_value_error("OwnerIndex", "value must fit a signed 32-bit field"));
+  }
+  push_le(out, static_cast<std::uint32_t>(common.owner_index), 4);
+  const std::int64_t part = common.owner_part_id.value_or(-1);
+  if (part < -32768 || part > 32767) {
+    return std::unexpected(pin_value_error("OwnerPartId", "value must fit a signed 16-bit field"));
+  }
+  push_le(out, static_cast<std::uint32_t>(part), 2);
+  const std::uint64_t mode = common.owner_part_display_mode.value_or(0);
+  if (mode > 255) return std::unexpected(pin_value_error("OwnerPartDisplayMode", "value must fit an unsigned byte"));
+  out.push_back(static_cast<char>(mode));
+  for (const TrackedInteger* symbol : {&pin.symbol_inner_edge, &pin.symbol_outer_edge, &pin.symbol_inner, &pin.symbol_outer}) {
+    out.push_back(static_cast<char>(symbol->value & 0xFF));
+  }
+  if (auto r = write_pin_pascal_string(pin, 0, out); !r) return std::unexpected(std::move(r.error()));
+  out.push_back(static_cast<char>(pin.formal_type.value & 0xFF));
+  out.push_back(static_cast<char>(pin.electrical.value & 0xFF));
+  const std::uint64_t conglomerate = pin.orientation.value | (std::uint64_t{pin.is_hidden.value} << 2) |
+                                     (std::uint64_t{pin.show_name.value} << 3) |
+                                     (std::uint64_t{pin.show_designator.value} << 4) |
+                                     (std::uint64_t{pin.is_not_accessible.value} << 5) |
+                                     (std::uint64_t{pin.conglomerate_locked.value} << 6) |
+                                     (std::uint64_t{pin.owner_index_for_save_additional_list.value} << 7);
+  out.push_back(static_cast<char>(conglomerate & 0xFF));
+  struct Coordinate {
+    std::string_view key;
+    const SchCoord* coord;
+  };
+  for (const Coordinate& c : {Coordinate{"PinLength", &pin.pin_length.value}, Coordinate{"Location.X", &pin.location.value.x},
+                              Coordinate{"Location.Y", &pin.location.value.y}}) {
+    const __int128 combined = static_cast<__int128>(c.coord->whole) * 100000 + c.coord->fraction;
+    const __int128 whole = combined / 100000;
+    if (whole < -32768 || whole > 32767) {
+      return std::unexpected(pin_value_error(c.key, "combined coordinate must fit a signed 16-bit field"));
+    }
+    push_le(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(whole)), 2);
+  }
+  if (pin.color.value < 0 || pin.color.value > 4294967295LL) {
+    return std::unexpected(pin_value_error("Color", "value must fit an unsigned 32-bit field"));
+  }
+  push_le(out, static_cast<std::uint32_t>(pin.color.value), 4);
+  for (std::size_t slot = 1; slot < 6; ++slot) {
+    if (auto r = write_pin_pascal_string(pin, slot, out); !r) return std::unexpected(std::move(r.error()));
+  }
+  return out;
+}
+
+}  // namespace norvex::sch

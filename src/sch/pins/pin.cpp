@@ -1,0 +1,279 @@
+#include "sch/pins/pin.hpp"
+
+#include <limits>
+
+#include "core/windows_1252.hpp"
+#include "sch/fields/field_access.hpp"
+#include "sch/record_dispatch.hpp"
+#include "sch/record_identity.hpp"
+#include "sch/text_functions.hpp"
+
+namespace norvex::sch {
+namespace {
+
+constexpr std::string_view kFit32 = "value must fit a signed 32-bit field";
+constexpr std::string_view kFit16 = "value must fit a signed 16-bit field";
+constexpr std::string_view kFitByte = "value must fit an unsigned byte";
+
+struct WidthCheck {
+  std::string_view key;
+  std::int64_t min;
+  std::int64_t max;
+  std::string_view reason;
+};
+
+// The widths every stored pin key must fit, checked in this order before anything is read.
+constexpr WidthCheck kWidthChecks[] = {
+    {"OwnerIndex", INT32_MIN, INT32_MAX, kFit32},
+    {"Location.X_Frac", INT32_MIN, INT32_MAX, kFit32},
+    {"Location.Y_Frac", INT32_MIN, INT32_MAX, kFit32},
+    {"PinLength_Frac", INT32_MIN, INT32_MAX, kFit32},
+    {"PinPackageLength_Frac", INT32_MIN, INT32_MAX, kFit32},
+    {"Name_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kFit32},
+    {"Name_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kFit32},
+    {"Designator_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kFit32},
+    {"Designator_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kFit32},
+    {"OwnerPartId", -32768, 32767, kFit16},
+    {"PinLength", -32768, 32767, kFit16},
+    {"Location.X", -32768, 32767, kFit16},
+    {"Location.Y", -32768, 32767, kFit16},
+    {"PinPackageLength", -32768, 32767, kFit16},
+    {"Name_CustomPosition_Margin", -32768, 32767, kFit16},
+    {"Name_CustomPosition_VerticalMargin", -32768, 32767, kFit16},
+    {"Name_CustomFontID", -32768, 32767, kFit16},
+    {"Designator_CustomPosition_Margin", -32768, 32767, kFit16},
+    {"Designator_CustomPosition_VerticalMargin", -32768, 32767, kFit16},
+    {"Designator_CustomFontID", -32768, 32767, kFit16},
+    {"OwnerPartDisplayMode", 0, 255, kFitByte},
+    {"FormalType", 0, 255, kFitByte},
+    {"Electrical", 0, 255, kFitByte},
+    {"PinConglomerate", 0, 255, kFitByte},
+    {"SymBol_InnerEdge", 0, 255, kFitByte},
+    {"SymBol_OuterEdge", 0, 255, kFitByte},
+    {"SymBol_Inner", 0, 255, kFitByte},
+    {"SymBol_Outer", 0, 255, kFitByte},
+    {"SymBol_LineWidth", 0, 255, kFitByte},
+    {"PinName_PositionConglomerate", 0, 255, kFitByte},
+    {"PinDesignator_PositionConglomerate", 0, 255, kFitByte},
+    {"Color", 0, 4294967295LL, "value must fit an unsigned 32-bit field"},
+    {"Name_CustomColor", 0, 2147483647, "custom color must be in 0..=2147483647"},
+    {"Designator_CustomColor", 0, 2147483647, "custom color must be in 0..=2147483647"},
+};
+
+std::int64_t integer_or_zero(const RawFields& fields, std::string_view key) {
+  auto text = fields.get(key);
+  return text ? parse_trimmed_i64(*text).value_or(0) : 0;
+}
+
+bool floor_split(std::int64_t combined, SchCoord& out) {
+  std::int64_t whole = combined / 100000;
+  std::int64_t fraction = combined % 100000;
+  if (fraction < 0) {
+    fraction += 100000;
+    whole -= 1;
+  }
+  out = {whole, fraction};
+  return true;
+}
+
+// The stored bytes of the record as text: the ceiling on the number of items a counted list
+// can really hold, so that a hostile count allocates no more than the record carries.
+std::size_t record_text_bytes(const RawFields& fields) {
+  std::size_t total = 0;
+  for (const auto& [key, value] : fields.fields()) total += key.size() + value.size() + 2;
+  return total;
+}
+
+}  // namespace
+
+SchError pin_value_error(std::string_view key, std::string_view reason) {
+  return invalid_value_error("parse-pin", key, reason);
+}
+
+bool parse_loose_flag(std::optional<std::string_view> text, bool default_value) {
+  if (!text) return default_value;
+  std::string lower;
+  lower.reserve(text->size());
+  for (char c : *text) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  return lower == "true" || lower == "t" || lower == "1";
+}
+
+TrackedText read_plain_text_field(const RawFields& fields, std::string_view key) {
+  auto text = fields.get(key);
+  TrackedText out = TrackedText::from_text(std::string(text.value_or("")));
+  out.present = text.has_value();
+  out.plain_present = text.has_value();
+  return out;
+}
+
+SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, std::string_view count_key,
+                                                       std::string_view item_prefix) {
+  const std::int64_t count = integer_or_zero(fields, count_key);
+  if (count < INT32_MIN || count > INT32_MAX) return std::unexpected(pin_value_error(count_key, kFit32));
+  std::vector<std::string> items;
+  if (count <= 0) return items;
+  const auto taken = static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(record_text_bytes(fields))));
+  items.reserve(taken);
+  std::string key(item_prefix);
+  for (std::size_t i = 1; i <= taken; ++i) {
+    key.resize(item_prefix.size());
+    key += std::to_string(i);
+    items.emplace_back(fields.get(key).value_or(""));
+  }
+  return items;
+}
+
+TrackedText new_pin_text_field(std::string text) { return TrackedText::from_text(std::move(text)); }
+
+SchResult<Pin> parse_text_pin(const RawFields& input) {
+  RawFields fields = trim_field_values(input);
+  for (const WidthCheck& check : kWidthChecks) {
+    auto text = fields.get(check.key);
+    if (!text) continue;
+    auto value = parse_integer_field(*text, check.key);
+    if (!value) return std::unexpected(std::move(value.error()));
+    if (*value < check.min || *value > check.max) return std::unexpected(pin_value_error(check.key, check.reason));
+  }
+  Pin pin;
+  SchPoint location{{integer_or_zero(fields, "Location.X"), integer_or_zero(fields, "Location.X_Frac")},
+                    {integer_or_zero(fields, "Location.Y"), integer_or_zero(fields, "Location.Y_Frac")}};
+  const std::int64_t package_whole = integer_or_zero(fields, "PinPackageLength");
+  const std::int64_t package_fraction = integer_or_zero(fields, "PinPackageLength_Frac");
+  std::int64_t package = 0;
+  if (__builtin_mul_overflow(package_whole, std::int64_t{100000}, &package) ||
+      __builtin_add_overflow(package, package_fraction, &package)) {
+    return std::unexpected(pin_value_error("PinPackageLength", "combined coordinate exceeds signed 64-bit range"));
+  }
+  double delay = 0.0;
+  const auto delay_text = fields.get("PinPropagationDelay");
+  if (delay_text) delay = parse_decimal_text(*delay_text, true).value_or(0.0);
+
+  auto name_placement = read_pin_text_placement(fields, "Name");
+  if (!name_placement) return std::unexpected(std::move(name_placement.error()));
+  auto designator_placement = read_pin_text_placement(fields, "Designator");
+  if (!designator_placement) return std::unexpected(std::move(designator_placement.error()));
+  auto selected = read_numbered_list(fields, "PinSelectedFunctionsCount", "PinSelectedFunction");
+  if (!selected) return std::unexpected(std::move(selected.error()));
+  auto defined = read_numbered_list(fields, "PinDefinedFunctionsCount", "PinDefinedFunction");
+  if (!defined) return std::unexpected(std::move(defined.error()));
+  TrackedText unique_id = read_text_field(fields, "UniqueID", "");
+
+  auto common = parse_record_common(fields);
+  if (!common) return std::unexpected(std::move(common.error()));
+  pin.common = std::move(*common);
+  if (unique_id.present) {
+    pin.common.set_unique_id(unique_id.value);
+  } else {
+    pin.common.clear_unique_id();
+  }
+  pin.unique_id_as_read = std::move(unique_id);
+
+  const bool location_present = fields.contains("Location.X") || fields.contains("Location.Y") ||
+                                fields.contains("Location.X_Frac") || fields.contains("Location.Y_Frac");
+  pin.location = TrackedPoint{location, location, location_present};
+  const SchCoord length{read_integer_or_zero(fields, "PinLength"), read_integer_or_zero(fields, "PinLength_Frac")};
+  pin.pin_length = TrackedCoord{length, length, fields.contains("PinLength") || fields.contains("PinLength_Frac")};
+
+  auto conglomerate = read_pin_conglomerate(fields);
+  if (!conglomerate) return std::unexpected(std::move(conglomerate.error()));
+  pin.orientation = conglomerate->orientation;
+  pin.is_hidden = conglomerate->is_hidden;
+  pin.show_name = conglomerate->show_name;
+  pin.show_designator = conglomerate->show_designator;
+  pin.is_not_accessible = conglomerate->is_not_accessible;
+  pin.owner_index_for_save_additional_list = conglomerate->owner_index_for_save_additional_list;
+
+  pin.designator = read_text_field(fields, "Designator", "");
+  pin.name = read_text_field(fields, "Name", "");
+  pin.description = read_text_field(fields, "Description", "");
+
+  const auto electrical_text = fields.get("Electrical");
+  std::int64_t electrical = electrical_text ? parse_trimmed_i64(*electrical_text).value_or(0) : 0;
+  if (electrical > 7) electrical = 1;
+  pin.electrical = tracked_integer(static_cast<std::uint64_t>(electrical), electrical_text.has_value());
+
+  const auto formal_text = fields.get("FormalType");
+  const std::int64_t formal = integer_or_zero(fields, "FormalType");
+  if (formal < 0 || formal > 8) return std::unexpected(pin_value_error("FormalType", "logic state must be 0..=8"));
+  pin.formal_type = tracked_integer(static_cast<std::uint64_t>(formal), formal_text.has_value());
+
+  const auto color_text = fields.get("Color");
+  pin.color = tracked_integer(static_cast<std::uint64_t>(integer_or_zero(fields, "Color")), color_text.has_value());
+
+  struct Symbol {
+    std::string_view key;
+    TrackedInteger* target;
+  };
+  for (const Symbol& s : {Symbol{"SymBol_Inner", &pin.symbol_inner}, Symbol{"SymBol_Outer", &pin.symbol_outer},
+                          Symbol{"SymBol_InnerEdge", &pin.symbol_inner_edge},
+                          Symbol{"SymBol_OuterEdge", &pin.symbol_outer_edge}}) {
+    const std::int64_t value = integer_or_zero(fields, s.key);
+    if (value < 0 || value > 36) return std::unexpected(invalid_geometry_value("Symbol", "IEEE symbol must be 0..=36"));
+    *s.target = tracked_integer(static_cast<std::uint64_t>(value), fields.contains(s.key));
+  }
+  const std::int64_t line_width = integer_or_zero(fields, "SymBol_LineWidth");
+  if (line_width > 3) return std::unexpected(pin_value_error("SymBol_LineWidth", "line width must be 0..=3"));
+  pin.symbol_line_width = tracked_integer(static_cast<std::uint64_t>(line_width), fields.contains("SymBol_LineWidth"));
+
+  pin.swap_id_pin = read_plain_text_field(fields, "SwapIdPin");
+  pin.swap_id_part = read_text_field(fields, "SwapIDPart", "");
+  pin.default_value = read_text_field(fields, "DefaultValue", "");
+  pin.swap_id_pair = read_plain_text_field(fields, "SwapIdPair");
+
+  pin.package_length = tracked_integer(package, fields.contains("PinPackageLength") || fields.contains("PinPackageLength_Frac"));
+  pin.propagation_delay = TrackedFloat{delay, delay, delay_text.has_value()};
+  pin.selected_functions = TrackedTextList{*selected, *selected, fields.contains("PinSelectedFunctionsCount")};
+  pin.defined_functions = TrackedTextList{*defined, *defined, fields.contains("PinDefinedFunctionsCount")};
+
+  const auto hide = fields.get("HidePinNameAsFunction");
+  pin.hide_name_as_function = tracked_bool(parse_loose_flag(hide, false), hide.has_value());
+  pin.symbolic_name = read_plain_text_field(fields, "PinSymbolicName");
+  const auto show = fields.get("ShowPinSymbolicNameAsFunction");
+  pin.show_symbolic_name_as_function = tracked_bool(parse_loose_flag(show, false), show.has_value());
+
+  pin.name_placement = pin.name_placement_as_read = *name_placement;
+  pin.designator_placement = pin.designator_placement_as_read = *designator_placement;
+  pin.from_record = true;
+  pin.from_binary_record = false;
+  return pin;
+}
+
+SchPoint pin_connection_point(const Pin& pin) {
+  // Exact integer arithmetic; wrapping is defined for values editors may push out of range.
+  auto combine = [](const SchCoord& c) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(c.whole) * 100000ULL + static_cast<std::uint64_t>(c.fraction));
+  };
+  std::int64_t x = combine(pin.location.value.x);
+  std::int64_t y = combine(pin.location.value.y);
+  const std::int64_t length = combine(pin.pin_length.value);
+  switch (pin.orientation.value & 3) {
+    case 0: x += length; break;
+    case 1: y += length; break;
+    case 2: x -= length; break;
+    default: y -= length; break;
+  }
+  SchPoint end;
+  floor_split(x, end.x);
+  floor_split(y, end.y);
+  return end;
+}
+
+Pin new_authored_pin(std::uint64_t& state) {
+  Pin pin;
+  pin.common.owner_index = pin.common.owner_index_as_read = -1;
+  pin.common.owner_part_id = pin.common.owner_part_id_as_read = -1;
+  pin.common.owner_part_display_mode = pin.common.owner_part_display_mode_as_read = 0;
+  pin.common.index_in_sheet = pin.common.index_in_sheet_as_read = -2;
+  pin.common.set_unique_id(next_unique_id(state));
+  pin.name = new_pin_text_field("0");
+  pin.designator = new_pin_text_field("0");
+  pin.swap_id_part = new_pin_text_field("|&|");
+  pin.electrical = tracked_integer(4);
+  pin.formal_type = tracked_integer(1);
+  pin.pin_length = TrackedCoord{SchCoord{30, 0}, SchCoord{30, 0}, false};
+  pin.show_name = tracked_bool(true);
+  pin.show_designator = tracked_bool(true);
+  return pin;
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,194 @@
+#include "sch/pins/pin_frac.hpp"
+
+#include <limits>
+
+#include "core/windows_1252.hpp"
+#include "sch/pins/auxiliary_stream.hpp"
+#include "sch/pins/le_bytes.hpp"
+#include "sch/record_codec.hpp"
+
+namespace norvex::sch {
+namespace {
+
+constexpr std::string_view kStream = "PinFrac";
+constexpr std::uint64_t kMaxFramed = 0xFFFFFF;
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (__builtin_add_overflow(a, b, &out)) {
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  return out;
+}
+
+std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (__builtin_mul_overflow(a, b, &out)) {
+    return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  }
+  return out;
+}
+
+void add_fraction(SchCoord& coord, std::int32_t value) {
+  const std::int64_t total = saturating_add(saturating_add(saturating_mul(coord.whole, 100000), coord.fraction), value);
+  coord.whole = total / 100000;
+  coord.fraction = total - coord.whole * 100000;
+}
+
+// A serialized integer: an optional sign and decimal digits, nothing else.
+std::optional<std::int64_t> strict_integer(std::string_view text) {
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const int d = c - '0';
+    if (__builtin_mul_overflow(value, 10, &value) ||
+        (negative ? __builtin_sub_overflow(value, d, &value) : __builtin_add_overflow(value, d, &value))) {
+      return std::nullopt;
+    }
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string pin_frac_payload(const PinFracRow& row) {
+  std::string out;
+  out.reserve(12);
+  push_le(out, static_cast<std::uint32_t>(row.x), 4);
+  push_le(out, static_cast<std::uint32_t>(row.y), 4);
+  push_le(out, static_cast<std::uint32_t>(row.length), 4);
+  return out;
+}
+
+SchError pin_frac_error(std::string_view field, std::string_view reason) {
+  return invalid_value_error("write PinFrac", field, reason);
+}
+
+SchResult<std::string> encode_pin_frac_stream(const std::vector<PinFracRow>& rows) {
+  if (rows.empty()) return std::unexpected(pin_frac_error("entries", "PinFrac is omitted when it has no entries"));
+  const std::string header = "|HEADER=PinFrac|Weight=" + std::to_string(rows.size());
+  if (header.size() + 1 > kMaxFramed) {
+    return std::unexpected(pin_frac_error("record_length", "PinFrac record exceeds 24-bit framing"));
+  }
+  std::string out;
+  out.reserve(header.size() + 5 + rows.size() * 40);
+  push_le(out, static_cast<std::uint32_t>(header.size() + 1), 4);
+  out += header;
+  out.push_back('\0');
+  for (const PinFracRow& row : rows) {
+    if (!row.pin_index) return std::unexpected(pin_frac_error("pin_index", "a PinFrac entry needs a pin index"));
+    const std::string name = core::encode_windows_1252_lossy(std::to_string(*row.pin_index));
+    const std::string payload = pin_frac_payload(row);
+    std::string fresh;
+    const std::string* compressed = nullptr;
+    if (row.stored_bytes && row.payload && *row.payload == payload) {
+      compressed = &*row.stored_bytes;
+    } else {
+      auto blob = compress_blob(payload);
+      if (!blob) return std::unexpected(std::move(blob.error()));
+      fresh = std::move(*blob);
+      compressed = &fresh;
+    }
+    const std::uint64_t size = name.size() + compressed->size() + 6;
+    if (size > kMaxFramed) {
+      return std::unexpected(pin_frac_error("record_length", "PinFrac record exceeds 24-bit framing"));
+    }
+    if (compressed->size() > 0xFFFFFFFFULL) {
+      return std::unexpected(pin_frac_error("compressed_data", "compressed payload exceeds uint32"));
+    }
+    push_le(out, static_cast<std::uint32_t>(size) | 0x01000000U, 4);
+    out.push_back(static_cast<char>(0xD0));
+    out.push_back(static_cast<char>(name.size()));
+    out += name;
+    push_le(out, static_cast<std::uint32_t>(compressed->size()), 4);
+    out += *compressed;
+  }
+  return out;
+}
+
+SchResult<PinFracState> read_pin_frac_stream(std::string_view bytes, SideStreamTally& tally) {
+  auto header = read_auxiliary_header(bytes, kStream, tally.binary_mode);
+  if (!header) return std::unexpected(std::move(header.error()));
+  auto framed = decode_auxiliary_rows(bytes, *header, kStream, tally.binary_mode, tally.blobs, true, nullptr);
+  if (!framed) return std::unexpected(std::move(framed.error()));
+  PinFracState state;
+  state.bytes = std::string(bytes);
+  state.rows.reserve(framed->size());
+  for (FramedAuxiliaryRow& framed_row : *framed) {
+    PinFracRow row;
+    if (framed_row.byte_name) {
+      row.pin_index = *framed_row.byte_name;
+    } else if (auto index = parse_trimmed_i32(framed_row.row.name); index && *index >= 0) {
+      row.pin_index = static_cast<std::uint64_t>(*index);
+    }
+    std::string body = framed_row.row.data.substr(0, 12);
+    body.resize(12, '\0');
+    row.x = static_cast<std::int32_t>(read_le32(body, 0));
+    row.y = static_cast<std::int32_t>(read_le32(body, 4));
+    row.length = static_cast<std::int32_t>(read_le32(body, 8));
+    row.payload = std::move(body);
+    row.stored_bytes = std::move(framed_row.row.stored_bytes);
+    state.rows.push_back(std::move(row));
+  }
+  tally.add_rows(state.rows.size());
+  tally.add_row_bytes(12 * static_cast<std::uint64_t>(state.rows.size()));
+  return state;
+}
+
+void fold_pin_frac(const PinFracState& state, std::vector<Pin>& pins) {
+  for (const PinFracRow& row : state.rows) {
+    if (!row.pin_index || *row.pin_index >= pins.size()) continue;
+    Pin& pin = pins[*row.pin_index];
+    add_fraction(pin.location.value.x, row.x);
+    add_fraction(pin.location.value.y, row.y);
+    add_fraction(pin.pin_length.value, row.length);
+  }
+}
+
+SchResult<std::optional<PinFracRow>> derive_pin_frac_row(const Pin& pin, std::uint64_t pin_index,
+                                                         const PinFracRow* first_kept) {
+  const std::int64_t x = pin.location.value.x.fraction;
+  if (x < INT32_MIN || x > INT32_MAX) {
+    return std::unexpected(pin_frac_error("Location.X_Frac", "value exceeds signed 32-bit width"));
+  }
+  const std::int64_t y = pin.location.value.y.fraction;
+  if (y < INT32_MIN || y > INT32_MAX) {
+    return std::unexpected(pin_frac_error("Location.Y_Frac", "value exceeds signed 32-bit width"));
+  }
+  // The fraction the text writer stores under PinLength_Frac: the stored text while the length
+  // is unchanged in a text record, the current fraction otherwise.
+  std::int64_t length = 0;
+  const bool preserve = pin.from_record && !pin.from_binary_record;
+  if (preserve && !changed(pin.pin_length)) {
+    if (auto text = pin.common.kept_fields.get("PinLength_Frac")) {
+      auto value = strict_integer(*text);
+      if (!value) return std::unexpected(pin_frac_error("PinLength_Frac", "serialized pin fraction is not an integer"));
+      length = *value;
+    }
+  } else {
+    length = pin.pin_length.value.fraction;
+  }
+  if (length < INT32_MIN || length > INT32_MAX) {
+    return std::unexpected(pin_frac_error("PinLength_Frac", "value exceeds signed 32-bit width"));
+  }
+  if (x == 0 && y == 0 && length == 0) return std::optional<PinFracRow>{};
+  PinFracRow row;
+  row.pin_index = pin_index;
+  row.x = static_cast<std::int32_t>(x);
+  row.y = static_cast<std::int32_t>(y);
+  row.length = static_cast<std::int32_t>(length);
+  if (first_kept != nullptr && pin_frac_payload(*first_kept) == pin_frac_payload(row)) {
+    row.stored_bytes = first_kept->stored_bytes;
+    row.payload = first_kept->payload;
+  }
+  return std::optional<PinFracRow>{std::move(row)};
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,250 @@
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "sch/fields/field_access.hpp"
+#include "sch/pins/pin.hpp"
+
+namespace norvex::sch {
+namespace {
+
+constexpr std::string_view kFit16 = "value must fit a signed 16-bit field";
+constexpr std::string_view kFit32 = "value must fit a signed 32-bit field";
+
+bool fits(std::int64_t value, std::int64_t min, std::int64_t max) { return value >= min && value <= max; }
+
+std::string key_of(std::string_view prefix, std::string_view text_name, std::string_view suffix) {
+  std::string key;
+  key.reserve(prefix.size() + text_name.size() + suffix.size());
+  key += prefix;
+  key += text_name;
+  key += suffix;
+  return key;
+}
+
+std::int64_t saturate_to_i64(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+MarginParts split_margin_units(std::int64_t units) {
+  const std::int64_t whole = units / 100000;
+  return {whole, units - whole * 100000};
+}
+
+}  // namespace
+
+bool same_placement(const PinTextPlacement& a, const PinTextPlacement& b) {
+  if (a.custom_color != b.custom_color || a.font_mode != b.font_mode ||
+      a.position_mode != b.position_mode || a.rotation != b.rotation ||
+      a.rotation_anchor != b.rotation_anchor || a.font_id != b.font_id ||
+      a.vertical_margin != b.vertical_margin || a.vertical_margin_frac != b.vertical_margin_frac ||
+      a.margin_set != b.margin_set) {
+    return false;
+  }
+  return !a.margin_set || a.margin_mils == b.margin_mils;
+}
+
+MarginParts margin_parts(double margin_mils) {
+  // Round to nearest, ties to even (the default rounding mode).
+  return split_margin_units(saturate_to_i64(std::nearbyint(margin_mils * 10000.0)));
+}
+
+SchResult<PinConglomerate> read_pin_conglomerate(const RawFields& fields) {
+  std::int64_t c = 0;
+  if (auto text = fields.get("PinConglomerate")) {
+    c = parse_trimmed_i64(*text).value_or(0);
+    if (!fits(c, 0, 255)) return std::unexpected(pin_value_error("PinConglomerate", "value must fit an unsigned byte"));
+  }
+  PinConglomerate out;
+  std::uint64_t orientation = static_cast<std::uint64_t>(c) & 3;
+  const auto orientation_text = fields.get("Orientation");
+  if (orientation_text) {
+    auto value = parse_integer_field(*orientation_text, "Orientation");
+    if (!value) return std::unexpected(std::move(value.error()));
+    orientation = static_cast<std::uint64_t>(*value) & 3;
+  }
+  out.orientation = tracked_integer(orientation, orientation_text.has_value());
+  auto flag = [&](std::initializer_list<std::string_view> keys, int bit) {
+    std::optional<std::string_view> text;
+    for (std::string_view key : keys) {
+      if ((text = fields.get(key))) break;
+    }
+    return tracked_bool(parse_loose_flag(text, ((c >> bit) & 1) != 0), text.has_value());
+  };
+  out.is_hidden = flag({"IsHidden"}, 2);
+  out.show_name = flag({"ShowName"}, 3);
+  out.show_designator = flag({"ShowDesignator"}, 4);
+  out.is_not_accessible = flag({"IsNotAccessible", "IsNotAccesible"}, 5);
+  out.owner_index_for_save_additional_list = flag({"OwnerIndexForSaveAdditionalList"}, 7);
+  return out;
+}
+
+void write_pin_conglomerate(RawFields& out, const Pin& pin, bool preserve) {
+  if (preserve && !changed(pin.orientation) && !changed(pin.is_hidden) && !changed(pin.show_name) &&
+      !changed(pin.show_designator) && !changed(pin.is_not_accessible) &&
+      !changed(pin.owner_index_for_save_additional_list) && !pin.conglomerate_touched) {
+    return;
+  }
+  for (std::string_view key : {"PinConglomerate", "Orientation", "IsHidden", "ShowName", "ShowDesignator",
+                               "IsNotAccessible", "IsNotAccesible", "GraphicallyLocked",
+                               "OwnerIndexForSaveAdditionalList"}) {
+    out.remove(key);
+  }
+  const std::uint64_t c = pin.orientation.value + 4 * pin.is_hidden.value + 8 * pin.show_name.value +
+                          16 * pin.show_designator.value + 32 * pin.is_not_accessible.value +
+                          64 * pin.conglomerate_locked.value +
+                          128 * pin.owner_index_for_save_additional_list.value;
+  if (c != 0) out.set("PinConglomerate", std::to_string(c));
+}
+
+SchResult<std::optional<std::int64_t>> read_optional_integer(const RawFields& fields, std::string_view key) {
+  auto text = fields.get(key);
+  if (!text) return std::optional<std::int64_t>{};
+  auto value = parse_integer_field(*text, key);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return std::optional<std::int64_t>{*value};
+}
+
+SchResult<std::optional<std::int64_t>> read_optional_integer_either(const RawFields& fields, std::string_view key,
+                                                                    std::string_view second_key) {
+  if (fields.contains(key)) return read_optional_integer(fields, key);
+  return read_optional_integer(fields, second_key);
+}
+
+void set_optional_integer_field(RawFields& out, std::string_view key, std::optional<std::int64_t> value) {
+  if (value && *value != 0) out.set(key, std::to_string(*value));
+}
+
+SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std::string_view t) {
+  PinTextPlacement p;
+  const std::string conglomerate_key = key_of("Pin", t, "_PositionConglomerate");
+  if (auto text = fields.get(conglomerate_key)) {
+    auto v = parse_integer_field(*text, conglomerate_key);
+    if (!v) return std::unexpected(std::move(v.error()));
+    if (*v & 1) {
+      p.position_mode = 1;
+      p.rotation_anchor = static_cast<std::uint8_t>((*v >> 1) & 1);
+      p.rotation = static_cast<std::uint8_t>((*v >> 2) & 3);
+    }
+    p.font_mode = static_cast<std::uint8_t>((*v >> 4) & 1);
+  }
+  auto mode = [&](std::string_view suffix, std::uint8_t& target) -> SchResult<void> {
+    auto v = read_optional_integer(fields, key_of("", t, suffix));
+    if (!v) return std::unexpected(std::move(v.error()));
+    if (*v) {
+      if (**v != 0 && **v != 1) return std::unexpected(pin_value_error("PinItemMode", "pin item mode must be 0..=1"));
+      target = static_cast<std::uint8_t>(**v);
+    }
+    return {};
+  };
+  if (auto r = mode("FontMode", p.font_mode); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = mode("PositionMode", p.position_mode); !r) return std::unexpected(std::move(r.error()));
+  auto rotation = read_optional_integer(fields, key_of("", t, "CustomRotationRelative"));
+  if (!rotation) return std::unexpected(std::move(rotation.error()));
+  if (*rotation) {
+    if (!fits(**rotation, 0, 3)) {
+      return std::unexpected(invalid_geometry_value("Orientation", "expected an orientation from 0 through 3"));
+    }
+    p.rotation = static_cast<std::uint8_t>(**rotation);
+  }
+  auto anchor = read_optional_integer(fields, key_of("", t, "CustomRotationAnchor"));
+  if (!anchor) return std::unexpected(std::move(anchor.error()));
+  if (*anchor) {
+    if (!fits(**anchor, 0, 1)) return std::unexpected(pin_value_error("PinTextAnchor", "pin text anchor must be 0..=1"));
+    p.rotation_anchor = static_cast<std::uint8_t>(**anchor);
+  }
+  auto whole = read_optional_integer_either(fields, key_of("", t, "_CustomPosition_Margin"),
+                                            key_of("", t, "CustomPositionMargin"));
+  if (!whole) return std::unexpected(std::move(whole.error()));
+  auto fraction = read_optional_integer_either(fields, key_of("", t, "_CustomPosition_Margin_Frac"),
+                                               key_of("", t, "CustomPositionMarginFrac"));
+  if (!fraction) return std::unexpected(std::move(fraction.error()));
+  if (*whole) {
+    p.margin_set = true;
+    p.margin_mils = static_cast<double>(**whole) * 10.0 + static_cast<double>(fraction->value_or(0)) / 10000.0;
+  }
+  auto vertical = read_optional_integer(fields, key_of("", t, "_CustomPosition_VerticalMargin"));
+  if (!vertical) return std::unexpected(std::move(vertical.error()));
+  p.vertical_margin = *vertical;
+  auto vertical_frac = read_optional_integer(fields, key_of("", t, "_CustomPosition_VerticalMargin_Frac"));
+  if (!vertical_frac) return std::unexpected(std::move(vertical_frac.error()));
+  p.vertical_margin_frac = *vertical_frac;
+  auto font = read_optional_integer_either(fields, key_of("", t, "_CustomFontID"), key_of("", t, "CustomFontID"));
+  if (!font) return std::unexpected(std::move(font.error()));
+  p.font_id = *font;
+  auto color = read_optional_integer_either(fields, key_of("", t, "_CustomColor"), key_of("", t, "CustomColor"));
+  if (!color) return std::unexpected(std::move(color.error()));
+  p.custom_color = color->value_or(0);
+  return p;
+}
+
+SchResult<void> check_pin_text_placement(std::string_view t, const PinTextPlacement& p) {
+  const std::string margin_key = key_of("", t, "_CustomPosition_Margin");
+  if (p.margin_set) {
+    if (!std::isfinite(p.margin_mils)) return std::unexpected(pin_value_error(margin_key, "pin text margin must be finite"));
+    const double scaled = p.margin_mils * 10000.0;
+    if (std::fabs(scaled) > 9223372036854775808.0) {
+      return std::unexpected(pin_value_error(margin_key, "pin text margin exceeds signed 64-bit range"));
+    }
+    const MarginParts parts = margin_parts(p.margin_mils);
+    if (!fits(parts.whole, -32768, 32767)) return std::unexpected(pin_value_error(margin_key, kFit16));
+    if (!fits(parts.fraction, INT32_MIN, INT32_MAX)) {
+      return std::unexpected(pin_value_error(key_of("", t, "_CustomPosition_Margin_Frac"), kFit32));
+    }
+  }
+  if (p.vertical_margin && !fits(*p.vertical_margin, -32768, 32767)) {
+    return std::unexpected(pin_value_error(key_of("", t, "_CustomPosition_VerticalMargin"), kFit16));
+  }
+  if (p.vertical_margin_frac && !fits(*p.vertical_margin_frac, INT32_MIN, INT32_MAX)) {
+    return std::unexpected(pin_value_error(key_of("", t, "_CustomPosition_VerticalMargin_Frac"), kFit32));
+  }
+  if (p.font_id && !fits(*p.font_id, -32768, 32767)) {
+    return std::unexpected(pin_value_error(key_of("", t, "_CustomFontID"), kFit16));
+  }
+  if (p.custom_color < 0 || p.custom_color > 2147483647) {
+    return std::unexpected(pin_value_error(key_of("", t, "_CustomColor"), "custom color must be in 0..=2147483647"));
+  }
+  return {};
+}
+
+SchResult<void> write_pin_text_placement(RawFields& out, std::string_view t, const PinTextPlacement& p,
+                                         const PinTextPlacement& as_read, bool preserve) {
+  if (preserve && same_placement(p, as_read)) return {};
+  const std::string conglomerate_key = key_of("Pin", t, "_PositionConglomerate");
+  const std::string margin = key_of("", t, "_CustomPosition_Margin");
+  const std::string margin_frac = key_of("", t, "_CustomPosition_Margin_Frac");
+  const std::string vertical = key_of("", t, "_CustomPosition_VerticalMargin");
+  const std::string vertical_frac = key_of("", t, "_CustomPosition_VerticalMargin_Frac");
+  const std::string font = key_of("", t, "_CustomFontID");
+  const std::string color = key_of("", t, "_CustomColor");
+  for (const std::string& key :
+       {conglomerate_key, margin, margin_frac, vertical, vertical_frac, font, color, key_of("", t, "FontMode"),
+        key_of("", t, "PositionMode"), key_of("", t, "CustomRotationRelative"), key_of("", t, "CustomRotationAnchor"),
+        key_of("", t, "CustomPositionMargin"), key_of("", t, "CustomPositionMarginFrac"), key_of("", t, "CustomFontID"),
+        key_of("", t, "CustomColor")}) {
+    out.remove(key);
+  }
+  std::uint64_t bits = 0;
+  if (p.position_mode != 0) {
+    if (p.margin_set) {
+      const MarginParts parts = margin_parts(p.margin_mils);
+      out.set(margin, std::to_string(parts.whole));
+      if (parts.fraction != 0) out.set(margin_frac, std::to_string(parts.fraction));
+    }
+    set_optional_integer_field(out, vertical, p.vertical_margin);
+    set_optional_integer_field(out, vertical_frac, p.vertical_margin_frac);
+    bits = 1 + 2 * std::uint64_t{p.rotation_anchor} + 4 * std::uint64_t{p.rotation};
+  }
+  if (p.font_mode != 0) {
+    set_optional_integer_field(out, font, p.font_id);
+    if (p.custom_color != 0) out.set(color, std::to_string(p.custom_color));
+    bits += 16;
+  }
+  if (bits != 0) out.set(conglomerate_key, std::to_string(bits));
+  return {};
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,340 @@
+#include "sch/pins/pin.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+
+#include "sch/pins/test_bytes.hpp"
+
+namespace norvex::sch {
+namespace {
+
+using testing::Bytes;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+RawFields fields_of(Pairs pairs) { return RawFields::from_pairs(std::move(pairs)); }
+
+Pairs pairs_of(const RawFields& fields) { return Pairs(fields.fields().begin(), fields.fields().end()); }
+
+Pin read(Pairs pairs) {
+  auto pin = parse_text_pin(fields_of(std::move(pairs)));
+  EXPECT_TRUE(pin.has_value()) << pin.error().structured();
+  return pin.value_or(Pin{});
+}
+
+TEST(TextPin, ReadsBareRecordAsDefaults) {
+  Pin pin = read({{"RECORD", "2"}});
+  EXPECT_EQ(pin.location.value, SchPoint{});
+  EXPECT_FALSE(pin.location.present);
+  EXPECT_EQ(pin.pin_length.value, SchCoord{});
+  EXPECT_EQ(pin.orientation.value, 0u);
+  EXPECT_FALSE(pin.show_name.value || pin.is_hidden.value || pin.show_designator.value);
+  EXPECT_EQ(pin.name.value, "");
+  EXPECT_FALSE(pin.name.present);
+  EXPECT_EQ(pin.electrical.value, 0u);
+  EXPECT_TRUE(pin.from_record);
+  EXPECT_FALSE(pin.from_binary_record);
+}
+
+TEST(TextPin, ReadsConglomerateAndOverrides) {
+  struct Case {
+    Pairs pairs;
+    std::uint64_t orientation;
+    bool hidden, show_name, show_designator, not_accessible, owner_list;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{{"RECORD", "2"}, {"PinConglomerate", "59"}}, 3, false, true, true, true, false},
+           {{{"RECORD", "2"}, {"PinConglomerate", "12"}, {"ShowName", "F"}}, 0, true, false, false, false, false},
+           {{{"RECORD", "2"}, {"PinConglomerate", "12"}, {"Orientation", "6"}}, 2, true, true, false, false, false},
+           {{{"RECORD", "2"}, {"Orientation", "-1"}, {"IsNotAccesible", "T"}}, 3, false, false, false, true, false},
+           {{{"RECORD", "2"}, {"PinConglomerate", "128"}}, 0, false, false, false, false, true},
+       }) {
+    Pin pin = read(c.pairs);
+    EXPECT_EQ(pin.orientation.value, c.orientation);
+    EXPECT_EQ(pin.is_hidden.value, c.hidden);
+    EXPECT_EQ(pin.show_name.value, c.show_name);
+    EXPECT_EQ(pin.show_designator.value, c.show_designator);
+    EXPECT_EQ(pin.is_not_accessible.value, c.not_accessible);
+    EXPECT_EQ(pin.owner_index_for_save_additional_list.value, c.owner_list);
+  }
+  EXPECT_TRUE(read({{"RECORD", "2"}, {"IsNotAccesible", "T"}}).is_not_accessible.present);
+}
+
+TEST(TextPin, RefusesOutOfRangeValues) {
+  struct Case {
+    Pairs pairs;
+    const char* field;
+    const char* reason;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{{"Electrical", "256"}}, "Electrical", "value must fit an unsigned byte"},
+           {{{"Electrical", "-1"}}, "Electrical", "value must fit an unsigned byte"},
+           {{{"FormalType", "9"}}, "FormalType", "logic state must be 0..=8"},
+           {{{"SymBol_Outer", "37"}}, "Symbol", "IEEE symbol must be 0..=36"},
+           {{{"PinLength", "32768"}}, "PinLength", "value must fit a signed 16-bit field"},
+           {{{"Location.X_Frac", "2147483648"}}, "Location.X_Frac", "value must fit a signed 32-bit field"},
+           {{{"PinLength", "12.5"}}, "PinLength", "expected a signed integer"},
+           {{{"SymBol_LineWidth", "4"}}, "SymBol_LineWidth", "line width must be 0..=3"},
+           {{{"Name_CustomColor", "2147483648"}}, "Name_CustomColor", "custom color must be in 0..=2147483647"},
+           {{{"NameFontMode", "2"}}, "PinItemMode", "pin item mode must be 0..=1"},
+           {{{"DesignatorCustomRotationRelative", "4"}}, "Orientation", "expected an orientation from 0 through 3"},
+           {{{"NameCustomRotationAnchor", "2"}}, "PinTextAnchor", "pin text anchor must be 0..=1"},
+           {{{"PinSelectedFunctionsCount", "2147483648"}}, "PinSelectedFunctionsCount",
+            "value must fit a signed 32-bit field"},
+       }) {
+    Pairs pairs{{"RECORD", "2"}};
+    pairs.insert(pairs.end(), c.pairs.begin(), c.pairs.end());
+    auto pin = parse_text_pin(fields_of(pairs));
+    ASSERT_FALSE(pin.has_value()) << c.reason;
+    const std::string text = pin.error().structured();
+    EXPECT_NE(text.find(std::string("\"") + c.field + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+  }
+}
+
+TEST(TextPin, ReadsValues) {
+  Pin pin = read({{"RECORD", "2"},
+                  {"Electrical", "9"},
+                  {"PinPackageLength", "300"},
+                  {"PinPackageLength_Frac", "-5"},
+                  {"PinSelectedFunctionsCount", "3"},
+                  {"PinSelectedFunction1", "A"},
+                  {"PinSelectedFunction3", "C"},
+                  {"PinDefinedFunctionsCount", "-2"},
+                  {"HidePinNameAsFunction", "TRUE "},
+                  {"ShowPinSymbolicNameAsFunction", "yes"},
+                  {"PinPropagationDelay", "1.5E-009"},
+                  {"pinlength", "3"}});
+  EXPECT_EQ(pin.electrical.value, 1u);
+  EXPECT_EQ(pin.package_length.value, 300 * 100000 - 5);
+  EXPECT_EQ(pin.selected_functions.value, (std::vector<std::string>{"A", "", "C"}));
+  EXPECT_TRUE(pin.defined_functions.value.empty());
+  EXPECT_TRUE(pin.defined_functions.present);
+  EXPECT_TRUE(pin.hide_name_as_function.value);
+  EXPECT_FALSE(pin.show_symbolic_name_as_function.value);
+  EXPECT_DOUBLE_EQ(pin.propagation_delay.value, 1.5e-9);
+  EXPECT_EQ(pin.pin_length.value.whole, 3);
+  for (const char* flag : {"t", "1", "true"}) {
+    EXPECT_TRUE(read({{"RECORD", "2"}, {"HidePinNameAsFunction", flag}}).hide_name_as_function.value) << flag;
+  }
+}
+
+TEST(TextPin, HostileFunctionCountIsCappedByRecordSize) {
+  Pin pin = read({{"RECORD", "2"}, {"PinSelectedFunctionsCount", "2000000000"}, {"PinSelectedFunction1", "A"}});
+  EXPECT_LT(pin.selected_functions.value.size(), 100u);
+  EXPECT_EQ(pin.selected_functions.value.front(), "A");
+}
+
+TEST(TextPin, ReadsTextPlacement) {
+  Pin pin = read({{"RECORD", "2"},
+                  {"PinName_PositionConglomerate", "13"},
+                  {"PinDesignator_PositionConglomerate", "12"},
+                  {"NameCustomPositionMargin", "3"},
+                  {"Designator_CustomPosition_Margin_Frac", "50000"}});
+  EXPECT_EQ(pin.name_placement.position_mode, 1);
+  EXPECT_EQ(pin.name_placement.rotation_anchor, 0);
+  EXPECT_EQ(pin.name_placement.rotation, 3);
+  EXPECT_EQ(pin.name_placement.font_mode, 0);
+  EXPECT_TRUE(pin.name_placement.margin_set);
+  EXPECT_DOUBLE_EQ(pin.name_placement.margin_mils, 30.0);
+  EXPECT_EQ(pin.designator_placement.position_mode, 0);
+  EXPECT_EQ(pin.designator_placement.rotation, 0);
+  EXPECT_FALSE(pin.designator_placement.margin_set);
+}
+
+TEST(TextPin, ConnectionPointNormalisesFraction) {
+  Pin pin;
+  pin.location.value = {{0, 0}, {5, 0}};
+  pin.pin_length.value = {1, 1};
+  pin.orientation.value = 2;
+  EXPECT_EQ(pin_connection_point(pin), (SchPoint{{-2, 99999}, {5, 0}}));
+  pin.orientation.value = 1;
+  EXPECT_EQ(pin_connection_point(pin), (SchPoint{{0, 0}, {6, 1}}));
+}
+
+TEST(TextPinWriter, UnchangedPinKeepsItsKeys) {
+  const Pairs stored{{"RECORD", "2"}, {"Name", "A"}, {"Electrical", "4"}, {"UniqueID", "ABCDEFGH"},
+                     {"PinConglomerate", "59"}, {"Name_CustomPosition_Margin", "1"}, {"PinName_PositionConglomerate", "1"}};
+  Pin pin = read(stored);
+  auto out = write_text_pin(pin);
+  ASSERT_TRUE(out.has_value()) << out.error().structured();
+  EXPECT_EQ(pairs_of(*out), stored);
+
+  pin.name.value = "B";
+  pin.electrical.value = 0;
+  out = write_text_pin(pin);
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(pairs_of(*out), (Pairs{{"RECORD", "2"}, {"Name", "B"}, {"UniqueID", "ABCDEFGH"}, {"PinConglomerate", "59"},
+                                   {"Name_CustomPosition_Margin", "1"}, {"PinName_PositionConglomerate", "1"}}));
+}
+
+TEST(TextPinWriter, RewritesChangedGroups) {
+  struct Case {
+    std::function<void(Pin&)> edit;
+    Pairs added;  // the keys the edit leaves at the end of the record
+  };
+  for (const Case& c : std::vector<Case>{
+           {[](Pin& p) { p.package_length.value = -5; }, {{"PinPackageLength_Frac", "-5"}}},
+           {[](Pin& p) { p.package_length.value = 3200000; }, {{"PinPackageLength", "32"}}},
+           {[](Pin& p) { p.propagation_delay.value = -1234.5; }, {{"PinPropagationDelay", "-1.234500E+003"}}},
+           {[](Pin& p) { p.location.value.y.fraction = 7; },
+            {{"Location.X", "1"}, {"Location.Y", "2"}, {"Location.Y_Frac", "7"}}},
+           {[](Pin& p) { p.show_name.value = p.show_designator.value = true; p.orientation.value = 1; },
+            {{"PinConglomerate", "25"}}},
+           {[](Pin& p) { p.hide_name_as_function.value = true; }, {{"HidePinNameAsFunction", "T"}}},
+           {[](Pin& p) { p.selected_functions.value = {"A", "", "C"}; },
+            {{"PinSelectedFunctionsCount", "3"}, {"PinSelectedFunction1", "A"}, {"PinSelectedFunction3", "C"}}},
+           {[](Pin& p) { p.name_placement.position_mode = 1; p.name_placement.margin_set = true; p.name_placement.margin_mils = 12.5; },
+            {{"Name_CustomPosition_Margin", "1"}, {"Name_CustomPosition_Margin_Frac", "25000"},
+             {"PinName_PositionConglomerate", "1"}}},
+           {[](Pin& p) { p.name_placement.position_mode = 1; p.name_placement.margin_set = true; p.name_placement.margin_mils = 0.00025; },
+            {{"Name_CustomPosition_Margin", "0"}, {"Name_CustomPosition_Margin_Frac", "2"},
+             {"PinName_PositionConglomerate", "1"}}},
+           {[](Pin& p) { p.name_placement.position_mode = 1; p.name_placement.margin_set = true; p.name_placement.margin_mils = -12.5; },
+            {{"Name_CustomPosition_Margin", "-1"}, {"Name_CustomPosition_Margin_Frac", "-25000"},
+             {"PinName_PositionConglomerate", "1"}}},
+           {[](Pin& p) { p.name_placement.margin_set = true; p.name_placement.margin_mils = 5; }, {}},
+       }) {
+    Pin pin = read({{"RECORD", "2"}, {"Location.X", "1"}, {"Location.Y", "2"}, {"GraphicallyLocked", "T"},
+                    {"PinSelectedFunction7", "stale"}});
+    c.edit(pin);
+    auto out = write_text_pin(pin);
+    ASSERT_TRUE(out.has_value()) << out.error().structured();
+    Pairs pairs = pairs_of(*out);
+    Pairs tail(pairs.end() - static_cast<std::ptrdiff_t>(std::min(pairs.size(), c.added.size())), pairs.end());
+    EXPECT_EQ(tail, c.added);
+  }
+}
+
+TEST(TextPinWriter, RefusesValuesBeforeWriting) {
+  struct Case {
+    std::function<void(Pin&)> edit;
+    const char* field;
+    const char* reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {[](Pin& p) { p.package_length.value = 3276800000; }, "PinPackageLength", "value must fit a signed 16-bit field"},
+           {[](Pin& p) { p.propagation_delay.value = HUGE_VAL; }, "PinPropagationDelay", "pin propagation delay must be finite"},
+           {[](Pin& p) { p.color.value = 4294967296; }, "Color", "value must fit an unsigned 32-bit field"},
+           {[](Pin& p) { p.name_placement.margin_set = true; p.name_placement.margin_mils = NAN; },
+            "Name_CustomPosition_Margin", "pin text margin must be finite"},
+           {[](Pin& p) { p.designator_placement.custom_color = 2147483648; }, "Designator_CustomColor",
+            "custom color must be in 0..=2147483647"},
+       }) {
+    Pin pin = read({{"RECORD", "2"}});
+    c.edit(pin);
+    auto out = write_text_pin(pin);
+    ASSERT_FALSE(out.has_value()) << c.reason;
+    EXPECT_NE(out.error().structured().find(c.reason), std::string::npos) << out.error().structured();
+    EXPECT_NE(out.error().structured().find(c.field), std::string::npos);
+  }
+}
+
+Bytes minimal_binary_pin() { return Bytes(std::string("\x02", 1) + std::string(30, '\0')); }
+
+TEST(BinaryPin, DecodesLayout) {
+  auto empty = decode_binary_pin(minimal_binary_pin());
+  ASSERT_TRUE(empty.has_value()) << empty.error().structured();
+  EXPECT_TRUE(empty->name.present && empty->description.present && empty->default_value.present);
+  EXPECT_TRUE(empty->from_binary_record);
+
+  Bytes payload{2, 5, 0, 0, 0, 0xFF, 0xFF, 1, 0, 1, 2, 3, 1, 'D', 8, 200, 59, 30, 0, 0xF6, 0xFF, 10, 0,
+                0x78, 0x56, 0x34, 0x12, 1, 'N', 2, '1', '0', 0, 0, 1, 0x81, 'x'};
+  auto pin = decode_binary_pin(payload);
+  ASSERT_TRUE(pin.has_value()) << pin.error().structured();
+  EXPECT_EQ(pin->common.owner_index, 5);
+  EXPECT_EQ(pin->common.owner_part_id, -1);
+  EXPECT_EQ(pin->symbol_outer.value, 3u);
+  EXPECT_EQ(pin->description.value, "D");
+  EXPECT_EQ(pin->formal_type.value, 8u);
+  EXPECT_EQ(pin->electrical.value, 1u);
+  EXPECT_EQ(pin->orientation.value, 3u);
+  EXPECT_TRUE(pin->show_name.value);
+  EXPECT_EQ(pin->pin_length.value, (SchCoord{30, 0}));
+  EXPECT_EQ(pin->location.value, (SchPoint{{-10, 0}, {10, 0}}));
+  EXPECT_EQ(pin->color.value, 0x12345678u);
+  EXPECT_EQ(pin->name.value, "N");
+  EXPECT_EQ(pin->designator.value, "10");
+  EXPECT_EQ(pin->default_value.value, "\xC2\x81");
+
+  // Written back: the same bytes, except the electrical type 200 reads as 1 and extra bytes drop.
+  auto again = encode_binary_pin(*pin);
+  ASSERT_TRUE(again.has_value()) << again.error().structured();
+  Bytes expected = payload;
+  expected[15] = 1;
+  expected.pop_back();
+  EXPECT_EQ(*again, expected);
+}
+
+TEST(BinaryPin, WritesEveryKeyInFixedOrderAsText) {
+  Bytes payload{2, 5, 0, 0, 0, 1, 0, 0, 0, 0, 0, 3, 1, 'D', 0, 4, 24, 30, 0, 0xF6, 0xFF, 0, 0,
+                0, 0, 0, 0, 1, 'N', 1, '7', 0, 0, 0};
+  auto pin = decode_binary_pin(payload);
+  ASSERT_TRUE(pin.has_value());
+  pin->location.value.x.fraction = 5;
+  auto out = write_text_pin(*pin);
+  ASSERT_TRUE(out.has_value()) << out.error().structured();
+  EXPECT_EQ(pairs_of(*out), (Pairs{{"RECORD", "2"},
+                                   {"OwnerIndex", "5"},
+                                   {"OwnerPartId", "1"},
+                                   {"SymBol_Outer", "3"},
+                                   {"Description", "D"},
+                                   {"Electrical", "4"},
+                                   {"PinConglomerate", "24"},
+                                   {"PinLength", "30"},
+                                   {"Location.X", "-10"},
+                                   {"Location.X_Frac", "5"},
+                                   {"Name", "N"},
+                                   {"Designator", "7"}}));
+}
+
+TEST(BinaryPin, RefusesBadPayloads) {
+  Bytes cut_in_name = minimal_binary_pin();
+  cut_in_name[26] = 5;
+  struct Case {
+    Bytes payload;
+    const char* reason;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {Bytes{}, "truncated binary pin field RECORD"},
+           {cut_in_name, "truncated binary pin field Name"},
+           {Bytes{1}, "binary pin record type must be 2"},
+           {Bytes{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 37}, "IEEE symbol must be 0..=36"},
+           {Bytes{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}, "logic state must be 0..=8"},
+       }) {
+    auto pin = decode_binary_pin(c.payload);
+    ASSERT_FALSE(pin.has_value()) << c.reason;
+    EXPECT_NE(pin.error().structured().find(c.reason), std::string::npos) << pin.error().structured();
+  }
+  auto cut = decode_binary_pin(cut_in_name);
+  EXPECT_NE(cut.error().structured().find("byte_offset: 27"), std::string::npos) << cut.error().structured();
+}
+
+TEST(BinaryPin, EncodesEditedValues) {
+  auto pin = decode_binary_pin(minimal_binary_pin());
+  ASSERT_TRUE(pin.has_value());
+  pin->common.owner_part_id.reset();
+  pin->common.owner_part_display_mode.reset();
+  pin->location.value.x = {10, -1};
+  pin->location.value.y = {-10, 1};
+  pin->name.value = std::string(300, 'a');
+  pin->designator.value = "\xE2\x82\xAC";     // euro sign
+  pin->swap_id_pin.value = "\xF0\x9F\x98\x80";  // beyond U+FFFF
+  auto out = encode_binary_pin(*pin);
+  ASSERT_TRUE(out.has_value()) << out.error().structured();
+  EXPECT_EQ(out->substr(5, 3), Bytes({0xFF, 0xFF, 0x00}));
+  EXPECT_EQ(out->substr(16, 6), Bytes({0, 0, 9, 0, 0xF7, 0xFF}));
+  EXPECT_EQ(static_cast<unsigned char>((*out)[26]), 254);
+  EXPECT_EQ(out->substr(26 + 255, 2), Bytes({1, 0x80}));
+  EXPECT_EQ(out->substr(26 + 257, 3), Bytes({2, '?', '?'}));
+
+  pin->location.value.x = {32767, 100000};
+  auto refused = encode_binary_pin(*pin);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().structured().find("combined coordinate must fit a signed 16-bit field"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace norvex::sch

@@ -1,0 +1,234 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sch/fields/field_access.hpp"
+#include "sch/pins/pin.hpp"
+#include "sch/pins/pin_number_text.hpp"
+
+namespace norvex::sch {
+namespace {
+
+constexpr std::string_view kFit16 = "value must fit a signed 16-bit field";
+constexpr std::string_view kFit32 = "value must fit a signed 32-bit field";
+
+// The key order of a pin written in full (read from a binary record, or authored).
+constexpr std::string_view kPinKeyOrder[] = {
+    "RECORD", "OwnerIndex", "OwnerPartId", "OwnerPartDisplayMode", "SymBol_InnerEdge", "SymBol_OuterEdge",
+    "SymBol_Inner", "SymBol_Outer", "Description", "FormalType", "Electrical", "PinConglomerate", "PinLength",
+    "PinLength_Frac", "Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac", "Color", "Name",
+    "Designator", "SwapIdPin", "SwapIDPart", "DefaultValue", "SwapIdPair", "PinName_PositionConglomerate",
+    "Name_CustomPosition_Margin", "Name_CustomPosition_Margin_Frac", "Name_CustomPosition_VerticalMargin",
+    "Name_CustomPosition_VerticalMargin_Frac", "Name_CustomFontID", "Name_CustomColor",
+    "PinDesignator_PositionConglomerate", "Designator_CustomPosition_Margin",
+    "Designator_CustomPosition_Margin_Frac", "Designator_CustomPosition_VerticalMargin",
+    "Designator_CustomPosition_VerticalMargin_Frac", "Designator_CustomFontID", "Designator_CustomColor",
+    "SymBol_LineWidth", "PinPackageLength", "PinPackageLength_Frac", "PinPropagationDelay", "UniqueID",
+    "HidePinNameAsFunction", "PinSelectedFunctionsCount"};
+
+bool fits(std::int64_t value, std::int64_t min, std::int64_t max) { return value >= min && value <= max; }
+
+void write_numeric_key(RawFields& out, std::string_view key, const TrackedInteger& field, bool preserve) {
+  if (preserve && !changed(field)) return;
+  out.remove(key);
+  if (field.value != 0) out.set(key, std::to_string(field.value));
+}
+
+void write_flag_key(RawFields& out, std::string_view key, const TrackedBool& field, bool preserve) {
+  if (preserve && !changed(field)) return;
+  out.remove(key);
+  if (field.value) out.set(key, "T");
+}
+
+struct PackageParts {
+  std::int64_t whole;
+  std::int64_t fraction;
+};
+PackageParts split_package_length(std::int64_t combined) {
+  const std::int64_t whole = combined / 100000;
+  return {whole, combined - whole * 100000};
+}
+
+bool is_ascii_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void write_coordinate_pair(RawFields& out, std::string_view key, std::string_view fraction_key, std::int64_t whole,
+                           std::int64_t fraction, bool changed, bool preserve) {
+  if (!changed && preserve) return;
+  out.remove(key);
+  out.remove(fraction_key);
+  if (whole != 0) out.set(key, std::to_string(whole));
+  if (fraction != 0) out.set(fraction_key, std::to_string(fraction));
+}
+
+void write_plain_text_field(RawFields& out, std::string_view key, const TrackedText& text, bool preserve) {
+  if (preserve && !changed(text)) return;
+  out.remove(key);
+  if (!text.value.empty()) out.set(key, text.value);
+}
+
+void write_text_dropping_twin(RawFields& out, std::string_view key, const TrackedText& text, bool force) {
+  if (!force && !changed(text)) return;
+  out.remove(key);
+  out.remove(std::string("%UTF8%") + std::string(key));
+  if (!text.value.empty()) out.set(key, text.value);
+}
+
+std::vector<std::string> numbered_field_keys(const RawFields& fields, std::string_view prefix) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : fields.fields()) {
+    if (key.size() <= prefix.size()) continue;
+    bool match = true;
+    for (std::size_t i = 0; i < prefix.size() && match; ++i) {
+      char a = key[i], b = prefix[i];
+      if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
+      if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+      match = a == b;
+    }
+    if (match && is_ascii_digits(std::string_view(key).substr(prefix.size()))) keys.push_back(key);
+  }
+  return keys;
+}
+
+void write_numbered_list(RawFields& out, std::string_view count_key, std::string_view prefix,
+                         const TrackedTextList& list, bool preserve) {
+  if (preserve && !changed(list)) return;
+  out.remove(count_key);
+  for (const std::string& key : numbered_field_keys(out, prefix)) out.remove(key);
+  if (list.value.empty()) return;
+  out.set(count_key, std::to_string(list.value.size()));
+  for (std::size_t i = 0; i < list.value.size(); ++i) {
+    if (!list.value[i].empty()) out.set(std::string(prefix) + std::to_string(i + 1), list.value[i]);
+  }
+}
+
+SchResult<RawFields> write_text_pin(const Pin& pin) {
+  const RecordCommon& common = pin.common;
+  if (!fits(common.owner_index, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("OwnerIndex", kFit32));
+  if (common.owner_part_id && !fits(*common.owner_part_id, -32768, 32767)) {
+    return std::unexpected(pin_value_error("OwnerPartId", kFit16));
+  }
+  if (pin.color.value < 0 || pin.color.value > 4294967295LL) {
+    return std::unexpected(pin_value_error("Color", "value must fit an unsigned 32-bit field"));
+  }
+  const SchPoint& location = pin.location.value;
+  const SchCoord& length = pin.pin_length.value;
+  if (!fits(location.x.whole, -32768, 32767)) return std::unexpected(pin_value_error("Location.X", kFit16));
+  if (!fits(location.y.whole, -32768, 32767)) return std::unexpected(pin_value_error("Location.Y", kFit16));
+  if (!fits(length.whole, -32768, 32767)) return std::unexpected(pin_value_error("PinLength", kFit16));
+  if (!fits(location.x.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("Location.X_Frac", kFit32));
+  if (!fits(location.y.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("Location.Y_Frac", kFit32));
+  if (!fits(length.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("PinLength_Frac", kFit32));
+  const PackageParts package = split_package_length(pin.package_length.value);
+  if (!fits(package.whole, -32768, 32767)) return std::unexpected(pin_value_error("PinPackageLength", kFit16));
+  if (!fits(package.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("PinPackageLength_Frac", kFit32));
+  if (auto r = check_pin_text_placement("Name", pin.name_placement); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = check_pin_text_placement("Designator", pin.designator_placement); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  if (!std::isfinite(pin.propagation_delay.value)) {
+    return std::unexpected(pin_value_error("PinPropagationDelay", "pin propagation delay must be finite"));
+  }
+
+  const bool preserve = pin.from_record && !pin.from_binary_record;
+  RawFields out = write_record_common(common, 2);
+
+  // UniqueID: an unchanged identity is written exactly as stored.
+  const RawFields& stored = common.kept_fields;
+  const std::string current_id = common.unique_id.value_or("");
+  const std::string& id_as_read = pin.unique_id_as_read.value;
+  auto restore_stored = [&](std::string_view key) {
+    if (auto value = stored.get(key)) {
+      out.set(out.stored_key(key).value_or(*stored.stored_key(key)), *value);
+      return true;
+    }
+    return false;
+  };
+  if (pin.from_record && current_id == id_as_read) {
+    for (std::string_view key : {"UniqueID", "%UTF8%UniqueID"}) {
+      if (!restore_stored(key)) out.remove(key);
+    }
+  } else if (!pin.from_record && !common.force_unique_id) {
+    out.remove("UniqueID");
+    out.remove("%UTF8%UniqueID");
+  } else {
+    out.remove("UniqueID");
+    out.remove("%UTF8%UniqueID");
+    if (pin.unique_id_as_read.utf8_present && pin.unique_id_as_read.plain_present) restore_stored("UniqueID");
+    write_utf8_twin(out, "UniqueID", current_id, id_as_read, !pin.from_record);
+  }
+
+  write_pin_conglomerate(out, pin, preserve);
+
+  if (changed(pin.location) || !preserve) {
+    write_coordinate_pair(out, "Location.X", "Location.X_Frac", location.x.whole, location.x.fraction, true, preserve);
+    write_coordinate_pair(out, "Location.Y", "Location.Y_Frac", location.y.whole, location.y.fraction, true, preserve);
+  }
+  if (!preserve || changed(pin.pin_length)) {
+    write_coordinate_pair(out, "PinLength", "PinLength_Frac", length.whole, length.fraction, true, preserve);
+  }
+  for (auto [key, text] : {std::pair<std::string_view, const TrackedText*>{"Name", &pin.name},
+                           {"Designator", &pin.designator}, {"Description", &pin.description}}) {
+    if (preserve && !changed(*text)) continue;
+    write_utf8_twin(out, key, text->value, text->value_as_read, !preserve);
+  }
+  write_numeric_key(out, "Electrical", pin.electrical, preserve);
+  write_numeric_key(out, "FormalType", pin.formal_type, preserve);
+  write_numeric_key(out, "Color", pin.color, preserve);
+  write_numeric_key(out, "SymBol_Inner", pin.symbol_inner, preserve);
+  write_numeric_key(out, "SymBol_Outer", pin.symbol_outer, preserve);
+  write_numeric_key(out, "SymBol_InnerEdge", pin.symbol_inner_edge, preserve);
+  write_numeric_key(out, "SymBol_OuterEdge", pin.symbol_outer_edge, preserve);
+  write_plain_text_field(out, "SwapIdPin", pin.swap_id_pin, preserve);
+  write_text_dropping_twin(out, "SwapIDPart", pin.swap_id_part, !preserve);
+  write_text_dropping_twin(out, "DefaultValue", pin.default_value, !preserve);
+  write_plain_text_field(out, "SwapIdPair", pin.swap_id_pair, preserve);
+  if (auto r = write_pin_text_placement(out, "Name", pin.name_placement, pin.name_placement_as_read, preserve); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  if (auto r = write_pin_text_placement(out, "Designator", pin.designator_placement,
+                                        pin.designator_placement_as_read, preserve);
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  write_numeric_key(out, "SymBol_LineWidth", pin.symbol_line_width, preserve);
+  if (!preserve || changed(pin.package_length)) {
+    write_coordinate_pair(out, "PinPackageLength", "PinPackageLength_Frac", package.whole, package.fraction, true,
+                          preserve);
+  }
+  if (!preserve || pin.propagation_delay.value != pin.propagation_delay.value_as_read) {
+    out.remove("PinPropagationDelay");
+    if (pin.propagation_delay.value != 0.0) {
+      out.set("PinPropagationDelay", format_propagation_delay(pin.propagation_delay.value));
+    }
+  }
+  write_flag_key(out, "HidePinNameAsFunction", pin.hide_name_as_function, preserve);
+  write_numbered_list(out, "PinSelectedFunctionsCount", "PinSelectedFunction", pin.selected_functions, preserve);
+  write_numbered_list(out, "PinDefinedFunctionsCount", "PinDefinedFunction", pin.defined_functions, preserve);
+  write_plain_text_field(out, "PinSymbolicName", pin.symbolic_name, preserve);
+  write_flag_key(out, "ShowPinSymbolicNameAsFunction", pin.show_symbolic_name_as_function, preserve);
+  if (preserve) return out;
+
+  std::vector<std::string> order(std::begin(kPinKeyOrder), std::end(kPinKeyOrder));
+  for (std::size_t i = 1; i <= pin.selected_functions.value.size(); ++i) {
+    order.push_back("PinSelectedFunction" + std::to_string(i));
+  }
+  order.push_back("PinDefinedFunctionsCount");
+  for (std::size_t i = 1; i <= pin.defined_functions.value.size(); ++i) {
+    order.push_back("PinDefinedFunction" + std::to_string(i));
+  }
+  order.push_back("PinSymbolicName");
+  order.push_back("ShowPinSymbolicNameAsFunction");
+  order.push_back("IsSchematicBlockObject");
+  std::vector<std::string_view> views(order.begin(), order.end());
+  return reorder_fields(out, views);
+}
+
+}  // namespace norvex::sch
