@@ -247,7 +247,7 @@ SchError invalid_geometry_value(std::string_view key, std::string_view reason) {
   return invalid_value_error("parse-geometry-record", std::string(key), std::string(reason));
 }
 
-RawFields order_record_fields(bool keep_stored_order, const RawFields& fields,
+RawFields order_record_fields(bool keep_stored_order, RawFields fields,
                               std::span<const std::string_view> kind_keys) {
   if (keep_stored_order) return fields;
   OrderedBuilder builder(fields);

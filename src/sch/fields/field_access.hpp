@@ -73,7 +73,7 @@ void set_styled_field(bool upper_case_keys, RawFields& out, std::string_view key
 // the common keys, then the kind's keys (with kVerticesEntry standing for the vertex keys),
 // then every other key in stored order.
 inline constexpr std::string_view kVerticesEntry = "__Vertices__";
-RawFields order_record_fields(bool keep_stored_order, const RawFields& fields,
+RawFields order_record_fields(bool keep_stored_order, RawFields fields,
                               std::span<const std::string_view> kind_keys);
 RawFields reorder_fields(const RawFields& fields, std::span<const std::string_view> keys);
 

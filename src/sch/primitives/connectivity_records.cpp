@@ -65,7 +65,7 @@ SchResult<RawFields> write_junction_record(const JunctionRecord& r) {
     set_styled_field(g.upper_case_keys, *out, "Locked", "LOCKED", r.locked.value ? "T" : "F");
   }
   if (authored) out->remove("AreaColor");
-  return order_record_fields(g.from_record, *out, kJunctionKeys);
+  return order_record_fields(g.from_record, std::move(*out), kJunctionKeys);
 }
 
 SchResult<NetLabelRecord> parse_net_label_record(RawFields fields) {
@@ -117,7 +117,7 @@ SchResult<RawFields> write_net_label_record(const NetLabelRecord& r) {
   }
   out->remove("IsHidden");
   if (authored) out->remove("AreaColor");
-  return order_record_fields(g.from_record, *out, kNetLabelKeys);
+  return order_record_fields(g.from_record, std::move(*out), kNetLabelKeys);
 }
 
 NetLabelRecord new_net_label_record(std::uint64_t& state) {
@@ -159,7 +159,7 @@ SchResult<RawFields> write_compile_mask_record(const CompileMaskRecord& r) {
   if (r.collapsed.present || r.collapsed.value) {
     write_collapsed_field(g.from_record, g.upper_case_keys, *out, r.collapsed.value, changed(r.collapsed));
   }
-  return order_record_fields(g.from_record, *out, kCompileMaskKeys);
+  return order_record_fields(g.from_record, std::move(*out), kCompileMaskKeys);
 }
 
 SchResult<BlanketRecord> parse_blanket_record(RawFields fields) {
@@ -214,7 +214,7 @@ SchResult<RawFields> write_blanket_record(const BlanketRecord& r) {
   if (r.collapsed.present || r.collapsed.value) {
     write_collapsed_field(g.from_record, g.upper_case_keys, *out, r.collapsed.value, changed(r.collapsed));
   }
-  return order_record_fields(g.from_record, *out, kBlanketKeys);
+  return order_record_fields(g.from_record, std::move(*out), kBlanketKeys);
 }
 
 }  // namespace norvex::sch

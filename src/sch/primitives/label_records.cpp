@@ -57,7 +57,7 @@ SchResult<RawFields> write_label_record(const LabelRecord& r, std::uint8_t recor
   write_text_field_dropping_twin(from_record, upper, *out, "URL", "URL", r.url, r.url.utf8_present, false);
   out->remove("IsHidden");
   if (!from_record) out->remove("AreaColor");
-  return order_record_fields(from_record, *out, kLabelKeys);
+  return order_record_fields(from_record, std::move(*out), kLabelKeys);
 }
 
 LabelRecord new_label_record(std::uint64_t& state) {

@@ -168,7 +168,7 @@ SchResult<RawFields> write_no_erc_record(const NoErcRecord& r) {
     }
   }
   if (authored) out->remove("AreaColor");
-  return order_record_fields(g.from_record, *out, kNoErcKeys);
+  return order_record_fields(g.from_record, std::move(*out), kNoErcKeys);
 }
 
 NoErcRecord new_no_erc_record(std::uint64_t& state) {

@@ -131,7 +131,7 @@ SchResult<RawFields> write_parameter_record(const ParameterRecord& r, std::uint8
     out->remove("NotAutoPosition");
   }
   if (!from_record) out->remove("AreaColor");
-  return order_record_fields(from_record, *out, designator ? kDesignatorKeys : kParameterKeys);
+  return order_record_fields(from_record, std::move(*out), designator ? kDesignatorKeys : kParameterKeys);
 }
 
 ParameterRecord new_parameter_record(std::uint64_t& state, bool designator) {
@@ -178,7 +178,7 @@ SchResult<RawFields> write_parameter_set_record(const ParameterSetRecord& r) {
   write_placed_integer(from_record, upper, *out, "Orientation", "ORIENTATION", r.orientation);
   write_placed_integer(from_record, upper, *out, "Style", "STYLE", r.style);
   if (!from_record) out->remove("AreaColor");
-  return order_record_fields(from_record, *out, kParameterSetKeys);
+  return order_record_fields(from_record, std::move(*out), kParameterSetKeys);
 }
 
 ParameterSetRecord new_parameter_set_record(std::uint64_t& state) {

@@ -131,7 +131,7 @@ SchResult<RawFields> write_port_record(const PortRecord& r) {
        {"Text", "CrossReference", "ConnectedEnd", "OverrideDisplayString", "ShowNetName", "HarnessColor"}) {
     out->remove(key);
   }
-  return order_record_fields(from_record, *out, kPortKeys);
+  return order_record_fields(from_record, std::move(*out), kPortKeys);
 }
 
 PortRecord new_port_record(std::uint64_t& state) {
@@ -208,7 +208,7 @@ SchResult<RawFields> write_power_port_record(const PowerPortRecord& r, bool cros
     out->remove(key);
   }
   if (!from_record) out->remove("AreaColor");
-  return order_record_fields(from_record, *out, kPowerPortKeys);
+  return order_record_fields(from_record, std::move(*out), kPowerPortKeys);
 }
 
 PowerPortRecord new_power_port_record(std::uint64_t& state) {

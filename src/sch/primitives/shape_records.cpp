@@ -101,7 +101,7 @@ SchResult<RawFields> write_line_shape_record(const LineRecord& r) {
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
   if (auto ok = write_line_style(ctx, *out, r.line_style, false); !ok) return std::unexpected(ok.error());
   if (!g.from_record) out->remove("AreaColor");
-  return order_record_fields(g.from_record, *out, kLineKeys);
+  return order_record_fields(g.from_record, std::move(*out), kLineKeys);
 }
 
 SchResult<RectangleRecord> parse_rectangle_record(RawFields fields) {
@@ -154,7 +154,7 @@ SchResult<RawFields> write_rectangle_record(const RectangleRecord& r) {
   }
   write_changed_bool_field(ctx, *out, "IsSolid", "ISSOLID", r.is_solid);
   write_changed_bool_field(ctx, *out, "Transparent", "TRANSPARENT", r.transparent);
-  return order_record_fields(g.from_record, *out, kRectangleKeys);
+  return order_record_fields(g.from_record, std::move(*out), kRectangleKeys);
 }
 
 SchResult<RoundRectangleRecord> parse_round_rectangle_record(RawFields fields) {
@@ -191,7 +191,7 @@ SchResult<RawFields> write_round_rectangle_record(const RoundRectangleRecord& r)
   out->remove("LineStyleExt");
   out->remove("Transparent");
   write_changed_bool_field(ctx, *out, "IsSolid", "ISSOLID", r.is_solid);
-  return order_record_fields(g.from_record, *out, kRoundRectangleKeys);
+  return order_record_fields(g.from_record, std::move(*out), kRoundRectangleKeys);
 }
 
 SchResult<EllipseRecord> parse_ellipse_record(RawFields fields) {
@@ -229,7 +229,7 @@ SchResult<RawFields> write_ellipse_record(const EllipseRecord& r) {
   out->remove("LineStyle");
   out->remove("LineStyleExt");
   if (g.common.owner_index == 0) out->remove("OwnerIndex");
-  return order_record_fields(g.from_record, *out, kEllipseKeys);
+  return order_record_fields(g.from_record, std::move(*out), kEllipseKeys);
 }
 
 namespace {
@@ -278,8 +278,8 @@ SchResult<RawFields> write_arc_record(const ArcRecord& r, std::uint8_t record_nu
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
   for (std::string_view key : {"IsSolid", "Transparent", "LineStyle", "LineStyleExt"}) out->remove(key);
   if (!g.from_record) out->remove("AreaColor");
-  if (record_number == 11) return order_record_fields(g.from_record, *out, kEllipticalArcKeys);
-  return order_record_fields(g.from_record, *out, kArcKeys);
+  if (record_number == 11) return order_record_fields(g.from_record, std::move(*out), kEllipticalArcKeys);
+  return order_record_fields(g.from_record, std::move(*out), kArcKeys);
 }
 
 SchResult<RawFields> write_elliptical_arc_record(const EllipticalArcRecord& r) {
@@ -291,7 +291,7 @@ SchResult<RawFields> write_elliptical_arc_record(const EllipticalArcRecord& r) {
       !ok) {
     return std::unexpected(ok.error());
   }
-  return order_record_fields(g.from_record, *out, kEllipticalArcKeys);
+  return order_record_fields(g.from_record, std::move(*out), kEllipticalArcKeys);
 }
 
 SchResult<PieChartRecord> parse_pie_chart_record(RawFields fields) {
@@ -326,7 +326,7 @@ SchResult<RawFields> write_pie_chart_record(const PieChartRecord& r) {
   write_changed_bool_field(ctx, *out, "IsSolid", "ISSOLID", r.is_solid);
   out->remove("UniqueID");
   out->remove("%UTF8%UniqueID");
-  return order_record_fields(g.from_record, *out, kPieChartKeys);
+  return order_record_fields(g.from_record, std::move(*out), kPieChartKeys);
 }
 
 }  // namespace norvex::sch

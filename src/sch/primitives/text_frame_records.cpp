@@ -149,7 +149,7 @@ SchResult<RawFields> write_text_frame_record(const TextFrameRecord& r) {
   if (authored) {
     for (std::string_view key : kKeysAuthoredTextDrops) out->remove(key);
   }
-  return order_record_fields(g.from_record, *out, kTextFrameKeys);
+  return order_record_fields(g.from_record, std::move(*out), kTextFrameKeys);
 }
 
 TextFrameRecord new_text_frame_record(std::uint64_t& state) {
@@ -278,7 +278,7 @@ SchResult<RawFields> write_note_record(const NoteRecord& r) {
   if (authored) {
     for (std::string_view key : kKeysAuthoredTextDrops) out->remove(key);
   }
-  return order_record_fields(g.from_record, *out, kNoteKeys);
+  return order_record_fields(g.from_record, std::move(*out), kNoteKeys);
 }
 
 NoteRecord new_note_record(std::uint64_t& state) {

@@ -88,7 +88,7 @@ SchResult<RawFields> write_bezier_record(const BezierRecord& r) {
   out->remove("LineStyle");
   out->remove("LineStyleExt");
   if (!g.from_record) out->remove("AreaColor");
-  return order_record_fields(g.from_record, *out, kBezierKeys);
+  return order_record_fields(g.from_record, std::move(*out), kBezierKeys);
 }
 
 SchResult<PolygonRecord> parse_polygon_record(RawFields fields) {
@@ -113,7 +113,7 @@ SchResult<RawFields> write_polygon_record(const PolygonRecord& r) {
   out->remove("LineStyleExt");
   write_changed_bool_field(ctx, *out, "IsSolid", "ISSOLID", r.is_solid);
   write_changed_bool_field(ctx, *out, "Transparent", "TRANSPARENT", r.transparent);
-  return order_record_fields(g.from_record, *out, kPolygonKeys);
+  return order_record_fields(g.from_record, std::move(*out), kPolygonKeys);
 }
 
 SchResult<PolylineRecord> parse_polyline_record(RawFields fields) {
@@ -156,7 +156,7 @@ SchResult<RawFields> write_polyline_record(const PolylineRecord& r) {
   write_changed_integer_field(ctx, *out, "StartLineShape", "STARTLINESHAPE", r.start_line_shape);
   write_changed_integer_field(ctx, *out, "EndLineShape", "ENDLINESHAPE", r.end_line_shape);
   write_changed_integer_field(ctx, *out, "LineShapeSize", "LINESHAPESIZE", r.line_shape_size);
-  return order_record_fields(g.from_record, *out, kPolylineKeys);
+  return order_record_fields(g.from_record, std::move(*out), kPolylineKeys);
 }
 
 SchResult<IeeeSymbolRecord> parse_ieee_symbol_record(RawFields fields) {
@@ -204,7 +204,7 @@ SchResult<RawFields> write_ieee_symbol_record(const IeeeSymbolRecord& r) {
   out->remove("AreaColor");
   out->remove("UniqueID");
   out->remove("%UTF8%UniqueID");
-  return order_record_fields(g.from_record, *out, kIeeeSymbolKeys);
+  return order_record_fields(g.from_record, std::move(*out), kIeeeSymbolKeys);
 }
 
 SchResult<void> set_vertices_from_mils(VertexShapeCommon& shape, const std::vector<std::pair<double, double>>& points) {

@@ -73,7 +73,7 @@ SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& r) {
   if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return std::unexpected(ok.error());
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
   if (!g.from_record) out->remove("AreaColor");
-  return order_record_fields(g.from_record, *out, kBusEntryKeys);
+  return order_record_fields(g.from_record, std::move(*out), kBusEntryKeys);
 }
 
 SchResult<WireData> parse_wire_data(RawFields fields) {
@@ -141,7 +141,7 @@ SchResult<RawFields> write_wire_data(const WireData& r, std::uint8_t record_numb
     write_utf8_twin(*out, g.upper_case_keys ? upper : key, text->value, text->value_as_read, !g.from_record);
   }
   if (!g.from_record) out->remove("AreaColor");
-  return order_record_fields(g.from_record, *out, record_number == 26 ? std::span<const std::string_view>(kBusKeys)
+  return order_record_fields(g.from_record, std::move(*out), record_number == 26 ? std::span<const std::string_view>(kBusKeys)
                                                                        : std::span<const std::string_view>(kWireKeys));
 }
 
