@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fmt/format.h>
 
+#include "core/compound_file_writer.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::sch::schlib {
@@ -13,14 +14,6 @@ constexpr int kStagedNameTries = 128;
 
 // Shared by every staged replacement of the process, so two names never repeat in it.
 std::atomic<std::uint64_t> g_staged_name_counter{0};
-
-platform::IoResult<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  auto file = platform::create_new_file(path);
-  if (!file) return std::unexpected(file.error());
-  if (auto written = file->write_all(bytes); !written) return written;
-  if (auto synced = file->sync(); !synced) return synced;
-  return file->close();
-}
 
 using StagedOutcome = std::expected<void, std::variant<StagedStepFailure, StagedCheckRefused>>;
 
@@ -74,7 +67,7 @@ StagedOutcome replace_file_staged(const std::filesystem::path& destination, std:
   for (int attempt = 0; attempt < kStagedNameTries && !staged; ++attempt) {
     const std::uint64_t counter = g_staged_name_counter.fetch_add(1);
     std::filesystem::path candidate = folder / staged_file_name(time_value, counter);
-    auto written = write_file_synced(candidate, bytes);
+    auto written = core::write_file_synced(candidate, bytes);
     if (written) {
       staged = std::move(candidate);
     } else if (!written.error().is(platform::IoErrorKind::AlreadyExists)) {
