@@ -48,22 +48,4 @@ std::vector<std::pair<std::string, std::string>> decode_record_text(std::string_
   return out;
 }
 
-std::optional<std::int64_t> parse_trimmed_i64(std::string_view t) {
-  auto ws = [](char c) { return c == ' ' || (c >= 9 && c <= 13); };
-  while (!t.empty() && ws(t.front())) t.remove_prefix(1);
-  while (!t.empty() && ws(t.back())) t.remove_suffix(1);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  std::int64_t v = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
-  auto v = parse_trimmed_i64(text);
-  if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(*v);
-}
-
 }  // namespace norvex::sch

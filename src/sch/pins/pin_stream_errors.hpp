@@ -8,19 +8,10 @@
 #include <string_view>
 
 #include "platform/os_error.hpp"
+#include "sch/sch_error.hpp"
 
 namespace norvex::sch {
 
-struct SchError {
-  std::string variant;
-  std::string text;
-  std::string structured() const { return text; }
-  std::string message() const { return text; }
-};
-template <class T>
-using SchResult = std::expected<T, SchError>;
-
-SchError invalid_value_error(std::string_view operation, std::string_view field, std::string_view reason);
 SchError malformed_record_at(std::string_view stream, std::uint64_t record_index,
                                 std::uint64_t byte_offset, std::string_view reason);
 SchError decompression_error(std::string_view operation, std::optional<std::string> stream,

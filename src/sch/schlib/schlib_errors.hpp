@@ -10,7 +10,7 @@
 
 #include "core/compound_file_error.hpp"
 #include "platform/os_error.hpp"
-#include "sch/pins/pin_stream_errors.hpp"
+#include "sch/sch_error.hpp"
 
 namespace norvex::sch::schlib {
 
@@ -22,7 +22,6 @@ SchError schlib_io_error(std::string_view operation, std::optional<std::string> 
 SchError schlib_ole_error(std::string_view operation, std::optional<std::string> stream,
                           core::CompoundFileError source);
 SchError unsupported_version_error(std::string_view document_kind, std::string_view version);
-SchError invariant_error(std::string_view operation, std::string_view reason);
 // InvalidValue {operation "edit SchLib symbol", field, reason}.
 SchError schlib_edit_error(std::string_view field, std::string_view reason);
 // InvalidValue {operation "split SchLib library", field "name_pattern", reason}.

@@ -1,6 +1,6 @@
 #include "sch/schlib/stream_copy.hpp"
 
-#include "sch/schlib/name_case.hpp"
+#include "core/unicode_text.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -51,10 +51,10 @@ void copy_symbol_streams(LibraryStreamMap& target_streams, std::vector<std::stri
     } else {
       continue;
     }
-    const std::string lowered = lower_case_name(renamed);
+    const std::string lowered = core::to_lower_full(renamed);
     bool present = false;
     for (const std::string& existing : target_storages) {
-      if (lower_case_name(existing) == lowered) {
+      if (core::to_lower_full(existing) == lowered) {
         present = true;
         break;
       }
