@@ -1,6 +1,8 @@
 #include "sch/schlib/staged_replacement.hpp"
 
 #include <gtest/gtest.h>
+
+#include "core/testing_temp_dir.hpp"
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,22 +14,6 @@ namespace norvex::sch::schlib {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/norvex-staged-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,7 +35,7 @@ StagedFileCheck accept_all() {
 }
 
 TEST(StagedReplacement, ReplacesOnlyAfterTheCheckAcceptsTheBytesReadBack) {
-  TempFolder dir;
+  norvex::testing::ScopedTempDir dir;
   const fs::path destination = dir.path() / "lib.SchLib";
   write(destination, "old");
 
@@ -71,7 +57,7 @@ TEST(StagedReplacement, ReplacesOnlyAfterTheCheckAcceptsTheBytesReadBack) {
 }
 
 TEST(StagedReplacement, CreatesMissingFoldersAndStagesBesideTheDestination) {
-  TempFolder dir;
+  norvex::testing::ScopedTempDir dir;
   const fs::path destination = dir.path() / "a" / "b" / "out.SchLib";
   ASSERT_TRUE(publish_staged_schematic_file(destination, "", accept_all()).has_value());
   EXPECT_TRUE(fs::exists(destination));
@@ -88,7 +74,7 @@ TEST(StagedReplacement, CreatesMissingFoldersAndStagesBesideTheDestination) {
 }
 
 TEST(StagedReplacement, SkipsExistingStagedNamesAndGivesUpAfter128) {
-  TempFolder dir;
+  norvex::testing::ScopedTempDir dir;
   const fs::path destination = dir.path() / "lib.SchLib";
   const std::uint64_t time_value = 12345;
   const std::uint64_t first = peek_staged_name_counter();
@@ -111,7 +97,7 @@ TEST(StagedReplacement, SkipsExistingStagedNamesAndGivesUpAfter128) {
 }
 
 TEST(StagedReplacement, ReportsSchematicStepNames) {
-  TempFolder dir;
+  norvex::testing::ScopedTempDir dir;
   const fs::path blocker = dir.path() / "file";
   write(blocker, "");
   auto result = publish_staged_schematic_file(blocker / "sub" / "lib.SchLib", "x", accept_all());
