@@ -1,0 +1,197 @@
+#include "sch/json/interop_values.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "sch/json/json_output.hpp"
+
+namespace norvex::sch::json {
+
+namespace {
+
+struct KindName {
+  std::uint32_t number;
+  std::string_view name;
+};
+
+constexpr std::array<KindName, 50> kKindNames{{
+    {1, "Component"},         {2, "Pin"},
+    {3, "IEEE Symbol"},       {4, "Label"},
+    {5, "Bezier"},            {6, "Polyline"},
+    {7, "Polygon"},           {8, "Ellipse"},
+    {9, "Pie Chart"},         {10, "RoundRectangle"},
+    {11, "EllipticalArc"},    {12, "Arc"},
+    {13, "Line"},             {14, "Rectangle"},
+    {15, "Sheet Symbol"},     {16, "Sheet Entry"},
+    {17, "Power Port"},       {18, "Port"},
+    {22, "No ERC"},           {25, "Net Label"},
+    {26, "Bus"},              {27, "Wire"},
+    {28, "Text Frame"},       {29, "Junction"},
+    {30, "Image"},            {31, "Sheet"},
+    {32, "Sheet Name"},       {33, "File Name"},
+    {34, "Designator"},       {37, "Bus Entry"},
+    {39, "Template"},         {41, "Parameter"},
+    {43, "Parameter Set"},    {44, "Implementation List"},
+    {45, "Implementation"},   {46, "Map Definer List"},
+    {47, "Map Definer"},      {48, "Impl Params"},
+    {108, "Harness Splice"},  {109, "Harness Layout Label"},
+    {111, "Harness Bundle"},  {129, "Object Definition"},
+    {209, "Note"},            {211, "Compile Mask"},
+    {215, "Harness Connector"}, {216, "Harness Entry"},
+    {217, "Harness Type"},    {218, "Signal Harness"},
+    {225, "Blanket"},         {226, "Hyperlink"},
+}};
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal grammar of a double: sign, digits with an optional point (digits on at least
+// one side), optional exponent; or inf, infinity, nan in any case. No blanks.
+bool matches_float_grammar(std::string_view t) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  std::string rest(t.substr(i));
+  std::transform(rest.begin(), rest.end(), rest.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (rest == "inf" || rest == "infinity" || rest == "nan") return true;
+  std::size_t digits_before = 0;
+  while (i < t.size() && is_ascii_digit(t[i])) ++i, ++digits_before;
+  std::size_t digits_after = 0;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (i < t.size() && is_ascii_digit(t[i])) ++i, ++digits_after;
+  }
+  if (digits_before + digits_after == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < t.size() && is_ascii_digit(t[i])) ++i, ++exp_digits;
+    if (exp_digits == 0) return false;
+  }
+  return i == t.size();
+}
+
+enum class FloatRead { kNotFloat, kFinite, kNonFinite };
+
+FloatRead read_float(std::string_view t, double& out) {
+  if (!matches_float_grammar(t)) return FloatRead::kNotFloat;
+  std::string text(t);
+  // strtod reads the whole grammar above, the words included; overflow gives infinity.
+  errno = 0;
+  out = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(out) ? FloatRead::kFinite : FloatRead::kNonFinite;
+}
+
+}  // namespace
+
+std::string_view interop_record_kind_name(std::uint32_t record_number) {
+  for (const auto& entry : kKindNames) {
+    if (entry.number == record_number) return entry.name;
+  }
+  return {};
+}
+
+std::expected<core::JsonValue, FieldValueRefusal> interop_field_text_value(std::string_view t, bool infer_floats) {
+  if (t == "T") return core::JsonValue::boolean(true);
+  if (t == "F") return core::JsonValue::boolean(false);
+  std::string_view digits = t.starts_with('-') ? t.substr(1) : t;
+  if (!digits.empty() && std::all_of(digits.begin(), digits.end(), is_ascii_digit)) {
+    if (!infer_floats && digits.size() > 1 && digits.front() == '0') return core::JsonValue::string(std::string(t));
+    std::int64_t value = 0;
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || ptr != t.data() + t.size()) {
+      return std::unexpected(FieldValueRefusal{"integer " + std::string(t) + " exceeds signed i64"});
+    }
+    return json_signed(value);
+  }
+  if (!infer_floats) return core::JsonValue::string(std::string(t));
+  double value = 0;
+  FloatRead read = read_float(t, value);
+  if (read == FloatRead::kNotFloat && t.find('_') != std::string_view::npos) {
+    bool underscores_between_digits = true;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] != '_') continue;
+      if (i == 0 || i + 1 >= t.size() || !is_ascii_digit(t[i - 1]) || !is_ascii_digit(t[i + 1])) {
+        underscores_between_digits = false;
+        break;
+      }
+    }
+    if (underscores_between_digits) {
+      std::string joined;
+      for (char c : t) {
+        if (c != '_') joined.push_back(c);
+      }
+      read = read_float(joined, value);
+    }
+  }
+  switch (read) {
+    case FloatRead::kFinite: return json_double(value);
+    case FloatRead::kNonFinite:
+      return std::unexpected(FieldValueRefusal{"non-finite float " + std::string(t)});
+    case FloatRead::kNotFloat: break;
+  }
+  return core::JsonValue::string(std::string(t));
+}
+
+bool is_schlib_text_key(std::string_view key) {
+  std::string k(key);
+  for (char& c : k) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  std::string_view name = k;
+  if (name.starts_with("%UTF8%")) name.remove_prefix(6);
+  if (name.find("UNIQUEID") != std::string_view::npos) return true;
+  if (name.size() >= 4 && name.ends_with("GUID")) return true;
+  static constexpr std::array<std::string_view, 40> kTextNames{
+      "URL",          "NAME",           "TEXT",           "AUTHOR",
+      "HEADER",       "SYMBOL",         "DESINTF",        "FILENAME",
+      "ALIASLIST",    "ARROWKIND",      "FOOTPRINT",      "MODELNAME",
+      "MODELTYPE",    "TEXTSTYLE",      "DESIGNATOR",     "SWAPIDPART",
+      "SYMBOLTYPE",   "DESCRIPTION",    "HARNESSTYPE",    "LIBRARYPATH",
+      "MODELFILEID",  "DEFAULTVALUE",   "DESIGNITEMID",   "DOCUMENTNAME",
+      "LIBREFERENCE", "REVISIONNAME",   "MODELLOCATION",  "CROSSREFERENCE",
+      "TARGETFILENAME", "FILEVERSIONINFO", "ASSIGNEDINTERFACE", "DATABASETABLENAME",
+      "SHEETPARTFILENAME", "SOURCELIBRARYNAME", "OBJECTDEFINITIONID", "COMPONENTDESCRIPTION",
+      "OBJECTDEFINITIONHASH", "ERRORKINDSETTOSUPPRESS", "ASSIGNEDINTERFACESIGNAL",
+      "CONNECTIONPAIRSTOSUPPRESS"};
+  if (std::find(kTextNames.begin(), kTextNames.end(), name) != kTextNames.end()) return true;
+  static constexpr std::array<std::string_view, 7> kNumberedPrefixes{
+      "COVEREDITEMFIRSTPIN", "COVEREDITEMLASTPIN", "COVEREDITEMID", "MODELDATAFILEENTITY",
+      "MODELDATAFILEKIND",   "MODELDATAFILE",      "DESIMP"};
+  for (std::string_view prefix : kNumberedPrefixes) {
+    if (!name.starts_with(prefix)) continue;
+    std::string_view rest = name.substr(prefix.size());
+    if (!rest.empty() && std::all_of(rest.begin(), rest.end(), is_ascii_digit)) return true;
+  }
+  return false;
+}
+
+std::string encode_base64(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    std::uint32_t v = (static_cast<std::uint8_t>(bytes[i]) << 16) | (static_cast<std::uint8_t>(bytes[i + 1]) << 8) |
+                      static_cast<std::uint8_t>(bytes[i + 2]);
+    out.push_back(kAlphabet[(v >> 18) & 63]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out.push_back(kAlphabet[(v >> 6) & 63]);
+    out.push_back(kAlphabet[v & 63]);
+  }
+  std::size_t left = bytes.size() - i;
+  if (left > 0) {
+    std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16;
+    if (left == 2) v |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+    out.push_back(kAlphabet[(v >> 18) & 63]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out.push_back(left == 2 ? kAlphabet[(v >> 6) & 63] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
+}  // namespace norvex::sch::json

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "core/json.hpp"
+
+namespace norvex::sch::json {
+
+// The JSON name that stands for a record kind, by RECORD number ("Power Port" for the
+// cross-sheet connector as well). Numbers without a kind give an empty text.
+std::string_view interop_record_kind_name(std::uint32_t record_number);
+
+// Why a field text cannot become a JSON value; the caller wraps the reason in its error.
+struct FieldValueRefusal {
+  std::string reason;  // "integer {} exceeds signed i64" or "non-finite float {}"
+};
+
+// The JSON value of one record field text: T and F are booleans, decimal integers are
+// integers (leading zeros keep a text a string unless floats are inferred), and with
+// infer_floats other decimal texts become doubles; everything else stays a string.
+std::expected<core::JsonValue, FieldValueRefusal> interop_field_text_value(std::string_view text, bool infer_floats);
+
+// Whether a SchLib field key keeps its text as a string in the interop JSON.
+bool is_schlib_text_key(std::string_view key);
+
+// Standard Base64 with padding and no line breaks.
+std::string encode_base64(std::string_view bytes);
+
+}  // namespace norvex::sch::json

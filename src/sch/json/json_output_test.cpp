@@ -1,0 +1,83 @@
+#include "sch/json/json_output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace norvex::sch::json {
+namespace {
+
+using core::JsonValue;
+
+TEST(InteropDouble, ShortestFormWithPlainAndExponentRanges) {
+  struct Case {
+    double in;
+    const char* out;
+  };
+  for (const Case& c : std::initializer_list<Case>{{5.0, "5.0"},
+                                                    {1e16, "1e+16"},
+                                                    {1e15, "1000000000000000.0"},
+                                                    {0.00001, "0.00001"},
+                                                    {1e-6, "1e-6"},
+                                                    {1.5e-7, "1.5e-7"},
+                                                    {2.54, "2.54"},
+                                                    {0.0, "0.0"},
+                                                    {-12.5, "-12.5"},
+                                                    {1234.5e20, "1.2345e+23"},
+                                                    {0.1, "0.1"}}) {
+    EXPECT_EQ(format_interop_double(c.in), c.out) << c.in;
+  }
+  EXPECT_TRUE(json_double(std::numeric_limits<double>::infinity()).is_null());
+}
+
+TEST(InteropRender, PrettyLayoutAndEscapes) {
+  JsonValue inner = JsonValue::object();
+  JsonValue array = JsonValue::array({JsonValue::object()});
+  EXPECT_EQ(render_pretty_json_bounded(JsonValue::object(), 100).value(), "{}");
+  EXPECT_EQ(render_pretty_json_bounded(array, 100).value(), "[\n  {}\n]");
+
+  JsonValue doc = JsonValue::object();
+  set_member(doc, "a", JsonValue::string("x\ty\x01/\xc3\xa9\"\\\x7f"));
+  set_member(doc, "b", JsonValue::array({json_signed(-3), JsonValue::boolean(true), JsonValue()}));
+  set_member(doc, "c", JsonValue::array());
+  set_member(doc, "a", json_unsigned(7));  // replaces in place
+  EXPECT_EQ(render_pretty_json_bounded(doc, 1000).value(),
+            "{\n  \"a\": 7,\n  \"b\": [\n    -3,\n    true,\n    null\n  ],\n  \"c\": []\n}");
+
+  JsonValue text = JsonValue::string("x\ty\x01/\xc3\xa9\"\\\x7f\x1f");
+  EXPECT_EQ(render_pretty_json_bounded(text, 1000).value(), "\"x\\ty\\u0001/\xc3\xa9\\\"\\\\\x7f\\u001f\"");
+}
+
+TEST(InteropRender, LimitIsInclusiveAndReportsTheFailingWrite) {
+  JsonValue doc = JsonValue::object();
+  set_member(doc, "name", JsonValue::string("value"));
+  std::string text = render_pretty_json_bounded(doc, 1000).value();
+  EXPECT_TRUE(render_pretty_json_bounded(doc, text.size()).has_value());
+  auto refused = render_pretty_json_bounded(doc, text.size() - 1);
+  ASSERT_FALSE(refused.has_value());
+  // The last write is the closing brace, one byte past the lowered limit.
+  EXPECT_EQ(refused.error().attempted, text.size());
+  EXPECT_EQ(refused.error().limit, text.size() - 1);
+
+  auto nothing = render_pretty_json_bounded(doc, 0);
+  ASSERT_FALSE(nothing.has_value());
+  EXPECT_EQ(nothing.error().attempted, 1u);
+
+  // A string arrives in pieces: quote, run, escape, run, quote.
+  JsonValue escaped = JsonValue::string("abc\ndef");
+  auto cut = render_pretty_json_bounded(escaped, 5);
+  ASSERT_FALSE(cut.has_value());
+  EXPECT_EQ(cut.error().attempted, 6u);
+}
+
+TEST(InteropByteCounter, SaturatesAndStaysExceeded) {
+  InteropJsonByteCounter counter(10);
+  EXPECT_TRUE(counter.write(10).has_value());
+  EXPECT_EQ(counter.write(std::numeric_limits<std::uint64_t>::max()).error(), InteropJsonByteCounter::kLimitText);
+  EXPECT_EQ(counter.attempted(), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(counter.committed(), 10u);
+  EXPECT_TRUE(counter.exceeded());
+}
+
+}  // namespace
+}  // namespace norvex::sch::json
