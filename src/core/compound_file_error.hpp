@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <variant>
+
+namespace norvex::core {
+
+// The one error type of the compound-file reader and writer. Other components carry it inside
+// their own errors and show its message or its structured form.
+struct CompoundFileError {
+  struct Io { std::string message; };
+  struct TooSmall { std::uint64_t len; };
+  struct InvalidMagic {};
+  struct UnsupportedSectorShift { std::uint16_t sector_shift; };
+  struct SectorOutOfBounds { std::uint32_t sector; };
+  struct ChainCycle { std::uint32_t start_sector; };
+  struct PathNotFound { std::string path; };
+  struct NotAStream { std::string path; };
+  struct StreamSizeMismatch {
+    std::string path;
+    std::uint64_t expected;
+    std::uint64_t actual;
+  };
+  struct InvalidPath {
+    std::string path;
+    std::string reason;
+  };
+  struct LayoutDidNotConverge {};
+
+  using Kind = std::variant<Io, TooSmall, InvalidMagic, UnsupportedSectorShift, SectorOutOfBounds,
+                            ChainCycle, PathNotFound, NotAStream, StreamSizeMismatch, InvalidPath,
+                            LayoutDidNotConverge>;
+  Kind kind;
+
+  // What a command prints after its own prefix.
+  std::string message() const;
+  // The debug form, built with the shared structured-form writer.
+  std::string structured() const;
+};
+
+template <class T>
+using CfbResult = std::expected<T, CompoundFileError>;
+
+// The three reasons a path given to the writer can be refused.
+inline constexpr const char* kPathHasBackslash = "path contains a backslash";
+inline constexpr const char* kPathComponentHasNul = "path component contains NUL";
+inline constexpr const char* kPathComponentTooLong = "path component exceeds 31 UTF-16 code units";
+
+}  // namespace norvex::core

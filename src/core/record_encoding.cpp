@@ -1,0 +1,251 @@
+#include "core/record_encoding.hpp"
+
+#include <cstring>
+#include <unordered_set>
+
+#include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+
+namespace norvex::core {
+
+namespace {
+
+bool starts_with_twin_prefix(std::string_view s) { return s.size() >= kUtf8Prefix.size() && s.starts_with(kUtf8Prefix); }
+
+bool is_placeholder_key(std::string_view key) { return key.find(kPlaceholderKey) != std::string_view::npos; }
+
+void put_u32(std::string& out, std::uint32_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+  out.push_back(static_cast<char>((v >> 16) & 0xFF));
+  out.push_back(static_cast<char>((v >> 24) & 0xFF));
+}
+
+// Adds the text of one span, split at its first '=', to the list.
+void add_field_text(FieldList& out, std::string text, std::size_t& placeholders) {
+  const std::size_t eq = text.find('=');
+  if (eq != std::string::npos) {
+    std::string value = text.substr(eq + 1);
+    text.resize(eq);
+    out.emplace_back(std::move(text), std::move(value));
+  } else if (!text.empty()) {
+    out.emplace_back(std::move(text), std::string());
+  } else {
+    out.emplace_back(std::string(kPlaceholderKey) + std::to_string(placeholders++), std::string());
+  }
+}
+
+RecordEntry empty_entry() { return RecordEntry{}; }
+
+}  // namespace
+
+std::vector<std::string_view> split_record_fields(std::string_view payload) {
+  std::vector<std::string_view> spans;
+  const std::size_t n = payload.size();
+  std::size_t p = 0;
+  while (p < n) {
+    std::size_t run_end = p;
+    while (run_end < n && payload[run_end] == '|') ++run_end;
+    for (std::size_t k = run_end - p; k >= 2; --k) spans.emplace_back(payload.substr(run_end, 0));
+    if (run_end >= n) break;
+    const std::size_t eq = payload.find('=', run_end);
+    if (eq == std::string_view::npos) {
+      spans.push_back(payload.substr(run_end));
+      break;
+    }
+    if (eq == run_end) {
+      // A field that starts with '=' is joined to the text after it.
+      p = run_end + 1;
+      continue;
+    }
+    std::size_t bar = payload.find('|', eq);
+    if (bar == std::string_view::npos) bar = n;
+    spans.push_back(payload.substr(run_end, bar - run_end));
+    p = bar;
+  }
+  return spans;
+}
+
+std::string decode_field_text(std::string_view span) {
+  if (starts_with_twin_prefix(span)) return utf8_lossy(span);
+  return decode_windows_1252(unescape_field_bytes(span, true));
+}
+
+std::string upper_field_key(std::string_view span) {
+  const std::size_t eq = span.find('=');
+  return ascii_upper(eq == std::string_view::npos ? span : span.substr(0, eq));
+}
+
+FieldList decode_record_fields(std::span<const std::string_view> spans) {
+  std::unordered_set<std::string> twin_keys;
+  for (std::string_view span : spans) {
+    if (span.size() > kUtf8Prefix.size() && span.starts_with(kUtf8Prefix) && span.find('=') != std::string_view::npos) {
+      twin_keys.insert(upper_field_key(span.substr(kUtf8Prefix.size())));
+    }
+  }
+  FieldList out;
+  out.reserve(spans.size());
+  std::size_t placeholders = 0;
+  for (std::string_view span : spans) {
+    std::string text;
+    if (!twin_keys.empty() && twin_keys.contains(upper_field_key(span))) {
+      // A field with a twin keeps doubled escape bytes as they are: the twin carries the text.
+      text = decode_windows_1252(unescape_field_bytes(span, false));
+    } else {
+      text = decode_field_text(span);
+    }
+    add_field_text(out, std::move(text), placeholders);
+  }
+  return out;
+}
+
+std::vector<std::string_view> split_text_record_payload(std::string_view payload) {
+  std::vector<std::string_view> spans;
+  if (!payload.empty() && payload.front() == '|') payload.remove_prefix(1);
+  const std::size_t nul = payload.find('\0');
+  if (nul != std::string_view::npos) payload = payload.substr(0, nul);
+  if (payload.empty()) return spans;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t bar = payload.find('|', start);
+    if (bar == std::string_view::npos) {
+      spans.push_back(payload.substr(start));
+      break;
+    }
+    spans.push_back(payload.substr(start, bar - start));
+    start = bar + 1;
+  }
+  if (!spans.empty() && spans.back().empty()) spans.pop_back();
+  return spans;
+}
+
+std::vector<RecordEntry> encode_record_fields(std::span<const std::pair<std::string, std::string>> fields) {
+  std::unordered_set<std::string> twins_present;
+  for (const auto& [key, value] : fields) {
+    if (key.starts_with(kUtf8Prefix)) twins_present.insert(to_lower_full(key));
+  }
+  std::vector<RecordEntry> out;
+  out.reserve(fields.size());
+  int skip_placeholders = 0;
+  for (const auto& [key, value] : fields) {
+    if (!key.empty() && key.front() == '_') continue;
+    const bool placeholder = is_placeholder_key(key);
+    if (skip_placeholders > 0 && placeholder && value.empty()) {
+      --skip_placeholders;
+      continue;
+    }
+    if (placeholder) {
+      out.push_back(empty_entry());
+      skip_placeholders = 0;
+      continue;
+    }
+    if (key.starts_with(kUtf8Prefix)) {
+      std::string twin_value;
+      twin_value.reserve(value.size());
+      for (char ch : value) {
+        if (ch == '|') {
+          twin_value += "\xC2\xA6";
+        } else {
+          twin_value.push_back(ch);
+        }
+      }
+      out.push_back(RecordEntry{key, key, std::move(twin_value)});
+      out.push_back(empty_entry());
+      out.push_back(empty_entry());
+      skip_placeholders = 2;
+      continue;
+    }
+    std::string escaped = escape_pipe_characters(value);
+    bool needs_twin = false;
+    {
+      std::size_t pos = 0;
+      while (pos < escaped.size()) {
+        if (static_cast<unsigned char>(escaped[pos]) < 0x7F) {
+          ++pos;
+          continue;
+        }
+        // The escape characters themselves are stored as 0x8E and need no twin.
+        const char32_t c = next_code_point(escaped, pos);
+        if (c != 0x8E && c != 0xA6) {
+          needs_twin = true;
+          break;
+        }
+      }
+    }
+    if (needs_twin) {
+      std::string twin_key = std::string(kUtf8Prefix) + key;
+      if (!twins_present.contains(to_lower_full(twin_key))) {
+        std::string twin_value(trim_unicode_white_space(escaped));
+        out.push_back(RecordEntry{twin_key, twin_key, std::move(twin_value)});
+        out.push_back(empty_entry());
+        out.push_back(empty_entry());
+      }
+    }
+    const bool ends_in_escape = escaped.ends_with("\xC2\x8E") || escaped.ends_with("\xC2\xA6");
+    out.push_back(RecordEntry{key, encode_escaped_windows_1252(key), encode_escaped_windows_1252(escaped)});
+    if (ends_in_escape) {
+      out.push_back(empty_entry());
+      skip_placeholders = 1;
+    } else {
+      skip_placeholders = 0;
+    }
+  }
+  return out;
+}
+
+std::uint64_t text_record_payload_length(std::span<const RecordEntry> entries) {
+  std::uint64_t length = 1;
+  for (const RecordEntry& e : entries) {
+    length += 1 + e.key.size();
+    if (e.value) length += 1 + e.value->size();
+  }
+  return length;
+}
+
+std::string write_text_record(std::span<const RecordEntry> entries) {
+  const std::uint64_t length = text_record_payload_length(entries);
+  std::string out;
+  out.reserve(4 + length);
+  put_u32(out, length > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length));
+  for (const RecordEntry& e : entries) {
+    out.push_back('|');
+    out += e.key;
+    if (e.value) {
+      out.push_back('=');
+      out += *e.value;
+    }
+  }
+  out.push_back('\0');
+  return out;
+}
+
+std::string encode_record(const StreamRecord& record) {
+  if (const auto* fields = std::get_if<FieldList>(&record.content)) {
+    return write_text_record(encode_record_fields(*fields));
+  }
+  const auto& binary = std::get<StreamRecord::Binary>(record.content);
+  std::string out;
+  out.reserve(4 + binary.bytes.size());
+  put_u32(out, binary.header);
+  out += binary.bytes;
+  return out;
+}
+
+std::string write_line_record(std::string& line_buffer, std::uint32_t header, std::size_t declared_length,
+                              std::string_view present) {
+  if (line_buffer.size() < 4) line_buffer.resize(4, '\0');
+  for (int i = 0; i < 4; ++i) line_buffer[i] = static_cast<char>((header >> (8 * i)) & 0xFF);
+  if (line_buffer.size() < declared_length + 1) line_buffer.assign(declared_length + 1, '\0');
+  const std::size_t copied = std::min(present.size(), declared_length);
+  std::memcpy(line_buffer.data(), present.data(), copied);
+  line_buffer[declared_length] = '\0';
+  return line_buffer.substr(0, declared_length);
+}
+
+std::optional<std::string_view> RecordFields::get(std::string_view key) const {
+  const auto it = index.find(std::string(key));
+  if (it == index.end() || it->second >= fields.size()) return std::nullopt;
+  return std::string_view(fields[it->second].second);
+}
+
+}  // namespace norvex::core

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace norvex::core {
+
+// Text records are '|'-separated KEY=VALUE fields in Windows-1252 closed by a NUL; binary
+// records are raw bytes behind a 4-byte header. A key "%UTF8%" + K carries the UTF-8 form of
+// the field K (its twin). A key containing "UNHANDLED" stands for an empty field; keys that
+// begin with '_' are internal and never written. None of these operations fails.
+
+// The decoded (key, value) texts of one text record, in stored order, duplicates kept.
+using FieldList = std::vector<std::pair<std::string, std::string>>;
+
+inline constexpr std::string_view kUtf8Prefix = "%UTF8%";
+inline constexpr std::string_view kPlaceholderKey = "UNHANDLED";
+
+// Cuts a payload (without header and NUL) into the byte spans of its fields.
+std::vector<std::string_view> split_record_fields(std::string_view payload);
+// The text of one span: UTF-8 for a twin span, else pipe-unescaped Windows-1252.
+std::string decode_field_text(std::string_view span);
+// ASCII upper case of the span's key part (everything before the first '=').
+std::string upper_field_key(std::string_view span);
+FieldList decode_record_fields(std::span<const std::string_view> spans);
+// The board readers' splitter: one leading '|' skipped, cut at the first NUL, split at every
+// '|', a trailing empty span dropped.
+std::vector<std::string_view> split_text_record_payload(std::string_view payload);
+
+// One field ready for writing. Empty key bytes and no value write a bare '|'.
+struct RecordEntry {
+  std::string name;
+  std::string key;
+  std::optional<std::string> value;
+};
+
+std::vector<RecordEntry> encode_record_fields(std::span<const std::pair<std::string, std::string>> fields);
+// Header (payload length, 0xFFFFFFFF when larger), the entries and the closing NUL.
+std::string write_text_record(std::span<const RecordEntry> entries);
+// Payload length of `write_text_record`, without building it.
+std::uint64_t text_record_payload_length(std::span<const RecordEntry> entries);
+
+struct StreamRecord {
+  struct Binary {
+    std::uint32_t header = 0;
+    std::string bytes;
+  };
+  std::variant<FieldList, Binary> content;
+};
+
+std::string encode_record(const StreamRecord& record);
+
+// The line of a record whose declared length runs past the end of its stream, read through a
+// line buffer reused for every record of the stream (first 1024 zero bytes, never shorter than
+// 4): the bytes present, then what the buffer held from the header and earlier lines.
+std::string write_line_record(std::string& line_buffer, std::uint32_t header, std::size_t declared_length,
+                              std::string_view present);
+inline std::string new_line_buffer() { return std::string(1024, '\0'); }
+
+// Indexed fields for board-side readers; the index maps a key, exactly, to its position.
+struct RecordFields {
+  FieldList fields;
+  std::unordered_map<std::string, std::size_t> index;
+  std::optional<std::string_view> get(std::string_view key) const;
+};
+
+}  // namespace norvex::core

@@ -1,0 +1,109 @@
+#include "core/record_encoding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace norvex::core {
+namespace {
+
+std::vector<std::string> spans_of(std::string_view payload) {
+  std::vector<std::string> out;
+  for (auto s : split_record_fields(payload)) out.emplace_back(s);
+  return out;
+}
+
+FieldList decode(std::string_view payload) {
+  const auto spans = split_record_fields(payload);
+  return decode_record_fields(spans);
+}
+
+// The payload bytes that writing the fields produces (header and NUL cut off).
+std::string payload_of(const FieldList& fields) {
+  const auto entries = encode_record_fields(fields);
+  const std::string record = write_text_record(entries);
+  return record.substr(4, record.size() - 5);
+}
+
+TEST(RecordEncoding, SplitsFields) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string payload;
+    V spans;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"|", {}},
+      {"||", {""}},
+      {"|A=1||B=2", {"A=1", "", "B=2"}},
+      {"|A|B=1", {"A|B=1"}},
+      {"|A=1|B|C", {"A=1", "B|C"}},
+      {"|=X|B=1", {"X|B=1"}},
+      {"|A=1|||", {"A=1", "", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(spans_of(c.payload), c.spans) << c.payload;
+}
+
+TEST(RecordEncoding, DecodesPlaceholdersTwinsAndEscapes) {
+  EXPECT_EQ(decode("||A=1||"), (FieldList{{"UNHANDLED0", ""}, {"A", "1"}, {"UNHANDLED1", ""}}));
+  EXPECT_EQ(decode("|=X|B=1"), (FieldList{{"X|B", "1"}}));
+  // With a twin present, the plain field keeps doubled escape bytes as 0x8E (U+017D).
+  EXPECT_EQ(decode("|%UTF8%Name=\xC3\x84|Name=@DESIGNATOR\x8E\x8E"),
+            (FieldList{{"%UTF8%Name", "\xC3\x84"}, {"Name", "@DESIGNATOR\xC5\xBD"}}));
+  // Without a twin the designator rule turns them into two bars.
+  EXPECT_EQ(decode("|Name=@DESIGNATOR\x8E\x8E"), (FieldList{{"Name", "@DESIGNATOR||"}}));
+  // A twin span that is not UTF-8 decodes with replacement characters.
+  EXPECT_EQ(decode("|%UTF8%A=\xFF"), (FieldList{{"%UTF8%A", "\xEF\xBF\xBD"}}));
+}
+
+TEST(RecordEncoding, WritesTwinsAndPlaceholdersStably) {
+  struct Case {
+    FieldList fields;
+    std::string payload;
+  };
+  const Case cases[] = {
+      {{{"Name", "\xCE\xA9"}}, "|%UTF8%Name=\xCE\xA9|||Name=O"},
+      {{{"Name", "\xCE\xA9"}, {"%UTF8%NAME", "\xCE\xA9"}}, "|Name=O|%UTF8%NAME=\xCE\xA9||"},
+      {{{"A", "x|"}, {"B", "1"}}, "|A=x\x8E||B=1"},
+      {{{"_Internal", "x"}, {"UNHANDLED3", "abc"}, {"C", "2"}}, "||C=2"},
+  };
+  for (const Case& c : cases) {
+    const std::string payload = payload_of(c.fields);
+    EXPECT_EQ(payload, c.payload);
+    // Reading the payload and writing it again gives the same bytes.
+    EXPECT_EQ(payload_of(decode(payload)), payload);
+  }
+  EXPECT_EQ(decode("|A=x\x8E||B=1"), (FieldList{{"A", "x|"}, {"UNHANDLED0", ""}, {"B", "1"}}));
+}
+
+TEST(RecordEncoding, WritesRecordFrames) {
+  EXPECT_EQ(write_text_record({}), std::string("\x01\x00\x00\x00\x00", 5));
+  const std::vector<RecordEntry> one = {RecordEntry{"A", "A", "1"}};
+  EXPECT_EQ(write_text_record(one), std::string("\x05\x00\x00\x00|A=1\x00", 9));
+  EXPECT_EQ(encode_record(StreamRecord{StreamRecord::Binary{0x01000003, "ABC"}}), std::string("\x03\x00\x00\x01" "ABC", 7));
+}
+
+TEST(RecordEncoding, SplitsBoardPayloads) {
+  const auto strs = [](std::string_view p) {
+    std::vector<std::string> out;
+    for (auto s : split_text_record_payload(p)) out.emplace_back(s);
+    return out;
+  };
+  EXPECT_EQ(strs("|A=1|B=2|"), (std::vector<std::string>{"A=1", "B=2"}));
+  EXPECT_EQ(strs("A=1||B"), (std::vector<std::string>{"A=1", "", "B"}));
+  EXPECT_EQ(strs(std::string_view("\0|A=1", 5)), std::vector<std::string>{});
+  RecordFields fields{{{"A", "1"}}, {{"A", 0}}};
+  EXPECT_EQ(fields.get("A"), "1");
+  EXPECT_EQ(fields.get("a"), std::nullopt);
+}
+
+TEST(RecordEncoding, LineRecordReusesItsBuffer) {
+  std::string buffer = new_line_buffer();
+  EXPECT_EQ(write_line_record(buffer, 8, 8, "ABCDEFGH"), "ABCDEFGH");
+  // 3 bytes present: then the last header byte, then bytes 4 to 7 of the earlier line.
+  EXPECT_EQ(write_line_record(buffer, 0x00000008, 8, "xyz"), std::string("xyz\x00" "EFGH", 8));
+}
+
+}  // namespace
+}  // namespace norvex::core

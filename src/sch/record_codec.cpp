@@ -1,0 +1,235 @@
+#include "sch/record_codec.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+
+#include "core/record_encoding.hpp"
+#include "core/unicode_text.hpp"
+#include "sch/record_common.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+void put_u32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// The fields of a text payload (the NUL already dropped).
+FieldList decode_payload(std::string_view payload) {
+  const auto spans = core::split_record_fields(payload);
+  return core::decode_record_fields(spans);
+}
+
+std::string_view without_last_byte(std::string_view payload) {
+  return payload.empty() ? payload : payload.substr(0, payload.size() - 1);
+}
+
+// The payload length of the record at `p`: the low 24 bits of the header, or the whole header for
+// an embedded file whose length has run into the mode byte.
+std::uint64_t payload_length(std::string_view s, std::size_t p, std::uint32_t header) {
+  const std::size_t body = p + 4;
+  if ((header >> 24) == 1 && s.size() >= body + 2 && static_cast<std::uint8_t>(s[body]) == 0xD0) {
+    const std::size_t name_length = static_cast<std::uint8_t>(s[body + 1]);
+    const std::size_t size_at = body + 2 + name_length;
+    if (s.size() >= size_at + 4) {
+      const std::uint32_t size = read_u32(s, size_at);
+      if (static_cast<std::uint32_t>(size + name_length + 6) == header) return header;
+    }
+  }
+  return header & 0xFFFFFF;
+}
+
+SchError record_bytes_error(std::uint64_t actual, std::size_t index) {
+  return SchError{SchError::LimitExceeded{"record_bytes", actual, kMaxRecordPayload, std::string("output"), index, 0}};
+}
+
+bool stored_bytes_still_match(const RawFields& fields) {
+  const auto& source = fields.source();
+  if (!source || !source->stream) return false;
+  const std::string& s = *source->stream;
+  if (source->end < source->start || source->end > s.size()) return false;
+  if (source->fields_as_read) return *source->fields_as_read == fields.fields();
+  if (source->end - source->start < 4) return false;
+  const std::string_view payload = std::string_view(s).substr(source->start + 4, source->end - source->start - 4);
+  return decode_payload(without_last_byte(payload)) == fields.fields();
+}
+
+// A record cut short keeps its stored bytes, so that an unchanged stream is written back whole.
+RawFields truncated_text_record(FieldList decoded, const std::shared_ptr<const std::string>& stream, std::size_t start) {
+  RawFields fields = RawFields::from_pairs(decoded);
+  auto as_read = std::make_shared<const FieldList>(fields.fields());
+  fields.set_source(RecordSource{stream, start, stream->size(), std::move(as_read)});
+  return fields;
+}
+
+BinaryRecord truncated_binary_record(std::string bytes, std::string_view stored) {
+  BinaryRecord record{bytes, 1, BinaryRecord::Truncated{std::make_shared<const std::string>(stored), bytes}};
+  return record;
+}
+
+}  // namespace
+
+std::vector<RawRecord> parse_raw_record(std::string_view input) {
+  std::vector<RawRecord> records;
+  if (input.empty()) return records;
+  auto shared = std::make_shared<const std::string>(input);
+  const std::string_view s = *shared;
+  std::string line_buffer = core::new_line_buffer();
+  std::size_t p = 0;
+  while (p < s.size()) {
+    if (s.size() - p < 4) {
+      records.emplace_back(truncated_text_record({}, shared, p));
+      break;
+    }
+    const std::uint32_t header = read_u32(s, p);
+    const std::uint8_t mode = static_cast<std::uint8_t>(header >> 24);
+    const std::uint64_t length = payload_length(s, p, header);
+    const std::size_t body = p + 4;
+    const bool truncated = length > s.size() - body;
+    const std::string_view present = s.substr(body, truncated ? s.size() - body : length);
+    if (truncated) {
+      if (length > kMaxRecordPayload) {
+        // Only an embedded-file frame declares more than the largest payload; a line that long
+        // would be padding, so the bytes present are kept as they are.
+        records.emplace_back(truncated_binary_record(std::string(present), s.substr(p)));
+        break;
+      }
+      std::string line = core::write_line_record(line_buffer, header, static_cast<std::size_t>(length), present);
+      if (mode == 1) {
+        records.emplace_back(truncated_binary_record(std::move(line), s.substr(p)));
+      } else {
+        records.emplace_back(truncated_text_record(decode_payload(without_last_byte(line)), shared, p));
+      }
+      break;
+    }
+    {
+      // Keeps the line buffer as reading every record leaves it (its size is bounded by the
+      // stream, since this record is complete).
+      for (int i = 0; i < 4; ++i) line_buffer[static_cast<std::size_t>(i)] = static_cast<char>((header >> (8 * i)) & 0xFF);
+      if (line_buffer.size() < length + 1) line_buffer.assign(static_cast<std::size_t>(length) + 1, '\0');
+      std::memcpy(line_buffer.data(), present.data(), present.size());
+      line_buffer[static_cast<std::size_t>(length)] = '\0';
+    }
+    if (mode == 1) {
+      records.emplace_back(BinaryRecord{std::string(present), 1, std::nullopt});
+    } else {
+      RawFields fields = RawFields::from_pairs(decode_payload(without_last_byte(present)));
+      fields.set_source(RecordSource{shared, p, static_cast<std::size_t>(body + length)});
+      records.emplace_back(std::move(fields));
+    }
+    p = static_cast<std::size_t>(body + length);
+  }
+  return records;
+}
+
+SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std::size_t index) {
+  if (const auto* binary = std::get_if<BinaryRecord>(&record)) {
+    if (binary->truncated && binary->truncated->stored && binary->bytes == binary->truncated->bytes_as_read) {
+      out += *binary->truncated->stored;
+      return {};
+    }
+    if (binary->mode == 0) {
+      return std::unexpected(SchError{SchError::MalformedRecord{"output", index, 0, "binary instruction mode byte must be nonzero"}});
+    }
+    if (binary->bytes.size() > kMaxRecordPayload) return std::unexpected(record_bytes_error(binary->bytes.size(), index));
+    put_u32(out, (std::uint32_t{binary->mode} << 24) | static_cast<std::uint32_t>(binary->bytes.size()));
+    out += binary->bytes;
+    return {};
+  }
+  const auto& fields = std::get<RawFields>(record);
+  if (stored_bytes_still_match(fields)) {
+    const auto& source = *fields.source();
+    out.append(*source.stream, source.start, source.end - source.start);
+    return {};
+  }
+  const FieldList& list = fields.fields();
+  for (const auto& [key, value] : list) {
+    if (!key.empty() && key.front() == '_') continue;
+    if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos) {
+      return std::unexpected(invalid_value_error("encode schematic instruction stream", key,
+                                                 "field names and values cannot contain NUL"));
+    }
+  }
+  // Keys are unique by their canonical form, so no two fields share identical key bytes.
+  const auto entries = core::encode_record_fields(list);
+  const std::uint64_t length = core::text_record_payload_length(entries);
+  if (length > kMaxRecordPayload) return std::unexpected(record_bytes_error(length, index));
+  out += core::write_text_record(entries);
+  return {};
+}
+
+SchResult<std::string> encode_raw_record(const RawRecord& record, std::size_t index) {
+  std::string out;
+  if (auto ok = append_raw_record(out, record, index); !ok) return std::unexpected(std::move(ok.error()));
+  return out;
+}
+
+SchResult<std::string> encode_raw_record_stream(const std::vector<RawRecord>& records) {
+  std::string out;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (auto ok = append_raw_record(out, records[i], i); !ok) return std::unexpected(std::move(ok.error()));
+  }
+  return out;
+}
+
+std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
+  const auto v = parse_trimmed_i64(text);
+  if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(*v);
+}
+
+SchResult<std::uint8_t> parse_record_number(std::optional<std::string_view> value, std::string_view stream,
+                                            std::uint64_t record_index) {
+  if (!value) return std::uint8_t{0};
+  const auto v = parse_trimmed_i32(*value);
+  if (!v) return std::uint8_t{0};
+  if (*v < 0 || *v > 255) {
+    return std::unexpected(malformed_record_error(stream, record_index, fmt::format("RECORD {} is outside 0 to 255", *v)));
+  }
+  return static_cast<std::uint8_t>(*v);
+}
+
+SchResult<void> check_header_value(const RawFields& fields, std::string_view expected, std::string_view document_kind) {
+  const std::string_view found = fields.get("HEADER").value_or(std::string_view());
+  if (core::eq_ignore_case(found, expected)) return {};
+  return std::unexpected(SchError{SchError::UnsupportedVersion{std::string(document_kind), std::string(found)}});
+}
+
+SchResult<std::pair<double, double>> check_finite_coordinate(double x_mils, double y_mils) {
+  if (!std::isfinite(x_mils)) {
+    return std::unexpected(invalid_value_error("construct-schematic-coordinate", "x_mils", "coordinate must be finite"));
+  }
+  if (!std::isfinite(y_mils)) {
+    return std::unexpected(invalid_value_error("construct-schematic-coordinate", "y_mils", "coordinate must be finite"));
+  }
+  return std::pair{x_mils, y_mils};
+}
+
+std::vector<std::pair<std::string, std::string>> pair_storage_names(
+    const std::vector<std::string>& symbol_names, const std::map<std::string, std::string>& storage_to_symbol) {
+  std::unordered_map<std::string, const std::string*> by_symbol;
+  for (const auto& [storage, symbol] : storage_to_symbol) by_symbol.emplace(core::to_lower_full(symbol), &storage);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(symbol_names.size());
+  for (const std::string& name : symbol_names) {
+    const auto it = by_symbol.find(core::to_lower_full(name));
+    pairs.emplace_back(name, it == by_symbol.end() ? name : *it->second);
+  }
+  return pairs;
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "sch/raw_fields.hpp"
+#include "sch/sch_error.hpp"
+
+namespace norvex::sch {
+
+// Record framing of schematic streams: a 24-bit little-endian payload length, a mode byte
+// (1 binary, anything else text) and the payload. A text payload ends in a NUL.
+
+inline constexpr std::uint32_t kMaxRecordPayload = 0xFFFFFF;
+
+struct BinaryRecord {
+  std::string bytes;
+  std::uint8_t mode = 1;
+  // A binary record cut short by the end of its stream keeps its stored bytes (header included)
+  // and its bytes as first read, so that it is written back as stored while unchanged.
+  struct Truncated {
+    std::shared_ptr<const std::string> stored;
+    std::string bytes_as_read;
+  };
+  std::optional<Truncated> truncated;
+};
+
+// One record of a stream: the fields of a text record (with the stored bytes for a record read
+// whole from a stream) or the payload of a binary record.
+using RawRecord = std::variant<RawFields, BinaryRecord>;
+
+// Cuts a stream into its records; never fails. The stream is copied once and shared by its
+// text records.
+std::vector<RawRecord> parse_raw_record(std::string_view stream);
+// The framed bytes of one record; an unchanged text record gives the very bytes it was read from.
+SchResult<std::string> encode_raw_record(const RawRecord& record, std::size_t index);
+SchResult<std::string> encode_raw_record_stream(const std::vector<RawRecord>& records);
+// Appends the framed record to `out`.
+SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std::size_t index);
+
+// RECORD as a number 0 to 255 (0 when absent or not a number).
+SchResult<std::uint8_t> parse_record_number(std::optional<std::string_view> value, std::string_view stream,
+                                            std::uint64_t record_index);
+SchResult<void> check_header_value(const RawFields& fields, std::string_view expected, std::string_view document_kind);
+std::optional<std::int32_t> parse_trimmed_i32(std::string_view text);
+SchResult<std::pair<double, double>> check_finite_coordinate(double x_mils, double y_mils);
+// Pairs each symbol name with the storage whose symbol name matches it after Unicode
+// lower-casing, or with itself.
+std::vector<std::pair<std::string, std::string>> pair_storage_names(
+    const std::vector<std::string>& symbol_names, const std::map<std::string, std::string>& storage_to_symbol);
+
+}  // namespace norvex::sch

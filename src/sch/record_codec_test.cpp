@@ -1,0 +1,128 @@
+#include "sch/record_codec.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace norvex::sch {
+namespace {
+
+using namespace std::string_literals;
+
+// A text record frame around the payload (the NUL added).
+std::string text_record(std::string_view payload) {
+  std::string out(4, '\0');
+  const std::size_t n = payload.size() + 1;
+  for (int i = 0; i < 3; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  out += payload;
+  out.push_back('\0');
+  return out;
+}
+
+std::string reencode(std::string_view stream) {
+  auto out = encode_raw_record_stream(parse_raw_record(stream));
+  EXPECT_TRUE(out.has_value());
+  return out.value_or("");
+}
+
+TEST(RecordCodec, UnchangedStreamsWriteBackByteForByte) {
+  const std::string cases[] = {
+      "\x05\x00\x00\x00|A=1\x00"s,
+      "\x06\x00\x00\x00|a=1|\x00"s,                                       // empty field at the end
+      "\x03\x00\x00\x01" "ABC"s,                                          // binary
+      text_record("|A= x |B=\x8E\x8E"),                     // spaces, doubled escape
+      text_record("|%UTF8%T=\xC3\xA4|||T=\xE4||C=1"),       // twin and placeholders
+      text_record("|A=1||||B=2|||"),                          // placeholders
+      text_record("|UNHANDLED0=|X=@DESIGNATOR\x8E\x8E|Y=\x8E"),  // pipe escapes
+      "\x05\x00\x00\x00|A=1\x00\x0A\x00\x00\x00|B=2"s,                     // truncated last record
+      "\x05\x00\x00\x00|A=1\x00\x07\x00"s,                                 // stray bytes
+      "\x08\x00\x00\x01" "AB"s,                                           // truncated binary
+  };
+  for (const std::string& stream : cases) EXPECT_EQ(reencode(stream), stream) << testing::PrintToString(stream);
+}
+
+TEST(RecordCodec, ReadsRecordsAndSources) {
+  const std::string stream = "\x05\x00\x00\x00|A=1\x00\x03\x00\x00\x01" "ABC\x01\x02"s;
+  auto records = parse_raw_record(stream);
+  ASSERT_EQ(records.size(), 3u);
+  const auto& text = std::get<RawFields>(records[0]);
+  EXPECT_EQ(text.fields(), (FieldList{{"A", "1"}}));
+  ASSERT_TRUE(text.source().has_value());
+  EXPECT_EQ(text.source()->start, 0u);
+  EXPECT_EQ(text.source()->end, 9u);
+  EXPECT_EQ(std::get<BinaryRecord>(records[1]).bytes, "ABC");
+  EXPECT_EQ(std::get<BinaryRecord>(records[1]).mode, 1);
+  EXPECT_TRUE(std::get<RawFields>(records[2]).empty());
+}
+
+TEST(RecordCodec, ChangedRecordsAreEncodedAnew) {
+  auto records = parse_raw_record("\x06\x00\x00\x00|a=1|\x00"s);
+  std::get<RawFields>(records[0]).set("A", "2");
+  EXPECT_EQ(encode_raw_record(records[0], 0).value(), "\x05\x00\x00\x00|a=2\x00"s);
+}
+
+TEST(RecordCodec, TruncatedTextRecordIsReadFromTheLine) {
+  // 10 bytes declared, 4 present: the rest of the line is the reader's zeroed buffer.
+  auto records = parse_raw_record("\x0A\x00\x00\x00|A=1"s);
+  ASSERT_EQ(records.size(), 1u);
+  auto& fields = std::get<RawFields>(records[0]);
+  EXPECT_EQ(fields.get("A"), "1\0\0\0\0\0"s);
+  fields.set("A", "2");
+  EXPECT_EQ(encode_raw_record(records[0], 0).value(), "\x05\x00\x00\x00|A=2\x00"s);
+}
+
+TEST(RecordCodec, EmbeddedFileFrameLengthRunsIntoTheModeByte) {
+  // Marker 0xD0, a name of 1 byte, then a size: size + name + 6 equals the whole header.
+  const std::uint32_t size = 0x01000000 - 7;  // header 0x01000000
+  std::string payload = "\xD0\x01N"s;
+  for (int i = 0; i < 4; ++i) payload.push_back(static_cast<char>((size >> (8 * i)) & 0xFF));
+  payload.resize(0x01000000, 'x');
+  const std::string stream = "\x00\x00\x00\x01"s + payload;
+  auto records = parse_raw_record(stream);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(std::get<BinaryRecord>(records[0]).bytes.size(), 0x01000000u);
+  // Such a record cannot be written back: it does not fit a frame.
+  auto error = encode_raw_record(records[0], 3);
+  ASSERT_FALSE(error.has_value());
+  EXPECT_EQ(error.error().structured(),
+            R"(LimitExceeded { resource: "record_bytes", actual: 16777216, limit: 16777215, stream: Some("output"), record_index: Some(3), byte_offset: Some(0) })");
+}
+
+TEST(RecordCodec, EncodingErrors) {
+  EXPECT_EQ(encode_raw_record(BinaryRecord{"x", 0}, 2).error().structured(),
+            R"(MalformedRecord { stream: "output", record_index: 2, byte_offset: 0, reason: "binary instruction mode byte must be nonzero" })");
+  RawFields nul = RawFields::from_pairs({{"Key", "a\0b"s}});
+  EXPECT_EQ(encode_raw_record(nul, 0).error().structured(),
+            R"(InvalidValue { operation: "encode schematic instruction stream", field: "Key", reason: "field names and values cannot contain NUL" })");
+  RawFields internal = RawFields::from_pairs({{"_Hidden", "a\0b"s}, {"A", "1"}});
+  EXPECT_EQ(encode_raw_record(internal, 0).value(), "\x05\x00\x00\x00|A=1\x00"s);
+}
+
+TEST(RecordCodec, RecordNumbersAndIntegers) {
+  EXPECT_EQ(parse_record_number(" 17 ", "s", 0).value(), 17);
+  EXPECT_EQ(parse_record_number("abc", "s", 0).value(), 0);
+  EXPECT_EQ(parse_record_number(std::nullopt, "s", 0).value(), 0);
+  EXPECT_EQ(parse_record_number("256", "s", 4).error().structured(),
+            R"(MalformedRecord { stream: "s", record_index: 4, byte_offset: 0, reason: "RECORD 256 is outside 0 to 255" })");
+  EXPECT_EQ(parse_record_number("-1", "s", 0).error().structured(),
+            R"(MalformedRecord { stream: "s", record_index: 0, byte_offset: 0, reason: "RECORD -1 is outside 0 to 255" })");
+  EXPECT_EQ(parse_trimmed_i32("+42"), 42);
+  EXPECT_EQ(parse_trimmed_i32("-"), std::nullopt);
+  EXPECT_EQ(parse_trimmed_i32("12\0\0"s), 12);
+  EXPECT_EQ(parse_trimmed_i32("2147483648"), std::nullopt);
+}
+
+TEST(RecordCodec, HeaderCoordinatesAndStorageNames) {
+  const RawFields header = RawFields::from_pairs({{"HEADER", "Sheet v5"}});
+  EXPECT_TRUE(check_header_value(header, "SHEET V5", "SchDoc").has_value());
+  EXPECT_EQ(check_header_value(header, "Other", "SchDoc").error().structured(),
+            R"(UnsupportedVersion { document_kind: "SchDoc", version: "Sheet v5" })");
+  EXPECT_TRUE(check_finite_coordinate(1.0, 2.0).has_value());
+  EXPECT_EQ(check_finite_coordinate(1.0, 1.0 / 0.0).error().structured(),
+            R"(InvalidValue { operation: "construct-schematic-coordinate", field: "y_mils", reason: "coordinate must be finite" })");
+  const auto pairs = pair_storage_names({"Res\xC3\x84", "Cap"}, {{"RES_A", "res\xC3\xA4"}});
+  EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"Res\xC3\x84", "RES_A"}, {"Cap", "Cap"}}));
+}
+
+}  // namespace
+}  // namespace norvex::sch

@@ -1,0 +1,180 @@
+#include "sch/record_common.hpp"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "sch/field_rewrite.hpp"
+#include "sch/record_identity.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::optional<std::int64_t> read_i32_range(const RawFields& fields, std::string_view key) {
+  const auto text = fields.get(key);
+  if (!text) return std::nullopt;
+  const auto v = parse_trimmed_i64(*text);
+  if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) return 0;
+  return *v;
+}
+
+bool read_exact_t(const RawFields& fields, std::string_view key) {
+  const auto text = fields.get(key);
+  return text && *text == "T";
+}
+
+template <class T>
+void write_optional_integer(RawFields& out, bool loaded, std::string_view key, const std::optional<T>& value,
+                            const std::optional<T>& as_read) {
+  if (loaded && value == as_read) return;
+  out.remove(key);
+  if (value && *value != 0) out.set(std::string(key), std::to_string(static_cast<std::int64_t>(*value)));
+}
+
+void write_flag(RawFields& out, bool loaded, std::string_view key, bool value, bool as_read) {
+  if (loaded && value == as_read) return;
+  out.remove(key);
+  if (value) out.set(std::string(key), std::string("T"));
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
+  std::size_t b = 0;
+  while (b < text.size() && is_ascii_space(text[b])) ++b;
+  std::size_t e = text.size();
+  while (e > b && text[e - 1] == '\0') --e;
+  while (e > b && is_ascii_space(text[e - 1])) --e;
+  text = text.substr(b, e - b);
+  if (text.empty()) return std::nullopt;
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  // Accumulate as a negative number so that the most negative value fits.
+  std::int64_t acc = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const int d = c - '0';
+    if (acc < (std::numeric_limits<std::int64_t>::min() + d) / 10) return std::nullopt;
+    acc = acc * 10 - d;
+  }
+  if (negative) return acc;
+  if (acc == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
+  return -acc;
+}
+
+SchResult<std::int64_t> parse_integer_field(std::string_view text, std::string_view field) {
+  if (auto v = parse_trimmed_i64(text)) return *v;
+  return std::unexpected(invalid_value_error("parse-record-metadata", field, "expected a signed integer"));
+}
+
+SchResult<void> check_field_range(std::string_view field, std::int64_t value, std::int64_t min, std::int64_t max) {
+  if (min <= value && value <= max) return {};
+  return std::unexpected(invalid_value_error("record-metadata-width", field,
+                                             fmt::format("expected a value in [{}, {}], got {}", min, max, value)));
+}
+
+SchResult<RecordCommon> parse_record_common(RawFields fields) {
+  RecordCommon c;
+  c.owner_index = read_i32_range(fields, "OwnerIndex").value_or(0);
+  c.owner_index_as_read = c.owner_index;
+  if (auto id = read_i32_range(fields, "OwnerPartId")) {
+    c.owner_part_id = static_cast<std::int16_t>(static_cast<std::uint16_t>(*id & 0xFFFF));
+    c.owner_part_id_as_read = c.owner_part_id;
+  }
+  if (auto mode = read_i32_range(fields, "OwnerPartDisplayMode")) {
+    if (auto ok = check_field_range("OwnerPartDisplayMode", *mode, 0, 255); !ok) return std::unexpected(ok.error());
+    c.owner_part_display_mode = static_cast<std::uint8_t>(*mode);
+    c.owner_part_display_mode_as_read = c.owner_part_display_mode;
+  }
+  c.is_not_accessible = read_exact_t(fields, "IsNotAccesible");
+  c.is_not_accessible_as_read = c.is_not_accessible;
+  c.graphically_locked = read_exact_t(fields, "GraphicallyLocked");
+  c.graphically_locked_as_read = c.graphically_locked;
+  c.index_in_sheet = read_i32_range(fields, "IndexInSheet").value_or(0);
+  c.index_in_sheet_as_read = c.index_in_sheet;
+  if (auto id = fields.get("UniqueID")) c.unique_id = std::string(*id);
+  c.kept_fields = std::move(fields);
+  c.loaded = true;
+  return c;
+}
+
+RawFields write_record_common(const RecordCommon& c, std::uint8_t record_number) {
+  RawFields out = c.kept_fields;
+  out.set("RECORD", std::to_string(record_number));
+  if (!(c.loaded && c.owner_index == c.owner_index_as_read)) {
+    out.remove("OwnerIndex");
+    if (c.owner_index != 0) out.set(std::string("OwnerIndex"), std::to_string(c.owner_index));
+  }
+  write_flag(out, c.loaded, "IsNotAccesible", c.is_not_accessible, c.is_not_accessible_as_read);
+  if (c.index_in_sheet == -2) {
+    out.remove("IndexInSheet");
+  } else {
+    write_optional_integer(out, c.loaded, "IndexInSheet", c.index_in_sheet, c.index_in_sheet_as_read);
+  }
+  write_optional_integer(out, c.loaded, "OwnerPartId", c.owner_part_id, c.owner_part_id_as_read);
+  write_optional_integer(out, c.loaded, "OwnerPartDisplayMode", c.owner_part_display_mode,
+                         c.owner_part_display_mode_as_read);
+  if (c.force_graphically_locked) {
+    out.remove("GraphicallyLocked");
+    if (c.graphically_locked) out.set(std::string("GraphicallyLocked"), std::string("T"));
+  } else {
+    write_flag(out, c.loaded, "GraphicallyLocked", c.graphically_locked, c.graphically_locked_as_read);
+  }
+  if (c.unique_id && !c.unique_id->empty()) out.set("UniqueID", *c.unique_id);
+  return out;
+}
+
+RecordCommon new_authored_record_common(std::uint64_t& state) {
+  RecordCommon c;
+  c.owner_index = c.owner_index_as_read = -1;
+  c.owner_part_id = c.owner_part_id_as_read = std::int16_t{-1};
+  c.owner_part_display_mode = c.owner_part_display_mode_as_read = std::uint8_t{0};
+  c.index_in_sheet = c.index_in_sheet_as_read = -1;
+  c.unique_id = next_unique_id(state);
+  return c;
+}
+
+TrackedInteger read_i16_field(const RawFields& fields, std::string_view key, std::int64_t default_value) {
+  TrackedInteger t;
+  const auto text = fields.get(key);
+  if (!text) {
+    t.value = t.value_as_read = default_value;
+    return t;
+  }
+  t.present = true;
+  const auto v = parse_trimmed_i64(*text);
+  if (v && *v >= std::numeric_limits<std::int32_t>::min() && *v <= std::numeric_limits<std::int32_t>::max()) {
+    t.value = static_cast<std::int16_t>(static_cast<std::uint16_t>(*v & 0xFFFF));
+  } else {
+    t.value = default_value;
+  }
+  t.value_as_read = t.value;
+  return t;
+}
+
+void write_integer_field(RawFields& fields, std::string_view key, const TrackedInteger& field, bool forced) {
+  if (field.value != 0) {
+    if (forced || field.present || field.value != field.value_as_read) fields.set(key, std::to_string(field.value));
+    return;
+  }
+  if (forced || field.value_as_read != 0) {
+    fields.remove(key);
+  } else if (field.present) {
+    fields.set(key, std::string_view("0"));
+  }
+}
+
+void write_unique_id_field(RawFields& fields, const std::optional<std::string>& unique_id, const TrackedText& stored,
+                           bool forced) {
+  if (stored.utf8_present && !stored.plain_present) fields.remove("UniqueID");
+  write_utf8_twin(fields, "UniqueID", unique_id.value_or(std::string()), stored.value_as_read, forced);
+}
+
+}  // namespace norvex::sch

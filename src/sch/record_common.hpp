@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sch/raw_fields.hpp"
+#include "sch/sch_error.hpp"
+#include "sch/tracked_field.hpp"
+
+namespace norvex::sch {
+
+// Identity of a managed collection membership: two tokens are the same only when they are the
+// same object; copies of an attached record share it.
+struct CollectionToken {};
+
+// A font a record carries with it until it is bound to a document's or library's font table.
+struct CarriedFont {
+  std::string name;
+  std::int64_t size = 0;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike_out = false;
+  std::uint8_t slot = 0;  // 0, 1 or 2
+};
+
+// Image payloads attached to a record by the library and document containers.
+struct AttachedImage;
+
+// The part every typed record has: ownership, sheet index, access and identity fields, the
+// record's kept field map, and its tie to a managed collection. Members "as read" hold the
+// value read (or authored) so that the writer rewrites only what changed.
+struct RecordCommon {
+  std::int64_t owner_index = 0;
+  std::int64_t owner_index_as_read = 0;
+  bool is_not_accessible = false;  // key "IsNotAccesible"
+  bool is_not_accessible_as_read = false;
+  std::optional<std::int64_t> index_in_sheet;
+  std::optional<std::int64_t> index_in_sheet_as_read;
+  std::optional<std::int16_t> owner_part_id;
+  std::optional<std::int16_t> owner_part_id_as_read;
+  std::optional<std::uint8_t> owner_part_display_mode;
+  std::optional<std::uint8_t> owner_part_display_mode_as_read;
+  bool graphically_locked = false;
+  bool graphically_locked_as_read = false;
+  std::optional<std::string> unique_id;
+  // Writers of kinds that leave an authored identity out unless asked write it when set.
+  bool force_unique_id = false;
+  std::string owner_index_additional_list;
+  std::vector<CarriedFont> carried_fonts;
+
+  RawFields kept_fields;
+  bool loaded = false;
+  bool force_graphically_locked = false;
+  bool identity_lock = false;
+  std::shared_ptr<const CollectionToken> collection_token;
+  std::vector<std::shared_ptr<const AttachedImage>> attachments;
+
+  void clear_unique_id() { unique_id.reset(); }
+  void set_unique_id(std::string id) { unique_id = std::move(id); }
+};
+
+// Reads the common fields and keeps the whole map; fails only for an OwnerPartDisplayMode
+// outside 0 to 255.
+SchResult<RecordCommon> parse_record_common(RawFields fields);
+// A copy of the kept fields with RECORD and the changed common fields written.
+RawFields write_record_common(const RecordCommon& common, std::uint8_t record_number);
+
+// The common part of a brand-new record: OwnerIndex, OwnerPartId and IndexInSheet -1,
+// OwnerPartDisplayMode 0 (as read too), not loaded, and one fresh UniqueID drawn from `state`.
+RecordCommon new_authored_record_common(std::uint64_t& state);
+
+// Integer texts: ASCII white space around, trailing NULs, an optional sign, decimal digits.
+std::optional<std::int64_t> parse_trimmed_i64(std::string_view text);
+SchResult<std::int64_t> parse_integer_field(std::string_view text, std::string_view field);
+SchResult<void> check_field_range(std::string_view field, std::int64_t value, std::int64_t min, std::int64_t max);
+
+TrackedInteger read_i16_field(const RawFields& fields, std::string_view key, std::int64_t default_value);
+void write_integer_field(RawFields& fields, std::string_view key, const TrackedInteger& field, bool forced);
+void write_unique_id_field(RawFields& fields, const std::optional<std::string>& unique_id, const TrackedText& stored,
+                           bool forced);
+
+}  // namespace norvex::sch

@@ -1,0 +1,342 @@
+#include "sch/record_dispatch.hpp"
+
+#include <fmt/format.h>
+
+#include <limits>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/record_encoding.hpp"
+#include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+#include "sch/record_codec.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+using V = SchRecordVariant;
+
+constexpr std::string_view kTwinPrefix = core::kUtf8Prefix;
+
+bool contains_twin_marker(std::string_view text) { return text.find(kTwinPrefix) != std::string_view::npos; }
+
+bool any_twin_marker(const RawFields& fields) {
+  for (const auto& [key, value] : fields.fields()) {
+    if (contains_twin_marker(key) || contains_twin_marker(value)) return true;
+  }
+  return false;
+}
+
+bool any_untrimmed_value(const RawFields& fields) {
+  for (const auto& [key, value] : fields.fields()) {
+    if (core::has_surrounding_white_space(value)) return true;
+  }
+  return false;
+}
+
+template <SchRecordVariant Variant, class T>
+SchResult<SchRecord> as_record(SchResult<T> result) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  return SchRecord::make<Variant>(std::move(*result));
+}
+
+SchResult<SchRecord> from_group(SchResult<std::optional<SchRecord>> result, SchRecordKind kind) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  if (!*result) {
+    return std::unexpected(invariant_error("parse-schematic-record",
+                                           fmt::format("record type {} escaped typed dispatch", record_kind_name(kind))));
+  }
+  return std::move(**result);
+}
+
+// "1", a single t in either case, or "true" in any ASCII case.
+bool cross_sheet_flag(const RawFields& fields) {
+  const auto value = fields.get("IsCrossSheetConnector");
+  if (!value) return false;
+  return *value == "1" || *value == "t" || *value == "T" || core::ascii_equal_ignore_case(*value, "true");
+}
+
+SchResult<void> check_point(const PointParts& point, std::string_view name) {
+  const auto fits = [](std::int64_t v, std::int64_t lo, std::int64_t hi) { return lo <= v && v <= hi; };
+  constexpr std::int64_t kI16Min = std::numeric_limits<std::int16_t>::min();
+  constexpr std::int64_t kI16Max = std::numeric_limits<std::int16_t>::max();
+  constexpr std::int64_t kI32Min = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
+  const auto whole_error = [&](std::string_view axis) {
+    return std::unexpected(invalid_value_error("parse-geometry-record", fmt::format("{}.{}", name, axis),
+                                               "coordinate whole part must fit a signed 16-bit Param field"));
+  };
+  const auto frac_error = [&](std::string_view axis) {
+    return std::unexpected(invalid_value_error("parse-geometry-record", fmt::format("{}.{}_Frac", name, axis),
+                                               "coordinate fraction must fit a signed 32-bit Param field"));
+  };
+  if (!fits(point.x, kI16Min, kI16Max)) return whole_error("X");
+  if (!fits(point.x_frac, kI32Min, kI32Max)) return frac_error("X");
+  if (!fits(point.y, kI16Min, kI16Max)) return whole_error("Y");
+  if (!fits(point.y_frac, kI32Min, kI32Max)) return frac_error("Y");
+  return {};
+}
+
+SchResult<void> check_anchor_points(const AnchorPoints& points) {
+  if (points.location) {
+    if (auto ok = check_point(*points.location, "Location"); !ok) return ok;
+  }
+  if (points.corner) {
+    if (auto ok = check_point(*points.corner, "Corner"); !ok) return ok;
+  }
+  return {};
+}
+
+SchResult<void> validate_anchor_points(const SchRecord& record) {
+  switch (record.variant()) {
+    case V::Component: return check_anchor_points(anchor_points(*record.get_if<V::Component>()));
+    case V::NoErc: return check_anchor_points(anchor_points(*record.get_if<V::NoErc>()));
+    case V::NetLabel: return check_anchor_points(anchor_points(*record.get_if<V::NetLabel>()));
+    case V::Junction: return check_anchor_points(anchor_points(*record.get_if<V::Junction>()));
+    case V::HarnessSplice: return check_anchor_points(anchor_points(*record.get_if<V::HarnessSplice>()));
+    case V::HarnessLayoutLabel: return check_anchor_points(anchor_points(*record.get_if<V::HarnessLayoutLabel>()));
+    case V::Label: return check_anchor_points(anchor_points(*record.get_if<V::Label>()));
+    case V::Hyperlink: return check_anchor_points(anchor_points(*record.get_if<V::Hyperlink>()));
+    case V::PowerPort: return check_anchor_points(anchor_points(*record.get_if<V::PowerPort>()));
+    case V::CrossSheetConnector: return check_anchor_points(anchor_points(*record.get_if<V::CrossSheetConnector>()));
+    case V::Port: return check_anchor_points(anchor_points(*record.get_if<V::Port>()));
+    case V::Designator: return check_anchor_points(anchor_points(*record.get_if<V::Designator>()));
+    case V::Parameter: return check_anchor_points(anchor_points(*record.get_if<V::Parameter>()));
+    case V::ParameterSet: return check_anchor_points(anchor_points(*record.get_if<V::ParameterSet>()));
+    case V::SheetSymbol: return check_anchor_points(anchor_points(*record.get_if<V::SheetSymbol>()));
+    case V::SheetName: return check_anchor_points(anchor_points(*record.get_if<V::SheetName>()));
+    case V::FileName: return check_anchor_points(anchor_points(*record.get_if<V::FileName>()));
+    case V::Image: return check_anchor_points(anchor_points(*record.get_if<V::Image>()));
+    case V::BusEntry: return check_anchor_points(anchor_points(*record.get_if<V::BusEntry>()));
+    case V::CompileMask: return check_anchor_points(anchor_points(*record.get_if<V::CompileMask>()));
+    case V::Blanket: return check_anchor_points(anchor_points(*record.get_if<V::Blanket>()));
+    case V::Note: return check_anchor_points(anchor_points(*record.get_if<V::Note>()));
+    default: return {};
+  }
+}
+
+// The twin folding of a record whose keys include "%UTF8%" twins: each plain field takes the
+// value of its last twin, and a twin without a plain field adds that field once.
+FieldList fold_twins(const RawFields& fields) {
+  struct Twin {
+    std::string base;
+    std::string base_upper;
+    std::string value;
+  };
+  std::vector<Twin> twins;
+  std::unordered_map<std::string, std::size_t> last_twin;  // upper-cased base -> index in twins
+  for (const auto& [key, value] : fields.fields()) {
+    if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) {
+      std::string base = key.substr(kTwinPrefix.size());
+      std::string upper = core::ascii_upper(base);
+      last_twin[upper] = twins.size();
+      twins.push_back(Twin{std::move(base), std::move(upper), value});
+    }
+  }
+  FieldList out;
+  out.reserve(fields.size() + twins.size());
+  std::unordered_set<std::string> covered;
+  for (const auto& [key, value] : fields.fields()) {
+    if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) {
+      out.emplace_back(key, value);
+      continue;
+    }
+    std::string upper = core::ascii_upper(key);
+    const auto it = last_twin.find(upper);
+    if (it != last_twin.end()) {
+      out.emplace_back(key, core::unescape_pipe_characters(twins[it->second].value));
+      covered.insert(std::move(upper));
+    } else {
+      out.emplace_back(key, value);
+    }
+  }
+  for (const Twin& twin : twins) {
+    if (covered.contains(twin.base_upper)) continue;
+    out.emplace_back(twin.base, core::unescape_pipe_characters(twins[last_twin[twin.base_upper]].value));
+    covered.insert(twin.base_upper);
+  }
+  return out;
+}
+
+}  // namespace
+
+SchError header_record_error(std::string_view verb) {
+  return invalid_value_error(
+      "schematic-record-dispatch", "RECORD",
+      fmt::format("cannot {} FileHeader through SchRecord; use the context-bound Header model", verb));
+}
+
+RawFields trim_field_values(RawFields fields) {
+  if (!any_untrimmed_value(fields) || any_twin_marker(fields)) return fields;
+  RawFields out;
+  for (const auto& [key, value] : fields.fields()) out.set(std::string(key), std::string(core::trim_unicode_white_space(value)));
+  return out;
+}
+
+SchResult<SchRecord> parse_record_by_kind(RawFields fields) {
+  auto number = parse_record_number(fields.get("RECORD"), "record", 0);
+  if (!number) return std::unexpected(std::move(number.error()));
+  auto kind = record_kind_from_number(*number);
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  switch (*kind) {
+    case SchRecordKind::Header: return std::unexpected(header_record_error("parse"));
+    case SchRecordKind::IeeeSymbol: return as_record<V::IeeeSymbol>(parse_ieee_symbol_record(std::move(fields)));
+    case SchRecordKind::Bezier: return as_record<V::Bezier>(parse_bezier_record(std::move(fields)));
+    case SchRecordKind::Polyline: return as_record<V::Polyline>(parse_polyline_record(std::move(fields)));
+    case SchRecordKind::Polygon: return as_record<V::Polygon>(parse_polygon_record(std::move(fields)));
+    case SchRecordKind::Ellipse: return as_record<V::Ellipse>(parse_ellipse_record(std::move(fields)));
+    case SchRecordKind::PieChart: return as_record<V::PieChart>(parse_pie_chart_record(std::move(fields)));
+    case SchRecordKind::RoundRectangle: return as_record<V::RoundRectangle>(parse_round_rectangle_record(std::move(fields)));
+    case SchRecordKind::EllipticalArc: return as_record<V::EllipticalArc>(parse_elliptical_arc_record(std::move(fields)));
+    case SchRecordKind::Arc: return as_record<V::Arc>(parse_arc_record(std::move(fields)));
+    case SchRecordKind::Line: return as_record<V::Line>(parse_line_shape_record(std::move(fields)));
+    case SchRecordKind::Rectangle: return as_record<V::Rectangle>(parse_rectangle_record(std::move(fields)));
+    case SchRecordKind::TextFrame: return as_record<V::TextFrame>(parse_text_frame_record(std::move(fields)));
+    case SchRecordKind::NoErc: return as_record<V::NoErc>(parse_no_erc_record(std::move(fields)));
+    case SchRecordKind::NetLabel: return as_record<V::NetLabel>(parse_net_label_record(std::move(fields)));
+    case SchRecordKind::Bus: return as_record<V::Bus>(parse_wire_data(trim_field_values(std::move(fields))));
+    case SchRecordKind::Wire: return as_record<V::Wire>(parse_wire_data(trim_field_values(std::move(fields))));
+    case SchRecordKind::Junction: return as_record<V::Junction>(parse_junction_record(std::move(fields)));
+    case SchRecordKind::BusEntry: return as_record<V::BusEntry>(parse_bus_entry_record(std::move(fields)));
+    case SchRecordKind::CompileMask: return as_record<V::CompileMask>(parse_compile_mask_record(std::move(fields)));
+    case SchRecordKind::Blanket: return as_record<V::Blanket>(parse_blanket_record(std::move(fields)));
+    case SchRecordKind::Label:
+    case SchRecordKind::Hyperlink:
+    case SchRecordKind::Parameter:
+    case SchRecordKind::Designator:
+    case SchRecordKind::ParameterSet:
+    case SchRecordKind::Port:
+    case SchRecordKind::PowerPort:
+    case SchRecordKind::Note: {
+      const bool cross_sheet = *kind == SchRecordKind::PowerPort && cross_sheet_flag(fields);
+      return from_group(parse_text_kind_record(*kind, std::move(fields), cross_sheet), *kind);
+    }
+    case SchRecordKind::SheetSymbol:
+    case SchRecordKind::SheetEntry:
+    case SchRecordKind::Sheet:
+    case SchRecordKind::SheetName:
+    case SchRecordKind::FileName:
+    case SchRecordKind::Template: return from_group(parse_sheet_kind_record(*kind, std::move(fields)), *kind);
+    case SchRecordKind::ImplementationList:
+    case SchRecordKind::Implementation:
+    case SchRecordKind::MapDefinerList:
+    case SchRecordKind::MapDefiner:
+    case SchRecordKind::ImplParams:
+    case SchRecordKind::HarnessSplice:
+    case SchRecordKind::HarnessLayoutLabel:
+    case SchRecordKind::HarnessBundle:
+    case SchRecordKind::HarnessConnector:
+    case SchRecordKind::HarnessEntry:
+    case SchRecordKind::HarnessType:
+    case SchRecordKind::SignalHarness:
+      return from_group(parse_implementation_harness_record(*kind, std::move(fields)), *kind);
+    case SchRecordKind::Component: return as_record<V::Component>(parse_component_record(std::move(fields)));
+    case SchRecordKind::Pin: return as_record<V::Pin>(parse_pin_record(std::move(fields)));
+    case SchRecordKind::Image: return as_record<V::Image>(parse_image_record(std::move(fields)));
+    case SchRecordKind::ObjectDefinition:
+      return as_record<V::ObjectDefinition>(parse_object_definition_record(std::move(fields)));
+  }
+  return std::unexpected(invariant_error("parse-schematic-record", "record kind escaped typed dispatch"));
+}
+
+SchResult<SchRecord> parse_schematic_record(RawFields fields) {
+  bool twin_key = false;
+  bool twin_anywhere = false;
+  bool untrimmed = false;
+  for (const auto& [key, value] : fields.fields()) {
+    if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) twin_key = true;
+    if (contains_twin_marker(key) || contains_twin_marker(value)) twin_anywhere = true;
+    if (!untrimmed && core::has_surrounding_white_space(value)) untrimmed = true;
+  }
+  FieldList normalised;
+  if (twin_key) {
+    normalised = fold_twins(fields);
+  } else if (untrimmed && !twin_anywhere) {
+    normalised.reserve(fields.size());
+    for (const auto& [key, value] : fields.fields()) normalised.emplace_back(key, std::string(core::trim_unicode_white_space(value)));
+  } else {
+    return parse_record_by_kind(std::move(fields));
+  }
+  RawFields map;
+  for (auto& [key, value] : normalised) map.set(std::move(key), std::move(value));
+  // The normalised map again, since the parser takes its own copy.
+  const RawFields normalised_map = map;
+  auto record = parse_record_by_kind(std::move(map));
+  if (!record) return record;
+  RawFields& kept = record->common_mut().kept_fields;
+  for (const auto& [key, value] : normalised_map.fields()) {
+    const auto kept_value = kept.get(key);
+    if (!kept_value || *kept_value != value) continue;
+    const auto stored = fields.get(key);
+    if (!stored) {
+      kept.remove(key);
+    } else if (*stored != value) {
+      kept.set(key, *stored);
+    }
+  }
+  kept.compact();
+  kept.set_source(fields.source());
+  return record;
+}
+
+SchResult<RawFields> serialize_schematic_record(const SchRecord& record) {
+  if (auto ok = validate_anchor_points(record); !ok) return std::unexpected(std::move(ok.error()));
+  switch (record.variant()) {
+    case V::Component: return write_component_record(*record.get_if<V::Component>());
+    case V::Pin: return write_pin_record(*record.get_if<V::Pin>());
+    case V::IeeeSymbol: return write_ieee_symbol_record(*record.get_if<V::IeeeSymbol>());
+    case V::Label: return write_label_record(*record.get_if<V::Label>(), 4);
+    case V::Bezier: return write_bezier_record(*record.get_if<V::Bezier>());
+    case V::Polyline: return write_polyline_record(*record.get_if<V::Polyline>());
+    case V::Polygon: return write_polygon_record(*record.get_if<V::Polygon>());
+    case V::Ellipse: return write_ellipse_record(*record.get_if<V::Ellipse>());
+    case V::PieChart: return write_pie_chart_record(*record.get_if<V::PieChart>());
+    case V::RoundRectangle: return write_round_rectangle_record(*record.get_if<V::RoundRectangle>());
+    case V::EllipticalArc: return write_elliptical_arc_record(*record.get_if<V::EllipticalArc>());
+    case V::Arc: return write_arc_record(*record.get_if<V::Arc>(), 12);
+    case V::Line: return write_line_shape_record(*record.get_if<V::Line>());
+    case V::Rectangle: return write_rectangle_record(*record.get_if<V::Rectangle>());
+    case V::SheetSymbol: return write_sheet_symbol_record(*record.get_if<V::SheetSymbol>());
+    case V::SheetEntry: return write_sheet_entry_record(*record.get_if<V::SheetEntry>());
+    case V::PowerPort: return write_power_port_record(*record.get_if<V::PowerPort>(), false);
+    case V::Port: return write_port_record(*record.get_if<V::Port>());
+    case V::NoErc: return write_no_erc_record(*record.get_if<V::NoErc>());
+    case V::NetLabel: return write_net_label_record(*record.get_if<V::NetLabel>());
+    case V::Bus: return write_wire_data(*record.get_if<V::Bus>(), 26);
+    case V::Wire: return write_wire_data(*record.get_if<V::Wire>(), 27);
+    case V::TextFrame: return write_text_frame_record(*record.get_if<V::TextFrame>());
+    case V::Junction: return write_junction_record(*record.get_if<V::Junction>());
+    case V::Image: return write_image_record(*record.get_if<V::Image>());
+    case V::Sheet: return write_sheet_header_record(*record.get_if<V::Sheet>());
+    case V::SheetName: return write_hierarchy_text_record(*record.get_if<V::SheetName>(), 32);
+    case V::FileName: return write_hierarchy_text_record(*record.get_if<V::FileName>(), 33);
+    case V::Designator: return write_parameter_record(*record.get_if<V::Designator>(), 34, true);
+    case V::BusEntry: return write_bus_entry_record(*record.get_if<V::BusEntry>());
+    case V::Template: return write_template_record(*record.get_if<V::Template>());
+    case V::Parameter: return write_parameter_record(*record.get_if<V::Parameter>(), 41, false);
+    case V::ParameterSet: return write_parameter_set_record(*record.get_if<V::ParameterSet>());
+    case V::ImplementationList: return write_implementation_list_record(*record.get_if<V::ImplementationList>(), 44);
+    case V::Implementation: return write_implementation_record(*record.get_if<V::Implementation>());
+    case V::MapDefinerList: return write_implementation_list_record(*record.get_if<V::MapDefinerList>(), 46);
+    case V::MapDefiner: return write_map_definer_record(*record.get_if<V::MapDefiner>());
+    case V::ImplParams: return write_implementation_list_record(*record.get_if<V::ImplParams>(), 48);
+    case V::HarnessSplice: return write_harness_splice_record(*record.get_if<V::HarnessSplice>());
+    case V::HarnessLayoutLabel: return write_harness_layout_label_record(*record.get_if<V::HarnessLayoutLabel>());
+    case V::HarnessBundle: return write_harness_bundle_record(*record.get_if<V::HarnessBundle>());
+    case V::ObjectDefinition: return write_object_definition_record(*record.get_if<V::ObjectDefinition>());
+    case V::Note: return write_note_record(*record.get_if<V::Note>());
+    case V::CompileMask: return write_compile_mask_record(*record.get_if<V::CompileMask>());
+    case V::HarnessConnector: return write_harness_connector_record(*record.get_if<V::HarnessConnector>());
+    case V::HarnessEntry: return write_harness_entry_record(*record.get_if<V::HarnessEntry>());
+    case V::HarnessType: return write_hierarchy_text_record(*record.get_if<V::HarnessType>(), 217);
+    case V::SignalHarness: return write_signal_harness_record(*record.get_if<V::SignalHarness>());
+    case V::Blanket: return write_blanket_record(*record.get_if<V::Blanket>());
+    case V::Hyperlink: return write_label_record(*record.get_if<V::Hyperlink>(), 226);
+    case V::CrossSheetConnector: return write_power_port_record(*record.get_if<V::CrossSheetConnector>(), true);
+  }
+  return std::unexpected(invariant_error("serialize-schematic-record", "record variant escaped typed dispatch"));
+}
+
+}  // namespace norvex::sch
