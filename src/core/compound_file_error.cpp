@@ -37,6 +37,7 @@ std::string CompoundFileError::message() const {
           },
           [](const InvalidPath& e) { return fmt::format("Invalid OLE entry path {}: {}", e.path, e.reason); },
           [](const LayoutDidNotConverge&) { return std::string("Could not converge on FAT/DIFAT layout"); },
+          [](const InvalidDirectory& e) { return fmt::format("Invalid OLE directory at entry {}: {}", e.entry, e.reason); },
       },
       kind);
 }
@@ -69,6 +70,9 @@ std::string CompoundFileError::structured() const {
             return StructuredForm("InvalidPath").text("path", e.path).text("reason", e.reason).str();
           },
           [](const LayoutDidNotConverge&) { return StructuredForm("LayoutDidNotConverge").str(); },
+          [](const InvalidDirectory& e) {
+            return StructuredForm("InvalidDirectory").number("entry", unsigned{e.entry}).text("reason", e.reason).str();
+          },
       },
       kind);
 }

@@ -28,10 +28,16 @@ struct CompoundFileError {
     std::string reason;
   };
   struct LayoutDidNotConverge {};
+  // A directory the reader refuses to walk: an entry shared by several storages, or paths
+  // beyond the directory budget.
+  struct InvalidDirectory {
+    std::uint32_t entry;
+    std::string reason;
+  };
 
   using Kind = std::variant<Io, TooSmall, InvalidMagic, UnsupportedSectorShift, SectorOutOfBounds,
                             ChainCycle, PathNotFound, NotAStream, StreamSizeMismatch, InvalidPath,
-                            LayoutDidNotConverge>;
+                            LayoutDidNotConverge, InvalidDirectory>;
   Kind kind;
 
   // What a command prints after its own prefix.
@@ -47,5 +53,9 @@ using CfbResult = std::expected<T, CompoundFileError>;
 inline constexpr const char* kPathHasBackslash = "path contains a backslash";
 inline constexpr const char* kPathComponentHasNul = "path component contains NUL";
 inline constexpr const char* kPathComponentTooLong = "path component exceeds 31 UTF-16 code units";
+
+// The reasons a directory is refused.
+inline constexpr const char* kEntryShared = "entry is reachable from more than one storage";
+inline constexpr const char* kDirectoryPathsTooLong = "entry paths exceed 268435456 bytes";
 
 }  // namespace norvex::core

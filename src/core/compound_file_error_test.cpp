@@ -33,6 +33,9 @@ TEST(CompoundFileError, MessagesAndStructuredForms) {
       {{E::InvalidPath{"A\\B", kPathHasBackslash}}, "Invalid OLE entry path A\\B: path contains a backslash",
        R"~(InvalidPath { path: "A\\B", reason: "path contains a backslash" })~"},
       {{E::LayoutDidNotConverge{}}, "Could not converge on FAT/DIFAT layout", "LayoutDidNotConverge"},
+      {{E::InvalidDirectory{7, kEntryShared}},
+       "Invalid OLE directory at entry 7: entry is reachable from more than one storage",
+       R"~(InvalidDirectory { entry: 7, reason: "entry is reachable from more than one storage" })~"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.error.message(), c.message);

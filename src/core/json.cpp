@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "core/unicode_case.hpp"
+
 namespace norvex::core {
 
 JsonValue JsonValue::boolean(bool b) {
@@ -179,24 +181,6 @@ class Parser {
     // Numbers too large for a double are refused; tiny ones round to zero as usual.
     if (!std::isfinite(std::strtod(text.c_str(), nullptr))) return fail("number out of range");
     return JsonValue::number_text(std::move(text));
-  }
-
-  static void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
   }
 
   std::optional<std::uint32_t> read_hex4() {

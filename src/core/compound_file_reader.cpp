@@ -1,0 +1,461 @@
+#include "core/compound_file_reader.hpp"
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+#include <utility>
+
+#include "core/compound_file_format.hpp"
+#include "core/unicode_case.hpp"
+#include "platform/files.hpp"
+
+namespace norvex::core {
+
+namespace {
+
+using Error = CompoundFileError;
+
+std::uint16_t u16_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t u32_at(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint64_t u64_at(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(u32_at(p)) | (static_cast<std::uint64_t>(u32_at(p + 4)) << 32);
+}
+
+// UTF-16LE to UTF-8; unpaired surrogates and a dangling odd byte become U+FFFD.
+std::string decode_utf16le(const std::uint8_t* p, std::size_t byte_count) {
+  std::string out;
+  const std::size_t units = byte_count / 2;
+  std::size_t i = 0;
+  while (i < units) {
+    char32_t u = u16_at(p + 2 * i);
+    ++i;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i < units) {
+        const char32_t next = u16_at(p + 2 * i);
+        if (next >= 0xDC00 && next <= 0xDFFF) {
+          ++i;
+          append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00));
+          continue;
+        }
+      }
+      u = 0xFFFD;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      u = 0xFFFD;
+    }
+    append_utf8(out, u);
+  }
+  if (byte_count % 2 != 0) append_utf8(out, 0xFFFD);
+  return out;
+}
+
+CompoundDirEntry decode_entry(const std::uint8_t* r, std::uint32_t index, std::uint32_t sector_size,
+                              std::uint32_t cutoff) {
+  CompoundDirEntry e;
+  const std::uint16_t name_length = u16_at(r + 64);
+  if (name_length >= 3) e.name = decode_utf16le(r, std::min<std::size_t>(name_length - 2u, 64));
+  e.raw_name.assign(reinterpret_cast<const char*>(r), std::min<std::size_t>(name_length, 64));
+  e.index = index;
+  e.object_type = r[66];
+  e.color = r[67];
+  e.left_sibling = u32_at(r + 68);
+  e.right_sibling = u32_at(r + 72);
+  e.child = u32_at(r + 76);
+  std::memcpy(e.class_id.data(), r + 80, 16);
+  e.state_bits = u32_at(r + 96);
+  e.creation_time = u64_at(r + 100);
+  e.modification_time = u64_at(r + 108);
+  e.start_sector = u32_at(r + 116);
+  // Files with 512-byte sectors may hold anything in the upper half of the size.
+  e.size = u32_at(r + 120);
+  if (sector_size == 4096) e.size |= static_cast<std::uint64_t>(u32_at(r + 124)) << 32;
+  e.in_mini_stream = e.object_type == kObjectStream && e.size < cutoff;
+  return e;
+}
+
+}  // namespace
+
+// Builds a CompoundFile step by step; the first failure ends the parse.
+class CompoundFileParser {
+ public:
+  explicit CompoundFileParser(CompoundFile& file) : f_(file) {}
+
+  CfbResult<void> run();
+
+ private:
+  CfbResult<void> read_header();
+  CfbResult<std::vector<std::uint32_t>> fat_sector_list();
+  CfbResult<void> append_sector_values(std::uint32_t sector, std::vector<std::uint32_t>& table,
+                                       std::uint64_t max_values);
+  CfbResult<void> read_directory();
+  CfbResult<void> walk_tree();
+  CfbResult<void> read_mini_stream();
+
+  const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(f_.bytes_.data()); }
+
+  CompoundFile& f_;
+};
+
+CfbResult<void> CompoundFileParser::run() {
+  if (auto r = read_header(); !r) return r;
+  auto fat_sectors = fat_sector_list();
+  if (!fat_sectors) return std::unexpected(fat_sectors.error());
+  // A FAT entry beyond the sectors the file holds can only lead outside the file, so the FAT
+  // is never built longer than the file's sector count, whatever the header claims.
+  const std::uint64_t max_fat = f_.sector_count();
+  f_.fat_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+      max_fat, static_cast<std::uint64_t>(fat_sectors->size()) * (f_.sector_size_ / 4))));
+  for (std::uint32_t s : *fat_sectors) {
+    if (auto r = append_sector_values(s, f_.fat_, max_fat); !r) return r;
+  }
+  auto mini_fat_chain = follow_sector_chain(f_.fat_, f_.header_.first_mini_fat_sector);
+  if (!mini_fat_chain) return std::unexpected(mini_fat_chain.error());
+  for (std::uint32_t s : *mini_fat_chain) {
+    if (auto r = append_sector_values(s, f_.mini_fat_, UINT64_MAX); !r) return r;
+  }
+  if (auto r = read_directory(); !r) return r;
+  if (auto r = walk_tree(); !r) return r;
+  return read_mini_stream();
+}
+
+CfbResult<void> CompoundFileParser::read_header() {
+  const std::string& bytes = f_.bytes_;
+  if (bytes.size() < kHeaderSize) return std::unexpected(Error{Error::TooSmall{bytes.size()}});
+  if (std::memcmp(bytes.data(), kCompoundFileMagic, 8) != 0) return std::unexpected(Error{Error::InvalidMagic{}});
+  const std::uint8_t* h = data();
+  CompoundHeader& header = f_.header_;
+  header.sector_shift = u16_at(h + 30);
+  if (header.sector_shift < 1 || header.sector_shift > 30) {
+    return std::unexpected(Error{Error::UnsupportedSectorShift{header.sector_shift}});
+  }
+  f_.sector_size_ = std::uint32_t{1} << header.sector_shift;
+  header.fat_sector_count = static_cast<std::int32_t>(u32_at(h + 44));
+  header.first_directory_sector = u32_at(h + 48);
+  header.mini_stream_cutoff = u32_at(h + 56);
+  header.first_mini_fat_sector = u32_at(h + 60);
+  header.first_difat_sector = u32_at(h + 68);
+  header.difat_sector_count = u32_at(h + 72);
+  for (std::size_t i = 0; i < kHeaderDifatSlots; ++i) header.difat[i] = u32_at(h + 76 + 4 * i);
+  return {};
+}
+
+CfbResult<std::vector<std::uint32_t>> CompoundFileParser::fat_sector_list() {
+  const CompoundHeader& header = f_.header_;
+  const std::uint64_t claimed = header.fat_sector_count < 0 ? 0 : static_cast<std::uint64_t>(header.fat_sector_count);
+  // Only as many FAT sectors as it takes to describe every sector of the file are read.
+  const std::uint64_t per_sector = f_.sector_size_ / 4;
+  const std::uint64_t useful = per_sector == 0 ? 0 : (f_.sector_count() + per_sector - 1) / per_sector;
+  const std::uint64_t wanted = std::min(claimed, useful);
+
+  std::vector<std::uint32_t> list;
+  list.reserve(static_cast<std::size_t>(wanted));
+  for (std::size_t i = 0; i < kHeaderDifatSlots && list.size() < wanted; ++i) list.push_back(header.difat[i]);
+
+  if (static_cast<std::uint32_t>(header.fat_sector_count) >= 110 && header.difat_sector_count != 0) {
+    const std::uint32_t k = static_cast<std::uint32_t>(std::max<std::uint64_t>(per_sector, 1) - 1);
+    std::unordered_set<std::uint32_t> seen;
+    std::uint32_t current = header.first_difat_sector;
+    while (list.size() < wanted && current < kFirstMarker) {
+      if (!seen.insert(current).second) {
+        return std::unexpected(Error{Error::ChainCycle{header.first_difat_sector}});
+      }
+      auto sector = f_.read_sector(current);
+      if (!sector) return std::unexpected(sector.error());
+      const auto* p = reinterpret_cast<const std::uint8_t*>(sector->data());
+      const std::uint64_t take = std::min<std::uint64_t>(k, wanted - list.size());
+      for (std::uint64_t i = 0; i < take; ++i) list.push_back(u32_at(p + 4 * i));
+      current = u32_at(p + 4 * static_cast<std::size_t>(k));
+    }
+  }
+  return list;
+}
+
+CfbResult<void> CompoundFileParser::append_sector_values(std::uint32_t sector, std::vector<std::uint32_t>& table,
+                                                         std::uint64_t max_values) {
+  if (sector >= f_.sector_count()) return std::unexpected(Error{Error::SectorOutOfBounds{sector}});
+  const std::uint64_t ss = f_.sector_size_;
+  const std::uint64_t offset = (static_cast<std::uint64_t>(sector) + 1) * ss;
+  const std::uint64_t available = std::min<std::uint64_t>(ss, f_.bytes_.size() - offset);
+  const std::uint8_t* p = data() + offset;
+  for (std::uint64_t i = 0; i < ss / 4 && table.size() < max_values; ++i) {
+    // The file may end inside its last sector; the missing bytes read as zero.
+    if (4 * i + 4 <= available) {
+      table.push_back(u32_at(p + 4 * i));
+    } else {
+      std::uint8_t padded[4] = {0, 0, 0, 0};
+      if (4 * i < available) std::memcpy(padded, p + 4 * i, static_cast<std::size_t>(available - 4 * i));
+      table.push_back(u32_at(padded));
+    }
+  }
+  return {};
+}
+
+CfbResult<void> CompoundFileParser::read_directory() {
+  auto chain = follow_sector_chain(f_.fat_, f_.header_.first_directory_sector);
+  if (!chain) return std::unexpected(chain.error());
+  auto directory = f_.read_chain(*chain);
+  if (!directory) return std::unexpected(directory.error());
+  const std::size_t count = directory->size() / kDirEntrySize;
+  f_.entries_.reserve(count);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(directory->data());
+  for (std::size_t i = 0; i < count; ++i) {
+    f_.entries_.push_back(decode_entry(p + i * kDirEntrySize, static_cast<std::uint32_t>(i), f_.sector_size_,
+                                       f_.header_.mini_stream_cutoff));
+  }
+  if (count > 0) f_.root_ = 0;
+  return {};
+}
+
+// Gives every reachable entry its path. Each storage's children form a binary tree through
+// the sibling links, walked in order with explicit stacks so that neither long sibling chains
+// nor deep nesting grow the call stack. Links to nothing, to unallocated entries, back into
+// the same sibling tree or up to an ancestor are skipped. An entry that a second storage also
+// reaches is refused: following every way to a shared entry could take exponential time.
+CfbResult<void> CompoundFileParser::walk_tree() {
+  std::vector<CompoundDirEntry>& entries = f_.entries_;
+  if (entries.empty() || entries[0].object_type == kObjectUnallocated) return {};
+  const auto n = static_cast<std::uint32_t>(entries.size());
+  constexpr std::uint32_t kNoTree = 0xFFFFFFFF;
+  std::vector<std::uint32_t> tree_of(n, kNoTree);  // the sibling tree that reached each entry
+  std::vector<bool> is_ancestor(n, false);
+  is_ancestor[0] = true;
+
+  struct Frame {
+    std::uint32_t parent;
+    std::uint32_t tree;
+    std::vector<std::uint32_t> pending;  // entries whose left subtree is done
+    std::uint32_t resume_right = kNoEntry;  // right link of the entry whose children are walked
+  };
+  std::vector<Frame> frames;
+  std::uint32_t next_tree = 0;
+  std::uint64_t path_bytes = 0;
+
+  // Pushes the entry behind a link and its chain of left links onto the frame's stack.
+  auto push_left_spine = [&](Frame& frame, std::uint32_t link) -> CfbResult<void> {
+    while (link != kNoEntry && link < n) {
+      if (tree_of[link] == frame.tree || is_ancestor[link] || entries[link].object_type == kObjectUnallocated) {
+        return {};
+      }
+      if (tree_of[link] != kNoTree) return std::unexpected(Error{Error::InvalidDirectory{link, kEntryShared}});
+      tree_of[link] = frame.tree;
+      frame.pending.push_back(link);
+      link = entries[link].left_sibling;
+    }
+    return {};
+  };
+
+  frames.push_back(Frame{0, next_tree++, {}, kNoEntry});
+  if (auto r = push_left_spine(frames.back(), entries[0].child); !r) return r;
+
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.resume_right != kNoEntry) {
+      const std::uint32_t link = frame.resume_right;
+      frame.resume_right = kNoEntry;
+      if (auto r = push_left_spine(frame, link); !r) return r;
+    }
+    if (frame.pending.empty()) {
+      is_ancestor[frame.parent] = frame.parent == 0;
+      frames.pop_back();
+      continue;
+    }
+    const std::uint32_t index = frame.pending.back();
+    frame.pending.pop_back();
+    CompoundDirEntry& entry = entries[index];
+    if (frame.parent == 0) {
+      entry.path = entry.name;
+    } else {
+      const std::string& parent_path = entries[frame.parent].path;
+      entry.path.reserve(parent_path.size() + 1 + entry.name.size());
+      entry.path = parent_path;
+      entry.path += '/';
+      entry.path += entry.name;
+    }
+    path_bytes += entry.path.size();
+    if (path_bytes > kMaxDirectoryPathBytes) {
+      return std::unexpected(Error{Error::InvalidDirectory{index, kDirectoryPathsTooLong}});
+    }
+    f_.path_index_.insert_or_assign(entry.path, index);
+    f_.folded_path_index_.try_emplace(fold_compound_path(entry.path), index);
+
+    // The entry's own children come before its right subtree: depth first.
+    frame.resume_right = entry.right_sibling;
+    is_ancestor[index] = true;
+    Frame child{index, next_tree++, {}, kNoEntry};
+    if (auto r = push_left_spine(child, entry.child); !r) return r;
+    frames.push_back(std::move(child));
+  }
+  return {};
+}
+
+CfbResult<void> CompoundFileParser::read_mini_stream() {
+  if (!f_.root_) return {};
+  const CompoundDirEntry& root = f_.entries_[*f_.root_];
+  auto chain = follow_sector_chain(f_.fat_, root.start_sector);
+  if (!chain) return std::unexpected(chain.error());
+  auto bytes = f_.read_chain(*chain, root.size);
+  if (!bytes) return std::unexpected(bytes.error());
+  f_.mini_stream_ = std::move(*bytes);
+  return {};
+}
+
+std::uint64_t CompoundFile::sector_count() const {
+  const std::uint64_t length = bytes_.size();
+  if (length <= sector_size_) return 0;
+  return (length - sector_size_ + sector_size_ - 1) / sector_size_;
+}
+
+CfbResult<CompoundFile> parse_compound_file(std::string bytes) {
+  CompoundFile file;
+  file.bytes_ = std::move(bytes);
+  CompoundFileParser parser(file);
+  if (auto r = parser.run(); !r) return std::unexpected(r.error());
+  return file;
+}
+
+CfbResult<CompoundFile> open_compound_file(const std::filesystem::path& path) {
+  auto bytes = platform::read_file(path);
+  if (!bytes) {
+    return std::unexpected(Error{Error::Io{path.string() + ": " + bytes.error().display()}});
+  }
+  return parse_compound_file(std::move(*bytes));
+}
+
+CfbResult<std::vector<std::uint32_t>> follow_sector_chain(std::span<const std::uint32_t> table,
+                                                          std::uint32_t start) {
+  std::vector<std::uint32_t> chain;
+  if (start >= kFirstMarker) return chain;
+  // A loop is found by length: a chain longer than the table must visit a sector twice.
+  const std::uint64_t max_length = static_cast<std::uint64_t>(table.size()) + 1;
+  std::uint32_t current = start;
+  for (;;) {
+    if (chain.size() >= max_length) return std::unexpected(Error{Error::ChainCycle{start}});
+    chain.push_back(current);
+    if (current >= table.size()) break;
+    current = table[current];
+    if (current >= kFirstMarker) break;
+  }
+  return chain;
+}
+
+CfbResult<std::string> CompoundFile::read_sector(std::uint32_t sector) const {
+  if (sector >= sector_count()) return std::unexpected(Error{Error::SectorOutOfBounds{sector}});
+  const std::uint64_t offset = (static_cast<std::uint64_t>(sector) + 1) * sector_size_;
+  const std::uint64_t available = std::min<std::uint64_t>(sector_size_, bytes_.size() - offset);
+  std::string out(sector_size_, '\0');
+  std::memcpy(out.data(), bytes_.data() + offset, static_cast<std::size_t>(available));
+  return out;
+}
+
+CfbResult<std::string> CompoundFile::read_chain(std::span<const std::uint32_t> chain,
+                                                std::optional<std::uint64_t> limit) const {
+  const std::uint64_t length = bytes_.size();
+  std::uint64_t expected = std::min<std::uint64_t>(static_cast<std::uint64_t>(chain.size()) * sector_size_, length);
+  if (limit) expected = std::min(expected, *limit);
+  std::string out;
+  out.reserve(static_cast<std::size_t>(expected));
+  std::size_t i = 0;
+  while (i < chain.size()) {
+    if (limit && out.size() >= *limit) break;
+    const std::uint32_t s = chain[i];
+    const std::uint64_t offset = (static_cast<std::uint64_t>(s) + 1) * sector_size_;
+    if (offset >= length) return std::unexpected(Error{Error::SectorOutOfBounds{s}});
+    // Consecutive sectors are copied in one piece.
+    std::size_t run = 1;
+    while (i + run < chain.size() && chain[i + run] == s + run) ++run;
+    std::uint64_t take = std::min<std::uint64_t>(run * static_cast<std::uint64_t>(sector_size_), length - offset);
+    // Within the run, a sector that starts past the end of the file is reported as missing.
+    const std::uint64_t whole = (length - offset + sector_size_ - 1) / sector_size_;
+    if (whole < run) run = static_cast<std::size_t>(whole);
+    if (limit) take = std::min<std::uint64_t>(take, *limit - out.size());
+    out.append(bytes_.data() + offset, static_cast<std::size_t>(take));
+    i += run;
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> CompoundFile::find_entry(std::string_view path) const {
+  if (auto it = path_index_.find(path); it != path_index_.end()) return it->second;
+  if (auto it = folded_path_index_.find(fold_compound_path(path)); it != folded_path_index_.end()) return it->second;
+  return std::nullopt;
+}
+
+CfbResult<std::string> CompoundFile::read_stream(std::string_view path) const {
+  const auto index = find_entry(path);
+  if (!index) return std::unexpected(Error{Error::PathNotFound{std::string(path)}});
+  const CompoundDirEntry& entry = entries_[*index];
+  if (entry.size == 0) {
+    if (entry.object_type == kObjectStorage) return std::unexpected(Error{Error::NotAStream{std::string(path)}});
+    return std::string();
+  }
+  if (entry.in_mini_stream) {
+    auto chain = follow_sector_chain(mini_fat_, entry.start_sector);
+    if (!chain) return std::unexpected(chain.error());
+    std::string out;
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, mini_stream_.size())));
+    for (std::uint32_t m : *chain) {
+      if (out.size() >= entry.size) break;
+      const std::uint64_t offset = static_cast<std::uint64_t>(m) * kMiniSectorSize;
+      if (offset >= mini_stream_.size()) continue;
+      const std::uint64_t take = std::min<std::uint64_t>(kMiniSectorSize, mini_stream_.size() - offset);
+      out.append(mini_stream_.data() + offset, static_cast<std::size_t>(take));
+    }
+    if (out.size() > entry.size) out.resize(static_cast<std::size_t>(entry.size));
+    return out;
+  }
+  auto chain = follow_sector_chain(fat_, entry.start_sector);
+  if (!chain) return std::unexpected(chain.error());
+  return read_chain(*chain, entry.size);
+}
+
+std::vector<std::string> CompoundFile::list_entries(bool streams, bool storages) const {
+  std::vector<std::string> out;
+  const auto empty_path = path_index_.find(std::string_view());
+  for (const CompoundDirEntry& entry : entries_) {
+    const bool reached =
+        !entry.path.empty() || (empty_path != path_index_.end() && empty_path->second == entry.index);
+    if (!reached) continue;
+    if ((streams && entry.object_type == kObjectStream) || (storages && entry.object_type == kObjectStorage)) {
+      out.push_back(entry.path);
+    }
+  }
+  return out;
+}
+
+std::string fold_compound_path(std::string_view path) {
+  std::string out(path);
+  const bool ascii = std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+  }
+  out.clear();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(path.data());
+  const auto length = static_cast<std::int32_t>(path.size());
+  std::int32_t i = 0;
+  while (i < length) {
+    const std::int32_t start = i;
+    if (bytes[i] < 0x80) {
+      const char c = static_cast<char>(bytes[i++]);
+      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    const char32_t upper = c < 0 ? 0 : upper_if_single_bmp(static_cast<char32_t>(c));
+    if (c < 0 || upper == static_cast<char32_t>(c)) {
+      out.append(path.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    } else {
+      append_utf8(out, upper);
+    }
+  }
+  return out;
+}
+
+}  // namespace norvex::core

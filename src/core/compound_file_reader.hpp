@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/compound_file_error.hpp"
+
+namespace norvex::core {
+
+// One decoded 128-byte directory record.
+struct CompoundDirEntry {
+  std::string name;      // decoded from the UTF-16 name
+  std::string raw_name;  // the name bytes as stored
+  std::string path;      // '/'-separated; empty for the root and for unreachable entries
+  std::uint32_t index = 0;
+  std::uint8_t object_type = 0;
+  std::uint8_t color = 0;
+  std::uint32_t left_sibling = 0;
+  std::uint32_t right_sibling = 0;
+  std::uint32_t child = 0;
+  std::array<std::uint8_t, 16> class_id{};
+  std::uint32_t state_bits = 0;
+  std::uint64_t creation_time = 0;
+  std::uint64_t modification_time = 0;
+  std::uint32_t start_sector = 0;
+  std::uint64_t size = 0;
+  bool in_mini_stream = false;
+};
+
+// The header values the reader uses.
+struct CompoundHeader {
+  std::uint16_t sector_shift = 0;
+  std::int32_t fat_sector_count = 0;
+  std::uint32_t first_directory_sector = 0;
+  std::uint32_t mini_stream_cutoff = 0;
+  std::uint32_t first_mini_fat_sector = 0;
+  std::uint32_t first_difat_sector = 0;
+  std::uint32_t difat_sector_count = 0;
+  std::array<std::uint32_t, 109> difat{};
+};
+
+struct PathHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using CompoundPathIndex = std::unordered_map<std::string, std::uint32_t, PathHash, std::equal_to<>>;
+
+// A compound file held whole in memory, parsed once; every operation on it only reads.
+class CompoundFile {
+ public:
+  const std::string& bytes() const { return bytes_; }
+  const CompoundHeader& header() const { return header_; }
+  std::uint32_t sector_size() const { return sector_size_; }
+  const std::vector<std::uint32_t>& fat() const { return fat_; }
+  const std::vector<std::uint32_t>& mini_fat() const { return mini_fat_; }
+  const std::vector<CompoundDirEntry>& entries() const { return entries_; }
+  std::optional<std::uint32_t> root() const { return root_; }
+  const CompoundPathIndex& path_index() const { return path_index_; }
+  const CompoundPathIndex& folded_path_index() const { return folded_path_index_; }
+  const std::string& mini_stream() const { return mini_stream_; }
+
+  // The entry at a path: looked up exactly, then by its folded form.
+  std::optional<std::uint32_t> find_entry(std::string_view path) const;
+  // The bytes of the stream at a '/'-separated path, a new copy each time.
+  CfbResult<std::string> read_stream(std::string_view path) const;
+  // The paths of the reachable streams (object type 2) and/or storages (object type 1), in
+  // directory order; never the root.
+  std::vector<std::string> list_entries(bool streams, bool storages) const;
+
+  // One whole sector, zero-padded when the file ends inside it.
+  CfbResult<std::string> read_sector(std::uint32_t sector) const;
+  // The bytes of a chain of sectors, the last one not padded, cut to the limit when given.
+  CfbResult<std::string> read_chain(std::span<const std::uint32_t> chain,
+                                    std::optional<std::uint64_t> limit = std::nullopt) const;
+
+ private:
+  friend CfbResult<CompoundFile> parse_compound_file(std::string bytes);
+  friend class CompoundFileParser;
+
+  std::uint64_t sector_count() const;
+
+  std::string bytes_;
+  CompoundHeader header_;
+  std::uint32_t sector_size_ = 512;
+  std::vector<std::uint32_t> fat_;
+  std::vector<std::uint32_t> mini_fat_;
+  std::vector<CompoundDirEntry> entries_;
+  std::optional<std::uint32_t> root_;
+  CompoundPathIndex path_index_;
+  CompoundPathIndex folded_path_index_;
+  std::string mini_stream_;
+};
+
+// The upper bound of the text of all entry paths of one directory together. A directory of
+// storages nested inside each other has paths whose total length grows with the square of
+// the nesting; beyond this budget the file is refused rather than exhausting memory.
+inline constexpr std::uint64_t kMaxDirectoryPathBytes = 268435456;
+
+CfbResult<CompoundFile> parse_compound_file(std::string bytes);
+// Reads the whole file and parses it; an unreadable file is Io "{path}: {system text}".
+CfbResult<CompoundFile> open_compound_file(const std::filesystem::path& path);
+
+// The sectors of a chain through a table (FAT or mini FAT) from a start sector.
+CfbResult<std::vector<std::uint32_t>> follow_sector_chain(std::span<const std::uint32_t> table,
+                                                          std::uint32_t start);
+
+// The case-insensitive form of a path used by the folded index: each character whose
+// uppercase is one BMP character becomes that character.
+std::string fold_compound_path(std::string_view path);
+
+}  // namespace norvex::core

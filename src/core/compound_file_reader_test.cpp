@@ -1,0 +1,270 @@
+#include "core/compound_file_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/compound_file_test_util.hpp"
+#include "core/compound_file_writer.hpp"
+#include "core/testing_temp_dir.hpp"
+
+namespace norvex::core {
+namespace {
+
+using testing::RawEntry;
+using testing::RawFile;
+using testing::set_u16;
+using testing::set_u32;
+using E = CompoundFileError;
+
+constexpr std::uint32_t kEnd = 0xFFFFFFFE;
+
+template <class V>
+bool fails_with(const CfbResult<V>& r, const E::Kind& kind) {
+  return !r.has_value() && r.error().structured() == E{kind}.structured();
+}
+
+// Root with one stream "S" of `size` bytes at sector 2.
+RawFile one_stream_file(std::uint32_t size_low, std::uint32_t size_high = 0) {
+  RawFile f;
+  f.set_fat({0xFFFFFFFD, kEnd, 3, kEnd});
+  f.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1}, RawEntry{.name = "S", .type = 2, .start = 2, .size_low = size_low,
+                                                                       .size_high = size_high}});
+  f.sectors[2] = std::string(512, 'a');
+  f.sectors[3] = std::string(512, 'b');
+  set_u32(f.header, 56, 0);  // no mini stream: every stream reads from the FAT
+  return f;
+}
+
+TEST(CompoundFileReader, HeaderChecks) {
+  EXPECT_TRUE(fails_with(parse_compound_file(std::string(511, '\0')), E::TooSmall{511}));
+  std::string wrong_magic = RawFile().bytes();
+  wrong_magic[0] = 0;
+  EXPECT_TRUE(fails_with(parse_compound_file(wrong_magic), E::InvalidMagic{}));
+  EXPECT_EQ(parse_compound_file(std::string(511, '\0')).error().message(),
+            "File too small for an OLE header: 511 bytes");
+  for (std::uint16_t shift : {0, 31, 32, 33}) {
+    RawFile f = one_stream_file(10);
+    set_u16(f.header, 30, shift);
+    EXPECT_TRUE(fails_with(parse_compound_file(f.bytes()), E::UnsupportedSectorShift{shift})) << shift;
+  }
+}
+
+TEST(CompoundFileReader, SizeUpperHalfCountsOnlyWith4096ByteSectors) {
+  // 512-byte sectors: garbage in the upper half is ignored.
+  auto small = parse_compound_file(one_stream_file(700, 0xDEADBEEF).bytes());
+  ASSERT_TRUE(small.has_value()) << small.error().message();
+  EXPECT_EQ(small->entries()[1].size, 700u);
+  EXPECT_EQ(small->read_stream("S").value(), std::string(512, 'a') + std::string(188, 'b'));
+
+  // 4096-byte sectors: the upper half is part of the size; the chain holds only two sectors.
+  RawFile big;
+  big.set_shift(12);
+  big.set_fat({0xFFFFFFFD, kEnd, 3, kEnd});
+  big.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1},
+                        RawEntry{.name = "S", .type = 2, .start = 2, .size_low = 5000, .size_high = 1}});
+  big.sectors[2] = std::string(4096, 'a');
+  big.sectors[3] = std::string(4096, 'b');
+  auto file = parse_compound_file(big.bytes());
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  EXPECT_EQ(file->sector_size(), 4096u);
+  EXPECT_EQ(file->entries()[1].size, 5000u + (std::uint64_t{1} << 32));
+  EXPECT_EQ(file->read_stream("S").value(), std::string(4096, 'a') + std::string(4096, 'b'));
+}
+
+TEST(CompoundFileReader, BrokenChains) {
+  struct Case {
+    std::initializer_list<std::uint32_t> fat;
+    std::uint32_t start;
+    std::uint32_t size;
+    E::Kind error;       // when the read fails
+    std::size_t length;  // bytes read otherwise
+  };
+  const Case cases[] = {
+      {{0xFFFFFFFD, kEnd, 2}, 2, 1000, E::ChainCycle{2}, 0},           // a sector pointing at itself
+      {{0xFFFFFFFD, kEnd, 3, 2}, 2, 1000, E::ChainCycle{2}, 0},        // two sectors in a loop
+      {{0xFFFFFFFD, kEnd, kEnd}, 2, 1000, E::InvalidMagic{}, 512},     // chain shorter than the size
+      {{0xFFFFFFFD, kEnd, 9}, 2, 1000, E::SectorOutOfBounds{9}, 0},    // chain leaving the file
+      {{0xFFFFFFFD, kEnd, 9}, 2, 512, E::InvalidMagic{}, 512},         // ... after the size is read
+  };
+  for (const Case& c : cases) {
+    RawFile f = one_stream_file(c.size);
+    f.set_fat(c.fat);
+    f.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1}, RawEntry{.name = "S", .type = 2, .start = c.start, .size_low = c.size}});
+    auto file = parse_compound_file(f.bytes());
+    ASSERT_TRUE(file.has_value()) << file.error().message();
+    auto bytes = file->read_stream("S");
+    if (std::holds_alternative<E::InvalidMagic>(c.error)) {
+      ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+      EXPECT_EQ(bytes->size(), c.length);
+    } else {
+      EXPECT_TRUE(fails_with(bytes, c.error)) << (bytes ? "read" : bytes.error().structured());
+    }
+  }
+  // A directory chain that loops fails the parse.
+  RawFile looping = one_stream_file(10);
+  looping.set_fat({0xFFFFFFFD, 1});
+  EXPECT_TRUE(fails_with(parse_compound_file(looping.bytes()), E::ChainCycle{1}));
+  // A FAT sector outside the file fails the parse.
+  RawFile outside = one_stream_file(10);
+  set_u32(outside.header, 76, 0xFFFFFFFF);
+  EXPECT_TRUE(fails_with(parse_compound_file(outside.bytes()), E::SectorOutOfBounds{0xFFFFFFFF}));
+}
+
+TEST(CompoundFileReader, NameDecoding) {
+  struct Case {
+    int length;
+    std::string name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0, "abc", ""}, {1, "abc", ""}, {2, "abc", ""}, {4, "abc", "a"}, {5, "abc", "a\xEF\xBF\xBD"},
+      {66, std::string(32, 'q'), std::string(32, 'q')}, {200, std::string(32, 'q'), std::string(32, 'q')},
+  };
+  for (const Case& c : cases) {
+    RawFile f = one_stream_file(10);
+    f.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1},
+                        RawEntry{.name = c.name, .type = 2, .start = 2, .size_low = 10, .name_length = c.length}});
+    auto file = parse_compound_file(f.bytes());
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->entries()[1].name, c.expected) << c.length;
+    EXPECT_EQ(file->entries()[1].raw_name.size(), std::min(c.length, 64)) << c.length;
+  }
+  // An unpaired surrogate becomes U+FFFD.
+  RawFile f = one_stream_file(10);
+  f.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1}, RawEntry{.name = "xy", .type = 2, .start = 2, .size_low = 10}});
+  std::string& dir = f.sectors[1];
+  set_u16(dir, 128, 0xD800);
+  auto file = parse_compound_file(f.bytes());
+  EXPECT_EQ(file->entries()[1].name, "\xEF\xBF\xBDy");
+}
+
+// Root (0) with storage Doc (1) holding streams Data (2) and DATA (3), and top-level
+// streams FileHeader (4) and Empty (5), and storage Hollow (6).
+RawFile tree_file() {
+  RawFile f = one_stream_file(10);
+  f.set_fat({0xFFFFFFFD, kEnd, 3, kEnd, 5, kEnd});
+  set_u32(f.header, 48, 4);
+  f.set_directory(4, {RawEntry{.name = "Root Entry", .type = 5, .child = 4},
+                      RawEntry{.name = "Doc", .type = 1, .right = 6, .child = 2},
+                      RawEntry{.name = "Data", .type = 2, .right = 3, .start = 2, .size_low = 3},
+                      RawEntry{.name = "DATA", .type = 2, .start = 3, .size_low = 4},
+                      RawEntry{.name = "FileHeader", .type = 2, .left = 1, .right = 5, .start = 2, .size_low = 5},
+                      RawEntry{.name = "Empty", .type = 2},
+                      RawEntry{.name = "Hollow", .type = 1}});
+  return f;
+}
+
+TEST(CompoundFileReader, PathsAndLookups) {
+  auto file = parse_compound_file(tree_file().bytes());
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  EXPECT_EQ(file->entries()[3].path, "Doc/DATA");
+  EXPECT_EQ(file->read_stream("Doc/Data").value(), "aaa");
+  EXPECT_EQ(file->read_stream("Doc/DATA").value(), "bbbb");
+  EXPECT_EQ(file->read_stream("doc/data").value(), "aaa");  // the first visited of the two
+  EXPECT_EQ(file->read_stream("FILEHEADER").value(), "aaaaa");
+  EXPECT_EQ(file->read_stream("Empty").value(), "");
+  EXPECT_TRUE(fails_with(file->read_stream(""), E::PathNotFound{""}));
+  EXPECT_TRUE(fails_with(file->read_stream("Nope"), E::PathNotFound{"Nope"}));
+  EXPECT_TRUE(fails_with(file->read_stream("Hollow"), E::NotAStream{"Hollow"}));
+  EXPECT_EQ(file->read_stream("Hollow").error().message(), "Not a stream (storage with no data): Hollow");
+  EXPECT_EQ(file->list_entries(true, false),
+            (std::vector<std::string>{"Doc/Data", "Doc/DATA", "FileHeader", "Empty"}));
+  EXPECT_EQ(file->list_entries(false, true), (std::vector<std::string>{"Doc", "Hollow"}));
+}
+
+TEST(CompoundFileReader, FoldedPaths) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : {Case{"FileHeader/x", "FILEHEADER/X"}, Case{"straße", "STRAßE"}, Case{"ǆ", "Ǆ"},
+                        Case{"\xF0\x90\x90\xA8", "\xF0\x90\x90\xA8"},  // uppercase beyond the BMP: kept
+                        Case{"ﬀ", "ﬀ"}, Case{"ÿ", "Ÿ"}, Case{"ı", "I"}}) {
+    EXPECT_EQ(fold_compound_path(c.in), c.out) << c.in;
+  }
+}
+
+TEST(CompoundFileReader, SkipsLinksThatLoopAndRefusesSharedEntries) {
+  // A right link back to the entry itself and a child link back to an ancestor are skipped.
+  RawFile loops = one_stream_file(10);
+  loops.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1}, RawEntry{.name = "Store", .type = 1, .right = 1, .child = 2},
+                          RawEntry{.name = "Inner", .type = 1, .child = 1}, RawEntry{.name = "Lost", .type = 2, .start = 2, .size_low = 1}});
+  auto file = parse_compound_file(loops.bytes());
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  EXPECT_EQ(file->entries()[2].path, "Store/Inner");
+  EXPECT_EQ(file->list_entries(true, true), (std::vector<std::string>{"Store", "Store/Inner"}));
+
+  // One stream in the child trees of two storages.
+  RawFile shared = one_stream_file(10);
+  shared.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1}, RawEntry{.name = "A", .type = 1, .right = 2, .child = 3},
+                           RawEntry{.name = "B", .type = 1, .child = 3}, RawEntry{.name = "S", .type = 2, .start = 2, .size_low = 1}});
+  EXPECT_TRUE(fails_with(parse_compound_file(shared.bytes()), E::InvalidDirectory{3, kEntryShared}));
+}
+
+// Storages nested `depth` deep, each named `name`.
+std::string nested_storages(std::uint32_t depth, const std::string& name) {
+  CompoundFileTree tree;
+  std::string path = name;
+  for (std::uint32_t i = 1; i < depth; ++i) {
+    tree.storages.insert(path);
+    path += "/" + name;
+  }
+  tree.storages.insert(path);
+  return tree.serialize().value();
+}
+
+TEST(CompoundFileReader, DeepNestingWalksWithoutRecursion) {
+  // A walk by recursion this deep would risk the stack.
+  auto file = parse_compound_file(nested_storages(8000, "s"));
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  EXPECT_EQ(file->list_entries(false, true).size(), 8000u);
+  EXPECT_EQ(file->entries()[8000].path.size(), 2u * 8000 - 1);
+}
+
+TEST(CompoundFileReader, PathTextOfADirectoryIsBounded) {
+  // Paths grow with the nesting: 5000 levels of 31-character names make 400 MB of paths.
+  auto file = parse_compound_file(nested_storages(5000, std::string(31, 'n')));
+  ASSERT_FALSE(file.has_value());
+  const auto* error = std::get_if<E::InvalidDirectory>(&file.error().kind);
+  ASSERT_NE(error, nullptr) << file.error().structured();
+  EXPECT_EQ(error->reason, kDirectoryPathsTooLong);
+}
+
+TEST(CompoundFileReader, FatNeverOutgrowsTheFile) {
+  // A header that claims two billion FAT sectors, all of them sector 0.
+  RawFile f = one_stream_file(10);
+  set_u32(f.header, 44, 0x7FFFFFFF);
+  for (int i = 0; i < 109; ++i) set_u32(f.header, 76 + 4 * i, 0);
+  auto file = parse_compound_file(f.bytes());
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  EXPECT_EQ(file->fat().size(), 4u);
+  EXPECT_EQ(file->read_stream("S").value(), std::string(10, 'a'));
+}
+
+TEST(CompoundFileReader, DifatChainThatLoops) {
+  // 128-byte sectors, enough of them that the FAT needs more than the 109 header slots.
+  RawFile f;
+  f.set_shift(7);
+  set_u32(f.header, 44, 200);
+  set_u32(f.header, 68, 10);  // first DIFAT sector
+  set_u32(f.header, 72, 1);
+  for (int i = 0; i < 109; ++i) set_u32(f.header, 76 + 4 * i, 100 + i);
+  std::string bytes = f.bytes();
+  bytes.resize(128 * 5000, '\0');
+  set_u32(bytes, 128 * 11 + 124, 10);  // DIFAT sector 10 names itself as the next one
+  EXPECT_TRUE(fails_with(parse_compound_file(bytes), E::ChainCycle{10}));
+}
+
+TEST(CompoundFileReader, OpenReportsTheSystemError) {
+  norvex::testing::ScopedTempDir dir;
+  const auto missing = dir.path() / "missing.SchLib";
+  auto file = open_compound_file(missing);
+  ASSERT_FALSE(file.has_value());
+  EXPECT_EQ(file.error().message(),
+            "OLE I/O error: " + missing.string() + ": No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace norvex::core

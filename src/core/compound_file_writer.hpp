@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/compound_file_error.hpp"
+#include "core/compound_file_format.hpp"
+#include "platform/files.hpp"
+
+namespace norvex::core {
+
+// Storages and streams by '/'-separated path, turned into the bytes of a compound file
+// (version 3, 512-byte sectors, 64-byte mini sectors, mini-stream cutoff 4096).
+struct CompoundFileTree {
+  std::array<std::uint8_t, 16> root_class_id{};
+  // Both ordered by byte-wise comparison of the paths.
+  std::map<std::string, std::string> streams;
+  std::set<std::string> storages;
+
+  // Inserts or replaces a stream; '\' reads as '/', and every proper prefix of the path is
+  // entered as a storage.
+  void add_stream(std::string_view path, std::string bytes);
+  // The whole file, laid out in memory before a byte is produced.
+  CfbResult<std::string> serialize() const;
+};
+
+// The path check of writers that fill a tree themselves: no backslash, and no component
+// with a NUL or longer than 31 UTF-16 code units.
+CfbResult<void> validate_compound_path(std::string_view path);
+
+// Creates a new file (never opening an existing one), writes all bytes and flushes them to
+// the disk. A file created before a later failure stays; removing it is the caller's task.
+platform::IoResult<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes);
+
+// The sibling order of directory entries: fewer characters first, then the full uppercase
+// forms byte by byte. True when a sorts before b.
+bool compare_entry_names(std::string_view a, std::string_view b);
+
+// A balanced binary tree over a sorted list, as positions in that list: the middle element
+// ((n - 1) / 2) is the root and each half forms its subtree. kNoEntry marks a missing link.
+struct SiblingTree {
+  std::uint32_t root;
+  std::vector<std::uint32_t> left;
+  std::vector<std::uint32_t> right;
+};
+SiblingTree build_sibling_tree(std::size_t count);
+
+}  // namespace norvex::core
