@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <expected>
 #include <optional>
 #include <string>
@@ -119,5 +120,10 @@ SchError invalid_value_error(std::string_view operation, std::string_view field,
 SchError malformed_record_error(std::string_view stream, std::uint64_t record_index, std::string_view reason);
 SchError invariant_error(std::string_view operation, std::string_view reason);
 SchError limit_exceeded_error(std::string_view resource, std::uint64_t actual, std::uint64_t limit);
+
+// After a staged write failed: removes the staged file when it exists. When that removal fails
+// the result is Io "clean staged file" with the staged path and the removal's error (the first
+// error is dropped); otherwise the given error is returned.
+SchError clean_staged_file(const std::filesystem::path& staged_path, SchError error);
 
 }  // namespace norvex::sch
