@@ -7,7 +7,7 @@
 
 #include "core/error_text.hpp"
 #include "core/sha256.hpp"
-#include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
 #include "platform/process.hpp"
 
 namespace norvex::core {

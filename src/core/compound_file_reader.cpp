@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/compound_file_format.hpp"
-#include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::core {

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "core/compound_file_format.hpp"
-#include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
 
 namespace norvex::core {
 

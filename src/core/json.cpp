@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
 
 namespace norvex::core {
 
@@ -346,7 +346,14 @@ class Parser {
   std::size_t pos_ = 0;
 };
 
-void write_compact(std::string& out, const JsonValue& v) {
+// Compact when `depth` is negative; otherwise pretty, two spaces per level, `depth` levels in.
+void write_value(std::string& out, const JsonValue& v, int depth) {
+  const bool pretty = depth >= 0;
+  auto line_break = [&](int level) {
+    if (!pretty) return;
+    out.push_back('\n');
+    out.append(static_cast<std::size_t>(2 * level), ' ');
+  };
   if (v.is_null()) {
     out += "null";
   } else if (v.is_bool()) {
@@ -361,8 +368,10 @@ void write_compact(std::string& out, const JsonValue& v) {
     for (const auto& item : v.as_array()) {
       if (!first) out.push_back(',');
       first = false;
-      write_compact(out, item);
+      line_break(depth + 1);
+      write_value(out, item, pretty ? depth + 1 : -1);
     }
+    if (!first) line_break(depth);
     out.push_back(']');
   } else {
     out.push_back('{');
@@ -370,10 +379,12 @@ void write_compact(std::string& out, const JsonValue& v) {
     for (const auto& [k, item] : v.as_object()) {
       if (!first) out.push_back(',');
       first = false;
+      line_break(depth + 1);
       append_json_string(out, k);
-      out.push_back(':');
-      write_compact(out, item);
+      out += pretty ? ": " : ":";
+      write_value(out, item, pretty ? depth + 1 : -1);
     }
+    if (!first) line_break(depth);
     out.push_back('}');
   }
 }
@@ -409,7 +420,13 @@ void append_json_string(std::string& out, std::string_view utf8) {
 
 std::string write_json_compact(const JsonValue& value) {
   std::string out;
-  write_compact(out, value);
+  write_value(out, value, -1);
+  return out;
+}
+
+std::string write_json_pretty(const JsonValue& value) {
+  std::string out;
+  write_value(out, value, 0);
   return out;
 }
 

@@ -79,5 +79,8 @@ std::expected<JsonValue, JsonSyntaxError> parse_json_strict(std::string_view tex
 void append_json_string(std::string& out, std::string_view utf8);
 // Compact JSON: no white space between tokens.
 std::string write_json_compact(const JsonValue& value);
+// Pretty JSON: one member or item per line, two spaces of indentation per level, ": " after
+// each key, empty arrays and objects as [] and {}; no newline at the end.
+std::string write_json_pretty(const JsonValue& value);
 
 }  // namespace norvex::core

@@ -1,9 +1,16 @@
 #include "core/unicode_text.hpp"
 
-#include <unicode/uchar.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace norvex::core {
 
@@ -103,6 +110,81 @@ std::string to_lower_full(std::string_view text) {
   u.toUTF8String(out);
   return out;
 }
+
+namespace {
+
+icu::UnicodeString to_unicode(std::string_view text) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string from_unicode(const icu::UnicodeString& u) {
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+char32_t compute_upper_if_single_bmp(char32_t c) {
+  char16_t in[2];
+  std::int32_t in_length = 0;
+  if (c <= 0xFFFF) {
+    in[in_length++] = static_cast<char16_t>(c);
+  } else {
+    in[in_length++] = static_cast<char16_t>(U16_LEAD(c));
+    in[in_length++] = static_cast<char16_t>(U16_TRAIL(c));
+  }
+  char16_t out[8];
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t n = u_strToUpper(out, 8, in, in_length, "", &status);
+  if (U_FAILURE(status) || n != 1 || U16_IS_SURROGATE(out[0])) return c;
+  return out[0];
+}
+
+// The mapping of every BMP character, computed once: path lookups fold every character.
+const std::array<char16_t, 0x10000>& bmp_upper_table() {
+  static const std::unique_ptr<std::array<char16_t, 0x10000>> table = [] {
+    auto t = std::make_unique<std::array<char16_t, 0x10000>>();
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      (*t)[c] = (c >= 0xD800 && c <= 0xDFFF) ? static_cast<char16_t>(c)
+                                             : static_cast<char16_t>(compute_upper_if_single_bmp(c));
+    }
+    return t;
+  }();
+  return *table;
+}
+
+}  // namespace
+
+std::string to_upper_full(std::string_view text) { return from_unicode(to_unicode(text).toUpper(icu::Locale::getRoot())); }
+
+std::string case_fold_full(std::string_view text) { return from_unicode(to_unicode(text).foldCase(U_FOLD_CASE_DEFAULT)); }
+
+char32_t upper_if_single_bmp(char32_t c) {
+  if (c < 0x10000) return bmp_upper_table()[c];
+  return compute_upper_if_single_bmp(c);
+}
+
+namespace {
+
+// Counts the characters of a text, each weighing one, or two when `pairs_count_twice` and it
+// lies beyond the BMP (a UTF-16 surrogate pair).
+std::size_t count_characters(std::string_view utf8, bool pairs_count_twice) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  std::int32_t i = 0;
+  std::size_t count = 0;
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    count += (pairs_count_twice && c > 0xFFFF) ? 2 : 1;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::size_t scalar_count(std::string_view utf8) { return count_characters(utf8, false); }
+
+std::size_t utf16_length(std::string_view utf8) { return count_characters(utf8, true); }
 
 bool eq_ignore_case(std::string_view a, std::string_view b) {
   std::size_t i = 0;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace norvex::core {
 
-// Small Unicode helpers over UTF-8 text shared by the record codecs.
+// Unicode helpers over UTF-8 text, independent of any locale. Where a text holds an invalid
+// sequence, it reads as U+FFFD.
 
 // Reads the code point at `pos` and advances `pos`; an invalid sequence gives U+FFFD and
 // advances past the bytes that form it.
@@ -15,13 +17,24 @@ void append_utf8(std::string& out, char32_t c);
 // The bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
+// The number of Unicode scalar values, and the number of UTF-16 code units, of a text.
+std::size_t scalar_count(std::string_view utf8);
+std::size_t utf16_length(std::string_view utf8);
+
 // White space in the Unicode sense (the White_Space property).
 bool is_unicode_white_space(char32_t c);
 bool has_surrounding_white_space(std::string_view text);
 std::string_view trim_unicode_white_space(std::string_view text);
 
-// Full Unicode lower-casing (language-neutral).
+// Full Unicode lower-casing and upper-casing (language-neutral; one character may become
+// several, as ß becomes SS).
 std::string to_lower_full(std::string_view text);
+std::string to_upper_full(std::string_view text);
+// Full case folding (the C and F mappings, without the Turkic ones).
+std::string case_fold_full(std::string_view text);
+// The uppercase of one character when its full uppercase mapping is a single character of
+// the Basic Multilingual Plane; otherwise the character itself.
+char32_t upper_if_single_bmp(char32_t c);
 // Character-by-character comparison after simple lower-casing of each character.
 bool eq_ignore_case(std::string_view a, std::string_view b);
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "cli/commands/extract/extract_options.hpp"
+#include "core/intlib.hpp"
+
+namespace norvex::cli {
+
+// The ceiling of one inflated stream: the schematic limit of one decompressed blob.
+inline constexpr std::uint64_t decompressed_blob_bytes = 268435456;
+
+// The manifest of one integrated-library extraction, as pretty JSON.
+std::string intlib_manifest_text(const std::filesystem::path& intlib_path, const core::IntLibMetadata& metadata,
+                                 const core::IntLibExtraction& extraction);
+
+// Unpacks the sources of the integrated library at its canonical path into the output folder
+// and writes the manifest. True when at least one source was written; the error is the text
+// for the failure line.
+std::expected<bool, std::string> extract_intlib_sources(const std::filesystem::path& intlib_path,
+                                                        const ExtractOptions& options);
+
+}  // namespace norvex::cli
