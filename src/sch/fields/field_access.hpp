@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sch/field_rewrite.hpp"
+#include "sch/raw_fields.hpp"
+#include "sch/sch_error.hpp"
+#include "sch/tracked_field.hpp"
+
+namespace norvex::sch {
+
+// Readers and writers of single record fields shared by every typed record kind. Readers never
+// fail; unparsable or out-of-range text reads as 0, false or a stated default. Writers work on
+// an output copy of the stored fields and touch a key only when its value changed, when the
+// record is new, or when the caller forces it, so that an unedited record keeps its stored text.
+
+// Tracked values whose value as read equals the value.
+inline TrackedInteger tracked_integer(std::int64_t value, bool present = false) { return {value, value, present}; }
+inline TrackedBool tracked_bool(bool value, bool present = false) { return {value, value, present}; }
+inline bool changed(const TrackedInteger& f) { return f.value != f.value_as_read; }
+inline bool changed(const TrackedBool& f) { return f.value != f.value_as_read; }
+inline bool changed(const TrackedText& f) { return f.value != f.value_as_read; }
+inline bool changed(const TrackedColor& f) { return f.value != f.value_as_read; }
+
+// Readers. Keys are looked up without regard to ASCII letter case.
+TrackedText read_text_field(const RawFields& fields, std::string_view key, std::string_view default_text = {});
+TrackedText read_raw_text_field(const RawFields& fields, std::string_view key);
+TrackedBool read_bool_field(const RawFields& fields, std::string_view key, bool default_value = false);
+// A value outside 0 to 4294967295, or unparsable, reads as 0.
+TrackedInteger read_u32_field(const RawFields& fields, std::string_view key);
+TrackedInteger read_i64_field(const RawFields& fields, std::string_view key);
+std::int64_t read_integer_or_zero(const RawFields& fields, std::string_view key);
+TrackedDecimal read_decimal_field(const RawFields& fields, std::string_view key);
+std::optional<std::uint32_t> read_color_field(const RawFields& fields, std::string_view key);
+// True when the stored text of the key is exactly "T".
+bool stored_bool(const RawFields& fields, std::string_view key);
+
+// Whether a stored record spells its keys in upper case: some key other than RECORD of at
+// least three bytes has no lower-case ASCII letter and, unless any key counts, holds a '.'.
+bool detect_upper_case_keys(const RawFields& fields, bool any_upper_key_counts);
+
+// The change-tracking state of a typed record that the writers consult.
+struct WriteContext {
+  bool from_record = false;
+  bool upper_case_keys = false;
+  const RawFields* stored = nullptr;  // the fields the record was read from (empty when authored)
+};
+
+void write_text_field(RawFields& out, std::string_view key, const TrackedText& text, bool force);
+void write_bool_field(RawFields& out, std::string_view key, const TrackedBool& value, bool force);
+void write_changed_bool_field(const WriteContext& record, RawFields& out, std::string_view key,
+                              std::string_view upper_key, bool value);
+SchResult<void> write_u32_field(RawFields& out, std::string_view key, const TrackedInteger& value, bool force);
+SchResult<void> write_i16_field(RawFields& out, std::string_view key, std::int64_t value, std::int64_t value_as_read,
+                                bool force);
+void write_changed_integer_field(const WriteContext& record, RawFields& out, std::string_view key,
+                                 std::string_view upper_key, std::int64_t value);
+void write_decimal_field(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key, double value,
+                         const std::optional<std::string>& stored_text);
+
+SchResult<std::int64_t> check_value_through(std::string_view key, std::int64_t maximum, std::int64_t value);
+SchError invalid_geometry_value(std::string_view key, std::string_view reason);
+
+// Sets a key in place, or appends it (under the upper-case spelling in upper-case records).
+void set_styled_field(bool upper_case_keys, RawFields& out, std::string_view key, std::string_view upper_key,
+                      std::string_view value);
+
+// The writing order of a record: a parsed record keeps its stored order; an authored one lists
+// the common keys, then the kind's keys (with kVerticesEntry standing for the vertex keys),
+// then every other key in stored order.
+inline constexpr std::string_view kVerticesEntry = "__Vertices__";
+RawFields order_record_fields(bool keep_stored_order, const RawFields& fields,
+                              std::span<const std::string_view> kind_keys);
+RawFields reorder_fields(const RawFields& fields, std::span<const std::string_view> keys);
+
+}  // namespace norvex::sch

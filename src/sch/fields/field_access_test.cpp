@@ -1,0 +1,159 @@
+#include "sch/fields/field_access.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "sch/fields/field_test_support.hpp"
+#include "sch/fields/multiline_text.hpp"
+#include "sch/fields/text_kind_fields.hpp"
+
+namespace norvex::sch {
+namespace {
+
+using testing::failure_of;
+using testing::record;
+using testing::text_of;
+
+TEST(FieldReaders, TextPrefersTheTwinAndRestoresPipes) {
+  const TrackedText pipe = read_text_field(record("|Name=A\xC2\xA6" "B"), "Name");
+  EXPECT_EQ(pipe.value, "A|B");
+  EXPECT_TRUE(pipe.plain_present);
+  const TrackedText twin = read_text_field(record("|Name=?|%UTF8%Name=\xC3\x84"), "NAME");
+  EXPECT_EQ(twin.value, "\xC3\x84");
+  EXPECT_EQ(twin.value_as_read, "\xC3\x84");
+  EXPECT_TRUE(twin.present && twin.utf8_present && twin.plain_present);
+  const TrackedText absent = read_text_field(record("|X=1"), "Name", "dflt");
+  EXPECT_EQ(absent.value, "dflt");
+  EXPECT_FALSE(absent.present);
+}
+
+TEST(FieldReaders, NumbersColoursAndFlagsReadLeniently) {
+  const RawFields f = record("|A=T|B=t|C=True|U=4294967296|V=-1|W= 7 |Col=4294967296|D=90.5");
+  EXPECT_TRUE(read_bool_field(f, "A").value);
+  EXPECT_FALSE(read_bool_field(f, "B").value);
+  EXPECT_FALSE(read_bool_field(f, "C").value);
+  EXPECT_TRUE(read_bool_field(f, "Missing", true).value);
+  EXPECT_EQ(read_u32_field(f, "U").value, 0);
+  EXPECT_EQ(read_u32_field(f, "V").value, 0);
+  EXPECT_EQ(read_u32_field(f, "W").value, 7);
+  EXPECT_EQ(read_i64_field(f, "V").value, -1);
+  EXPECT_EQ(read_color_field(f, "Col"), 0u);
+  EXPECT_EQ(read_color_field(f, "Missing"), std::nullopt);
+  EXPECT_EQ(read_decimal_field(f, "D").value, 90.5);
+  EXPECT_EQ(read_decimal_field(f, "D").text_as_read, "90.5");
+}
+
+TEST(FieldReaders, DetectsUpperCaseRecords) {
+  struct Case {
+    const char* fields;
+    bool any_key_counts;
+    bool upper;
+  };
+  const Case cases[] = {
+      {"|RECORD=5|X10=1", true, true},       {"|RECORD=5|X10=1", false, false},
+      {"|RECORD=5|LOCATION.X=1", false, true}, {"|RECORD=5|LOCATION.X=1", true, true},
+      {"|RECORD=5|Color=1|XY=1", true, false}, {"|RECORD=5", true, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(detect_upper_case_keys(record(c.fields), c.any_key_counts), c.upper) << c.fields;
+}
+
+TEST(FieldWriters, TextAndFlagWritersTouchOnlyWhatChanged) {
+  RawFields out = record("|RECORD=4|Text=a|%UTF8%Text=b|IsSolid=t");
+  TrackedText text = read_text_field(out, "Text");
+  text.value.clear();
+  write_text_field(out, "Text", text, false);
+  EXPECT_EQ(text_of(out), "|RECORD=4|%UTF8%Text=b|IsSolid=t");
+
+  TrackedText added = TrackedText::from_text("");
+  added.value = "new";
+  write_text_field(out, "Name", added, false);
+  EXPECT_EQ(out.fields().back().first, "Name");
+
+  const TrackedBool solid = read_bool_field(out, "IsSolid");
+  write_bool_field(out, "IsSolid", solid, false);
+  EXPECT_EQ(out.get("IsSolid"), "t");
+  write_bool_field(out, "Flag", TrackedBool{false, true, true}, false);
+  EXPECT_FALSE(out.contains("Flag"));
+}
+
+TEST(FieldWriters, ChangedColoursAndIntegersMoveToTheEnd) {
+  const RawFields stored = record("|RECORD=14|Color=255|LineWidth=1|Transparent=T");
+  WriteContext ctx{true, false, &stored};
+  RawFields out = stored;
+  write_changed_integer_field(ctx, out, "Color", "COLOR", 128);
+  write_changed_integer_field(ctx, out, "LineWidth", "LINEWIDTH", 1);
+  write_changed_bool_field(ctx, out, "Transparent", "TRANSPARENT", false);
+  EXPECT_EQ(text_of(out), "|RECORD=14|LineWidth=1|Color=128");
+
+  ctx.upper_case_keys = true;
+  out = stored;
+  write_changed_bool_field(ctx, out, "IsSolid", "ISSOLID", true);
+  write_changed_integer_field(ctx, out, "LineWidth", "LINEWIDTH", 0);
+  EXPECT_EQ(text_of(out), "|RECORD=14|Color=255|Transparent=T|ISSOLID=T");
+}
+
+TEST(FieldWriters, RangeChecksGiveExactReasons) {
+  RawFields out;
+  EXPECT_EQ(failure_of(write_u32_field(out, "TextColor", TrackedInteger{4294967296, 0, false}, false)),
+            "TextColor: 4294967296");
+  EXPECT_EQ(failure_of(write_i16_field(out, "Size", 32768, 0, false)), "Size: 32768");
+  EXPECT_EQ(failure_of(check_value_through("SheetStyle", 3, -1)), "SheetStyle: expected a value from 0 through 3");
+  EXPECT_EQ(check_value_through("SheetStyle", 17, 17).value(), 17);
+  ASSERT_TRUE(write_i16_field(out, "Size", 0, 5, false));
+  EXPECT_EQ(out.get("Size"), "0");
+  EXPECT_EQ(invalid_geometry_value("K", "r").structured(),
+            R"(InvalidValue { operation: "parse-geometry-record", field: "K", reason: "r" })");
+}
+
+TEST(FieldOrder, AuthoredRecordsFollowTheKindsKeyOrder) {
+  const RawFields fields = record("|Extra=1|Color=5|UniqueID=AB|%UTF8%UniqueID=CD|Y1=2|X1=1|LocationCount=1|RECORD=6|OwnerIndex=3");
+  constexpr std::array<std::string_view, 4> keys = {"Color", kVerticesEntry, "UniqueID", "OwnerIndex"};
+  EXPECT_EQ(text_of(order_record_fields(false, fields, keys)),
+            "|RECORD=6|OwnerIndex=3|Color=5|Y1=2|X1=1|LocationCount=1|UniqueID=AB|%UTF8%UniqueID=CD|Extra=1");
+  EXPECT_EQ(text_of(order_record_fields(true, fields, keys)), text_of(fields));
+}
+
+TEST(TextKindWriters, DropTwinsAndKeepStoredFalseSpellingsAsSpecified) {
+  RawFields out = record("|RECORD=4|Text=old|%UTF8%Text=old|IsMirrored=F|Shown=F");
+  TrackedText text = read_text_field(out, "Text");
+  write_text_field_dropping_twin(true, false, out, "Text", "TEXT", text, true, true);
+  EXPECT_EQ(text_of(out), "|RECORD=4|Text=old|%UTF8%Text=old|IsMirrored=F|Shown=F");
+  text.value = "new";
+  write_text_field_dropping_twin(true, false, out, "Text", "TEXT", text, true, true);
+  EXPECT_EQ(text_of(out), "|RECORD=4|Text=new|IsMirrored=F|Shown=F");
+
+  write_bool_field_keep_f(false, out, "IsMirrored", "ISMIRRORED", false, false);
+  EXPECT_FALSE(out.contains("IsMirrored"));
+  write_bool_field_keep_f(true, out, "Hidden", "HIDDEN", false, true);
+  EXPECT_EQ(out.get("HIDDEN"), "F");
+  write_negated_bool_field(false, out, "Shown", "SHOWN", true, true);
+  EXPECT_FALSE(out.contains("Shown"));
+  write_bool_tf_field(false, true, out, "Flag", "FLAG", TrackedBool{false, false, false}, true);
+  EXPECT_EQ(out.get("FLAG"), "F");
+}
+
+TEST(TextKindWriters, FontIdsReadWithTheirLowSixteenBits) {
+  struct Case {
+    const char* fields;
+    std::int64_t id;
+  };
+  const Case cases[] = {{"|FontID=70000", 4464}, {"|FontID=65535", -1}, {"|FontID=3000000000", 1}, {"|FontID=x", 1}, {"", 1}};
+  for (const Case& c : cases) EXPECT_EQ(read_tracked_font_id(record(c.fields), 1).value, c.id) << c.fields;
+  TrackedInteger id = tracked_integer(1);
+  EXPECT_EQ(failure_of(set_tracked_font_id(id, 32768)), "FontID: 32768");
+  EXPECT_EQ(id.value, 1);
+  ASSERT_TRUE(set_tracked_font_id(id, -32768));
+  EXPECT_EQ(id.value, -32768);
+}
+
+TEST(MultilineText, EscapesAndRestoresBreaksPipesAndTildes) {
+  EXPECT_EQ(encode_multiline_text("a\r\nb|c~\rd"), "a~1b~2c~~~1d");
+  EXPECT_EQ(decode_multiline_text("a~1b~2c~~~xd~"), "a\nb|c~~xd~");
+  const std::vector<std::uint16_t> units = decode_multiline_text_utf16("a\r~1\xC3\xA4~2~x~");
+  EXPECT_EQ(units, (std::vector<std::uint16_t>{'a', '\r', '\n', 0xE4, '|', '~'}));
+  EXPECT_EQ(utf8_to_utf16_units("\xF0\x9F\x98\x80"), (std::vector<std::uint16_t>{0xD83D, 0xDE00}));
+}
+
+}  // namespace
+}  // namespace norvex::sch

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sch/fields/coordinates.hpp"
+#include "sch/fields/field_access.hpp"
+#include "sch/anchor_point.hpp"
+#include "sch/record_common.hpp"
+#include "sch/tracked_field.hpp"
+
+namespace norvex::sch {
+
+// The part of every graphical record kind: the common record part (which owns the stored
+// fields), the location, the two colours and the identifiers, with the flags that steer writing.
+struct GraphicalCommon {
+  RecordCommon common;
+  TrackedColor color;
+  TrackedColor area_color;
+  TrackedText unique_id;
+  TrackedText wiring_diagram_origin_unique_id;
+  SchPoint location;
+  bool location_x_present = false;
+  bool location_y_present = false;
+  bool location_valid = true;
+  bool from_record = false;
+  bool upper_case_keys = false;
+
+  // The fields the record was read from; the writers start from a copy of them.
+  const RawFields& stored_fields() const { return common.kept_fields; }
+  WriteContext write_context() const { return WriteContext{from_record, upper_case_keys, &common.kept_fields}; }
+};
+
+// Reads the common part; the fields are kept in the record's common part.
+SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upper_key_counts);
+SchResult<RawFields> write_graphical_fields(const GraphicalCommon& graphical, std::uint8_t record_number);
+GraphicalCommon new_record_common(std::uint64_t& unique_id_state);
+
+void adopt_unique_id(GraphicalCommon& graphical);
+void copy_unique_id_fields(RawFields& out, const RawFields& stored);
+void fill_absent_colors(GraphicalCommon& graphical);
+// An absent colour becomes colour 0, as read too, so it is not written unless edited.
+void fill_absent_color(TrackedColor& color);
+// A colour fixed by the kind, as value and as read alike.
+inline void set_fixed_color(TrackedColor& color, std::uint32_t value) { color = TrackedColor{value, value}; }
+
+// The Location and Corner a writer stores, for the record writer's width check.
+AnchorPoints graphical_anchor_points(const GraphicalCommon& graphical);
+PointParts point_parts(const SchPoint& point);
+
+}  // namespace norvex::sch

@@ -1,0 +1,132 @@
+#include "sch/fields/vertex_list.hpp"
+
+#include <fmt/format.h>
+
+#include "core/unicode_text.hpp"
+#include "sch/record_common.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+constexpr std::int64_t kMaxStoredCount = 32767;
+
+SchResult<std::int64_t> read_vertex_count(const RawFields& fields, std::string_view key) {
+  const std::int64_t count = read_integer_or_zero(fields, key);
+  if (count < 0 || count > kMaxStoredCount) {
+    return std::unexpected(invalid_geometry_value(key, "vertex count must be 0..=32767"));
+  }
+  return count;
+}
+
+std::string vertex_key(bool extra, char axis, std::size_t index) {
+  return fmt::format("{}{}{}", extra ? "E" : "", axis, index);
+}
+
+bool part_invalid(const RawFields& fields, const std::string& key, bool whole) {
+  const auto text = fields.get(key);
+  if (!text) return false;
+  const auto parsed = parse_trimmed_i64(*text);
+  if (!parsed) return true;
+  return whole ? (*parsed < -32768 || *parsed > 32767) : (*parsed < INT32_MIN || *parsed > INT32_MAX);
+}
+
+}  // namespace
+
+SchPoint read_vertex(std::int64_t location_count, const RawFields& fields, std::size_t index) {
+  const bool extra = static_cast<std::int64_t>(index) > location_count;
+  const CoordRead x = read_coord_field(fields, vertex_key(extra, 'X', index), "");
+  const CoordRead y = read_coord_field(fields, vertex_key(extra, 'Y', index), "");
+  return SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}};
+}
+
+SchResult<VertexList> parse_vertex_list(const RawFields& fields) {
+  auto plain = read_vertex_count(fields, "LocationCount");
+  if (!plain) return std::unexpected(plain.error());
+  auto extra = read_vertex_count(fields, "ExtraLocationCount");
+  if (!extra) return std::unexpected(extra.error());
+  const std::int64_t total = *plain + *extra;
+  if (total > static_cast<std::int64_t>(kMaxCanonicalVertexTotal)) {
+    return std::unexpected(invalid_geometry_value("LocationCount", "combined vertex count must be 0..=32817"));
+  }
+  VertexList vertices;
+  vertices.reserve(static_cast<std::size_t>(total));
+  for (std::int64_t i = 1; i <= total; ++i) vertices.push_back(read_vertex(*plain, fields, static_cast<std::size_t>(i)));
+  return vertices;
+}
+
+bool vertex_has_invalid_parts(const RawFields& fields, std::size_t index) {
+  const bool extra = index > kPlainVertexKeys;
+  for (char axis : {'X', 'Y'}) {
+    const std::string whole = vertex_key(extra, axis, index);
+    if (part_invalid(fields, whole, true) || part_invalid(fields, whole + "_Frac", false)) return true;
+  }
+  return false;
+}
+
+SchResult<void> write_vertex_list(bool from_record, bool upper_case_keys, RawFields& out, const VertexList& vertices,
+                                  std::size_t count_as_read, bool counts_changed, bool drop_zero_wholes) {
+  const std::size_t n = vertices.size();
+  if (n > kMaxCanonicalVertexTotal) {
+    return std::unexpected(invalid_geometry_value("LocationCount", "combined vertex count must be 0..=32817"));
+  }
+  for (std::size_t i = 1; i <= n; ++i) {
+    const bool extra = i > kPlainVertexKeys;
+    const SchPoint& p = vertices[i - 1];
+    if (auto ok = validate_coord_wire_parts(vertex_key(extra, 'X', i), p.x.whole, p.x.fraction); !ok) return ok;
+    if (auto ok = validate_coord_wire_parts(vertex_key(extra, 'Y', i), p.y.whole, p.y.fraction); !ok) return ok;
+  }
+
+  if (n > 0) {
+    set_integer_field(from_record, upper_case_keys, out, "LocationCount", "LOCATIONCOUNT",
+                      static_cast<std::int64_t>(std::min(n, kPlainVertexKeys)), counts_changed);
+    if (n > kPlainVertexKeys) {
+      set_integer_field(from_record, upper_case_keys, out, "ExtraLocationCount", "EXTRALOCATIONCOUNT",
+                        static_cast<std::int64_t>(n - kPlainVertexKeys), true);
+    }
+  } else if (counts_changed) {
+    out.remove("LocationCount");
+  }
+  if (n <= kPlainVertexKeys) out.remove("ExtraLocationCount");
+
+  // Field removals are cheap in bulk (the map compacts lazily), so shrinking a long path
+  // stays linear in the number of keys.
+  for (std::size_t i = 1; i <= n; ++i) {
+    const bool extra = i > kPlainVertexKeys;
+    const SchPoint& p = vertices[i - 1];
+    for (const auto& [axis, coord] : {std::pair{'X', p.x}, std::pair{'Y', p.y}}) {
+      const std::string whole_key = vertex_key(extra, axis, i);
+      if (drop_zero_wholes && coord.whole == 0) {
+        out.remove(whole_key);
+      } else {
+        out.set(whole_key, fmt::format("{}", coord.whole));
+      }
+      const std::string fraction_key = whole_key + "_Frac";
+      if (coord.fraction == 0) {
+        out.remove(fraction_key);
+      } else if (out.contains(fraction_key) || !upper_case_keys) {
+        out.set(fraction_key, fmt::format("{}", coord.fraction));
+      } else {
+        out.set(core::ascii_upper(fraction_key), fmt::format("{}", coord.fraction));
+      }
+    }
+  }
+  for (std::size_t i = n + 1; i <= count_as_read; ++i) {
+    const bool extra = i > kPlainVertexKeys;
+    for (char axis : {'X', 'Y'}) {
+      const std::string whole_key = vertex_key(extra, axis, i);
+      out.remove(whole_key);
+      out.remove(whole_key + "_Frac");
+    }
+  }
+  return {};
+}
+
+std::vector<std::pair<double, double>> path_vertices_mils(const VertexList& vertices) {
+  std::vector<std::pair<double, double>> out;
+  out.reserve(vertices.size());
+  for (const SchPoint& p : vertices) out.emplace_back(coord_to_mils(p.x), coord_to_mils(p.y));
+  return out;
+}
+
+}  // namespace norvex::sch

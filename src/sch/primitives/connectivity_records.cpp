@@ -1,0 +1,234 @@
+#include "sch/primitives/connectivity_records.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "sch/fields/font_table.hpp"
+#include "sch/fields/text_kind_fields.hpp"
+
+#include "sch/record_dispatch.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+constexpr std::uint32_t kSilverAreaColor = 12632256;  // 0xC0C0C0
+
+constexpr std::array<std::string_view, 6> kJunctionKeys = {"Location.X", "Location.Y", "Size",
+                                                           "Color",      "Locked",     "UniqueID"};
+constexpr std::array<std::string_view, 9> kNetLabelKeys = {"Location.X", "Location.Y", "Orientation",
+                                                           "Justification", "Color", "FontID",
+                                                           "Text",       "IsMirrored", "UniqueID"};
+constexpr std::array<std::string_view, 9> kCompileMaskKeys = {"UniqueID", "Location.X", "Location.Y",
+                                                              "Corner.X", "Corner.Y",   "Color",
+                                                              "AreaColor", "Collapsed", "LineWidth"};
+constexpr std::array<std::string_view, 12> kBlanketKeys = {"Location.X", "Location.Y",    "Corner.X",  "Corner.Y",
+                                                           "LineWidth",  "Color",         "AreaColor", "Collapsed",
+                                                           "LineStyle",  kVerticesEntry,  "LineStyleExt", "UniqueID"};
+
+SchPoint read_corner(const RawFields& fields, bool& x_present, bool& y_present) {
+  const CoordRead x = read_coord_field(fields, "Corner", "X");
+  const CoordRead y = read_coord_field(fields, "Corner", "Y");
+  x_present = x.present;
+  y_present = y.present;
+  return SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}};
+}
+
+SchResult<std::int64_t> read_ranged(const RawFields& fields, std::string_view key, std::int64_t maximum,
+                                    std::string_view reason) {
+  const std::int64_t value = read_integer_or_zero(fields, key);
+  if (value < 0 || value > maximum) return std::unexpected(invalid_geometry_value(key, reason));
+  return value;
+}
+
+}  // namespace
+
+void write_collapsed_field(bool from_record, bool upper_case_keys, RawFields& out, bool value, bool changed) {
+  const char* text = value ? "T" : "F";
+  if (out.get("Collapsed")) {
+    out.set("Collapsed", text);
+  } else if (!from_record || changed) {
+    out.set(upper_case_keys ? "COLLAPSED" : "Collapsed", text);
+  }
+}
+
+SchResult<JunctionRecord> parse_junction_record(RawFields fields) {
+  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
+  if (!graphical) return std::unexpected(graphical.error());
+  JunctionRecord r;
+  r.graphical = std::move(*graphical);
+  const RawFields& working = r.graphical.stored_fields();
+  r.graphical.upper_case_keys = !working.contains("Size") && !working.contains("Locked") &&
+                                !working.contains("Location.X") && !working.contains("Color");
+  fill_absent_color(r.graphical.color);
+  set_fixed_color(r.graphical.area_color, kSilverAreaColor);
+  r.size = tracked_integer(read_integer_or_zero(working, "Size"), working.contains("Size"));
+  r.locked = read_bool_field(working, "Locked");
+  return r;
+}
+
+SchResult<RawFields> write_junction_record(const JunctionRecord& r) {
+  const GraphicalCommon& g = r.graphical;
+  const bool authored = !g.from_record;
+  auto out = write_graphical_fields(g, 29);
+  if (!out) return out;
+  if (r.size.present || changed(r.size) || (authored && r.size.value != 0)) {
+    set_integer_field(g.from_record, g.upper_case_keys, *out, "Size", "SIZE", r.size.value, true);
+  }
+  if (r.locked.present || changed(r.locked) || (authored && r.locked.value)) {
+    set_styled_field(g.upper_case_keys, *out, "Locked", "LOCKED", r.locked.value ? "T" : "F");
+  }
+  if (authored) out->remove("AreaColor");
+  return order_record_fields(g.from_record, *out, kJunctionKeys);
+}
+
+SchResult<NetLabelRecord> parse_net_label_record(RawFields fields) {
+  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
+  if (!graphical) return std::unexpected(graphical.error());
+  NetLabelRecord r;
+  r.graphical = std::move(*graphical);
+  const RawFields& working = r.graphical.stored_fields();
+  r.graphical.upper_case_keys = !working.contains("Text") && !working.contains("FontID");
+  fill_absent_color(r.graphical.color);
+  set_fixed_color(r.graphical.area_color, kSilverAreaColor);
+  r.text = read_text_field(working, "Text");
+  r.font_id = tracked_integer(read_font_id(working));
+  auto orientation = read_ranged(working, "Orientation", 3, "expected an orientation from 0 through 3");
+  if (!orientation) return std::unexpected(orientation.error());
+  r.orientation = tracked_integer(*orientation);
+  auto justification = read_ranged(working, "Justification", 8, "expected a justification from 0 through 8");
+  if (!justification) return std::unexpected(justification.error());
+  r.justification = tracked_integer(*justification);
+  r.is_mirrored = read_bool_field(working, "IsMirrored");
+  r.is_hidden = false;
+  return r;
+}
+
+SchResult<RawFields> write_net_label_record(const NetLabelRecord& r) {
+  const GraphicalCommon& g = r.graphical;
+  const bool authored = !g.from_record;
+  auto out = write_graphical_fields(g, 25);
+  if (!out) return out;
+  write_utf8_twin(*out, g.upper_case_keys ? "TEXT" : "Text", r.text.value, r.text.value_as_read, authored);
+  if (authored || changed(r.font_id)) {
+    set_integer_field(g.from_record, g.upper_case_keys, *out, "FontID", "FONTID", r.font_id.value, true);
+  }
+  for (const auto& [key, upper, value] : {std::tuple{"Orientation", "ORIENTATION", &r.orientation},
+                                          std::tuple{"Justification", "JUSTIFICATION", &r.justification}}) {
+    if (!authored && !changed(*value)) continue;
+    if (value->value != 0) {
+      set_integer_field(g.from_record, g.upper_case_keys, *out, key, upper, value->value, changed(*value));
+    } else {
+      out->remove(key);
+    }
+  }
+  if (r.is_mirrored.value) {
+    if (out->get("IsMirrored") || authored || changed(r.is_mirrored)) {
+      set_styled_field(g.upper_case_keys, *out, "IsMirrored", "ISMIRRORED", "T");
+    }
+  } else {
+    out->remove("IsMirrored");
+  }
+  out->remove("IsHidden");
+  if (authored) out->remove("AreaColor");
+  return order_record_fields(g.from_record, *out, kNetLabelKeys);
+}
+
+NetLabelRecord new_net_label_record(std::uint64_t& state) {
+  NetLabelRecord r;
+  r.graphical = new_record_common(state);
+  r.graphical.color.value = 128u;
+  r.graphical.area_color.value = kSilverAreaColor;
+  r.text = TrackedText::from_text("NetLabel1");
+  r.font_id = tracked_integer(1);
+  r.orientation = tracked_integer(0);
+  r.justification = tracked_integer(0);
+  r.is_mirrored = tracked_bool(false);
+  return r;
+}
+
+SchResult<CompileMaskRecord> parse_compile_mask_record(RawFields fields) {
+  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
+  if (!graphical) return std::unexpected(graphical.error());
+  CompileMaskRecord r;
+  r.graphical = std::move(*graphical);
+  const RawFields& working = r.graphical.stored_fields();
+  fill_absent_colors(r.graphical);
+  r.corner = read_corner(working, r.corner_x_present, r.corner_y_present);
+  auto width = parse_line_width(working);
+  if (!width) return std::unexpected(width.error());
+  r.line_width = width->width;
+  r.line_width_present = width->present;
+  r.collapsed = read_bool_field(working, "Collapsed");
+  return r;
+}
+
+SchResult<RawFields> write_compile_mask_record(const CompileMaskRecord& r) {
+  const GraphicalCommon& g = r.graphical;
+  const WriteContext ctx = g.write_context();
+  auto out = write_graphical_fields(g, 211);
+  if (!out) return out;
+  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return std::unexpected(ok.error());
+  write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
+  if (r.collapsed.present || r.collapsed.value) {
+    write_collapsed_field(g.from_record, g.upper_case_keys, *out, r.collapsed.value, changed(r.collapsed));
+  }
+  return order_record_fields(g.from_record, *out, kCompileMaskKeys);
+}
+
+SchResult<BlanketRecord> parse_blanket_record(RawFields fields) {
+  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
+  if (!graphical) return std::unexpected(graphical.error());
+  BlanketRecord r;
+  r.graphical = std::move(*graphical);
+  const RawFields& working = r.graphical.stored_fields();
+  fill_absent_colors(r.graphical);
+  r.corner = read_corner(working, r.corner_x_present, r.corner_y_present);
+  auto vertices = parse_vertex_list(working);
+  if (!vertices) return std::unexpected(vertices.error());
+  if (vertices->empty()) {
+    const SchPoint& location = r.graphical.location;
+    r.vertices = {location, location, r.corner, r.corner};
+    r.default_vertices = r.vertices;
+  } else {
+    r.vertices = std::move(*vertices);
+    r.vertices_as_read = r.vertices;
+  }
+  auto width = parse_line_width(working);
+  if (!width) return std::unexpected(width.error());
+  r.line_width = width->width;
+  r.line_width_present = width->present;
+  const std::int64_t style = read_stored_line_style(working);
+  if (style < 0 || style > 3) return std::unexpected(invalid_geometry_value("LineStyle", "line style must be 0..=3"));
+  r.line_style = tracked_integer(style, working.contains("LineStyle"));
+  r.line_style_ext_present = working.contains("LineStyleExt");
+  r.collapsed = read_bool_field(working, "Collapsed");
+  return r;
+}
+
+SchResult<RawFields> write_blanket_record(const BlanketRecord& r) {
+  const GraphicalCommon& g = r.graphical;
+  const WriteContext ctx = g.write_context();
+  auto out = write_graphical_fields(g, 225);
+  if (!out) return out;
+  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return std::unexpected(ok.error());
+  static const VertexList kNone;
+  const bool kept_default = r.default_vertices && r.vertices == *r.default_vertices;
+  const VertexList& to_write = kept_default ? kNone : r.vertices;
+  const bool list_changed = to_write != r.vertices_as_read;
+  if (auto ok = write_vertex_list(g.from_record, g.upper_case_keys, *out, to_write, r.vertices_as_read.size(), list_changed,
+                                  true);
+      !ok) {
+    return std::unexpected(ok.error());
+  }
+  write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
+  if (auto ok = write_line_style(ctx, *out, r.line_style.value, changed(r.line_style)); !ok) {
+    return std::unexpected(ok.error());
+  }
+  if (r.collapsed.present || r.collapsed.value) {
+    write_collapsed_field(g.from_record, g.upper_case_keys, *out, r.collapsed.value, changed(r.collapsed));
+  }
+  return order_record_fields(g.from_record, *out, kBlanketKeys);
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "sch/fields/graphical_common.hpp"
+#include "sch/fields/vertex_list.hpp"
+
+namespace norvex::sch {
+
+// A dot joining crossing wires (RECORD 29).
+struct JunctionRecord {
+  GraphicalCommon graphical;
+  TrackedInteger size;
+  TrackedBool locked;
+};
+
+// A text naming the net it touches (RECORD 25). A net label is never hidden.
+struct NetLabelRecord {
+  GraphicalCommon graphical;
+  TrackedText text;
+  TrackedInteger font_id;
+  TrackedInteger orientation;
+  TrackedInteger justification;
+  TrackedBool is_mirrored;
+  bool is_hidden = false;
+};
+
+// A rectangle whose contents the compiler leaves out (RECORD 211).
+struct CompileMaskRecord {
+  GraphicalCommon graphical;
+  SchPoint corner;
+  bool corner_x_present = false;
+  bool corner_y_present = false;
+  std::int64_t line_width = 0;
+  bool line_width_present = false;
+  TrackedBool collapsed;
+};
+
+// A polygon drawn over part of a sheet (RECORD 225). Without stored vertices its outline is
+// Location, Location, Corner, Corner.
+struct BlanketRecord {
+  GraphicalCommon graphical;
+  SchPoint corner;
+  bool corner_x_present = false;
+  bool corner_y_present = false;
+  VertexList vertices;
+  VertexList vertices_as_read;
+  std::optional<VertexList> default_vertices;
+  std::int64_t line_width = 0;
+  bool line_width_present = false;
+  TrackedInteger line_style;
+  bool line_style_ext_present = false;
+  TrackedBool collapsed;
+};
+
+SchResult<JunctionRecord> parse_junction_record(RawFields fields);
+SchResult<NetLabelRecord> parse_net_label_record(RawFields fields);
+SchResult<CompileMaskRecord> parse_compile_mask_record(RawFields fields);
+SchResult<BlanketRecord> parse_blanket_record(RawFields fields);
+
+SchResult<RawFields> write_junction_record(const JunctionRecord& record);
+SchResult<RawFields> write_net_label_record(const NetLabelRecord& record);
+SchResult<RawFields> write_compile_mask_record(const CompileMaskRecord& record);
+SchResult<RawFields> write_blanket_record(const BlanketRecord& record);
+
+NetLabelRecord new_net_label_record(std::uint64_t& state);
+
+void write_collapsed_field(bool from_record, bool upper_case_keys, RawFields& out, bool value, bool changed);
+
+}  // namespace norvex::sch

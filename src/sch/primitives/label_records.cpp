@@ -1,0 +1,76 @@
+#include "sch/primitives/label_records.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "sch/fields/text_kind_fields.hpp"
+#include "sch/primitives/text_kind_ranges.hpp"
+
+#include "sch/record_dispatch.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+constexpr std::uint32_t kSilverAreaColor = 12632256;  // 0xC0C0C0
+
+constexpr std::array<std::string_view, 10> kLabelKeys = {"Location.X", "Location.Y", "Orientation", "Justification",
+                                                         "Color",      "FontID",     "Text",        "IsMirrored",
+                                                         "URL",        "UniqueID"};
+
+}  // namespace
+
+SchResult<LabelRecord> parse_label_record(RawFields fields) {
+  auto graphical = parse_graphical_fields(std::move(fields), true);
+  if (!graphical) return std::unexpected(graphical.error());
+  LabelRecord r;
+  r.graphical = std::move(*graphical);
+  const RawFields& working = r.graphical.stored_fields();
+  fill_absent_color(r.graphical.color);
+  set_fixed_color(r.graphical.area_color, kSilverAreaColor);
+  r.text = read_text_field(working, "Text");
+  r.url = read_text_field(working, "URL");
+  r.font_id = read_tracked_font_id(working, 1);
+  auto orientation = read_orientation_field(working);
+  if (!orientation) return std::unexpected(orientation.error());
+  r.orientation = *orientation;
+  auto justification = read_justification_field(working);
+  if (!justification) return std::unexpected(justification.error());
+  r.justification = *justification;
+  r.is_mirrored = read_bool_field(working, "IsMirrored");
+  return r;
+}
+
+SchResult<RawFields> write_label_record(const LabelRecord& r, std::uint8_t record_number) {
+  const GraphicalCommon& g = r.graphical;
+  const bool from_record = g.from_record;
+  const bool upper = g.upper_case_keys;
+  auto out = write_graphical_fields(g, record_number);
+  if (!out) return out;
+  write_text_field_dropping_twin(from_record, upper, *out, "Text", "TEXT", r.text, r.text.utf8_present, true);
+  if (!from_record || changed(r.font_id)) {
+    set_integer_field(from_record, upper, *out, "FontID", "FONTID", r.font_id.value, true);
+  }
+  write_placed_integer(from_record, upper, *out, "Orientation", "ORIENTATION", r.orientation);
+  write_placed_integer(from_record, upper, *out, "Justification", "JUSTIFICATION", r.justification);
+  write_bool_field_keep_f(upper, *out, "IsMirrored", "ISMIRRORED", r.is_mirrored.value, r.is_mirrored.value_as_read);
+  write_text_field_dropping_twin(from_record, upper, *out, "URL", "URL", r.url, r.url.utf8_present, false);
+  out->remove("IsHidden");
+  if (!from_record) out->remove("AreaColor");
+  return order_record_fields(from_record, *out, kLabelKeys);
+}
+
+LabelRecord new_label_record(std::uint64_t& state) {
+  LabelRecord r;
+  r.graphical = new_record_common(state);
+  r.graphical.color.value = 8388608u;  // 0x800000
+  r.graphical.area_color.value = kSilverAreaColor;
+  r.text = TrackedText::from_text("Text");
+  r.font_id = tracked_integer(1);
+  r.orientation = tracked_integer(0);
+  r.justification = tracked_integer(0);
+  r.is_mirrored = tracked_bool(false);
+  return r;
+}
+
+}  // namespace norvex::sch

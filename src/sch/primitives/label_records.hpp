@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "sch/fields/graphical_common.hpp"
+
+namespace norvex::sch {
+
+// The record of a Label (RECORD 4) and of a Hyperlink (RECORD 226); the record variant tells
+// the two kinds apart and the writer is given the RECORD number.
+struct LabelRecord {
+  GraphicalCommon graphical;
+  TrackedInteger orientation;
+  TrackedInteger justification;
+  TrackedText text;
+  TrackedText url;
+  TrackedInteger font_id;
+  TrackedBool is_mirrored;
+};
+
+// The fields' values must already be trimmed.
+SchResult<LabelRecord> parse_label_record(RawFields fields);
+SchResult<RawFields> write_label_record(const LabelRecord& record, std::uint8_t record_number);
+LabelRecord new_label_record(std::uint64_t& state);
+
+}  // namespace norvex::sch

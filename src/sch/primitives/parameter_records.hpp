@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sch/fields/graphical_common.hpp"
+
+namespace norvex::sch {
+
+// The record of a Designator (RECORD 34) and of a Parameter (RECORD 41): a named text placed
+// with its owner.
+struct ParameterRecord {
+  GraphicalCommon graphical;
+  TrackedText name;
+  TrackedText text;
+  TrackedText description;
+  TrackedInteger orientation;
+  TrackedInteger read_only_state;
+  TrackedInteger justification;
+  TrackedInteger font_id;
+  TrackedInteger param_type;
+  TrackedInteger text_horz_anchor;
+  TrackedInteger text_vert_anchor;
+  TrackedBool is_hidden;
+  TrackedBool is_mirrored;
+  TrackedBool show_name;
+  TrackedBool allow_library_synchronize;   // negation of NotAllowLibrarySynchronize
+  TrackedBool allow_database_synchronize;  // negation of NotAllowDatabaseSynchronize
+  TrackedBool auto_position;               // negation of NotAutoPosition (OverrideNotAutoPosition for designators)
+  TrackedBool is_image_parameter;
+  bool image_parameter = false;
+};
+
+// A named object with an orientation and a style (RECORD 43).
+struct ParameterSetRecord {
+  GraphicalCommon graphical;
+  TrackedText name;
+  TrackedInteger orientation;
+  TrackedInteger style;
+  std::vector<std::string> members;  // filled outside this record's reader; never written here
+};
+
+// The fields' values must already be trimmed.
+SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designator);
+SchResult<RawFields> write_parameter_record(const ParameterRecord& record, std::uint8_t record_number, bool designator);
+ParameterRecord new_parameter_record(std::uint64_t& state, bool designator);
+
+SchResult<ParameterSetRecord> parse_parameter_set_record(RawFields fields);
+SchResult<RawFields> write_parameter_set_record(const ParameterSetRecord& record);
+ParameterSetRecord new_parameter_set_record(std::uint64_t& state);
+
+}  // namespace norvex::sch

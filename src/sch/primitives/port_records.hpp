@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "sch/fields/coordinates.hpp"
+#include "sch/fields/graphical_common.hpp"
+
+namespace norvex::sch {
+
+// A size held in 64 bits without the 16-bit reduction of stored coordinates.
+struct TrackedSize {
+  SchCoord value;
+  SchCoord value_as_read;
+  bool present = false;  // either key was in the record
+};
+
+// A sheet port whose name the connectivity code uses as a net name (RECORD 18).
+struct PortRecord {
+  GraphicalCommon graphical;
+  TrackedText name;
+  TrackedInteger font_id;
+  TrackedInteger io_type;
+  TrackedInteger alignment;
+  TrackedSize width;
+  TrackedSize height;
+  TrackedInteger style;  // 0 or 4
+  TrackedInteger text_color;
+  TrackedInteger border_width;
+  TrackedBool auto_size;
+  TrackedBool port_name_shown;  // the negation of PortNameIsHidden
+  TrackedText harness_type;
+  TrackedText object_definition_id;
+};
+
+// A power port (RECORD 17); with IsCrossSheetConnector set the same record is a cross-sheet
+// connector, told apart by its record variant.
+struct PowerPortRecord {
+  GraphicalCommon graphical;
+  TrackedText text;
+  TrackedText object_definition_id;
+  TrackedInteger style;
+  TrackedInteger font_id;
+  TrackedInteger orientation;
+  TrackedBool show_net_name;
+  TrackedBool is_cross_sheet_connector;
+};
+
+SchResult<PortRecord> parse_port_record(RawFields fields);
+SchResult<RawFields> write_port_record(const PortRecord& record);
+PortRecord new_port_record(std::uint64_t& state);
+
+// The fields' values must already be trimmed.
+SchResult<PowerPortRecord> parse_power_port_record(RawFields fields, bool cross_sheet);
+SchResult<RawFields> write_power_port_record(const PowerPortRecord& record, bool cross_sheet);
+PowerPortRecord new_power_port_record(std::uint64_t& state);
+
+}  // namespace norvex::sch

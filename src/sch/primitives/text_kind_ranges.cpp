@@ -1,0 +1,27 @@
+#include "sch/primitives/text_kind_ranges.hpp"
+
+namespace norvex::sch {
+
+SchResult<TrackedInteger> read_checked_integer(const RawFields& fields, std::string_view key, std::int64_t maximum,
+                                           std::string_view reason) {
+  const std::int64_t value = read_integer_or_zero(fields, key);
+  if (value < 0 || value > maximum) return std::unexpected(invalid_geometry_value(key, reason));
+  return tracked_integer(value, fields.contains(key));
+}
+
+SchResult<TrackedInteger> read_orientation_field(const RawFields& fields) {
+  return read_checked_integer(fields, "Orientation", 3, "expected an orientation from 0 through 3");
+}
+
+SchResult<TrackedInteger> read_justification_field(const RawFields& fields) {
+  return read_checked_integer(fields, "Justification", 8, "expected a justification from 0 through 8");
+}
+
+void write_placed_integer(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,
+                          std::string_view upper_key, const TrackedInteger& value) {
+  if (changed(value) || value.present) {
+    set_integer_field(from_record, upper_case_keys, out, key, upper_key, value.value, true);
+  }
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,149 @@
+#include "sch/primitives/wire_records.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "sch/record_dispatch.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+constexpr std::uint32_t kSilverAreaColor = 12632256;  // 0xC0C0C0
+
+constexpr std::array<std::string_view, 7> kBusEntryKeys = {"UniqueID", "Location.X", "Location.Y", "Corner.X",
+                                                           "Corner.Y", "LineWidth",  "Color"};
+constexpr std::array<std::string_view, 7> kBusKeys = {"LineWidth",         "Color",    "UnderlineColor",
+                                                      kVerticesEntry,      "UniqueID", "AssignedInterface",
+                                                      "AssignedInterfaceSignal"};
+constexpr std::array<std::string_view, 7> kWireKeys = {"LineWidth",         "Color",         "UnderlineColor",
+                                                       "UniqueID",          "AssignedInterface",
+                                                       "AssignedInterfaceSignal", kVerticesEntry};
+
+void settle_wiring_colors(GraphicalCommon& g) {
+  fill_absent_color(g.color);
+  set_fixed_color(g.area_color, kSilverAreaColor);
+}
+
+// Without stored counts the vertices are the numbered X{i}/Y{i} keys up to the first gap,
+// each part taken as a full 64-bit value.
+SchResult<VertexList> scan_numbered_vertices(RawFields fields) {
+  VertexList vertices;
+  for (std::size_t i = 1;; ++i) {
+    const std::string x_key = fmt::format("X{}", i);
+    const std::string y_key = fmt::format("Y{}", i);
+    if (!fields.contains(x_key) && !fields.contains(y_key)) break;
+    if (i > kMaxCanonicalVertexTotal) {
+      return std::unexpected(invalid_geometry_value("LocationCount", "combined vertex count must be 0..=32817"));
+    }
+    vertices.push_back(SchPoint{{read_integer_or_zero(fields, x_key), read_integer_or_zero(fields, x_key + "_Frac")},
+                                {read_integer_or_zero(fields, y_key), read_integer_or_zero(fields, y_key + "_Frac")}});
+  }
+  return vertices;
+}
+
+}  // namespace
+
+SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields) {
+  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), false);
+  if (!graphical) return std::unexpected(graphical.error());
+  BusEntryRecord r;
+  r.graphical = std::move(*graphical);
+  const RawFields& working = r.graphical.stored_fields();
+  settle_wiring_colors(r.graphical);
+  const CoordRead x = read_coord_field(working, "Corner", "X");
+  const CoordRead y = read_coord_field(working, "Corner", "Y");
+  r.corner = SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}};
+  r.corner_x_present = x.present;
+  r.corner_y_present = y.present;
+  auto width = parse_line_width(working);
+  if (!width) return std::unexpected(width.error());
+  r.line_width = width->width;
+  r.line_width_present = width->present;
+  return r;
+}
+
+SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& r) {
+  const GraphicalCommon& g = r.graphical;
+  const WriteContext ctx = g.write_context();
+  auto out = write_graphical_fields(g, 37);
+  if (!out) return out;
+  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return std::unexpected(ok.error());
+  write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
+  if (!g.from_record) out->remove("AreaColor");
+  return order_record_fields(g.from_record, *out, kBusEntryKeys);
+}
+
+SchResult<WireData> parse_wire_data(RawFields fields) {
+  auto graphical = parse_graphical_fields(std::move(fields), true);
+  if (!graphical) return std::unexpected(graphical.error());
+  WireData r;
+  r.graphical = std::move(*graphical);
+  const RawFields& working = r.graphical.stored_fields();
+  r.graphical.upper_case_keys = !working.contains("LocationCount") && !working.contains("LineWidth");
+
+  const bool counted =
+      read_integer_or_zero(working, "LocationCount") != 0 || read_integer_or_zero(working, "ExtraLocationCount") != 0;
+  auto vertices = counted ? parse_vertex_list(working) : scan_numbered_vertices(working);
+  if (!vertices) return std::unexpected(vertices.error());
+  r.vertices = std::move(*vertices);
+
+  auto width = parse_line_width(working);
+  if (!width) return std::unexpected(width.error());
+  r.line_width = width->width;
+  r.line_width_present = width->present;
+  r.underline_color = r.underline_color_as_read = read_color_field(working, "UnderlineColor").value_or(0);
+  r.assigned_interface = read_text_field(working, "AssignedInterface");
+  r.assigned_interface_signal = read_text_field(working, "AssignedInterfaceSignal");
+  settle_wiring_colors(r.graphical);
+  r.vertices_as_read = r.vertices;
+  return r;
+}
+
+SchResult<RawFields> write_wire_data(const WireData& r, std::uint8_t record_number) {
+  if (record_number != 26 && record_number != 27 && record_number != 111) {
+    // Callers pass only the numbers of the kinds that carry a path.
+    fmt::print(stderr, "internal error at {}:{}: wire data is only used by Wire, Bus, and HarnessBundle\n", __FILE__,
+               __LINE__);
+    std::exit(101);
+  }
+  const GraphicalCommon& g = r.graphical;
+  const WriteContext ctx = g.write_context();
+  auto out = write_graphical_fields(g, record_number);
+  if (!out) return out;
+  for (std::string_view key : {"Location.X", "Location.Y", "Location.X_Frac", "Location.Y_Frac"}) out->remove(key);
+
+  const bool changed = r.vertices != r.vertices_as_read;
+  if (!g.from_record || changed) {
+    if (auto ok = write_vertex_list(g.from_record, g.upper_case_keys, *out, r.vertices, r.vertices_as_read.size(),
+                                    changed, false);
+        !ok) {
+      return std::unexpected(ok.error());
+    }
+  }
+  write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
+  if (!g.from_record || r.underline_color != r.underline_color_as_read) {
+    if (r.underline_color > 4294967295ULL) {
+      return std::unexpected(invalid_geometry_value("UnderlineColor", fmt::format("{}", r.underline_color)));
+    }
+    if (r.underline_color != 0) {
+      set_integer_field(g.from_record, g.upper_case_keys, *out, "UnderlineColor", "UNDERLINECOLOR",
+                        static_cast<std::int64_t>(r.underline_color), r.underline_color != r.underline_color_as_read);
+    } else {
+      out->remove("UnderlineColor");
+    }
+  }
+  for (const auto& [key, upper, text] :
+       {std::tuple{"AssignedInterface", "ASSIGNEDINTERFACE", &r.assigned_interface},
+        std::tuple{"AssignedInterfaceSignal", "ASSIGNEDINTERFACESIGNAL", &r.assigned_interface_signal}}) {
+    write_utf8_twin(*out, g.upper_case_keys ? upper : key, text->value, text->value_as_read, !g.from_record);
+  }
+  if (!g.from_record) out->remove("AreaColor");
+  return order_record_fields(g.from_record, *out, record_number == 26 ? std::span<const std::string_view>(kBusKeys)
+                                                                       : std::span<const std::string_view>(kWireKeys));
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "sch/fields/graphical_common.hpp"
+#include "sch/fields/vertex_list.hpp"
+
+namespace norvex::sch {
+
+// A short stroke from Location to Corner joining a wire to a bus (RECORD 37).
+struct BusEntryRecord {
+  GraphicalCommon graphical;
+  SchPoint corner;
+  bool corner_x_present = false;
+  bool corner_y_present = false;
+  std::int64_t line_width = 0;
+  bool line_width_present = false;
+};
+
+// The path of a wire (RECORD 27), a bus (RECORD 26) or a harness bundle (RECORD 111). Its
+// Location is read like any graphical record's but never written.
+struct WireData {
+  GraphicalCommon graphical;
+  VertexList vertices;
+  VertexList vertices_as_read;
+  std::int64_t line_width = 0;
+  bool line_width_present = false;
+  std::uint64_t underline_color = 0;
+  std::uint64_t underline_color_as_read = 0;
+  TrackedText assigned_interface;
+  TrackedText assigned_interface_signal;
+};
+
+SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields);
+SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& record);
+
+// The fields must already have gone through trim_field_values.
+SchResult<WireData> parse_wire_data(RawFields fields);
+SchResult<RawFields> write_wire_data(const WireData& record, std::uint8_t record_number);
+
+}  // namespace norvex::sch
