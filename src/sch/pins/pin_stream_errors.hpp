@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/os_error.hpp"
+#include "sch/sch_error.hpp"
+
+namespace norvex::sch {
+
+// Error constructors of the pin streams that carry a position or a cause.
+SchError malformed_record_at(std::string_view stream, std::uint64_t record_index, std::uint64_t byte_offset,
+                             std::string_view reason);
+SchError decompression_error(std::string_view operation, std::optional<std::string> stream,
+                             std::optional<std::uint64_t> record_index, std::optional<std::string> field,
+                             platform::IoError source);
+SchError limit_exceeded_at(std::string_view resource, std::uint64_t actual, std::uint64_t limit,
+                           std::optional<std::string> stream, std::optional<std::uint64_t> record_index,
+                           std::optional<std::uint64_t> byte_offset);
+
+}  // namespace norvex::sch

@@ -1,0 +1,81 @@
+#include "sch/pins/pin_text_data.hpp"
+
+#include <string>
+
+#include "sch/pins/le_bytes.hpp"
+
+namespace norvex::sch {
+namespace {
+
+constexpr std::uint8_t kPositionBit = 0x01;
+constexpr std::uint8_t kFontBit = 0x10;
+
+// Reads `width` little-endian bytes at the cursor, the missing ones as 0, and moves the
+// cursor by the full width.
+std::uint32_t take_le(std::string_view bytes, std::size_t& cursor, int width) {
+  const std::uint32_t value = read_le_padded(bytes, cursor, width);
+  cursor = cursor > SIZE_MAX - static_cast<std::size_t>(width) ? SIZE_MAX : cursor + width;
+  return value;
+}
+
+}  // namespace
+
+SchError pin_text_data_error(std::string_view field, std::string_view reason) {
+  return invalid_value_error("write PinTextData", field, reason);
+}
+
+SchResult<void> write_pin_text_side(std::string& out, const PinTextSide& side) {
+  if (side.color && !side.font_id) {
+    return std::unexpected(pin_text_data_error("color", "requires a custom font id"));
+  }
+  std::uint8_t flags = side.font_id ? kFontBit : 0;
+  if (side.position) {
+    flags |= kPositionBit | static_cast<std::uint8_t>((side.position->rotation_anchor & 1) << 1) |
+             static_cast<std::uint8_t>((side.position->rotation & 3) << 2);
+  }
+  out.push_back(static_cast<char>(flags));
+  if (side.position) push_le(out, static_cast<std::uint32_t>(side.position->margin_units), 4);
+  if (side.font_id) {
+    push_le(out, static_cast<std::uint16_t>(*side.font_id), 2);
+    push_le(out, side.color.value_or(0), 4);
+  }
+  return {};
+}
+
+SchResult<std::string> encode_pin_text_data(const PinTextDataEntry& entry) {
+  std::string out;
+  out.reserve(22);
+  if (auto r = write_pin_text_side(out, entry.name); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = write_pin_text_side(out, entry.designator); !r) return std::unexpected(std::move(r.error()));
+  return out;
+}
+
+PinTextSide read_pin_text_side(std::string_view bytes, std::size_t& cursor) {
+  const std::uint8_t flags = cursor < bytes.size() ? byte_at(bytes, cursor) : 0xFF;
+  cursor = cursor == SIZE_MAX ? cursor : cursor + 1;
+  PinTextSide side;
+  if (flags & kPositionBit) {
+    PinTextPosition position;
+    position.rotation = static_cast<std::uint8_t>((flags >> 2) & 3);
+    position.rotation_anchor = static_cast<std::uint8_t>((flags >> 1) & 1);
+    position.margin_units = static_cast<std::int32_t>(take_le(bytes, cursor, 4));
+    side.position = position;
+  }
+  if (flags & kFontBit) {
+    side.font_id = static_cast<std::int16_t>(take_le(bytes, cursor, 2));
+    side.color = take_le(bytes, cursor, 4);
+  }
+  return side;
+}
+
+SchResult<AuxiliaryRow> next_pin_text_data_aux_row(const PinTextDataRow& row) {
+  if (row.pin_index >= 0x80000000ULL) {
+    return std::unexpected(
+        pin_text_data_error("Name", "PinTextData pin index exceeds signed 32-bit width"));
+  }
+  auto data = encode_pin_text_data(row.entry);
+  if (!data) return std::unexpected(std::move(data.error()));
+  return AuxiliaryRow{std::to_string(row.pin_index), std::move(*data), row.stored_bytes};
+}
+
+}  // namespace norvex::sch

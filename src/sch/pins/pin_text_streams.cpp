@@ -1,0 +1,158 @@
+#include "sch/pins/pin_text_streams.hpp"
+
+#include <unicode/uchar.h>
+
+#include <fmt/format.h>
+
+#include <unordered_map>
+
+#include "core/unicode_text.hpp"
+#include "sch/pins/le_bytes.hpp"
+#include "sch/pins/utf16_text.hpp"
+
+namespace norvex::sch {
+namespace {
+
+// A count far beyond the bytes a body holds would only pad the text with zeros; such a
+// count is refused instead of reserving memory for it.
+constexpr std::uint64_t kPaddingAllowance = 65536;
+
+}  // namespace
+
+std::string prefix_byte_count(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 4);
+  const std::uint32_t count =
+      bytes.size() >= 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<std::uint32_t>(bytes.size());
+  push_le(out, count, 4);
+  out += bytes;
+  return out;
+}
+
+std::string utf16le_bytes(std::string_view text) {
+  const std::u16string units = utf8_to_utf16(text);
+  std::string out;
+  out.reserve(units.size() * 2);
+  for (char16_t u : units) {
+    push_le(out, u, 2);
+  }
+  return out;
+}
+
+SchResult<std::string> decode_length_prefixed_text(std::string_view body, bool wide,
+                                                   std::string_view stream_name) {
+  if (body.empty()) return std::string();
+  const auto count = static_cast<std::int32_t>(read_le32(body, 0));
+  if (count < 0) {
+    return std::unexpected(
+        malformed_record_at(stream_name, 0, 0, "pin text byte count is negative"));
+  }
+  const std::size_t present = body.size() > 4 ? body.size() - 4 : 0;
+  if (static_cast<std::uint64_t>(count) > present + kPaddingAllowance) {
+    return std::unexpected(malformed_record_at(
+        stream_name, 0, 0, fmt::format("pin text byte count {} cannot be allocated", count)));
+  }
+  const std::size_t taken = std::min<std::size_t>(present, static_cast<std::size_t>(count));
+  const auto text = body.substr(4 > body.size() ? body.size() : 4, taken);
+  const std::size_t padding = static_cast<std::size_t>(count) - taken;
+  std::string out;
+  if (!wide) {
+    out.reserve(static_cast<std::size_t>(count));
+    for (char b : text) out += static_cast<std::uint8_t>(b) < 0x80 ? b : '?';
+    out.append(padding, '\0');
+    return out;
+  }
+  std::u16string units;
+  units.reserve(static_cast<std::size_t>(count) / 2);
+  std::size_t i = 0;
+  auto unit_byte = [&](std::size_t k) -> std::uint32_t { return k < text.size() ? byte_at(text, k) : 0; };
+  for (; i + 1 < static_cast<std::size_t>(count); i += 2) {
+    units += static_cast<char16_t>(unit_byte(i) | (unit_byte(i + 1) << 8));
+  }
+  out = utf16_to_utf8(units);
+  if (count % 2 != 0) core::append_utf8(out, 0xFFFD);
+  return out;
+}
+
+std::string format_field_text(std::string_view key, std::string_view value) {
+  std::string out;
+  out.reserve(key.size() + value.size() + 2);
+  out += '|';
+  out += key;
+  out += '=';
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '|') {
+      out += "\xC2\xA6";
+    } else if (value[i] == '\xC2' && i + 1 < value.size() && value[i + 1] == '\x8E') {
+      out += "\xC2\x8E\xC2\x8E";
+      ++i;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
+}
+
+std::optional<std::string_view> find_field_value(std::string_view text, std::string_view key) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('|', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view piece = text.substr(start, end - start);
+    // Compare character by character after simple upper-casing of both sides.
+    std::size_t p = 0;
+    bool match = true;
+    for (std::size_t k = 0; k < key.size() && match;) {
+      if (p >= piece.size()) {
+        match = false;
+        break;
+      }
+      const char32_t kc = core::next_code_point(key, k);
+      const char32_t pc = core::next_code_point(piece, p);
+      match = u_toupper(static_cast<UChar32>(kc)) == u_toupper(static_cast<UChar32>(pc));
+    }
+    if (match && p < piece.size() && piece[p] == '=') return piece.substr(p + 1);
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+SchResult<std::optional<std::string>> encode_pin_row_stream(
+    const std::array<std::optional<PinRowStream>, 3>& kept, PinRowStreamSlot slot,
+    std::vector<AuxiliaryRow> rows) {
+  using Result = std::optional<std::string>;
+  if (rows.empty()) return Result{};
+  const auto index = static_cast<std::size_t>(slot);
+  const std::optional<PinRowStream>& stream = kept[index];
+  if (!stream) {
+    for (AuxiliaryRow& row : rows) row.stored_bytes.reset();
+  } else {
+    const std::vector<AuxiliaryRow>& old = stream->rows;
+    bool same = old.size() == rows.size();
+    for (std::size_t i = 0; same && i < rows.size(); ++i) {
+      same = rows[i].name == old[i].name && rows[i].data == old[i].data;
+    }
+    if (same) return Result{stream->bytes};
+    // Kept rows by name, in stream order, so that each new row finds its match directly.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> by_name;
+    by_name.reserve(old.size());
+    for (std::size_t i = 0; i < old.size(); ++i) by_name[old[i].name].push_back(i);
+    for (AuxiliaryRow& row : rows) {
+      row.stored_bytes.reset();
+      auto found = by_name.find(row.name);
+      if (found == by_name.end()) continue;
+      for (std::size_t i : found->second) {
+        if (old[i].data == row.data) {
+          row.stored_bytes = old[i].stored_bytes;
+          break;
+        }
+      }
+    }
+  }
+  auto bytes = encode_auxiliary_stream(kPinRowStreamNames[index], rows);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return Result{std::move(*bytes)};
+}
+
+}  // namespace norvex::sch
