@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "core/unicode_text.hpp"
-#include "sch/fields/interim_text_functions.hpp"
+#include "sch/marker_codes.hpp"
+#include "sch/text_functions.hpp"
 
 #include "sch/record_dispatch.hpp"
 

@@ -4,7 +4,8 @@
 #include <unordered_set>
 
 #include "core/unicode_text.hpp"
-#include "sch/fields/interim_text_functions.hpp"
+#include "sch/marker_codes.hpp"
+#include "sch/text_functions.hpp"
 #include "sch/primitives/erc_violation_names.hpp"
 
 #include "sch/record_dispatch.hpp"
