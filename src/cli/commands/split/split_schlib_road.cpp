@@ -1,0 +1,25 @@
+#include "cli/commands/split/split_schlib_road.hpp"
+
+#include <fmt/format.h>
+
+#include "cli/console.hpp"
+#include "sch/schlib/reader.hpp"
+#include "sch/schlib/split.hpp"
+
+namespace norvex::cli {
+
+std::expected<SplitTally, std::string> split_schlib_road(const std::filesystem::path& input,
+                                                         const std::filesystem::path& output_dir,
+                                                         const std::string& pattern,
+                                                         const std::optional<std::vector<std::string>>& symbols) {
+  auto library = sch::schlib::open_schlib(input);
+  if (!library) return std::unexpected(library.error().structured());
+  print_to_stdout(fmt::format("Found {} symbol(s)\n", library->symbols.size()));
+  auto rows = sch::schlib::split_schlib(*library, output_dir, sch::schlib::SplitOptions{pattern, symbols});
+  if (!rows) return std::unexpected(rows.error().structured());
+  SplitTally tally;
+  for (const auto& row : *rows) ++(row.output_path ? tally.succeeded : tally.failed);
+  return tally;
+}
+
+}  // namespace norvex::cli

@@ -1,0 +1,79 @@
+#pragma once
+
+// The values every operation of the library container works on: one opened or newly made
+// library and its symbols, with the stream map that keeps every stream of the file as read.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sch/document_limits.hpp"
+#include "sch/pins/auxiliary_stream.hpp"
+#include "sch/pins/library_stream_map.hpp"
+#include "sch/raw_fields.hpp"
+#include "sch/record_collection.hpp"
+#include "sch/schlib/image_payload.hpp"
+
+namespace norvex::sch::schlib {
+
+// One Image record of a symbol with the payload of its Storage row. The record copy shares
+// the collection token of the record it was taken from, which is how the writer finds it.
+struct AttachedImage {
+  SchRecord record;
+  std::shared_ptr<const EmbeddedImage> image;
+};
+
+struct SchLibSymbol {
+  std::string storage_name;
+  std::string storage_name_as_read;
+  std::string library_reference;
+  std::string description;
+  RecordCollection records{false, true};
+  std::string data_as_read;
+  std::vector<std::uint64_t> owner_indices;
+  std::vector<AttachedImage> images;
+  std::optional<std::string> header_reference;
+  std::shared_ptr<const CollectionToken> factory_wrapper_token;
+  std::int32_t part_count = 0;
+};
+
+struct SchLibrary {
+  std::string file_name;
+  RawFields header;
+  std::vector<SchLibSymbol> symbols;
+  std::vector<std::string> storages;
+  std::vector<std::uint64_t> record_counts_as_read;
+  std::vector<std::pair<std::string, std::string>> symbol_names_as_read;
+  std::vector<std::string> storage_names_as_read;
+  std::vector<AuxiliaryRow> storage_rows;
+  std::optional<std::string> source_path;
+  std::map<std::string, std::string> section_keys;
+  std::map<std::string, std::string> section_keys_by_lower_case;
+  std::set<std::string> used_storage_row_names;
+  std::uint64_t document_id = 0;
+  std::uint64_t font_count_as_read = 0;
+  LibraryStreamMap streams;
+  std::uint64_t extra_field_count = 0;
+  SchDocumentLimits limits;
+  bool header_in_sync = true;
+  bool symbols_changed = false;
+};
+
+// What one read has counted so far; every addition stops at the largest value.
+struct FieldCounters {
+  std::uint64_t records = 0;
+  std::uint64_t fields = 0;
+  std::uint64_t payload_bytes = 0;
+  bool binary_mode = false;
+
+  static void add(std::uint64_t& counter, std::uint64_t n) {
+    counter = counter > UINT64_MAX - n ? UINT64_MAX : counter + n;
+  }
+};
+
+}  // namespace norvex::sch::schlib

@@ -1,0 +1,298 @@
+#include "sch/schlib/reader.hpp"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+#include "sch/record_codec.hpp"
+#include "sch/text_functions.hpp"
+#include "sch/schlib/container.hpp"
+#include "sch/schlib/document_counter.hpp"
+#include "sch/schlib/file_format.hpp"
+#include "sch/schlib/model.hpp"
+#include "core/unicode_text.hpp"
+#include "sch/schlib/storage_rows.hpp"
+#include "sch/schlib/symbol_reader.hpp"
+#include "sch/record_common.hpp"
+
+namespace norvex::sch::schlib {
+namespace {
+
+// The first text record of a stream, empty when the stream has none.
+std::expected<RawFields, SchError> first_record_fields(const std::vector<RawRecord>& records, std::string_view stream) {
+  if (records.empty()) return RawFields{};
+  if (std::holds_alternative<BinaryRecord>(records.front())) {
+    return std::unexpected(container_error(stream, "first record is binary"));
+  }
+  return std::get<RawFields>(records.front());
+}
+
+void count_records(const std::vector<RawRecord>& records, FieldCounters& counters) {
+  FieldCounters::add(counters.records, records.size());
+  for (const RawRecord& record : records) {
+    if (const auto* fields = std::get_if<RawFields>(&record)) FieldCounters::add(counters.fields, fields->size());
+  }
+}
+
+struct SectionPair {
+  std::string library_reference;
+  std::string storage_name;
+};
+
+// Reads the length-prefixed Windows-1252 texts of a binary SectionKeys record.
+std::expected<std::vector<SectionPair>, SchError> read_binary_section_keys(std::string_view payload) {
+  const auto past_end = [] { return container_error("SectionKeys", "binary field runs past its record"); };
+  if (payload.size() < 5) return std::unexpected(past_end());
+  const std::uint32_t raw_count = static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[1])) |
+                                  (static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[2])) << 8) |
+                                  (static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[3])) << 16) |
+                                  (static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[4])) << 24);
+  const std::int32_t count = static_cast<std::int32_t>(raw_count);
+  std::vector<SectionPair> pairs;
+  std::size_t at = 5;
+  const auto read_text = [&]() -> std::expected<std::string, SchError> {
+    if (at >= payload.size()) return std::unexpected(past_end());
+    const std::size_t length = static_cast<std::uint8_t>(payload[at]);
+    if (payload.size() - at - 1 < length) return std::unexpected(past_end());
+    std::string text = core::decode_windows_1252(payload.substr(at + 1, length));
+    at += 1 + length;
+    return text;
+  };
+  for (std::int32_t i = 0; i < count; ++i) {
+    auto reference = read_text();
+    if (!reference) return std::unexpected(reference.error());
+    auto storage = read_text();
+    if (!storage) return std::unexpected(storage.error());
+    pairs.push_back({std::move(*reference), std::move(*storage)});
+  }
+  return pairs;
+}
+
+std::expected<std::vector<SectionPair>, SchError> read_text_section_keys(const RawFields& fields) {
+  if (auto checked = parse_record_number(fields.get("RECORD"), "SectionKeys", 0); !checked) {
+    return std::unexpected(checked.error());
+  }
+  std::vector<SectionPair> pairs;
+  const std::optional<std::int32_t> count = parse_trimmed_i32(fields.get("KeyCount").value_or(""));
+  if (!count || *count < 1) return pairs;
+  for (std::int32_t i = 0; i < *count; ++i) {
+    pairs.push_back({text_preferring_utf8(fields, fmt::format("LibRef{}", i)).value_or(""),
+                     text_preferring_utf8(fields, fmt::format("SectionKey{}", i)).value_or("")});
+  }
+  return pairs;
+}
+
+std::expected<void, SchError> read_section_keys(const ContainerStreams& container, FieldCounters& counters,
+                                                SchLibrary& library) {
+  const std::string* stream = container.find_ignoring_case("SectionKeys");
+  if (stream == nullptr) return {};
+  const std::vector<RawRecord> records = parse_raw_record(*stream);
+  count_records(records, counters);
+  std::vector<SectionPair> pairs;
+  if (!records.empty()) {
+    const auto* binary = std::get_if<BinaryRecord>(&records.front());
+    auto read = binary ? read_binary_section_keys(binary->bytes) : read_text_section_keys(std::get<RawFields>(records.front()));
+    if (!read) return std::unexpected(read.error());
+    pairs = std::move(*read);
+  }
+  for (SectionPair& pair : pairs) {
+    if (pair.library_reference.empty() || pair.storage_name.empty()) continue;
+    if (library.section_keys.contains(pair.library_reference)) continue;
+    library.section_keys_by_lower_case.try_emplace(core::to_lower_full(pair.library_reference), pair.library_reference);
+    library.section_keys.emplace(pair.library_reference, sanitize_storage_name(pair.storage_name));
+  }
+  return {};
+}
+
+struct SymbolOrder {
+  std::vector<std::pair<std::string, std::string>> pairs;  // storage name, library reference
+  bool from_header = false;
+};
+
+SymbolOrder directory_order(const std::vector<std::string>& symbol_storages, const SchLibrary& library) {
+  // Storage name (lower-cased) to a library reference of the SectionKeys pairs.
+  std::unordered_map<std::string, std::string> reference_of_storage;
+  for (const auto& [reference, storage] : library.section_keys) {
+    reference_of_storage.try_emplace(core::to_lower_full(storage), reference);
+  }
+  SymbolOrder order;
+  order.pairs.reserve(symbol_storages.size());
+  for (const std::string& storage : symbol_storages) {
+    auto it = reference_of_storage.find(core::to_lower_full(storage));
+    order.pairs.emplace_back(storage, it == reference_of_storage.end() ? storage : it->second);
+  }
+  return order;
+}
+
+SymbolOrder order_symbols(const RawFields& header, const std::vector<std::string>& symbol_storages,
+                          const SchLibrary& library) {
+  const std::optional<std::string_view> comp_count = header.get("CompCount");
+  if (!comp_count) return directory_order(symbol_storages, library);
+  const std::optional<std::int32_t> parsed = parse_trimmed_i32(*comp_count);
+  const std::int64_t n = parsed && *parsed > 0 ? *parsed : 0;
+
+  std::unordered_map<std::string, std::size_t> storage_by_lower_name;
+  storage_by_lower_name.reserve(symbol_storages.size());
+  for (std::size_t i = 0; i < symbol_storages.size(); ++i) {
+    storage_by_lower_name.try_emplace(core::to_lower_full(symbol_storages[i]), i);
+  }
+  SymbolOrder order;
+  std::vector<bool> matched(symbol_storages.size(), false);
+  bool repeated = false;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::optional<std::string> reference = text_preferring_utf8(header, fmt::format("LibRef{}", i));
+    if (!reference) return directory_order(symbol_storages, library);
+    std::string storage_name;
+    if (auto exact = library.section_keys.find(*reference); exact != library.section_keys.end()) {
+      storage_name = exact->second;
+    } else if (auto lower = library.section_keys_by_lower_case.find(core::to_lower_full(*reference));
+               lower != library.section_keys_by_lower_case.end()) {
+      storage_name = library.section_keys.at(lower->second);
+    } else {
+      storage_name = sanitize_storage_name(*reference);
+    }
+    auto found = storage_by_lower_name.find(core::to_lower_full(storage_name));
+    if (found == storage_by_lower_name.end()) return directory_order(symbol_storages, library);
+    if (matched[found->second]) repeated = true;
+    matched[found->second] = true;
+    order.pairs.emplace_back(symbol_storages[found->second], std::move(*reference));
+  }
+  if (static_cast<std::uint64_t>(n) != symbol_storages.size() || repeated) {
+    return directory_order(symbol_storages, library);
+  }
+  order.from_header = true;
+  return order;
+}
+
+}  // namespace
+
+std::optional<ImageRecordFacts> image_record_facts(const SchRecord& record) {
+  if (record.kind() != SchRecordKind::Image) return std::nullopt;
+  const RawFields& fields = record.common().kept_fields;
+  ImageRecordFacts facts;
+  facts.file_name = unescape_pipe_characters_copy(text_preferring_utf8(fields, "FileName").value_or(""));
+  const std::optional<std::int64_t> orientation = parse_trimmed_i64(fields.get("Orientation").value_or(""));
+  facts.orientation = orientation && *orientation >= 0 && *orientation <= 3 ? static_cast<std::uint32_t>(*orientation) : 0;
+  facts.embedded = fields.get("EmbedImage").value_or("") == "T";
+  return facts;
+}
+
+std::set<std::string> attach_library_images(std::vector<SchLibSymbol>& symbols, const std::vector<AuxiliaryRow>& rows) {
+  struct Site {
+    std::size_t symbol;
+    std::size_t record;
+  };
+  std::vector<Site> sites;
+  std::vector<ImageReference> references;
+  for (std::size_t s = 0; s < symbols.size(); ++s) {
+    const auto& records = symbols[s].records.records();
+    for (std::size_t r = 0; r < records.size(); ++r) {
+      auto facts = image_record_facts(records[r]);
+      if (!facts) continue;
+      sites.push_back({s, r});
+      references.push_back(ImageReference{facts->orientation, std::move(facts->file_name), nullptr, facts->embedded});
+    }
+  }
+  std::set<std::string> used;
+  if (sites.empty()) return used;
+  const auto assigned = assign_image_storage_keys(rows, references);
+  std::unordered_set<std::string> row_names;
+  for (const AuxiliaryRow& row : rows) row_names.insert(core::to_lower_full(row.name));
+  // One decoded payload per row, shared by every record that uses it.
+  std::vector<std::shared_ptr<const EmbeddedImage>> decoded(rows.size());
+  for (std::size_t k = 0; k < sites.size(); ++k) {
+    if (!assigned[k]) continue;
+    for (std::string name : {core::to_lower_full(references[k].file_name),
+                             core::to_lower_full(image_storage_key(references[k].file_name, references[k].orientation))}) {
+      if (row_names.contains(name)) used.insert(std::move(name));
+    }
+    auto& image = decoded[*assigned[k]];
+    if (!image) image = make_embedded_image(std::make_shared<const std::string>(rows[*assigned[k]].data));
+    SchLibSymbol& symbol = symbols[sites[k].symbol];
+    symbol.images.push_back(AttachedImage{symbol.records.records()[sites[k].record].clone(), image});
+  }
+  return used;
+}
+
+std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) {
+  auto container = read_schlib_streams(file);
+  if (!container) return std::unexpected(container.error());
+  FieldCounters counters;
+  SchLibrary library;
+
+  const std::string* header_stream = container->find_ignoring_case("FileHeader");
+  if (header_stream == nullptr) return std::unexpected(container_error("FileHeader", "SchLib is missing FileHeader"));
+  const std::vector<RawRecord> header_records = parse_raw_record(*header_stream);
+  count_records(header_records, counters);
+  auto header = first_record_fields(header_records, "FileHeader");
+  if (!header) return std::unexpected(header.error());
+  library.header = std::move(*header);
+  if (auto number = parse_record_number(library.header.get("RECORD"), "FileHeader", 0); !number) {
+    return std::unexpected(number.error());
+  }
+  if (auto checked = check_header_value(library.header, kSchLibHeaderText, "SchLib"); !checked) {
+    return std::unexpected(checked.error());
+  }
+
+  if (auto keys = read_section_keys(*container, counters, library); !keys) return std::unexpected(keys.error());
+
+  std::vector<std::string> symbol_storages;
+  for (const std::string& storage : container->storages) {
+    if (is_top_level(storage) && container->streams.entries().contains(storage + "/Data")) {
+      symbol_storages.push_back(storage);
+    }
+  }
+  const SymbolOrder order = order_symbols(library.header, symbol_storages, library);
+
+  // Every decompression of the read draws on one budget under the document limits.
+  BlobBudget budget{library.limits.decompressed_blob_bytes, library.limits.total_decompressed_blob_bytes, 0};
+  if (const std::string* storage = container->find_ignoring_case("Storage")) {
+    auto decoded = decode_auxiliary_stream(*storage, "Icon storage", counters.binary_mode, budget);
+    if (!decoded) return std::unexpected(decoded.error());
+    FieldCounters::add(counters.records, decoded->rows.size());
+    for (const AuxiliaryRow& row : decoded->rows) FieldCounters::add(counters.payload_bytes, row.data.size());
+    library.storage_rows = dedupe_rows_ignoring_case(std::move(decoded->rows));
+  }
+
+  library.symbols.reserve(order.pairs.size());
+  for (const auto& [storage, reference] : order.pairs) {
+    auto symbol = read_symbol(storage, reference, *container, counters, budget);
+    if (!symbol) return std::unexpected(symbol.error());
+    if (*symbol) library.symbols.push_back(std::move(**symbol));
+  }
+  if (auto checked = check_additional_streams(library.symbols, *container, counters); !checked) {
+    return std::unexpected(checked.error());
+  }
+  library.used_storage_row_names = attach_library_images(library.symbols, library.storage_rows);
+  library.header_in_sync = order.from_header && check_header_entries(library.header, library.symbols);
+
+  const std::uint64_t header_fields = library.header.size();
+  library.extra_field_count = counters.fields >= header_fields ? counters.fields - header_fields : 0;
+  for (const SchLibSymbol& symbol : library.symbols) {
+    library.symbol_names_as_read.emplace_back(symbol.storage_name, symbol.library_reference);
+    library.storage_names_as_read.push_back(symbol.storage_name);
+  }
+  library.document_id = next_document_id();
+  library.storages = std::move(container->storages);
+  library.streams = std::move(container->streams);
+  if (auto checked = check_library_symbols(library.symbols); !checked) return std::unexpected(checked.error());
+  for (const SchLibSymbol& symbol : library.symbols) library.record_counts_as_read.push_back(symbol.records.size());
+  return library;
+}
+
+std::expected<SchLibrary, SchError> open_schlib(const std::filesystem::path& path) {
+  auto file = core::open_compound_file(path);
+  if (!file) return std::unexpected(schlib_ole_error("open SchLib", std::nullopt, std::move(file.error())));
+  auto library = read_schlib(*file);
+  if (!library) return library;
+  const std::string name = path.filename().string();
+  if (core::utf8_lossy(name) == name) library->file_name = name;
+  library->source_path = core::utf8_lossy(path.string());
+  return library;
+}
+
+}  // namespace norvex::sch::schlib

@@ -1,0 +1,31 @@
+#pragma once
+
+// Reading a SchLib file into a library, or refusing it with one error.
+
+#include <expected>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/compound_file_reader.hpp"
+#include "sch/schlib/library.hpp"
+
+namespace norvex::sch::schlib {
+
+std::expected<SchLibrary, SchError> open_schlib(const std::filesystem::path& path);
+std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file);
+
+// Gives every symbol's Image records the payloads of their Storage rows; returns the
+// lower-cased names of the rows used.
+std::set<std::string> attach_library_images(std::vector<SchLibSymbol>& symbols, const std::vector<AuxiliaryRow>& rows);
+
+// The Orientation, FileName and EmbedImage of an Image record, as row matching needs them.
+struct ImageRecordFacts {
+  std::uint32_t orientation = 0;
+  std::string file_name;
+  bool embedded = false;
+};
+std::optional<ImageRecordFacts> image_record_facts(const SchRecord& record);
+
+}  // namespace norvex::sch::schlib

@@ -1,0 +1,121 @@
+#pragma once
+
+// Libraries for tests, made in memory and written by our own writer.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/compound_file_reader.hpp"
+#include "core/compound_file_writer.hpp"
+#include "sch/record_dispatch.hpp"
+#include "sch/schlib/reader.hpp"
+#include "sch/schlib/symbol_reader.hpp"
+#include "sch/schlib/writer.hpp"
+
+namespace norvex::sch::schlib::testing {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+inline SchRecord record_from(const Fields& pairs) {
+  RawFields fields;
+  for (const auto& [key, value] : pairs) fields.set(key, value);
+  auto record = parse_schematic_record(std::move(fields));
+  EXPECT_TRUE(record.has_value()) << (record ? "" : record.error().structured());
+  return std::move(*record);
+}
+
+// A symbol made in memory: a Component root naming the reference, then the given records.
+inline SchLibSymbol make_symbol(const std::string& storage, const std::string& reference,
+                                std::initializer_list<Fields> children = {}, const std::string& description = "") {
+  SchLibSymbol symbol;
+  symbol.storage_name = storage;
+  symbol.storage_name_as_read = storage;
+  symbol.library_reference = reference;
+  symbol.description = description;
+  symbol.part_count = 2;
+  Fields root{{"RECORD", "1"}, {"LibReference", reference}, {"PartCount", "2"}, {"UniqueID", "ROOT" + storage}};
+  if (!description.empty()) root.emplace_back("ComponentDescription", description);
+  std::vector<SchRecord> records{record_from(root)};
+  for (const Fields& child : children) records.push_back(record_from(child));
+  symbol.owner_indices = owner_index_list(records);
+  for (SchRecord& record : records) EXPECT_TRUE(symbol.records.attach(std::move(record)).has_value());
+  symbol.records.set_changed(true);
+  return symbol;
+}
+
+inline Fields rectangle(int owner = 0) {
+  return {{"RECORD", "14"}, {"OwnerIndex", std::to_string(owner)}, {"Location.X", "10"}, {"Corner.X", "20"}};
+}
+
+// A new library holding the symbols, ready to be written.
+inline SchLibrary make_library(std::vector<SchLibSymbol> symbols) {
+  auto library = default_schlib_header();
+  EXPECT_TRUE(library.has_value());
+  library->symbols = std::move(symbols);
+  library->symbols_changed = true;
+  library->header_in_sync = false;
+  return std::move(*library);
+}
+
+inline std::string build_bytes(const SchLibrary& library) {
+  auto bytes = build_schlib(library);
+  EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error().structured());
+  return bytes ? std::move(*bytes) : std::string();
+}
+
+inline SchLibrary read_bytes(const std::string& bytes) {
+  auto file = core::parse_compound_file(bytes);
+  EXPECT_TRUE(file.has_value());
+  auto library = read_schlib(*file);
+  EXPECT_TRUE(library.has_value()) << (library ? "" : library.error().structured());
+  return std::move(*library);
+}
+
+// Every stream of a compound file by path.
+inline std::map<std::string, std::string> streams_of(const std::string& bytes) {
+  auto file = core::parse_compound_file(bytes);
+  EXPECT_TRUE(file.has_value());
+  std::map<std::string, std::string> out;
+  for (const std::string& path : file->list_entries(true, false)) out[path] = *file->read_stream(path);
+  return out;
+}
+
+// A compound file made directly from streams, for inputs our writer would never produce.
+inline std::string raw_file(std::initializer_list<std::pair<std::string, std::string>> streams) {
+  core::CompoundFileTree tree;
+  for (const auto& [path, bytes] : streams) tree.add_stream(path, bytes);
+  return *tree.serialize();
+}
+
+// One framed text record: "|KEY=VALUE|..." with the 4-byte header and a final NUL.
+inline std::string text_record(const Fields& fields) {
+  std::string payload;
+  for (const auto& [key, value] : fields) payload += "|" + key + "=" + value;
+  payload.push_back('\0');
+  std::string framed;
+  const std::size_t n = payload.size();
+  framed.push_back(static_cast<char>(n & 0xFF));
+  framed.push_back(static_cast<char>((n >> 8) & 0xFF));
+  framed.push_back(static_cast<char>((n >> 16) & 0xFF));
+  framed.push_back('\0');
+  return framed + payload;
+}
+
+inline std::string binary_record(const std::string& payload) {
+  std::string framed;
+  const std::size_t n = payload.size();
+  framed.push_back(static_cast<char>(n & 0xFF));
+  framed.push_back(static_cast<char>((n >> 8) & 0xFF));
+  framed.push_back(static_cast<char>((n >> 16) & 0xFF));
+  framed.push_back('\1');
+  return framed + payload;
+}
+
+inline const std::string kHeaderRecord =
+    text_record({{"HEADER", "Mivron for Windows - Schematic Library Editor Binary File Version 5.0"}});
+
+}  // namespace norvex::sch::schlib::testing

@@ -1,0 +1,94 @@
+#include "sch/schlib/split.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/testing_temp_dir.hpp"
+#include "sch/schlib/schlib_test_support.hpp"
+
+namespace norvex::sch::schlib {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+SchLibrary three_symbol_library() {
+  SchLibrary source = make_library({make_symbol("A", "A", {rectangle()}), make_symbol("B", "Bee", {rectangle()}),
+                                    make_symbol("C", "C")});
+  source.streams.replace("A/PinFrac", std::string("side"));
+  return read_bytes(build_bytes(source));
+}
+
+std::vector<std::string> file_names(const std::vector<SplitRow>& rows) {
+  std::vector<std::string> names;
+  for (const SplitRow& row : rows) names.push_back(row.output_path ? row.output_path->filename().string() : "-");
+  return names;
+}
+
+TEST(SchLibSplit, WritesOneReadableLibraryPerSymbol) {
+  norvex::testing::ScopedTempDir dir;
+  const SchLibrary source = three_symbol_library();
+  std::ofstream(dir.path() / "A.SchLib") << "stale";
+  auto rows = split_schlib(source, dir.path() / "out" / "nested", SplitOptions{});
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_EQ(file_names(*rows), (std::vector<std::string>{"A.SchLib", "B.SchLib", "C.SchLib"}));
+
+  auto a = open_schlib(dir.path() / "out" / "nested" / "A.SchLib");
+  ASSERT_TRUE(a.has_value()) << a.error().structured();
+  ASSERT_EQ(a->symbols.size(), 1u);
+  EXPECT_EQ(a->symbols[0].records.size(), 2u);
+  EXPECT_EQ(a->header.get("CompCount"), "1");
+  EXPECT_EQ(a->streams.find("A/PinFrac") != nullptr, true);
+  EXPECT_EQ(a->streams.find("B/Data"), nullptr);
+
+  auto b = open_schlib(dir.path() / "out" / "nested" / "B.SchLib");
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(b->symbols[0].library_reference, "Bee");
+  EXPECT_EQ(b->header.get("LibRef0"), "Bee");
+  EXPECT_TRUE(b->header_in_sync);
+}
+
+TEST(SchLibSplit, NamesFilesByPatternAndSelection) {
+  norvex::testing::ScopedTempDir dir;
+  const SchLibrary source = three_symbol_library();
+  struct Case {
+    SplitOptions options;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {{"fixed.SchLib", std::nullopt}, {"fixed.SchLib", "fixed_2.SchLib", "fixed_3.SchLib"}},
+      {{"{{{symbol_name:}}}.SchLib", std::vector<std::string>{"C", "nope", "C"}}, {"{C}.SchLib"}},
+      {{"x.SchLib", std::vector<std::string>{}}, {}},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    auto rows = split_schlib(source, dir.path() / std::to_string(k++), c.options);
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(file_names(*rows), c.names);
+  }
+}
+
+TEST(SchLibSplit, ReportsEachFailingSymbolAndGoesOn) {
+  norvex::testing::ScopedTempDir dir;
+  const SchLibrary source = three_symbol_library();
+  for (const char* pattern : {"{symbol_name", "a/{symbol_name}", "\t{symbol_name}"}) {
+    ::testing::internal::CaptureStderr();
+    auto rows = split_schlib(source, dir.path(), SplitOptions{pattern, std::nullopt});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(file_names(*rows), (std::vector<std::string>{"-", "-", "-"}));
+    EXPECT_TRUE(err.starts_with("Cannot split symbol A: InvalidValue { operation: \"split SchLib library\", field: "
+                                "\"name_pattern\", reason: \""))
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3);
+  }
+  fs::create_directories(dir.path() / "blocker");
+  std::ofstream(dir.path() / "blocker" / "file") << "";
+  auto refused = split_schlib(source, dir.path() / "blocker" / "file" / "sub", SplitOptions{});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().structured().find("create SchLib split directory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace norvex::sch::schlib

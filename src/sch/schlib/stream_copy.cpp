@@ -1,0 +1,78 @@
+#include "sch/schlib/stream_copy.hpp"
+
+#include "core/unicode_text.hpp"
+
+namespace norvex::sch::schlib {
+namespace {
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+StorageHeads::StorageHeads(const std::vector<std::string>& storages) {
+  for (const std::string& entry : storages) {
+    const std::size_t slash = entry.find('/');
+    heads_[entry.substr(0, slash)].push_back(entry);
+  }
+}
+
+const std::vector<std::string>* StorageHeads::entries_of(std::string_view storage) const {
+  auto it = heads_.find(std::string(storage));
+  return it == heads_.end() ? nullptr : &it->second;
+}
+
+void copy_symbol_streams(LibraryStreamMap& target_streams, std::vector<std::string>& target_storages,
+                         const LibraryStreamMap& source_streams, const StorageHeads& source_storages,
+                         std::string_view source_storage, std::string_view new_storage) {
+  const std::string prefix = std::string(source_storage) + "/";
+  const auto& entries = source_streams.entries();
+  // The streams under the prefix form one run of the path-ordered map.
+  for (auto it = entries.lower_bound(prefix); it != entries.end() && it->first.starts_with(prefix); ++it) {
+    std::string path = std::string(new_storage) + "/" + it->first.substr(prefix.size());
+    target_streams.replace(path, it->second);
+  }
+  const std::vector<std::string>* storages = source_storages.entries_of(source_storage);
+  if (storages == nullptr) return;
+  for (const std::string& entry : *storages) {
+    std::string renamed;
+    if (entry == source_storage) {
+      renamed = new_storage;
+    } else if (entry.starts_with(prefix)) {
+      renamed = std::string(new_storage) + "/" + entry.substr(prefix.size());
+    } else {
+      continue;
+    }
+    const std::string lowered = core::to_lower_full(renamed);
+    bool present = false;
+    for (const std::string& existing : target_storages) {
+      if (core::to_lower_full(existing) == lowered) {
+        present = true;
+        break;
+      }
+    }
+    if (!present) target_storages.push_back(std::move(renamed));
+  }
+}
+
+std::optional<LibAdditionalStream> find_lib_additional_stream(const LibraryStreamMap& streams) {
+  for (const auto& [path, bytes] : streams.entries()) {
+    if (equals_ignoring_ascii_case(path, "LibAdditional")) return LibAdditionalStream{path, &bytes};
+  }
+  return std::nullopt;
+}
+
+void copy_lib_additional_stream(LibraryStreamMap& target_streams, const std::optional<LibAdditionalStream>& source) {
+  if (!source) return;
+  target_streams.replace(source->path, *source->bytes);
+}
+
+}  // namespace norvex::sch::schlib

@@ -1,0 +1,194 @@
+#include "sch/schlib/writer.hpp"
+
+#include <fmt/format.h>
+
+#include "core/compound_file_writer.hpp"
+#include "sch/record_codec.hpp"
+#include "sch/record_identity.hpp"
+#include "sch/schlib/container.hpp"
+#include "sch/schlib/document_counter.hpp"
+#include "sch/schlib/file_format.hpp"
+#include "sch/schlib/header_keys.hpp"
+#include "sch/schlib/reader.hpp"
+#include "sch/schlib/rebuild.hpp"
+#include "sch/schlib/staged_replacement.hpp"
+
+namespace norvex::sch::schlib {
+namespace {
+
+constexpr std::uint64_t kMaxRecordTotal = 2147483647;
+
+void remove_keys_where(RawFields& fields, bool (*matches)(std::string_view)) {
+  std::vector<std::string> doomed;
+  for (const auto& [key, value] : fields.fields()) {
+    if (matches(key)) doomed.push_back(key);
+  }
+  for (const std::string& key : doomed) fields.remove(key);
+}
+
+std::expected<void, SchError> write_symbol_keys(const SchLibrary& library, RawFields& header) {
+  remove_keys_where(header, is_symbol_index_key);
+  header.set("CompCount", std::to_string(library.symbols.size()));
+  for (std::size_t i = 0; i < library.symbols.size(); ++i) {
+    const SchLibSymbol& symbol = library.symbols[i];
+    const auto& records = symbol.records.records();
+    if (records.empty() || records.front().kind() != SchRecordKind::Component) {
+      return std::unexpected(container_error("FileHeader", "symbol has no component root"));
+    }
+    std::string reference = symbol.library_reference;
+    if (symbol.header_reference) {
+      if (auto checked = check_header_reference_storage(symbol.storage_name, *symbol.header_reference); !checked) {
+        return checked;
+      }
+      reference = *symbol.header_reference;
+    }
+    header.set(fmt::format("LibRef{}", i), std::move(reference));
+    header.set(fmt::format("PartCount{}", i), std::to_string(symbol.part_count));
+    if (!symbol.description.empty()) header.set(fmt::format("CompDescr{}", i), symbol.description);
+    const std::vector<std::string> aliases = parse_alias_list(records.front().common().kept_fields);
+    if (!aliases.empty()) {
+      header.set(fmt::format("AliasCount{}", i), std::to_string(aliases.size()));
+      for (std::size_t j = 0; j < aliases.size(); ++j) header.set(fmt::format("Comp{}Alias{}", i, j), aliases[j]);
+    }
+  }
+  return {};
+}
+
+std::uint64_t record_total(const SchLibrary& library) {
+  std::uint64_t total = 1;
+  for (const SchLibSymbol& symbol : library.symbols) {
+    FieldCounters::add(total, symbol.records.size());
+    const auto& records = symbol.records.records();
+    if (symbol.records.changed() && !records.empty() && records.back().kind() == SchRecordKind::Pin) {
+      FieldCounters::add(total, 1);
+    }
+  }
+  return total;
+}
+
+bool record_counts_changed(const SchLibrary& library) {
+  if (library.symbols.size() != library.record_counts_as_read.size()) return true;
+  for (std::size_t i = 0; i < library.symbols.size(); ++i) {
+    if (library.symbols[i].records.size() != library.record_counts_as_read[i]) return true;
+  }
+  return false;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<std::string, SchError> build_schlib(const SchLibrary& library) {
+  RawFields header = library.header;
+  if (library.symbols_changed) {
+    if (auto written = write_symbol_keys(library, header); !written) return std::unexpected(written.error());
+  }
+  const std::uint64_t total = record_total(library);
+  if (total > kMaxRecordTotal) {
+    return std::unexpected(SchError{SchError::LimitExceeded{"total_records_per_document", total, kMaxRecordTotal,
+                                                            std::string("FileHeader"), std::nullopt, std::nullopt}});
+  }
+  if (library.symbols_changed || record_counts_changed(library)) header.set("Weight", std::to_string(total));
+
+  // The stored FileHeader stream is kept, later records included, while its fields are unchanged.
+  std::string header_bytes;
+  const std::string folded_header = fold_entry_path("FileHeader");
+  const std::string* stored_header = nullptr;
+  for (const auto& [path, bytes] : library.streams.entries()) {
+    if (fold_entry_path(path) == folded_header) {
+      stored_header = &bytes;
+      break;
+    }
+  }
+  if (stored_header != nullptr && header.same_fields(library.header)) {
+    header_bytes = *stored_header;
+  } else {
+    auto encoded = encode_raw_record_stream(std::vector<RawRecord>{header});
+    if (!encoded) {
+      SchError error = std::move(encoded.error());
+      if (auto* limit = std::get_if<SchError::LimitExceeded>(&error.kind)) limit->stream = "FileHeader";
+      return std::unexpected(std::move(error));
+    }
+    header_bytes = std::move(*encoded);
+  }
+
+  auto rebuilt = rebuild_library_streams(library);
+  if (!rebuilt) return std::unexpected(rebuilt.error());
+  if (auto checked = check_tree_path_collisions(rebuilt->streams.entries(), rebuilt->storages); !checked) {
+    return std::unexpected(checked.error());
+  }
+
+  core::CompoundFileTree tree;
+  for (std::string storage : rebuilt->storages) {
+    std::replace(storage.begin(), storage.end(), '\\', '/');
+    tree.storages.insert(std::move(storage));
+  }
+  for (const auto& [path, bytes] : rebuilt->streams.entries()) {
+    if (equals_ignoring_ascii_case(path, "FileHeader")) continue;
+    tree.add_stream(path, bytes);
+  }
+  tree.add_stream("FileHeader", std::move(header_bytes));
+  auto bytes = tree.serialize();
+  if (!bytes) return std::unexpected(schlib_ole_error("build SchLib", std::nullopt, std::move(bytes.error())));
+  if (auto valid = validate_staged_schlib(*bytes); !valid) return std::unexpected(valid.error());
+  return std::move(*bytes);
+}
+
+std::expected<SchLibrary, SchError> default_schlib_header() {
+  auto seed = next_identity_seed();
+  if (!seed) return std::unexpected(seed.error());
+  const std::string unique_id = next_unique_id(*seed);
+  SchLibrary library;
+  for (const auto& [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"HEADER", std::string(kSchLibHeaderText)},
+           {"Weight", "1"},
+           {"MinorVersion", "9"},
+           {"UniqueID", unique_id},
+           {"FontIdCount", "1"},
+           {"UseMBCS", "T"},
+           {"IsBOC", "T"},
+           {"SheetStyle", "9"},
+           {"BorderOn", "T"},
+           {"SheetNumberSpaceSize", "12"},
+           {"AreaColor", "16317695"},
+           {"SnapGridOn", "T"},
+           {"SnapGridSize", "10"},
+           {"VisibleGridOn", "T"},
+           {"VisibleGridSize", "10"},
+           {"CustomX", "20000"},
+           {"CustomY", "20000"},
+           {"UseCustomSheet", "T"},
+           {"ReferenceZonesOn", "T"},
+           {"Display_Unit", "0"},
+           {"CompCount", "0"},
+           {"FontName1", "Times New Roman"},
+           {"Size1", "10"},
+       }) {
+    library.header.set(key, value);
+  }
+  library.document_id = next_document_id();
+  return library;
+}
+
+std::expected<void, SchError> validate_staged_schlib(std::string_view bytes) {
+  auto file = core::parse_compound_file(std::string(bytes));
+  if (!file) return std::unexpected(schlib_ole_error("validate staged SchLib", std::nullopt, std::move(file.error())));
+  auto library = read_schlib(*file);
+  if (!library) return std::unexpected(library.error());
+  return {};
+}
+
+std::expected<void, SchError> write_schlib_file(const SchLibrary& library, const std::filesystem::path& path) {
+  auto bytes = build_schlib(library);
+  if (!bytes) return std::unexpected(bytes.error());
+  return publish_staged_schematic_file(path, *bytes, validate_staged_schlib);
+}
+
+}  // namespace norvex::sch::schlib
