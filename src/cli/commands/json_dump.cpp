@@ -5,7 +5,9 @@
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
 #include "sch/json/schdoc_json.hpp"
+#include "sch/json/schlib_json.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schlib/reader.hpp"
 
 namespace norvex::cli {
 
@@ -25,6 +27,12 @@ sch::SchResult<std::string> render_schdoc(const std::filesystem::path& input, bo
   // The document is released before the text is printed.
   return tagged ? sch::json::serialize_schdoc_json_tagged(*document, document->limits.json_output_bytes)
                 : sch::json::serialize_schdoc_json(*document);
+}
+
+sch::SchResult<std::string> render_schlib(const std::filesystem::path& input, bool tagged) {
+  auto library = sch::schlib::open_schlib(input);
+  if (!library) return std::unexpected(std::move(library.error()));
+  return tagged ? sch::json::serialize_schlib_json_tagged(*library) : sch::json::serialize_schlib_json(*library);
 }
 
 }  // namespace
@@ -47,8 +55,7 @@ int run_json_dump_command(const ArgumentList& args) {
   if (has_extension_ignore_case(path, "SchDoc")) {
     text = render_schdoc(path, tagged);
   } else if (has_extension_ignore_case(path, "SchLib")) {
-    print_error_line("error: SchLib input is not available in this build");
-    return 1;
+    text = render_schlib(path, tagged);
   } else {
     return usage_error();
   }
