@@ -12,7 +12,7 @@
 #include "sch/schdoc/schdoc_owners.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
-#include "sch/schdoc/schdoc_staged_file.hpp"
+#include "sch/schlib/staged_replacement.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
 
 namespace norvex::sch::schdoc {
@@ -204,7 +204,8 @@ SchResult<void> validate_staged_schdoc(std::string bytes) {
 SchResult<void> save_schdoc_file(const SchDocument& document, const std::filesystem::path& destination) {
   auto bytes = build_schdoc_bytes(document);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  return publish_staged_schematic_file(destination, *bytes, validate_staged_schdoc);
+  return schlib::publish_staged_schematic_file(
+      destination, *bytes, [](std::string_view read_back) { return validate_staged_schdoc(std::string(read_back)); });
 }
 
 SchResult<std::map<std::int64_t, std::int64_t>> remap_font_ids(FontTable& table, const std::vector<FontEntry>& fonts) {
