@@ -1,7 +1,69 @@
+#include <filesystem>
+#include <string>
+
 #include "cli/commands/commands.hpp"
+#include "cli/console.hpp"
+#include "cli/extension.hpp"
+#include "sch/json/schdoc_json.hpp"
+#include "sch/json/schlib_json.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schlib/reader.hpp"
 
 namespace norvex::cli {
 
-int run_json_dump_command(const ArgumentList& args) { return report_not_available(args); }
+namespace {
+
+constexpr std::string_view kHelpLine = "Usage: norvex-skelder json-dump [--tagged] <INPUT.SchDoc|INPUT.SchLib>\n";
+constexpr std::string_view kUsageLine = "Usage: norvex-skelder json-dump <INPUT>";
+
+int usage_error() {
+  print_error_line(kUsageLine);
+  return 2;
+}
+
+sch::SchResult<std::string> render_schdoc(const std::filesystem::path& input, bool tagged) {
+  auto document = sch::schdoc::open_schdoc(input);
+  if (!document) return std::unexpected(std::move(document.error()));
+  // The document is released before the text is printed.
+  return tagged ? sch::json::serialize_schdoc_json_tagged(*document, document->limits.json_output_bytes)
+                : sch::json::serialize_schdoc_json(*document);
+}
+
+sch::SchResult<std::string> render_schlib(const std::filesystem::path& input, bool tagged) {
+  auto library = sch::schlib::open_schlib(input);
+  if (!library) return std::unexpected(std::move(library.error()));
+  return tagged ? sch::json::serialize_schlib_json_tagged(*library) : sch::json::serialize_schlib_json(*library);
+}
+
+}  // namespace
+
+int run_json_dump_command(const ArgumentList& args) {
+  if (args.size() == 2 && (args[1] == "-h" || args[1] == "--help")) return print_to_stdout(kHelpLine);
+  if (args.empty() || args[0] != "json-dump") return usage_error();
+  bool tagged = false;
+  std::string input;
+  if (args.size() == 2) {
+    input = args[1];
+  } else if (args.size() == 3 && args[1] == "--tagged") {
+    tagged = true;
+    input = args[2];
+  } else {
+    return usage_error();
+  }
+  const std::filesystem::path path(input);
+  sch::SchResult<std::string> text;
+  if (has_extension_ignore_case(path, "SchDoc")) {
+    text = render_schdoc(path, tagged);
+  } else if (has_extension_ignore_case(path, "SchLib")) {
+    text = render_schlib(path, tagged);
+  } else {
+    return usage_error();
+  }
+  if (!text) {
+    print_error_line("error: " + text.error().structured());
+    return 1;
+  }
+  return print_json_to_stdout(*text);
+}
 
 }  // namespace norvex::cli

@@ -8,6 +8,8 @@
 
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+#include "sch/marker_codes.hpp"
 #include "sch/text_functions.hpp"
 #include "sch/record_common.hpp"
 

@@ -6,6 +6,7 @@
 
 #include "core/unicode_text.hpp"
 #include "sch/primitives/text_kind_ranges.hpp"
+#include "sch/marker_codes.hpp"
 #include "sch/text_functions.hpp"
 
 #include "sch/record_dispatch.hpp"

@@ -5,6 +5,7 @@
 
 #include "core/unicode_text.hpp"
 #include "sch/marker_codes.hpp"
+#include "sch/text_functions.hpp"
 #include "sch/primitives/erc_violation_names.hpp"
 
 #include "sch/record_dispatch.hpp"

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::sch::schlib {

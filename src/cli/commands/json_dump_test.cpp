@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+
+#include "cli/program_runner_test_support.hpp"
+#include "platform/files.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+
+namespace norvex::cli {
+namespace {
+
+using testing::run_program_process;
+
+std::filesystem::path example_document() {
+  return std::filesystem::path(NORVEX_SOURCE_DIR) / "examples" / "Example.SchDoc";
+}
+
+TEST(JsonDumpCommand, ArgumentForms) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+  };
+  const std::string usage = "Usage: norvex-skelder json-dump <INPUT>\n";
+  for (const Case& c : std::initializer_list<Case>{
+           {{"json-dump"}, 2, "", usage.c_str()},
+           {{"json-dump", "--help"}, 0, "Usage: norvex-skelder json-dump [--tagged] <INPUT.SchDoc|INPUT.SchLib>\n", ""},
+           {{"json-dump", "--tagged", "--help"}, 2, "", usage.c_str()},
+           {{"json-dump", "x.SchDoc", "--tagged"}, 2, "", usage.c_str()},
+           {{"json-dump", "--tagd", "x.SchDoc"}, 2, "", usage.c_str()},
+           {{"json-dump", ".SchDoc"}, 2, "", usage.c_str()},
+           {{"json-dump", "x.txt"}, 2, "", usage.c_str()},
+           {{"json-dump", "missing.SCHDOC"}, 1, "", "error: Ole { operation: \"open SchDoc\""},
+       }) {
+    auto result = run_program_process(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args.back();
+    EXPECT_EQ(result.out, c.out) << c.args.back();
+    EXPECT_TRUE(result.err.starts_with(c.err)) << c.args.back() << ": " << result.err;
+  }
+}
+
+TEST(JsonDumpCommand, PrintsTheExampleDocumentAsCommitted) {
+  for (bool tagged : {false, true}) {
+    std::vector<std::string> args{"json-dump"};
+    if (tagged) args.push_back("--tagged");
+    args.push_back(example_document().string());
+    auto result = run_program_process(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto committed = platform::read_file(std::filesystem::path(NORVEX_SOURCE_DIR) / "examples" /
+                                               (tagged ? "Example.SchDoc.tagged.json" : "Example.SchDoc.json"));
+    ASSERT_TRUE(committed.has_value());
+    EXPECT_EQ(result.out, *committed);
+    EXPECT_TRUE(result.out.ends_with("}\n"));
+  }
+}
+
+TEST(JsonDumpCommand, MalformedDocumentFailsWithoutOutput) {
+  const auto folder = std::filesystem::temp_directory_path() / ("json_dump_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto path = folder / "Bad.SchDoc";
+  ASSERT_TRUE(platform::write_file_replacing(
+      path, sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::text_record("|HEADER=Other")}})));
+  auto result = run_program_process({"json-dump", path.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "error: UnsupportedVersion { document_kind: \"SchDoc\", version: \"Other\" }\n");
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace norvex::cli

@@ -1,0 +1,90 @@
+#include "sch/json/interop_render.hpp"
+
+#include "fmt/format.h"
+#include "sch/json/interop_values.hpp"
+#include "sch/json/json_output.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::sch::json {
+
+SchResult<std::string> render_interop_json(const core::JsonValue& value, const SchDocumentLimits& limits) {
+  auto valid = schdoc::validate_sch_document_limits(limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  auto text = render_pretty_json_bounded(value, limits.json_output_bytes);
+  if (!text) return std::unexpected(limit_exceeded_error("json_output_bytes", text.error().attempted, text.error().limit));
+  return std::move(*text);
+}
+
+SchResult<core::JsonValue> interop_field_value(std::string_view text, bool infer_floats) {
+  auto value = interop_field_text_value(text, infer_floats);
+  if (!value) return std::unexpected(invalid_value_error("serialize schematic JSON", "numeric field", value.error().reason));
+  return std::move(*value);
+}
+
+core::JsonValue font_entry_json(std::size_t position, const FontEntry& font, bool full_form) {
+  core::JsonValue object = core::JsonValue::object();
+  auto& members = object.as_object();
+  members.reserve(8);
+  members.emplace_back("FontID", json_unsigned(position + 1));
+  members.emplace_back("FontName", core::JsonValue::string(font.font_name));
+  members.emplace_back("FontSize", json_signed(font.size));
+  if (font.bold) members.emplace_back("Bold", core::JsonValue::boolean(true));
+  if (font.italic) members.emplace_back("Italic", core::JsonValue::boolean(true));
+  if (full_form) {
+    if (font.underline) members.emplace_back("Underline", core::JsonValue::boolean(true));
+    if (font.strike_out) members.emplace_back("Strikeout", core::JsonValue::boolean(true));
+    if (font.rotation != 0) members.emplace_back("Rotation", json_signed(font.rotation));
+  }
+  return object;
+}
+
+namespace {
+
+core::JsonValue font_entries_json(const std::vector<FontEntry>& fonts, bool full_form) {
+  core::JsonValue::Array items;
+  items.reserve(fonts.size());
+  for (std::size_t i = 0; i < fonts.size(); ++i) items.push_back(font_entry_json(i, fonts[i], full_form));
+  return core::JsonValue::array(std::move(items));
+}
+
+}  // namespace
+
+core::JsonValue schlib_font_entries_json(const std::vector<FontEntry>& fonts) { return font_entries_json(fonts, true); }
+
+core::JsonValue schdoc_font_entries_json(const std::vector<FontEntry>& fonts) { return font_entries_json(fonts, false); }
+
+std::optional<std::string> utf8_problem(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::uint8_t b = byte(i);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t width = 0;
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      width = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      width = 3;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      width = 4;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    }
+    if (width == 0) return fmt::format("invalid utf-8 sequence of 1 bytes from index {}", i);
+    for (std::size_t k = 1; k < width; ++k) {
+      if (i + k >= s.size()) return fmt::format("incomplete utf-8 byte sequence from index {}", i);
+      const std::uint8_t c = byte(i + k);
+      const bool ok = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+      if (!ok) return fmt::format("invalid utf-8 sequence of {} bytes from index {}", k, i);
+    }
+    i += width;
+  }
+  return std::nullopt;
+}
+
+}  // namespace norvex::sch::json

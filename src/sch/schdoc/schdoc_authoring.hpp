@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "sch/sch_error.hpp"
+#include "sch/sch_record.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::sch::schdoc {
+
+struct HandleLocation {
+  Warehouse warehouse = Warehouse::FileHeader;
+  std::size_t position = 0;
+  bool operator==(const HandleLocation&) const = default;
+};
+
+// Where the handle's record lies, or none (at once for a handle of another document).
+std::optional<HandleLocation> locate_authoring_handle(const SchDocument& document, const ObjectHandle& handle);
+
+// Marks every record as attached to the document, each with a provenance token of its own.
+void attach_all_records(SchDocument& document);
+
+// Gives every Image record (FileHeader, then Additional) the storage entry of its picture.
+SchResult<void> collect_image_storage_index(SchDocument& document);
+// Hands the embedded payloads to the Image records that name a storage entry.
+void bind_image_payloads(SchDocument& document);
+
+// Visits (handle, record, owner handle) of FileHeader, then Additional.
+void for_each_authoring_item(
+    const SchDocument& document,
+    const std::function<void(const ObjectHandle&, const SchRecord&, const std::optional<ObjectHandle>&)>& visit);
+
+// Replaces the record behind a handle in a copy of the document, commits and verifies the copy,
+// and adopts it only when both succeed; the document is unchanged on failure.
+SchResult<void> edit_record(SchDocument& document, const ObjectHandle& handle, SchRecord replacement);
+
+}  // namespace norvex::sch::schdoc

@@ -1,0 +1,109 @@
+#include "sch/schdoc/schdoc_commit.hpp"
+
+#include <limits>
+
+#include "sch/record_common.hpp"
+#include "sch/schdoc/schdoc_index.hpp"
+#include "sch/schdoc/schdoc_owners.hpp"
+#include "sch/schdoc/schdoc_writer.hpp"
+
+namespace norvex::sch::schdoc {
+
+namespace {
+
+constexpr std::int64_t kI32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
+// The record core's mark for an IndexInSheet written as absent.
+constexpr std::int64_t kIndexInSheetAbsent = -2;
+
+SchResult<void> commit_owner_indices(SchDocument& document) {
+  const AuthoringIndex index = build_authoring_index(document);
+  for (Warehouse w : kWarehouses) {
+    auto& wh = document.in(w);
+    for (std::size_t i = 0; i < wh.records.size(); ++i) {
+      RecordCommon& common = wh.records[i].common_mut();
+      std::int64_t value = w == Warehouse::ObjectDefinitions ? -1 : 0;
+      if (wh.owners[i]) {
+        auto found = index.locations.find(*wh.owners[i]);
+        if (found == index.locations.end()) return std::unexpected(schdoc_authoring_error("owner", "owner handle is stale"));
+        if (w == Warehouse::Additional) {
+          if (found->second.warehouse == Warehouse::Additional) {
+            common.kept_fields.set(std::string_view("OwnerIndexAdditionalList"), std::string_view("T"));
+            common.owner_index_additional_list = "T";
+          } else {
+            common.kept_fields.remove("OwnerIndexAdditionalList");
+            common.owner_index_additional_list.clear();
+          }
+        }
+        if (found->second.position > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())) {
+          return std::unexpected(schdoc_authoring_error("owner", "owner position exceeds signed provider range"));
+        }
+        value = static_cast<std::int64_t>(found->second.position);
+      }
+      if (auto ok = check_field_range("OwnerIndex", value, kI32Min, kI32Max); !ok) return ok;
+      common.owner_index = value;
+    }
+  }
+  return {};
+}
+
+SchResult<void> renumber_children(SchDocument& document) {
+  const auto owners = document.reorder_owners;
+  const AuthoringIndex index = build_authoring_index(document);
+  for (const ObjectHandle& owner : owners) {
+    auto children = index.children.find(owner);
+    if (children == index.children.end()) continue;
+    std::int64_t counter = 0;
+    for (const ObjectHandle& child : children->second) {
+      auto found = index.locations.find(child);
+      if (found == index.locations.end()) return std::unexpected(schdoc_authoring_error("id", "object handle is stale"));
+      RecordCommon& common = document.in(found->second.warehouse).records[found->second.position].common_mut();
+      const auto& current = common.index_in_sheet;
+      if (current && *current < 0 && *current != kIndexInSheetAbsent && !common.kept_fields.empty()) continue;
+      std::int64_t value = 0;
+      if (counter == 0) {
+        value = kIndexInSheetAbsent;
+        counter = 1;
+      } else {
+        value = counter++;
+      }
+      if (auto ok = check_field_range("IndexInSheet", value, kI32Min, kI32Max); !ok) return ok;
+      common.index_in_sheet = value;
+    }
+  }
+  return {};
+}
+
+void refresh_owner_refs(SchDocument& document) {
+  auto& fh = document.in(Warehouse::FileHeader);
+  auto& add = document.in(Warehouse::Additional);
+  auto& od = document.in(Warehouse::ObjectDefinitions);
+  const auto fh_slots = record_slot_views(fh.records);
+  const auto add_slots = record_slot_views(add.records);
+  const auto od_slots = record_slot_views(od.records);
+  const ResolvedSlots fh_owners = resolve_file_header_owners(fh_slots);
+  const ResolvedSlots add_owners = resolve_additional_owners(add_slots, fh_slots, fh_owners.kept);
+  const auto od_owners = resolve_object_definition_owners(od_slots);
+  fh.owner_refs = owner_refs_from_kinds(fh_owners.owners);
+  add.owner_refs = owner_refs_from_kinds(add_owners.owners);
+  od.owner_refs = owner_refs_from_kinds(od_owners);
+}
+
+}  // namespace
+
+SchResult<void> commit_authoring_state(SchDocument& document) {
+  if (auto ok = commit_owner_indices(document); !ok) return ok;
+  if (auto ok = renumber_children(document); !ok) return ok;
+  refresh_owner_refs(document);
+  if (document.rewrite_storage) document.storage_irregular = false;
+  document.reorder_owners.clear();
+  return {};
+}
+
+SchResult<void> verify_authoring_readback(const SchDocument& document) {
+  auto streams = build_schdoc_streams(document);
+  if (!streams) return std::unexpected(std::move(streams.error()));
+  return validate_schdoc_streams(*streams, document.limits);
+}
+
+}  // namespace norvex::sch::schdoc

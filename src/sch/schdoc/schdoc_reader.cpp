@@ -1,0 +1,157 @@
+#include "sch/schdoc/schdoc_reader.hpp"
+
+#include <atomic>
+#include <limits>
+#include <set>
+
+#include "core/unicode_text.hpp"
+#include "sch/fields/font_table.hpp"
+#include "sch/record_codec.hpp"
+#include "sch/schdoc/schdoc_authoring.hpp"
+#include "sch/schdoc/schdoc_owners.hpp"
+#include "sch/schdoc/schdoc_warehouse.hpp"
+
+namespace norvex::sch::schdoc {
+
+namespace {
+
+std::atomic<std::uint64_t> g_next_document_id{1};
+
+void add_saturating(std::uint64_t& total, std::uint64_t n) {
+  total = n > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max() : total + n;
+}
+
+SchResult<void> read_container_streams(const core::CompoundFile& file, SchDocument& document) {
+  for (const std::string& path : file.list_entries(true, false)) {
+    auto bytes = file.read_stream(path);
+    if (!bytes) return std::unexpected(SchError{SchError::Ole{"read SchLib stream", path, std::move(bytes.error())}});
+    document.stored_streams.emplace(path, std::move(*bytes));
+  }
+  document.storage_paths = file.list_entries(false, true);
+  return {};
+}
+
+SchResult<void> check_root_name_collisions(const SchDocument& document) {
+  std::set<std::string> folded;
+  for (const auto& [path, bytes] : document.stored_streams) {
+    if (path.find('/') != std::string::npos) continue;
+    if (!folded.insert(core::fold_compound_path(path)).second) {
+      return std::unexpected(malformed_record_error(path, 0, "root entry names collide case-insensitively"));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+SchResult<void> read_storage_rows(const std::map<std::string, std::string>& streams, SchDocument& document) {
+  document.image_storage.clear();
+  document.storage_irregular = false;
+  const std::string* bytes = find_root_stream(streams, "Storage");
+  if (bytes == nullptr || bytes->empty()) return {};
+  bool binary_mode = false;
+  BlobBudget budget{document.limits.decompressed_blob_bytes, document.limits.total_decompressed_blob_bytes, 0};
+  auto stream = decode_auxiliary_stream(*bytes, "Icon storage", binary_mode, budget);
+  if (!stream) return std::unexpected(std::move(stream.error()));
+  const std::size_t row_count = stream->rows.size();
+  // Rows whose names repeat ignoring case after the first are dropped.
+  std::set<std::string> seen;
+  for (auto& row : stream->rows) {
+    if (seen.insert(core::to_lower_full(row.name)).second) document.image_storage.push_back(std::move(row));
+  }
+  bool irregular = !stream->header_terminated || !stream->trailing_bytes.empty() ||
+                   static_cast<std::uint64_t>(std::max<std::int32_t>(stream->weight, 0)) !=
+                       std::min<std::uint64_t>(row_count, std::numeric_limits<std::int32_t>::max()) ||
+                   document.image_storage.size() != row_count;
+  for (AuxiliaryFinding finding : stream->findings) {
+    if (finding == AuxiliaryFinding::DuplicateHeaderKey || finding == AuxiliaryFinding::WeightNotInteger ||
+        finding == AuxiliaryFinding::WeightNegative) {
+      irregular = true;
+    }
+  }
+  document.storage_irregular = irregular;
+  add_saturating(document.source_counts.framed_records, 1 + row_count);
+  for (const auto& row : document.image_storage) add_saturating(document.source_counts.storage_row_bytes, row.data.size());
+  return {};
+}
+
+SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {
+  SchDocument document;
+  if (auto ok = read_container_streams(file, document); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = check_root_name_collisions(document); !ok) return std::unexpected(std::move(ok.error()));
+
+  auto file_header = read_file_header_warehouse(document.stored_streams, document.source_counts);
+  if (!file_header) return std::unexpected(std::move(file_header.error()));
+  auto additional = read_optional_warehouse(document.stored_streams, "Additional", document.source_counts);
+  if (!additional) return std::unexpected(std::move(additional.error()));
+  auto definitions = read_optional_warehouse(document.stored_streams, "ObjectDefinitions", document.source_counts);
+  if (!definitions) return std::unexpected(std::move(definitions.error()));
+
+  document.file_header_weight_irregular = weight_irregular(*file_header);
+  document.additional_weight_irregular = weight_irregular(*additional);
+  document.object_definitions_weight_irregular = weight_irregular(*definitions);
+  document.header = file_header->header;
+  document.additional_header = additional->header;
+  document.object_definitions_header = definitions->header;
+
+  auto resolved = resolve_warehouse_owners(std::move(*file_header), std::move(*additional));
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  document.in(Warehouse::FileHeader).records = std::move(resolved->file_header);
+  document.in(Warehouse::FileHeader).owner_refs = std::move(resolved->file_header_refs);
+  document.in(Warehouse::Additional).records = std::move(resolved->additional);
+  document.in(Warehouse::Additional).owner_refs = std::move(resolved->additional_refs);
+  auto& od = document.in(Warehouse::ObjectDefinitions);
+  resolve_object_definitions(std::move(*definitions), od.records, od.owner_refs);
+  for (std::size_t w = 0; w < 3; ++w) document.stored_record_counts[w] = document.warehouses[w].records.size();
+
+  const RawFields& sheet_fields = document.in(Warehouse::FileHeader).records.front().common().kept_fields;
+  auto fonts = parse_font_table(sheet_fields);
+  if (!fonts) return std::unexpected(std::move(fonts.error()));
+  auto table = make_font_table(*fonts);
+  if (!table) return std::unexpected(std::move(table.error()));
+  if (auto ok = translate_font_ids(*table, *fonts, fonts->size()); !ok) return std::unexpected(std::move(ok.error()));
+  document.fonts = std::move(*table);
+
+  if (auto ok = read_storage_rows(document.stored_streams, document); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = collect_image_storage_index(document); !ok) return std::unexpected(std::move(ok.error()));
+
+  document.document_id = g_next_document_id.fetch_add(1);
+  if (auto ok = assign_object_handles(document); !ok) return std::unexpected(std::move(ok.error()));
+  std::uint64_t held = 0;
+  for (const auto& w : document.warehouses) held += w.records.size();
+  document.source_counts.document_records = held;
+  attach_all_records(document);
+  bind_image_payloads(document);
+  return document;
+}
+
+SchResult<SchDocument> parse_schdoc_bytes(std::string bytes) {
+  auto file = core::parse_compound_file(std::move(bytes));
+  if (!file) return std::unexpected(SchError{SchError::Ole{"parse SchDoc bytes", std::nullopt, std::move(file.error())}});
+  return read_schdoc_container(*file);
+}
+
+SchResult<SchDocument> parse_named_schdoc_bytes(std::string bytes, std::string_view name) {
+  auto document = parse_schdoc_bytes(std::move(bytes));
+  if (!document) return document;
+  const std::size_t cut = name.find_last_of("/\\");
+  std::string_view base = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  if (!base.empty()) document->filename = std::string(base);
+  return document;
+}
+
+SchResult<SchDocument> open_schdoc(const std::filesystem::path& path) {
+  auto file = core::open_compound_file(path);
+  if (!file) return std::unexpected(SchError{SchError::Ole{"open SchDoc", std::nullopt, std::move(file.error())}});
+  auto document = read_schdoc_container(*file);
+  if (!document) return document;
+  document->source_path = core::utf8_lossy(path.string());
+  const std::string name = path.filename().string();
+  if (!name.empty()) {
+    const std::string lossy = core::utf8_lossy(name);
+    if (lossy == name) document->filename = name;
+  }
+  return document;
+}
+
+}  // namespace norvex::sch::schdoc

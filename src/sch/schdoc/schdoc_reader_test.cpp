@@ -1,0 +1,198 @@
+#include "sch/schdoc/schdoc_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "core/compound_file_reader.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/schdoc/schdoc_writer.hpp"
+
+namespace norvex::sch::schdoc {
+namespace {
+
+using testing::compound_file;
+using testing::header_record;
+using testing::kSheet;
+using testing::text_record;
+using testing::warehouse;
+
+SchDocument read(const std::map<std::string, std::string>& streams) {
+  auto document = parse_schdoc_bytes(compound_file(streams));
+  EXPECT_TRUE(document.has_value()) << (document ? "" : document.error().structured());
+  return std::move(*document);
+}
+
+std::string record_numbers(const SchDocument& document, Warehouse w) {
+  std::string out;
+  for (const auto& r : document.in(w).records) out += std::to_string(r.record_number()) + " ";
+  return out;
+}
+
+std::string refs(const SchDocument& document, Warehouse w) {
+  std::string out;
+  for (const auto& ref : document.in(w).owner_refs) {
+    out += ref ? ref->warehouse + ":" + std::to_string(ref->index) : std::string("-");
+    out += " ";
+  }
+  return out;
+}
+
+TEST(SchDocReader, OwnerTreeKeepsAttachedRecordsAndRenumbers) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> file_header;
+    std::vector<std::string> additional;
+    const char* file_header_records;
+    const char* file_header_refs;
+    const char* additional_refs;
+  };
+  const std::string sheet(kSheet);
+  for (const Case& c : std::initializer_list<Case>{
+           {"renumbered past a placeholder",
+            {sheet, "|RECORD=4|OwnerIndex=0", "|RECORD=99", "|RECORD=1|OwnerIndex=0", "|RECORD=2|OwnerIndex=3"},
+            {},
+            "31 4 1 2 ",
+            "- FileHeader:0 FileHeader:0 FileHeader:2 ",
+            ""},
+           {"missing owner index means position 0",
+            {sheet, "|RECORD=4"},
+            {},
+            "31 4 ",
+            "- FileHeader:0 ",
+            ""},
+           {"negative, forward and non-container owners leave records out",
+            {sheet, "|RECORD=4|OwnerIndex=-1", "|RECORD=4|OwnerIndex=2", "|RECORD=13|OwnerIndex=0",
+             "|RECORD=41|OwnerIndex=3"},
+            {},
+            "31 13 ",
+            "- FileHeader:0 ",
+            ""},
+           {"a pin of a dropped component is dropped",
+            {sheet, "|RECORD=1|OwnerIndex=-1", "|RECORD=2|OwnerIndex=1"},
+            {},
+            "31 ",
+            "- ",
+            ""},
+           {"a dropped record takes no slot",
+            {sheet, "|RECORD=220", "|RECORD=1|OwnerIndex=0", "|RECORD=2|OwnerIndex=2"},
+            {},
+            "31 1 ",
+            "- FileHeader:0 ",
+            ""},
+           {"two sheets: the last one is the document's sheet",
+            {"|RECORD=31|Marker=first", "|RECORD=4|OwnerIndex=0", sheet},
+            {},
+            "31 4 ",
+            "- FileHeader:0 ",
+            ""},
+           {"no sheet: one is made",
+            {"|RECORD=4|OwnerIndex=0"},
+            {},
+            "31 ",
+            "- ",
+            ""},
+           {"Additional owned inside Additional only with exactly T",
+            {sheet, "|RECORD=1|OwnerIndex=0"},
+            {"|RECORD=1|OwnerIndex=0", "|RECORD=2|OwnerIndex=0|OwnerIndexAdditionalList=T",
+             "|RECORD=2|OwnerIndex=1|OwnerIndexAdditionalList=t"},
+            "31 1 ",
+            "- FileHeader:0 ",
+            "FileHeader:0 Additional:0 FileHeader:1 "},
+       }) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> streams{{"FileHeader", warehouse(c.file_header)}};
+    if (!c.additional.empty()) streams["Additional"] = warehouse(c.additional);
+    SchDocument document = read(streams);
+    EXPECT_EQ(record_numbers(document, Warehouse::FileHeader), c.file_header_records);
+    EXPECT_EQ(refs(document, Warehouse::FileHeader), c.file_header_refs);
+    EXPECT_EQ(refs(document, Warehouse::Additional), c.additional_refs);
+  }
+}
+
+TEST(SchDocReader, SecondSheetInheritsChildrenOfTheFirst) {
+  SchDocument document = read({{"FileHeader", warehouse({"|RECORD=31|Marker=first", "|RECORD=4|OwnerIndex=0", std::string(kSheet)})}});
+  EXPECT_FALSE(document.in(Warehouse::FileHeader).records[0].common().kept_fields.contains("Marker"));
+}
+
+TEST(SchDocReader, HandlesAreNumberedAcrossWarehousesAndOwnersResolved) {
+  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0"})},
+                               {"Additional", warehouse({"|RECORD=2|OwnerIndex=1"})}});
+  const auto& fh = document.in(Warehouse::FileHeader);
+  const auto& add = document.in(Warehouse::Additional);
+  EXPECT_EQ(fh.handles[0].serial, 1u);
+  EXPECT_EQ(add.handles[0].serial, 3u);
+  EXPECT_EQ(document.next_object_serial, 4u);
+  EXPECT_FALSE(fh.owners[0].has_value());
+  EXPECT_EQ(fh.owners[1], fh.handles[0]);
+  EXPECT_EQ(add.owners[0], fh.handles[1]);
+  EXPECT_TRUE(fh.records[1].common().identity_lock);
+  EXPECT_NE(fh.records[0].common().collection_token, fh.records[1].common().collection_token);
+
+  SchDocument other = read({{"FileHeader", warehouse({std::string(kSheet)})}});
+  EXPECT_NE(other.document_id, document.document_id);
+}
+
+TEST(SchDocReader, WeightBoundsTheRecordsRead) {
+  const std::string sheet = text_record(kSheet);
+  const std::string label = text_record("|RECORD=4|OwnerIndex=0");
+  struct Case {
+    std::string stream;
+    std::size_t records;
+    bool irregular;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {header_record(2) + sheet + label + label + label + label, 2, true},
+           {text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0") + sheet + label, 1, true},
+           {header_record(2) + sheet + label, 2, false},
+           {header_record(3) + sheet + label + std::string("\x01\x02", 2), 2, false},
+       }) {
+    SchDocument document = read({{"FileHeader", c.stream}});
+    EXPECT_EQ(document.in(Warehouse::FileHeader).records.size(), c.records);
+    EXPECT_EQ(document.file_header_weight_irregular, c.irregular);
+  }
+}
+
+TEST(SchDocReader, RefusesMalformedFiles) {
+  struct Case {
+    std::map<std::string, std::string> streams;
+    const char* error;
+  };
+  const std::string sheet(kSheet);
+  for (const Case& c : std::initializer_list<Case>{
+           {{{"Additional", warehouse({sheet})}}, "SchDoc is missing required warehouse"},
+           {{{"FileHeader", ""}}, "UnsupportedVersion { document_kind: \"SchDoc\", version: \"\" }"},
+           {{{"FileHeader", text_record("|HEADER=Other|Weight=0")}}, "version: \"Other\""},
+           {{{"FileHeader", warehouse({sheet, "|RECORD=256"})}}, "RECORD 256 is outside 0 to 255"},
+           {{{"FileHeader", warehouse({sheet, "|RECORD=-1"})}}, "RECORD -1 is outside 0 to 255"},
+           {{{"FileHeader", warehouse({sheet})}, {"FILEHEADER", warehouse({sheet})}},
+            "root entry names collide case-insensitively"},
+           {{{"FileHeader", header_record(1) + std::string("\x01\x00\x00\x01\x05", 5)}},
+            "SchDoc binary object records are not supported"},
+           {{{"FileHeader", std::string("\x01\x00\x00\x01\x00", 5)}}, "binary field runs past its record"},
+       }) {
+    auto document = parse_schdoc_bytes(compound_file(c.streams));
+    ASSERT_FALSE(document.has_value()) << c.error;
+    EXPECT_NE(document.error().structured().find(c.error), std::string::npos) << document.error().structured();
+  }
+}
+
+TEST(SchDocReader, SpecialRecordNumbers) {
+  const std::string sheet(kSheet);
+  SchDocument document = read({{"fileheader", warehouse({sheet, "|RECORD=abc", "|RECORD=254|RECORDEX=221",
+                                                          "|RECORD=254|RECORDEX=99", "|RECORD=31|IgnoreOnLoad=T"})},
+                               {"Additional", warehouse({"|RECORD=31|OwnerIndex=zz", "|RECORD=4|OwnerIndex=0|OwnerIndexAdditionalList=T"})}});
+  // The ignored sheet is the document's sheet; the label owned by Additional's sheet entry is kept.
+  EXPECT_EQ(record_numbers(document, Warehouse::FileHeader), "31 ");
+  EXPECT_EQ(refs(document, Warehouse::Additional), "FileHeader:0 ");
+  EXPECT_EQ(document.in(Warehouse::FileHeader).records[0].common().kept_fields.get("IgnoreOnLoad"),
+            std::optional<std::string_view>("T"));
+
+  auto known = parse_schdoc_bytes(compound_file({{"FileHeader", warehouse({sheet, "|RECORD=254|RECORDEX=4"})}}));
+  ASSERT_FALSE(known.has_value());
+  EXPECT_NE(known.error().structured().find("UnknownRecordType { record_id: 254"), std::string::npos)
+      << known.error().structured();
+}
+
+}  // namespace
+}  // namespace norvex::sch::schdoc

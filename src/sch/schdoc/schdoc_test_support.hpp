@@ -1,0 +1,49 @@
+#pragma once
+
+// Small SchDoc fixtures built in memory: text records framed by hand and put into a compound
+// file with our own writer.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/compound_file_writer.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::sch::schdoc::testing {
+
+// One framed text record: a 4-byte length header, the fields and a closing NUL.
+inline std::string text_record(std::string_view fields) {
+  const std::uint32_t length = static_cast<std::uint32_t>(fields.size() + 1);
+  std::string out;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
+  out.append(fields);
+  out.push_back('\0');
+  return out;
+}
+
+inline std::string header_record(std::size_t weight) {
+  return text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0|Weight=" +
+                     std::to_string(weight));
+}
+
+// A warehouse stream: the header with Weight equal to the number of records, then the records.
+inline std::string warehouse(const std::vector<std::string>& records) {
+  std::string out = header_record(records.size());
+  for (const auto& r : records) out += text_record(r);
+  return out;
+}
+
+inline std::string compound_file(const std::map<std::string, std::string>& streams,
+                                 const std::vector<std::string>& storages = {}) {
+  core::CompoundFileTree tree;
+  for (const auto& s : storages) tree.storages.insert(s);
+  for (const auto& [path, bytes] : streams) tree.add_stream(path, bytes);
+  return tree.serialize().value();
+}
+
+inline constexpr std::string_view kSheet = "|RECORD=31|FontIdCount=1|Size1=10|FontName1=Times New Roman";
+
+}  // namespace norvex::sch::schdoc::testing

@@ -1,0 +1,178 @@
+#include "sch/schdoc/schdoc_warehouse.hpp"
+
+#include <limits>
+
+#include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+#include "sch/record_codec.hpp"
+#include "sch/record_dispatch.hpp"
+#include "sch/record_kind.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::sch::schdoc {
+
+namespace {
+
+void add_saturating(std::uint64_t& total, std::uint64_t n) {
+  total = n > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max() : total + n;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && core::ascii_lower(a) == core::ascii_lower(b);
+}
+
+// A binary header record read field by field into the text fields it stands for.
+SchResult<RawFields> read_binary_header(std::string_view payload, std::string_view stream_name) {
+  const auto runs_past = [&] { return malformed_record_error(stream_name, 0, "binary field runs past its record"); };
+  std::size_t p = 0;
+  const auto read_i32 = [&](std::int32_t& out) {
+    if (payload.size() - p < 4) return false;
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[p + i])) << (8 * i);
+    out = static_cast<std::int32_t>(v);
+    p += 4;
+    return true;
+  };
+  const auto read_pascal = [&](std::string& out) {
+    if (p >= payload.size()) return false;
+    auto length = static_cast<std::uint8_t>(payload[p]);
+    if (payload.size() - p - 1 < length) return false;
+    out = core::decode_windows_1252(payload.substr(p + 1, length));
+    p += 1 + length;
+    return true;
+  };
+  if (payload.empty()) return std::unexpected(runs_past());
+  RawFields fields;
+  fields.set("RECORD", std::to_string(static_cast<std::uint8_t>(payload[0])));
+  p = 1;
+  std::string header;
+  std::int32_t weight = 0;
+  if (!read_pascal(header)) return std::unexpected(runs_past());
+  fields.set("HEADER", header);
+  if (!read_i32(weight)) return std::unexpected(runs_past());
+  fields.set("Weight", std::to_string(weight));
+  if (equals_ignoring_ascii_case(stream_name, "FileHeader")) {
+    std::int32_t minor = 0;
+    std::string unique_id;
+    if (!read_i32(minor)) return std::unexpected(runs_past());
+    fields.set("MinorVersion", std::to_string(minor));
+    if (!read_pascal(unique_id)) return std::unexpected(runs_past());
+    fields.set("UniqueID", unique_id);
+  }
+  return fields;
+}
+
+// Fills in the stream and object record index that a record parser could not know.
+SchError with_record_context(SchError error, std::string_view stream, std::uint64_t index) {
+  std::visit(
+      [&](auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, SchError::LimitExceeded> || std::is_same_v<E, SchError::Decode> ||
+                      std::is_same_v<E, SchError::Decompression> || std::is_same_v<E, SchError::UnknownRecordType>) {
+          if (!e.stream) e.stream = std::string(stream);
+          if (!e.record_index) e.record_index = index;
+        }
+      },
+      error.kind);
+  return error;
+}
+
+bool is_dropped_number(std::int64_t n) { return n == 220 || n == 221 || n == 222 || n == 223 || n == 240 || n == 241; }
+
+}  // namespace
+
+const std::string* find_root_stream(const std::map<std::string, std::string>& streams, std::string_view name) {
+  for (const auto& [path, bytes] : streams) {
+    if (path.find('/') == std::string::npos && equals_ignoring_ascii_case(path, name)) return &bytes;
+  }
+  return nullptr;
+}
+
+bool weight_irregular(const WarehouseStream& stream) {
+  if (stream.weight_present) {
+    return stream.weight < 0 || static_cast<std::uint64_t>(stream.weight) != stream.records_after_header;
+  }
+  return stream.records_after_header != 0;
+}
+
+SchResult<WarehouseStream> parse_warehouse_stream(std::string_view bytes, std::string_view name, SourceCounts& counts) {
+  WarehouseStream out;
+  std::vector<RawRecord> records = parse_raw_record(bytes);
+  for (const auto& record : records) {
+    add_saturating(counts.framed_records, 1);
+    if (const auto* fields = std::get_if<RawFields>(&record)) add_saturating(counts.field_pairs, fields->size());
+  }
+  if (records.empty()) return out;
+  out.records_after_header = records.size() - 1;
+
+  if (const auto* binary = std::get_if<BinaryRecord>(&records.front())) {
+    auto header = read_binary_header(binary->bytes, name);
+    if (!header) return std::unexpected(std::move(header.error()));
+    out.header = std::move(*header);
+  } else {
+    const auto& fields = std::get<RawFields>(records.front());
+    auto number = parse_record_number(fields.get("RECORD"), name, 0);
+    if (!number) return std::unexpected(std::move(number.error()));
+    out.header = fields;
+  }
+
+  std::optional<std::int32_t> weight;
+  if (auto text = out.header.get("Weight")) weight = parse_trimmed_i32(*text);
+  out.weight_present = weight.has_value();
+  out.weight = weight.value_or(0);
+  const std::uint64_t limit = out.weight > 0 ? static_cast<std::uint64_t>(out.weight) : 0;
+
+  const bool object_definitions = equals_ignoring_ascii_case(name, "ObjectDefinitions");
+  const bool additional = equals_ignoring_ascii_case(name, "Additional");
+  for (std::uint64_t index = 0; index < limit && index + 1 < records.size(); ++index) {
+    auto& record = records[index + 1];
+    auto* fields = std::get_if<RawFields>(&record);
+    if (fields == nullptr) {
+      return std::unexpected(malformed_record_error(name, index, "SchDoc binary object records are not supported"));
+    }
+    auto parsed_number = parse_record_number(fields->get("RECORD"), name, index);
+    if (!parsed_number) return std::unexpected(std::move(parsed_number.error()));
+    std::int64_t number = *parsed_number;
+    if (number == 254) {
+      auto ex = fields->get("RECORDEX");
+      number = ex ? parse_trimmed_i32(*ex).value_or(0) : 0;
+    }
+    if (!object_definitions) {
+      if (is_dropped_number(number)) continue;
+      if (additional && number == 31) {
+        out.entries.push_back(WarehouseEntry{WarehouseEntry::Kind::AdditionalSheet, std::nullopt});
+        continue;
+      }
+    }
+    if (number <= 0 || number > 255 || !record_kind_from_number(static_cast<std::uint64_t>(number))) {
+      out.entries.push_back(WarehouseEntry{WarehouseEntry::Kind::Placeholder, std::nullopt});
+      continue;
+    }
+    const bool ignore_on_load = fields->get("IgnoreOnLoad") == std::optional<std::string_view>("T");
+    auto parsed = parse_schematic_record(std::move(*fields));
+    if (!parsed) return std::unexpected(with_record_context(std::move(parsed.error()), name, index));
+    const bool ignored_sheet = !object_definitions && parsed->kind() == SchRecordKind::Sheet && ignore_on_load;
+    out.entries.push_back(WarehouseEntry{ignored_sheet ? WarehouseEntry::Kind::IgnoredSheet : WarehouseEntry::Kind::Record,
+                                         std::move(*parsed)});
+  }
+  return out;
+}
+
+SchResult<WarehouseStream> read_file_header_warehouse(const std::map<std::string, std::string>& streams,
+                                                      SourceCounts& counts) {
+  const std::string* bytes = find_root_stream(streams, "FileHeader");
+  if (bytes == nullptr) return std::unexpected(malformed_record_error("FileHeader", 0, "SchDoc is missing required warehouse"));
+  auto stream = parse_warehouse_stream(*bytes, "FileHeader", counts);
+  if (!stream) return stream;
+  if (auto ok = check_header_value(stream->header, kSchDocHeaderText, "SchDoc"); !ok) return std::unexpected(std::move(ok.error()));
+  return stream;
+}
+
+SchResult<WarehouseStream> read_optional_warehouse(const std::map<std::string, std::string>& streams,
+                                                   std::string_view name, SourceCounts& counts) {
+  const std::string* bytes = find_root_stream(streams, name);
+  if (bytes == nullptr) return WarehouseStream{};
+  return parse_warehouse_stream(*bytes, name, counts);
+}
+
+}  // namespace norvex::sch::schdoc

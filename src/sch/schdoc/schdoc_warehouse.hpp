@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "sch/raw_fields.hpp"
+#include "sch/sch_error.hpp"
+#include "sch/sch_record.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::sch::schdoc {
+
+// One object record of a warehouse stream as the reader keeps it.
+struct WarehouseEntry {
+  enum class Kind : std::uint8_t {
+    Record,           // a parsed record
+    Placeholder,      // RECORD 0 or a number without a kind: keeps its slot only
+    AdditionalSheet,  // RECORD 31 in Additional, not parsed
+    IgnoredSheet,     // a Sheet in FileHeader whose IgnoreOnLoad is exactly "T"
+  };
+  Kind kind = Kind::Placeholder;
+  std::optional<SchRecord> record;  // Record and IgnoredSheet
+};
+
+struct WarehouseStream {
+  RawFields header;
+  std::vector<WarehouseEntry> entries;
+  bool weight_present = false;
+  std::int32_t weight = 0;
+  std::uint64_t records_after_header = 0;
+};
+
+// Cuts and parses one warehouse stream: the header record, then at most Weight object records.
+// Adds to the framed-record and field-pair totals.
+SchResult<WarehouseStream> parse_warehouse_stream(std::string_view bytes, std::string_view name, SourceCounts& counts);
+
+// The bytes of the first root stream (no "/" in its path) whose name equals `name` ignoring
+// ASCII case.
+const std::string* find_root_stream(const std::map<std::string, std::string>& streams, std::string_view name);
+
+// FileHeader: required, and its HEADER must name the SchDoc format.
+SchResult<WarehouseStream> read_file_header_warehouse(const std::map<std::string, std::string>& streams,
+                                                      SourceCounts& counts);
+// Additional or ObjectDefinitions: an empty stream when absent.
+SchResult<WarehouseStream> read_optional_warehouse(const std::map<std::string, std::string>& streams,
+                                                   std::string_view name, SourceCounts& counts);
+
+// Whether the stream's Weight disagrees with the records that follow its header.
+bool weight_irregular(const WarehouseStream& stream);
+
+}  // namespace norvex::sch::schdoc

@@ -1,0 +1,221 @@
+#include "sch/schdoc/schdoc_writer.hpp"
+
+#include <set>
+
+#include "core/compound_file_reader.hpp"
+#include "core/compound_file_writer.hpp"
+#include "core/unicode_text.hpp"
+#include "platform/files.hpp"
+#include "sch/pins/auxiliary_stream.hpp"
+#include "sch/record_codec.hpp"
+#include "sch/record_dispatch.hpp"
+#include "sch/schdoc/schdoc_owners.hpp"
+#include "sch/schdoc/schdoc_authoring.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schlib/staged_replacement.hpp"
+#include "sch/schdoc/schdoc_warehouse.hpp"
+
+namespace norvex::sch::schdoc {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 16> kSchDocRootClassId{0xA9, 0x58, 0x1B, 0xF1, 0xDD, 0x94, 0x1F, 0x4D,
+                                                          0x84, 0x08, 0xD2, 0x8E, 0x02, 0x7C, 0xC9, 0xD8};
+
+std::uint32_t read_u32(std::string_view s, std::size_t p) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[p + i])) << (8 * i);
+  return v;
+}
+
+// The offset after the first `count` framed records, or none when the stream ends first.
+std::optional<std::size_t> offset_after_records(std::string_view s, std::uint64_t count) {
+  std::size_t p = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (s.size() - p < 4) return std::nullopt;
+    const std::uint32_t header = read_u32(s, p);
+    std::uint64_t length = header & 0xFFFFFF;
+    const std::size_t body = p + 4;
+    if ((header >> 24) == 1 && s.size() - body >= 2 && static_cast<std::uint8_t>(s[body]) == 0xD0) {
+      const std::uint64_t n = static_cast<std::uint8_t>(s[body + 1]);
+      if (s.size() - body >= n + 6 && std::uint64_t{read_u32(s, body + n + 2)} + n + 6 == header) length = header;
+    }
+    if (length > s.size() - body) return std::nullopt;
+    p = body + static_cast<std::size_t>(length);
+  }
+  return p;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && core::ascii_lower(a) == core::ascii_lower(b);
+}
+
+const std::string* find_object_definitions_stream(const SchDocument& document) {
+  return find_root_stream(document.stored_streams, "ObjectDefinitions");
+}
+
+SchResult<void> check_container_paths(const StreamMap& streams, const std::vector<std::string>& storages) {
+  std::set<std::string> folded;
+  for (const auto& path : storages) {
+    if (!folded.insert(core::fold_compound_path(path)).second) {
+      return std::unexpected(malformed_record_error(path, 0, "storage paths collide case-insensitively"));
+    }
+  }
+  folded.clear();
+  for (const auto& [path, bytes] : streams) {
+    if (!folded.insert(core::fold_compound_path(path)).second) {
+      return std::unexpected(malformed_record_error(path, 0, "stream paths collide case-insensitively"));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+SchResult<std::string> encode_warehouse_stream(const RawFields& header, const std::vector<SchRecord>& records,
+                                               std::uint64_t stored_count, const std::string* stored_stream) {
+  const std::uint64_t n = records.size();
+  RawFields fields = header;
+  fields.set("HEADER", kSchDocHeaderText);
+  bool weight_kept = false;
+  if (auto stored = header.get("Weight")) {
+    const std::int64_t value = parse_trimmed_i32(*stored).value_or(0);
+    weight_kept = n == stored_count && value >= 0 && static_cast<std::uint64_t>(value) >= n;
+    if (!weight_kept) fields.set("Weight", std::to_string(n));
+  } else if (n != 0) {
+    fields.set("Weight", std::to_string(n));
+  }
+
+  std::string out;
+  if (auto ok = append_raw_record(out, RawRecord(std::move(fields)), 0); !ok) return std::unexpected(std::move(ok.error()));
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    auto serialized = serialize_schematic_record(records[i]);
+    if (!serialized) return std::unexpected(std::move(serialized.error()));
+    if (auto ok = append_raw_record(out, RawRecord(std::move(*serialized)), i + 1); !ok) {
+      return std::unexpected(std::move(ok.error()));
+    }
+  }
+  if (weight_kept && stored_stream != nullptr) {
+    const auto stored_weight = parse_trimmed_i32(*header.get("Weight")).value_or(0);
+    const std::uint64_t unread_from = 1 + static_cast<std::uint64_t>(std::max<std::int32_t>(stored_weight, 0));
+    if (auto offset = offset_after_records(*stored_stream, unread_from)) out.append(*stored_stream, *offset);
+  }
+  return out;
+}
+
+void replace_root_stream(StreamMap& streams, std::string_view name, std::string bytes) {
+  for (auto& [path, existing] : streams) {
+    if (path.find('/') == std::string::npos && equals_ignoring_ascii_case(path, name)) {
+      existing = std::move(bytes);
+      return;
+    }
+  }
+  streams.emplace(std::string(name), std::move(bytes));
+}
+
+SchResult<StreamMap> build_schdoc_streams(const SchDocument& document) {
+  StreamMap streams = document.stored_streams;
+  const auto rebuild = [&](Warehouse w, const RawFields& header, const std::string* stored) -> SchResult<void> {
+    auto bytes = encode_warehouse_stream(header, document.in(w).records,
+                                         document.stored_record_counts[static_cast<std::size_t>(w)], stored);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    replace_root_stream(streams, warehouse_stream_name(w), std::move(*bytes));
+    return {};
+  };
+  const auto header_or_bare = [](const std::optional<RawFields>& header) {
+    if (header) return *header;
+    RawFields bare;
+    bare.set("HEADER", kSchDocHeaderText);
+    return bare;
+  };
+  if (document.rewrite_file_header) {
+    if (auto ok = rebuild(Warehouse::FileHeader, document.header, find_root_stream(document.stored_streams, "FileHeader"));
+        !ok) {
+      return std::unexpected(std::move(ok.error()));
+    }
+  }
+  if (document.rewrite_additional) {
+    if (auto ok = rebuild(Warehouse::Additional, header_or_bare(document.additional_header),
+                          find_root_stream(document.stored_streams, "Additional"));
+        !ok) {
+      return std::unexpected(std::move(ok.error()));
+    }
+  }
+  if (document.rewrite_storage) {
+    auto bytes = encode_auxiliary_stream("Icon storage", document.image_storage);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    replace_root_stream(streams, "Storage", std::move(*bytes));
+  }
+  if (document.rewrite_object_definitions) {
+    if (auto ok = rebuild(Warehouse::ObjectDefinitions, header_or_bare(document.object_definitions_header),
+                          find_object_definitions_stream(document));
+        !ok) {
+      return std::unexpected(std::move(ok.error()));
+    }
+  }
+  return streams;
+}
+
+SchResult<void> validate_schdoc_streams(const StreamMap& streams, const SchDocumentLimits& limits) {
+  SchDocument probe;
+  probe.limits = limits;
+  auto file_header = read_file_header_warehouse(streams, probe.source_counts);
+  if (!file_header) return std::unexpected(std::move(file_header.error()));
+  WarehouseStream additional;
+  if (const std::string* bytes = find_root_stream(streams, "Additional")) {
+    auto parsed = parse_warehouse_stream(*bytes, "Additional", probe.source_counts);
+    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    additional = std::move(*parsed);
+  }
+  auto resolved = resolve_warehouse_owners(std::move(*file_header), std::move(additional));
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  probe.in(Warehouse::FileHeader).records = std::move(resolved->file_header);
+  probe.in(Warehouse::Additional).records = std::move(resolved->additional);
+  if (auto ok = read_storage_rows(streams, probe); !ok) return ok;
+  return collect_image_storage_index(probe);
+}
+
+SchResult<std::string> build_schdoc_bytes(const SchDocument& document) {
+  auto streams = build_schdoc_streams(document);
+  if (!streams) return std::unexpected(std::move(streams.error()));
+  if (auto ok = validate_schdoc_streams(*streams, document.limits); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = check_container_paths(*streams, document.storage_paths); !ok) return std::unexpected(std::move(ok.error()));
+  core::CompoundFileTree tree;
+  tree.root_class_id = kSchDocRootClassId;
+  for (const auto& path : document.storage_paths) {
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    tree.storages.insert(std::move(slashed));
+  }
+  for (auto& [path, bytes] : *streams) tree.add_stream(path, std::move(bytes));
+  auto file = tree.serialize();
+  if (!file) return std::unexpected(SchError{SchError::Ole{"build SchDoc", std::nullopt, std::move(file.error())}});
+  return std::move(*file);
+}
+
+SchResult<void> validate_staged_schdoc(std::string bytes) {
+  auto file = core::parse_compound_file(std::move(bytes));
+  if (!file) return std::unexpected(SchError{SchError::Ole{"validate staged SchDoc", std::nullopt, std::move(file.error())}});
+  auto document = read_schdoc_container(*file);
+  if (!document) return std::unexpected(std::move(document.error()));
+  return {};
+}
+
+SchResult<void> save_schdoc_file(const SchDocument& document, const std::filesystem::path& destination) {
+  auto bytes = build_schdoc_bytes(document);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return schlib::publish_staged_schematic_file(
+      destination, *bytes, [](std::string_view read_back) { return validate_staged_schdoc(std::string(read_back)); });
+}
+
+SchResult<std::map<std::int64_t, std::int64_t>> remap_font_ids(FontTable& table, const std::vector<FontEntry>& fonts) {
+  std::map<std::int64_t, std::int64_t> map;
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    auto id = add_font_id(table, fonts[i]);
+    if (!id) return std::unexpected(std::move(id.error()));
+    map.emplace(static_cast<std::int64_t>(i + 1), *id);
+  }
+  return map;
+}
+
+}  // namespace norvex::sch::schdoc

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sch/fields/font_table.hpp"
+#include "sch/raw_fields.hpp"
+#include "sch/sch_error.hpp"
+#include "sch/sch_record.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::sch::schdoc {
+
+using StreamMap = std::map<std::string, std::string>;
+
+// A warehouse stream rebuilt from its header fields and records. An unchanged record is written
+// from its stored bytes; when the stored Weight is kept, the records the reader left unread
+// follow byte for byte.
+SchResult<std::string> encode_warehouse_stream(const RawFields& header, const std::vector<SchRecord>& records,
+                                               std::uint64_t stored_count, const std::string* stored_stream);
+
+// Every stream of the document as it would be written: the streams as read, with exactly the
+// flagged warehouses (and Storage) rebuilt.
+SchResult<StreamMap> build_schdoc_streams(const SchDocument& document);
+void replace_root_stream(StreamMap& streams, std::string_view name, std::string bytes);
+// Reads the stream map back as the reader would; the first error is returned.
+SchResult<void> validate_schdoc_streams(const StreamMap& streams, const SchDocumentLimits& limits);
+SchResult<std::string> build_schdoc_bytes(const SchDocument& document);
+SchResult<void> validate_staged_schdoc(std::string bytes);
+// Writes the document to `destination` through a staged file that is read back and parsed
+// before it replaces the destination.
+SchResult<void> save_schdoc_file(const SchDocument& document, const std::filesystem::path& destination);
+
+// Adds every font to the table; maps each 1-based position of the list to its FontID there.
+SchResult<std::map<std::int64_t, std::int64_t>> remap_font_ids(FontTable& table, const std::vector<FontEntry>& fonts);
+
+}  // namespace norvex::sch::schdoc
