@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/console.hpp"
-#include "cli/internal_failure.hpp"
+#include "platform/invariant.hpp"
 #include "core/json.hpp"
 
 namespace norvex::cli {
@@ -145,7 +145,7 @@ std::string write_build_info_json(const NativeBuildInfoA0& info) {
 
 void write_build_info() {
   auto info = read_build_info(kBuildInfoText);
-  if (!info) internal_failure("compiled build identity matches its generated carrier: " + info.error());
+  if (!info) platform::invariant_failure("compiled build identity matches its generated carrier: " + info.error());
   // These two describe the program as compiled, whatever the generated text says.
 #ifdef NDEBUG
   info->debug_assertions = false;
@@ -156,7 +156,7 @@ void write_build_info() {
   std::string line = write_build_info_json(*info);
   line += '\n';
   if (!write_stream(StreamId::Stdout, line) || !flush_stream(StreamId::Stdout)) {
-    internal_failure("print the build identity");
+    platform::invariant_failure("print the build identity");
   }
 }
 

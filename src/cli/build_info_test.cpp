@@ -23,7 +23,7 @@ std::string git_output(const std::string& command) {
 }
 
 TEST(BuildInfo, PrintsOneCompactLineThatReadsBackToTheSameRecord) {
-  auto r = testing::run_program_process({"--build-info"});
+  auto r = norvex::testing::run_program_process({"--build-info"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.out.ends_with("}\n"));
   std::string line = r.out.substr(0, r.out.size() - 1);

@@ -7,7 +7,7 @@
 #include "cli/build_info.hpp"
 #include "cli/commands/commands.hpp"
 #include "cli/console.hpp"
-#include "cli/internal_failure.hpp"
+#include "platform/invariant.hpp"
 
 namespace norvex::cli {
 
@@ -93,7 +93,7 @@ int dispatch_command(const ArgumentList& args) {
     if (word == "-h" || word == "--help" || word == "help") return usage_to_stdout();
     if (word == "-V" || word == "--version" || word == "version") {
       if (!write_stream(StreamId::Stdout, "norvex-skelder 2026.10.13\n") || !flush_stream(StreamId::Stdout)) {
-        internal_failure("print the version line");
+        platform::invariant_failure("print the version line");
       }
       return 0;
     }

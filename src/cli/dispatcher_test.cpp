@@ -14,7 +14,7 @@
 namespace norvex::cli {
 namespace {
 
-using testing::run_program_process;
+using norvex::testing::run_program_process;
 
 const std::string kVersionLine = "norvex-skelder 2026.10.13\n";
 
@@ -192,7 +192,7 @@ TEST(Console, JsonProductEndsWithOneNewlineAndEmptyIsALoneNewline) {
     ::waitpid(pid, &wstatus, 0);
     ::lseek(fd, 0, SEEK_SET);
     EXPECT_EQ(WEXITSTATUS(wstatus), 0);
-    EXPECT_EQ(testing::read_all(fd), std::string(product) + "\n");
+    EXPECT_EQ(norvex::testing::read_all(fd), std::string(product) + "\n");
     ::close(fd);
     ::unlink(name);
   }

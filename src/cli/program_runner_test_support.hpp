@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
-namespace norvex::cli::testing {
+#include "core/testing_temp_dir.hpp"
+
+namespace norvex::testing {
 
 struct ProgramResult {
   int status = -1;
@@ -77,23 +79,4 @@ inline ProgramResult run_program_process(const std::vector<std::string>& args, c
   return result;
 }
 
-// A fresh, empty directory removed at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/norvex-test-dir-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-}  // namespace norvex::cli::testing
+}  // namespace norvex::testing

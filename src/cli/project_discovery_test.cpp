@@ -14,7 +14,7 @@ namespace norvex::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using norvex::testing::ScopedTempDir;
 
 void touch(const fs::path& path) {
   fs::create_directories(path.parent_path());
@@ -40,7 +40,7 @@ TEST(ProjectDiscovery, FindsTheOneProjectOrExplainsWhatToPass) {
             "No .PrjPcb or .PrjMbd found in the current directory or its immediate child directories; pass a project "
             "explicitly"},
        }) {
-    TempDir root;
+    ScopedTempDir root;
     for (const auto& f : c.files) touch(root.path() / f);
     for (const auto& d : c.dirs) fs::create_directories(root.path() / d);
     auto result = discover_project_file(root.path());
@@ -55,7 +55,7 @@ TEST(ProjectDiscovery, FindsTheOneProjectOrExplainsWhatToPass) {
 }
 
 TEST(ProjectDiscovery, LinkedDirectoriesAreNotEntered) {
-  TempDir root, elsewhere;
+  ScopedTempDir root, elsewhere;
   touch(elsewhere.path() / "far.PrjPcb");
   fs::create_directory_symlink(elsewhere.path(), root.path() / "link");
   auto result = discover_project_file(root.path());
@@ -64,7 +64,7 @@ TEST(ProjectDiscovery, LinkedDirectoriesAreNotEntered) {
 
 TEST(ProjectDiscovery, UnlistableChildEndsTheSearchWithItsError) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  TempDir root;
+  ScopedTempDir root;
   touch(root.path() / "a" / "a.PrjPcb");
   fs::create_directories(root.path() / "b");
   ::chmod((root.path() / "b").c_str(), 0);

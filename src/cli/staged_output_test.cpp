@@ -16,7 +16,7 @@ namespace norvex::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using norvex::testing::ScopedTempDir;
 
 std::string read_text(const fs::path& path) { return platform::read_file(path).value(); }
 
@@ -25,7 +25,7 @@ std::size_t entries_in(const fs::path& dir) {
 }
 
 TEST(StagedOutput, PublishesBytesAndOneNewlineLeavingNoTemporaryFile) {
-  TempDir dir;
+  ScopedTempDir dir;
   for (const std::string product : {"{\"a\":1}", ""}) {
     fs::path out = dir.path() / ("product" + std::to_string(product.size()) + ".json");
     ASSERT_TRUE(publish_staged_output(out, product).has_value());
@@ -35,7 +35,7 @@ TEST(StagedOutput, PublishesBytesAndOneNewlineLeavingNoTemporaryFile) {
 }
 
 TEST(StagedOutput, NeverReplacesAnExistingDestination) {
-  TempDir dir;
+  ScopedTempDir dir;
   fs::path out = dir.path() / "product.json";
   std::ofstream(out) << "precious";
   auto result = publish_staged_output(out, "new");
@@ -47,7 +47,7 @@ TEST(StagedOutput, NeverReplacesAnExistingDestination) {
 }
 
 TEST(StagedOutput, DanglingLinkAtTheDestinationCountsAsExisting) {
-  TempDir dir;
+  ScopedTempDir dir;
   fs::path out = dir.path() / "product.json";
   fs::create_symlink(dir.path() / "nowhere", out);
   auto result = publish_staged_output(out, "x");
@@ -60,7 +60,7 @@ TEST(StagedOutput, DanglingLinkAtTheDestinationCountsAsExisting) {
 }
 
 TEST(StagedOutput, MissingDirectoryFailsAtCreationWithTheSystemError) {
-  TempDir dir;
+  ScopedTempDir dir;
   auto result = publish_staged_output(dir.path() / "missing" / "product.json", "x");
   ASSERT_FALSE(result.has_value());
   const auto* io = std::get_if<StagedOutputError::Io>(&result.error().kind);
@@ -92,7 +92,7 @@ TEST(StagedOutputFreshProcess, SkipsTakenNamesAndGivesUpAfterSixtyFourAttempts) 
 
 TEST(StagedOutput, TemporaryNamesAreExhaustedAfterSixtyFourAttempts) {
   if (std::getenv("NORVEX_STAGED_OUTPUT_DIR") != nullptr) GTEST_SKIP();
-  TempDir dir;
+  ScopedTempDir dir;
   std::string command = "NORVEX_STAGED_OUTPUT_DIR='" + dir.path().string() +
                         "' /proc/" + std::to_string(::getpid()) +
                         "/exe --gtest_filter=StagedOutputFreshProcess.* >/dev/null 2>&1";
@@ -102,7 +102,7 @@ TEST(StagedOutput, TemporaryNamesAreExhaustedAfterSixtyFourAttempts) {
 }
 
 TEST(StagedOutput, BareFileNameLandsInTheCurrentDirectory) {
-  TempDir dir;
+  ScopedTempDir dir;
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(2);

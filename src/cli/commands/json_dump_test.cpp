@@ -10,7 +10,7 @@
 namespace norvex::cli {
 namespace {
 
-using testing::run_program_process;
+using norvex::testing::run_program_process;
 
 std::filesystem::path example_document() {
   return std::filesystem::path(NORVEX_SOURCE_DIR) / "examples" / "Example.SchDoc";

@@ -86,12 +86,6 @@ SchResult<void> check_through(std::string_view field, std::int64_t value, std::i
   return {};
 }
 
-void check_invariant(bool holds, std::string_view what, std::source_location where) {
-  if (holds) return;
-  std::fputs(fmt::format("internal failure at {}:{}: {}\n", where.file_name(), where.line(), what).c_str(), stderr);
-  std::_Exit(101);
-}
-
 RawFields trimmed_fields(const RawFields& fields) { return trim_field_values(fields); }
 
 TrackedText unique_id_as_stored(const TrackedText& unique_id, const RawFields& stored) {

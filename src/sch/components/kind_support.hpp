@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/invariant.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <source_location>
@@ -48,10 +50,8 @@ SchError geometry_error(std::string_view field, std::string_view reason);
 // A range check whose reason is "expected a value from 0 through {max}".
 SchResult<void> check_through(std::string_view field, std::int64_t value, std::int64_t max);
 
-// Ends the process with status 101, naming the failing source location on standard error, when
-// a condition that no input can break does not hold.
-void check_invariant(bool holds, std::string_view what,
-                     std::source_location where = std::source_location::current());
+// Broken invariants end the process through the platform's one facility.
+using platform::check_invariant;
 
 // The fields with every value trimmed, as the record core's reader does for the kinds.
 RawFields trimmed_fields(const RawFields& fields);

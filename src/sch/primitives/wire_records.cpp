@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/invariant.hpp"
+
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -105,9 +107,7 @@ SchResult<WireData> parse_wire_data(RawFields fields) {
 SchResult<RawFields> write_wire_data(const WireData& r, std::uint8_t record_number) {
   if (record_number != 26 && record_number != 27 && record_number != 111) {
     // Callers pass only the numbers of the kinds that carry a path.
-    fmt::print(stderr, "internal error at {}:{}: wire data is only used by Wire, Bus, and HarnessBundle\n", __FILE__,
-               __LINE__);
-    std::exit(101);
+    platform::invariant_failure("wire data is only used by Wire, Bus, and HarnessBundle");
   }
   const GraphicalCommon& g = r.graphical;
   const WriteContext ctx = g.write_context();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/commands/extract/extract_options.hpp"
-#include "cli/testing_program_run.hpp"
+#include "cli/program_runner_test_support.hpp"
 #include "core/intlib_test_util.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
@@ -18,16 +18,16 @@ namespace {
 namespace fs = std::filesystem;
 using core::testing::cross_reference_payload;
 using core::testing::packed;
-using norvex::testing::ProgramRun;
+using ProgramRun = norvex::testing::ProgramResult;
 
-// A working folder for the program and a scratch folder for its captured output.
+// A working folder for the program, removed with the test.
 struct Workspace {
   norvex::testing::ScopedTempDir root;
   fs::path cwd = root.path() / "work";
   Workspace() { fs::create_directories(cwd); }
   ProgramRun run(std::vector<std::string> args) {
     args.insert(args.begin(), "extract");
-    return norvex::testing::run_program_in(cwd, root.path(), args);
+    return norvex::testing::run_program_process(args, {.working_directory = cwd});
   }
   void touch(const std::string& name) { ASSERT_TRUE(platform::write_file_replacing(cwd / name, "x").has_value()); }
 };

@@ -9,8 +9,8 @@
 namespace norvex::cli {
 namespace {
 
-using testing::run_program_process;
-using testing::TempDir;
+using norvex::testing::run_program_process;
+using norvex::testing::ScopedTempDir;
 
 TEST(SplitCommand, PrintsUsageOrArgumentErrors) {
   auto help = run_program_process({"split", "lib.SchLib", "-h"});
@@ -24,7 +24,7 @@ TEST(SplitCommand, PrintsUsageOrArgumentErrors) {
 }
 
 TEST(SplitCommand, ReportsRunFailuresWithTheInputAsPassed) {
-  TempDir dir;
+  ScopedTempDir dir;
   std::ofstream(dir.path() / "Lib.SchLib.bak") << "x";
   std::ofstream(dir.path() / "Lib.PcbLib") << "x";
   struct Case {
@@ -72,7 +72,7 @@ std::string olefile_listing(const std::filesystem::path& path) {
 }
 
 TEST(SplitCommand, SplitsALibraryIntoFilesOtherToolsRead) {
-  TempDir dir;
+  ScopedTempDir dir;
   auto library = sch::schlib::testing::make_library(
       {sch::schlib::testing::make_symbol("R1", "R1", {sch::schlib::testing::rectangle()}),
        sch::schlib::testing::make_symbol("Q?", "Q?")});
