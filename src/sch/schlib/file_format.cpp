@@ -3,14 +3,15 @@
 #include <fmt/format.h>
 
 #include "sch/record_codec.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
 #include "sch/text_functions.hpp"
 
 namespace norvex::sch::schlib {
 
 std::optional<std::string> text_preferring_utf8(const RawFields& fields, std::string_view key) {
-  if (auto twin = fields.get(fmt::format("%UTF8%{}", key))) return std::string(*twin);
-  if (auto plain = fields.get(key)) return std::string(*plain);
-  return std::nullopt;
+  auto text = schdoc::get_text_preferring_utf8(fields, key);
+  if (!text) return std::nullopt;
+  return std::string(*text);
 }
 
 std::vector<std::string> parse_alias_list(const RawFields& component_fields) {

@@ -17,7 +17,7 @@ namespace norvex::sch::schlib {
 inline constexpr std::string_view kSchLibHeaderText =
     "Mivron for Windows - Schematic Library Editor Binary File Version 5.0";
 
-// The value of "%UTF8%{key}" when that field exists, else the value of the key.
+// The value of "%UTF8%{key}" when that field exists, else the value of the key, as an owned text.
 std::optional<std::string> text_preferring_utf8(const RawFields& fields, std::string_view key);
 
 // The Component's AliasList split at commas, empty pieces dropped.
