@@ -10,6 +10,7 @@
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
+#include "sch/fields/coordinates.hpp"
 #include "sch/record_codec.hpp"
 
 namespace norvex::sch {
@@ -58,25 +59,10 @@ bool cross_sheet_flag(const RawFields& fields) {
   return *value == "1" || *value == "t" || *value == "T" || core::ascii_equal_ignore_case(*value, "true");
 }
 
+// The stored parts of a point must fit their Param fields, as every coordinate writer requires.
 SchResult<void> check_point(const PointParts& point, std::string_view name) {
-  const auto fits = [](std::int64_t v, std::int64_t lo, std::int64_t hi) { return lo <= v && v <= hi; };
-  constexpr std::int64_t kI16Min = std::numeric_limits<std::int16_t>::min();
-  constexpr std::int64_t kI16Max = std::numeric_limits<std::int16_t>::max();
-  constexpr std::int64_t kI32Min = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
-  const auto whole_error = [&](std::string_view axis) {
-    return std::unexpected(invalid_value_error("parse-geometry-record", fmt::format("{}.{}", name, axis),
-                                               "coordinate whole part must fit a signed 16-bit Param field"));
-  };
-  const auto frac_error = [&](std::string_view axis) {
-    return std::unexpected(invalid_value_error("parse-geometry-record", fmt::format("{}.{}_Frac", name, axis),
-                                               "coordinate fraction must fit a signed 32-bit Param field"));
-  };
-  if (!fits(point.x, kI16Min, kI16Max)) return whole_error("X");
-  if (!fits(point.x_frac, kI32Min, kI32Max)) return frac_error("X");
-  if (!fits(point.y, kI16Min, kI16Max)) return whole_error("Y");
-  if (!fits(point.y_frac, kI32Min, kI32Max)) return frac_error("Y");
-  return {};
+  if (auto ok = validate_coord_wire_parts(fmt::format("{}.X", name), point.x, point.x_frac); !ok) return ok;
+  return validate_coord_wire_parts(fmt::format("{}.Y", name), point.y, point.y_frac);
 }
 
 SchResult<void> validate_anchor_points(const SchRecord& record) {
