@@ -1,5 +1,7 @@
 #include "sch/fields/font_table.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "core/unicode_text.hpp"
@@ -162,6 +164,36 @@ void write_font_table_fields(RawFields& out, const std::vector<FontEntry>& fonts
     if (font.bold) out.set(fmt::format("Bold{}", i), "T");
     if (font.strike_out) out.set(fmt::format("StrikeOut{}", i), "T");
     if (!font.font_name.empty()) out.set(fmt::format("FontName{}", i), font.font_name);
+  }
+}
+
+void replace_font_table_fields(RawFields& out, const std::vector<FontEntry>& fonts_as_read,
+                               const std::vector<FontEntry>& fonts) {
+  if (fonts.empty()) {
+    out.remove("FontIdCount");
+  } else if (fonts.size() != fonts_as_read.size()) {
+    out.set("FontIdCount", fmt::format("{}", fonts.size()));
+  }
+  const std::size_t count = std::max(fonts.size(), fonts_as_read.size());
+  for (std::size_t i = 1; i <= count; ++i) {
+    const FontEntry* font = i <= fonts.size() ? &fonts[i - 1] : nullptr;
+    if (font != nullptr && i <= fonts_as_read.size() && *font == fonts_as_read[i - 1]) continue;
+    const auto put = [&](std::string key, bool present, std::string value) {
+      if (present) {
+        out.set(key, std::move(value));
+      } else {
+        out.remove(key);
+      }
+    };
+    put(fmt::format("Size{}", i), font != nullptr && font->size != 0, font ? fmt::format("{}", font->size) : "");
+    put(fmt::format("Rotation{}", i), font != nullptr && font->rotation != 0, font ? fmt::format("{}", font->rotation) : "");
+    put(fmt::format("Underline{}", i), font != nullptr && font->underline, "T");
+    put(fmt::format("Italic{}", i), font != nullptr && font->italic, "T");
+    put(fmt::format("Bold{}", i), font != nullptr && font->bold, "T");
+    put(fmt::format("StrikeOut{}", i), font != nullptr && font->strike_out, "T");
+    // A stored UTF-8 twin would hold the old name; the writer gives the new one its own.
+    out.remove(fmt::format("%UTF8%FontName{}", i));
+    put(fmt::format("FontName{}", i), font != nullptr && !font->font_name.empty(), font ? font->font_name : "");
   }
 }
 

@@ -20,6 +20,8 @@ struct FontEntry {
   bool italic = false;
   bool bold = false;
   bool strike_out = false;
+
+  bool operator==(const FontEntry&) const = default;
 };
 
 inline constexpr std::size_t kMaxFontCount = 999;
@@ -58,5 +60,10 @@ std::int64_t read_font_id(const RawFields& fields);
 
 // Appends the font keys of an authored header: FontIdCount, then per font only what is set.
 void write_font_table_fields(RawFields& out, const std::vector<FontEntry>& fonts);
+// Brings a stored header's font keys from the fonts it was read with to `fonts`: the keys of a
+// font that did not change stay as stored, a changed or new font's keys are set (absent values
+// removed), the keys of fonts beyond the new count are removed.
+void replace_font_table_fields(RawFields& out, const std::vector<FontEntry>& fonts_as_read,
+                               const std::vector<FontEntry>& fonts);
 
 }  // namespace norvex::sch

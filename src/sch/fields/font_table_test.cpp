@@ -80,5 +80,42 @@ TEST(FontTable, RemapsStoredIds) {
   EXPECT_EQ(read_font_id(record("|FontID=70000")), 4464);
 }
 
+TEST(FontTable, ReplacedFontKeysTouchOnlyWhatChanged) {
+  const auto text_of = [](const RawFields& fields) {
+    std::string out;
+    for (const auto& [key, value] : fields.fields()) out += "|" + key + "=" + value;
+    return out;
+  };
+  const std::string stored = "|RECORD=31|FontIdCount=2|Size1=10|FontName1=Arial|Size2=8|%UTF8%FontName2=X|FontName2=X|Bold2=T";
+  FontEntry arial;
+  arial.font_name = "Arial";
+  arial.size = 10;
+  FontEntry x;
+  x.font_name = "X";
+  x.size = 8;
+  x.bold = true;
+  FontEntry italic_x = x;
+  italic_x.bold = false;
+  italic_x.italic = true;
+  struct Case {
+    std::vector<FontEntry> fonts;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{arial, x}, "|RECORD=31|FontIdCount=2|Size1=10|FontName1=Arial|Size2=8|%UTF8%FontName2=X|FontName2=X|Bold2=T"},
+      {{arial, italic_x}, "|RECORD=31|FontIdCount=2|Size1=10|FontName1=Arial|Size2=8|FontName2=X|Italic2=T"},
+      {{arial, x, arial}, "|RECORD=31|FontIdCount=3|Size1=10|FontName1=Arial|Size2=8|%UTF8%FontName2=X|FontName2=X|Bold2=T"
+                          "|Size3=10|FontName3=Arial"},
+      {{arial}, "|RECORD=31|FontIdCount=1|Size1=10|FontName1=Arial"},
+      {{}, "|RECORD=31"},
+  };
+  for (const Case& c : cases) {
+    RawFields fields = record(stored);
+    replace_font_table_fields(fields, parse_font_table(fields).value(), c.fonts);
+    EXPECT_EQ(text_of(fields), c.expected);
+    EXPECT_EQ(parse_font_table(fields).value(), c.fonts);
+  }
+}
+
 }  // namespace
 }  // namespace norvex::sch

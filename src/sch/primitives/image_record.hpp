@@ -9,6 +9,7 @@
 
 #include "sch/anchor_point.hpp"
 #include "sch/fields/graphical_common.hpp"
+#include "sch/schlib/image_payload.hpp"
 
 namespace norvex::sch {
 
@@ -34,8 +35,10 @@ struct ImageRecord {
   double rotation_angle = 0.0;
   double rotation_angle_as_read = 0.0;
   bool rotation_angle_present = false;
-  // The picture a container attaches; empty after parsing.
-  std::shared_ptr<const AttachedImage> embedded_image;
+  // The embedded picture a document container binds to the record (one shared copy per
+  // storage entry) and the format recognised from its leading bytes; none after parsing.
+  std::shared_ptr<const std::string> payload;
+  std::optional<schlib::ImageFormat> image_format;
 };
 
 SchResult<ImageRecord> parse_image_record(RawFields fields);

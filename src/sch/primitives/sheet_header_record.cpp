@@ -119,6 +119,7 @@ SchResult<void> check_sheet_values(const SheetRecord& r) {
 
 RawFields write_parsed_sheet(const SheetRecord& r) {
   RawFields out = r.common.kept_fields;
+  if (r.fonts != r.fonts_as_read) replace_font_table_fields(out, r.fonts_as_read, r.fonts);
   if (!any_changed(r)) return out;
   const SheetFieldRefs refs{r};
   // A changed UseMBCS is written as it now stands: its absence would read back as true.
@@ -254,6 +255,7 @@ SchResult<SheetRecord> parse_sheet_header_record(RawFields fields) {
   if (!fonts) return std::unexpected(fonts.error());
   SheetRecord r;
   r.fonts = std::move(*fonts);
+  r.fonts_as_read = r.fonts;
 
   r.sheet_style = read_tracked_integer(working, "SheetStyle");
   r.document_border_style = read_tracked_integer(working, "DocumentBorderStyle");

@@ -21,6 +21,7 @@ struct TrackedCoordParts {
 struct SheetRecord {
   RecordCommon common;
   std::vector<FontEntry> fonts;
+  std::vector<FontEntry> fonts_as_read;
   TrackedInteger sheet_style;
   TrackedInteger document_border_style;
   TrackedInteger workspace_orientation;

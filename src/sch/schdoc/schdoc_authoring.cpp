@@ -53,18 +53,6 @@ void attach_all_records(SchDocument& document) {
   }
 }
 
-SchResult<void> collect_image_storage_index(SchDocument& document) {
-  document.image_storage_index.clear();
-  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
-    for (const auto& record : document.in(w).records) {
-      if (record.kind() == SchRecordKind::Image) document.image_storage_index.emplace_back();
-    }
-  }
-  return {};
-}
-
-void bind_image_payloads(SchDocument&) {}
-
 void for_each_authoring_item(
     const SchDocument& document,
     const std::function<void(const ObjectHandle&, const SchRecord&, const std::optional<ObjectHandle>&)>& visit) {

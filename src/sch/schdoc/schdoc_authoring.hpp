@@ -23,11 +23,6 @@ std::optional<HandleLocation> locate_authoring_handle(const SchDocument& documen
 // Marks every record as attached to the document, each with a provenance token of its own.
 void attach_all_records(SchDocument& document);
 
-// Gives every Image record (FileHeader, then Additional) the storage entry of its picture.
-SchResult<void> collect_image_storage_index(SchDocument& document);
-// Hands the embedded payloads to the Image records that name a storage entry.
-void bind_image_payloads(SchDocument& document);
-
 // Visits (handle, record, owner handle) of FileHeader, then Additional.
 void for_each_authoring_item(
     const SchDocument& document,

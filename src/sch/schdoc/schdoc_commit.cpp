@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "sch/record_common.hpp"
+#include "sch/schdoc/schdoc_images.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
 #include "sch/schdoc/schdoc_owners.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
@@ -74,6 +75,13 @@ SchResult<void> renumber_children(SchDocument& document) {
   return {};
 }
 
+// The sheet record carries the document's font list as it now stands.
+void refresh_sheet_fonts(SchDocument& document) {
+  auto& records = document.in(Warehouse::FileHeader).records;
+  if (records.empty()) return;
+  if (auto* sheet = records.front().get_if<SchRecordVariant::Sheet>()) sheet->fonts = document.fonts.fonts;
+}
+
 void refresh_owner_refs(SchDocument& document) {
   auto& fh = document.in(Warehouse::FileHeader);
   auto& add = document.in(Warehouse::Additional);
@@ -94,8 +102,11 @@ void refresh_owner_refs(SchDocument& document) {
 SchResult<void> commit_authoring_state(SchDocument& document) {
   if (auto ok = commit_owner_indices(document); !ok) return ok;
   if (auto ok = renumber_children(document); !ok) return ok;
+  refresh_sheet_fonts(document);
   refresh_owner_refs(document);
-  if (document.rewrite_storage) document.storage_irregular = false;
+  if (document.rewrite_storage) {
+    if (auto ok = rebuild_image_storage(document); !ok) return ok;
+  }
   document.reorder_owners.clear();
   return {};
 }

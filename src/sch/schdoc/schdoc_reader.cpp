@@ -8,6 +8,7 @@
 #include "sch/fields/font_table.hpp"
 #include "sch/record_codec.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
+#include "sch/schdoc/schdoc_images.hpp"
 #include "sch/schdoc/schdoc_owners.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
 
@@ -16,10 +17,6 @@ namespace norvex::sch::schdoc {
 namespace {
 
 std::atomic<std::uint64_t> g_next_document_id{1};
-
-void add_saturating(std::uint64_t& total, std::uint64_t n) {
-  total = n > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max() : total + n;
-}
 
 SchResult<void> read_container_streams(const core::CompoundFile& file, SchDocument& document) {
   for (const std::string& path : file.list_entries(true, false)) {
@@ -43,37 +40,6 @@ SchResult<void> check_root_name_collisions(const SchDocument& document) {
 }
 
 }  // namespace
-
-SchResult<void> read_storage_rows(const std::map<std::string, std::string>& streams, SchDocument& document) {
-  document.image_storage.clear();
-  document.storage_irregular = false;
-  const std::string* bytes = find_root_stream(streams, "Storage");
-  if (bytes == nullptr || bytes->empty()) return {};
-  bool binary_mode = false;
-  BlobBudget budget{document.limits.decompressed_blob_bytes, document.limits.total_decompressed_blob_bytes, 0};
-  auto stream = decode_auxiliary_stream(*bytes, "Icon storage", binary_mode, budget);
-  if (!stream) return std::unexpected(std::move(stream.error()));
-  const std::size_t row_count = stream->rows.size();
-  // Rows whose names repeat ignoring case after the first are dropped.
-  std::set<std::string> seen;
-  for (auto& row : stream->rows) {
-    if (seen.insert(core::to_lower_full(row.name)).second) document.image_storage.push_back(std::move(row));
-  }
-  bool irregular = !stream->header_terminated || !stream->trailing_bytes.empty() ||
-                   static_cast<std::uint64_t>(std::max<std::int32_t>(stream->weight, 0)) !=
-                       std::min<std::uint64_t>(row_count, std::numeric_limits<std::int32_t>::max()) ||
-                   document.image_storage.size() != row_count;
-  for (AuxiliaryFinding finding : stream->findings) {
-    if (finding == AuxiliaryFinding::DuplicateHeaderKey || finding == AuxiliaryFinding::WeightNotInteger ||
-        finding == AuxiliaryFinding::WeightNegative) {
-      irregular = true;
-    }
-  }
-  document.storage_irregular = irregular;
-  add_saturating(document.source_counts.framed_records, 1 + row_count);
-  for (const auto& row : document.image_storage) add_saturating(document.source_counts.storage_row_bytes, row.data.size());
-  return {};
-}
 
 SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {
   SchDocument document;
@@ -112,8 +78,8 @@ SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {
   if (auto ok = translate_font_ids(*table, *fonts, fonts->size()); !ok) return std::unexpected(std::move(ok.error()));
   document.fonts = std::move(*table);
 
-  if (auto ok = read_storage_rows(document.stored_streams, document); !ok) return std::unexpected(std::move(ok.error()));
-  if (auto ok = collect_image_storage_index(document); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = read_storage_stream(document.stored_streams, document); !ok) return std::unexpected(std::move(ok.error()));
+  assign_document_image_storage(document);
 
   document.document_id = g_next_document_id.fetch_add(1);
   if (auto ok = assign_object_handles(document); !ok) return std::unexpected(std::move(ok.error()));

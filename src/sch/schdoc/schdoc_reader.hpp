@@ -15,8 +15,6 @@ SchResult<SchDocument> open_schdoc(const std::filesystem::path& path);
 SchResult<SchDocument> parse_schdoc_bytes(std::string bytes);
 // The same, named after the part of `name` behind its last '/' or '\'.
 SchResult<SchDocument> parse_named_schdoc_bytes(std::string bytes, std::string_view name);
-// The embedded pictures of the Storage stream, decompressed under the document's limits.
-SchResult<void> read_storage_rows(const std::map<std::string, std::string>& streams, SchDocument& document);
 // Builds the document from a parsed compound file.
 SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file);
 

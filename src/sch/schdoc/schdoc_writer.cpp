@@ -11,6 +11,7 @@
 #include "sch/record_dispatch.hpp"
 #include "sch/schdoc/schdoc_owners.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
+#include "sch/schdoc/schdoc_images.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schlib/staged_replacement.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
@@ -171,8 +172,9 @@ SchResult<void> validate_schdoc_streams(const StreamMap& streams, const SchDocum
   if (!resolved) return std::unexpected(std::move(resolved.error()));
   probe.in(Warehouse::FileHeader).records = std::move(resolved->file_header);
   probe.in(Warehouse::Additional).records = std::move(resolved->additional);
-  if (auto ok = read_storage_rows(streams, probe); !ok) return ok;
-  return collect_image_storage_index(probe);
+  if (auto ok = read_storage_stream(streams, probe); !ok) return ok;
+  assign_document_image_storage(probe);
+  return {};
 }
 
 SchResult<std::string> build_schdoc_bytes(const SchDocument& document) {

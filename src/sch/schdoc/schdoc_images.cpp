@@ -1,0 +1,100 @@
+#include "sch/schdoc/schdoc_images.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "sch/pins/blob.hpp"
+#include "sch/primitives/image_record.hpp"
+#include "sch/schdoc/schdoc_warehouse.hpp"
+#include "sch/schlib/image_payload.hpp"
+
+namespace norvex::sch::schdoc {
+
+namespace {
+
+void add_saturating(std::uint64_t& total, std::uint64_t n) {
+  total = n > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max() : total + n;
+}
+
+// Calls `visit` with every Image record of FileHeader, then Additional.
+template <class Document, class Visit>
+void for_each_image(Document& document, Visit&& visit) {
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    for (auto& record : document.in(w).records) {
+      if (auto* image = record.template get_if<SchRecordVariant::Image>()) visit(*image);
+    }
+  }
+}
+
+}  // namespace
+
+SchResult<void> read_storage_stream(const std::map<std::string, std::string>& streams, SchDocument& document) {
+  document.image_storage.clear();
+  document.storage_irregular = false;
+  const std::string* bytes = find_root_stream(streams, "Storage");
+  if (bytes == nullptr || bytes->empty()) return {};
+  bool binary_mode = false;
+  BlobBudget budget{document.limits.decompressed_blob_bytes, document.limits.total_decompressed_blob_bytes, 0};
+  auto stream = decode_auxiliary_stream(*bytes, "Icon storage", binary_mode, budget);
+  if (!stream) return std::unexpected(std::move(stream.error()));
+  const std::size_t row_count = stream->rows.size();
+  add_saturating(document.source_counts.framed_records, 1);
+  add_saturating(document.source_counts.framed_records, row_count);
+  for (const auto& row : stream->rows) add_saturating(document.source_counts.storage_row_bytes, row.data.size());
+  document.image_storage = schlib::dedupe_rows_ignoring_case(std::move(stream->rows));
+
+  const std::uint64_t weight = static_cast<std::uint64_t>(std::max<std::int32_t>(stream->weight, 0));
+  bool irregular = !stream->header_terminated || !stream->trailing_bytes.empty() ||
+                   weight != std::min<std::uint64_t>(row_count, std::numeric_limits<std::int32_t>::max()) ||
+                   document.image_storage.size() != row_count;
+  for (AuxiliaryFinding finding : stream->findings) {
+    if (finding == AuxiliaryFinding::DuplicateHeaderKey || finding == AuxiliaryFinding::WeightNotInteger ||
+        finding == AuxiliaryFinding::WeightNegative) {
+      irregular = true;
+    }
+  }
+  document.storage_irregular = irregular;
+  return {};
+}
+
+std::vector<schlib::ImageReference> collect_image_references(const SchDocument& document) {
+  std::vector<schlib::ImageReference> references;
+  for_each_image(document, [&](const ImageRecord& image) {
+    const std::int64_t orientation = image.orientation.value;
+    references.push_back(schlib::ImageReference{
+        orientation >= 0 && orientation <= 3 ? static_cast<std::uint32_t>(orientation) : 0u, image.file_name.value,
+        image.payload, image.embed_image.value});
+  });
+  return references;
+}
+
+void assign_document_image_storage(SchDocument& document) {
+  document.image_storage_index = schlib::assign_image_storage_keys(document.image_storage, collect_image_references(document));
+}
+
+void bind_image_payloads(SchDocument& document) {
+  std::vector<std::shared_ptr<const std::string>> shared(document.image_storage.size());
+  std::size_t i = 0;
+  for_each_image(document, [&](ImageRecord& image) {
+    const std::size_t position = i++;
+    if (position >= document.image_storage_index.size() || !document.image_storage_index[position]) return;
+    const std::size_t k = *document.image_storage_index[position];
+    if (k >= shared.size()) return;
+    if (!shared[k]) shared[k] = std::make_shared<const std::string>(document.image_storage[k].data);
+    image.payload = shared[k];
+    image.image_format = schlib::detect_image_format(*shared[k]);
+  });
+}
+
+SchResult<void> rebuild_image_storage(SchDocument& document) {
+  const auto references = collect_image_references(document);
+  auto rows = schlib::build_image_storage(references, document.image_storage);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  document.image_storage = std::move(*rows);
+  document.image_storage_index = schlib::assign_image_storage_keys(document.image_storage, references);
+  document.storage_irregular = false;
+  return {};
+}
+
+}  // namespace norvex::sch::schdoc
