@@ -80,6 +80,17 @@ void set_member(core::JsonValue& object, std::string_view name, core::JsonValue 
   members.emplace_back(std::string(name), std::move(value));
 }
 
+void add_record_field_member(core::JsonValue& object, std::string_view name, core::JsonValue value) {
+  auto& members = object.as_object();
+  for (std::size_t i = 0; i < 2 && i < members.size(); ++i) {
+    if (members[i].first == name) {
+      members[i].second = std::move(value);
+      return;
+    }
+  }
+  members.emplace_back(std::string(name), std::move(value));
+}
+
 std::expected<void, std::string_view> InteropJsonByteCounter::write(std::uint64_t n) {
   std::uint64_t sum = committed_ + n;
   attempted_ = sum < committed_ ? std::numeric_limits<std::uint64_t>::max() : sum;

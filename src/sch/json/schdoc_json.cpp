@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/unicode_text.hpp"
 #include "sch/json/interop_render.hpp"
 #include "sch/json/interop_values.hpp"
 #include "sch/json/json_output.hpp"
@@ -21,17 +22,6 @@ std::vector<const SchRecord*> document_records(const schdoc::SchDocument& docume
     for (const auto& record : document.in(w).records) records.push_back(&record);
   }
   return records;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 SchResult<std::string> checked_text(SchResult<std::string> text, std::string_view operation) {
@@ -55,17 +45,10 @@ SchResult<core::JsonValue> schdoc_record_objects_json(std::span<const SchRecord*
                                     core::JsonValue::string(std::string(interop_record_kind_name(record.record_number()))));
     object.as_object().emplace_back("ObjectIndex", json_unsigned(i));
     for (const auto& [key, text] : fields->fields()) {
-      if (equals_ignoring_ascii_case(key, "RECORD")) continue;
+      if (core::ascii_equal_ignore_case(key, "RECORD")) continue;
       auto value = interop_field_value(text, false);
       if (!value) return std::unexpected(std::move(value.error()));
-      // Only the two leading members can share a field's name; they take its value in place.
-      if (key == "ObjectType") {
-        object.as_object()[0].second = std::move(*value);
-      } else if (key == "ObjectIndex") {
-        object.as_object()[1].second = std::move(*value);
-      } else {
-        object.as_object().emplace_back(key, std::move(*value));
-      }
+      add_record_field_member(object, key, std::move(*value));
     }
     objects.push_back(std::move(object));
   }

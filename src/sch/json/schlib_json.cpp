@@ -31,7 +31,13 @@ SchResult<core::JsonValue> pin_record_json(const SchRecord& record, std::size_t 
     for (int i = 0; i < 4; ++i) (*bytes)[1 + i] = static_cast<char>((*owner_index >> (8 * i)) & 0xFF);
   }
   auto compressed = compress_blob(*bytes);
-  if (!compressed) return std::unexpected(std::move(compressed.error()));
+  if (!compressed) {
+    // The compressor's own failure is reported as an output failure of this export.
+    const auto* cause = std::get_if<SchError::Decompression>(&compressed.error().kind);
+    return std::unexpected(SchError{SchError::Io{
+        "compress schematic JSON binary record", std::nullopt,
+        cause != nullptr ? cause->source : platform::IoError::simple(platform::IoErrorKind::Other, "compression failed")}});
+  }
   core::JsonValue object = core::JsonValue::object();
   auto& m = object.as_object();
   m.emplace_back("ObjectType", kind_name(record));
@@ -67,9 +73,10 @@ SchResult<core::JsonValue> schlib_text_record_json(const SchRecord& record, std:
       if (!converted) return std::unexpected(std::move(converted.error()));
       value = std::move(*converted);
     }
-    set_member(object, key, std::move(value));
+    add_record_field_member(object, key, std::move(value));
   }
-  if (owner_index) set_member(object, "OwnerIndex", json_unsigned(*owner_index));
+  // Fields named OwnerIndex in any letter case were left out above.
+  if (owner_index) object.as_object().emplace_back("OwnerIndex", json_unsigned(*owner_index));
   return object;
 }
 

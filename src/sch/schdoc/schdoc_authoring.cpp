@@ -53,7 +53,7 @@ void attach_all_records(SchDocument& document) {
   }
 }
 
-void for_each_authoring_item(
+void authoring_items(
     const SchDocument& document,
     const std::function<void(const ObjectHandle&, const SchRecord&, const std::optional<ObjectHandle>&)>& visit) {
   for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {

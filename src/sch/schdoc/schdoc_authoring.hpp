@@ -24,7 +24,7 @@ std::optional<HandleLocation> locate_authoring_handle(const SchDocument& documen
 void attach_all_records(SchDocument& document);
 
 // Visits (handle, record, owner handle) of FileHeader, then Additional.
-void for_each_authoring_item(
+void authoring_items(
     const SchDocument& document,
     const std::function<void(const ObjectHandle&, const SchRecord&, const std::optional<ObjectHandle>&)>& visit);
 

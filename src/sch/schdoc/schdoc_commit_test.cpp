@@ -150,9 +150,15 @@ TEST(SchDocIndex, ComponentViewsPickCurrentPartPinsAndFootprint) {
   EXPECT_EQ(views[0].designator->first, fh.handles[6]);
   ASSERT_TRUE(views[0].current_footprint.has_value());
   EXPECT_EQ(views[0].current_footprint->first, fh.handles[11]);
+  const auto pairs = component_pin_pairs(document);
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[1].pin_handle, fh.handles[3]);
+  EXPECT_EQ(pairs[1].pin, &fh.records[3]);
+  EXPECT_EQ(pairs[1].component_handle, fh.handles[1]);
 
   SchDocument bare = read({{"FileHeader", warehouse({std::string(kSheet)})}});
   EXPECT_TRUE(component_views(bare).empty());
+  EXPECT_TRUE(component_pin_pairs(bare).empty());
 }
 
 }  // namespace

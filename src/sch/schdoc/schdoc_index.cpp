@@ -1,8 +1,8 @@
 #include "sch/schdoc/schdoc_index.hpp"
 
-#include <cstdlib>
 
 #include "core/unicode_text.hpp"
+#include "platform/invariant.hpp"
 #include "sch/record_codec.hpp"
 
 namespace norvex::sch::schdoc {
@@ -10,7 +10,8 @@ namespace norvex::sch::schdoc {
 namespace {
 
 void index_warehouse(AuthoringIndex& index, Warehouse warehouse, const WarehouseRecords& records) {
-  if (records.handles.size() != records.owners.size()) std::abort();
+  platform::check_invariant(records.handles.size() == records.owners.size(),
+                            "handle and owner handle lists differ in length");
   for (std::size_t i = 0; i < records.handles.size(); ++i) {
     index.locations[records.handles[i]] = HandleLocation{warehouse, i};
     if (records.owners[i]) index.children[*records.owners[i]].push_back(records.handles[i]);
@@ -44,7 +45,7 @@ std::vector<ComponentView> component_views(const SchDocument& document) {
   const AuthoringIndex index = build_authoring_index(document);
   const auto record_at = [&](const ObjectHandle& handle) -> std::optional<std::pair<HandleLocation, const SchRecord*>> {
     auto found = index.locations.find(handle);
-    if (found == index.locations.end()) std::abort();  // every indexed child has a location
+    platform::check_invariant(found != index.locations.end(), "indexed child must have an indexed location");
     if (found->second.warehouse == Warehouse::ObjectDefinitions) return std::nullopt;
     return std::pair{found->second, &document.in(found->second.warehouse).records[found->second.position]};
   };
@@ -108,6 +109,14 @@ std::vector<ComponentView> component_views(const SchDocument& document) {
     }
   }
   return views;
+}
+
+std::vector<ComponentPinPair> component_pin_pairs(const SchDocument& document) {
+  std::vector<ComponentPinPair> pairs;
+  for (const ComponentView& view : component_views(document)) {
+    for (const auto& [handle, pin] : view.pins) pairs.push_back(ComponentPinPair{pin, handle, view.component_handle, view.component});
+  }
+  return pairs;
 }
 
 }  // namespace norvex::sch::schdoc

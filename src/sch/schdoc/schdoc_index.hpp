@@ -31,4 +31,15 @@ struct ComponentView {
 
 std::vector<ComponentView> component_views(const SchDocument& document);
 
+// One pin of a component's current part and display mode, with its component.
+struct ComponentPinPair {
+  const SchRecord* pin = nullptr;
+  ObjectHandle pin_handle;
+  ObjectHandle component_handle;
+  const SchRecord* component = nullptr;
+};
+
+// The pins of every component view, views in order and pins in order.
+std::vector<ComponentPinPair> component_pin_pairs(const SchDocument& document);
+
 }  // namespace norvex::sch::schdoc
