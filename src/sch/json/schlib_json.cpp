@@ -118,15 +118,22 @@ SchResult<core::JsonValue> schlib_symbol_entries_json(const std::vector<schlib::
   return core::JsonValue::array(std::move(entries));
 }
 
-SchResult<core::JsonValue> schlib_json_document(const schlib::SchLibrary& library) {
-  auto fonts = parse_font_table(library.header);
-  if (!fonts) return std::unexpected(std::move(fonts.error()));
+SchResult<core::JsonValue> schlib_json_summary(const schlib::SchLibrary& library) {
+  const std::uint64_t font_count = library.font_count_as_read;
   core::JsonValue header = core::JsonValue::object();
   auto& h = header.as_object();
   h.emplace_back("Filename", core::JsonValue::string(library.file_name));
   h.emplace_back("SymbolCount", json_unsigned(library.symbols.size()));
-  h.emplace_back("FontCount", json_unsigned(fonts->size()));
-  if (!fonts->empty()) h.emplace_back("Fonts", schlib_font_entries_json(*fonts));
+  h.emplace_back("FontCount", json_unsigned(font_count));
+  if (font_count != 0) {
+    // The logical count and the table can part only through edits that bypass the library's
+    // own font binding; a partial font list would then be printed as if it were whole.
+    if (font_count != library.fonts.fonts.size()) {
+      return std::unexpected(
+          invariant_error("serialize SchLib JSON", "logical JSON font count differs from the dense font table"));
+    }
+    h.emplace_back("Fonts", schlib_font_entries_json(library.fonts.fonts));
+  }
   auto symbols = schlib_symbol_entries_json(library.symbols);
   if (!symbols) return symbols;
   core::JsonValue document = core::JsonValue::object();
@@ -136,7 +143,7 @@ SchResult<core::JsonValue> schlib_json_document(const schlib::SchLibrary& librar
 }
 
 SchResult<core::JsonValue> schlib_interop_document(const schlib::SchLibrary& library) {
-  auto document = schlib_json_document(library);
+  auto document = schlib_json_summary(library);
   if (!document) return document;
   core::JsonValue tagged = core::JsonValue::object();
   tagged.as_object().emplace_back("schema", core::JsonValue::string(std::string(kSchLibInteropSchema)));
@@ -145,7 +152,7 @@ SchResult<core::JsonValue> schlib_interop_document(const schlib::SchLibrary& lib
 }
 
 SchResult<std::string> serialize_schlib_json(const schlib::SchLibrary& library) {
-  auto tree = schlib_json_document(library);
+  auto tree = schlib_json_summary(library);
   if (!tree) return std::unexpected(std::move(tree.error()));
   return checked_text(render_interop_json(*tree, library.limits), "serialize SchLib JSON");
 }

@@ -24,9 +24,9 @@ SchResult<core::JsonValue> schlib_record_objects_json(const schlib::SchLibSymbol
 SchResult<core::JsonValue> schlib_text_record_json(const SchRecord& record, std::size_t position,
                                                    std::optional<std::uint64_t> owner_index);
 
-// The untagged library document: "Header" (Filename, SymbolCount, FontCount, Fonts) and
-// "Symbols".
-SchResult<core::JsonValue> schlib_json_document(const schlib::SchLibrary& library);
+// The untagged library document: "Header" (Filename, SymbolCount, the logical FontCount and,
+// when it is not 0, the Fonts of the table) and "Symbols".
+SchResult<core::JsonValue> schlib_json_summary(const schlib::SchLibrary& library);
 SchResult<core::JsonValue> schlib_interop_document(const schlib::SchLibrary& library);
 SchResult<std::string> serialize_schlib_json(const schlib::SchLibrary& library);
 SchResult<std::string> serialize_schlib_json_tagged(const schlib::SchLibrary& library);

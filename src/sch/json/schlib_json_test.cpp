@@ -56,5 +56,69 @@ TEST(SchLibJson, NonFiniteNumberFailsTheExport) {
   EXPECT_NE(text.error().structured().find("non-finite float inf"), std::string::npos);
 }
 
+TEST(SchLibJson, HeaderFontsFollowTheLogicalFontCount) {
+  // A new library holds the default font but has read none.
+  auto fresh = serialize_schlib_json(make_library({}));
+  ASSERT_TRUE(fresh.has_value()) << fresh.error().structured();
+  EXPECT_EQ(*fresh, R"({
+  "Header": {
+    "Filename": "",
+    "SymbolCount": 0,
+    "FontCount": 0
+  },
+  "Symbols": []
+})");
+
+  schlib::SchLibrary written = make_library({make_symbol("A", "A")});
+  FontEntry courier;
+  courier.font_name = "Courier";
+  courier.size = 8;
+  courier.bold = true;
+  FontEntry rotated;
+  rotated.font_name = "Arial";
+  rotated.size = 12;
+  rotated.underline = true;
+  rotated.strike_out = true;
+  rotated.rotation = 90;
+  written.fonts.fonts = {written.fonts.fonts[0], courier, rotated};
+  schlib::SchLibrary read = schlib::testing::read_bytes(schlib::testing::build_bytes(written));
+  ASSERT_EQ(read.font_count_as_read, 3u);
+  auto text = serialize_schlib_json(read);
+  ASSERT_TRUE(text.has_value()) << text.error().structured();
+  EXPECT_NE(text->find(R"("FontCount": 3,
+    "Fonts": [
+      {
+        "FontID": 1,
+        "FontName": "Times New Roman",
+        "FontSize": 10
+      },
+      {
+        "FontID": 2,
+        "FontName": "Courier",
+        "FontSize": 8,
+        "Bold": true
+      },
+      {
+        "FontID": 3,
+        "FontName": "Arial",
+        "FontSize": 12,
+        "Underline": true,
+        "Strikeout": true,
+        "Rotation": 90
+      }
+    ]
+  },)"),
+            std::string::npos)
+      << *text;
+
+  // A font added behind the library's back would make the list partial: refused.
+  read.fonts.fonts.push_back(courier);
+  auto refused = serialize_schlib_json_tagged(read);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            "Invariant { operation: \"serialize SchLib JSON\", reason: \"logical JSON font count differs from the dense "
+            "font table\" }");
+}
+
 }  // namespace
 }  // namespace norvex::sch::json
