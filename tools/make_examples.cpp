@@ -1,7 +1,8 @@
-// Writes the example schematic document committed under examples/: a sheet with one placed
-// resistor (body, two pins, designator, parameter), a wire, a net label and a power port. The
-// records are authored as fields, framed by our record writer and saved through the SchDoc
-// writer, so the same input always gives the same bytes.
+// Writes the examples committed under examples/: a schematic document, a sheet with one placed
+// resistor (body, two pins, designator, parameter), a wire, a net label and a power port; and
+// the library it names, holding that resistor as a symbol. The records are authored as fields,
+// framed by our record writer and saved through the SchDoc and SchLib writers, with fixed
+// identities, so the same input always gives the same bytes.
 //
 //   norvex_make_examples <output folder>
 
@@ -14,7 +15,10 @@
 #include "sch/raw_fields.hpp"
 #include "sch/record_codec.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/record_dispatch.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
+#include "sch/schlib/symbol_reader.hpp"
+#include "sch/schlib/writer.hpp"
 
 namespace {
 
@@ -61,6 +65,67 @@ std::vector<Fields> example_records() {
   };
 }
 
+// The resistor symbol: its root component, body, two pins, designator and value parameter.
+std::vector<Fields> example_symbol_records() {
+  return {
+      {{"RECORD", "1"}, {"LibReference", "Resistor"}, {"ComponentDescription", "Chip resistor, 0.1 W"},
+       {"PartCount", "2"}, {"DisplayModeCount", "1"}, {"CurrentPartId", "1"}, {"UniqueID", "LQWERTYA"},
+       {"AreaColor", "11599871"}, {"Color", "128"}},
+      {{"RECORD", "14"}, {"OwnerIndex", "0"}, {"OwnerPartId", "1"}, {"Location.X", "-10"}, {"Location.Y", "-4"},
+       {"Corner.X", "10"}, {"Corner.Y", "4"}, {"LineWidth", "1"}, {"Color", "128"}, {"AreaColor", "11599871"},
+       {"IsSolid", "T"}, {"UniqueID", "LQWERTYB"}},
+      {{"RECORD", "2"}, {"OwnerIndex", "0"}, {"OwnerPartId", "1"}, {"Designator", "1"}, {"Name", "1"},
+       {"Location.X", "-20"}, {"Location.Y", "0"}, {"PinLength", "10"}, {"PinConglomerate", "58"},
+       {"Electrical", "4"}, {"UniqueID", "LQWERTYC"}},
+      {{"RECORD", "2"}, {"OwnerIndex", "0"}, {"OwnerPartId", "1"}, {"Designator", "2"}, {"Name", "2"},
+       {"Location.X", "20"}, {"Location.Y", "0"}, {"PinLength", "10"}, {"PinConglomerate", "56"},
+       {"Electrical", "4"}, {"UniqueID", "LQWERTYD"}},
+      {{"RECORD", "34"}, {"OwnerIndex", "0"}, {"OwnerPartId", "-1"}, {"Location.X", "-5"}, {"Location.Y", "8"},
+       {"FontID", "1"}, {"Text", "R?"}, {"Name", "Designator"}, {"ReadOnlyState", "1"}, {"UniqueID", "LQWERTYE"}},
+      {{"RECORD", "41"}, {"OwnerIndex", "0"}, {"OwnerPartId", "-1"}, {"Location.X", "-5"}, {"Location.Y", "-12"},
+       {"FontID", "1"}, {"Text", "10k"}, {"Name", "Value"}, {"UniqueID", "LQWERTYF"}},
+  };
+}
+
+int write_example_library(const std::filesystem::path& folder) {
+  namespace sch = norvex::sch;
+  auto library = sch::schlib::default_schlib_header();
+  if (!library) {
+    std::fprintf(stderr, "%s\n", library.error().structured().c_str());
+    return 1;
+  }
+  library->header.set("UniqueID", "LQWERTYZ");
+  sch::schlib::SchLibSymbol symbol;
+  symbol.storage_name = symbol.storage_name_as_read = symbol.library_reference = "Resistor";
+  symbol.description = "Chip resistor, 0.1 W";
+  symbol.part_count = 2;
+  std::vector<sch::SchRecord> records;
+  for (const Fields& fields : example_symbol_records()) {
+    auto record = sch::parse_schematic_record(sch::RawFields::from_pairs(fields));
+    if (!record) {
+      std::fprintf(stderr, "%s\n", record.error().structured().c_str());
+      return 1;
+    }
+    records.push_back(std::move(*record));
+  }
+  symbol.owner_indices = sch::schlib::owner_index_list(records);
+  for (sch::SchRecord& record : records) {
+    if (auto attached = symbol.records.attach(std::move(record)); !attached) {
+      std::fprintf(stderr, "%s\n", attached.error().structured().c_str());
+      return 1;
+    }
+  }
+  symbol.records.set_changed(true);
+  library->symbols.push_back(std::move(symbol));
+  library->symbols_changed = true;
+  library->header_in_sync = false;
+  if (auto saved = sch::schlib::write_schlib_file(*library, folder / "Example.SchLib"); !saved) {
+    std::fprintf(stderr, "%s\n", saved.error().structured().c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,5 +153,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", saved.error().structured().c_str());
     return 1;
   }
-  return 0;
+  return write_example_library(folder);
 }

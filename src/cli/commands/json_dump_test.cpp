@@ -12,10 +12,6 @@ namespace {
 
 using norvex::testing::run_program_process;
 
-std::filesystem::path example_document() {
-  return std::filesystem::path(NORVEX_SOURCE_DIR) / "examples" / "Example.SchDoc";
-}
-
 TEST(JsonDumpCommand, ArgumentForms) {
   struct Case {
     std::vector<std::string> args;
@@ -33,6 +29,7 @@ TEST(JsonDumpCommand, ArgumentForms) {
            {{"json-dump", ".SchDoc"}, 2, "", usage.c_str()},
            {{"json-dump", "x.txt"}, 2, "", usage.c_str()},
            {{"json-dump", "missing.SCHDOC"}, 1, "", "error: Ole { operation: \"open SchDoc\""},
+           {{"json-dump", "--tagged", "missing.schlib"}, 1, "", "error: Ole { operation: \"open SchLib\""},
        }) {
     auto result = run_program_process(c.args);
     EXPECT_EQ(result.status, c.status) << c.args.back();
@@ -41,18 +38,23 @@ TEST(JsonDumpCommand, ArgumentForms) {
   }
 }
 
-TEST(JsonDumpCommand, PrintsTheExampleDocumentAsCommitted) {
-  for (bool tagged : {false, true}) {
-    std::vector<std::string> args{"json-dump"};
-    if (tagged) args.push_back("--tagged");
-    args.push_back(example_document().string());
-    auto result = run_program_process(args);
-    ASSERT_EQ(result.status, 0) << result.err;
-    const auto committed = platform::read_file(std::filesystem::path(NORVEX_SOURCE_DIR) / "examples" /
-                                               (tagged ? "Example.SchDoc.tagged.json" : "Example.SchDoc.json"));
-    ASSERT_TRUE(committed.has_value());
-    EXPECT_EQ(result.out, *committed);
-    EXPECT_TRUE(result.out.ends_with("}\n"));
+// The committed examples were written by our own writers (tools/make_examples.cpp); the library
+// holds a symbol whose pins are stored as binary records.
+TEST(JsonDumpCommand, PrintsTheExamplesAsCommitted) {
+  const auto examples = std::filesystem::path(NORVEX_SOURCE_DIR) / "examples";
+  for (const char* input : {"Example.SchDoc", "Example.SchLib"}) {
+    for (bool tagged : {false, true}) {
+      std::vector<std::string> args{"json-dump"};
+      if (tagged) args.push_back("--tagged");
+      args.push_back((examples / input).string());
+      auto result = run_program_process(args);
+      ASSERT_EQ(result.status, 0) << input << ": " << result.err;
+      const auto committed =
+          platform::read_file(examples / (std::string(input) + (tagged ? ".tagged.json" : ".json")));
+      ASSERT_TRUE(committed.has_value()) << input;
+      EXPECT_EQ(result.out, *committed) << input;
+      EXPECT_TRUE(result.out.ends_with("}\n")) << input;
+    }
   }
 }
 

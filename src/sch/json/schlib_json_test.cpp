@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sch/pins/blob.hpp"
+#include "sch/pins/pin.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
 
 namespace norvex::sch::json {
@@ -118,6 +119,57 @@ TEST(SchLibJson, HeaderFontsFollowTheLogicalFontCount) {
   EXPECT_EQ(refused.error().structured(),
             "Invariant { operation: \"serialize SchLib JSON\", reason: \"logical JSON font count differs from the dense "
             "font table\" }");
+}
+
+// Standard Base64 back to bytes (the test's own reading of the export).
+std::string decode_base64(std::string_view text) {
+  const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    bits = (bits << 6) | static_cast<std::uint32_t>(alphabet.find(c));
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      out.push_back(static_cast<char>((bits >> held) & 0xFF));
+    }
+  }
+  return out;
+}
+
+TEST(SchLibJson, PinsExportTheirBinaryRecordWithTheNormalizedOwner) {
+  auto symbol = make_symbol("P", "P",
+                            {rectangle(), rectangle(),
+                             {{"RECORD", "2"}, {"OwnerIndex", "7"}, {"Name", "IN"}, {"Designator", "3"},
+                              {"PinLength", "20"}, {"Location.X", "-30"}, {"Electrical", "4"}}});
+  symbol.owner_indices[3] = 0;
+  auto objects = schlib_record_objects_json(symbol);
+  ASSERT_TRUE(objects.has_value()) << objects.error().structured();
+  const core::JsonValue& pin = objects->as_array()[3];
+  ASSERT_EQ(pin.as_object().size(), 4u);
+  EXPECT_EQ(pin.as_object()[0].second.as_string(), "Pin");
+  EXPECT_EQ(pin.as_object()[1].second.as_u64(), std::optional<std::uint64_t>(3));
+  EXPECT_EQ(pin.as_object()[3].first, "_binary_record_type");
+  EXPECT_EQ(pin.as_object()[3].second.as_u64(), std::optional<std::uint64_t>(2));
+
+  const std::string& base64 = pin.as_object()[2].second.as_string();
+  EXPECT_EQ(base64.size() % 4, 0u);
+  auto bytes = decompress_blob(decode_base64(base64), BlobContext{});
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().structured();
+  auto stored = encode_binary_pin(*symbol.records.records()[3].get_if<SchRecordVariant::Pin>());
+  ASSERT_TRUE(stored.has_value());
+  ASSERT_EQ(bytes->size(), stored->size());
+  EXPECT_EQ(static_cast<std::uint8_t>((*stored)[1]), 7);  // the owner the pin held
+  EXPECT_EQ(bytes->substr(0, 5), std::string("\x02\0\0\0\0", 5));
+  EXPECT_EQ(bytes->substr(5), stored->substr(5));
+
+  symbol.owner_indices[3] = 2147483648u;
+  auto refused = schlib_record_objects_json(symbol);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            "Invariant { operation: \"serialize SchLib JSON\", reason: \"normalized pin owner exceeds signed i32\" }");
 }
 
 }  // namespace
