@@ -135,5 +135,32 @@ TEST(SchDocCommit, NewFontsReachTheSheetRecord) {
   EXPECT_EQ(sheet.fields()[2], (std::pair<std::string, std::string>{"Size1", "10"}));
 }
 
+TEST(SchDocImages, StorageRowsInflateOnlyWithinTheDocumentLimits) {
+  const std::map<std::string, std::string> streams{
+      {"Storage", storage_stream({{"a.bmp", std::string(2000, 'a'), std::nullopt},
+                                  {"b.bmp", std::string(2000, 'b'), std::nullopt}})}};
+  struct Case {
+    std::uint64_t blob_limit;
+    std::uint64_t total_limit;
+    const char* resource;  // none: the stream reads
+  };
+  for (const Case& c : {Case{2000, 4000, nullptr}, Case{1999, 4000, "decompressed_blob_bytes"},
+                        Case{2000, 3999, "total_decompressed_blob_bytes"}}) {
+    SchDocument document;
+    document.limits.decompressed_blob_bytes = c.blob_limit;
+    document.limits.total_decompressed_blob_bytes = c.total_limit;
+    auto read = read_storage_stream(streams, document);
+    if (c.resource == nullptr) {
+      ASSERT_TRUE(read.has_value()) << read.error().structured();
+      EXPECT_EQ(document.image_storage.size(), 2u);
+      EXPECT_EQ(document.source_counts.storage_row_bytes, 4000u);
+      continue;
+    }
+    ASSERT_FALSE(read.has_value()) << c.resource;
+    EXPECT_TRUE(read.error().structured().starts_with(std::string("LimitExceeded { resource: \"") + c.resource + "\""))
+        << read.error().structured();
+  }
+}
+
 }  // namespace
 }  // namespace norvex::sch::schdoc
