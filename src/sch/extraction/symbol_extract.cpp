@@ -37,13 +37,10 @@ bool colour_is_set(const RawFields& stored, std::string_view key, const TrackedC
   return stored.contains(key) && colour.value && *colour.value != 0;
 }
 
-std::size_t owned_pin_count(const schdoc::SchDocument& document, const schdoc::ObjectHandle& owner) {
+std::size_t owned_pin_count(const DocumentChildren& children, const schdoc::ObjectHandle& owner) {
   std::size_t count = 0;
-  for (const schdoc::Warehouse w : {schdoc::Warehouse::FileHeader, schdoc::Warehouse::Additional}) {
-    const schdoc::WarehouseRecords& records = document.in(w);
-    for (std::size_t i = 0; i < records.records.size() && i < records.owners.size(); ++i) {
-      if (records.records[i].variant() == SchRecordVariant::Pin && records.owners[i] == owner) ++count;
-    }
+  for (const ChildRecord& child : children.of(owner)) {
+    if (child.record->variant() == SchRecordVariant::Pin) ++count;
   }
   return count;
 }
@@ -59,7 +56,7 @@ bool is_numbered_unhandled_key(std::string_view key) {
 }
 
 // The fields of the root Component of an extracted symbol, in their fixed order.
-RawFields root_component_fields(const schdoc::SchDocument& document, const SymbolGroup& group,
+RawFields root_component_fields(const DocumentChildren& children, const SymbolGroup& group,
                                 const SymbolMember& representative, std::string_view storage_name) {
   const ComponentRecord& rep = representative.component();
   const RawFields& stored = representative.record->common().kept_fields;
@@ -80,7 +77,7 @@ RawFields root_component_fields(const schdoc::SchDocument& document, const Symbo
   fields.set("NotUseDBTableName", "T");
   fields.set("DesignItemId", group.key);
   fields.set("ComponentKind", std::to_string(rep.component_kind.value));
-  if (const std::size_t pins = owned_pin_count(document, representative.handle); pins != 0) {
+  if (const std::size_t pins = owned_pin_count(children, representative.handle); pins != 0) {
     fields.set("AllPinCount", std::to_string(pins));
   }
   if (!rep.description.value.empty()) fields.set("ComponentDescription", rep.description.value);
@@ -117,17 +114,18 @@ RawFields root_component_fields(const schdoc::SchDocument& document, const Symbo
   return fields;
 }
 
-SchResult<SchRecord> authored_record(const schlib::SchLibrary& library, SchRecordKind kind) {
+SchResult<SchRecord> authored_record(const LibraryIdIndex& ids, SchRecordKind kind) {
   auto record = author_record(kind);
   if (!record) return std::unexpected(std::move(record.error()));
-  if (auto unique = ensure_unique_record_id(library, *record); !unique) return std::unexpected(std::move(unique.error()));
+  if (auto unique = ensure_unique_record_id(ids, *record); !unique) return std::unexpected(std::move(unique.error()));
   return std::move(*record);
 }
 
 // Creates the symbol with an authored Component and ImplementationList and appends it.
-SchResult<std::size_t> append_fresh_symbol(schlib::SchLibrary& library, const SymbolGroup& group,
+SchResult<std::size_t> append_fresh_symbol(schlib::SchLibrary& library, const LibraryIdIndex& ids,
+                                           const SymbolGroup& group,
                                            const ComponentRecord& rep, std::string_view storage_name) {
-  auto component = authored_record(library, SchRecordKind::Component);
+  auto component = authored_record(ids, SchRecordKind::Component);
   if (!component) return std::unexpected(std::move(component.error()));
   ComponentRecord* fresh = component->get_if<SchRecordVariant::Component>();
   platform::check_invariant(fresh != nullptr,
@@ -144,7 +142,7 @@ SchResult<std::size_t> append_fresh_symbol(schlib::SchLibrary& library, const Sy
   fresh->current_part_id.value = 1;
   fresh->display_mode_count.value = 1;
 
-  auto list = authored_record(library, SchRecordKind::ImplementationList);
+  auto list = authored_record(ids, SchRecordKind::ImplementationList);
   if (!list) return std::unexpected(std::move(list.error()));
 
   schlib::SchLibSymbol symbol;
@@ -189,18 +187,19 @@ SchResult<void> set_extraction_header_reference(schlib::SchLibSymbol& symbol, st
   return {};
 }
 
-SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, const schdoc::SchDocument& document,
+SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, LibraryIdIndex& ids,
+                                              const DocumentChildren& children,
                                               const SymbolGroup& group, std::string_view storage_name,
                                               std::string_view symbol_name) {
   const SymbolMember& representative = choose_representative(group);
   if (auto names = schlib::check_new_symbol_names(library, storage_name, group.key); !names) {
     return std::unexpected(std::move(names.error()));
   }
-  auto position = append_fresh_symbol(library, group, representative.component(), storage_name);
+  auto position = append_fresh_symbol(library, ids, group, representative.component(), storage_name);
   if (!position) return position;
   schlib::SchLibSymbol& symbol = library.symbols[*position];
 
-  auto root = parse_schematic_record(root_component_fields(document, group, representative, storage_name));
+  auto root = parse_schematic_record(root_component_fields(children, group, representative, storage_name));
   if (!root) return std::unexpected(std::move(root.error()));
   root->clear_ownership();
 
@@ -237,6 +236,7 @@ SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, const
   }
   symbol.part_count = static_cast<std::int32_t>(built->part_count.value);
   if (auto named = set_extraction_header_reference(symbol, symbol_name); !named) return std::unexpected(named.error());
+  ids.insert_symbol(symbol);
   return position;
 }
 
@@ -250,13 +250,15 @@ SchResult<schlib::SchLibrary> extract_schdoc_symbols(const schdoc::SchDocument& 
   auto library = schlib::default_schlib_header();
   if (!library) return library;
 
+  LibraryIdIndex ids(*library);
+  const DocumentChildren children(document);
   for (const SymbolGroup& group : group_components_by_symbol(document)) {
     const std::string symbol_name = extracted_symbol_name(group);
     const std::string storage_name = sanitize_storage_name(symbol_name);
     const std::size_t symbols_before = library->symbols.size();
-    auto position = build_extracted_symbol(*library, document, group, storage_name, symbol_name);
+    auto position = build_extracted_symbol(*library, ids, children, group, storage_name, symbol_name);
     SchResult<void> carried;
-    if (position) carried = carry_symbol_records(*library, *position, document, choose_representative(group));
+    if (position) carried = carry_symbol_records(*library, ids, *position, document, children, choose_representative(group));
     const SchError* error = !position ? &position.error() : (!carried ? &carried.error() : nullptr);
     if (error == nullptr) {
       library->header_in_sync = false;

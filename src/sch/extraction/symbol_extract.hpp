@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "sch/extraction/document_children.hpp"
+#include "sch/extraction/library_records.hpp"
 #include "sch/extraction/symbol_groups.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
@@ -31,7 +33,8 @@ SchResult<schlib::SchLibrary> extract_schdoc_symbols(const schdoc::SchDocument& 
 // Appends the group's symbol with its freshly built root Component and ImplementationList and
 // returns its position. On an error after the symbol was appended, the symbol stays appended
 // (the caller removes it).
-SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, const schdoc::SchDocument& document,
+SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, LibraryIdIndex& ids,
+                                              const DocumentChildren& children,
                                               const SymbolGroup& group, std::string_view storage_name,
                                               std::string_view symbol_name);
 

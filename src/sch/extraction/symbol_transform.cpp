@@ -11,7 +11,6 @@
 #include <fmt/format.h>
 
 #include "core/unicode_text.hpp"
-#include "sch/extraction/library_records.hpp"
 #include "sch/fields/coordinates.hpp"
 #include "sch/fields/vertex_list.hpp"
 #include "sch/record_common.hpp"
@@ -234,46 +233,35 @@ std::string normalize_designator_text(std::string_view text) {
   return result;
 }
 
-SchResult<void> carry_symbol_records(schlib::SchLibrary& library, std::size_t symbol_position,
-                                     const schdoc::SchDocument& document, const SymbolMember& representative) {
+SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIdIndex& ids, std::size_t symbol_position,
+                                     const schdoc::SchDocument& document, const DocumentChildren& children,
+                                     const SymbolMember& representative) {
   const Placement placement = component_placement(representative.component());
   // One shared copy of each picture, however many carried images use it.
   std::map<std::size_t, std::shared_ptr<const schlib::EmbeddedImage>> pictures;
-  std::size_t image_ordinal = 0;
-  for (const schdoc::Warehouse w : {schdoc::Warehouse::FileHeader, schdoc::Warehouse::Additional}) {
-    const schdoc::WarehouseRecords& records = document.in(w);
-    for (std::size_t i = 0; i < records.records.size(); ++i) {
-      const SchRecord& record = records.records[i];
-      std::optional<std::size_t> picture_row;
-      if (record.variant() == SchRecordVariant::Image) {
-        if (image_ordinal < document.image_storage_index.size()) picture_row = document.image_storage_index[image_ordinal];
-        ++image_ordinal;
-        if (picture_row && *picture_row >= document.image_storage.size()) picture_row.reset();
+  for (const ChildRecord& child : children.of(representative.handle)) {
+    const SchRecord& record = *child.record;
+    if (record.variant() == SchRecordVariant::Pin) {
+      if (auto added = add_symbol_record(library, ids, symbol_position, carried_pin(placement, record)); !added) {
+        return added;
       }
-      if (i >= records.owners.size() || records.owners[i] != representative.handle) continue;
+      continue;
+    }
+    const CarryRule rule = carry_rule(record.variant());
+    if (!rule.carried) continue;
+    if (record.variant() == SchRecordVariant::Image && !child.picture_row) continue;
 
-      if (record.variant() == SchRecordVariant::Pin) {
-        if (auto added = add_symbol_record(library, symbol_position, carried_pin(placement, record)); !added) {
-          return added;
-        }
-        continue;
+    auto carried = carried_record(placement, record, rule);
+    if (!carried) return std::unexpected(std::move(carried.error()));
+    if (auto added = add_symbol_record(library, ids, symbol_position, std::move(*carried)); !added) return added;
+    if (child.picture_row) {
+      auto& picture = pictures[*child.picture_row];
+      if (!picture) {
+        picture = schlib::make_embedded_image(
+            std::make_shared<const std::string>(document.image_storage[*child.picture_row].data));
       }
-      const CarryRule rule = carry_rule(record.variant());
-      if (!rule.carried) continue;
-      if (record.variant() == SchRecordVariant::Image && !picture_row) continue;
-
-      auto carried = carried_record(placement, record, rule);
-      if (!carried) return std::unexpected(std::move(carried.error()));
-      if (auto added = add_symbol_record(library, symbol_position, std::move(*carried)); !added) return added;
-      if (picture_row) {
-        auto& picture = pictures[*picture_row];
-        if (!picture) {
-          picture = schlib::make_embedded_image(
-              std::make_shared<const std::string>(document.image_storage[*picture_row].data));
-        }
-        schlib::SchLibSymbol& symbol = library.symbols[symbol_position];
-        symbol.images.push_back(schlib::AttachedImage{symbol.records.records().back(), picture});
-      }
+      schlib::SchLibSymbol& symbol = library.symbols[symbol_position];
+      symbol.images.push_back(schlib::AttachedImage{symbol.records.records().back(), picture});
     }
   }
   return {};

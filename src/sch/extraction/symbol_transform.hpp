@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "sch/components/component_record.hpp"
+#include "sch/extraction/document_children.hpp"
+#include "sch/extraction/library_records.hpp"
 #include "sch/extraction/symbol_groups.hpp"
 #include "sch/raw_fields.hpp"
 #include "sch/sch_error.hpp"
@@ -51,7 +53,8 @@ std::string normalize_designator_text(std::string_view text);
 
 // Adds the carried children of the representative to the symbol at `symbol_position`, in
 // document order; the first error stops the carrying and is returned.
-SchResult<void> carry_symbol_records(schlib::SchLibrary& library, std::size_t symbol_position,
-                                     const schdoc::SchDocument& document, const SymbolMember& representative);
+SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIdIndex& ids, std::size_t symbol_position,
+                                     const schdoc::SchDocument& document, const DocumentChildren& children,
+                                     const SymbolMember& representative);
 
 }  // namespace norvex::sch::extraction

@@ -118,6 +118,26 @@ TEST(SymbolTransform, OnlyDirectChildrenOfCarriedKindsFollow) {
   }
 }
 
+TEST(SymbolTransform, EmbeddedImageFollowsWithItsPicture) {
+  schdoc::SchDocument document = read_document({
+      "|RECORD=1|OwnerIndex=0|LibReference=LOGO|Location.X=100|Location.Y=100",
+      "|RECORD=30|OwnerIndex=1|Location.X=110|Location.Y=100|Corner.X=120|Corner.Y=110|FileName=a.png|EmbedImage=T",
+      "|RECORD=30|OwnerIndex=1|Location.X=100|Location.Y=100|Corner.X=120|Corner.Y=110|FileName=b.png",
+  });
+  const std::string picture = "\x89PNG\r\n\x1a\nrest";
+  document.image_storage = {AuxiliaryRow{"a.png", picture, std::nullopt}};
+  document.image_storage_index = {0, std::nullopt};
+  auto library = extract_schdoc_symbols(document);
+  ASSERT_TRUE(library.has_value());
+  ASSERT_EQ(library->symbols.size(), 1u);
+  const schlib::SchLibSymbol& symbol = library->symbols[0];
+  ASSERT_EQ(symbol.records.size(), 3u);
+  EXPECT_EQ(point_of(written_fields(symbol.records.records()[2]), "Corner"), "20 (absent) 10 (absent) ");
+  ASSERT_EQ(symbol.images.size(), 1u);
+  EXPECT_EQ(*symbol.images[0].image->payload, picture);
+  EXPECT_EQ(symbol.images[0].record.common().collection_token, symbol.records.records()[2].common().collection_token);
+}
+
 TEST(SymbolTransform, DesignatorTextBecomesItsLibraryForm) {
   struct Case {
     const char* in;
