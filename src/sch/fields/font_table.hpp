@@ -39,6 +39,8 @@ SchResult<std::vector<FontEntry>> parse_font_table(const RawFields& header);
 // A table of the fonts; an empty list gives the default table of one 10-point Times New Roman.
 SchResult<FontTable> make_font_table(std::vector<FontEntry> fonts);
 SchResult<FontTable> font_table_from_record(const RawFields& header);
+// An independent copy: same fonts in the same order, same translation and renumbering.
+inline FontTable clone_font_table(const FontTable& table) { return table; }
 
 // Fonts are equal when their names match after lower-casing and every other value is equal.
 bool fonts_equal(const FontEntry& a, const FontEntry& b);
