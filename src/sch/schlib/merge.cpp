@@ -1,0 +1,225 @@
+#include "sch/schlib/merge.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/unicode_text.hpp"
+#include "platform/files.hpp"
+#include "sch/components/component_record.hpp"
+#include "sch/record_collection.hpp"
+#include "sch/record_dispatch.hpp"
+#include "sch/schlib/schlib_errors.hpp"
+#include "sch/schlib/stream_copy.hpp"
+
+namespace norvex::sch::schlib {
+namespace {
+
+constexpr std::string_view kSchLibExtension = "SchLib";
+
+// The text after the last dot of the name is "SchLib" in any ASCII case; a name whose only
+// dot is its first character has no extension.
+bool has_schlib_extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  return core::ascii_equal_ignore_case(name.substr(dot + 1), kSchLibExtension);
+}
+
+bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         core::ascii_equal_ignore_case(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// The first candidate whose folded form no earlier symbol took: the library reference, the
+// name, then "{name}_1", "{name}_2" and so on. Each refused candidate is a taken reference, so
+// the search ends within as many steps as references were given out.
+std::pair<std::string, std::string> free_library_reference(const SchLibSymbol& symbol,
+                                                           const std::unordered_set<std::string>& used) {
+  for (const std::string* candidate : {&symbol.library_reference, &symbol.storage_name}) {
+    std::string folded = core::case_fold_simple(*candidate);
+    if (!used.contains(folded)) return {*candidate, std::move(folded)};
+  }
+  for (std::uint64_t n = 1;; ++n) {
+    std::string candidate = fmt::format("{}_{}", symbol.storage_name, n);
+    std::string folded = core::case_fold_simple(candidate);
+    if (!used.contains(folded)) return {std::move(candidate), std::move(folded)};
+  }
+}
+
+// A symbol with ImplParams records but no ImplementationList or Implementation record, where no
+// record is owned by an ImplParams record, loses those records and gets one ImplementationList
+// owned by the root instead. Every other symbol is left as it is.
+SchResult<void> replace_stray_implementation_parameters(SchLibSymbol& symbol) {
+  const auto& records = symbol.records.records();
+  std::vector<bool> is_parameter(records.size(), false);
+  bool any_parameter = false;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const SchRecordKind kind = records[i].kind();
+    if (kind == SchRecordKind::ImplementationList || kind == SchRecordKind::Implementation) return {};
+    if (kind == SchRecordKind::ImplParams && i > 0) is_parameter[i] = any_parameter = true;
+  }
+  if (!any_parameter || symbol.owner_indices.size() != records.size()) return {};
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const std::uint64_t owner = symbol.owner_indices[i];
+    if (owner < records.size() && is_parameter[owner]) return {};
+  }
+
+  std::vector<std::uint64_t> new_index(records.size(), 0);
+  std::uint64_t next = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!is_parameter[i]) new_index[i] = next++;
+  }
+  std::vector<std::uint64_t> owners;
+  owners.reserve(next + 1);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (is_parameter[i]) continue;
+    const std::uint64_t owner = symbol.owner_indices[i];
+    owners.push_back(owner < records.size() ? new_index[owner] : 0);
+  }
+  for (std::size_t i = records.size(); i-- > 0;) {
+    if (!is_parameter[i]) continue;
+    if (auto taken = symbol.records.take_record(i); !taken) return std::unexpected(std::move(taken.error()));
+  }
+
+  RawFields fields;
+  fields.set("RECORD", "44");
+  auto list = parse_schematic_record(std::move(fields));
+  if (!list) return std::unexpected(std::move(list.error()));
+  if (auto attached = symbol.records.attach(std::move(*list)); !attached) return attached;
+  owners.push_back(0);
+  if (auto assigned = symbol.records.assign_owner_indices(owners); !assigned) return assigned;
+  symbol.owner_indices = std::move(owners);
+  symbol.records.set_changed(true);
+  return {};
+}
+
+// Puts an edited copy of the record at `index` in its place, once it is proven to be the same
+// managed record.
+SchResult<void> replace_edited_record(RecordCollection& records, std::size_t index, SchRecord edited) {
+  const RecordCommon& before = records.records()[index].common();
+  if (auto same = RecordCollection::check_attached_edit(edited, records.records()[index].record_number(),
+                                                        before.unique_id, before.collection_token);
+      !same) {
+    return same;
+  }
+  return records.replace_record(index, std::move(edited));
+}
+
+// The root Component carries the new library reference in LibReference and DesignItemId.
+SchResult<void> update_root_reference(SchLibSymbol& symbol, std::string_view reference) {
+  if (symbol.records.size() == 0) {
+    return std::unexpected(
+        invalid_value_error("edit schematic collection", "index", "record index 0 is outside the collection"));
+  }
+  SchRecord root = symbol.records.records()[0].clone();
+  ComponentRecord* component = root.get_if<SchRecordVariant::Component>();
+  if (component == nullptr) return std::unexpected(merge_input_error("symbol root is not a component"));
+  const std::string trimmed(core::trim_unicode_white_space(reference));
+  component->library_field(ComponentLibraryField::LibReference).value = trimmed;
+  component->library_field(ComponentLibraryField::DesignItemId).value = trimmed;
+  return replace_edited_record(symbol.records, 0, std::move(root));
+}
+
+}  // namespace
+
+AdditionalStreamState additional_stream_state(const SchLibrary& library) {
+  bool unannounced = false;
+  for (const auto& [path, bytes] : library.streams.entries()) {
+    if (core::ascii_equal_ignore_case(path, "LibAdditional")) return AdditionalStreamState::Announced;
+    if (!unannounced && ends_with_ignoring_ascii_case(path, "/Additional")) unannounced = true;
+  }
+  return unannounced ? AdditionalStreamState::Unannounced : AdditionalStreamState::Absent;
+}
+
+std::expected<std::vector<std::filesystem::path>, SchError> list_schlib_merge_directory(
+    const std::filesystem::path& folder) {
+  const auto status = platform::status_following_links(folder);
+  if (!status || !status->is_directory) {
+    return std::unexpected(merge_input_error(fmt::format("path is not a directory: {}", folder.string())));
+  }
+  auto names = platform::list_directory(folder);
+  if (!names) return std::unexpected(schlib_io_error("read SchLib merge directory", folder.string(), names.error()));
+  std::vector<std::string> kept;
+  for (std::string& name : *names) {
+    if (has_schlib_extension(name)) kept.push_back(std::move(name));
+  }
+  if (kept.empty()) return std::unexpected(merge_input_error("input file list is empty"));
+  // Within one folder, path order is the byte order of the file names.
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::filesystem::path> paths;
+  paths.reserve(kept.size());
+  for (const std::string& name : kept) {
+    std::filesystem::path path = folder / name;
+    if (!platform::status_following_links(path)) {
+      return std::unexpected(merge_input_error(fmt::format("source file is missing: {}", path.string())));
+    }
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+SchResult<FontIdMap> build_font_id_map(FontTable& target, const FontTable& source) {
+  FontIdMap map;
+  for (std::size_t i = 0; i < source.fonts.size(); ++i) {
+    auto id = add_font_id(target, source.fonts[i]);
+    if (!id) return std::unexpected(std::move(id.error()));
+    map.emplace(static_cast<std::int64_t>(i + 1), *id);
+  }
+  return map;
+}
+
+SchResult<std::int64_t> resolve_merged_font_id(std::int64_t stored_id, const FontTable& source_fonts,
+                                               const FontIdMap& font_map) {
+  const auto found = font_map.find(remap_font_id(source_fonts, stored_id));
+  if (found == font_map.end()) {
+    return std::unexpected(merge_input_error(fmt::format("cannot resolve source font descriptor for ID {}", stored_id)));
+  }
+  return found->second;
+}
+
+SchLibSymbol clone_schlib_symbol(const SchLibSymbol& symbol) { return symbol; }
+
+SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, SchLibMergeState& state) {
+  const AdditionalStreamState target_additional = additional_stream_state(target);
+  const AdditionalStreamState source_additional = additional_stream_state(source);
+  if ((target_additional == AdditionalStreamState::Announced &&
+       source_additional == AdditionalStreamState::Unannounced) ||
+      (target_additional == AdditionalStreamState::Unannounced &&
+       source_additional == AdditionalStreamState::Announced)) {
+    return std::unexpected(merge_input_error("cannot merge announced and unannounced SchLib Additional streams"));
+  }
+
+  if (target_additional != AdditionalStreamState::Announced) {
+    copy_lib_additional_stream(target.streams, find_lib_additional_stream(source.streams));
+  }
+
+  const StorageHeads source_storages(source.storages);
+  for (const SchLibSymbol& symbol : source.symbols) {
+    std::string folded_name = core::case_fold_simple(symbol.storage_name);
+    if (state.merged_names.contains(folded_name)) continue;
+    state.merged_names.insert(std::move(folded_name));
+
+    auto [reference, folded_reference] = free_library_reference(symbol, state.used_references);
+    state.used_references.insert(std::move(folded_reference));
+
+    SchLibSymbol copy = clone_schlib_symbol(symbol);
+    if (auto assigned = copy.records.assign_owner_indices(copy.owner_indices); !assigned) return assigned;
+    if (auto replaced = replace_stray_implementation_parameters(copy); !replaced) return replaced;
+
+    if (reference != copy.library_reference) {
+      copy.library_reference = reference;
+      if (auto updated = update_root_reference(copy, reference); !updated) return updated;
+    }
+
+    copy.storage_name_as_read = copy.storage_name;
+    target.symbols.push_back(std::move(copy));
+    copy_symbol_streams(target.streams, target.storages, source.streams, source_storages,
+                        symbol.storage_name_as_read, symbol.storage_name);
+  }
+  return {};
+}
+
+}  // namespace norvex::sch::schlib
