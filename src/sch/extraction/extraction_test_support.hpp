@@ -18,8 +18,9 @@ namespace norvex::sch::extraction::testing {
 // A document whose FileHeader holds the sheet followed by the given records (so the first
 // given record has OwnerIndex 1), and whose Additional holds the others.
 inline schdoc::SchDocument read_document(const std::vector<std::string>& file_header,
-                                         const std::vector<std::string>& additional = {}) {
-  std::vector<std::string> records{std::string(schdoc::testing::kSheet)};
+                                         const std::vector<std::string>& additional = {},
+                                         std::string_view sheet = schdoc::testing::kSheet) {
+  std::vector<std::string> records{std::string(sheet)};
   records.insert(records.end(), file_header.begin(), file_header.end());
   std::map<std::string, std::string> streams{{"FileHeader", schdoc::testing::warehouse(records)}};
   if (!additional.empty()) streams["Additional"] = schdoc::testing::warehouse(additional);

@@ -249,6 +249,9 @@ void write_error_line(std::string_view text) {
 SchResult<schlib::SchLibrary> extract_schdoc_symbols(const schdoc::SchDocument& document) {
   auto library = schlib::default_schlib_header();
   if (!library) return library;
+  // Carried records keep their FontIDs, so the library takes the document's font table.
+  library->fonts = clone_font_table(document.fonts);
+  library->font_count_as_read = document.fonts.fonts.size();
 
   LibraryIdIndex ids(*library);
   const DocumentChildren children(document);

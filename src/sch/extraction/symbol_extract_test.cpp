@@ -20,8 +20,9 @@ struct Extracted {
   std::string errors;
 };
 
-Extracted extract(const std::vector<std::string>& file_header, const std::vector<std::string>& additional = {}) {
-  const schdoc::SchDocument document = read_document(file_header, additional);
+Extracted extract(const std::vector<std::string>& file_header, const std::vector<std::string>& additional = {},
+                  std::string_view sheet = schdoc::testing::kSheet) {
+  const schdoc::SchDocument document = read_document(file_header, additional, sheet);
   ::testing::internal::CaptureStderr();
   auto library = extract_schdoc_symbols(document);
   std::string errors = ::testing::internal::GetCapturedStderr();
@@ -131,9 +132,14 @@ TEST(SymbolExtraction, FailingGroupsAreReportedAndLeaveNoSymbol) {
   EXPECT_EQ(out.errors.find("Cannot extract symbol LAST"), std::string::npos) << out.errors;
 }
 
-TEST(SymbolExtraction, DocumentWithoutComponentsGivesAnEmptyLibrary) {
-  const Extracted out = extract({"|RECORD=4|OwnerIndex=0|Text=x"});
+TEST(SymbolExtraction, DocumentWithoutComponentsGivesAnEmptyLibraryWithItsFonts) {
+  const Extracted out = extract({"|RECORD=4|OwnerIndex=0|Text=x"}, {},
+                                "|RECORD=31|FontIdCount=2|Size1=10|FontName1=Times New Roman|Size2=14|FontName2=Arial"
+                                "|Bold2=T");
   EXPECT_TRUE(out.library.symbols.empty());
+  ASSERT_EQ(out.library.fonts.fonts.size(), 2u);
+  EXPECT_EQ(out.library.fonts.fonts[1].font_name, "Arial");
+  EXPECT_TRUE(out.library.fonts.fonts[1].bold);
   EXPECT_TRUE(out.library.header_in_sync);
   EXPECT_FALSE(out.library.symbols_changed);
 }
