@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sch/document_limits.hpp"
+#include "sch/fields/font_table.hpp"
 #include "sch/pins/auxiliary_stream.hpp"
 #include "sch/pins/library_stream_map.hpp"
 #include "sch/raw_fields.hpp"
@@ -45,6 +46,7 @@ struct SchLibSymbol {
 struct SchLibrary {
   std::string file_name;
   RawFields header;
+  FontTable fonts;
   std::vector<SchLibSymbol> symbols;
   std::vector<std::string> storages;
   std::vector<std::uint64_t> record_counts_as_read;

@@ -248,6 +248,11 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
   }
   const SymbolOrder order = order_symbols(library.header, symbol_storages, library);
 
+  auto fonts = font_table_from_record(library.header);
+  if (!fonts) return std::unexpected(fonts.error());
+  library.fonts = std::move(*fonts);
+  library.font_count_as_read = library.fonts.fonts.size();
+
   // Every decompression of the read draws on one budget under the document limits.
   BlobBudget budget{library.limits.decompressed_blob_bytes, library.limits.total_decompressed_blob_bytes, 0};
   if (const std::string* storage = container->find_ignoring_case("Storage")) {

@@ -49,6 +49,8 @@ std::expected<void, SchError> write_one_symbol(const SplitSource& source, const 
                                                const std::filesystem::path& path) {
   auto library = default_schlib_header();
   if (!library) return std::unexpected(library.error());
+  // Every font of the source, in its order, so that each copied FontID keeps its meaning.
+  library->fonts = clone_font_table(source.library.fonts);
   SchLibSymbol copy = symbol;
   if (auto assigned = copy.records.assign_owner_indices(copy.owner_indices); !assigned) {
     return std::unexpected(assigned.error());

@@ -90,5 +90,25 @@ TEST(SchLibSplit, ReportsEachFailingSymbolAndGoesOn) {
   EXPECT_NE(refused.error().structured().find("create SchLib split directory"), std::string::npos);
 }
 
+TEST(SchLibSplit, EverySplitLibraryKeepsTheWholeFontTableInItsOrder) {
+  norvex::testing::ScopedTempDir dir;
+  SchLibrary source = make_library(
+      {make_symbol("A", "A", {{{"RECORD", "4"}, {"Text", "a"}, {"FontID", "3"}}}), make_symbol("B", "B")});
+  ASSERT_EQ(add_font_id(source.fonts, FontEntry{"Arial", 8, 0, false, false, false, false}), 2);
+  ASSERT_EQ(add_font_id(source.fonts, FontEntry{"Courier New", 14, 0, true, false, false, false}), 3);
+  const SchLibrary read = read_bytes(build_bytes(source));
+  auto rows = split_schlib(read, dir.path(), SplitOptions{});
+  ASSERT_TRUE(rows.has_value());
+  for (const char* name : {"A.SchLib", "B.SchLib"}) {
+    auto split = open_schlib(dir.path() / name);
+    ASSERT_TRUE(split.has_value()) << name;
+    ASSERT_EQ(split->fonts.fonts.size(), 3u) << name;
+    EXPECT_EQ(split->fonts.fonts[2].font_name, "Courier New");
+    EXPECT_TRUE(split->fonts.fonts[2].italic == false && split->fonts.fonts[2].underline);
+  }
+  auto a = open_schlib(dir.path() / "A.SchLib");
+  EXPECT_EQ(a->symbols[0].records.records()[1].common().kept_fields.get("FontID"), "3");
+}
+
 }  // namespace
 }  // namespace norvex::sch::schlib

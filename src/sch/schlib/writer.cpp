@@ -1,5 +1,7 @@
 #include "sch/schlib/writer.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "core/compound_file_writer.hpp"
@@ -54,6 +56,37 @@ std::expected<void, SchError> write_symbol_keys(const SchLibrary& library, RawFi
   return {};
 }
 
+// Fonts compared as the stored header holds them: names byte for byte, every value equal.
+bool same_fonts(const FontTable& a, const FontTable& b) {
+  return std::equal(a.fonts.begin(), a.fonts.end(), b.fonts.begin(), b.fonts.end(),
+                    [](const FontEntry& x, const FontEntry& y) {
+                      return x.font_name == y.font_name && x.size == y.size && x.rotation == y.rotation &&
+                             x.underline == y.underline && x.italic == y.italic && x.bold == y.bold &&
+                             x.strike_out == y.strike_out;
+                    });
+}
+
+// Rewrites the header's font keys from the library's fonts when they differ from the fonts the
+// stored header describes; otherwise the stored keys stay as they are.
+std::expected<void, SchError> write_font_keys(const SchLibrary& library, RawFields& header) {
+  auto stored = font_table_from_record(library.header);
+  if (!stored) return std::unexpected(stored.error());
+  if (same_fonts(*stored, library.fonts)) return {};
+  remove_keys_where(header, is_font_key);
+  header.set("FontIdCount", std::to_string(library.fonts.fonts.size()));
+  for (std::size_t n = 1; n <= library.fonts.fonts.size(); ++n) {
+    const FontEntry& font = library.fonts.fonts[n - 1];
+    header.set(fmt::format("FontName{}", n), font.font_name);
+    header.set(fmt::format("Size{}", n), std::to_string(font.size));
+    if (font.rotation != 0) header.set(fmt::format("Rotation{}", n), std::to_string(font.rotation));
+    if (font.underline) header.set(fmt::format("Underline{}", n), "T");
+    if (font.italic) header.set(fmt::format("Italic{}", n), "T");
+    if (font.bold) header.set(fmt::format("Bold{}", n), "T");
+    if (font.strike_out) header.set(fmt::format("StrikeOut{}", n), "T");
+  }
+  return {};
+}
+
 std::uint64_t record_total(const SchLibrary& library) {
   std::uint64_t total = 1;
   for (const SchLibSymbol& symbol : library.symbols) {
@@ -96,6 +129,7 @@ std::expected<std::string, SchError> build_schlib(const SchLibrary& library) {
                                                             std::string("FileHeader"), std::nullopt, std::nullopt}});
   }
   if (library.symbols_changed || record_counts_changed(library)) header.set("Weight", std::to_string(total));
+  if (auto fonts = write_font_keys(library, header); !fonts) return std::unexpected(fonts.error());
 
   // The stored FileHeader stream is kept, later records included, while its fields are unchanged.
   std::string header_bytes;
@@ -173,6 +207,9 @@ std::expected<SchLibrary, SchError> default_schlib_header() {
        }) {
     library.header.set(key, value);
   }
+  auto fonts = make_font_table({});
+  if (!fonts) return std::unexpected(fonts.error());
+  library.fonts = std::move(*fonts);
   library.document_id = next_document_id();
   return library;
 }

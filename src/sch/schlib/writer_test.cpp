@@ -59,3 +59,41 @@ TEST(SchLibWriter, RefusesTooManyRecordsAndBadHeaderReferences) {
 
 }  // namespace
 }  // namespace norvex::sch::schlib
+
+namespace norvex::sch::schlib {
+namespace {
+
+using namespace testing;
+
+std::vector<std::string> keys_of(const RawFields& fields) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : fields.fields()) keys.push_back(key);
+  return keys;
+}
+
+TEST(SchLibWriter, WritesTheFontKeysFromTheLibraryFontsWhenTheyChanged) {
+  SchLibrary library = make_library({make_symbol("R1", "R1", {rectangle()})});
+  FontEntry arial{"Arial", 12, 90, false, true, true, false};
+  ASSERT_EQ(add_font_id(library.fonts, arial), 2);
+  const std::string bytes = build_bytes(library);
+  SchLibrary read = read_bytes(bytes);
+  EXPECT_EQ(read.font_count_as_read, 2u);
+  ASSERT_EQ(read.fonts.fonts.size(), 2u);
+  EXPECT_EQ(read.fonts.fonts[1].font_name, "Arial");
+  EXPECT_EQ(read.fonts.fonts[1].rotation, 90);
+  EXPECT_TRUE(read.fonts.fonts[1].bold);
+  // FontIdCount keeps its place; the per-font keys come last, only what is set.
+  const std::vector<std::string> keys = keys_of(read.header);
+  EXPECT_EQ(std::find(keys.begin(), keys.end(), "FontIdCount") - keys.begin(), 4);
+  EXPECT_EQ(std::vector<std::string>(keys.end() - 7, keys.end()),
+            (std::vector<std::string>{"FontName1", "Size1", "FontName2", "Size2", "Rotation2", "Italic2", "Bold2"}));
+
+  // Read back and written again without a change, the FileHeader stays byte for byte; a font
+  // whose name differs only in letter case is a change.
+  EXPECT_EQ(streams_of(build_bytes(read)).at("FileHeader"), streams_of(bytes).at("FileHeader"));
+  read.fonts.fonts[1].font_name = "ARIAL";
+  EXPECT_EQ(read_bytes(build_bytes(read)).fonts.fonts[1].font_name, "ARIAL");
+}
+
+}  // namespace
+}  // namespace norvex::sch::schlib
