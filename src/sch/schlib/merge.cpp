@@ -12,6 +12,7 @@
 #include "sch/components/component_record.hpp"
 #include "sch/record_collection.hpp"
 #include "sch/record_dispatch.hpp"
+#include "sch/record_fonts.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/stream_copy.hpp"
 
@@ -108,6 +109,44 @@ SchResult<void> replace_edited_record(RecordCollection& records, std::size_t ind
   return records.replace_record(index, std::move(edited));
 }
 
+// Gives every font-bearing record, and every pin text with its own font, the target FontID of
+// its stored font. A record whose IDs all stay is left untouched, so it keeps its stored bytes.
+SchResult<void> renumber_record_fonts(RecordCollection& records, const FontTable& source_fonts,
+                                      const FontIdMap& font_map) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const SchRecord& record = records.records()[i];
+    std::optional<std::int64_t> new_font;
+    if (const auto stored = record_font_id(record)) {
+      auto resolved = resolve_merged_font_id(*stored, source_fonts, font_map);
+      if (!resolved) return std::unexpected(std::move(resolved.error()));
+      if (*resolved != *stored) new_font = *resolved;
+    }
+    std::optional<std::int64_t> new_name_font;
+    std::optional<std::int64_t> new_designator_font;
+    if (const Pin* pin = record.get_if<SchRecordVariant::Pin>()) {
+      for (auto [stored, changed] : {std::pair{&pin->name_placement.font_id, &new_name_font},
+                                     std::pair{&pin->designator_placement.font_id, &new_designator_font}}) {
+        if (!stored->has_value()) continue;
+        auto resolved = resolve_merged_font_id(**stored, source_fonts, font_map);
+        if (!resolved) return std::unexpected(std::move(resolved.error()));
+        if (*resolved != **stored) *changed = *resolved;
+      }
+    }
+    if (!new_font && !new_name_font && !new_designator_font) continue;
+
+    SchRecord edited = record.clone();
+    if (new_font) {
+      if (auto set = set_record_font_id(edited, *new_font); !set) return set;
+    }
+    if (Pin* pin = edited.get_if<SchRecordVariant::Pin>()) {
+      if (new_name_font) pin->name_placement.font_id = *new_name_font;
+      if (new_designator_font) pin->designator_placement.font_id = *new_designator_font;
+    }
+    if (auto replaced = replace_edited_record(records, i, std::move(edited)); !replaced) return replaced;
+  }
+  return {};
+}
+
 // The root Component carries the new library reference in LibReference and DesignItemId.
 SchResult<void> update_root_reference(SchLibSymbol& symbol, std::string_view reference) {
   if (symbol.records.size() == 0) {
@@ -192,6 +231,13 @@ SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, 
     return std::unexpected(merge_input_error("cannot merge announced and unannounced SchLib Additional streams"));
   }
 
+  if (!state.fonts_initialised) {
+    target.fonts = clone_font_table(source.fonts);
+    state.fonts_initialised = true;
+  }
+  auto font_map = build_font_id_map(target.fonts, source.fonts);
+  if (!font_map) return std::unexpected(std::move(font_map.error()));
+
   if (target_additional != AdditionalStreamState::Announced) {
     copy_lib_additional_stream(target.streams, find_lib_additional_stream(source.streams));
   }
@@ -208,6 +254,9 @@ SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, 
     SchLibSymbol copy = clone_schlib_symbol(symbol);
     if (auto assigned = copy.records.assign_owner_indices(copy.owner_indices); !assigned) return assigned;
     if (auto replaced = replace_stray_implementation_parameters(copy); !replaced) return replaced;
+    if (auto renumbered = renumber_record_fonts(copy.records, source.fonts, *font_map); !renumbered) {
+      return renumbered;
+    }
 
     if (reference != copy.library_reference) {
       copy.library_reference = reference;
