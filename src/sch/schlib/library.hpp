@@ -16,6 +16,7 @@
 #include "sch/fields/font_table.hpp"
 #include "sch/pins/auxiliary_stream.hpp"
 #include "sch/pins/library_stream_map.hpp"
+#include "sch/pins/pin_side_streams.hpp"
 #include "sch/raw_fields.hpp"
 #include "sch/record_collection.hpp"
 #include "sch/schlib/image_payload.hpp"
@@ -38,6 +39,7 @@ struct SchLibSymbol {
   std::string data_as_read;
   std::vector<std::uint64_t> owner_indices;
   std::vector<AttachedImage> images;
+  PinSideStreams pin_side_streams;
   std::optional<std::string> header_reference;
   std::shared_ptr<const CollectionToken> factory_wrapper_token;
   std::int32_t part_count = 0;

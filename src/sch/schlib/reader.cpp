@@ -253,10 +253,12 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
   library.fonts = std::move(*fonts);
   library.font_count_as_read = library.fonts.fonts.size();
 
-  // Every decompression of the read draws on one budget under the document limits.
-  BlobBudget budget{library.limits.decompressed_blob_bytes, library.limits.total_decompressed_blob_bytes, 0};
+  // Every decompression of the read, Storage rows and pin side streams alike, draws on one
+  // budget under the document limits.
+  SideStreamTally tally;
+  tally.blobs = BlobBudget{library.limits.decompressed_blob_bytes, library.limits.total_decompressed_blob_bytes, 0};
   if (const std::string* storage = container->find_ignoring_case("Storage")) {
-    auto decoded = decode_auxiliary_stream(*storage, "Icon storage", counters.binary_mode, budget);
+    auto decoded = decode_auxiliary_stream(*storage, "Icon storage", tally.binary_mode, tally.blobs);
     if (!decoded) return std::unexpected(decoded.error());
     FieldCounters::add(counters.records, decoded->rows.size());
     for (const AuxiliaryRow& row : decoded->rows) FieldCounters::add(counters.payload_bytes, row.data.size());
@@ -265,7 +267,7 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
 
   library.symbols.reserve(order.pairs.size());
   for (const auto& [storage, reference] : order.pairs) {
-    auto symbol = read_symbol(storage, reference, *container, counters, budget);
+    auto symbol = read_symbol(storage, reference, *container, library.fonts, counters, tally);
     if (!symbol) return std::unexpected(symbol.error());
     if (*symbol) library.symbols.push_back(std::move(**symbol));
   }

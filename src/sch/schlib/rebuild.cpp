@@ -217,6 +217,11 @@ std::expected<RebuiltStreams, SchError> rebuild_library_streams(const SchLibrary
       data = symbol.data_as_read;
     }
     out.streams.replace(symbol.storage_name + "/Data", std::move(data));
+    if (symbol.records.changed()) {
+      auto side_streams = write_symbol_pin_streams(library.fonts, out.streams, symbol.storage_name,
+                                                   symbol.records.records(), symbol.pin_side_streams);
+      if (!side_streams) return std::unexpected(side_streams.error());
+    }
   }
   if (!pairs_changed && !any_changed) return out;
   if (pairs_changed) {

@@ -17,7 +17,7 @@ std::vector<std::string> paths(const RebuiltStreams& rebuilt) {
 
 SchLibrary stored_library() {
   SchLibrary source = make_library({make_symbol("ABC", "ABC", {rectangle()}), make_symbol("ABCD", "Other")});
-  source.streams.replace("ABC/PinFrac", std::string("frac"));
+  source.streams.replace("ABC/Extra", std::string("frac"));
   source.storage_rows.push_back(AuxiliaryRow{"unused.bin", "payload", std::nullopt});
   return read_bytes(build_bytes(source));
 }
@@ -29,8 +29,8 @@ TEST(SchLibRebuild, RenamedSymbolsTakeTheirStreamsAlong) {
   auto rebuilt = rebuild_library_streams(library);
   ASSERT_TRUE(rebuilt.has_value()) << rebuilt.error().structured();
   EXPECT_EQ(paths(*rebuilt), (std::vector<std::string>{"ABCD/Data", "FileHeader", "SectionKeys", "Storage",
-                                                       "XYZ/Data", "XYZ/PinFrac"}));
-  EXPECT_EQ(*rebuilt->streams.find("XYZ/PinFrac"), "frac");
+                                                       "XYZ/Data", "XYZ/Extra"}));
+  EXPECT_EQ(*rebuilt->streams.find("XYZ/Extra"), "frac");
   EXPECT_EQ(rebuilt->storages, (std::vector<std::string>{"XYZ", "ABCD"}));
 
   // Two symbols may exchange their names.
@@ -38,7 +38,7 @@ TEST(SchLibRebuild, RenamedSymbolsTakeTheirStreamsAlong) {
   std::swap(swapped.symbols[0].storage_name, swapped.symbols[1].storage_name);
   auto exchanged = rebuild_library_streams(swapped);
   ASSERT_TRUE(exchanged.has_value()) << exchanged.error().structured();
-  EXPECT_EQ(*exchanged->streams.find("ABCD/PinFrac"), "frac");
+  EXPECT_EQ(*exchanged->streams.find("ABCD/Extra"), "frac");
 }
 
 TEST(SchLibRebuild, RemovedSymbolsTakeOnlyTheirOwnStorage) {

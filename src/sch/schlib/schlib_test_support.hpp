@@ -13,7 +13,9 @@
 
 #include "core/compound_file_reader.hpp"
 #include "core/compound_file_writer.hpp"
+#include "sch/pins/pin_symbol_fixture.hpp"
 #include "sch/record_dispatch.hpp"
+#include "sch/sch_record.hpp"
 #include "sch/schlib/reader.hpp"
 #include "sch/schlib/symbol_reader.hpp"
 #include "sch/schlib/writer.hpp"
@@ -31,8 +33,8 @@ inline SchRecord record_from(const Fields& pairs) {
 }
 
 // A symbol made in memory: a Component root naming the reference, then the given records.
-inline SchLibSymbol make_symbol(const std::string& storage, const std::string& reference,
-                                std::initializer_list<Fields> children = {}, const std::string& description = "") {
+inline SchLibSymbol make_symbol_of(const std::string& storage, const std::string& reference,
+                                   std::vector<SchRecord> children, const std::string& description = "") {
   SchLibSymbol symbol;
   symbol.storage_name = storage;
   symbol.storage_name_as_read = storage;
@@ -42,11 +44,27 @@ inline SchLibSymbol make_symbol(const std::string& storage, const std::string& r
   Fields root{{"RECORD", "1"}, {"LibReference", reference}, {"PartCount", "2"}, {"UniqueID", "ROOT" + storage}};
   if (!description.empty()) root.emplace_back("ComponentDescription", description);
   std::vector<SchRecord> records{record_from(root)};
-  for (const Fields& child : children) records.push_back(record_from(child));
+  for (SchRecord& child : children) records.push_back(std::move(child));
   symbol.owner_indices = owner_index_list(records);
   for (SchRecord& record : records) EXPECT_TRUE(symbol.records.attach(std::move(record)).has_value());
   symbol.records.set_changed(true);
   return symbol;
+}
+
+inline SchLibSymbol make_symbol(const std::string& storage, const std::string& reference,
+                                std::initializer_list<Fields> children = {}, const std::string& description = "") {
+  std::vector<SchRecord> records;
+  for (const Fields& child : children) records.push_back(record_from(child));
+  return make_symbol_of(storage, reference, std::move(records), description);
+}
+
+// A symbol whose pins need every pin side stream (compact pins cannot hold all they carry).
+inline SchLibSymbol make_pin_symbol(const std::string& storage, const std::string& reference, std::size_t pins) {
+  std::vector<SchRecord> records;
+  for (std::size_t k = 0; k < pins; ++k) {
+    records.push_back(SchRecord::make<SchRecordVariant::Pin>(sch::testing::side_stream_pin(k)));
+  }
+  return make_symbol_of(storage, reference, std::move(records));
 }
 
 inline Fields rectangle(int owner = 0) {

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 SchLibrary three_symbol_library() {
   SchLibrary source = make_library({make_symbol("A", "A", {rectangle()}), make_symbol("B", "Bee", {rectangle()}),
                                     make_symbol("C", "C")});
-  source.streams.replace("A/PinFrac", std::string("side"));
+  source.streams.replace("A/Extra", std::string("side"));
   return read_bytes(build_bytes(source));
 }
 
@@ -39,7 +39,7 @@ TEST(SchLibSplit, WritesOneReadableLibraryPerSymbol) {
   ASSERT_EQ(a->symbols.size(), 1u);
   EXPECT_EQ(a->symbols[0].records.size(), 2u);
   EXPECT_EQ(a->header.get("CompCount"), "1");
-  EXPECT_EQ(a->streams.find("A/PinFrac") != nullptr, true);
+  EXPECT_EQ(a->streams.find("A/Extra") != nullptr, true);
   EXPECT_EQ(a->streams.find("B/Data"), nullptr);
 
   auto b = open_schlib(dir.path() / "out" / "nested" / "B.SchLib");

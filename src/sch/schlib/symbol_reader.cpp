@@ -5,7 +5,7 @@
 #include "sch/record_codec.hpp"
 #include "sch/record_dispatch.hpp"
 #include "sch/record_kind.hpp"
-#include "sch/schlib/compact_pins.hpp"
+#include "sch/sch_record.hpp"
 #include "sch/schlib/file_format.hpp"
 #include "sch/text_functions.hpp"
 
@@ -68,7 +68,8 @@ std::vector<std::uint64_t> owner_index_list(std::span<const SchRecord> records) 
 std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_view storage_name,
                                                                  std::string_view caller_reference,
                                                                  const ContainerStreams& container,
-                                                                 FieldCounters& counters, BlobBudget& budget) {
+                                                                 const FontTable& fonts, FieldCounters& counters,
+                                                                 SideStreamTally& tally) {
   const std::string path = fmt::format("{}/Data", storage_name);
   const auto& entries = container.streams.entries();
   auto data = entries.find(path);
@@ -85,7 +86,7 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
       return std::unexpected(malformed_record_error(path, 0, "first Data record is a binary component"));
     }
     if (number == record_number_of(SchRecordKind::Pin)) {
-      if (auto pin = decode_compact_pin(first->bytes); !pin) return std::unexpected(std::move(pin.error()));
+      if (auto pin = decode_binary_pin(first->bytes); !pin) return std::unexpected(std::move(pin.error()));
     }
     return std::nullopt;
   }
@@ -120,9 +121,9 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
     if (binary.bytes.empty() || static_cast<std::uint8_t>(binary.bytes.front()) != record_number_of(SchRecordKind::Pin)) {
       return std::unexpected(malformed_record_error(path, i, "only compact mode-1 PIN records are supported"));
     }
-    auto pin = decode_compact_pin(binary.bytes);
+    auto pin = decode_binary_pin(binary.bytes);
     if (!pin) return std::unexpected(std::move(pin.error()));
-    records.push_back(std::move(*pin));
+    records.push_back(SchRecord::make<SchRecordVariant::Pin>(std::move(*pin)));
   }
   if (records.front().kind() != SchRecordKind::Component) {
     return std::unexpected(invariant_error("read SchLib symbol",
@@ -135,7 +136,13 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
   symbol.description = unescape_pipe_characters_copy(text_preferring_utf8(root, "ComponentDescription").value_or(""));
   symbol.part_count = read_part_count(root);
   symbol.owner_indices = owner_index_list(records);
-  (void)budget;
+  // The side streams fold what compact pins cannot hold into the pin records before they
+  // are attached.
+  const std::uint64_t rows_before = tally.rows;
+  auto side_streams = read_pin_side_streams(records, SymbolStreamAccess{storage_name, &container.streams}, fonts, tally);
+  if (!side_streams) return std::unexpected(std::move(side_streams.error()));
+  symbol.pin_side_streams = std::move(*side_streams);
+  FieldCounters::add(counters.records, tally.rows - rows_before);
   for (SchRecord& record : records) {
     if (auto attached = symbol.records.attach(std::move(record)); !attached) return std::unexpected(attached.error());
   }

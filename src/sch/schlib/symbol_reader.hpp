@@ -20,7 +20,8 @@ namespace norvex::sch::schlib {
 std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_view storage_name,
                                                                  std::string_view caller_reference,
                                                                  const ContainerStreams& container,
-                                                                 FieldCounters& counters, BlobBudget& budget);
+                                                                 const FontTable& fonts, FieldCounters& counters,
+                                                                 SideStreamTally& tally);
 
 // Checks the record numbers of the symbols' Additional streams when the library announces
 // them with a LibAdditional stream.
