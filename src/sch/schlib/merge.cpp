@@ -1,6 +1,7 @@
 #include "sch/schlib/merge.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
+#include "sch/pins/pin_text_data.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/record_collection.hpp"
 #include "sch/record_dispatch.hpp"
@@ -147,6 +149,70 @@ SchResult<void> renumber_record_fonts(RecordCollection& records, const FontTable
   return {};
 }
 
+// The target FontID a PinTextData font setting stores for a source ID: the source's font
+// translation list, then the font map, then the target's own renumbering.
+SchResult<std::int16_t> merged_pin_text_font(std::int64_t stored_id, const FontTable& source_fonts,
+                                             const FontIdMap& font_map, const FontTable& target_fonts) {
+  std::int64_t id = stored_id >= 1 && stored_id <= static_cast<std::int64_t>(kMaxTranslatedFontCount) ? stored_id : 1;
+  if (static_cast<std::size_t>(id) <= source_fonts.translation.size()) {
+    id = source_fonts.translation[static_cast<std::size_t>(id - 1)];
+  }
+  auto resolved = resolve_merged_font_id(id, source_fonts, font_map);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  const std::int64_t target_id = remap_font_id(target_fonts, *resolved);
+  if (target_id < INT16_MIN || target_id > INT16_MAX) {
+    return std::unexpected(merge_input_error("pin font ID exceeds its file width"));
+  }
+  return static_cast<std::int16_t>(target_id);
+}
+
+// Rewrites the font settings of the symbol's PinTextData rows for the target. When a row
+// changed, the stream bytes kept from the read are replaced by the encoding of the rows, so
+// that the stored IDs of the source are never written into the target.
+SchResult<void> renumber_pin_text_rows(PinSideStreams& side_streams, const FontTable& source_fonts,
+                                       const FontIdMap& font_map, const FontTable& target_fonts) {
+  if (!side_streams.text_data) return {};
+  PinTextDataState& state = *side_streams.text_data;
+  std::map<std::int64_t, std::int16_t> new_ids;
+  for (const PinTextDataRow& row : state.rows) {
+    for (const PinTextSide* side : {&row.entry.name, &row.entry.designator}) {
+      if (!side->font_id || new_ids.contains(*side->font_id)) continue;
+      auto id = merged_pin_text_font(*side->font_id, source_fonts, font_map, target_fonts);
+      if (!id) return std::unexpected(std::move(id.error()));
+      new_ids.emplace(*side->font_id, *id);
+    }
+  }
+  bool any_changed = false;
+  for (PinTextDataRow& row : state.rows) {
+    bool changed = false;
+    for (PinTextSide* side : {&row.entry.name, &row.entry.designator}) {
+      if (!side->font_id) continue;
+      const std::int16_t id = new_ids.at(*side->font_id);
+      if (id != *side->font_id) {
+        side->font_id = id;
+        changed = true;
+      }
+    }
+    if (auto encoded = encode_pin_text_data(row.entry); !encoded) return std::unexpected(std::move(encoded.error()));
+    if (changed) {
+      row.stored_bytes.reset();
+      any_changed = true;
+    }
+  }
+  if (!any_changed) return {};
+  std::vector<AuxiliaryRow> rows;
+  rows.reserve(state.rows.size());
+  for (const PinTextDataRow& row : state.rows) {
+    auto encoded = next_pin_text_data_aux_row(row);
+    if (!encoded) return std::unexpected(std::move(encoded.error()));
+    rows.push_back(std::move(*encoded));
+  }
+  auto bytes = encode_auxiliary_stream("PinTextData", rows);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  state.bytes = std::move(*bytes);
+  return {};
+}
+
 // The root Component carries the new library reference in LibReference and DesignItemId.
 SchResult<void> update_root_reference(SchLibSymbol& symbol, std::string_view reference) {
   if (symbol.records.size() == 0) {
@@ -255,6 +321,10 @@ SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, 
     if (auto assigned = copy.records.assign_owner_indices(copy.owner_indices); !assigned) return assigned;
     if (auto replaced = replace_stray_implementation_parameters(copy); !replaced) return replaced;
     if (auto renumbered = renumber_record_fonts(copy.records, source.fonts, *font_map); !renumbered) {
+      return renumbered;
+    }
+    if (auto renumbered = renumber_pin_text_rows(copy.pin_side_streams, source.fonts, *font_map, target.fonts);
+        !renumbered) {
       return renumbered;
     }
 

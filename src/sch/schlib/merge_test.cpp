@@ -296,6 +296,51 @@ TEST(SchLibMerge, RenumbersFontsIntoTheTarget) {
   EXPECT_EQ(streams_of(bytes).at("C/Data"), *third.streams.find("C/Data"));
 }
 
+// The designator font of pin k of a merged symbol, as the pin holds it and as its PinTextData
+// row stores it.
+std::pair<std::optional<std::int64_t>, std::optional<std::int16_t>> designator_font(const SchLibSymbol& symbol,
+                                                                                     std::size_t k) {
+  std::optional<std::int64_t> held;
+  std::size_t seen = 0;
+  for (const SchRecord& record : symbol.records.records()) {
+    if (const Pin* pin = record.get_if<SchRecordVariant::Pin>(); pin && seen++ == k) held = pin->designator_placement.font_id;
+  }
+  std::optional<std::int16_t> stored;
+  if (symbol.pin_side_streams.text_data) {
+    for (const PinTextDataRow& row : symbol.pin_side_streams.text_data->rows) {
+      if (row.pin_index == k) stored = row.entry.designator.font_id;
+    }
+  }
+  return {held, stored};
+}
+
+TEST(SchLibMerge, PinTextFontsFollowTheirFontsIntoTheTarget) {
+  norvex::testing::ScopedTempDir dir;
+  const FontEntry times = font("Times New Roman", 12);
+  const FontEntry courier = font("Courier New", 8);
+  // Pin 1 of a pin symbol has designator font 2: Courier in the second source, which is
+  // appended to the target as font 3; in the third source font 2 is Times, the target's 2.
+  const SchLibrary first = with_fonts({make_symbol("A", "A")}, {font("Arial", 10), times});
+  const SchLibrary second = with_fonts({make_pin_symbol("U1", "U1", 2)}, {times, courier});
+  const SchLibrary third = with_fonts({make_pin_symbol("U2", "U2", 2)}, {font("Arial", 10), times});
+  ASSERT_EQ(designator_font(second.symbols[0], 1), std::pair(std::optional<std::int64_t>(2), std::optional<std::int16_t>(2)));
+  auto merged = merge_all({&first, &second, &third});
+  ASSERT_TRUE(merged.has_value()) << merged.error().structured();
+  const std::string path = (dir.path() / "pins.SchLib").string();
+  ASSERT_TRUE(write_schlib_file(*merged, path).has_value());
+
+  auto reopened = open_schlib(path);
+  ASSERT_TRUE(reopened.has_value()) << reopened.error().structured();
+  EXPECT_EQ(reopened->fonts.fonts.size(), 3u);
+  EXPECT_EQ(designator_font(reopened->symbols[1], 1),
+            std::pair(std::optional<std::int64_t>(3), std::optional<std::int16_t>(3)));
+  EXPECT_EQ(designator_font(reopened->symbols[2], 1),
+            std::pair(std::optional<std::int64_t>(2), std::optional<std::int16_t>(2)));
+  // The symbol whose pin fonts stay keeps its PinTextData stream as stored.
+  EXPECT_EQ(*reopened->streams.find("U2/PinTextData"), *third.streams.find("U2/PinTextData"));
+  EXPECT_NE(olefile_listing(path).find("U1/PinTextData,U1/PinVerticalMarginData"), std::string::npos);
+}
+
 TEST(SchLibMerge, RefusesFontsItCannotCarryOver) {
   std::vector<FontEntry> many;
   for (int size = 1; size <= 999; ++size) many.push_back(font("Arial", size));
@@ -316,6 +361,17 @@ TEST(SchLibMerge, RefusesFontsItCannotCarryOver) {
     ASSERT_FALSE(merged.has_value());
     EXPECT_EQ(merged.error().structured(), c.error);
   }
+
+  // A target whose own renumbering sends a pin font beyond what PinTextData can store.
+  const SchLibrary pins = with_fonts({make_pin_symbol("U1", "U1", 2)}, {font("Arial", 10), font("Arial", 12)});
+  SchLibrary target = new_target();
+  SchLibMergeState state;
+  ASSERT_TRUE(merge_schlib_into(target, with_fonts({}, {font("Arial", 10), font("Arial", 12)}, false), state));
+  target.fonts.renumbering[2] = 40000;
+  auto merged = merge_schlib_into(target, pins, state);
+  ASSERT_FALSE(merged.has_value());
+  EXPECT_EQ(merged.error().structured(), merge_error("pin font ID exceeds its file width"));
+  EXPECT_TRUE(target.symbols.empty());
 }
 
 }  // namespace
