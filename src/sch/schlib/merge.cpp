@@ -1,6 +1,7 @@
 #include "sch/schlib/merge.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -9,9 +10,11 @@
 
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
+#include "sch/pins/pin_text_data.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/record_collection.hpp"
 #include "sch/record_dispatch.hpp"
+#include "sch/record_fonts.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/stream_copy.hpp"
 
@@ -108,6 +111,108 @@ SchResult<void> replace_edited_record(RecordCollection& records, std::size_t ind
   return records.replace_record(index, std::move(edited));
 }
 
+// Gives every font-bearing record, and every pin text with its own font, the target FontID of
+// its stored font. A record whose IDs all stay is left untouched, so it keeps its stored bytes.
+SchResult<void> renumber_record_fonts(RecordCollection& records, const FontTable& source_fonts,
+                                      const FontIdMap& font_map) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const SchRecord& record = records.records()[i];
+    std::optional<std::int64_t> new_font;
+    if (const auto stored = record_font_id(record)) {
+      auto resolved = resolve_merged_font_id(*stored, source_fonts, font_map);
+      if (!resolved) return std::unexpected(std::move(resolved.error()));
+      if (*resolved != *stored) new_font = *resolved;
+    }
+    std::optional<std::int64_t> new_name_font;
+    std::optional<std::int64_t> new_designator_font;
+    if (const Pin* pin = record.get_if<SchRecordVariant::Pin>()) {
+      for (auto [stored, changed] : {std::pair{&pin->name_placement.font_id, &new_name_font},
+                                     std::pair{&pin->designator_placement.font_id, &new_designator_font}}) {
+        if (!stored->has_value()) continue;
+        auto resolved = resolve_merged_font_id(**stored, source_fonts, font_map);
+        if (!resolved) return std::unexpected(std::move(resolved.error()));
+        if (*resolved != **stored) *changed = *resolved;
+      }
+    }
+    if (!new_font && !new_name_font && !new_designator_font) continue;
+
+    SchRecord edited = record.clone();
+    if (new_font) {
+      if (auto set = set_record_font_id(edited, *new_font); !set) return set;
+    }
+    if (Pin* pin = edited.get_if<SchRecordVariant::Pin>()) {
+      if (new_name_font) pin->name_placement.font_id = *new_name_font;
+      if (new_designator_font) pin->designator_placement.font_id = *new_designator_font;
+    }
+    if (auto replaced = replace_edited_record(records, i, std::move(edited)); !replaced) return replaced;
+  }
+  return {};
+}
+
+// The target FontID a PinTextData font setting stores for a source ID: the source's font
+// translation list, then the font map, then the target's own renumbering.
+SchResult<std::int16_t> merged_pin_text_font(std::int64_t stored_id, const FontTable& source_fonts,
+                                             const FontIdMap& font_map, const FontTable& target_fonts) {
+  std::int64_t id = stored_id >= 1 && stored_id <= static_cast<std::int64_t>(kMaxTranslatedFontCount) ? stored_id : 1;
+  if (static_cast<std::size_t>(id) <= source_fonts.translation.size()) {
+    id = source_fonts.translation[static_cast<std::size_t>(id - 1)];
+  }
+  auto resolved = resolve_merged_font_id(id, source_fonts, font_map);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  const std::int64_t target_id = remap_font_id(target_fonts, *resolved);
+  if (target_id < INT16_MIN || target_id > INT16_MAX) {
+    return std::unexpected(merge_input_error("pin font ID exceeds its file width"));
+  }
+  return static_cast<std::int16_t>(target_id);
+}
+
+// Rewrites the font settings of the symbol's PinTextData rows for the target. When a row
+// changed, the stream bytes kept from the read are replaced by the encoding of the rows, so
+// that the stored IDs of the source are never written into the target.
+SchResult<void> renumber_pin_text_rows(PinSideStreams& side_streams, const FontTable& source_fonts,
+                                       const FontIdMap& font_map, const FontTable& target_fonts) {
+  if (!side_streams.text_data) return {};
+  PinTextDataState& state = *side_streams.text_data;
+  std::map<std::int64_t, std::int16_t> new_ids;
+  for (const PinTextDataRow& row : state.rows) {
+    for (const PinTextSide* side : {&row.entry.name, &row.entry.designator}) {
+      if (!side->font_id || new_ids.contains(*side->font_id)) continue;
+      auto id = merged_pin_text_font(*side->font_id, source_fonts, font_map, target_fonts);
+      if (!id) return std::unexpected(std::move(id.error()));
+      new_ids.emplace(*side->font_id, *id);
+    }
+  }
+  bool any_changed = false;
+  for (PinTextDataRow& row : state.rows) {
+    bool changed = false;
+    for (PinTextSide* side : {&row.entry.name, &row.entry.designator}) {
+      if (!side->font_id) continue;
+      const std::int16_t id = new_ids.at(*side->font_id);
+      if (id != *side->font_id) {
+        side->font_id = id;
+        changed = true;
+      }
+    }
+    if (auto encoded = encode_pin_text_data(row.entry); !encoded) return std::unexpected(std::move(encoded.error()));
+    if (changed) {
+      row.stored_bytes.reset();
+      any_changed = true;
+    }
+  }
+  if (!any_changed) return {};
+  std::vector<AuxiliaryRow> rows;
+  rows.reserve(state.rows.size());
+  for (const PinTextDataRow& row : state.rows) {
+    auto encoded = next_pin_text_data_aux_row(row);
+    if (!encoded) return std::unexpected(std::move(encoded.error()));
+    rows.push_back(std::move(*encoded));
+  }
+  auto bytes = encode_auxiliary_stream("PinTextData", rows);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  state.bytes = std::move(*bytes);
+  return {};
+}
+
 // The root Component carries the new library reference in LibReference and DesignItemId.
 SchResult<void> update_root_reference(SchLibSymbol& symbol, std::string_view reference) {
   if (symbol.records.size() == 0) {
@@ -192,6 +297,13 @@ SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, 
     return std::unexpected(merge_input_error("cannot merge announced and unannounced SchLib Additional streams"));
   }
 
+  if (!state.fonts_initialised) {
+    target.fonts = clone_font_table(source.fonts);
+    state.fonts_initialised = true;
+  }
+  auto font_map = build_font_id_map(target.fonts, source.fonts);
+  if (!font_map) return std::unexpected(std::move(font_map.error()));
+
   if (target_additional != AdditionalStreamState::Announced) {
     copy_lib_additional_stream(target.streams, find_lib_additional_stream(source.streams));
   }
@@ -208,6 +320,13 @@ SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, 
     SchLibSymbol copy = clone_schlib_symbol(symbol);
     if (auto assigned = copy.records.assign_owner_indices(copy.owner_indices); !assigned) return assigned;
     if (auto replaced = replace_stray_implementation_parameters(copy); !replaced) return replaced;
+    if (auto renumbered = renumber_record_fonts(copy.records, source.fonts, *font_map); !renumbered) {
+      return renumbered;
+    }
+    if (auto renumbered = renumber_pin_text_rows(copy.pin_side_streams, source.fonts, *font_map, target.fonts);
+        !renumbered) {
+      return renumbered;
+    }
 
     if (reference != copy.library_reference) {
       copy.library_reference = reference;

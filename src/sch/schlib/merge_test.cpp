@@ -8,6 +8,7 @@
 
 #include "core/testing_temp_dir.hpp"
 #include "sch/components/component_record.hpp"
+#include "sch/record_fonts.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
 
 namespace norvex::sch::schlib {
@@ -50,6 +51,33 @@ std::vector<std::pair<std::string, std::string>> names_and_references(const SchL
 
 const ComponentRecord& root_of(const SchLibSymbol& symbol) {
   return *symbol.records.records()[0].get_if<SchRecordVariant::Component>();
+}
+
+FontEntry font(std::string name, std::int64_t size) {
+  FontEntry entry;
+  entry.font_name = std::move(name);
+  entry.size = size;
+  return entry;
+}
+
+Fields label(std::int64_t font_id) {
+  return {{"RECORD", "4"}, {"OwnerIndex", "0"}, {"Text", "t"}, {"FontID", std::to_string(font_id)}};
+}
+
+SchLibrary with_fonts(std::vector<SchLibSymbol> symbols, std::vector<FontEntry> fonts, bool write = true) {
+  SchLibrary library = make_library(std::move(symbols));
+  auto table = make_font_table(std::move(fonts));
+  EXPECT_TRUE(table.has_value());
+  library.fonts = std::move(*table);
+  return write ? read_bytes(build_bytes(library)) : library;
+}
+
+std::vector<std::int64_t> font_ids(const SchLibSymbol& symbol) {
+  std::vector<std::int64_t> out;
+  for (const SchRecord& record : symbol.records.records()) {
+    if (auto id = record_font_id(record)) out.push_back(*id);
+  }
+  return out;
 }
 
 TEST(SchLibMerge, ListsSchLibFilesOfAFolderInPathOrder) {
@@ -238,6 +266,112 @@ TEST(SchLibMerge, RenamingNeedsAComponentRoot) {
     EXPECT_EQ(merged.error().structured(), c.error);
     EXPECT_EQ(target.symbols.size(), 1u);
   }
+}
+
+TEST(SchLibMerge, RenumbersFontsIntoTheTarget) {
+  const FontEntry arial = font("Arial", 10);
+  const FontEntry times = font("Times New Roman", 12);
+  const FontEntry courier = font("Courier New", 8);
+  // The first source lists Arial twice: its third font maps to the first.
+  const SchLibrary first = with_fonts({make_symbol("A", "A", {label(1), label(3)})}, {arial, times, font("ARIAL", 10)});
+  // Font 1 of the second source is the target's font 2; Courier is new. FontIDs 0 and 2000 read as font 1.
+  const SchLibrary second =
+      with_fonts({make_symbol("B", "B", {label(1), label(2), label(0), label(2000)})}, {times, courier});
+  const SchLibrary third = with_fonts({make_symbol("C", "C", {label(1), label(2)})}, {arial, times});
+  auto merged = merge_all({&first, &second, &third});
+  ASSERT_TRUE(merged.has_value()) << merged.error().structured();
+
+  ASSERT_EQ(merged->fonts.fonts.size(), 4u);
+  EXPECT_EQ(merged->fonts.fonts[2].font_name, "ARIAL");
+  EXPECT_EQ(merged->fonts.fonts[3].font_name, "Courier New");
+  EXPECT_EQ(font_ids(merged->symbols[0]), (std::vector<std::int64_t>{1, 1}));
+  EXPECT_EQ(font_ids(merged->symbols[1]), (std::vector<std::int64_t>{2, 4, 2, 2}));
+  EXPECT_EQ(font_ids(merged->symbols[2]), (std::vector<std::int64_t>{1, 2}));
+
+  const std::string bytes = build_bytes(*merged);
+  const SchLibrary reread = read_bytes(bytes);
+  EXPECT_EQ(reread.header.get("FontIdCount"), "4");
+  EXPECT_EQ(font_ids(reread.symbols[1]), (std::vector<std::int64_t>{2, 4, 2, 2}));
+  // Records whose fonts stay keep their stored bytes.
+  EXPECT_EQ(streams_of(bytes).at("C/Data"), *third.streams.find("C/Data"));
+}
+
+// The designator font of pin k of a merged symbol, as the pin holds it and as its PinTextData
+// row stores it.
+std::pair<std::optional<std::int64_t>, std::optional<std::int16_t>> designator_font(const SchLibSymbol& symbol,
+                                                                                     std::size_t k) {
+  std::optional<std::int64_t> held;
+  std::size_t seen = 0;
+  for (const SchRecord& record : symbol.records.records()) {
+    if (const Pin* pin = record.get_if<SchRecordVariant::Pin>(); pin && seen++ == k) held = pin->designator_placement.font_id;
+  }
+  std::optional<std::int16_t> stored;
+  if (symbol.pin_side_streams.text_data) {
+    for (const PinTextDataRow& row : symbol.pin_side_streams.text_data->rows) {
+      if (row.pin_index == k) stored = row.entry.designator.font_id;
+    }
+  }
+  return {held, stored};
+}
+
+TEST(SchLibMerge, PinTextFontsFollowTheirFontsIntoTheTarget) {
+  norvex::testing::ScopedTempDir dir;
+  const FontEntry times = font("Times New Roman", 12);
+  const FontEntry courier = font("Courier New", 8);
+  // Pin 1 of a pin symbol has designator font 2: Courier in the second source, which is
+  // appended to the target as font 3; in the third source font 2 is Times, the target's 2.
+  const SchLibrary first = with_fonts({make_symbol("A", "A")}, {font("Arial", 10), times});
+  const SchLibrary second = with_fonts({make_pin_symbol("U1", "U1", 2)}, {times, courier});
+  const SchLibrary third = with_fonts({make_pin_symbol("U2", "U2", 2)}, {font("Arial", 10), times});
+  ASSERT_EQ(designator_font(second.symbols[0], 1), std::pair(std::optional<std::int64_t>(2), std::optional<std::int16_t>(2)));
+  auto merged = merge_all({&first, &second, &third});
+  ASSERT_TRUE(merged.has_value()) << merged.error().structured();
+  const std::string path = (dir.path() / "pins.SchLib").string();
+  ASSERT_TRUE(write_schlib_file(*merged, path).has_value());
+
+  auto reopened = open_schlib(path);
+  ASSERT_TRUE(reopened.has_value()) << reopened.error().structured();
+  EXPECT_EQ(reopened->fonts.fonts.size(), 3u);
+  EXPECT_EQ(designator_font(reopened->symbols[1], 1),
+            std::pair(std::optional<std::int64_t>(3), std::optional<std::int16_t>(3)));
+  EXPECT_EQ(designator_font(reopened->symbols[2], 1),
+            std::pair(std::optional<std::int64_t>(2), std::optional<std::int16_t>(2)));
+  // The symbol whose pin fonts stay keeps its PinTextData stream as stored.
+  EXPECT_EQ(*reopened->streams.find("U2/PinTextData"), *third.streams.find("U2/PinTextData"));
+  EXPECT_NE(olefile_listing(path).find("U1/PinTextData,U1/PinVerticalMarginData"), std::string::npos);
+}
+
+TEST(SchLibMerge, RefusesFontsItCannotCarryOver) {
+  std::vector<FontEntry> many;
+  for (int size = 1; size <= 999; ++size) many.push_back(font("Arial", size));
+  const SchLibrary full = with_fonts({make_symbol("F", "F")}, many, false);
+  const SchLibrary one_more = with_fonts({make_symbol("G", "G")}, {font("Arial", 1000)}, false);
+  const SchLibrary unknown_font = with_fonts({make_symbol("U", "U", {label(1), label(3)})}, {font("Arial", 10)});
+  struct Case {
+    std::vector<const SchLibrary*> sources;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{&full, &one_more},
+       R"(InvalidValue { operation: "parse-geometry-record", field: "FontIdCount", reason: "font table is full at the portable limit of 999" })"},
+      {{&unknown_font}, merge_error("cannot resolve source font descriptor for ID 3")},
+  };
+  for (const Case& c : cases) {
+    auto merged = merge_all(c.sources);
+    ASSERT_FALSE(merged.has_value());
+    EXPECT_EQ(merged.error().structured(), c.error);
+  }
+
+  // A target whose own renumbering sends a pin font beyond what PinTextData can store.
+  const SchLibrary pins = with_fonts({make_pin_symbol("U1", "U1", 2)}, {font("Arial", 10), font("Arial", 12)});
+  SchLibrary target = new_target();
+  SchLibMergeState state;
+  ASSERT_TRUE(merge_schlib_into(target, with_fonts({}, {font("Arial", 10), font("Arial", 12)}, false), state));
+  target.fonts.renumbering[2] = 40000;
+  auto merged = merge_schlib_into(target, pins, state);
+  ASSERT_FALSE(merged.has_value());
+  EXPECT_EQ(merged.error().structured(), merge_error("pin font ID exceeds its file width"));
+  EXPECT_TRUE(target.symbols.empty());
 }
 
 }  // namespace
