@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -42,11 +43,18 @@ bool lies_under(const fs::path& path, const fs::path& directory) {
   return it != path.end();
 }
 
-const schlib::SchLibSymbol* symbol_with_storage(const schlib::SchLibrary& library, std::string_view storage_name) {
-  for (const schlib::SchLibSymbol& symbol : library.symbols) {
-    if (symbol.storage_name == storage_name) return &symbol;
-  }
-  return nullptr;
+// The symbols of a library by storage name.
+using SymbolsByStorage = std::unordered_map<std::string_view, const schlib::SchLibSymbol*>;
+
+SymbolsByStorage index_by_storage(const schlib::SchLibrary& library) {
+  SymbolsByStorage index;
+  for (const schlib::SchLibSymbol& symbol : library.symbols) index.try_emplace(symbol.storage_name, &symbol);
+  return index;
+}
+
+const schlib::SchLibSymbol* symbol_with_storage(const SymbolsByStorage& index, std::string_view storage_name) {
+  const auto it = index.find(storage_name);
+  return it == index.end() ? nullptr : it->second;
 }
 
 // The symbol files of this run, each with the storage name of the symbol it holds, in path
@@ -60,7 +68,7 @@ std::vector<std::pair<fs::path, std::string>> written_split_files(const std::vec
   return files;
 }
 
-SchResult<void> build_combined_library(const schlib::SchLibrary& extracted, const std::vector<schlib::SplitRow>& rows,
+SchResult<void> build_combined_library(const SymbolsByStorage& extracted, const std::vector<schlib::SplitRow>& rows,
                                        const fs::path& combined_path) {
   auto combined = schlib::default_schlib_header();
   if (!combined) return std::unexpected(std::move(combined.error()));
@@ -170,8 +178,9 @@ SchResult<ExtractionResults> extract_schdoc_to_directory(const schdoc::SchDocume
     auto rows = schlib::split_schlib_default(*library, split_dir);
     if (!rows) return std::unexpected(std::move(rows.error()));
     for (auto& [name, written] : results) written = false;
+    const SymbolsByStorage by_storage = index_by_storage(*library);
     for (const schlib::SplitRow& row : *rows) {
-      const schlib::SchLibSymbol* symbol = symbol_with_storage(*library, row.symbol_name);
+      const schlib::SchLibSymbol* symbol = symbol_with_storage(by_storage, row.symbol_name);
       results[symbol ? symbol->library_reference : row.symbol_name] = row.output_path.has_value();
     }
 
@@ -184,7 +193,7 @@ SchResult<ExtractionResults> extract_schdoc_to_directory(const schdoc::SchDocume
         if (auto saved = schlib::write_schlib_file(*empty, combined_path); !saved) {
           return std::unexpected(std::move(saved.error()));
         }
-      } else if (auto built = build_combined_library(*library, *rows, combined_path); !built) {
+      } else if (auto built = build_combined_library(by_storage, *rows, combined_path); !built) {
         write_error_line(
             fmt::format("Cannot create combined SchLib {}: {}\n", combined_path.string(), built.error().structured()));
       }

@@ -26,9 +26,12 @@ const std::vector<std::string> kBoardRecords = {
     "|RECORD=34|OwnerIndex=1|Location.X=100|Location.Y=110|Name=Designator|Text=R1",
     "|RECORD=1|OwnerIndex=0|LibReference=CAP|Location.X=300|Location.Y=100|Orientation=1",
     "|RECORD=13|OwnerIndex=4|Location.X=300|Location.Y=100|Corner.X=310|Corner.Y=100",
+    "|RECORD=2|OwnerIndex=4|Location.X=300|Location.Y=100|PinLength=20|Name=A|Designator=1|PinConglomerate=1",
     "|RECORD=1|OwnerIndex=0|LibReference=RES|Location.X=500|Location.Y=100",
     "|RECORD=1|OwnerIndex=0|LibReference=res",
 };
+
+const std::string kCombined = "CAP/CAP:1,13,2,44, RES/RES:1,14,34,44, ";
 
 std::string folder_listing(const fs::path& folder) {
   std::vector<std::string> names;
@@ -45,12 +48,17 @@ std::string describe(const ExtractionResults& results) {
   return out;
 }
 
-// The storage names and header references of a library file, as our reader and olefile see them.
+// The storage names, library references and record kinds of a library file as our reader
+// sees it.
 std::string library_contents(const fs::path& path) {
   auto library = schlib::open_schlib(path);
   if (!library) return "unreadable: " + library.error().structured();
   std::string out;
-  for (const auto& symbol : library->symbols) out += symbol.storage_name + "/" + symbol.library_reference + " ";
+  for (const auto& symbol : library->symbols) {
+    out += symbol.storage_name + "/" + symbol.library_reference + ":";
+    for (const SchRecord& record : symbol.records.records()) out += std::to_string(record.record_number()) + ",";
+    out += " ";
+  }
   return out;
 }
 
@@ -94,11 +102,11 @@ TEST(ExtractToDirectory, SplitCombinedAndBoth) {
     EXPECT_EQ(folder_listing(board.output), c.files);
     EXPECT_NE(errors.find("Cannot extract symbol res: "), std::string::npos) << errors;
     if (c.split) {
-      EXPECT_EQ(library_contents(board.output / "RES.SchLib"), "RES/RES ");
+      EXPECT_EQ(library_contents(board.output / "RES.SchLib"), "RES/RES:1,14,34,44, ");
       EXPECT_EQ(olefile_listing(board.output / "RES.SchLib"), "FileHeader,RES/Data,Storage\n");
     }
     if (c.combined) {
-      EXPECT_EQ(library_contents(board.output / "Board.SchLib"), "CAP/CAP RES/RES ");
+      EXPECT_EQ(library_contents(board.output / "Board.SchLib"), kCombined);
       EXPECT_EQ(olefile_listing(board.output / "Board.SchLib"), "CAP/Data,FileHeader,RES/Data,Storage\n");
     }
   }
@@ -118,9 +126,9 @@ TEST(ExtractToDirectory, CombinedHoldsOnlyTheFilesOfThisRun) {
     ASSERT_TRUE(results.has_value()) << results.error().structured();
     EXPECT_EQ(errors.find("Cannot merge source"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("Cannot create combined SchLib"), std::string::npos) << errors;
-    EXPECT_EQ(library_contents(board.output / "Board.SchLib"), "CAP/CAP RES/RES ");
+    EXPECT_EQ(library_contents(board.output / "Board.SchLib"), kCombined);
   }
-  EXPECT_EQ(library_contents(board.output / "Old.SchLib"), "CAP/CAP ");
+  EXPECT_EQ(library_contents(board.output / "Old.SchLib"), "CAP/CAP:1,13,2,44, ");
   EXPECT_FALSE(fs::exists(board.output / "_temp_split"));
 }
 

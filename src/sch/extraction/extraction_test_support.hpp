@@ -12,6 +12,7 @@
 #include "sch/record_dispatch.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/schlib/library.hpp"
 
 namespace norvex::sch::extraction::testing {
 
@@ -34,6 +35,16 @@ inline RawFields written_fields(const SchRecord& record) {
   auto fields = serialize_schematic_record(record);
   EXPECT_TRUE(fields.has_value()) << (fields ? "" : fields.error().structured());
   return fields ? std::move(*fields) : RawFields{};
+}
+
+// The first record of the variant in a library symbol (records stand in the library's
+// canonical order, not in the order they were carried).
+inline const SchRecord& first_record_of(const schlib::SchLibSymbol& symbol, SchRecordVariant variant) {
+  for (const SchRecord& record : symbol.records.records()) {
+    if (record.variant() == variant) return record;
+  }
+  ADD_FAILURE() << "no record of the variant";
+  return symbol.records.records().front();
 }
 
 inline std::string field_or_absent(const RawFields& fields, std::string_view key) {

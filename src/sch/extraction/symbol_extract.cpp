@@ -15,7 +15,6 @@
 #include "sch/extraction/symbol_transform.hpp"
 #include "sch/record_collection.hpp"
 #include "sch/record_dispatch.hpp"
-#include "sch/schlib/model.hpp"
 #include "sch/schlib/rebuild.hpp"
 #include "sch/schlib/writer.hpp"
 #include "sch/text_functions.hpp"
@@ -114,7 +113,7 @@ RawFields root_component_fields(const DocumentChildren& children, const SymbolGr
   return fields;
 }
 
-SchResult<SchRecord> authored_record(const LibraryIdIndex& ids, SchRecordKind kind) {
+SchResult<SchRecord> authored_record(const LibraryIndex& ids, SchRecordKind kind) {
   auto record = author_record(kind);
   if (!record) return std::unexpected(std::move(record.error()));
   if (auto unique = ensure_unique_record_id(ids, *record); !unique) return std::unexpected(std::move(unique.error()));
@@ -122,7 +121,7 @@ SchResult<SchRecord> authored_record(const LibraryIdIndex& ids, SchRecordKind ki
 }
 
 // Creates the symbol with an authored Component and ImplementationList and appends it.
-SchResult<std::size_t> append_fresh_symbol(schlib::SchLibrary& library, const LibraryIdIndex& ids,
+SchResult<std::size_t> append_fresh_symbol(schlib::SchLibrary& library, const LibraryIndex& ids,
                                            const SymbolGroup& group,
                                            const ComponentRecord& rep, std::string_view storage_name) {
   auto component = authored_record(ids, SchRecordKind::Component);
@@ -187,12 +186,12 @@ SchResult<void> set_extraction_header_reference(schlib::SchLibSymbol& symbol, st
   return {};
 }
 
-SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, LibraryIdIndex& ids,
+SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, LibraryIndex& ids,
                                               const DocumentChildren& children,
                                               const SymbolGroup& group, std::string_view storage_name,
                                               std::string_view symbol_name) {
   const SymbolMember& representative = choose_representative(group);
-  if (auto names = schlib::check_new_symbol_names(library, storage_name, group.key); !names) {
+  if (auto names = ids.check_new_symbol_names(storage_name, group.key); !names) {
     return std::unexpected(std::move(names.error()));
   }
   auto position = append_fresh_symbol(library, ids, group, representative.component(), storage_name);
@@ -236,7 +235,7 @@ SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, Libra
   }
   symbol.part_count = static_cast<std::int32_t>(built->part_count.value);
   if (auto named = set_extraction_header_reference(symbol, symbol_name); !named) return std::unexpected(named.error());
-  ids.insert_symbol(symbol);
+  ids.insert_symbol_ids(symbol);
   return position;
 }
 
@@ -253,7 +252,7 @@ SchResult<schlib::SchLibrary> extract_schdoc_symbols(const schdoc::SchDocument& 
   library->fonts = clone_font_table(document.fonts);
   library->font_count_as_read = document.fonts.fonts.size();
 
-  LibraryIdIndex ids(*library);
+  LibraryIndex ids(*library);
   const DocumentChildren children(document);
   for (const SymbolGroup& group : group_components_by_symbol(document)) {
     const std::string symbol_name = extracted_symbol_name(group);
@@ -264,6 +263,7 @@ SchResult<schlib::SchLibrary> extract_schdoc_symbols(const schdoc::SchDocument& 
     if (position) carried = carry_symbol_records(*library, ids, *position, document, children, choose_representative(group));
     const SchError* error = !position ? &position.error() : (!carried ? &carried.error() : nullptr);
     if (error == nullptr) {
+      ids.insert_symbol_names(library->symbols[*position]);
       library->header_in_sync = false;
       library->symbols_changed = true;
       continue;

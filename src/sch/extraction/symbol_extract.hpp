@@ -31,9 +31,10 @@ std::string extracted_symbol_name(const SymbolGroup& group);
 SchResult<schlib::SchLibrary> extract_schdoc_symbols(const schdoc::SchDocument& document);
 
 // Appends the group's symbol with its freshly built root Component and ImplementationList and
-// returns its position. On an error after the symbol was appended, the symbol stays appended
-// (the caller removes it).
-SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, LibraryIdIndex& ids,
+// returns its position. Its names are checked against the names the index holds (those of the
+// symbols completed so far); its records' identities join the index. On an error after the
+// symbol was appended, the symbol stays appended (the caller removes it).
+SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, LibraryIndex& ids,
                                               const DocumentChildren& children,
                                               const SymbolGroup& group, std::string_view storage_name,
                                               std::string_view symbol_name);

@@ -12,6 +12,7 @@ namespace norvex::sch::extraction {
 namespace {
 
 using testing::field_or_absent;
+using testing::first_record_of;
 using testing::read_document;
 using testing::written_fields;
 
@@ -53,9 +54,8 @@ TEST(SymbolExtraction, RepresentativeIsTheLeastTurnedUnmirroredPlacement) {
         "|RECORD=13|OwnerIndex=3|Location.X=500|Location.Y=500|Corner.X=510|Corner.Y=500|LineWidth=2",
     });
     ASSERT_EQ(out.library.symbols.size(), 1u) << c.name;
-    const auto& records = out.library.symbols[0].records.records();
-    ASSERT_EQ(records.size(), 3u) << c.name;
-    const RawFields line = written_fields(records[2]);
+    ASSERT_EQ(out.library.symbols[0].records.size(), 3u) << c.name;
+    const RawFields line = written_fields(first_record_of(out.library.symbols[0], SchRecordVariant::Line));
     EXPECT_EQ(field_or_absent(line, "Corner.X") + " " + field_or_absent(line, "Corner.Y"), c.line_end) << c.name;
   }
 }
@@ -118,11 +118,13 @@ TEST(SymbolExtraction, FailingGroupsAreReportedAndLeaveNoSymbol) {
       // A pin moved out of the range a compact pin record can hold cannot be carried.
       "|RECORD=1|OwnerIndex=0|LibReference=FAR|Location.X=-30000|Location.Y=0",
       "|RECORD=2|OwnerIndex=3|Location.X=30000|Location.Y=0|PinLength=30|Name=A|Designator=1",
+      // The failed symbol was taken out again, so its name is free for this one.
+      "|RECORD=1|OwnerIndex=0|LibReference=far",
       "|RECORD=1|OwnerIndex=0|LibReference=LAST",
   });
   std::string names;
   for (const auto& symbol : out.library.symbols) names += symbol.library_reference + " ";
-  EXPECT_EQ(names, "abc LAST ");
+  EXPECT_EQ(names, "abc far LAST ");
   EXPECT_NE(out.errors.find("Cannot extract symbol ABC: InvalidValue { operation: \"edit SchLib symbol\", field: "
                             "\"name\", reason: \"symbol storage key or library reference already exists\" }\n"),
             std::string::npos)

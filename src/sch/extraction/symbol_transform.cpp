@@ -16,6 +16,7 @@
 #include "sch/record_common.hpp"
 #include "sch/record_dispatch.hpp"
 #include "sch/schlib/image_payload.hpp"
+#include "sch/schlib/symbol_editing.hpp"
 
 namespace norvex::sch::extraction {
 namespace {
@@ -233,7 +234,7 @@ std::string normalize_designator_text(std::string_view text) {
   return result;
 }
 
-SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIdIndex& ids, std::size_t symbol_position,
+SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIndex& ids, std::size_t symbol_position,
                                      const schdoc::SchDocument& document, const DocumentChildren& children,
                                      const SymbolMember& representative) {
   const Placement placement = component_placement(representative.component());
@@ -242,7 +243,7 @@ SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIdIndex
   for (const ChildRecord& child : children.of(representative.handle)) {
     const SchRecord& record = *child.record;
     if (record.variant() == SchRecordVariant::Pin) {
-      if (auto added = add_symbol_record(library, ids, symbol_position, carried_pin(placement, record)); !added) {
+      if (auto added = append_symbol_record(library, ids, symbol_position, carried_pin(placement, record)); !added) {
         return added;
       }
       continue;
@@ -253,7 +254,7 @@ SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIdIndex
 
     auto carried = carried_record(placement, record, rule);
     if (!carried) return std::unexpected(std::move(carried.error()));
-    if (auto added = add_symbol_record(library, ids, symbol_position, std::move(*carried)); !added) return added;
+    if (auto added = append_symbol_record(library, ids, symbol_position, std::move(*carried)); !added) return added;
     if (child.picture_row) {
       auto& picture = pictures[*child.picture_row];
       if (!picture) {
@@ -264,6 +265,13 @@ SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIdIndex
       symbol.images.push_back(schlib::AttachedImage{symbol.records.records().back(), picture});
     }
   }
+  // The records were appended in document order; a library symbol keeps the children of its
+  // root in the library's canonical order. One stable pass gives the order that adding them
+  // one by one in that order would give.
+  schlib::SchLibSymbol& symbol = library.symbols[symbol_position];
+  schlib::CanonicalOrder canonical = schlib::reorder_symbol_records(symbol.records, symbol.owner_indices);
+  if (auto assigned = symbol.records.assign_owner_indices(canonical.owners); !assigned) return assigned;
+  symbol.owner_indices = std::move(canonical.owners);
   return {};
 }
 

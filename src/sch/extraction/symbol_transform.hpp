@@ -53,7 +53,7 @@ std::string normalize_designator_text(std::string_view text);
 
 // Adds the carried children of the representative to the symbol at `symbol_position`, in
 // document order; the first error stops the carrying and is returned.
-SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIdIndex& ids, std::size_t symbol_position,
+SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIndex& ids, std::size_t symbol_position,
                                      const schdoc::SchDocument& document, const DocumentChildren& children,
                                      const SymbolMember& representative);
 

@@ -11,6 +11,7 @@ namespace norvex::sch::extraction {
 namespace {
 
 using testing::field_or_absent;
+using testing::first_record_of;
 using testing::read_document;
 using testing::written_fields;
 
@@ -56,9 +57,9 @@ TEST(SymbolTransform, PlacementIsUndoneForPointsAndPins) {
                                   "Designator=1|PinConglomerate=") +
                           c.pin_conglomerate});
     ASSERT_EQ(symbol.records.size(), 4u) << c.placement;
-    const auto& records = symbol.records.records();
-    EXPECT_EQ(point_of(written_fields(records[2]), "Location"), c.label) << c.placement;
-    const Pin* pin = records[3].get_if<SchRecordVariant::Pin>();
+    EXPECT_EQ(point_of(written_fields(first_record_of(symbol, SchRecordVariant::Label)), "Location"), c.label)
+        << c.placement;
+    const Pin* pin = first_record_of(symbol, SchRecordVariant::Pin).get_if<SchRecordVariant::Pin>();
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(std::to_string(pin->orientation.value), c.pin_orientation) << c.placement;
   }
@@ -76,12 +77,12 @@ TEST(SymbolTransform, CoordinatesKeepFractionsAndCornersAreOrdered) {
                           "|RECORD=4|OwnerIndex=1|Location.X=998|Location.X_Frac=77000|Location.Y=2002|Text=F",
                           polyline});
   ASSERT_EQ(symbol.records.size(), 5u);
-  const auto& records = symbol.records.records();
-  const RawFields line = written_fields(records[2]);
+  const RawFields line = written_fields(first_record_of(symbol, SchRecordVariant::Line));
   EXPECT_EQ(point_of(line, "Location") + point_of(line, "Corner"),
             "10 (absent) 0 (absent) 10 (absent) 50 (absent) ");
-  EXPECT_EQ(point_of(written_fields(records[3]), "Location"), "-1 -23000 2 (absent) ");
-  const RawFields path = written_fields(records[4]);
+  EXPECT_EQ(point_of(written_fields(first_record_of(symbol, SchRecordVariant::Label)), "Location"),
+            "-1 -23000 2 (absent) ");
+  const RawFields path = written_fields(first_record_of(symbol, SchRecordVariant::Polyline));
   EXPECT_EQ(field_or_absent(path, "X50") + " " + field_or_absent(path, "EX51") + " " + field_or_absent(path, "EX60") +
                 " " + field_or_absent(path, "EY60") + " " + field_or_absent(path, "X51"),
             "50 51 60 1 (absent)");
@@ -91,7 +92,7 @@ TEST(SymbolTransform, CoordinatesKeepFractionsAndCornersAreOrdered) {
   const schlib::SchLibSymbol turned = extract_single(
       "|Orientation=2", {"|RECORD=14|OwnerIndex=1|Location.X=1010|Location.Y=2010|Corner.X=1020|Corner.Y=2030"});
   ASSERT_EQ(turned.records.size(), 3u);
-  const RawFields rectangle = written_fields(turned.records.records()[2]);
+  const RawFields rectangle = written_fields(first_record_of(turned, SchRecordVariant::Rectangle));
   EXPECT_EQ(point_of(rectangle, "Location") + point_of(rectangle, "Corner"),
             "-20 (absent) -30 (absent) -10 (absent) -10 (absent) ");
 }
@@ -109,8 +110,8 @@ TEST(SymbolTransform, OnlyDirectChildrenOfCarriedKindsFollow) {
           });
   std::string kinds;
   for (const SchRecord& record : symbol.records.records()) kinds += std::to_string(record.record_number()) + " ";
-  EXPECT_EQ(kinds, "1 44 2 34 ");
-  const auto* designator = symbol.records.records()[3].get_if<SchRecordVariant::Designator>();
+  EXPECT_EQ(kinds, "1 2 34 44 ");
+  const auto* designator = first_record_of(symbol, SchRecordVariant::Designator).get_if<SchRecordVariant::Designator>();
   ASSERT_NE(designator, nullptr);
   EXPECT_EQ(designator->text.value, "IC?");
   for (const SchRecord& record : symbol.records.records()) {
@@ -132,10 +133,11 @@ TEST(SymbolTransform, EmbeddedImageFollowsWithItsPicture) {
   ASSERT_EQ(library->symbols.size(), 1u);
   const schlib::SchLibSymbol& symbol = library->symbols[0];
   ASSERT_EQ(symbol.records.size(), 3u);
-  EXPECT_EQ(point_of(written_fields(symbol.records.records()[2]), "Corner"), "20 (absent) 10 (absent) ");
+  const SchRecord& image = first_record_of(symbol, SchRecordVariant::Image);
+  EXPECT_EQ(point_of(written_fields(image), "Corner"), "20 (absent) 10 (absent) ");
   ASSERT_EQ(symbol.images.size(), 1u);
   EXPECT_EQ(*symbol.images[0].image->payload, picture);
-  EXPECT_EQ(symbol.images[0].record.common().collection_token, symbol.records.records()[2].common().collection_token);
+  EXPECT_EQ(symbol.images[0].record.common().collection_token, image.common().collection_token);
 }
 
 TEST(SymbolTransform, DesignatorTextBecomesItsLibraryForm) {

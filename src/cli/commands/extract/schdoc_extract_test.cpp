@@ -28,6 +28,7 @@ const std::vector<std::string> kTwoSymbols = {
     "|RECORD=1|OwnerIndex=0|LibReference=RES|Location.X=100|Location.Y=100",
     "|RECORD=14|OwnerIndex=1|Location.X=100|Location.Y=100|Corner.X=120|Corner.Y=104",
     "|RECORD=1|OwnerIndex=0|LibReference=CAP|Location.X=300|Location.Y=100",
+    "|RECORD=2|OwnerIndex=3|Location.X=300|Location.Y=100|PinLength=20|Name=A|Designator=1",
 };
 
 struct Workspace {
