@@ -158,6 +158,17 @@ std::string to_upper_full(std::string_view text) { return from_unicode(to_unicod
 
 std::string case_fold_full(std::string_view text) { return from_unicode(to_unicode(text).foldCase(U_FOLD_CASE_DEFAULT)); }
 
+std::string case_fold_simple(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t c = next_code_point(text, pos);
+    append_utf8(out, static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT)));
+  }
+  return out;
+}
+
 char32_t upper_if_single_bmp(char32_t c) {
   if (c < 0x10000) return bmp_upper_table()[c];
   return compute_upper_if_single_bmp(c);

@@ -190,6 +190,19 @@ SchResult<void> RecordCollection::replace_record(std::size_t index, SchRecord ed
   return {};
 }
 
+SchResult<SchRecord> RecordCollection::take_record(std::size_t index) {
+  if (index >= records_.size()) {
+    return std::unexpected(collection_edit_error("record index is outside the collection"));
+  }
+  count_unique_id(records_[index].common().unique_id, -1);
+  SchRecord taken = std::move(records_[index]);
+  records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
+  proven_members_ = std::min(proven_members_, index);
+  changed_ = true;
+  taken.clear_ownership();
+  return taken;
+}
+
 SchResult<void> RecordCollection::check_attached_edit(const SchRecord& edited, std::uint8_t record_number_before,
                                                       const std::optional<std::string>& unique_id_before,
                                                       const std::shared_ptr<const CollectionToken>& token_before) {

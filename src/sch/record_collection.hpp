@@ -51,6 +51,9 @@ class RecordCollection {
   SchResult<void> check_replacement(std::size_t index, const SchRecord& candidate) const;
   // Puts an edited record in place of the member at `index` once the collection encodes with it.
   SchResult<void> replace_record(std::size_t index, SchRecord edited);
+  // Takes the member at `index` out of the collection, freed from it (`clear_ownership`); the
+  // later members move up one place.
+  SchResult<SchRecord> take_record(std::size_t index);
   // An attached edit keeps the record's kind, its identity lock, its UniqueID and its token.
   static SchResult<void> check_attached_edit(const SchRecord& edited, std::uint8_t record_number_before,
                                              const std::optional<std::string>& unique_id_before,

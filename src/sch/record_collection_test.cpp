@@ -57,6 +57,24 @@ TEST(RecordCollection, RecordJoinsOneCollectionUntilFreed) {
   EXPECT_TRUE(b.add_record(std::move(taken)));
 }
 
+TEST(RecordCollection, TakenRecordLeavesFreeAndItsIdentityReusable) {
+  RecordCollection collection;
+  for (const char* id : {"FIRSTAAA", "MIDDLEAA", "LASTAAAA"}) {
+    ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "4"}, {"UniqueID", id}})));
+  }
+  collection.set_changed(false);
+  auto taken = collection.take_record(1);
+  ASSERT_TRUE(taken);
+  EXPECT_FALSE(taken->common().identity_lock);
+  EXPECT_EQ(taken->common().collection_token, nullptr);
+  EXPECT_TRUE(collection.changed());
+  ASSERT_EQ(collection.size(), 2u);
+  EXPECT_EQ(collection.records()[1].common().unique_id, "LASTAAAA");
+  ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "4"}, {"UniqueID", "MIDDLEAA"}})));
+  EXPECT_EQ(collection.records()[2].common().unique_id, "MIDDLEAA");
+  EXPECT_FALSE(collection.take_record(3));
+}
+
 TEST(RecordCollection, RefusedAddLeavesTheCollectionAsItWas) {
   RecordCollection collection;
   SchRecord bad = parsed({{"RECORD", "4"}});

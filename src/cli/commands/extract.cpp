@@ -6,6 +6,7 @@
 #include "cli/commands/commands.hpp"
 #include "cli/commands/extract/extract_options.hpp"
 #include "cli/commands/extract/intlib_extract.hpp"
+#include "cli/commands/extract/schdoc_extract.hpp"
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
 #include "platform/files.hpp"
@@ -75,10 +76,12 @@ std::expected<bool, std::string> run_extract(const ArgumentList& args, ExtractOp
   options.output_dir = std::move(*output);
   print_error_line("Output directory: " + options.output_dir.string());
 
+  if (has_extension_ignore_case(*canonical_input, "SchDoc")) {
+    return extract_schdoc_documents({*canonical_input}, options.output_dir, options);
+  }
   if (has_extension_ignore_case(*canonical_input, "IntLib")) return extract_intlib_sources(*canonical_input, options);
-  if (has_extension_ignore_case(*canonical_input, "SchDoc") || has_extension_ignore_case(*canonical_input, "PcbDoc") ||
-      has_extension_ignore_case(*canonical_input, "PrjPcb")) {
-    // Symbol and footprint extraction from design documents is not part of this build.
+  if (has_extension_ignore_case(*canonical_input, "PcbDoc") || has_extension_ignore_case(*canonical_input, "PrjPcb")) {
+    // Footprint extraction from boards and projects is not part of this build.
     return report_not_available(args) == 0;
   }
   return std::unexpected("Unsupported file type; supported types: .SchDoc, .PcbDoc, .PrjPcb, .IntLib");

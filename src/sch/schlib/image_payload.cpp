@@ -109,7 +109,9 @@ std::optional<std::uint32_t> parse_svg_length(std::string_view text) {
   return truncate_extent(value);
 }
 
+// A decimal number as a viewBox writes it, an explicit "+" sign included.
 std::optional<double> parse_decimal(std::string_view text) {
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
   double value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;

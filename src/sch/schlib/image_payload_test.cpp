@@ -223,6 +223,8 @@ TEST(ImageSize, ReadsEachFormatsHeader) {
            {"<svg width=\"210mm\" height=\"297mm\"/>", Size{{210, 297}}},
            {"<svg width=\"-5\" height=\"297mm\" viewBox=\"0 0 100 50\"/>", Size{{100, 50}}},
            {"<svg width=\"-5\" height=\"297mm\" viewBox=\"0,0,100,50,7\"/>", std::nullopt},
+           {"<svg viewBox=\"+1.5 -2 +100.9 5e1\"/>", Size{{100, 50}}},
+           {"<svg viewBox=\"+-1 0 100 50\"/>", std::nullopt},
            {"<svg width=\".5\" height=\"2\"/>", std::nullopt},
            {"<!DOCTYPE svg><svg width=\"2\" height=\"2\"/>", std::nullopt},
            {webp_lossless, Size{{16384, 16384}}},

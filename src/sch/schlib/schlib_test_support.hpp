@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -135,5 +137,18 @@ inline std::string binary_record(const std::string& payload) {
 
 inline const std::string kHeaderRecord =
     text_record({{"HEADER", "Mivron for Windows - Schematic Library Editor Binary File Version 5.0"}});
+
+// The sorted entry paths of a compound file as the Python olefile module lists them.
+inline std::string olefile_listing(const std::filesystem::path& path) {
+  const std::string command =
+      "/usr/bin/python3 -c 'import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+      "print(\",\".join(sorted(\"/\".join(e) for e in o.listdir())))' '" + path.string() + "'";
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[512];
+  while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  if (pipe) ::pclose(pipe);
+  return out;
+}
 
 }  // namespace norvex::sch::schlib::testing

@@ -59,18 +59,6 @@ TEST(SplitCommand, ReportsRunFailuresWithTheInputAsPassed) {
 namespace norvex::cli {
 namespace {
 
-std::string olefile_listing(const std::filesystem::path& path) {
-  const std::string command =
-      "/usr/bin/python3 -c 'import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
-      "print(\",\".join(sorted(\"/\".join(e) for e in o.listdir())))' '" + path.string() + "'";
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[512];
-  while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  if (pipe) ::pclose(pipe);
-  return out;
-}
-
 TEST(SplitCommand, SplitsALibraryIntoFilesOtherToolsRead) {
   ScopedTempDir dir;
   auto library = sch::schlib::testing::make_library(
@@ -89,7 +77,7 @@ TEST(SplitCommand, SplitsALibraryIntoFilesOtherToolsRead) {
     ASSERT_TRUE(reopened.has_value()) << file;
     ASSERT_EQ(reopened->symbols.size(), 1u);
     EXPECT_EQ(reopened->symbols[0].storage_name, storage);
-    EXPECT_EQ(olefile_listing(canonical_out / file), std::string("FileHeader,") + storage + "/Data,Storage\n");
+    EXPECT_EQ(sch::schlib::testing::olefile_listing(canonical_out / file), std::string("FileHeader,") + storage + "/Data,Storage\n");
   }
 
   auto failed = run_program_process({"split", "Lib.SchLib", "-o", "out", "--pattern", "{name}"},

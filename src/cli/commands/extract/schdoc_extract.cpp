@@ -1,0 +1,81 @@
+#include "cli/commands/extract/schdoc_extract.hpp"
+
+#include <fmt/format.h>
+
+#include "cli/commands/extract/path_text.hpp"
+#include "cli/console.hpp"
+#include "platform/files.hpp"
+#include "sch/extraction/extract_to_directory.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+
+namespace norvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SymbolTotals {
+  std::size_t successes = 0;
+  std::size_t failures = 0;
+};
+
+// Moves a combined library written into a document's own folder up into the output folder.
+std::expected<fs::path, std::string> place_combined_library(const fs::path& expected, const fs::path& output_dir) {
+  auto status = platform::status_following_links(expected);
+  if (!status || !status->is_regular) return std::unexpected("Combined SchLib was not created: " + expected.string());
+  if (!expected.has_filename()) return std::unexpected(std::string("Combined SchLib has no filename"));
+  const fs::path destination = output_dir / expected.filename();
+  if (destination != expected) {
+    if (auto copied = platform::copy_file_replace(expected, destination); !copied) {
+      return std::unexpected(copied.error().display());
+    }
+    if (auto removed = platform::remove_file(expected); !removed) return std::unexpected(removed.error().display());
+  }
+  return destination;
+}
+
+// One document: its libraries written and its symbols counted, or the error that stopped it.
+std::expected<void, std::string> extract_one_document(const fs::path& path, const fs::path& folder,
+                                                      const fs::path& output_dir, const ExtractOptions& options,
+                                                      SymbolTotals& totals) {
+  auto document = sch::schdoc::open_schdoc(path);
+  if (!document) return std::unexpected(document.error().structured());
+  if (!document->source_path) {
+    return std::unexpected(sch::schdoc::schdoc_authoring_error("source_path", "extract_symbols requires a file-backed SchDoc")
+                               .structured());
+  }
+  auto results = sch::extraction::extract_schdoc_to_directory(
+      *document, folder, sch::extraction::ExtractionOptions{options.split, options.combined});
+  if (!results) return std::unexpected(results.error().structured());
+  if (options.combined) {
+    auto placed = place_combined_library(folder / sch::extraction::combined_library_file_name(*document), output_dir);
+    if (!placed) return std::unexpected(placed.error());
+    print_error_line("  Created combined SchLib: " + placed->string());
+  }
+  if (options.debug) print_error_line(fmt::format("  {} extraction result(s)", results->size()));
+  for (const auto& [name, written] : *results) {
+    print_error_line(fmt::format("  [{}] {}", written ? "OK" : "FAILED", name));
+    ++(written ? totals.successes : totals.failures);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<bool, std::string> extract_schdoc_documents(const std::vector<fs::path>& documents,
+                                                          const fs::path& output_dir, const ExtractOptions& options) {
+  if (auto made = platform::create_directory_tree(output_dir); !made) return std::unexpected(made.error().display());
+  const bool folder_per_document = documents.size() > 1 && options.split;
+  SymbolTotals totals;
+  for (const fs::path& path : documents) {
+    print_error_line("Extracting symbols from: " + path.string());
+    const fs::path folder = folder_per_document ? output_dir / file_stem_text(path) : output_dir;
+    if (auto done = extract_one_document(path, folder, output_dir, options, totals); !done) {
+      print_error_line(fmt::format("Error processing {}: {}", path.string(), done.error()));
+      ++totals.failures;
+    }
+  }
+  print_error_line(fmt::format("Total symbols: {} successful, {} failed", totals.successes, totals.failures));
+  return totals.failures == 0;
+}
+
+}  // namespace norvex::cli

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/program_runner_test_support.hpp"
+#include "core/testing_temp_dir.hpp"
+#include "platform/files.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/schlib/reader.hpp"
+
+namespace norvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using ProgramRun = norvex::testing::ProgramResult;
+
+void write_schdoc(const fs::path& path, const std::vector<std::string>& records) {
+  std::vector<std::string> all{std::string(sch::schdoc::testing::kSheet)};
+  all.insert(all.end(), records.begin(), records.end());
+  const std::string bytes =
+      sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::warehouse(all)}});
+  ASSERT_TRUE(platform::write_file_replacing(path, bytes).has_value());
+}
+
+const std::vector<std::string> kTwoSymbols = {
+    "|RECORD=1|OwnerIndex=0|LibReference=RES|Location.X=100|Location.Y=100",
+    "|RECORD=14|OwnerIndex=1|Location.X=100|Location.Y=100|Corner.X=120|Corner.Y=104",
+    "|RECORD=1|OwnerIndex=0|LibReference=CAP|Location.X=300|Location.Y=100",
+    "|RECORD=2|OwnerIndex=3|Location.X=300|Location.Y=100|PinLength=20|Name=A|Designator=1",
+};
+
+struct Workspace {
+  norvex::testing::ScopedTempDir root;
+  fs::path cwd = fs::canonical(root.path());
+  ProgramRun run(std::vector<std::string> args) {
+    args.insert(args.begin(), "extract");
+    return norvex::testing::run_program_process(args, {.working_directory = cwd});
+  }
+};
+
+std::string symbols_in(const fs::path& path) {
+  auto library = sch::schlib::open_schlib(path);
+  if (!library) return library.error().structured();
+  std::string out;
+  for (const auto& symbol : library->symbols) out += symbol.storage_name + " ";
+  return out;
+}
+
+TEST(ExtractSchDoc, WritesTheLibrariesAndReportsEachSymbol) {
+  struct Case {
+    std::vector<std::string> flags;
+    std::string lines;  // after "Extracting symbols from: ..."
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {{}, "  [OK] CAP\n  [OK] RES\n", {"CAP.SchLib", "RES.SchLib"}},
+      {{"--combined", "--debug"},
+       "  Created combined SchLib: {out}/Board.SchLib\n  2 extraction result(s)\n  [OK] CAP\n  [OK] RES\n",
+       {"Board.SchLib"}},
+      {{"--split", "--combined"},
+       "  Created combined SchLib: {out}/Board.SchLib\n  [OK] CAP\n  [OK] RES\n",
+       {"Board.SchLib", "CAP.SchLib", "RES.SchLib"}},
+  };
+  for (const Case& c : cases) {
+    Workspace ws;
+    write_schdoc(ws.cwd / "Board.SchDoc", kTwoSymbols);
+    std::vector<std::string> args{"Board.SchDoc", "-o", "out"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    const ProgramRun run = ws.run(args);
+    const std::string out = (ws.cwd / "out").string();
+    std::string lines = c.lines;
+    if (auto at = lines.find("{out}"); at != std::string::npos) lines.replace(at, 5, out);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "Output directory: " + out + "\nExtracting symbols from: " + (ws.cwd / "Board.SchDoc").string() +
+                           "\n" + lines + "Total symbols: 2 successful, 0 failed\n");
+    EXPECT_EQ(run.out, "");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(ws.cwd / "out")) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files);
+    for (const std::string& file : c.files) EXPECT_NE(symbols_in(ws.cwd / "out" / file), "") << file;
+  }
+}
+
+TEST(ExtractSchDoc, FailuresAreCountedAndGiveStatusOne) {
+  Workspace ws;
+  write_schdoc(ws.cwd / "Clash.SchDoc", {"|RECORD=1|OwnerIndex=0|LibReference=abc", "|RECORD=1|OwnerIndex=0|LibReference=ABC"});
+  const ProgramRun clash = ws.run({"Clash.SchDoc"});
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_NE(clash.err.find("\nCannot extract symbol ABC: InvalidValue { operation: \"edit SchLib symbol\""),
+            std::string::npos)
+      << clash.err;
+  EXPECT_TRUE(clash.err.ends_with("  [FAILED] ABC\n  [OK] abc\nTotal symbols: 1 successful, 1 failed\n")) << clash.err;
+
+  ASSERT_TRUE(platform::write_file_replacing(ws.cwd / "Broken.SchDoc", "not a compound file").has_value());
+  const ProgramRun broken = ws.run({"Broken.SchDoc"});
+  EXPECT_EQ(broken.status, 1);
+  const std::string path = (ws.cwd / "Broken.SchDoc").string();
+  EXPECT_NE(broken.err.find("\nError processing " + path + ": Ole { operation: \"open SchDoc\""), std::string::npos)
+      << broken.err;
+  EXPECT_TRUE(broken.err.ends_with("\nTotal symbols: 0 successful, 1 failed\n")) << broken.err;
+}
+
+}  // namespace
+}  // namespace norvex::cli
