@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/compound_file_reader.hpp"
+#include "sch/pins/pin_symbol_fixture.hpp"
 #include "sch/record_dispatch.hpp"
+#include "sch/sch_record.hpp"
 #include "sch/schlib/reader.hpp"
 #include "sch/schlib/split.hpp"
 #include "sch/schlib/symbol_reader.hpp"
@@ -16,7 +18,8 @@ namespace {
 
 namespace schlib = norvex::sch::schlib;
 
-// Ten child records per symbol beside the Component root.
+// Ten compact pins per symbol beside the Component root, their values spread over all ten
+// pin side streams; 10k symbols make 100k pins.
 constexpr int kRecordsPerSymbol = 10;
 
 norvex::sch::SchRecord record_from(std::initializer_list<std::pair<std::string, std::string>> pairs) {
@@ -36,8 +39,9 @@ std::string make_library_bytes(int symbols) {
     symbol.part_count = 1;
     std::vector<norvex::sch::SchRecord> records{record_from({{"RECORD", "1"}, {"LibReference", symbol.storage_name}})};
     for (int r = 0; r < kRecordsPerSymbol; ++r) {
-      records.push_back(record_from({{"RECORD", "14"}, {"OwnerIndex", "0"}, {"Location.X", std::to_string(r)},
-                                     {"UniqueID", "U" + std::to_string(s) + "_" + std::to_string(r)}}));
+      norvex::sch::Pin pin = norvex::sch::testing::side_stream_pin(static_cast<std::size_t>(r));
+      pin.common.owner_index = 0;
+      records.push_back(norvex::sch::SchRecord::make<norvex::sch::SchRecordVariant::Pin>(std::move(pin)));
     }
     symbol.owner_indices = schlib::owner_index_list(records);
     for (auto& record : records) (void)symbol.records.attach(std::move(record));
@@ -56,7 +60,7 @@ std::int64_t peak_rss_kib() {
 
 void report(benchmark::State& state, std::size_t bytes) {
   state.counters["symbols"] = static_cast<double>(state.range(0));
-  state.counters["records"] = static_cast<double>(state.range(0) * (kRecordsPerSymbol + 1));
+  state.counters["pins"] = static_cast<double>(state.range(0) * kRecordsPerSymbol);
   state.counters["file_bytes"] = static_cast<double>(bytes);
   state.counters["peak_rss_kib"] = static_cast<double>(peak_rss_kib());
 }
@@ -93,8 +97,10 @@ void BM_SchLibSplit(benchmark::State& state) {
   report(state, bytes.size());
 }
 
-BENCHMARK(BM_SchLibOpen)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SchLibRewriteUnchanged)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SchLibSplit)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Peak memory is that of the whole process: run one benchmark and size per process to read it,
+// for example --benchmark_filter='BM_SchLibOpen/10000'.
+BENCHMARK(BM_SchLibOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchLibRewriteUnchanged)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchLibSplit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

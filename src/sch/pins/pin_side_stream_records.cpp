@@ -16,9 +16,12 @@ std::vector<Pin> pins_of(const std::vector<SchRecord>& records) {
 
 SchResult<PinSideStreams> read_pin_side_streams(std::vector<SchRecord>& records, const SymbolStreamAccess& streams,
                                                 const FontTable& fonts, SideStreamTally& tally) {
-  std::vector<Pin> pins = pins_of(records);
+  // The pins are moved out and back rather than copied: the records are the only owners.
+  std::vector<Pin> pins;
+  for (SchRecord& record : records) {
+    if (Pin* pin = record.get_if<SchRecordVariant::Pin>()) pins.push_back(std::move(*pin));
+  }
   auto kept = read_pin_side_streams(pins, streams, fonts, tally);
-  if (!kept) return kept;
   std::size_t next = 0;
   for (SchRecord& record : records) {
     if (Pin* pin = record.get_if<SchRecordVariant::Pin>()) *pin = std::move(pins[next++]);
