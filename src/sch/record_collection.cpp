@@ -160,6 +160,15 @@ SchResult<void> RecordCollection::assign_owner_indices(std::span<const std::uint
   return {};
 }
 
+void RecordCollection::reorder(std::span<const std::size_t> order) {
+  std::vector<SchRecord> moved;
+  moved.reserve(records_.size());
+  for (std::size_t from : order) moved.push_back(std::move(records_.at(from)));
+  records_ = std::move(moved);
+  proven_members_ = 0;
+  changed_ = true;
+}
+
 SchResult<void> RecordCollection::check_replacement(std::size_t index, const SchRecord& candidate) const {
   if (auto ok = prove_members(index); !ok) return ok;
   std::string scratch;

@@ -44,6 +44,9 @@ class RecordCollection {
   SchResult<void> add_record(SchRecord record);
   // One owner index per record, in order (callers pass exactly one per record).
   SchResult<void> assign_owner_indices(std::span<const std::uint64_t> owner_indices);
+  // Puts the members in a new order: member k becomes the member that stood at order[k] (a
+  // permutation of the indices). Records keep their identities and collection tokens.
+  void reorder(std::span<const std::size_t> order);
   // Whether the collection encodes with the record at `index` replaced by `candidate`.
   SchResult<void> check_replacement(std::size_t index, const SchRecord& candidate) const;
   // Puts an edited record in place of the member at `index` once the collection encodes with it.

@@ -1,5 +1,7 @@
 #include "sch/record_fonts.hpp"
 
+#include <array>
+
 #include "sch/components/kind_support.hpp"
 #include "sch/sch_record.hpp"
 
@@ -57,6 +59,39 @@ SchResult<void> set_record_font_id(SchRecord& record, std::int64_t font_id) {
     case V::SheetEntry: return set_sheet_entry_text_font_id(*record.get_if<V::SheetEntry>(), font_id);
     default: return {};
   }
+}
+
+SchResult<std::int64_t> add_portable_font(FontTable& fonts, const CarriedFont& font) {
+  if (!fits_i16(font.size)) return std::unexpected(geometry_error("Size", "value exceeds managed Param provider width"));
+  FontEntry entry;
+  if (!font.name.empty()) entry.font_name = font.name;
+  entry.size = font.size;
+  entry.underline = font.underline;
+  entry.italic = font.italic;
+  entry.bold = font.bold;
+  entry.strike_out = font.strike_out;
+  return add_font_id(fonts, entry);
+}
+
+SchResult<void> bind_record_fonts(FontTable& fonts, SchRecord& record) {
+  std::array<const CarriedFont*, 3> first{};
+  for (const CarriedFont& font : record.common().carried_fonts) {
+    if (font.slot < first.size() && first[font.slot] == nullptr) first[font.slot] = &font;
+  }
+  // Slot 0 first, so that the record's own font gets the lowest new FontID.
+  std::array<std::optional<std::int64_t>, 3> ids;
+  for (std::size_t slot = 0; slot < first.size(); ++slot) {
+    if (first[slot] == nullptr) continue;
+    auto id = add_portable_font(fonts, *first[slot]);
+    if (!id) return std::unexpected(std::move(id.error()));
+    ids[slot] = *id;
+  }
+  if (Pin* pin = record.get_if<V::Pin>()) {
+    if (ids[1]) pin->name_placement.font_id = ids[1];
+    if (ids[2]) pin->designator_placement.font_id = ids[2];
+  }
+  if (ids[0]) return set_record_font_id(record, *ids[0]);
+  return {};
 }
 
 }  // namespace norvex::sch

@@ -2,8 +2,13 @@
 
 #include <unordered_set>
 
+#include <limits>
+#include <string_view>
+
 #include "core/unicode_text.hpp"
-#include "core/unicode_text.hpp"
+#include "sch/record_collection.hpp"
+#include "sch/record_identity.hpp"
+#include "sch/sch_record.hpp"
 
 namespace norvex::sch::schlib {
 
@@ -43,6 +48,72 @@ std::expected<void, SchError> check_new_symbol_names(const SchLibrary& library, 
     }
   }
   return {};
+}
+
+std::expected<void, SchError> ensure_library_unique_id(const SchLibrary& library, SchRecord& record) {
+  std::size_t total = 0;
+  for (const SchLibSymbol& symbol : library.symbols) total += symbol.records.size();
+  std::unordered_set<std::string_view> used;
+  used.reserve(total);
+  for (const SchLibSymbol& symbol : library.symbols) {
+    for (const SchRecord& member : symbol.records.records()) {
+      if (member.common().unique_id) used.insert(*member.common().unique_id);
+    }
+  }
+  const std::optional<std::string>& current = record.common().unique_id;
+  if (current && !current->empty() && *current != "$$$" && !used.contains(*current)) return {};
+
+  auto seed = next_identity_seed();
+  if (!seed) return std::unexpected(seed.error());
+  std::uint64_t state = *seed;
+  std::string id = next_unique_id(state);
+  for (std::uint64_t draws = 1; !library.symbols.empty() && used.contains(id); ++draws) {
+    if (draws >= kUniqueIdAttempts) {
+      return std::unexpected(limit_exceeded_error("unique_id_attempts", kUniqueIdAttempts, kUniqueIdAttempts));
+    }
+    id = next_unique_id(state);
+  }
+  record.common_mut().set_unique_id(std::move(id));
+  return {};
+}
+
+std::expected<std::optional<ComponentSummary>, SchError> component_summary(std::span<const SchRecord> records) {
+  if (records.empty()) return std::nullopt;
+  const ComponentRecord* component = records.front().get_if<SchRecordVariant::Component>();
+  if (component == nullptr) return std::nullopt;
+  const std::int64_t parts = component->part_count.value;
+  if (parts < std::numeric_limits<std::int32_t>::min() || parts > std::numeric_limits<std::int32_t>::max()) {
+    return std::unexpected(schlib_edit_error("PartCount", "stored part count exceeds signed i32"));
+  }
+  return ComponentSummary{component->description.value, static_cast<std::int32_t>(parts)};
+}
+
+namespace {
+
+bool is_comment_parameter(const SchRecord& record) {
+  const ParameterRecord* parameter = record.get_if<SchRecordVariant::Parameter>();
+  if (parameter == nullptr) return false;
+  const std::string& name = parameter->name.value;
+  constexpr std::string_view kComment = "comment";
+  if (name.size() != kComment.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+    if (c != kComment[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::pair<int, int> symbol_child_sort_key(std::span<const SchRecord> records, std::uint64_t owner_index,
+                                          std::size_t record_index) {
+  const SchRecord& record = records[record_index];
+  const std::uint8_t number = record.record_number();
+  if (owner_index != 0) return number > 225 ? std::pair{1, 226} : std::pair{0, 0};
+  if (record.kind() == SchRecordKind::ImplementationList) return {3, 0};
+  if (number > 225) return {2, 226};
+  if (record.kind() == SchRecordKind::Designator || is_comment_parameter(record)) return {1, 0};
+  return {0, 0};
 }
 
 }  // namespace norvex::sch::schlib

@@ -7,6 +7,7 @@
 
 #include "core/artifact_name.hpp"
 #include "platform/files.hpp"
+#include "sch/schlib/model.hpp"
 #include "sch/schlib/split_name_pattern.hpp"
 #include "sch/schlib/stream_copy.hpp"
 #include "sch/schlib/writer.hpp"
@@ -51,7 +52,7 @@ std::expected<void, SchError> write_one_symbol(const SplitSource& source, const 
   if (!library) return std::unexpected(library.error());
   // Every font of the source, in its order, so that each copied FontID keeps its meaning.
   library->fonts = clone_font_table(source.library.fonts);
-  SchLibSymbol copy = symbol;
+  SchLibSymbol copy = clone_schlib_symbol(symbol);
   if (auto assigned = copy.records.assign_owner_indices(copy.owner_indices); !assigned) {
     return std::unexpected(assigned.error());
   }
