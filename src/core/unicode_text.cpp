@@ -158,13 +158,23 @@ std::string to_upper_full(std::string_view text) { return from_unicode(to_unicod
 
 std::string case_fold_full(std::string_view text) { return from_unicode(to_unicode(text).foldCase(U_FOLD_CASE_DEFAULT)); }
 
-std::string case_fold_simple(std::string_view text) {
+std::string case_fold_common(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     const char32_t c = next_code_point(text, pos);
-    append_utf8(out, static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT)));
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+      continue;
+    }
+    // The one-character folding also holds the simple mappings of characters that have a
+    // full (longer) one; those characters keep their own form.
+    char32_t folded = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+    if (folded != c && icu::UnicodeString(static_cast<UChar32>(c)).foldCase(U_FOLD_CASE_DEFAULT).countChar32() != 1) {
+      folded = c;
+    }
+    append_utf8(out, folded);
   }
   return out;
 }

@@ -32,9 +32,10 @@ std::string to_lower_full(std::string_view text);
 std::string to_upper_full(std::string_view text);
 // Full case folding (the C and F mappings, without the Turkic ones).
 std::string case_fold_full(std::string_view text);
-// Simple case folding, one character for one (the C and S mappings, without the Turkic ones):
-// "A" and "a" fold alike, and so do "ſ" and "s"; "ß" stays "ß".
-std::string case_fold_simple(std::string_view text);
+// Case folding one character for one, by the common mappings of the case-folding table only:
+// "A" and "a" fold alike, and so do "ſ" and "s"; a character whose folding needs more than one
+// character ("ß", "ẞ", "İ") stays as it is.
+std::string case_fold_common(std::string_view text);
 // The uppercase of one character when its full uppercase mapping is a single character of
 // the Basic Multilingual Plane; otherwise the character itself.
 char32_t upper_if_single_bmp(char32_t c);

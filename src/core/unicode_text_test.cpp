@@ -17,8 +17,8 @@ TEST(UnicodeText, CaseMappingAndFolding) {
     EXPECT_EQ(case_fold_full(c.in), c.folded) << c.in;
   }
   for (const Case& c : {Case{"ABC", "", "abc"}, Case{"ſ", "", "s"}, Case{"Straße", "", "straße"}, Case{"İI", "", "İi"},
-                        Case{"ΣΑΣ", "", "σασ"}}) {
-    EXPECT_EQ(case_fold_simple(c.in), c.folded) << c.in;
+                        Case{"ΣΑΣ", "", "σασ"}, Case{"ẞ", "", "ẞ"}, Case{"\u1F88", "", "\u1F88"}}) {
+    EXPECT_EQ(case_fold_common(c.in), c.folded) << c.in;
   }
   EXPECT_EQ(upper_if_single_bmp(U'ß'), U'ß');
   EXPECT_EQ(upper_if_single_bmp(U'\u1F80'), U'\u1F80');  // full uppercase is two characters

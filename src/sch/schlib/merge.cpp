@@ -42,12 +42,12 @@ bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffi
 std::pair<std::string, std::string> free_library_reference(const SchLibSymbol& symbol,
                                                            const std::unordered_set<std::string>& used) {
   for (const std::string* candidate : {&symbol.library_reference, &symbol.storage_name}) {
-    std::string folded = core::case_fold_simple(*candidate);
+    std::string folded = core::case_fold_common(*candidate);
     if (!used.contains(folded)) return {*candidate, std::move(folded)};
   }
   for (std::uint64_t n = 1;; ++n) {
     std::string candidate = fmt::format("{}_{}", symbol.storage_name, n);
-    std::string folded = core::case_fold_simple(candidate);
+    std::string folded = core::case_fold_common(candidate);
     if (!used.contains(folded)) return {std::move(candidate), std::move(folded)};
   }
 }
@@ -310,7 +310,7 @@ SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, 
 
   const StorageHeads source_storages(source.storages);
   for (const SchLibSymbol& symbol : source.symbols) {
-    std::string folded_name = core::case_fold_simple(symbol.storage_name);
+    std::string folded_name = core::case_fold_common(symbol.storage_name);
     if (state.merged_names.contains(folded_name)) continue;
     state.merged_names.insert(std::move(folded_name));
 

@@ -18,7 +18,7 @@
 namespace norvex::sch::schlib {
 
 // What one combined library remembers from source to source. Names and references are kept
-// case-folded (simple folding, one character for one).
+// case-folded one character for one (`case_fold_common`).
 struct SchLibMergeState {
   bool fonts_initialised = false;
   std::unordered_set<std::string> merged_names;

@@ -169,6 +169,21 @@ TEST(SchLibMerge, MergedLibraryReadsBackWithOtherTools) {
   EXPECT_EQ(olefile_listing(path), "FileHeader,P/Data,P/Notes,Q/Data,Storage\n");
 }
 
+TEST(SchLibMerge, EmbeddedImagesTravelWithTheirSymbols) {
+  const Fields image{{"RECORD", "30"}, {"OwnerIndex", "0"}, {"FileName", "logo.bin"}, {"EmbedImage", "T"}};
+  SchLibrary source = make_library({make_symbol("I", "I", {image})});
+  source.storage_rows.push_back(AuxiliaryRow{"logo.bin", "image bytes", std::nullopt});
+  const SchLibrary stored_source = read_bytes(build_bytes(source));
+  ASSERT_EQ(stored_source.symbols[0].images.size(), 1u);
+  auto merged = merge_all({&stored_source});
+  ASSERT_TRUE(merged.has_value());
+  const SchLibrary reread = read_bytes(build_bytes(*merged));
+  ASSERT_EQ(reread.storage_rows.size(), 1u);
+  EXPECT_EQ(reread.storage_rows[0].name, "logo.bin");
+  ASSERT_EQ(reread.symbols[0].images.size(), 1u);
+  EXPECT_EQ(*reread.symbols[0].images[0].image->payload, "image bytes");
+}
+
 TEST(SchLibMerge, AnnouncedAndUnannouncedAdditionalStreamsDoNotMix) {
   const auto library_with = [](std::initializer_list<const char*> paths) {
     SchLibrary library = make_library({make_symbol("S", "S")});
