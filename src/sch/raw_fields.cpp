@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view kTwinPrefix = core::kUtf8Prefix;
 
+char ascii_lower_char(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
 bool has_exact_twin_prefix(std::string_view key) { return key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix); }
 
 }  // namespace
@@ -114,9 +116,20 @@ std::size_t RawFields::find(std::string_view key) const {
     const auto it = index_->find(canonical_field_key(key));
     return it == index_->end() ? kNone : it->second;
   }
+  if (key.empty()) {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i].first.empty() && !(removed_count_ != 0 && removed_[i])) return i;
+    }
+    return kNone;
+  }
+  // Keys of one record mostly differ in length or in their last character (X1, Y1, Location.X,
+  // Location.Y...), which rules most of them out before a whole comparison.
+  const char last = ascii_lower_char(key.back());
   for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const std::string& stored = fields_[i].first;
+    if (stored.size() != key.size() || ascii_lower_char(stored.back()) != last) continue;
     if (removed_count_ != 0 && removed_[i]) continue;
-    if (same_canonical_key(fields_[i].first, key)) return i;
+    if (same_canonical_key(stored, key)) return i;
   }
   return kNone;
 }
