@@ -30,18 +30,20 @@ const std::string& mixed_stream() {
     std::string s;
     for (int i = 0; i < kMixedRecords; ++i) {
       const std::string n = std::to_string(i);
+      // Coordinates stay within the signed 16-bit range of their fields.
+      const std::string c = std::to_string(i % 30000);
       switch (i % 5) {
         case 0:
-          s += text_frame("|RECORD=4|OwnerIndex=" + n + "|Location.X=" + n + "|Location.Y=20|Color=128|FontID=1|%UTF8%Text=\xCE\xA9" + n +
+          s += text_frame("|RECORD=4|OwnerIndex=" + n + "|Location.X=" + c + "|Location.Y=20|Color=128|FontID=1|%UTF8%Text=\xCE\xA9" + n +
                           "|||Text=O" + n + "|UniqueID=ABCDEFGH");
           break;
         case 1:
-          s += text_frame("|RECORD=27|OwnerPartId=-1|LineWidth=1|Color=8388608|LocationCount=3|X1=10|Y1=20|X2=30|Y2=40|X3=" + n +
+          s += text_frame("|RECORD=27|OwnerPartId=-1|LineWidth=1|Color=8388608|LocationCount=3|X1=10|Y1=20|X2=30|Y2=40|X3=" + c +
                           "|Y3=60|UniqueID=QWERTYUI");
           break;
         case 2:
           s += text_frame("|RECORD=2|OwnerIndex=1|OwnerPartId=1|Name=A" + n + "|Designator=" + n +
-                          "|Electrical=4|PinConglomerate=24|PinLength=30|Location.X=100|Location.Y=" + n);
+                          "|Electrical=4|PinConglomerate=24|PinLength=30|Location.X=100|Location.Y=" + c);
           break;
         case 3:
           s += text_frame("|RECORD=41|OwnerIndex=2|Name=Value|Text= 10k |IsHidden=T|ReadOnlyState=0|Location.X=5");
@@ -71,9 +73,16 @@ void BM_RecordCoreRoundTrip(benchmark::State& state) {
     for (std::size_t i = 0; i < raw.size(); ++i) {
       if (auto* fields = std::get_if<RawFields>(&raw[i])) {
         auto record = parse_schematic_record(std::move(*fields));
-        if (!record) state.SkipWithError("parse failed");
+        if (!record) {
+          state.SkipWithError(record.error().structured().c_str());
+          return;
+        }
         if (i % 4 == 0) record->common_mut().owner_index += 1;
         auto written = serialize_schematic_record(*record);
+        if (!written) {
+          state.SkipWithError(written.error().structured().c_str());
+          return;
+        }
         (void)append_raw_record(out, RawRecord(std::move(*written)), i);
       } else {
         (void)append_raw_record(out, raw[i], i);

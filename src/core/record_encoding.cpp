@@ -240,9 +240,14 @@ std::uint64_t text_record_payload_length(std::span<const RecordEntry> entries) {
 }
 
 std::string write_text_record(std::span<const RecordEntry> entries) {
-  const std::uint64_t length = text_record_payload_length(entries);
   std::string out;
-  out.reserve(4 + length);
+  out.reserve(4 + text_record_payload_length(entries));
+  append_text_record(out, entries);
+  return out;
+}
+
+void append_text_record(std::string& out, std::span<const RecordEntry> entries) {
+  const std::uint64_t length = text_record_payload_length(entries);
   put_u32(out, length > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length));
   for (const RecordEntry& e : entries) {
     out.push_back('|');
@@ -253,7 +258,6 @@ std::string write_text_record(std::span<const RecordEntry> entries) {
     }
   }
   out.push_back('\0');
-  return out;
 }
 
 std::string encode_record(const StreamRecord& record) {

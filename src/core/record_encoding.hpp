@@ -46,6 +46,8 @@ struct RecordEntry {
 std::vector<RecordEntry> encode_record_fields(std::span<const std::pair<std::string, std::string>> fields);
 // Header (payload length, 0xFFFFFFFF when larger), the entries and the closing NUL.
 std::string write_text_record(std::span<const RecordEntry> entries);
+// The same appended to `out`.
+void append_text_record(std::string& out, std::span<const RecordEntry> entries);
 // Payload length of `write_text_record`, without building it.
 std::uint64_t text_record_payload_length(std::span<const RecordEntry> entries);
 

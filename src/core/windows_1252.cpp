@@ -146,9 +146,13 @@ std::optional<std::uint8_t> best_fit_byte(char32_t c) {
 }
 
 std::string decode_windows_1252(std::string_view bytes) {
+  // ASCII is the same in both encodings; most record text is nothing else.
+  const auto high = std::find_if(bytes.begin(), bytes.end(), [](char ch) { return static_cast<std::uint8_t>(ch) >= 0x80; });
+  if (high == bytes.end()) return std::string(bytes);
   std::string out;
-  out.reserve(bytes.size());
-  for (char ch : bytes) {
+  out.reserve(bytes.size() + bytes.size() / 2);
+  out.append(bytes.begin(), high);
+  for (char ch : bytes.substr(static_cast<std::size_t>(high - bytes.begin()))) {
     const auto b = static_cast<std::uint8_t>(ch);
     if (b < 0x80) {
       out.push_back(ch);

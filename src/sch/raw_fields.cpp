@@ -1,5 +1,7 @@
 #include "sch/raw_fields.hpp"
 
+#include <utility>
+
 #include "core/unicode_text.hpp"
 
 namespace norvex::sch {
@@ -7,6 +9,8 @@ namespace norvex::sch {
 namespace {
 
 constexpr std::string_view kTwinPrefix = core::kUtf8Prefix;
+
+char ascii_lower_char(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
 bool has_exact_twin_prefix(std::string_view key) { return key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix); }
 
@@ -18,11 +22,11 @@ std::string canonical_field_key(std::string_view key) {
 }
 
 bool same_canonical_key(std::string_view a, std::string_view b) {
-  const bool ta = has_exact_twin_prefix(a);
-  const bool tb = has_exact_twin_prefix(b);
+  // Keys of different lengths never match; most lookups end here.
+  if (a.size() != b.size()) return false;
+  if (!core::ascii_equal_ignore_case(a, b)) return false;
   // The canonical form of a twin keeps its upper-case prefix, which no lower-cased key has.
-  if (ta != tb) return false;
-  return core::ascii_equal_ignore_case(a, b);
+  return has_exact_twin_prefix(a) == has_exact_twin_prefix(b);
 }
 
 RawFields::RawFields(const RawFields& other)
@@ -30,7 +34,29 @@ RawFields::RawFields(const RawFields& other)
       removed_(other.removed_),
       removed_count_(other.removed_count_),
       index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr),
-      source_(other.source_) {}
+      source_(other.source_),
+      matches_source_(other.matches_source_) {}
+
+// A moved-from map holds no fields, so it no longer matches its source.
+RawFields::RawFields(RawFields&& other) noexcept
+    : fields_(std::move(other.fields_)),
+      removed_(std::move(other.removed_)),
+      removed_count_(std::exchange(other.removed_count_, 0)),
+      index_(std::move(other.index_)),
+      source_(std::move(other.source_)),
+      matches_source_(std::exchange(other.matches_source_, false)) {}
+
+RawFields& RawFields::operator=(RawFields&& other) noexcept {
+  if (this != &other) {
+    fields_ = std::move(other.fields_);
+    removed_ = std::move(other.removed_);
+    removed_count_ = std::exchange(other.removed_count_, 0);
+    index_ = std::move(other.index_);
+    source_ = std::move(other.source_);
+    matches_source_ = std::exchange(other.matches_source_, false);
+  }
+  return *this;
+}
 
 RawFields& RawFields::operator=(const RawFields& other) {
   if (this != &other) *this = RawFields(other);
@@ -90,14 +116,26 @@ std::size_t RawFields::find(std::string_view key) const {
     const auto it = index_->find(canonical_field_key(key));
     return it == index_->end() ? kNone : it->second;
   }
+  if (key.empty()) {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i].first.empty() && !(removed_count_ != 0 && removed_[i])) return i;
+    }
+    return kNone;
+  }
+  // Keys of one record mostly differ in length or in their last character (X1, Y1, Location.X,
+  // Location.Y...), which rules most of them out before a whole comparison.
+  const char last = ascii_lower_char(key.back());
   for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const std::string& stored = fields_[i].first;
+    if (stored.size() != key.size() || ascii_lower_char(stored.back()) != last) continue;
     if (removed_count_ != 0 && removed_[i]) continue;
-    if (same_canonical_key(fields_[i].first, key)) return i;
+    if (same_canonical_key(stored, key)) return i;
   }
   return kNone;
 }
 
 void RawFields::append(std::string key, std::string value) {
+  matches_source_ = false;
   if (index_) index_->emplace(canonical_field_key(key), fields_.size());
   fields_.emplace_back(std::move(key), std::move(value));
   if (removed_count_ != 0) removed_.push_back(0);
@@ -119,6 +157,9 @@ std::optional<std::string_view> RawFields::stored_key(std::string_view key) cons
 void RawFields::set(std::string_view key, std::string_view value) {
   const std::size_t at = find(key);
   if (at != kNone) {
+    // Setting the value a field already has changes nothing, and keeps the stored bytes usable.
+    if (fields_[at].second == value) return;
+    matches_source_ = false;
     fields_[at].second.assign(value);
   } else {
     append(std::string(key), std::string(value));
@@ -128,6 +169,8 @@ void RawFields::set(std::string_view key, std::string_view value) {
 void RawFields::set(std::string_view key, std::string&& value) {
   const std::size_t at = find(key);
   if (at != kNone) {
+    if (fields_[at].second == value) return;
+    matches_source_ = false;
     fields_[at].second = std::move(value);
   } else {
     append(std::string(key), std::move(value));
@@ -137,6 +180,7 @@ void RawFields::set(std::string_view key, std::string&& value) {
 std::optional<std::string> RawFields::remove(std::string_view key) {
   const std::size_t at = find(key);
   if (at == kNone) return std::nullopt;
+  matches_source_ = false;
   std::string value = std::move(fields_[at].second);
   if (removed_count_ == 0) removed_.assign(fields_.size(), 0);
   removed_[at] = 1;

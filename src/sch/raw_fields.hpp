@@ -38,9 +38,9 @@ class RawFields {
  public:
   RawFields() = default;
   RawFields(const RawFields& other);
-  RawFields(RawFields&&) noexcept = default;
+  RawFields(RawFields&& other) noexcept;
   RawFields& operator=(const RawFields& other);
-  RawFields& operator=(RawFields&&) noexcept = default;
+  RawFields& operator=(RawFields&& other) noexcept;
   ~RawFields() = default;
 
   // Duplicates: the first plain field wins; among "%UTF8%" twins the last value wins, kept at
@@ -65,7 +65,18 @@ class RawFields {
   void compact();
 
   const std::optional<RecordSource>& source() const { return source_; }
-  void set_source(std::optional<RecordSource> source) { source_ = std::move(source); }
+  void set_source(std::optional<RecordSource> source) {
+    source_ = std::move(source);
+    matches_source_ = false;
+  }
+  // The source of fields that are exactly what its stored bytes decode to, in the same order, so
+  // that a writer can copy the bytes without decoding them again. Any change of a field clears
+  // the mark; the source stays.
+  void set_matching_source(RecordSource source) {
+    source_ = std::move(source);
+    matches_source_ = true;
+  }
+  bool matches_source() const { return matches_source_ && source_.has_value(); }
 
   // Same fields, same order, byte for byte (the source is not compared).
   bool same_fields(const RawFields& other) const;
@@ -88,6 +99,7 @@ class RawFields {
   // Built only for records with many fields; most records are searched directly.
   mutable std::unique_ptr<Index> index_;
   std::optional<RecordSource> source_;
+  bool matches_source_ = false;
 };
 
 // The key as given, the key as given again, the key in ASCII upper case.

@@ -60,6 +60,7 @@ bool stored_bytes_still_match(const RawFields& fields) {
   if (!source || !source->stream) return false;
   const std::string& s = *source->stream;
   if (source->end < source->start || source->end > s.size()) return false;
+  if (fields.matches_source()) return true;
   if (source->fields_as_read) return *source->fields_as_read == fields.fields();
   if (source->end - source->start < 4) return false;
   const std::string_view payload = std::string_view(s).substr(source->start + 4, source->end - source->start - 4);
@@ -151,8 +152,16 @@ std::vector<RawRecord> parse_raw_record(std::string_view input) {
     if (mode == 1) {
       records.emplace_back(BinaryRecord{std::string(present), 1, std::nullopt});
     } else {
-      RawFields fields = RawFields::from_pairs(decode_payload(without_last_byte(present)));
-      fields.set_source(RecordSource{shared, p, static_cast<std::size_t>(body + length)});
+      FieldList decoded = decode_payload(without_last_byte(present));
+      const std::size_t decoded_count = decoded.size();
+      RawFields fields = RawFields::from_pairs(std::move(decoded));
+      RecordSource source{shared, p, static_cast<std::size_t>(body + length)};
+      // With no duplicate merged away, the map is exactly what the stored bytes decode to.
+      if (fields.size() == decoded_count) {
+        fields.set_matching_source(std::move(source));
+      } else {
+        fields.set_source(std::move(source));
+      }
       records.emplace_back(std::move(fields));
     }
     p = static_cast<std::size_t>(body + length);
@@ -192,7 +201,7 @@ SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std
   const auto entries = core::encode_record_fields(list);
   const std::uint64_t length = core::text_record_payload_length(entries);
   if (length > kMaxRecordPayload) return std::unexpected(record_bytes_error(length, index));
-  out += core::write_text_record(entries);
+  core::append_text_record(out, entries);
   return {};
 }
 

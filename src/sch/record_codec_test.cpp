@@ -61,6 +61,35 @@ TEST(RecordCodec, ChangedRecordsAreEncodedAnew) {
   EXPECT_EQ(encode_raw_record(records[0], 0).value(), "\x05\x00\x00\x00|a=2\x00"s);
 }
 
+// The stored bytes are reused exactly while the fields still decode from them; the trailing
+// empty field of "|a=1|" shows which road a record took, since encoding anew drops it.
+TEST(RecordCodec, StoredBytesAreReusedOnlyWhileTheFieldsMatchThem) {
+  const std::string stored = "\x06\x00\x00\x00|a=1|\x00"s;
+  struct Case {
+    const char* what;
+    void (*edit)(RawFields&);
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"untouched", [](RawFields&) {}, stored},
+      {"same value set again", [](RawFields& f) { f.set("A", "1"); }, stored},
+      {"changed and changed back", [](RawFields& f) { f.set("A", "2"); f.set("a", "1"); }, stored},
+      {"field added", [](RawFields& f) { f.set("B", "2"); }, "\x09\x00\x00\x00|a=1|B=2\x00"s},
+      {"field removed", [](RawFields& f) { f.remove("a"); }, "\x01\x00\x00\x00\x00"s},
+  };
+  for (const Case& c : cases) {
+    auto records = parse_raw_record(stored);
+    auto& fields = std::get<RawFields>(records[0]);
+    c.edit(fields);
+    EXPECT_EQ(encode_raw_record(records[0], 0).value(), c.expected) << c.what;
+    // A copy writes the same bytes as the record it was copied from.
+    EXPECT_EQ(encode_raw_record(RawRecord(RawFields(fields)), 0).value(), c.expected) << c.what;
+  }
+  // Duplicate keys are merged on reading, so the stored bytes no longer describe the record.
+  auto merged = parse_raw_record(text_record("|A=1|a=2"));
+  EXPECT_EQ(encode_raw_record(merged[0], 0).value(), text_record("|A=1"));
+}
+
 TEST(RecordCodec, TruncatedTextRecordIsReadFromTheLine) {
   // 10 bytes declared, 4 present: the rest of the line is the reader's zeroed buffer.
   auto records = parse_raw_record("\x0A\x00\x00\x00|A=1"s);
