@@ -111,6 +111,16 @@ SchResult<std::int64_t> add_font_id(FontTable& table, const FontEntry& font) {
   return static_cast<std::int64_t>(table.fonts.size());
 }
 
+SchResult<FontIdMap> remap_font_ids(FontTable& table, const std::vector<FontEntry>& fonts) {
+  FontIdMap map;
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    auto id = add_font_id(table, fonts[i]);
+    if (!id) return std::unexpected(std::move(id.error()));
+    map.emplace(static_cast<std::int64_t>(i + 1), *id);
+  }
+  return map;
+}
+
 SchResult<void> translate_font_ids(FontTable& table, const std::vector<FontEntry>& fonts, std::size_t count) {
   if (count > kMaxTranslatedFontCount) {
     return std::unexpected(invalid_geometry_value("FontIdCount", "expected a translator count from 0 through 1000"));

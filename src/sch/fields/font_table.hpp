@@ -48,6 +48,10 @@ inline FontTable clone_font_table(const FontTable& table) { return table; }
 bool fonts_equal(const FontEntry& a, const FontEntry& b);
 std::optional<std::int64_t> find_font(const FontTable& table, const FontEntry& font);
 SchResult<std::int64_t> add_font_id(FontTable& table, const FontEntry& font);
+// Adds every font of the list to the table; maps each 1-based position in the list to the
+// FontID the font has in the table (an equal font already there keeps its FontID).
+using FontIdMap = std::map<std::int64_t, std::int64_t>;
+SchResult<FontIdMap> remap_font_ids(FontTable& table, const std::vector<FontEntry>& fonts);
 SchResult<void> translate_font_ids(FontTable& table, const std::vector<FontEntry>& fonts, std::size_t count);
 std::int64_t remap_font_id(const FontTable& table, std::int64_t id);
 

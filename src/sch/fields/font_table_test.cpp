@@ -63,7 +63,18 @@ TEST(FontTable, FindsAddsAndTranslatesFonts) {
   EXPECT_EQ(failure_of(add_font_id(big, FontEntry{"New", 1})), "FontIdCount: font table is full at the portable limit of 999");
   EXPECT_EQ(failure_of(translate_font_ids(big, {FontEntry{"New", 1}}, 1)),
             "FontIdCount: font table is full at the portable limit of 999");
+  EXPECT_EQ(failure_of(remap_font_ids(big, {FontEntry{"New", 1}})),
+            "FontIdCount: font table is full at the portable limit of 999");
   EXPECT_EQ(big.fonts.size(), 999u);
+}
+
+TEST(FontTable, RemapsAListOfFontsIntoTheTable) {
+  FontTable table = *make_font_table({FontEntry{"Arial", 10}, FontEntry{"Courier", 8}});
+  // Two fonts equal to one entry share its FontID; a new one is appended.
+  auto map = remap_font_ids(table, {FontEntry{"COURIER", 8}, FontEntry{"Courier", 8}, FontEntry{"Symbol", 9}});
+  ASSERT_TRUE(map);
+  EXPECT_EQ(*map, (FontIdMap{{1, 2}, {2, 2}, {3, 3}}));
+  EXPECT_EQ(table.fonts.size(), 3u);
 }
 
 TEST(FontTable, RemapsStoredIds) {

@@ -210,14 +210,4 @@ SchResult<void> save_schdoc_file(const SchDocument& document, const std::filesys
       destination, *bytes, [](std::string_view read_back) { return validate_staged_schdoc(std::string(read_back)); });
 }
 
-SchResult<std::map<std::int64_t, std::int64_t>> remap_font_ids(FontTable& table, const std::vector<FontEntry>& fonts) {
-  std::map<std::int64_t, std::int64_t> map;
-  for (std::size_t i = 0; i < fonts.size(); ++i) {
-    auto id = add_font_id(table, fonts[i]);
-    if (!id) return std::unexpected(std::move(id.error()));
-    map.emplace(static_cast<std::int64_t>(i + 1), *id);
-  }
-  return map;
-}
-
 }  // namespace norvex::sch::schdoc

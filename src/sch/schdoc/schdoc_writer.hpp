@@ -36,7 +36,5 @@ SchResult<void> validate_staged_schdoc(std::string bytes);
 // before it replaces the destination.
 SchResult<void> save_schdoc_file(const SchDocument& document, const std::filesystem::path& destination);
 
-// Adds every font to the table; maps each 1-based position of the list to its FontID there.
-SchResult<std::map<std::int64_t, std::int64_t>> remap_font_ids(FontTable& table, const std::vector<FontEntry>& fonts);
 
 }  // namespace norvex::sch::schdoc

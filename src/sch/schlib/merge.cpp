@@ -266,16 +266,6 @@ std::expected<std::vector<std::filesystem::path>, SchError> list_schlib_merge_di
   return paths;
 }
 
-SchResult<FontIdMap> build_font_id_map(FontTable& target, const FontTable& source) {
-  FontIdMap map;
-  for (std::size_t i = 0; i < source.fonts.size(); ++i) {
-    auto id = add_font_id(target, source.fonts[i]);
-    if (!id) return std::unexpected(std::move(id.error()));
-    map.emplace(static_cast<std::int64_t>(i + 1), *id);
-  }
-  return map;
-}
-
 SchResult<std::int64_t> resolve_merged_font_id(std::int64_t stored_id, const FontTable& source_fonts,
                                                const FontIdMap& font_map) {
   const auto found = font_map.find(remap_font_id(source_fonts, stored_id));
@@ -301,7 +291,7 @@ SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, 
     target.fonts = clone_font_table(source.fonts);
     state.fonts_initialised = true;
   }
-  auto font_map = build_font_id_map(target.fonts, source.fonts);
+  auto font_map = remap_font_ids(target.fonts, source.fonts.fonts);
   if (!font_map) return std::unexpected(std::move(font_map.error()));
 
   if (target_additional != AdditionalStreamState::Announced) {
@@ -335,7 +325,7 @@ SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, 
 
     copy.storage_name_as_read = copy.storage_name;
     target.symbols.push_back(std::move(copy));
-    copy_symbol_streams(target.streams, target.storages, source.streams, source_storages,
+    copy_symbol_streams(target.streams, target.storages, state.target_storage_names, source.streams, source_storages,
                         symbol.storage_name_as_read, symbol.storage_name);
   }
   return {};

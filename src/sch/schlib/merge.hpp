@@ -14,6 +14,7 @@
 
 #include "sch/fields/font_table.hpp"
 #include "sch/schlib/library.hpp"
+#include "sch/schlib/stream_copy.hpp"
 
 namespace norvex::sch::schlib {
 
@@ -23,6 +24,9 @@ struct SchLibMergeState {
   bool fonts_initialised = false;
   std::unordered_set<std::string> merged_names;
   std::unordered_set<std::string> used_references;
+  // The target's storage entries, lower-cased, so that each copied symbol is checked against
+  // them without walking every storage merged before.
+  StorageNameIndex target_storage_names;
 };
 
 // How a library carries Additional streams: announced by a root LibAdditional stream, only as
@@ -33,11 +37,6 @@ AdditionalStreamState additional_stream_state(const SchLibrary& library);
 // The SchLib files directly inside the folder (extension in any ASCII case), in path order.
 std::expected<std::vector<std::filesystem::path>, SchError> list_schlib_merge_directory(
     const std::filesystem::path& folder);
-
-// From each 1-based position of the source's fonts to the FontID of an equal font of the
-// target, adding the fonts the target lacks.
-using FontIdMap = std::map<std::int64_t, std::int64_t>;
-SchResult<FontIdMap> build_font_id_map(FontTable& target, const FontTable& source);
 
 // The target FontID of a FontID stored in the source: read through the source's font table,
 // then through the map; an ID naming no font of the source is refused.

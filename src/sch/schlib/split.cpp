@@ -57,7 +57,8 @@ std::expected<void, SchError> write_one_symbol(const SplitSource& source, const 
     return std::unexpected(assigned.error());
   }
   library->symbols.push_back(std::move(copy));
-  copy_symbol_streams(library->streams, library->storages, source.library.streams, source.storage_heads,
+  StorageNameIndex storage_names;
+  copy_symbol_streams(library->streams, library->storages, storage_names, source.library.streams, source.storage_heads,
                       symbol.storage_name_as_read, symbol.storage_name);
   copy_lib_additional_stream(library->streams, source.lib_additional);
   library->header_in_sync = false;

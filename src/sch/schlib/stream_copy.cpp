@@ -30,9 +30,21 @@ const std::vector<std::string>* StorageHeads::entries_of(std::string_view storag
   return it == heads_.end() ? nullptr : &it->second;
 }
 
+bool StorageNameIndex::add_if_new(const std::vector<std::string>& storages, const std::string& entry) {
+  if (storages.size() < indexed_) {
+    lowered_.clear();
+    indexed_ = 0;
+  }
+  for (; indexed_ < storages.size(); ++indexed_) lowered_.insert(core::to_lower_full(storages[indexed_]));
+  if (!lowered_.insert(core::to_lower_full(entry)).second) return false;
+  ++indexed_;
+  return true;
+}
+
 void copy_symbol_streams(LibraryStreamMap& target_streams, std::vector<std::string>& target_storages,
-                         const LibraryStreamMap& source_streams, const StorageHeads& source_storages,
-                         std::string_view source_storage, std::string_view new_storage) {
+                         StorageNameIndex& target_storage_names, const LibraryStreamMap& source_streams,
+                         const StorageHeads& source_storages, std::string_view source_storage,
+                         std::string_view new_storage) {
   const std::string prefix = std::string(source_storage) + "/";
   const auto& entries = source_streams.entries();
   // The streams under the prefix form one run of the path-ordered map.
@@ -51,15 +63,7 @@ void copy_symbol_streams(LibraryStreamMap& target_streams, std::vector<std::stri
     } else {
       continue;
     }
-    const std::string lowered = core::to_lower_full(renamed);
-    bool present = false;
-    for (const std::string& existing : target_storages) {
-      if (core::to_lower_full(existing) == lowered) {
-        present = true;
-        break;
-      }
-    }
-    if (!present) target_storages.push_back(std::move(renamed));
+    if (target_storage_names.add_if_new(target_storages, renamed)) target_storages.push_back(std::move(renamed));
   }
 }
 

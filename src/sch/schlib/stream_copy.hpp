@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "sch/pins/library_stream_map.hpp"
@@ -25,12 +26,27 @@ class StorageHeads {
   std::unordered_map<std::string, std::vector<std::string>> heads_;
 };
 
+// The lower-cased names of a target library's storage entries, so that each copied entry is
+// checked against them without walking the whole list. It follows the list as entries are
+// appended to it and indexes it anew when the list got shorter.
+class StorageNameIndex {
+ public:
+  // Brings the index up to the list; returns true when `entry` (lower-cased) is new to it, and
+  // then counts it as appended.
+  bool add_if_new(const std::vector<std::string>& storages, const std::string& entry);
+
+ private:
+  std::unordered_set<std::string> lowered_;
+  std::size_t indexed_ = 0;
+};
+
 // Copies every stream under "{source_storage}/" into the target under "{new_storage}/", and
 // the storage entries of that storage under the new name (an entry equal to one the target
 // holds after lower-casing is not added again).
 void copy_symbol_streams(LibraryStreamMap& target_streams, std::vector<std::string>& target_storages,
-                         const LibraryStreamMap& source_streams, const StorageHeads& source_storages,
-                         std::string_view source_storage, std::string_view new_storage);
+                         StorageNameIndex& target_storage_names, const LibraryStreamMap& source_streams,
+                         const StorageHeads& source_storages, std::string_view source_storage,
+                         std::string_view new_storage);
 
 // The source's root LibAdditional stream (the first path, in path order, equal to it
 // ignoring ASCII case): its path and bytes, or none.
