@@ -5,9 +5,14 @@
 #include "sch/pins/le_bytes.hpp"
 #include "sch/pins/pin_stream_errors.hpp"
 #include "sch/pins/pin.hpp"
-#include "sch/pins/utf16_text.hpp"
+#include "core/unicode_text.hpp"
+#include "core/utf16.hpp"
 
 namespace norvex::sch {
+
+using core::utf16_length;
+using core::utf16_to_utf8;
+using core::utf8_to_utf16;
 namespace {
 
 constexpr std::array<std::string_view, 6> kSlotKeys{"Description", "Name",       "Designator",

@@ -6,9 +6,13 @@
 #include "sch/pins/pin_parameter_streams.hpp"
 #include "sch/pins/pin_side_streams.hpp"
 #include "sch/pins/pin_vertical_margin_data.hpp"
-#include "sch/pins/utf16_text.hpp"
+#include "core/utf16.hpp"
 
 namespace norvex::sch {
+
+using core::utf16_length;
+using core::utf16_to_utf8;
+using core::utf8_to_utf16;
 namespace {
 
 using StreamBytes = std::optional<std::string>;

@@ -8,9 +8,13 @@
 
 #include "core/unicode_text.hpp"
 #include "sch/pins/le_bytes.hpp"
-#include "sch/pins/utf16_text.hpp"
+#include "core/utf16.hpp"
 
 namespace norvex::sch {
+
+using core::utf16_length;
+using core::utf16_to_utf8;
+using core::utf8_to_utf16;
 namespace {
 
 // A count far beyond the bytes a body holds would only pad the text with zeros; such a
