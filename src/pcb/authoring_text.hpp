@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/unicode_tables/unicode_tables.hpp"
 #include "pcb/text_codec.hpp"
 
 namespace norvex::pcb {
@@ -25,6 +26,10 @@ std::string format_exponent_float(double x);
 // The shortest round-trip text in positional notation, never with an exponent ("0.001",
 // "1000000000000000000000"); a negative zero is "0".
 std::string format_plain_decimal(double x);
+
+// Full case folding of Unicode 10.0 (no Turkic mappings), the form the footprint-library
+// writer compares names in.
+using core::unicode_tables::case_fold_text;
 
 // The first pair whose key is "FOOTPRINTDESCRIPTION", respectively "HEIGHT", ignoring ASCII case.
 const std::pair<std::string, std::string>* footprint_description_property(const PropertyPairs& pairs);

@@ -83,6 +83,22 @@ TEST(NumberText, PlainDecimalsNeverUseExponents) {
   }
 }
 
+TEST(NumberText, CaseFoldingOfTheFootprintWriterIsFullAndPinned) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"", ""},
+                                                   {"ABC-xyz", "abc-xyz"},
+                                                   {"Stra\u00DFe", "strasse"},
+                                                   {"\u0130", "i\u0307"},
+                                                   {"\uFB03", "ffi"},
+                                                   {"\u03A3\u03C2", "\u03C3\u03C3"},
+                                                   {"\u1C90", "\u1C90"}}) {
+    EXPECT_EQ(case_fold_text(c.in), c.out) << c.in;
+  }
+}
+
 TEST(NumberText, KeyLookupsAndPrefixedFields) {
   const PropertyPairs pairs = {{"HEIGHT ", "1"}, {"Height", "2"}, {"HEIGHT", "3"}, {"footprintDescription", "d"}};
   ASSERT_NE(height_property(pairs), nullptr);
