@@ -148,28 +148,26 @@ const PropertySection* PcbDocument::property_section(PropertySectionKind kind) c
   return nullptr;
 }
 
-const CornerRadiusChamferRecords* PcbDocument::corner_radius_chamfer() const {
-  auto& slot = corner_radius_chamfer_;
-  if (!slot.opened) slot.opened = open_corner_radius_chamfer_section(*inventory_);
+template <class T>
+const T* PcbDocument::lazily(LazySection<T>& slot, std::optional<SideSection> (*open)(const OleInventory&),
+                             T (*parse)(const SideSection&)) const {
+  if (!slot.opened) slot.opened = open(*inventory_);
   if (!*slot.opened) return nullptr;
-  if (!slot.parsed) slot.parsed = parse_corner_radius_chamfer_records(**slot.opened);
+  if (!slot.parsed) slot.parsed = parse(**slot.opened);
   return &*slot.parsed;
+}
+
+const CornerRadiusChamferRecords* PcbDocument::corner_radius_chamfer() const {
+  return lazily(corner_radius_chamfer_, open_corner_radius_chamfer_section, parse_corner_radius_chamfer_records);
 }
 
 const SideSectionRecords* PcbDocument::custom_shapes() const {
-  auto& slot = custom_shapes_;
-  if (!slot.opened) slot.opened = open_custom_shapes_section(*inventory_);
-  if (!*slot.opened) return nullptr;
-  if (!slot.parsed) slot.parsed = parse_custom_shape_records(**slot.opened);
-  return &*slot.parsed;
+  return lazily(custom_shapes_, open_custom_shapes_section, parse_custom_shape_records);
 }
 
 const SideSectionRecords* PcbDocument::extended_primitive_information() const {
-  auto& slot = extended_primitive_information_;
-  if (!slot.opened) slot.opened = open_extended_primitive_information_section(*inventory_);
-  if (!*slot.opened) return nullptr;
-  if (!slot.parsed) slot.parsed = parse_extended_primitive_records(**slot.opened);
-  return &*slot.parsed;
+  return lazily(extended_primitive_information_, open_extended_primitive_information_section,
+                parse_extended_primitive_records);
 }
 
 const WideStringsTable* PcbDocument::wide_strings_table() const {

@@ -126,6 +126,9 @@ class PcbDocument {
     std::optional<std::optional<SideSection>> opened;
     std::optional<T> parsed;
   };
+  template <class T>
+  const T* lazily(LazySection<T>& slot, std::optional<SideSection> (*open)(const OleInventory&),
+                  T (*parse)(const SideSection&)) const;
 
   std::shared_ptr<const OleInventory> inventory_;
   mutable LazySection<CornerRadiusChamferRecords> corner_radius_chamfer_;

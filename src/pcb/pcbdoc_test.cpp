@@ -2,26 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bytes.hpp"
+#include "pcb/pcb_test_support.hpp"
 
 namespace norvex::pcb {
 namespace {
 
+using testing::framed;
+using testing::u32;
+
 using namespace std::string_literals;
-
-std::string u32(std::uint32_t v) {
-  std::string out;
-  core::append_le(out, v);
-  return out;
-}
-
-std::string record(std::string_view payload) { return u32(static_cast<std::uint32_t>(payload.size())) + std::string(payload); }
-
-std::shared_ptr<OleInventory> inventory(std::initializer_list<std::pair<std::string, std::string>> streams) {
-  auto out = std::make_shared<OleInventory>();
-  for (const auto& [path, bytes] : streams) out->add_stream(path, bytes);
-  return out;
-}
 
 PcbDocument parse(std::shared_ptr<OleInventory> streams) {
   auto document = parse_pcbdoc(std::move(streams));
@@ -30,7 +19,7 @@ PcbDocument parse(std::shared_ptr<OleInventory> streams) {
 }
 
 TEST(PcbDocument, AnEmptyInventoryHasNoSections) {
-  const PcbDocument document = parse(inventory({{"FileHeader", "x"}}));
+  const PcbDocument document = parse(testing::inventory_of({{"FileHeader", "x"}}));
   EXPECT_TRUE(document.primitive_sections.empty());
   EXPECT_TRUE(document.property_sections.empty());
   EXPECT_FALSE(document.layer_stack);
@@ -43,11 +32,11 @@ TEST(PcbDocument, AnEmptyInventoryHasNoSections) {
 }
 
 TEST(PcbDocument, HeaderCountsBoundPrimitiveFrames) {
-  const std::string arc = "\x01"s + record("abcd");
-  const PcbDocument document = parse(inventory({
+  const std::string arc = "\x01"s + framed("abcd");
+  const PcbDocument document = parse(testing::inventory_of({
       {"Arcs6/Data", arc + arc},
       {"Tracks6/Header", "\x05\x00"s},
-      {"Tracks6/Data", "\x04"s + record("t") + "\x04"s + record("u") + "\x07"},
+      {"Tracks6/Data", "\x04"s + framed("t") + "\x04"s + framed("u") + "\x07"},
       {"Pads6/Header", u32(1)},
       {"Pads6/Data", arc + arc},
   }));
@@ -70,15 +59,15 @@ TEST(PcbDocument, HeaderCountsBoundPrimitiveFrames) {
 }
 
 TEST(PcbDocument, PropertyRecordsAreCutLeniently) {
-  const std::string full = record("|A=1\0"s) + record("|B=2!") + record("|C\0D"s) + record("|E=5");
-  const PcbDocument document = parse(inventory({
+  const std::string full = framed("|A=1\0"s) + framed("|B=2!") + framed("|C\0D"s) + framed("|E=5");
+  const PcbDocument document = parse(testing::inventory_of({
       {"Nets6/Header", u32(3)},
       {"Nets6/Data", full},
       {"Classes6/Header", u32(9)},
-      {"Classes6/Data", record("|K=1") + "\x03\x00"s},
+      {"Classes6/Data", framed("|K=1") + "\x03\x00"s},
       {"Polygons6/Header", u32(9)},
       {"Polygons6/Data", u32(100) + std::string(10, 'x')},
-      {"Components6/Data", record("|X=1")},
+      {"Components6/Data", framed("|X=1")},
   }));
   const PropertySection* nets = document.property_section(PropertySectionKind::Nets6);
   ASSERT_NE(nets, nullptr);
@@ -104,32 +93,32 @@ TEST(PcbDocument, PropertyRecordsAreCutLeniently) {
 }
 
 TEST(PcbDocument, OnlyTheFirstBoardRecordFeedsTheLayerStack) {
-  const PcbDocument document = parse(inventory({
+  const PcbDocument document = parse(testing::inventory_of({
       {"Board6/Header", u32(2)},
-      {"Board6/Data", record("|V9_STACK_LAYER0_LAYERID=16777217\r\n|V9_STACK_LAYER0_NAME=Top\0"s) +
-                          record("|V9_STACK_LAYER1_LAYERID=16842751")},
+      {"Board6/Data", framed("|V9_STACK_LAYER0_LAYERID=16777217\r\n|V9_STACK_LAYER0_NAME=Top\0"s) +
+                          framed("|V9_STACK_LAYER1_LAYERID=16842751")},
   }));
   ASSERT_TRUE(document.layer_stack);
   ASSERT_EQ(document.layer_stack->stack.layers.size(), 1u);
   ASSERT_EQ(document.layer_stack->board_layers.layers.size(), 1u);
   EXPECT_EQ(document.layer_stack->board_layers.layers[0].name, "Top");
 
-  const PcbDocument plain = parse(inventory({{"Board6/Header", u32(1)}, {"Board6/Data", record("|NAME=x")}}));
+  const PcbDocument plain = parse(testing::inventory_of({{"Board6/Header", u32(1)}, {"Board6/Data", framed("|NAME=x")}}));
   ASSERT_TRUE(plain.layer_stack);
   EXPECT_TRUE(plain.layer_stack->stack.layers.empty());
-  const PcbDocument no_record = parse(inventory({{"Board6/Header", u32(0)}, {"Board6/Data", record("|NAME=x")}}));
+  const PcbDocument no_record = parse(testing::inventory_of({{"Board6/Header", u32(0)}, {"Board6/Data", framed("|NAME=x")}}));
   EXPECT_FALSE(no_record.layer_stack);
 }
 
 TEST(PcbDocument, RulesDropEmptyRecordsAndPairsAreFramed) {
-  const std::string rule5 = "\x01\x00"s + record("|A=12");
+  const std::string rule5 = "\x01\x00"s + framed("|A=12");
   const std::string rule0 = "\x01\x00"s + u32(0);
-  const std::string rule7 = "\x01\x00"s + record("|B=1234");
-  const PcbDocument document = parse(inventory({
+  const std::string rule7 = "\x01\x00"s + framed("|B=1234");
+  const PcbDocument document = parse(testing::inventory_of({
       {"Rules6/Header", u32(3)},
       {"Rules6/Data", rule5 + rule0 + rule7 + rule5},
       {"DifferentialPairs6/Header", u32(5)},
-      {"DifferentialPairs6/Data", record("|NAME=P") + record("|NAME=Q") + "\x01"s},
+      {"DifferentialPairs6/Data", framed("|NAME=P") + framed("|NAME=Q") + "\x01"s},
   }));
   ASSERT_TRUE(document.rules);
   ASSERT_EQ(document.rules->records.size(), 2u);
@@ -141,7 +130,7 @@ TEST(PcbDocument, RulesDropEmptyRecordsAndPairsAreFramed) {
   EXPECT_EQ(document.differential_pairs->records.size(), 2u);
   EXPECT_EQ(document.differential_pairs->unreadable_bytes, 1u);
 
-  const PcbDocument short_rules = parse(inventory({{"Rules6/Header", u32(1)}, {"Rules6/Data", "\x01"s}}));
+  const PcbDocument short_rules = parse(testing::inventory_of({{"Rules6/Header", u32(1)}, {"Rules6/Data", "\x01"s}}));
   ASSERT_TRUE(short_rules.rules);
   EXPECT_TRUE(short_rules.rules->records.empty());
   EXPECT_EQ(short_rules.rules->unreadable_bytes, 1u);
@@ -150,7 +139,7 @@ TEST(PcbDocument, RulesDropEmptyRecordsAndPairsAreFramed) {
 TEST(PcbDocument, TheInventoryLivesAsLongAsTheDocument) {
   std::optional<PcbDocument> document;
   {
-    auto streams = inventory({{"Nets6/Header", u32(1)}, {"Nets6/Data", record("|NAME=GND")}});
+    auto streams = testing::inventory_of({{"Nets6/Header", u32(1)}, {"Nets6/Data", framed("|NAME=GND")}});
     document = parse(std::move(streams));
   }
   EXPECT_EQ(document->property_section(PropertySectionKind::Nets6)->records[0].text, "|NAME=GND");
@@ -169,7 +158,7 @@ TEST(ModelStreams, TheDataChoiceFollowsWhichStreamsHoldRecords) {
            {{{"Models/Data", ""}}, ModelDataChoice::ModelsData},
            {{{"Models/Header", "h"}}, ModelDataChoice::NoModelData},
        }) {
-    EXPECT_EQ(find_model_streams(*inventory(c.streams)).data_choice, c.choice);
+    EXPECT_EQ(find_model_streams(*testing::inventory_of(c.streams)).data_choice, c.choice);
   }
 }
 

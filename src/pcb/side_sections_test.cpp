@@ -2,21 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bytes.hpp"
+#include "pcb/pcb_test_support.hpp"
 #include "pcb/pcbdoc.hpp"
 
 namespace norvex::pcb {
 namespace {
 
+using testing::framed;
+using testing::u32;
+
 using namespace std::string_literals;
-
-std::string u32(std::uint32_t v) {
-  std::string out;
-  core::append_le(out, v);
-  return out;
-}
-
-std::string record(std::string_view payload) { return u32(static_cast<std::uint32_t>(payload.size())) + std::string(payload); }
 
 SideSection section(std::string name, std::uint32_t count, std::string_view data) {
   return SideSection{std::move(name), OpenedSection{{}, data, count}};
@@ -24,24 +19,24 @@ SideSection section(std::string name, std::uint32_t count, std::string_view data
 
 TEST(SideSections, PropertyRecordsStopAtTheCountOrTheFirstShortRecord) {
   std::string seven;
-  for (int i = 0; i < 7; ++i) seven += record("|I=" + std::to_string(i) + "\0tail"s);
+  for (int i = 0; i < 7; ++i) seven += framed("|I=" + std::to_string(i) + "\0tail"s);
   const SideSectionRecords five = parse_custom_shape_records(section("CustomShapes", 5, seven));
   ASSERT_EQ(five.records.size(), 5u);
   EXPECT_EQ(five.records[4].text, "|I=4");
   EXPECT_EQ(five.records[4].position, 4u);
   EXPECT_EQ(five.unreadable_bytes, 0u);
 
-  const std::string damaged = record("|A=1") + record("|A=2") + record("|A=3") + u32(50) + "xy";
+  const std::string damaged = framed("|A=1") + framed("|A=2") + framed("|A=3") + u32(50) + "xy";
   const SideSectionRecords three = parse_extended_primitive_records(section("ExtendedPrimitiveInformation", 5, damaged));
   EXPECT_EQ(three.records.size(), 3u);
   EXPECT_EQ(three.unreadable_bytes, 6u);
 }
 
 TEST(SideSections, CornerRadiusChamferRecords) {
-  const std::string data = record("|PRIMITIVEINDEX=12.9|scr0.layer=TOP| SCR1.CRPCTEX =50|SCR3.LAYER=X|SCR01.LAYER=Y"
+  const std::string data = framed("|PRIMITIVEINDEX=12.9|scr0.layer=TOP| SCR1.CRPCTEX =50|SCR3.LAYER=X|SCR01.LAYER=Y"
                                   "|SCR.LAYER=Z\0more"s) +
-                           record("|PrimitiveIndex=-3.7|SCR0.LAYER=TOP|SCR0.LAYER=BOTTOM") +
-                           record("|PRIMITIVEINDEX=1e300") + record("|PRIMITIVEINDEX=abc");
+                           framed("|PrimitiveIndex=-3.7|SCR0.LAYER=TOP|SCR0.LAYER=BOTTOM") +
+                           framed("|PRIMITIVEINDEX=1e300") + framed("|PRIMITIVEINDEX=abc");
   const CornerRadiusChamferRecords parsed = parse_corner_radius_chamfer_records(section("CornerRadiusChamfer", 4, data));
   ASSERT_EQ(parsed.records.size(), 4u);
   const CornerRadiusChamferRecord& first = parsed.records[0];
@@ -85,7 +80,7 @@ TEST(SideSections, WideStringsKeepTheLastEntryOfAnIndex) {
 TEST(SideSections, TheDocumentParsesEachSectionOnceOnFirstUse) {
   auto streams = std::make_shared<OleInventory>();
   streams->add_stream("CustomShapes/Header", u32(1));
-  streams->add_stream("CustomShapes/Data", record("|S=1"));
+  streams->add_stream("CustomShapes/Data", framed("|S=1"));
   streams->add_stream("WideStrings6/Data", u32(3) + u32(4) + "Z\0\0\0"s);
   auto document = parse_pcbdoc(streams);
   ASSERT_TRUE(document);
@@ -104,7 +99,7 @@ TEST(FootprintParameters, ReadTheFirstRecordAndNameTheStream) {
   const auto failed = parse_footprint_parameters("abc"s, std::nullopt);
   ASSERT_TRUE(failed && !*failed);
   EXPECT_EQ(failed->error().message(), "truncated record: needed 4 bytes, only 3 remain [stream=<unresolved>/Parameters, offset=0]");
-  const std::string bytes = record("|A=1\0"s) + "rest";
+  const std::string bytes = framed("|A=1\0"s) + "rest";
   const auto read = parse_footprint_parameters(bytes, "FP");
   ASSERT_TRUE(read && *read);
   EXPECT_EQ((*read)->record.payload, "|A=1\0"s);
