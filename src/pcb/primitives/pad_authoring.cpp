@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "pcb/primitives/authored_storage.hpp"
+#include "pcb/authored_storage.hpp"
 #include "pcb/primitives/pad.hpp"
 #include "pcb/primitives/primitive_header.hpp"
 #include "pcb/text_codec.hpp"
