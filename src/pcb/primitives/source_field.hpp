@@ -124,7 +124,7 @@ std::string_view first_subrecord_payload(std::string_view record);
 template <std::size_t N>
 struct PaddedPayload {
   explicit PaddedPayload(std::string_view payload) {
-    std::memcpy(bytes, payload.data(), payload.size() < N ? payload.size() : N);
+    if (!payload.empty()) std::memcpy(bytes, payload.data(), payload.size() < N ? payload.size() : N);
   }
   template <core::LittleEndianValue T>
   T at(std::size_t offset) const {

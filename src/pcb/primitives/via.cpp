@@ -171,9 +171,12 @@ PcbResult<std::string> write_source_free_via(const SourceFreeVia& via) {
     if (!std::isfinite(*via.propagation_delay_ps)) {
       return std::unexpected(authoring_error(PcbErrorKind::InvalidValue, "source-free Via propagation delay must be finite"));
     }
-    // Doubles from half an ulp above the largest float on round to infinity.
+    // The delay passes through single precision in picoseconds before it is scaled, so both
+    // the picoseconds and the seconds must stay below the float overflow (doubles from half an
+    // ulp above the largest float on round to infinity).
+    constexpr double kFloatOverflow = 0x1.ffffffp127;
     const double seconds = *via.propagation_delay_ps * 1e-12;
-    if (!std::isfinite(seconds) || std::fabs(seconds) >= 0x1.ffffffp127) {
+    if (std::fabs(*via.propagation_delay_ps) >= kFloatOverflow || std::fabs(seconds) >= kFloatOverflow) {
       return std::unexpected(authoring_error(PcbErrorKind::InvalidValue,
                                              "source-free Via propagation delay does not fit f32 seconds storage"));
     }
