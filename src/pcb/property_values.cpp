@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "core/unicode_tables/unicode_tables.hpp"
+#include "core/unicode_text.hpp"
 #include "pcb/authored_storage.hpp"
 #include "pcb/properties.hpp"
 
@@ -166,6 +168,66 @@ std::optional<double> parse_float_with_separators(std::string_view text) {
   const auto value = parse_decimal_float(kept);
   if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
+}
+
+std::string_view trim_number_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    if (!core::unicode_tables::is_number_text_white_space(core::next_code_point(text, next))) break;
+    begin = next;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    // Step back to the first byte of the last character.
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t next = start;
+    if (!core::unicode_tables::is_number_text_white_space(core::next_code_point(text, next)) || next != end) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::optional<double> parse_lenient_float(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text) {
+    if (c != '\0') kept += c;
+  }
+  return parse_float_with_separators(trim_number_white_space(kept));
+}
+
+std::optional<double> parse_board_region_float(std::string_view text) {
+  text = trim_number_white_space(text);
+  std::string ascii;
+  ascii.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t c = core::next_code_point(text, pos);
+    if (c < 0x80) {
+      ascii += static_cast<char>(c);
+      continue;
+    }
+    const int digit = core::unicode_tables::decimal_digit_value_16_0(c);
+    if (digit < 0) return std::nullopt;
+    ascii += static_cast<char>('0' + digit);
+  }
+  if (ascii.empty() || ascii.front() == '_') return std::nullopt;
+  std::string kept;
+  kept.reserve(ascii.size());
+  for (std::size_t i = 0; i < ascii.size(); ++i) {
+    if (ascii[i] != '_') {
+      kept += ascii[i];
+      continue;
+    }
+    if (i + 1 == ascii.size() || !is_digit(ascii[i - 1]) || !is_digit(ascii[i + 1])) return std::nullopt;
+  }
+  if (equals_ignoring_case(kept, "infinity") || equals_ignoring_case(kept, "+infinity")) {
+    return std::numeric_limits<double>::infinity();
+  }
+  if (equals_ignoring_case(kept, "-infinity")) return -std::numeric_limits<double>::infinity();
+  return parse_decimal_float(kept);
 }
 
 }  // namespace norvex::pcb

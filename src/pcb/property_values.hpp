@@ -32,4 +32,13 @@ std::optional<std::uint32_t> parse_mil_length(std::string_view bytes);
 // ASCII text whose "_" stand only between two digits; only finite results.
 std::optional<double> parse_float_with_separators(std::string_view text);
 
+// The readers below take decoded UTF-8 text. Their white space is the White_Space characters
+// and the information separators U+001C to U+001F.
+std::string_view trim_number_white_space(std::string_view text);
+// Every NUL removed, white space trimmed, then read with separators.
+std::optional<double> parse_lenient_float(std::string_view text);
+// White space trimmed, decimal digits of any script read as ASCII digits, "_" between two
+// digits dropped, "infinity" in any case; infinities and NaN are returned as they are.
+std::optional<double> parse_board_region_float(std::string_view text);
+
 }  // namespace norvex::pcb

@@ -146,6 +146,41 @@ TEST(PropertyValues, SeparatedFloats) {
   }
 }
 
+TEST(PropertyValues, LenientAndBoardRegionFloatsReadDecodedText) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::string in;
+    std::optional<double> out;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"1\0" "2"s, 12.0},
+                                                   {"\u2003 3.5\u001F", 3.5},
+                                                   {"\u00851_000\u3000", 1000.0},
+                                                   {"\u200B1", {}},
+                                                   {"1\u00A0", 1.0},
+                                                   {"inf", {}}}) {
+    EXPECT_EQ(parse_lenient_float(c.in), c.out) << c.in;
+  }
+  for (const Case& c : std::initializer_list<Case>{{"\u0661\u0662", 12.0},
+                                                   {"\uFF11.5", 1.5},
+                                                   {"\U0001D7D8", 0.0},
+                                                   {"INFINITY", inf},
+                                                   {"+infinity", inf},
+                                                   {"-Infinity", -inf},
+                                                   {" inf ", inf},
+                                                   {"1_0", 10.0},
+                                                   {"1e999", inf},
+                                                   {"_1", {}},
+                                                   {"1_", {}},
+                                                   {"1\uFF0E5", {}},
+                                                   {"", {}},
+                                                   {"\u00B2", {}}}) {
+    EXPECT_EQ(parse_board_region_float(c.in), c.out) << c.in;
+  }
+  const auto nan = parse_board_region_float("nan");
+  ASSERT_TRUE(nan);
+  EXPECT_TRUE(std::isnan(*nan));
+}
+
 TEST(AuthoredStorage, LengthFromMils) {
   struct Case {
     double in;
