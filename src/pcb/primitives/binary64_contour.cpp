@@ -10,14 +10,10 @@
 
 namespace norvex::pcb::primitives {
 
-namespace {
-
-PcbError truncated_at(const PcbErrorContext& context, std::uint64_t stream_offset, std::string_view field,
-                      std::string_view message) {
+PcbError contour_truncated_error(const PcbErrorContext& context, std::uint64_t stream_offset, std::string_view field,
+                                 std::string_view message) {
   return make_pcb_error(PcbErrorKind::TruncatedRecord, error_context_at_field(context, stream_offset, field), message);
 }
-
-}  // namespace
 
 std::uint64_t saturating_offset(std::uint64_t a, std::uint64_t b) {
   return a + b < a ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -29,7 +25,7 @@ PcbResult<ContourSlice> slice_contour_vertices(std::string_view payload, std::si
   const std::size_t complete = payload.size() >= start ? (payload.size() - start) / kBinary64VertexSize : 0;
   if (complete < declared) {
     return std::unexpected(
-        truncated_at(context, saturating_offset(payload_stream_offset, start), field,
+        contour_truncated_error(context, saturating_offset(payload_stream_offset, start), field,
                      fmt::format("PCB contour declares {} vertices, only {} complete vertices remain", declared, complete)));
   }
   const std::size_t length = static_cast<std::size_t>(declared) * kBinary64VertexSize;
@@ -38,7 +34,7 @@ PcbResult<ContourSlice> slice_contour_vertices(std::string_view payload, std::si
 
 PcbError contour_metadata_truncated(const PcbErrorContext& context, std::uint64_t stream_offset,
                                     std::string_view field) {
-  return truncated_at(context, stream_offset, field, "binary64 contour metadata is truncated");
+  return contour_truncated_error(context, stream_offset, field, "binary64 contour metadata is truncated");
 }
 
 PcbResult<std::size_t> walk_binary64_holes(std::string_view payload, std::size_t start, std::uint16_t hole_count,
@@ -56,6 +52,33 @@ PcbResult<std::size_t> walk_binary64_holes(std::string_view payload, std::size_t
     position = slice->end;
   }
   return position;
+}
+
+PcbResult<ContourRecordHead> read_contour_record_head(std::string_view payload, std::uint64_t record_offset,
+                                                      const PcbErrorContext& context, const ContourRecordNames& names,
+                                                      bool short_without_holes) {
+  constexpr std::size_t kHeader = 18;
+  const std::size_t length = payload.size();
+  if (length < kHeader) {
+    return std::unexpected(contour_truncated_error(context, record_offset + 5 + length, fmt::format("{}_header", names.field_prefix),
+                                        fmt::format("{} header needs {} bytes, only {} remain", names.kind, kHeader, length)));
+  }
+  ContourRecordHead head;
+  head.hole_count = core::load_le<std::uint16_t>(payload.data() + 14);
+  if (length < 22) {
+    if (short_without_holes && head.hole_count == 0) return head;
+    return std::unexpected(contour_truncated_error(context, record_offset + 23,
+                                        fmt::format("{}_properties_length", names.field_prefix),
+                                        names.property_length_message));
+  }
+  const std::uint32_t property_length = core::load_le<std::uint32_t>(payload.data() + 18);
+  if (length - 22 < property_length) {
+    return std::unexpected(
+        contour_truncated_error(context, record_offset + 27, fmt::format("{}_properties", names.field_prefix),
+                     fmt::format("PCB properties declare {} bytes, only {} remain", property_length, length - 22)));
+  }
+  head.properties = payload.substr(22, property_length);
+  return head;
 }
 
 double read_f64_le(std::string_view bytes) {

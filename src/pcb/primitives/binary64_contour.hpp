@@ -65,6 +65,28 @@ struct ExtendedVertexPoints {
 };
 PcbResult<std::optional<ContourPoint>> next_extended_vertex_point(ExtendedVertexPoints& iter);
 
+// The head shared by Region, ComponentBody and shape-based records: the 18-byte header (its
+// hole count at 14), a u32 property length at 18 and the property text from 22.
+struct ContourRecordNames {
+  std::string_view kind;          // "Region": "Region header needs 18 bytes, only 5 remain"
+  std::string_view field_prefix;  // "region": fields "region_header", "region_properties" ...
+  std::string_view property_length_message;  // when the payload ends inside the length prefix
+};
+struct ContourRecordHead {
+  std::uint16_t hole_count = 0;
+  std::optional<std::string_view> properties;  // absent when a Region without holes ends early
+};
+// `payload` is the record's main payload, `record_offset` the record's stream offset. With
+// `short_without_holes`, a payload that ends before the property length is a record without
+// properties when it has no holes.
+PcbResult<ContourRecordHead> read_contour_record_head(std::string_view payload, std::uint64_t record_offset,
+                                                      const PcbErrorContext& context, const ContourRecordNames& names,
+                                                      bool short_without_holes);
+
+// TruncatedRecord with `message`, at `stream_offset` of a copy of `context` naming `field`.
+PcbError contour_truncated_error(const PcbErrorContext& context, std::uint64_t stream_offset, std::string_view field,
+                                 std::string_view message);
+
 // Saturating offset sum for error locations.
 std::uint64_t saturating_offset(std::uint64_t a, std::uint64_t b);
 

@@ -22,15 +22,10 @@ namespace norvex::pcb::primitives {
 
 namespace {
 
-constexpr std::size_t kBodyHeader = 18;
 constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
-PcbError truncated(const PcbErrorContext& base, std::uint64_t offset, std::string_view field, std::string_view message) {
-  return make_pcb_error(PcbErrorKind::TruncatedRecord, error_context_at_field(base, offset, field), message);
-}
-
 PcbError outline_count_truncated(const PcbErrorContext& base, std::uint64_t offset) {
-  return truncated(base, offset, "component_body_outline_count", "ComponentBody outline-count prefix is truncated");
+  return contour_truncated_error(base, offset, "component_body_outline_count", "ComponentBody outline-count prefix is truncated");
 }
 
 PcbResult<ComponentBodyPrimitive> decode_body(const PrimitiveFrame& frame, const PcbErrorContext& base) {
@@ -46,26 +41,15 @@ PcbResult<ComponentBodyPrimitive> decode_body(const PrimitiveFrame& frame, const
   body.byte_offset = frame.offset;
   const std::string_view payload = body.payload;
   const std::uint64_t payload_at = frame.offset + 5;
-  const std::size_t length = payload.size();
-  if (length < kBodyHeader) {
-    return std::unexpected(
-        truncated(base, payload_at + length, "component_body_header",
-                  fmt::format("ComponentBody header needs {} bytes, only {} remain", kBodyHeader, length)));
-  }
-  if (length < 22) {
-    return std::unexpected(truncated(base, frame.offset + 23, "component_body_properties_length",
-                                     "PCB property-length prefix is truncated"));
-  }
-  const std::uint32_t property_length = core::load_le<std::uint32_t>(payload.data() + 18);
-  if (length - 22 < property_length) {
-    return std::unexpected(truncated(
-        base, frame.offset + 27, "component_body_properties",
-        fmt::format("PCB properties declare {} bytes, only {} remain", property_length, length - 22)));
-  }
+  static constexpr ContourRecordNames kHead{"ComponentBody", "component_body",
+                                            "PCB property-length prefix is truncated"};
+  auto head = read_contour_record_head(payload, frame.offset, base, kHead, false);
+  if (!head) return std::unexpected(std::move(head.error()));
   body.header = decode_primitive_header(payload);
-  body.hole_count = core::load_le<std::uint16_t>(payload.data() + 14);
-  body.properties = payload.substr(22, property_length);
-  const std::size_t contour_at = 22 + static_cast<std::size_t>(property_length);
+  body.hole_count = head->hole_count;
+  body.properties = *head->properties;
+  const std::size_t length = payload.size();
+  const std::size_t contour_at = 22 + body.properties.size();
   body.terminator_outside = (body.properties.empty() || body.properties.back() != '\0') && contour_at < length &&
                             payload[contour_at] == '\0';
   PropertyPairIter iter(body.properties, PropertyTrim::Raw);

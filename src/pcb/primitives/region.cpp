@@ -20,10 +20,6 @@ namespace {
 constexpr std::size_t kRegionHeader = 18;
 constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
-PcbError truncated(const PcbErrorContext& base, std::uint64_t offset, std::string_view field, std::string_view message) {
-  return make_pcb_error(PcbErrorKind::TruncatedRecord, error_context_at_field(base, offset, field), message);
-}
-
 std::int32_t region_kind_value(const RegionKind& kind) {
   switch (kind.variant) {
     case RegionKind::Variant::Kind0: return 0;
@@ -85,33 +81,22 @@ PcbResult<RegionPrimitive> decode_region_primitive(const PrimitiveFrame& frame, 
   region.byte_offset = frame.offset;
   const std::string_view payload = region.payload;
   const std::uint64_t payload_at = frame.offset + 5;
-  const std::size_t length = payload.size();
-  if (length < kRegionHeader) {
-    return std::unexpected(truncated(base, payload_at + length, "region_header",
-                                     fmt::format("Region header needs {} bytes, only {} remain", kRegionHeader, length)));
-  }
+  static constexpr ContourRecordNames kHead{"Region", "region", "Region property-length prefix is truncated"};
+  auto head = read_contour_record_head(payload, frame.offset, base, kHead, true);
+  if (!head) return std::unexpected(std::move(head.error()));
   region.header = decode_primitive_header(payload);
-  region.hole_count = core::load_le<std::uint16_t>(payload.data() + 14);
-  if (length < 22) {
-    if (region.hole_count != 0) {
-      return std::unexpected(truncated(base, frame.offset + 23, "region_properties_length",
-                                       "Region property-length prefix is truncated"));
-    }
+  region.hole_count = head->hole_count;
+  if (!head->properties) {
     region.trailing = payload.substr(kRegionHeader);
     return region;
   }
-  const std::uint32_t property_length = core::load_le<std::uint32_t>(payload.data() + 18);
-  if (length - 22 < property_length) {
-    return std::unexpected(truncated(
-        base, frame.offset + 27, "region_properties",
-        fmt::format("PCB properties declare {} bytes, only {} remain", property_length, length - 22)));
-  }
-  region.properties = payload.substr(22, property_length);
-  const std::size_t outline_at = 22 + static_cast<std::size_t>(property_length);
+  region.properties = head->properties;
+  const std::size_t property_length = head->properties->size();
+  const std::size_t outline_at = 22 + property_length;
   const auto outline_count = core::read_le<std::uint32_t>(payload, outline_at);
   if (!outline_count) {
     if (region.hole_count != 0) {
-      return std::unexpected(truncated(base, payload_at + outline_at, "region_outline_count",
+      return std::unexpected(contour_truncated_error(base, payload_at + outline_at, "region_outline_count",
                                        "Region outline-count prefix is truncated"));
     }
     region.trailing = payload.substr(outline_at);
