@@ -28,6 +28,7 @@ PcbResult<ContourSlice> slice_contour_vertices(std::string_view payload, std::si
         contour_truncated_error(context, saturating_offset(payload_stream_offset, start), field,
                      fmt::format("PCB contour declares {} vertices, only {} complete vertices remain", declared, complete)));
   }
+  if (declared == 0) return ContourSlice{{}, start};
   const std::size_t length = static_cast<std::size_t>(declared) * kBinary64VertexSize;
   return ContourSlice{payload.substr(start, length), start + length};
 }

@@ -44,6 +44,7 @@ double read_f64_le(std::string_view bytes);
 struct ContourPoint {
   double x = 0;  // mils
   double y = 0;
+  bool operator==(const ContourPoint&) const = default;
 };
 
 // Steps over the 16-byte vertices of a span (a partial vertex at the end is ignored), each as
