@@ -2,21 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bytes.hpp"
+#include "pcb/pcb_test_support.hpp"
 
 namespace norvex::pcb {
 namespace {
 
-std::string sub(std::string_view payload) {
-  std::string out;
-  core::append_le(out, static_cast<std::uint32_t>(payload.size()));
-  out += payload;
-  return out;
-}
+using testing::framed;
 
-std::string record(std::uint8_t id, int subrecords) {
+std::string primitive(std::uint8_t id, int subrecords) {
   std::string out(1, static_cast<char>(id));
-  for (int i = 0; i < subrecords; ++i) out += sub(std::string(static_cast<std::size_t>(i + 2), 'p'));
+  for (int i = 0; i < subrecords; ++i) out += framed(std::string(static_cast<std::size_t>(i + 2), 'p'));
   return out;
 }
 
@@ -33,7 +28,7 @@ Framed index(std::string_view data, std::optional<std::uint64_t> limit = std::nu
 }
 
 TEST(PrimitiveFrames, CutsRecordsByKindAndStopsAtTheFirstUnframable) {
-  const std::string arc = std::string(1, '\x01') + sub("abcd");
+  const std::string arc = std::string(1, '\x01') + framed("abcd");
   {
     const std::string data = arc + "\x07";
     const Framed f = index(data);
@@ -44,23 +39,23 @@ TEST(PrimitiveFrames, CutsRecordsByKindAndStopsAtTheFirstUnframable) {
     EXPECT_EQ(f.reader_at, 9u);
   }
   {
-    const std::string pad = record(2, 6);
-    const std::string data = pad + record(4, 1);
+    const std::string pad = primitive(2, 6);
+    const std::string data = pad + primitive(4, 1);
     const Framed f = index(data);
     ASSERT_EQ(f.frames.size(), 2u);
     EXPECT_EQ(f.frames[0].kind, PrimitiveKind::Pad);
     EXPECT_EQ(f.frames[0].subrecord_count, 6);
     EXPECT_EQ(f.frames[1].kind, PrimitiveKind::Track);
     EXPECT_EQ(f.frames[1].offset, pad.size());
-    EXPECT_EQ(f.frames[1].bytes, record(4, 1));
+    EXPECT_EQ(f.frames[1].bytes, primitive(4, 1));
   }
   {
     // Two bytes after the second subrecord: too few for a third length, so the Pad ends.
-    const std::string data = record(2, 2) + "xy";
+    const std::string data = primitive(2, 2) + "xy";
     const Framed f = index(data);
     ASSERT_EQ(f.frames.size(), 1u);
     EXPECT_EQ(f.frames[0].subrecord_count, 2);
-    EXPECT_EQ(f.reader_at, record(2, 2).size());
+    EXPECT_EQ(f.reader_at, primitive(2, 2).size());
   }
   {
     // A clamped length ends the last frame at the end of the stream.
@@ -82,10 +77,10 @@ TEST(PrimitiveFrames, CutsRecordsByKindAndStopsAtTheFirstUnframable) {
 
 TEST(PrimitiveFrames, LimitBoundsTheFramesRead) {
   std::string data;
-  for (int i = 0; i < 5; ++i) data += record(3, 1);
+  for (int i = 0; i < 5; ++i) data += primitive(3, 1);
   const Framed three = index(data, 3);
   EXPECT_EQ(three.frames.size(), 3u);
-  EXPECT_EQ(three.reader_at, 3 * record(3, 1).size());
+  EXPECT_EQ(three.reader_at, 3 * primitive(3, 1).size());
   const Framed none = index(data, 0);
   EXPECT_TRUE(none.frames.empty());
   EXPECT_EQ(none.reader_at, 0u);

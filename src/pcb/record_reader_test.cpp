@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bytes.hpp"
+#include "pcb/pcb_test_support.hpp"
 
 namespace norvex::pcb {
 namespace {
 
-std::string u32(std::uint32_t v) {
-  std::string out;
-  core::append_le(out, v);
-  return out;
-}
+using testing::u32;
 
 RecordReader reader_over(std::string_view data) {
   return RecordReader(error_context_for_stream("read", "Pads6", "Pads6/Data"), data);
