@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "core/fallible_reserve.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::pcb::extraction {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "core/fallible_reserve.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/authored_storage.hpp"
 #include "pcb/authoring_text.hpp"

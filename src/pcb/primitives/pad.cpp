@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "core/fallible_reserve.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/frame_checks.hpp"
 

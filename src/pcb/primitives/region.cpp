@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "core/fallible_reserve.hpp"
 #include "pcb/authored_storage.hpp"
 #include "pcb/authoring_text.hpp"
 #include "pcb/primitives/binary64_contour.hpp"

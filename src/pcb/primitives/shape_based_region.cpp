@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "core/fallible_reserve.hpp"
 #include "pcb/primitives/binary64_contour.hpp"
 #include "pcb/primitives/frame_checks.hpp"
 #include "pcb/primitives/source_field.hpp"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/fallible_alloc.hpp"
+#include "core/fallible_reserve.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::pcb::primitives {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "core/fallible_reserve.hpp"
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/frame_checks.hpp"
@@ -68,7 +68,7 @@ ResolvedText resolve_text_string(const WideStringsTable* wide_strings, const Tex
   }
   if (index && wide_strings != nullptr) {
     if (const WideStringEntry* entry = find_wide_string(*wide_strings, static_cast<std::int32_t>(*index))) {
-      std::string_view bytes = entry->string_bytes;
+      std::string_view bytes = entry->string;
       // The stored string ends with one zero code unit.
       bytes = bytes.size() >= 2 ? bytes.substr(0, bytes.size() - 2) : std::string_view{};
       out.text = decode_utf16le_lossy(bytes);
