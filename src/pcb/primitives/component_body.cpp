@@ -11,6 +11,7 @@
 #include "core/windows_1252.hpp"
 #include "pcb/authored_storage.hpp"
 #include "pcb/authoring_text.hpp"
+#include "pcb/models/model_record.hpp"
 #include "pcb/primitives/binary64_contour.hpp"
 #include "pcb/primitives/frame_checks.hpp"
 #include "pcb/primitives/source_field.hpp"
@@ -77,8 +78,6 @@ std::string four_decimal_mils(std::int64_t units) {
   const std::uint64_t magnitude = units < 0 ? static_cast<std::uint64_t>(-units) : static_cast<std::uint64_t>(units);
   return fmt::format("{}{}.{:04}mil", units < 0 ? "-" : "", magnitude / 10000, magnitude % 10000);
 }
-
-std::string three_decimal_angle(double value) { return std::isnan(value) ? "nan" : fmt::format("{:.3f}", value); }
 
 // Text that keeps the record's framing: no control character, no "|".
 bool framing_safe(std::string_view text) {
@@ -205,8 +204,8 @@ std::string format_overall_height(std::uint32_t units) { return four_decimal_mil
 
 std::vector<std::string> format_body_model_placement(const std::optional<SourceFreeBodyModel>& model) {
   if (!model) return {"0.0000mil", "0.0000mil", "0.000", "0.000", "0.000", "0.000", "0.0000mil"};
-  return {four_decimal_mils(model->x),        four_decimal_mils(model->y),   three_decimal_angle(model->rotation),
-          three_decimal_angle(model->rotx),   three_decimal_angle(model->roty), three_decimal_angle(model->rotz),
+  return {four_decimal_mils(model->x),        four_decimal_mils(model->y),   models::format_model_rotation(model->rotation),
+          models::format_model_rotation(model->rotx),   models::format_model_rotation(model->roty), models::format_model_rotation(model->rotz),
           four_decimal_mils(model->dz)};
 }
 
