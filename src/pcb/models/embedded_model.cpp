@@ -11,6 +11,7 @@
 #include "core/uuid.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/models/model_record.hpp"
+#include "pcb/primitives/framing_text.hpp"
 #include "pcb/properties.hpp"
 #include "pcb/property_values.hpp"
 #include "pcb/text_codec.hpp"
@@ -40,14 +41,6 @@ std::optional<ModelPlacementKey> placement_key(std::string id, double rotx, doub
   if (!std::isfinite(rotx) || !std::isfinite(roty) || !std::isfinite(rotz) || !std::isfinite(dz)) return std::nullopt;
   return ModelPlacementKey{std::move(id), placement_bits(rotx), placement_bits(roty), placement_bits(rotz),
                            placement_bits(dz)};
-}
-
-// Text that keeps a record's framing: no control character, no "|".
-bool framing_safe_bytes(std::string_view bytes) {
-  for (unsigned char c : bytes) {
-    if (c < 0x20 || c == '|' || c == 0x7F) return false;
-  }
-  return true;
 }
 
 std::string source_text(const EmbeddedModel& model) {
@@ -133,11 +126,11 @@ PcbResult<std::string> validate_embedded_model(const EmbeddedModel& model) {
   if (!uuid) return fail("embedded model ID is not a UUID");
   std::string canonical = "{" + core::format_uuid_hyphenated(*uuid, true) + "}";
   const std::string name = core::encode_windows_1252(trim_code_page_text(model.name));
-  if (name.empty() || !framing_safe_bytes(name)) {
+  if (name.empty() || !primitives::framing_safe_text(name)) {
     return fail("embedded model name must be nonempty text with no pipe or control character");
   }
   const std::string source = source_text(model);
-  if (!framing_safe_bytes(source) || !fits_code_page(source)) {
+  if (!primitives::framing_safe_text(source) || !fits_code_page(source)) {
     return fail("embedded model source must be nonempty framing-safe text in the PCB code page");
   }
   if (model.compressed_payload.empty()) return fail("embedded model compressed payload must not be empty");

@@ -14,6 +14,7 @@
 #include "pcb/models/model_record.hpp"
 #include "pcb/primitives/binary64_contour.hpp"
 #include "pcb/primitives/frame_checks.hpp"
+#include "pcb/primitives/framing_text.hpp"
 #include "pcb/primitives/source_field.hpp"
 #include "pcb/properties.hpp"
 #include "pcb/property_values.hpp"
@@ -77,14 +78,6 @@ PcbResult<ComponentBodyPrimitive> decode_body(const PrimitiveFrame& frame, const
 std::string four_decimal_mils(std::int64_t units) {
   const std::uint64_t magnitude = units < 0 ? static_cast<std::uint64_t>(-units) : static_cast<std::uint64_t>(units);
   return fmt::format("{}{}.{:04}mil", units < 0 ? "-" : "", magnitude / 10000, magnitude % 10000);
-}
-
-// Text that keeps the record's framing: no control character, no "|".
-bool framing_safe(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == '|' || c == 0x7F) return false;
-  }
-  return true;
 }
 
 // The property text of an authored body, piece by piece in Windows-1252; its length and its
@@ -216,16 +209,16 @@ PcbResult<ValidatedComponentBody> validate_source_free_component_body(const Sour
   if (body.outline.size() < 3) return fail("source-free ComponentBody outline needs at least three vertices");
   if (body.outline.size() > kU32Max) return fail("source-free ComponentBody outline count does not fit u32");
   if (body.overall_height == 0) return fail("source-free ComponentBody overall height must be positive");
-  if (body.identifier.empty() || !framing_safe(body.identifier) || !fits_code_page(body.identifier)) {
+  if (body.identifier.empty() || !framing_safe_text(body.identifier) || !fits_code_page(body.identifier)) {
     return fail("source-free ComponentBody identifier must be nonempty framing-safe text in the PCB code page");
   }
-  if (body.name && (!framing_safe(*body.name) || !fits_code_page(*body.name))) {
+  if (body.name && (!framing_safe_text(*body.name) || !fits_code_page(*body.name))) {
     return fail("source-free ComponentBody name must be framing-safe text in the PCB code page");
   }
   // The model's texts go into the same property text: a "|" or a line break in them would add
   // or cut properties.
   if (body.model &&
-      (!framing_safe(body.model->id) || !framing_safe(body.model->name) || !framing_safe(body.model->model_source))) {
+      (!framing_safe_text(body.model->id) || !framing_safe_text(body.model->name) || !framing_safe_text(body.model->model_source))) {
     return fail("source-free ComponentBody model text must be framing-safe");
   }
   if (body.projection.other) return fail("source-free ComponentBody projection must be Top, Bottom, Both, or None");
