@@ -7,24 +7,19 @@
 #include <limits>
 
 #include "core/bytes.hpp"
+#include "pcb/primitives/primitive_test_util.hpp"
 
 namespace norvex::pcb::models {
 namespace {
 
-std::string framed(std::string_view text) {
-  std::string out;
-  core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(text.size() + 1));
-  out += text;
-  out.push_back('\0');
-  return out;
-}
+using primitives::testing::property_record;
 
 TEST(LibraryModels, IndexesModelsByIdAndByPlacement) {
   OleInventory inventory;
   inventory.add_stream("Library/Models/Header", std::string(4, '\0'));
   inventory.add_stream("Library/Models/Data",
-                       framed("EMBED=TRUE|ID=abc|ROTX=-0|ROTZ=0|DZ=0") + framed("ID=ABC|ROTZ=90|DZ=2.5") +
-                           framed("ID=orphan|ROTZ=0") + framed("ID= abc |ROTX=inf") + "\x01\x02\x03");
+                       property_record("EMBED=TRUE|ID=abc|ROTX=-0|ROTZ=0|DZ=0") + property_record("ID=ABC|ROTZ=90|DZ=2.5") +
+                           property_record("ID=orphan|ROTZ=0") + property_record("ID= abc |ROTX=inf") + "\x01\x02\x03");
   inventory.add_stream("Library/Models/0", "zip0");
   inventory.add_stream("Library/Models/1", "zip1");
   inventory.add_stream("Library/Models/3", "zip3");
@@ -54,7 +49,7 @@ TEST(LibraryModels, IndexesModelsByIdAndByPlacement) {
   for (const Case& c : cases) EXPECT_EQ(find_body_model(*models, c.body), c.found) << c.body;
 
   OleInventory last_cut;
-  std::string cut = framed("ID=a");
+  std::string cut = property_record("ID=a");
   core::store_le<std::uint32_t>(cut.data(), 400);
   last_cut.add_stream("Library/Models/Data", cut);
   auto short_models = read_library_models(last_cut);
@@ -86,7 +81,7 @@ TEST(EmbeddedModels, MetadataRecordsOfCheckedModels) {
   }
   std::string buffer = "before";
   ASSERT_TRUE(write_embedded_model_record(model(), buffer));
-  EXPECT_EQ(buffer, "before" + framed("EMBED=TRUE|MODELSOURCE=Undefined|ID={0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}|"
+  EXPECT_EQ(buffer, "before" + property_record("EMBED=TRUE|MODELSOURCE=Undefined|ID={0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}|"
                                       "ROTX=90.000|ROTY=nan|ROTZ=-12.500|DZ=-300|CHECKSUM=-7|NAME=A"));
 
   struct Case {

@@ -45,6 +45,15 @@ inline std::string subrecord(std::string_view payload) {
   return out;
 }
 
+// A property record: u32 length (text and NUL), the text, a NUL.
+inline std::string property_record(std::string_view text) {
+  std::string out;
+  core::append_le(out, static_cast<std::uint32_t>(text.size() + 1));
+  out += text;
+  out.push_back('\0');
+  return out;
+}
+
 inline std::string record(std::uint8_t object_id, std::initializer_list<std::string_view> payloads) {
   std::string out(1, static_cast<char>(object_id));
   for (std::string_view p : payloads) out += subrecord(p);

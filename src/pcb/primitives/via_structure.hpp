@@ -9,6 +9,7 @@
 
 #include "pcb/ole_inventory.hpp"
 #include "pcb/pcb_error.hpp"
+#include "pcb/pcblib/library_streams.hpp"
 #include "pcb/record_reader.hpp"
 #include "pcb/side_sections.hpp"
 
@@ -92,15 +93,10 @@ PcbResult<ViaStructureStreams> encode_authored_via_structures(std::span<const st
 // A footprint stream: the u32 record count, then the records.
 PcbResult<std::string> write_via_structure_stream(std::uint32_t count, std::string_view records);
 
-// A stream of a library being written: its full path and its bytes.
-struct StreamEntry {
-  std::string path;
-  std::string bytes;
-};
 // Adds "{storage}/ViaStructureManager" and "{storage}/ViaStructures" when the footprint has a
 // structure or a link.
 PcbStatus write_via_structure_companions(std::span<const std::optional<Ipc4761Type>> via_types,
-                                         std::string_view storage_name, std::vector<StreamEntry>& streams);
+                                         std::string_view storage_name, std::vector<pcblib::StreamEntry>& streams);
 
 PcbError via_structure_error(std::string_view message);
 

@@ -5,18 +5,13 @@
 #include <functional>
 
 #include "core/bytes.hpp"
+#include "pcb/primitives/primitive_test_util.hpp"
 #include "pcb/pcbdoc.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {
 
-std::string framed(std::string_view text) {
-  std::string out;
-  core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(text.size() + 1));
-  out += text;
-  out.push_back('\0');
-  return out;
-}
+using testing::property_record;
 
 std::string count(std::uint32_t n) {
   std::string out;
@@ -50,7 +45,7 @@ TEST(ViaStructures, DefinitionsKeepTheRowsTheCountCovers) {
       {"| FEATURESCOUNT =1|SIDE0=1|SIDE0=2|STRUCTURETYPE=abc", 0, {{0, 2, ""}}},
   };
   std::string data;
-  for (const Case& c : cases) data += framed(c.text);
+  for (const Case& c : cases) data += property_record(c.text);
   PcbDocument document = board(std::size(cases), data, 0, "");
   const auto* definitions = document.via_structure_definitions();
   ASSERT_TRUE(definitions);
@@ -71,11 +66,11 @@ TEST(ViaStructures, DefinitionsKeepTheRowsTheCountCovers) {
 }
 
 TEST(ViaStructures, ListsEndAtTheCountOrTheFirstIncompleteRecord) {
-  const std::string three = framed("|STRUCTURETYPE=1") + framed("|STRUCTURETYPE=2") + framed("|STRUCTURETYPE=3");
+  const std::string three = property_record("|STRUCTURETYPE=1") + property_record("|STRUCTURETYPE=2") + property_record("|STRUCTURETYPE=3");
   PcbDocument counted = board(2, three, 3,
-                              framed("|PRIMITIVEINDEX=4|VIASTRUCTUREINDEX=x") +
-                                  framed("|PRIMITIVEINDEX=4|PRIMITIVEINDEX=x|VIASTRUCTUREINDEX=2.9") +
-                                  framed("|primitiveindex=7").substr(0, 10));
+                              property_record("|PRIMITIVEINDEX=4|VIASTRUCTUREINDEX=x") +
+                                  property_record("|PRIMITIVEINDEX=4|PRIMITIVEINDEX=x|VIASTRUCTUREINDEX=2.9") +
+                                  property_record("|primitiveindex=7").substr(0, 10));
   EXPECT_EQ(counted.via_structure_definitions()->size(), 2u);
   const auto* links = counted.via_structure_links();
   ASSERT_EQ(links->size(), 2u);  // the third record runs past the end
@@ -97,7 +92,7 @@ TEST(ViaStructures, StandardRecordsAndLinks) {
       "|STRUCTURETYPE=3|FEATURESCOUNT=5|TYPE0=0|SIDE0=0|MATERIAL0=|TYPE1=1|SIDE1=0|MATERIAL1=|TYPE2=2|SIDE2=2|"
       "MATERIAL2=|TYPE3=3|SIDE3=2|MATERIAL3=|TYPE4=4|SIDE4=2|MATERIAL4=";
   ASSERT_EQ(text.size(), 167u);
-  EXPECT_EQ(standard, framed(text));
+  EXPECT_EQ(standard, property_record(text));
   EXPECT_EQ(core::load_le<std::uint32_t>(standard.data()), 168u);
   for (Ipc4761Type type = 1; type <= 12; ++type) {
     std::string record;
@@ -111,7 +106,7 @@ TEST(ViaStructures, StandardRecordsAndLinks) {
 
   std::string link;
   ASSERT_TRUE(write_via_structure_link(link, 12, 0));
-  EXPECT_EQ(link, framed("|PRIMITIVEINDEX=12|VIASTRUCTUREINDEX=0"));
+  EXPECT_EQ(link, property_record("|PRIMITIVEINDEX=12|VIASTRUCTUREINDEX=0"));
   EXPECT_EQ(core::load_le<std::uint32_t>(link.data()), 39u);
 }
 
@@ -125,16 +120,16 @@ TEST(ViaStructures, EncodingSharesIdenticalDefinitions) {
   ASSERT_TRUE(write_standard_via_structure(manager, 3));
   ASSERT_TRUE(write_standard_via_structure(manager, 10));
   EXPECT_EQ(streams->manager_records, manager);
-  EXPECT_EQ(streams->link_records, framed("|PRIMITIVEINDEX=0|VIASTRUCTUREINDEX=0") +
-                                       framed("|PRIMITIVEINDEX=5|VIASTRUCTUREINDEX=0") +
-                                       framed("|PRIMITIVEINDEX=7|VIASTRUCTUREINDEX=1"));
+  EXPECT_EQ(streams->link_records, property_record("|PRIMITIVEINDEX=0|VIASTRUCTUREINDEX=0") +
+                                       property_record("|PRIMITIVEINDEX=5|VIASTRUCTUREINDEX=0") +
+                                       property_record("|PRIMITIVEINDEX=7|VIASTRUCTUREINDEX=1"));
 
   // Explicit rows are written as given and read back the same.
   const ViaStructure rows{2, {{1, 3, "Epoxy"}}};
   const ViaStructureSite explicit_site[] = {{2, 1, rows}};
   auto written = encode_via_structures(explicit_site);
   ASSERT_TRUE(written);
-  EXPECT_EQ(written->manager_records, framed("|STRUCTURETYPE=2|FEATURESCOUNT=1|TYPE0=3|SIDE0=1|MATERIAL0=Epoxy"));
+  EXPECT_EQ(written->manager_records, property_record("|STRUCTURETYPE=2|FEATURESCOUNT=1|TYPE0=3|SIDE0=1|MATERIAL0=Epoxy"));
 
   struct Case {
     ViaStructureSite site;
@@ -159,7 +154,7 @@ TEST(ViaStructures, EncodingSharesIdenticalDefinitions) {
 }
 
 TEST(ViaStructures, FootprintCompanionStreams) {
-  std::vector<StreamEntry> streams;
+  std::vector<pcblib::StreamEntry> streams;
   const std::optional<Ipc4761Type> none_only[] = {std::nullopt, 0, std::nullopt};
   ASSERT_TRUE(write_via_structure_companions(none_only, "F", streams));
   EXPECT_TRUE(streams.empty());
@@ -171,8 +166,8 @@ TEST(ViaStructures, FootprintCompanionStreams) {
   ASSERT_TRUE(write_standard_via_structure(manager, 1));
   EXPECT_EQ(streams[0].bytes, manager);
   EXPECT_EQ(streams[1].path, "F/ViaStructures");
-  EXPECT_EQ(streams[1].bytes, count(2) + framed("|PRIMITIVEINDEX=1|VIASTRUCTUREINDEX=0") +
-                                  framed("|PRIMITIVEINDEX=4|VIASTRUCTUREINDEX=0"));
+  EXPECT_EQ(streams[1].bytes, count(2) + property_record("|PRIMITIVEINDEX=1|VIASTRUCTUREINDEX=0") +
+                                  property_record("|PRIMITIVEINDEX=4|VIASTRUCTUREINDEX=0"));
 }
 
 }  // namespace
