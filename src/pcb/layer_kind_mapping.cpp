@@ -170,6 +170,12 @@ PcbStatus set_indexed_mechanical_kind(std::string& text, std::string_view prefix
 
 PcbStatus author_mechanical_layer_kinds(std::string& header_text, std::span<const MechanicalLayerKindEntry> entries,
                                         bool route_tool_path, std::uint8_t route_tool_path_layer) {
+  // The route tool path layer is a mechanical layer like the entries; a number outside their
+  // range would name a layer the library does not have.
+  if (route_tool_path && (route_tool_path_layer == 0 || route_tool_path_layer > 32)) {
+    return std::unexpected(mechanical_kind_error(
+        fmt::format("mechanical layer number must be in range 1..32: {}", route_tool_path_layer)));
+  }
   for (const MechanicalLayerKindEntry& entry : entries) {
     const auto name = checked_kind_name(entry);
     if (!name) return std::unexpected(std::move(name.error()));

@@ -170,6 +170,15 @@ const SideSectionRecords* PcbDocument::extended_primitive_information() const {
                 parse_extended_primitive_records);
 }
 
+const std::vector<primitives::ViaStructureDefinition>* PcbDocument::via_structure_definitions() const {
+  return lazily(via_structure_definitions_, primitives::open_via_structure_manager_section,
+                primitives::parse_via_structure_definitions);
+}
+
+const std::vector<primitives::ViaStructureLink>* PcbDocument::via_structure_links() const {
+  return lazily(via_structure_links_, primitives::open_via_structures_section, primitives::parse_via_structure_links);
+}
+
 const WideStringsTable* PcbDocument::wide_strings_table() const {
   if (!wide_strings) return nullptr;
   if (!wide_strings_parsed_) wide_strings_parsed_ = parse_wide_strings(*wide_strings);

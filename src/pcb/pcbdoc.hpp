@@ -11,6 +11,7 @@
 #include "pcb/ole_inventory.hpp"
 #include "pcb/pcb_error.hpp"
 #include "pcb/primitive_frames.hpp"
+#include "pcb/primitives/via_structure.hpp"
 #include "pcb/record_reader.hpp"
 #include "pcb/sections.hpp"
 #include "pcb/side_sections.hpp"
@@ -111,6 +112,8 @@ class PcbDocument {
   const SideSectionRecords* custom_shapes() const;
   const SideSectionRecords* extended_primitive_information() const;
   const WideStringsTable* wide_strings_table() const;
+  const std::vector<primitives::ViaStructureDefinition>* via_structure_definitions() const;
+  const std::vector<primitives::ViaStructureLink>* via_structure_links() const;
 
   std::vector<CountedSection> primitive_sections;
   std::vector<PropertySection> property_sections;
@@ -135,6 +138,8 @@ class PcbDocument {
   mutable LazySection<SideSectionRecords> custom_shapes_;
   mutable LazySection<SideSectionRecords> extended_primitive_information_;
   mutable std::optional<WideStringsTable> wide_strings_parsed_;
+  mutable LazySection<std::vector<primitives::ViaStructureDefinition>> via_structure_definitions_;
+  mutable LazySection<std::vector<primitives::ViaStructureLink>> via_structure_links_;
 };
 
 // Indexes a board's sections. Damaged content ends a section's records instead of failing;
