@@ -72,6 +72,10 @@ struct PcbLibrary {
 
   // How many catalog entries came from Library/Data (the rest are storages without entry).
   std::size_t catalog_entries_read() const;
+
+  // Once computed by single-footprint extraction: whether the model streams can be carried into
+  // a one-footprint library. Kept so that splitting a library checks them once, not per footprint.
+  mutable std::optional<PcbStatus> model_stream_check;
 };
 
 PcbResult<PcbLibrary> parse_pcblib(std::shared_ptr<const OleInventory> inventory);
