@@ -50,11 +50,14 @@ std::string mixed_stream(std::size_t count) {
   region.outline = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
   std::string text = simple_record(5, 230);
   norvex::core::append_le<std::uint32_t>(text, 4);
-  text += "\x03" "abc";
-  const std::vector<std::string> templates = {
-      simple_record(4, 46), simple_record(4, 46), simple_record(4, 46), *write_source_free_pad(pad),
-      *write_source_free_pad(pad), *write_source_free_via(via), simple_record(1, 57), text,
-      simple_record(6, 47), *write_source_free_region(region)};
+  text +=
+      "\x03"
+      "abc";
+  const std::vector<std::string> templates = {simple_record(4, 46),        simple_record(4, 46),
+                                              simple_record(4, 46),        *write_source_free_pad(pad),
+                                              *write_source_free_pad(pad), *write_source_free_via(via),
+                                              simple_record(1, 57),        text,
+                                              simple_record(6, 47),        *write_source_free_region(region)};
   std::string out;
   for (std::size_t i = 0; i < count; ++i) out += templates[i % templates.size()];
   return out;
@@ -62,14 +65,22 @@ std::string mixed_stream(std::size_t count) {
 
 std::size_t decode_and_write(const PrimitiveFrame& frame, const PcbErrorContext& context, std::size_t index) {
   switch (frame.kind) {
-    case PrimitiveKind::Arc: return serialize_source_backed_arc(*decode_arc_primitive(frame))->size();
-    case PrimitiveKind::Pad: return serialize_source_backed_pad(*decode_pad_primitive(frame, context, index))->size();
-    case PrimitiveKind::Via: return serialize_source_backed_via(*decode_via_primitive(frame, context, index))->size();
-    case PrimitiveKind::Track: return serialize_source_backed_track(*decode_track_primitive(frame))->size();
-    case PrimitiveKind::Text: return serialize_source_backed_text(*decode_text_primitive(frame, context, index))->size();
-    case PrimitiveKind::Fill: return serialize_source_backed_fill(*decode_fill_primitive(frame))->size();
-    case PrimitiveKind::Region: return decode_region_primitive(frame, context, index)->outline->size();
-    case PrimitiveKind::ComponentBody: return decode_component_body(frame, context, index)->properties.size();
+    case PrimitiveKind::Arc:
+      return serialize_source_backed_arc(*decode_arc_primitive(frame))->size();
+    case PrimitiveKind::Pad:
+      return serialize_source_backed_pad(*decode_pad_primitive(frame, context, index))->size();
+    case PrimitiveKind::Via:
+      return serialize_source_backed_via(*decode_via_primitive(frame, context, index))->size();
+    case PrimitiveKind::Track:
+      return serialize_source_backed_track(*decode_track_primitive(frame))->size();
+    case PrimitiveKind::Text:
+      return serialize_source_backed_text(*decode_text_primitive(frame, context, index))->size();
+    case PrimitiveKind::Fill:
+      return serialize_source_backed_fill(*decode_fill_primitive(frame))->size();
+    case PrimitiveKind::Region:
+      return decode_region_primitive(frame, context, index)->outline->size();
+    case PrimitiveKind::ComponentBody:
+      return decode_component_body(frame, context, index)->properties.size();
   }
   return 0;
 }

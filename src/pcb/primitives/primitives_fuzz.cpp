@@ -58,7 +58,8 @@ void decode_every_kind(const PrimitiveFrame& frame, const PcbErrorContext& conte
   }
   if (auto track = decode_track_primitive(frame)) check_write_back(*track, frame, serialize_source_backed_track);
   if (auto fill = decode_fill_primitive(frame)) check_write_back(*fill, frame, serialize_source_backed_fill);
-  if (auto via = decode_via_primitive(frame, context, index)) check_write_back(*via, frame, serialize_source_backed_via);
+  if (auto via = decode_via_primitive(frame, context, index))
+    check_write_back(*via, frame, serialize_source_backed_via);
   if (auto pad = decode_pad_primitive(frame, context, index)) {
     require(inside(pad->source.payload, frame.bytes) && inside(pad->source.by_layer_payload, frame.bytes));
     check_write_back(*pad, frame, serialize_source_backed_pad);

@@ -145,8 +145,8 @@ TEST(SourceBackedPrimitives, ShortRecordsTakeOnlyValuesWhoseMissingBytesAreZero)
       {"value in the present bytes", 20, [](FillPrimitive& f) { f.corner1_y = 0x00ABCDEF; }, true, 3},
       {"value beyond the present bytes", 20, [](FillPrimitive& f) { f.corner1_y = 0x01000000; }, false, 0},
       // rotation 29..36 with four bytes present: low four bytes only.
-      {"rotation in its present half", 33, [](FillPrimitive& f) { f.rotation = std::bit_cast<double>(0x00000000DEADBEEFull); },
-       true, 4},
+      {"rotation in its present half", 33,
+       [](FillPrimitive& f) { f.rotation = std::bit_cast<double>(0x00000000DEADBEEFull); }, true, 4},
       {"rotation needing its missing half", 33, [](FillPrimitive& f) { f.rotation = 1.0; }, false, 0},
       // v7_layer_id at 42..45: three bytes present in a 45-byte payload.
       {"layer identity below 2^24", 45, [](FillPrimitive& f) { f.v7_layer_id = 0x00010203; }, true, 3},
@@ -284,10 +284,14 @@ TEST(SourceBackedPrimitives, DecodersRefuseFramesOfAnotherKind) {
     return 0;
   };
   const Case cases[] = {
-      {2, [&](const PrimitiveFrame& f) { return as_int(decode_arc_primitive(f)); }, "physical primitive is not an Arc", 2},
-      {6, [&](const PrimitiveFrame& f) { return as_int(decode_track_primitive(f)); }, "physical primitive is not a Track", 6},
-      {4, [&](const PrimitiveFrame& f) { return as_int(decode_fill_primitive(f)); }, "physical primitive is not a Fill", 4},
-      {4, [&](const PrimitiveFrame& f) { return as_int(decode_via_for_extraction(f)); }, "physical primitive is not a Via", 3},
+      {2, [&](const PrimitiveFrame& f) { return as_int(decode_arc_primitive(f)); }, "physical primitive is not an Arc",
+       2},
+      {6, [&](const PrimitiveFrame& f) { return as_int(decode_track_primitive(f)); },
+       "physical primitive is not a Track", 6},
+      {4, [&](const PrimitiveFrame& f) { return as_int(decode_fill_primitive(f)); }, "physical primitive is not a Fill",
+       4},
+      {4, [&](const PrimitiveFrame& f) { return as_int(decode_via_for_extraction(f)); },
+       "physical primitive is not a Via", 3},
   };
   for (const Case& c : cases) {
     const std::string data = record(1, {patterned(45)}) + record(c.stored_id, {patterned(40)});

@@ -17,10 +17,10 @@ namespace norvex::pcb::primitives {
 // serializers copy and overwrite field by field so that every byte the model does not hold
 // stays as it was read.
 struct PrimitiveSource {
-  std::string_view record;          // the whole framed record (object id, every subrecord)
-  std::string_view payload;         // the main payload, clamped to the record
-  std::size_t payload_offset = 0;   // of the main payload within the record (5, except for Pads)
-  std::uint64_t byte_offset = 0;    // of the record within its stream
+  std::string_view record;         // the whole framed record (object id, every subrecord)
+  std::string_view payload;        // the main payload, clamped to the record
+  std::size_t payload_offset = 0;  // of the main payload within the record (5, except for Pads)
+  std::uint64_t byte_offset = 0;   // of the record within its stream
 };
 
 // The context of every failure of a source-backed serializer: "serialize source-backed Arc"
