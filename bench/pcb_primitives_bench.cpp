@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "allocation_tracking.hpp"
 #include "core/bytes.hpp"
 #include "pcb/primitive_frames.hpp"
 #include "pcb/primitives/arc.hpp"
@@ -91,18 +91,23 @@ void BM_PcbPrimitivesDecodeAndWrite(benchmark::State& state) {
   const PcbErrorContext context = error_context_for_stream("bench", "Tracks6", "Tracks6/Data");
   RecordReader reader(context, stream);
   const PrimitiveFrameIndex frames = *index_primitive_frames(reader, context, std::nullopt);
+  std::uint64_t allocations = 0;
+  std::uint64_t peak = 0;
   for (auto _ : state) {
+    norvex::bench::AllocationScope scope;
     std::size_t written = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) written += decode_and_write(frames[i], context, i);
     benchmark::DoNotOptimize(written);
+    allocations = scope.allocations();
+    peak = scope.peak_bytes();
   }
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(frames.size()));
   state.counters["primitives_per_second"] =
       benchmark::Counter(static_cast<double>(frames.size()), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["stream_bytes"] = static_cast<double>(stream.size());
-  state.counters["peak_rss_kib"] = static_cast<double>(usage.ru_maxrss);
+  state.counters["stream_MiB"] = static_cast<double>(stream.size()) / (1024.0 * 1024.0);
+  // One allocation per written record (none for the views of Regions and bodies).
+  state.counters["allocations_per_primitive"] = static_cast<double>(allocations) / static_cast<double>(frames.size());
+  state.counters["peak_heap_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_PcbPrimitivesDecodeAndWrite)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
