@@ -9,7 +9,7 @@ namespace norvex::pcb::pcblib {
 namespace {
 
 using namespace testing;
-using namespace std::string_literals;
+using namespace std::literals;
 
 const std::string kLongName(35, 'L');
 

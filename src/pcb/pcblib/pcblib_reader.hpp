@@ -88,6 +88,7 @@ PcbLibFootprint read_footprint_streams(const InventoryCaseIndex& index, std::str
 
 // Nothing when the footprint has no Data (or no path for it); its indexed Data otherwise.
 std::optional<PcbResult<FootprintData>> parse_footprint_data(const PcbLibFootprint& footprint);
+// The result views `data`, which must outlive it.
 PcbResult<FootprintData> parse_pcblib_footprint_data(std::string_view data, std::string_view stream_path);
 
 // A name with each of "!", "*", "/", ":" and "\" replaced by "_".

@@ -130,7 +130,8 @@ TEST(PcbLibReader, ShortCatalogsEndQuietlyAndStoragesWithoutEntryAreRead) {
 
 TEST(PcbLibReader, FootprintDataAndParametersAreReadOnRequest) {
   const std::string track = std::string("\x04", 1) + framed(std::string(49, '\0'));
-  auto data = parse_pcblib_footprint_data(pascal("R1") + track + track, "R1/Data");
+  const std::string bytes = pascal("R1") + track + track;  // the parsed data are views into it
+  auto data = parse_pcblib_footprint_data(bytes, "R1/Data");
   ASSERT_TRUE(data) << data.error().message();
   EXPECT_EQ(data->name_bytes, "R1");
   EXPECT_EQ(data->frames.size(), 2u);

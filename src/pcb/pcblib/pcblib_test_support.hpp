@@ -25,7 +25,7 @@ inline SourceFreePrimitive pad(std::string designator, std::int32_t x) {
   p.layer = top();
   p.x = x;
   p.top_width = 600000;
-  p.top_height = 400000;
+  p.top_height = 600000;
   SourceFreePrimitive primitive{{}, "ABCDEFGH", p};
   primitive.identity[0] = static_cast<std::uint8_t>(x & 0xFF);
   return primitive;
@@ -107,15 +107,24 @@ inline std::string build_library(std::vector<SourceFreeFootprint> footprints,
 
 inline std::shared_ptr<const OleInventory> inventory_of_bytes(std::string bytes) {
   auto file = core::parse_compound_file(std::move(bytes));
-  EXPECT_TRUE(file) << file.error().message();
+  if (!file) {
+    ADD_FAILURE() << file.error().message();
+    return std::make_shared<const OleInventory>();
+  }
   auto inventory = capture_ole_inventory(*file);
-  EXPECT_TRUE(inventory) << inventory.error().message();
+  if (!inventory) {
+    ADD_FAILURE() << inventory.error().message();
+    return std::make_shared<const OleInventory>();
+  }
   return std::make_shared<const OleInventory>(std::move(*inventory));
 }
 
 inline PcbLibrary parse_bytes(std::string bytes) {
   auto library = parse_pcblib(inventory_of_bytes(std::move(bytes)));
-  EXPECT_TRUE(library) << library.error().message();
+  if (!library) {
+    ADD_FAILURE() << library.error().message();
+    return PcbLibrary{};
+  }
   return std::move(*library);
 }
 

@@ -57,7 +57,7 @@ TEST(StorageNames, SectionKeysStream) {
   EXPECT_EQ(*write_section_keys({}), std::string(4, '\0'));
   const std::pair<std::string, std::string> entry{"R1", "S"};
   EXPECT_EQ(*write_section_keys(std::span(&entry, 1)),
-            std::string("\x01\0\0\0\x03\0\0\0\x02R1\x02\0\0\0\x01S", 18));
+            std::string("\x01\0\0\0\x03\0\0\0\x02R1\x02\0\0\0\x01S", 17));
   const std::pair<std::string, std::string> too_long{std::string(256, 'n'), "S"};
   EXPECT_EQ(write_section_keys(std::span(&too_long, 1)).error().detail().message,
             "SectionKeys full name exceeds the 255-byte Pascal field");

@@ -9,6 +9,7 @@
 #include "core/compound_file_reader.hpp"
 #include "core/error_text.hpp"
 #include "core/sha256.hpp"
+#include "core/testing_command.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/pcblib/pcblib_builder.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
@@ -21,7 +22,7 @@ using norvex::testing::run_program_process;
 using norvex::testing::ScopedTempDir;
 using namespace pcb::pcblib;
 
-LayerReference top() { return *pcb::encode_legacy_layer(pcb::PcbLayer::of(pcb::PcbLayerKind::Top)); }
+pcb::LayerReference top() { return *pcb::encode_legacy_layer(pcb::PcbLayer::of(pcb::PcbLayerKind::Top)); }
 
 SourceFreeFootprint with_pads(std::string name, int pads) {
   SourceFreeFootprint footprint;
@@ -73,16 +74,10 @@ void write(const fs::path& path, std::string_view bytes) { std::ofstream(path, s
 
 // Each stream's path, size and SHA-256 as another compound-file reader sees them.
 std::string olefile_streams(const fs::path& path) {
-  const std::string command =
+  return norvex::testing::run_command_output(
       "/usr/bin/python3 -c 'import olefile,sys,hashlib; o=olefile.OleFileIO(sys.argv[1]); "
       "[print(\"/\".join(e), len(d), hashlib.sha256(d).hexdigest()) for e in sorted(o.listdir()) "
-      "for d in [o.openstream(e).read()]]' '" + path.string() + "'";
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[512];
-  while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  if (pipe) ::pclose(pipe);
-  return out;
+      "for d in [o.openstream(e).read()]]' " + norvex::testing::shell_quote(path.string()));
 }
 
 std::string our_streams(const pcb::OleInventory& inventory) {
