@@ -227,7 +227,7 @@ PcbStatus check_selected_footprint_row(const PcbLibFootprint& footprint, std::st
   if (row.size() < 9 || row.substr(4, 5) != "Name=" || name_fields != 1) {
     return std::unexpected(invalid_in_stream("component parameters table requires one canonical Name field", std::string(kStream)));
   }
-  const auto parsed = parse_footprint_data(footprint);
+  const auto parsed = footprint.parse_data();
   if (!parsed) return std::unexpected(invalid("source-backed footprint selection requires Data"));
   if (!*parsed) return std::unexpected(parsed->error());
   return {};
@@ -361,7 +361,7 @@ PcbResult<PcbLibFile> extract_pcblib_footprint(const PcbLibrary& library, std::u
   const PcbLibFootprint& footprint = library.catalog[static_cast<std::size_t>(index)];
   if (!footprint.storage) return std::unexpected(invalid("selected footprint storage is absent"));
   if (!safe_storage_name(footprint)) return std::unexpected(invalid("source-backed footprint copy requires a safe storage name"));
-  const auto parsed = parse_footprint_data(footprint);
+  const auto parsed = footprint.parse_data();
   if (!parsed) return std::unexpected(invalid("selected footprint Data is absent"));
   if (!*parsed) return std::unexpected(parsed->error());
 

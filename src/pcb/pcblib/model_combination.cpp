@@ -91,7 +91,7 @@ PcbResult<std::int32_t> parse_model_checksum(std::string_view bytes) {
 
 PcbStatus combine_footprint_models(const PcbLibrary& library, const PcbLibFootprint& footprint,
                                    std::vector<models::EmbeddedModel>& combined) {
-  const auto parsed = parse_footprint_data(footprint);
+  const auto parsed = footprint.parse_data();
   if (!parsed) return {};
   if (!*parsed) return std::unexpected(parsed->error());
   const PrimitiveFrameIndex& frames = (**parsed).frames;

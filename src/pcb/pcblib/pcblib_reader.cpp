@@ -193,9 +193,9 @@ PcbResult<PcbLibrary> parse_pcblib(std::shared_ptr<const OleInventory> shared_in
   return library;
 }
 
-std::optional<PcbResult<FootprintData>> parse_footprint_data(const PcbLibFootprint& footprint) {
-  if (!footprint.data || !footprint.data_path) return std::nullopt;
-  return parse_pcblib_footprint_data(*footprint.data, *footprint.data_path);
+std::optional<PcbResult<FootprintData>> PcbLibFootprint::parse_data() const {
+  if (!data || !data_path) return std::nullopt;
+  return parse_pcblib_footprint_data(*data, *data_path);
 }
 
 PcbResult<FootprintData> parse_pcblib_footprint_data(std::string_view data, std::string_view stream_path) {

@@ -23,6 +23,8 @@ namespace norvex::pcb::pcblib {
 
 // One footprint of the catalog: the entries of Library/Data in stored order, then the top-level
 // storages that have a Data stream but no entry.
+struct FootprintData;
+
 struct PcbLibFootprint {
   std::string name;                      // decoded from Windows-1252
   std::optional<std::string> storage;    // the footprint's root storage as stored; absent when not found
@@ -43,6 +45,8 @@ struct PcbLibFootprint {
   // Nothing without a Parameters stream; the record or the error of reading it otherwise. Read
   // on first use and kept, error included.
   const std::optional<PcbResult<ParametersRecord>>& parameters_record() const;
+  // Nothing when the footprint has no Data (or no path for it); its indexed Data otherwise.
+  std::optional<PcbResult<FootprintData>> parse_data() const;
 
  private:
   mutable std::optional<std::optional<PcbResult<ParametersRecord>>> parameters_record_;
@@ -86,8 +90,6 @@ PcbLibFootprint read_footprint_streams(const InventoryCaseIndex& index, std::str
                                        std::string_view name_bytes, std::string_view record_tail,
                                        std::optional<std::string> storage);
 
-// Nothing when the footprint has no Data (or no path for it); its indexed Data otherwise.
-std::optional<PcbResult<FootprintData>> parse_footprint_data(const PcbLibFootprint& footprint);
 // The result views `data`, which must outlive it.
 PcbResult<FootprintData> parse_pcblib_footprint_data(std::string_view data, std::string_view stream_path);
 
