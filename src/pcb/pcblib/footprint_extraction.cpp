@@ -71,6 +71,10 @@ bool safe_storage_name(const PcbLibFootprint& footprint) {
   return lowered != "library" && lowered != "fileheader" && lowered != "sectionkeys" && lowered != "fileversioninfo";
 }
 
+bool in_storage(std::string_view path, std::string_view storage) {
+  return path.size() > storage.size() && path.starts_with(storage) && path[storage.size()] == '/';
+}
+
 // The FileVersionInfo Data of the library an authoring of this writer produces: the one a
 // library assembled here carries, whatever its source had. The profile is the same for every
 // assembly, so it is authored once per process.
@@ -362,7 +366,12 @@ PcbResult<PcbLibFile> extract_pcblib_footprint(const PcbLibrary& library, std::u
   if (!footprint.storage) return std::unexpected(invalid("selected footprint storage is absent"));
   if (!safe_storage_name(footprint)) return std::unexpected(invalid("source-backed footprint copy requires a safe storage name"));
   const auto parsed = footprint.parse_data();
-  if (!parsed) return std::unexpected(invalid("selected footprint Data is absent"));
+  // The copy carries the streams of the footprint's own storage; a Data stream found ignoring
+  // case in a sibling storage spelled otherwise would be left behind and the new library would
+  // hold no footprint at all.
+  if (!parsed || !in_storage(*footprint.data_path, *footprint.storage)) {
+    return std::unexpected(invalid("selected footprint Data is absent"));
+  }
   if (!*parsed) return std::unexpected(parsed->error());
 
   auto toc = rebuild_component_params_toc(library.catalog, library.catalog.size(), static_cast<std::size_t>(index),

@@ -117,6 +117,15 @@ TEST(FootprintExtraction, SourcesThatCannotBeCopiedSafelyAreRefused) {
          return std::nullopt;
        }),
        "source-backed footprint copy requires a safe storage name", std::nullopt},
+      // No catalog; the storage R0603 comes first but its Data is found, ignoring case, in the
+      // storage r0603, which a copy of R0603 would leave behind.
+      {edited(*inventory, [](const std::string& p) -> std::optional<std::string> {
+         if (p == "Library/Data" || p == "R0603/Data") return std::nullopt;
+         const bool kept = p.starts_with("Library/") || p.starts_with("FileVersionInfo/") || p == "FileHeader" ||
+                           p.starts_with("R0603/");
+         return kept ? std::optional(p) : std::nullopt;
+       }, {{"r0603/DATA", std::string(*inventory->stream_bytes("R0603/Data"))}}),
+       "selected footprint Data is absent", std::nullopt},
   };
   for (const Case& c : cases) {
     const PcbLibrary library = with_library(c.source);
