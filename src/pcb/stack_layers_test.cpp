@@ -62,6 +62,31 @@ TEST(StackLayers, TypeGuidsAreFoundInBracesOrBlanks) {
   EXPECT_EQ(stack_type_role(3), StackLayerRole::Dielectric);
 }
 
+TEST(StackLayers, TheTwentySevenTypeGuidsAndTheirRoles) {
+  const std::pair<const char*, int> guids[] = {
+      {"5EE2359D-AD77-4DAD-BD77-5A2334695235", 0},  {"4AF561F4-6919-43D8-942A-D3579B371C26", 1},
+      {"DAA9ECCC-0064-462D-854E-0B9E829EF563", 2},  {"56EB1CA5-014A-4387-A43E-1485F44F081E", 9},
+      {"C7EF040E-8D00-490B-B00C-A7E7823FF174", 3},  {"8DE65238-89ED-47C5-BBF8-0F6F02D1899C", 3},
+      {"E6A36257-B90F-45E5-9F8D-A213ECDB687C", 4},  {"7A47E6B3-B591-41F7-A27B-8C6B0477E458", 5},
+      {"7B384237-13D8-4318-8BCB-ACCD8D9A51E7", 6},  {"31E48829-E750-4C28-95E0-1A8313F0158E", 7},
+      {"F4ECCD87-2CFB-4F37-BE50-4F3A272B4D01", 7},  {"F59FAB94-C5ED-467D-94CD-F60A323C5D5B", 7},
+      {"B0827674-798C-4CF8-807C-8E6C2A11C145", 8},  {"92B02D5E-8D69-48A8-880E-AC4B77DB099D", 9},
+      {"1A79611A-039D-4D40-A204-53C26C50F8B5", 9},  {"136C62EF-1FA6-4897-AE71-7E797B632B92", 9},
+      {"90B89AA0-A48A-45F4-82F5-B3ECA4EC8CCE", 10}, {"448F9952-79BA-41D8-A8F4-4713EE7A3828", 9},
+      {"9FD889FA-C97A-401C-A066-E5F746678381", 9},  {"786B5F28-F093-4084-BBA7-46E8F4F24F55", 11},
+      {"886956F5-B2E9-4114-93F3-F69AF872BFFB", 12}, {"8053A284-8886-43E8-BAA0-5AA1D8DE97D1", 15},
+      {"C558FE3F-D914-4761-9D82-A12591CEB133", 16}, {"18BE3C27-BFEB-4BBA-8E9A-DF4CAEEE1731", 17},
+      {"8590CC63-42D8-48CB-8307-72991910BCC9", 18}, {"E9A93AD8-17EE-438C-A1B6-92A3995DFDA8", 19},
+      {"743DE2F9-2902-4E35-B39C-BACD385F87DD", 20}};
+  for (std::size_t i = 0; i < std::size(guids); ++i) {
+    const std::string braced = std::string("{") + guids[i].first + "}";
+    EXPECT_EQ(stack_type_index(braced), i) << guids[i].first;
+    EXPECT_EQ(stack_layer_role(layer_of({{"TYPEID", braced}, {"LAYERID", "16777217"}})),
+              static_cast<StackLayerRole>(guids[i].second))
+        << guids[i].first;
+  }
+}
+
 TEST(StackLayers, RolesFollowTheirRulesInOrder) {
   struct Case {
     StackLayer layer;
