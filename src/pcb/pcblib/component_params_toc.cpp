@@ -86,8 +86,8 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const FootprintSto
   }
   if (height.size() >= 3 && height.ends_with("mil")) height.resize(height.size() - 3);
 
-  std::string text = core::encode_windows_1252(fmt::format("Name={}|Pad Count={}|Height={}|Description={}",
-                                                           footprint.catalog_name, pads, height, description));
+  std::string text = core::encode_windows_1252(
+      fmt::format("Name={}|Pad Count={}|Height={}|Description={}", footprint.catalog_name, pads, height, description));
   text.append("\r\n", 2);
   text.push_back('\0');
   auto row = frame_row(text, "rebuilt TOC row is too long");

@@ -13,7 +13,8 @@ std::string u32_bytes(std::uint32_t value) {
 }
 
 bool regenerated(std::string_view path) {
-  for (std::string_view prefix : {"Library/Models/", "Library/EmbeddedFonts/", "Library/ModelsNoEmbed/", "Library/Textures/"}) {
+  for (std::string_view prefix :
+       {"Library/Models/", "Library/EmbeddedFonts/", "Library/ModelsNoEmbed/", "Library/Textures/"}) {
     if (path.starts_with(prefix)) return true;
   }
   for (std::string_view exact : {"Library/Data", "Library/Header", "Library/EmbeddedFonts",

@@ -31,10 +31,10 @@ TEST(LibraryStreams, RegeneratedAndCarriedStreams) {
   EXPECT_EQ(streams[6].bytes, "");
 
   OleInventory blank;
-  for (const char* path : {"FileHeader", "FileVersionInfo/Data", "Library/LayerKindMapping/Data", "Library/Data",
-                           "Library/Models/Header", "Library/Textures/Data", "SectionKeys",
-                           "Library/ComponentParamsTOC/Header", "Library/EmbeddedFonts", "Library/EmbeddedFonts/0",
-                           "Library/EmbeddedFontsX", "Footprint/Data"}) {
+  for (const char* path :
+       {"FileHeader", "FileVersionInfo/Data", "Library/LayerKindMapping/Data", "Library/Data", "Library/Models/Header",
+        "Library/Textures/Data", "SectionKeys", "Library/ComponentParamsTOC/Header", "Library/EmbeddedFonts",
+        "Library/EmbeddedFonts/0", "Library/EmbeddedFontsX", "Footprint/Data"}) {
     blank.add_stream(path, std::string(path) + " bytes");
   }
   std::vector<StreamEntry> carried{{"first", "kept"}};
@@ -47,7 +47,7 @@ TEST(LibraryStreams, RegeneratedAndCarriedStreams) {
 // A footprint whose Data stream holds `pads` Pads and a Track, with the given Parameters.
 struct Footprint {
   Footprint(int pads, std::optional<std::string> parameters) {
-    for (int i = 0; i < pads; ++i) data += record(2, {"\x01" "1", "", "", "", std::string(118, '\0'), ""});
+    for (int i = 0; i < pads; ++i) data += record(2, {"\0011", "", "", "", std::string(118, '\0'), ""});
     data += record(4, {std::string(35, '\0')});
     storage.catalog_name = "SOIC8";
     storage.storage_path = "SOIC8";
