@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/fallible_alloc.hpp"
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/sheet_symbol_extract.hpp"
@@ -89,7 +90,7 @@ DesignResult<std::vector<std::string>> managed_child_names(std::string_view chil
     }
     if (repeated) continue;
     if (auto charged = charge_cross_reference(counts); !charged) return std::unexpected(std::move(charged.error()));
-    if (!try_push_back(keys, std::move(*key))) {
+    if (!core::try_emplace_back(keys, std::move(*key))) {
       return std::unexpected(allocation_failed(kLogicalPhase, "managed_child_names", 1));
     }
   }
@@ -191,7 +192,7 @@ DesignResult<void> link_documents(const std::string& id, std::uint64_t owner,
                                   LogicalCounts& counts) {
   auto own = account_logical_strings(counts, id, "document_sheet_symbol_id");
   if (!own) return std::unexpected(std::move(own.error()));
-  if (!try_push_back(documents[owner].document_sheet_symbol_ids, std::move(*own))) {
+  if (!core::try_emplace_back(documents[owner].document_sheet_symbol_ids, std::move(*own))) {
     return std::unexpected(allocation_failed(kLogicalPhase, "document_sheet_symbol_ids", 1));
   }
   bool first = true;
@@ -200,7 +201,7 @@ DesignResult<void> link_documents(const std::string& id, std::uint64_t owner,
                       : account_logical_copy(counts, id, "parent_sheet_symbol_id");
     first = false;
     if (!copy) return std::unexpected(std::move(copy.error()));
-    if (!try_push_back(documents[candidate].parent_sheet_symbol_ids, std::move(*copy))) {
+    if (!core::try_emplace_back(documents[candidate].parent_sheet_symbol_ids, std::move(*copy))) {
       return std::unexpected(allocation_failed(kLogicalPhase, "parent_sheet_symbol_ids", 1));
     }
   }

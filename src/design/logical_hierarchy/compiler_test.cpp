@@ -31,18 +31,16 @@ Compiled compile(const std::vector<DocumentSpec>& specs, project::DesignLimits l
 
 TEST(LogicalHierarchyCompile, IdentitiesFollowSourceObjectOrPositionCountingMaskedSymbols) {
   auto compiled = compile({{"Top.SchDoc",
-                            {{"S0", "", ""}, {"S1", "", "", true}, {"S2", "", ""}, {"S3", "", "U5"}},
+                            {{"S0", "", ""}, {"S1", "", "", true}, {"S2", "", ""}, {"S3", "", ""}, {"S4", "", "U5"}},
                             "doc:7"}});
   ASSERT_TRUE(compiled.table) << compiled.table.error().structured();
   const auto& symbols = compiled.table->logical_sheet_symbols;
-  ASSERT_EQ(symbols.size(), 3u);
-  EXPECT_EQ(symbols[0].logical_sheet_symbol_id, "doc:7:sheet_symbol:sheet_symbol:0");
-  EXPECT_EQ(symbols[1].logical_sheet_symbol_id, "doc:7:sheet_symbol:sheet_symbol:2");
-  EXPECT_EQ(symbols[2].logical_sheet_symbol_id, "doc:7:sheet_symbol:U5");
-  EXPECT_EQ(compiled.documents[0].document_sheet_symbol_ids,
-            (std::vector<std::string>{"doc:7:sheet_symbol:sheet_symbol:0", "doc:7:sheet_symbol:sheet_symbol:2",
-                                      "doc:7:sheet_symbol:U5"}));
-  EXPECT_EQ(compiled.table->logical_owner_ranges, (std::vector<IndexRange>{{0, 3}}));
+  const std::vector<std::string> expected{"doc:7:sheet_symbol:sheet_symbol:0", "doc:7:sheet_symbol:sheet_symbol:2",
+                                          "doc:7:sheet_symbol:sheet_symbol:3", "doc:7:sheet_symbol:U5"};
+  ASSERT_EQ(symbols.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(symbols[i].logical_sheet_symbol_id, expected[i]);
+  EXPECT_EQ(compiled.documents[0].document_sheet_symbol_ids, expected);
+  EXPECT_EQ(compiled.table->logical_owner_ranges, (std::vector<IndexRange>{{0, 4}}));
 }
 
 TEST(LogicalHierarchyCompile, ChildMatchKinds) {

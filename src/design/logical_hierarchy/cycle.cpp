@@ -1,5 +1,6 @@
 #include "design/logical_hierarchy/cycle.hpp"
 
+#include "core/fallible_alloc.hpp"
 #include "core/fallible_reserve.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
@@ -152,11 +153,11 @@ DesignResult<void> cut_edge(std::uint64_t e, std::uint64_t root, HierarchyGraph&
   auto source = account_logical_strings(counts, symbol.logical_sheet_symbol_id, "diagnostic_source_identity");
   if (!source) return std::unexpected(std::move(source.error()));
   DesignDiagnostic diagnostic{DiagnosticSeverity::Error, std::move(*code), std::move(*message), std::move(*source)};
-  if (!try_push_back(diagnostics, std::move(diagnostic))) {
+  if (!core::try_emplace_back(diagnostics, std::move(diagnostic))) {
     return std::unexpected(allocation_failed(kLogicalPhase, "diagnostics", n + 1));
   }
   counts.diagnostic_bytes = bytes;
-  if (!try_push_back(symbol.diagnostic_indices, n)) {
+  if (!core::try_emplace_back(symbol.diagnostic_indices, n)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "symbol_diagnostic_indices", 1));
   }
   return {};

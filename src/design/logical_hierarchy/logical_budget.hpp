@@ -1,11 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "design/design_error.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
@@ -36,19 +33,5 @@ DesignResult<std::string> copy_extract_text(std::string_view text, std::string_v
 
 // An owned copy of a text, or AllocationFailed {phase, resource, requested: its length}.
 DesignResult<std::string> try_copy_text(std::string_view text, std::string_view phase, std::string_view resource);
-
-// Appends one element to a list that grows one element at a time (by the list's own geometric
-// growth), reporting a failed allocation as false.
-template <class List, class Value>
-bool try_push_back(List& list, Value&& value) noexcept {
-  try {
-    list.push_back(std::forward<Value>(value));
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-}
 
 }  // namespace norvex::design::logical_hierarchy

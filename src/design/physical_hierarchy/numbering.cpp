@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/fallible_alloc.hpp"
 #include "core/fallible_reserve.hpp"
 #include "design/annotation/annotation_file.hpp"
-#include "design/logical_hierarchy/logical_budget.hpp"
 #include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
 #include "design/physical_hierarchy/child_keys.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
@@ -20,7 +20,6 @@ using annotation::AnnotationSheetNumberRecord;
 using logical_hierarchy::compare_ignore_case;
 using logical_hierarchy::LogicalDocument;
 using logical_hierarchy::LogicalHierarchy;
-using logical_hierarchy::try_push_back;
 
 constexpr std::string_view kNumberResource = "physical_document_number";
 constexpr std::string_view kAutomaticResource = "automatic_sheet_number";
@@ -94,7 +93,7 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
     if (edge.cyclic) continue;
     if (edge.parent_document >= n || edge.child_document >= n) return std::unexpected(misaligned());
     if (!linked.insert(edge.parent_document * n + edge.child_document).second) continue;
-    if (!try_push_back((*children)[edge.parent_document], edge.child_document)) {
+    if (!core::try_emplace_back((*children)[edge.parent_document], edge.child_document)) {
       return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_children", n));
     }
     (*has_parent)[edge.child_document] = 1;
@@ -129,7 +128,7 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
     if ((*reachable)[d]) continue;
     (*reachable)[d] = 1;
     for (const std::uint64_t child : (*children)[d]) {
-      if (!try_push_back(*pending, child)) {
+      if (!core::try_emplace_back(*pending, child)) {
         return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_reachable_stack", n));
       }
     }
@@ -161,7 +160,7 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
       if (!*numbered) continue;
       const auto& list = (*children)[d];
       for (auto child = list.rbegin(); child != list.rend(); ++child) {
-        if (!try_push_back(*stack, *child)) {
+        if (!core::try_emplace_back(*stack, *child)) {
           return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_stack", n));
         }
       }

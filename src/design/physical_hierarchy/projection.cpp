@@ -1,7 +1,7 @@
 #include "design/physical_hierarchy/projection.hpp"
 
+#include "core/fallible_alloc.hpp"
 #include "core/fallible_reserve.hpp"
-#include "design/logical_hierarchy/logical_budget.hpp"
 #include "design/physical_hierarchy/designators.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
 #include "design/physical_hierarchy/entry_index.hpp"
@@ -110,7 +110,7 @@ DesignResult<void> project_hierarchical_occurrence(RowBuilder& builder, const Ph
   if (!symbol_row) return std::unexpected(std::move(symbol_row.error()));
   auto child_id = charged_copy(child_row->id, "parent_child_physical_document_id", limit, builder.budget);
   if (!child_id) return std::unexpected(std::move(child_id.error()));
-  if (!logical_hierarchy::try_push_back(parent_row.child_ids, std::move(*child_id))) {
+  if (!core::try_emplace_back(parent_row.child_ids, std::move(*child_id))) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_child_ids", 1));
   }
   builder.rows.sheet_symbols.push_back(std::move(*symbol_row));
