@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,15 @@ std::vector<DocumentSpec> diamond(int levels) {
   return documents;
 }
 
+// The logical hierarchy of the documents, or nothing with the benchmark marked as failed.
+std::optional<logical::testing::BuiltHierarchy> logical_or_skip(benchmark::State& state,
+                                                                const std::vector<DocumentSpec>& documents) {
+  auto built = logical::testing::build_logical(documents);
+  if (built) return std::move(*built);
+  state.SkipWithError(built.error().structured().c_str());
+  return std::nullopt;
+}
+
 norvex::design::project::ProjectOptions options() {
   norvex::design::project::ProjectOptions options;
   options.effective_hierarchy_mode = "HIERARCHICAL";
@@ -104,11 +114,8 @@ void BM_HierarchyChannelProject(benchmark::State& state) {
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     const std::uint64_t before = heap_allocations.load();
-    auto built = logical::testing::build_logical(documents);
-    if (!built) {
-      state.SkipWithError(built.error().structured().c_str());
-      return;
-    }
+    auto built = logical_or_skip(state, documents);
+    if (!built) return;
     auto result = physical::build_physical_hierarchy(built->hierarchy, options(), nullptr, {});
     if (!result) {
       state.SkipWithError(result.error().structured().c_str());
@@ -135,11 +142,8 @@ void BM_HierarchyDiamondLogical(benchmark::State& state) {
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     const std::uint64_t before = heap_allocations.load();
-    auto built = logical::testing::build_logical(documents);
-    if (!built) {
-      state.SkipWithError(built.error().structured().c_str());
-      return;
-    }
+    auto built = logical_or_skip(state, documents);
+    if (!built) return;
     allocations = heap_allocations.load() - before;
     benchmark::DoNotOptimize(built);
   }
@@ -155,11 +159,8 @@ void BM_HierarchyDiamondPhysical(benchmark::State& state) {
   const auto documents = diamond(30);
   std::string outcome;
   for (auto _ : state) {
-    auto built = logical::testing::build_logical(documents);
-    if (!built) {
-      state.SkipWithError(built.error().structured().c_str());
-      return;
-    }
+    auto built = logical_or_skip(state, documents);
+    if (!built) return;
     auto result = physical::build_physical_hierarchy(built->hierarchy, options(), nullptr, {});
     outcome = result ? "built" : result.error().structured();
     benchmark::DoNotOptimize(result);
