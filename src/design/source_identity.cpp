@@ -64,7 +64,8 @@ DesignResult<std::string> build_mapped(std::string_view text, std::uint64_t leng
   std::string out;
   if (!core::try_reserve(out, length)) return std::unexpected(allocation_failed(phase, resource, length));
   for (std::size_t pos = 0; pos < text.size();) {
-    for (char32_t c : mapping(core::next_code_point(text, pos)).view()) core::append_utf8(out, c);
+    const FullCaseMapping mapped = mapping(core::next_code_point(text, pos));
+    for (char32_t c : mapped.view()) core::append_utf8(out, c);
   }
   return out;
 }

@@ -17,7 +17,9 @@ struct FullCaseMapping {
   std::array<char32_t, 3> chars{};
   std::uint8_t length = 0;
 
-  std::u32string_view view() const { return {chars.data(), length}; }
+  // Only on a named mapping: the view of a temporary would dangle in a range-for.
+  std::u32string_view view() const& { return {chars.data(), length}; }
+  std::u32string_view view() const&& = delete;
 };
 
 // Unicode 15.1: the simple uppercase and lowercase mappings (one character to one).

@@ -13,13 +13,6 @@ namespace norvex::design::logical_hierarchy {
 
 namespace {
 
-bool is_ascii(std::string_view text) {
-  for (char ch : text) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  }
-  return true;
-}
-
 struct AsciiUnits {
   static bool is_digit(unsigned char u) { return u >= '0' && u <= '9'; }
   static unsigned char lower(unsigned char u) { return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u; }
@@ -95,7 +88,7 @@ DesignResult<std::u16string> encode_alpha_numeric_units(std::string_view text) {
 }
 
 DesignResult<std::weak_ordering> compare_alpha_numeric(std::string_view a, std::string_view b) {
-  if (is_ascii(a) && is_ascii(b)) return natural_order<AsciiUnits, unsigned char>(bytes_of(a), bytes_of(b));
+  if (core::is_ascii_text(a) && core::is_ascii_text(b)) return natural_order<AsciiUnits, unsigned char>(bytes_of(a), bytes_of(b));
   auto units_a = encode_alpha_numeric_units(a);
   if (!units_a) return std::unexpected(std::move(units_a.error()));
   auto units_b = encode_alpha_numeric_units(b);
@@ -104,7 +97,7 @@ DesignResult<std::weak_ordering> compare_alpha_numeric(std::string_view a, std::
 }
 
 std::weak_ordering compare_ignore_case(std::string_view a, std::string_view b) {
-  if (is_ascii(a) && is_ascii(b)) {
+  if (core::is_ascii_text(a) && core::is_ascii_text(b)) {
     const auto upper = [](unsigned char u) { return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u; };
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t k = 0; k < common; ++k) {

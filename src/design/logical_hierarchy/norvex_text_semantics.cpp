@@ -9,13 +9,6 @@ namespace {
 
 constexpr std::string_view kPhase = "logical_hierarchy";
 
-bool is_ascii(std::string_view text) {
-  for (char ch : text) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 char32_t simple_uppercase_char(char32_t c) {
@@ -57,7 +50,7 @@ std::optional<char32_t> next_lowercase_char(LowercaseCharCursor& cursor) {
 
 DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t limit, std::string_view resource) {
   std::string key;
-  if (is_ascii(text)) {
+  if (core::is_ascii_text(text)) {
     if (text.size() > limit) return std::unexpected(limit_exceeded(kPhase, resource, text.size(), limit));
     if (!core::try_reserve(key, text.size())) return std::unexpected(allocation_failed(kPhase, resource, text.size()));
     for (char ch : text) key.push_back(ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - ('a' - 'A')) : ch);
