@@ -5,7 +5,6 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
 
 namespace norvex::design::project {
 
@@ -14,10 +13,6 @@ namespace {
 constexpr std::string_view kPhase = "project_variant";
 
 bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return logical_hierarchy::compare_ignore_case(a, b) == std::weak_ordering::equivalent;
-}
 
 // The line begins with the prefix, compared ignoring case over exactly its byte length.
 bool starts_with_ignore_case(std::string_view line, std::string_view prefix) {

@@ -25,31 +25,27 @@ DesignResult<project::RawProjectOptions> build_loader_options(const project::Prj
     const WarehouseSlot sheet{sch::schdoc::Warehouse::FileHeader, 0};
     for (std::size_t position : compile_order) {
       const LoadedSchematicSource& source = sources[position];
-      for (sch::schdoc::Warehouse w : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
-        const auto& records = source.document.in(w);
-        const std::size_t n = std::min({records.records.size(), records.handles.size(), records.owner_refs.size()});
-        for (std::size_t i = 0; i < n; ++i) {
-          const sch::SchRecord& record = records.records[i];
-          if (source.source_ignore.excludes(records.handles[i])) continue;
-          const auto* parameter = record.get_if<sch::SchRecordVariant::Parameter>();
-          if (!parameter || resolve_field_owner(source.document, record, records.owner_refs[i]) != sheet) continue;
-          const std::string& name = parameter->name.value;
-          const std::string& value = parameter->text.value;
-          if (const auto it = index.find(name); it != index.end()) {
-            site.mark("sheet_parameter_value", value.size());
-            sheet_parameters[it->second].second = value;
-            usage.add(value.size());
-            continue;
-          }
-          site.mark("sheet_parameter_index_key", name.size());
-          index.emplace(name, sheet_parameters.size());
-          site.mark("sheet_parameters", sheet_parameters.size() + 1);
-          sheet_parameters.emplace_back(name, value);
+      for_each_physical_record(source.document, [&](const sch::SchRecord& record, const ObjectHandle& handle,
+                                                    const std::optional<sch::schdoc::OwnerRef>& owner, const WarehouseSlot&) {
+        if (source.source_ignore.excludes(handle)) return;
+        const auto* parameter = record.get_if<sch::SchRecordVariant::Parameter>();
+        if (!parameter || resolve_field_owner(source.document, record, owner) != sheet) return;
+        const std::string& name = parameter->name.value;
+        const std::string& value = parameter->text.value;
+        if (const auto it = index.find(name); it != index.end()) {
+          site.mark("sheet_parameter_value", value.size());
+          sheet_parameters[it->second].second = value;
           usage.add(value.size());
-          usage.add(name.size());
-          usage.add(name.size());
+          return;
         }
-      }
+        site.mark("sheet_parameter_index_key", name.size());
+        index.emplace(name, sheet_parameters.size());
+        site.mark("sheet_parameters", sheet_parameters.size() + 1);
+        sheet_parameters.emplace_back(name, value);
+        usage.add(value.size());
+        usage.add(name.size());
+        usage.add(name.size());
+      });
     }
     return std::move(*options);
   });

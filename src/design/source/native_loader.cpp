@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kPhase = "native_io";
 
-std::string_view folder_of(std::string_view identity) {
-  const std::size_t slash = identity.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : identity.substr(0, slash);
-}
-
 DesignResult<std::string> read_project_bytes(const fs::path& root, std::string_view identity,
                                              const project::DesignLimits& limits) {
   return read_design_source(root, identity, limits.project_bytes, "project_bytes");
@@ -78,12 +73,11 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
   auto project = project::parse_project_file(*project_bytes, *identity, limits);
   if (!project) return std::unexpected(std::move(project.error()));
 
-  const std::string_view folder = folder_of(*identity);
   std::vector<std::pair<std::string, std::string>> sources;
   std::unordered_set<std::string> keys;
   std::unordered_set<std::string> taken;  // canonical paths already read
   for (const project::ProjectDocument* document : project::project_schdoc_documents(*project)) {
-    std::string document_identity = resolve_source_path(folder, *document->normalized_path);
+    std::string document_identity = resolve_project_document(*identity, *document->normalized_path);
     auto key = lowercase_with_limit(document_identity, kPhase, "schematic_source_index",
                                     std::numeric_limits<std::uint64_t>::max());
     if (!key) return std::unexpected(std::move(key.error()));
@@ -150,14 +144,14 @@ DesignResult<std::vector<fs::path>> resolve_native_documents(const fs::path& roo
     return std::unexpected(DesignError{DesignError::InvalidSourceBundle{
         "project_source", "native document resolution requires a project source identity"}});
   }
-  const std::string_view folder = folder_of(*project.source_identity);
   std::vector<fs::path> paths;
   if (!core::try_reserve(paths, documents.size())) {
     return std::unexpected(allocation_failed(kPhase, "schematic_documents", documents.size()));
   }
   for (const project::ProjectDocument* document : documents) {
     if (!document->normalized_path) continue;
-    if (auto canonical = canonical_file_under_root(root, resolve_source_path(folder, *document->normalized_path))) {
+    if (auto canonical = canonical_file_under_root(root, resolve_project_document(project.source_identity,
+                                                                                  *document->normalized_path))) {
       paths.push_back(std::move(*canonical));
     }
   }
