@@ -9,6 +9,7 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
+#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
 #include "design/logical_hierarchy/norvex_text_semantics.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source_identity.hpp"
@@ -214,6 +215,10 @@ bool identities_equal(std::string_view a, std::string_view b) {
     if (cx != cy) return false;
     if (!cx) return true;
   }
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return logical_hierarchy::compare_ignore_case(a, b) == std::weak_ordering::equivalent;
 }
 
 void for_each_canonical_line(const std::vector<std::string>& preamble_lines, const std::vector<ProjectSection>& sections,

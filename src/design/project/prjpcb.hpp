@@ -93,6 +93,8 @@ DesignResult<std::string> normalize_source_identity(std::string_view path);
 
 // True when two identities are equal under full Unicode lower-casing, character by character.
 bool identities_equal(std::string_view a, std::string_view b);
+// True when two names are equal after simple upper-casing (the case-insensitive name order).
+bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 // The lines of the project as written, interior CRs turned into line breaks, every line that
 // holds "=" rewritten as its trimmed key, "=" and trimmed value.

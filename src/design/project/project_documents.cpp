@@ -204,6 +204,9 @@ class DocumentSectionReader {
     document.entries = std::move(pairs);
     const auto [it, inserted] = positions_.try_emplace(std::move(*identity), documents_.size());
     if (!inserted) {
+      // A device sheet never takes the place of a document of the same path: device sheets
+      // are dropped from this list afterwards, and the document would be lost with it.
+      if (document.is_device_sheet && !documents_[it->second].is_device_sheet) return;
       documents_[it->second] = std::move(document);
       return;
     }

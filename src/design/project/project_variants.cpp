@@ -9,7 +9,6 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
 #include "design/logical_hierarchy/norvex_text_semantics.hpp"
 
 namespace norvex::design::project {
@@ -47,13 +46,9 @@ DesignResult<std::string> name_key(std::string_view name, std::string_view resou
   return key;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return logical_hierarchy::compare_ignore_case(a, b) == std::weak_ordering::equivalent;
-}
-
 const VariantField* find_field(const VariantRow& row, std::string_view name) {
   for (const VariantField& field : row) {
-    if (same_name(field.name, name)) return &field;
+    if (equal_ignoring_case(field.name, name)) return &field;
   }
   return nullptr;
 }
@@ -233,7 +228,7 @@ DesignResult<std::vector<VariantRow>> parse_variant_rows(const ProjectSection& s
 
 void set_variant_field(VariantRow& row, std::string_view name, std::string_view value, bool replace) {
   for (VariantField& field : row) {
-    if (!same_name(field.name, name)) continue;
+    if (!equal_ignoring_case(field.name, name)) continue;
     if (replace) field.value = value;
     return;
   }

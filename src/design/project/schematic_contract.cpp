@@ -106,7 +106,7 @@ class StringTokenDecoder {
         case 'u': {
           auto code = unicode_escape();
           if (!code) return std::unexpected(code.error());
-          length += *code < 0x80 ? 1 : *code < 0x800 ? 2 : *code < 0x10000 ? 3 : 4;
+          length += core::utf8_length(*code);
           if (out) core::append_utf8(*out, *code);
           continue;
         }

@@ -3,7 +3,7 @@
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/project/prjpcb.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
 
 namespace norvex::design::source {
@@ -19,31 +19,7 @@ using sch::schdoc::Warehouse;
 constexpr std::string_view kPhase = "source_field_binding";
 constexpr std::string_view kResource = "hierarchy_source_fields";
 
-std::optional<WarehouseSlot> slot_of(const OwnerRef& owner) {
-  if (owner.warehouse == "FileHeader") return WarehouseSlot{Warehouse::FileHeader, owner.index};
-  if (owner.warehouse == "Additional") return WarehouseSlot{Warehouse::Additional, owner.index};
-  return std::nullopt;
-}
-
-bool is_comment(std::string_view name) {
-  return logical_hierarchy::compare_ignore_case(name, "Comment") == std::weak_ordering::equivalent;
-}
-
-std::string_view parameter_name(const SchRecord& record) {
-  const auto* parameter = record.get_if<SchRecordVariant::Parameter>();
-  return parameter ? std::string_view(parameter->name.value) : std::string_view();
-}
-
-// Every FileHeader record and then every Additional record with its handle, owner slot and
-// place; a warehouse is walked as far as it has handles and owner slots.
-template <class Visit>
-void walk_with_slots(const SchDocument& document, Visit&& visit) {
-  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
-    const auto& records = document.in(w);
-    const std::size_t n = std::min({records.records.size(), records.handles.size(), records.owner_refs.size()});
-    for (std::size_t i = 0; i < n; ++i) visit(records.records[i], records.handles[i], records.owner_refs[i], WarehouseSlot{w, i});
-  }
-}
+bool is_comment(std::string_view name) { return project::equal_ignoring_case(name, "Comment"); }
 
 // The binding shared by sheet symbols and harness connectors: objects of one kind with their
 // counted child entries and a named child record or two, bound by direct owner.
@@ -66,7 +42,7 @@ struct BoundObject {
 DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document, const SourceIgnore& ignore,
                                                     const ChildKinds& kinds) {
   std::uint64_t admitted = 0;
-  walk_with_slots(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot&) {
+  for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot&) {
     if (record.variant() == kinds.object && !ignore.excludes(handle)) ++admitted;
   });
   std::vector<BoundObject> out;
@@ -75,7 +51,7 @@ DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document,
   if (!map) return std::unexpected(std::move(map.error()));
 
   std::uint64_t ordinal = 0;
-  walk_with_slots(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot& slot) {
+  for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot& slot) {
     if (record.variant() != kinds.object) return;
     const std::uint64_t own = ordinal++;
     if (ignore.excludes(handle)) return;
@@ -85,10 +61,10 @@ DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document,
 
   return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::vector<BoundObject>> {
     site.mark(kResource, 1);
-    walk_with_slots(document, [&](const SchRecord& record, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
+    for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
                                   const WarehouseSlot&) {
       if (!owner) return;
-      const auto slot = slot_of(*owner);
+      const auto slot = warehouse_slot(*owner);
       const auto found = slot ? map->find(*slot) : map->end();
       if (found == map->end()) return;
       BoundObject& object = out[found->second];
@@ -111,14 +87,14 @@ DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document,
 std::optional<WarehouseSlot> resolve_field_owner(const SchDocument& document, const SchRecord& record,
                                                  const std::optional<OwnerRef>& owner) {
   if (!owner) return std::nullopt;
-  const std::optional<WarehouseSlot> slot = slot_of(*owner);
+  const std::optional<WarehouseSlot> slot = warehouse_slot(*owner);
   if (!slot) return std::nullopt;
   const auto& warehouse = document.in(slot->warehouse);
   if (slot->index >= warehouse.records.size()) return std::nullopt;
   const SchRecord& owner_record = warehouse.records[slot->index];
   const auto owners_owner = [&]() -> std::optional<WarehouseSlot> {
     if (slot->index >= warehouse.owner_refs.size() || !warehouse.owner_refs[slot->index]) return std::nullopt;
-    return slot_of(*warehouse.owner_refs[slot->index]);
+    return warehouse_slot(*warehouse.owner_refs[slot->index]);
   };
   switch (record.variant()) {
     case SchRecordVariant::Implementation:
@@ -145,7 +121,7 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
   std::erase_if(views, [&](const sch::schdoc::ComponentView& v) { return ignore.excludes(v.component_handle); });
   auto map = new_hierarchy_source_field_map(views.size());
   if (!map) return std::unexpected(std::move(map.error()));
-  walk_with_slots(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot& slot) {
+  for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot& slot) {
     if (record.variant() == SchRecordVariant::Component && !ignore.excludes(handle) && map->size() < views.size()) {
       map->emplace(slot, map->size());
     }
@@ -164,7 +140,7 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
     }
     std::vector<std::optional<ObjectHandle>> comment_slots(components.size());
     site.mark(kResource, 1);
-    walk_with_slots(document, [&](const SchRecord& record, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
+    for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
                                   const WarehouseSlot&) {
       if (ignore.excludes(handle)) return;
       const auto bound = resolve_field_owner(document, record, owner);
@@ -244,7 +220,7 @@ DesignResult<PinIdentityState> build_pin_identity_state(const SchDocument& docum
   if (!owned) return std::unexpected(std::move(owned.error()));
   for (const PinOwnedParameter& p : *owned) {
     const auto* parameter = p.parameter->get_if<SchRecordVariant::Parameter>();
-    if (logical_hierarchy::compare_ignore_case(parameter->name.value, "PinUniqueId") != std::weak_ordering::equivalent) continue;
+    if (!project::equal_ignoring_case(parameter->name.value, "PinUniqueId")) continue;
     if (const auto it = state.find(p.pin); it != state.end()) it->second = parameter->text.value;
   }
   return state;

@@ -8,22 +8,11 @@
 
 #include "design/design_error.hpp"
 #include "design/source/source_ignore.hpp"
+#include "design/source/source_records.hpp"
 #include "sch/sch_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::source {
-
-// The place of a record: its warehouse (FileHeader or Additional) and its index there.
-struct WarehouseSlot {
-  sch::schdoc::Warehouse warehouse = sch::schdoc::Warehouse::FileHeader;
-  std::uint64_t index = 0;
-  bool operator==(const WarehouseSlot&) const = default;
-};
-struct WarehouseSlotHash {
-  std::size_t operator()(const WarehouseSlot& slot) const noexcept {
-    return std::hash<std::uint64_t>{}(slot.index * 4 + static_cast<std::uint64_t>(slot.warehouse));
-  }
-};
 
 // A field record with its handle, and with its ordinal among its owner's records of its kind.
 struct SourceField {

@@ -5,7 +5,7 @@
 
 #include "core/fallible_reserve.hpp"
 #include "design/allocation_site.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/project/prjpcb.hpp"
 #include "design/source/source_records.hpp"
 
 namespace norvex::design::source {
@@ -25,36 +25,10 @@ DesignError broken_ownership() {
       "source_owners", "normalized source ownership must preserve preceding physical warehouse slots"}};
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return logical_hierarchy::compare_ignore_case(a, b) == std::weak_ordering::equivalent;
-}
-
-std::string_view parameter_name(const SchRecord& record) {
-  const auto* parameter = record.get_if<SchRecordVariant::Parameter>();
-  return parameter ? std::string_view(parameter->name.value) : std::string_view();
-}
-
-// The record an owner slot names in the FileHeader or Additional warehouse, or null.
+// The record an owner reference names in the FileHeader or Additional warehouse, or null.
 const SchRecord* owner_record(const SchDocument& document, const OwnerRef& owner) {
-  const std::vector<SchRecord>* records = nullptr;
-  if (owner.warehouse == "FileHeader") records = &document.in(Warehouse::FileHeader).records;
-  if (owner.warehouse == "Additional") records = &document.in(Warehouse::Additional).records;
-  if (!records || owner.index >= records->size()) return nullptr;
-  return &(*records)[owner.index];
-}
-
-// Every FileHeader and Additional record in physical order with its handle and owner slot;
-// false when a record lacks either.
-template <class Visit>
-bool walk_physical(const SchDocument& document, Visit&& visit) {
-  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
-    const auto& records = document.in(w);
-    for (std::size_t i = 0; i < records.records.size(); ++i) {
-      if (i >= records.handles.size() || i >= records.owner_refs.size()) return false;
-      visit(records.records[i], records.handles[i], records.owner_refs[i]);
-    }
-  }
-  return true;
+  const auto slot = warehouse_slot(owner);
+  return slot ? record_at(document, *slot) : nullptr;
 }
 
 }  // namespace
@@ -78,7 +52,7 @@ DesignResult<bool> inherited_owner_flag(const std::optional<OwnerRef>& owner, st
 bool is_plain_parameter_name(std::string_view name) {
   for (std::string_view field : {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "Comment", "Net", "Description",
                                  "PinUniqueId"}) {
-    if (same_name(name, field)) return false;
+    if (project::equal_ignoring_case(name, field)) return false;
   }
   return true;
 }
@@ -99,8 +73,8 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
     if (!core::try_reserve(flags, walked)) return std::unexpected(allocation_failed(kPhase, "source_ignore_flags", walked));
     std::optional<DesignError> failure;
     std::uint64_t flagged = 0;
-    const bool complete = walk_physical(document, [&](const SchRecord& record, const ObjectHandle&,
-                                                      const std::optional<OwnerRef>& owner) {
+    const bool complete = for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle&,
+                                                                  const std::optional<OwnerRef>& owner, const WarehouseSlot&) {
       if (failure) return;
       auto inherited = inherited_owner_flag(owner, file_header_count, flags);
       if (!inherited) {
@@ -122,19 +96,21 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
       return std::unexpected(allocation_failed(kPhase, "source_ignore_ids", flagged));
     }
     std::size_t position = 0;
-    walk_physical(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>&) {
+    for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>&,
+                                          const WarehouseSlot&) {
       if (flags[position++]) ignore.ignored.insert(handle);
     });
 
     // A component keeps one Comment parameter, the last in physical order; every other
     // parameter named after a compiler field is set aside.
     std::unordered_map<const SchRecord*, ObjectHandle> comment_slots;
-    walk_physical(document, [&](const SchRecord& record, const ObjectHandle& handle, const std::optional<OwnerRef>& owner) {
+    for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle,
+                                          const std::optional<OwnerRef>& owner, const WarehouseSlot&) {
       if (ignore.ignored.contains(handle) || record.variant() != SchRecordVariant::Parameter) return;
       const std::string_view name = parameter_name(record);
       if (is_plain_parameter_name(name)) return;
       const SchRecord* component = owner ? owner_record(document, *owner) : nullptr;
-      if (same_name(name, "Comment") && component && component->variant() == SchRecordVariant::Component) {
+      if (project::equal_ignoring_case(name, "Comment") && component && component->variant() == SchRecordVariant::Component) {
         site.mark("source_comment_slots", 1);
         const auto [slot, inserted] = comment_slots.try_emplace(component, handle);
         if (!inserted) {
@@ -152,7 +128,8 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
     // records, so one walk reaches every descendant.
     std::vector<bool> ancestry;
     if (!core::try_reserve(ancestry, walked)) return std::unexpected(allocation_failed(kPhase, "attachment_ancestry", walked));
-    walk_physical(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>& owner) {
+    for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
+                                          const WarehouseSlot&) {
       if (failure) return;
       bool flag = ignore.unattached.contains(handle);
       if (!flag) {
@@ -205,8 +182,8 @@ DesignResult<std::vector<PinOwnedParameter>> collect_pin_owned_parameters(const 
       const SchRecord* pin = owner_record(document, owner);
       if (!pin || pin->variant() != SchRecordVariant::Pin) continue;
       const std::string_view name = parameter_name(*step->record);
-      if (!same_name(name, "DefaultNet") && !same_name(name, "HiddenNetName") && !same_name(name, "PinSelectionMemory") &&
-          !same_name(name, "PinUniqueId")) {
+      if (!project::equal_ignoring_case(name, "DefaultNet") && !project::equal_ignoring_case(name, "HiddenNetName") && !project::equal_ignoring_case(name, "PinSelectionMemory") &&
+          !project::equal_ignoring_case(name, "PinUniqueId")) {
         continue;
       }
       const std::uint64_t position = owner.index + (owner.warehouse == "Additional" ? file_header_count : 0);

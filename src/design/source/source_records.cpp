@@ -7,6 +7,22 @@ namespace norvex::design::source {
 using sch::SchRecordVariant;
 using sch::schdoc::Warehouse;
 
+std::optional<WarehouseSlot> warehouse_slot(const sch::schdoc::OwnerRef& owner) {
+  if (owner.warehouse == "FileHeader") return WarehouseSlot{Warehouse::FileHeader, owner.index};
+  if (owner.warehouse == "Additional") return WarehouseSlot{Warehouse::Additional, owner.index};
+  return std::nullopt;
+}
+
+const sch::SchRecord* record_at(const sch::schdoc::SchDocument& document, const WarehouseSlot& slot) {
+  const auto& records = document.in(slot.warehouse).records;
+  return slot.index < records.size() ? &records[slot.index] : nullptr;
+}
+
+std::string_view parameter_name(const sch::SchRecord& record) {
+  const auto* parameter = record.get_if<SchRecordVariant::Parameter>();
+  return parameter ? std::string_view(parameter->name.value) : std::string_view();
+}
+
 std::optional<SourceRecordWalk::Item> SourceRecordWalk::next(bool with_owners) {
   for (; warehouse_ < 2; ++warehouse_, position_ = 0) {
     const auto& records = document_->in(warehouse_ == 0 ? Warehouse::FileHeader : Warehouse::Additional);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <optional>
 
 #include "design/source/source_ignore.hpp"
@@ -8,6 +10,40 @@
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::source {
+
+// The place of a record: its warehouse (FileHeader or Additional) and its index there.
+struct WarehouseSlot {
+  sch::schdoc::Warehouse warehouse = sch::schdoc::Warehouse::FileHeader;
+  std::uint64_t index = 0;
+  bool operator==(const WarehouseSlot&) const = default;
+};
+struct WarehouseSlotHash {
+  std::size_t operator()(const WarehouseSlot& slot) const noexcept {
+    return std::hash<std::uint64_t>{}(slot.index * 4 + static_cast<std::uint64_t>(slot.warehouse));
+  }
+};
+
+// The slot an owner reference names in the FileHeader or Additional warehouse, or none.
+std::optional<WarehouseSlot> warehouse_slot(const sch::schdoc::OwnerRef& owner);
+// The record at a slot, or null when the slot lies outside its warehouse.
+const sch::SchRecord* record_at(const sch::schdoc::SchDocument& document, const WarehouseSlot& slot);
+// The name of a Parameter record; empty for other records.
+std::string_view parameter_name(const sch::SchRecord& record);
+
+// Visits every FileHeader record and then every Additional record, in physical order, with its
+// handle, owner slot and place. A warehouse is visited only as far as it has handles and owner
+// slots; the result tells whether every record had both.
+template <class Visit>
+bool for_each_physical_record(const sch::schdoc::SchDocument& document, Visit&& visit) {
+  bool complete = true;
+  for (sch::schdoc::Warehouse w : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
+    const auto& records = document.in(w);
+    const std::size_t n = std::min({records.records.size(), records.handles.size(), records.owner_refs.size()});
+    complete = complete && n == records.records.size();
+    for (std::size_t i = 0; i < n; ++i) visit(records.records[i], records.handles[i], records.owner_refs[i], WarehouseSlot{w, i});
+  }
+  return complete;
+}
 
 // A walk over a document's records in physical order: the FileHeader records paired with their
 // handles (and owner slots), then the Additional records. A warehouse is walked only as far as
