@@ -3,7 +3,6 @@
 // rows), with time, peak memory and heap allocations.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.hpp"
 #include "design/logical_hierarchy/hierarchy_fixture.hpp"
 #include "design/physical_hierarchy/channels.hpp"
 #include "design/project/project_options.hpp"
@@ -38,12 +38,6 @@ namespace {
 namespace logical = norvex::design::logical_hierarchy;
 namespace physical = norvex::design::physical_hierarchy;
 using logical::testing::DocumentSpec;
-
-std::int64_t peak_rss_kib() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 std::string chain_name(int chain, int link) {
   char name[32];

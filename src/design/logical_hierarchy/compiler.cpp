@@ -12,6 +12,7 @@
 #include "design/logical_hierarchy/logical_budget.hpp"
 #include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
 #include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/project/prjpcb.hpp"
 #include "design/source_identity.hpp"
 
 namespace norvex::design::logical_hierarchy {
@@ -102,13 +103,15 @@ DesignResult<std::vector<std::string>> managed_child_names(std::string_view chil
 DesignResult<std::string_view> single_match_kind(std::string_view child_filename, const LogicalDocumentKeys& keys,
                                                  LogicalCounts& counts) {
   const std::string_view trimmed = core::trim_unicode_white_space(child_filename);
-  const std::string normalized = normalize_source_identity_path(trimmed);
-  // A text that normalizes to nothing is no source identity and cannot match a path.
-  if (!normalized.empty()) {
-    auto lowered = lowercase_with_limit(normalized, kLogicalPhase, "child_reference_key",
+  // A text that is no source identity cannot match a path; the other tests still run.
+  auto normalized = project::normalize_source_identity(trimmed);
+  if (normalized) {
+    auto lowered = lowercase_with_limit(*normalized, kLogicalPhase, "child_reference_key",
                                         std::numeric_limits<std::uint64_t>::max());
     if (!lowered) return std::unexpected(std::move(lowered.error()));
     if (*lowered == keys.source_path_key) return kMatchSourcePath;
+  } else if (!std::holds_alternative<DesignError::InvalidSourceBundle>(normalized.error().kind)) {
+    return std::unexpected(std::move(normalized.error()));
   }
   auto file_key =
       make_name_key(last_path_component(trimmed), counts.limits.generated_string_bytes, "child_file_name_key");

@@ -4,25 +4,9 @@
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/logical_hierarchy/logical_budget.hpp"
 #include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/project/prjpcb.hpp"
 
 namespace norvex::design::logical_hierarchy {
-namespace {
-
-// Equal when the fully lower-cased texts are equal character by character.
-bool equal_lowercased(std::string_view a, std::string_view b) {
-  LowercaseCharCursor left(a);
-  LowercaseCharCursor right(b);
-  while (true) {
-    const auto x = next_lowercase_char(left);
-    const auto y = next_lowercase_char(right);
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
-}  // namespace
-
 DesignResult<std::vector<std::uint64_t>> collect_top_level_candidates(
     const std::optional<std::string>& saved_top_level_identity, std::vector<LogicalDocument>& documents,
     const std::vector<std::uint64_t>& hierarchy_parent_counts, LogicalCounts& counts) {
@@ -38,7 +22,7 @@ DesignResult<std::vector<std::uint64_t>> collect_top_level_candidates(
     bool several = false;
     for (std::uint64_t d = 0; d < documents.size(); ++d) {
       if (auto charged = charge_candidate_tests(counts); !charged) return std::unexpected(std::move(charged.error()));
-      if (!equal_lowercased(*saved_top_level_identity, documents[d].source_path)) continue;
+      if (!project::identities_equal(*saved_top_level_identity, documents[d].source_path)) continue;
       if (match) {
         several = true;
         break;
