@@ -19,10 +19,7 @@ bool has_drive(std::string_view path) { return path.size() >= 2 && is_ascii_lett
 
 FullCaseMapping unchanged(char32_t c) { return FullCaseMapping{{c, 0, 0}, 1}; }
 
-FullCaseMapping lowercase_scalar(char32_t c) {
-  if (c < 0x80) return unchanged(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  return core::unicode_tables::full_lowercase_16_0(c);
-}
+FullCaseMapping lowercase_scalar(char32_t c) { return core::unicode_tables::full_lowercase_16_0(c); }
 
 // Characters that newer case data would fold keep their form, so that a key stays what it was
 // when it was first written; the Cherokee capitals fold to themselves, not to their small forms.
@@ -31,7 +28,6 @@ bool keeps_form_when_folded(char32_t c) {
 }
 
 FullCaseMapping fold_scalar(char32_t c) {
-  if (c < 0x80) return lowercase_scalar(c);
   if (keeps_form_when_folded(c)) return unchanged(c);
   const FullCaseMapping folded = core::unicode_tables::full_case_fold_16_0(c);
   // A character without a folding entry folds to itself; it then takes its lowercase mapping.
@@ -45,6 +41,14 @@ DesignResult<std::uint64_t> mapped_length(std::string_view text, std::string_vie
                                           Mapping mapping) {
   std::uint64_t length = 0;
   for (std::size_t pos = 0; pos < text.size();) {
+    // Both mappings keep an ASCII character one byte long.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      if (__builtin_add_overflow(length, 1, &length)) {
+        return std::unexpected(arithmetic_overflow(phase, resource, "checked_add"));
+      }
+      continue;
+    }
     const FullCaseMapping mapped = mapping(core::next_code_point(text, pos));
     platform::check_invariant(mapped.length > 0, "one scalar always folds nonempty");
     for (char32_t c : mapped.view()) {
@@ -64,6 +68,12 @@ DesignResult<std::string> build_mapped(std::string_view text, std::uint64_t leng
   std::string out;
   if (!core::try_reserve(out, length)) return std::unexpected(allocation_failed(phase, resource, length));
   for (std::size_t pos = 0; pos < text.size();) {
+    const char byte = text[pos];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte);
+      ++pos;
+      continue;
+    }
     const FullCaseMapping mapped = mapping(core::next_code_point(text, pos));
     for (char32_t c : mapped.view()) core::append_utf8(out, c);
   }

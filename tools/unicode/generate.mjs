@@ -185,8 +185,17 @@ function source(version, summary, tables, functions) {
   );
 }
 
+// A lookup function over one table, its index built on first use.
+function lookup(signature, tableType, tableArguments, call) {
+  return (
+    `${signature} {\n` +
+    `  static const ${tableType} table(${tableArguments});\n` +
+    `  return table.${call};\n}\n`
+  );
+}
+
 function lookups(prefix, functionName) {
-  return `FullCaseMapping ${functionName}(char32_t c) { return full_mapping(k${prefix}Runs, k${prefix}Long, c); }\n`;
+  return lookup(`FullCaseMapping ${functionName}(char32_t c)`, 'FullMappingTable', `k${prefix}Runs, k${prefix}Long`, 'map(c)');
 }
 
 async function main() {
@@ -200,8 +209,9 @@ async function main() {
       '15.1.0',
       'Simple uppercase and lowercase mappings (UnicodeData.txt fields 12 and 13).',
       runTable('kUpperRuns', deltaRuns(upper151)) + '\n' + runTable('kLowerRuns', deltaRuns(lower151)),
-      'char32_t simple_uppercase_15_1(char32_t c) { return simple_mapping(kUpperRuns, c); }\n' +
-        'char32_t simple_lowercase_15_1(char32_t c) { return simple_mapping(kLowerRuns, c); }\n',
+      lookup('char32_t simple_uppercase_15_1(char32_t c)', 'SimpleMappingTable', 'kUpperRuns', 'map(c)') +
+        '\n' +
+        lookup('char32_t simple_lowercase_15_1(char32_t c)', 'SimpleMappingTable', 'kLowerRuns', 'map(c)'),
     ),
   );
 
@@ -214,7 +224,7 @@ async function main() {
       fullMappingTables('Lower', await fullLowercase('16.0.0')) +
         '\n' +
         fullMappingTables('Fold', await fullCaseFolding('16.0.0')),
-      lookups('Lower', 'full_lowercase_16_0') + lookups('Fold', 'full_case_fold_16_0'),
+      lookups('Lower', 'full_lowercase_16_0') + '\n' + lookups('Fold', 'full_case_fold_16_0'),
     ),
   );
 
@@ -234,8 +244,8 @@ async function main() {
       '16.0.0',
       'General categories (UnicodeData.txt field 2) and the decimal digits (category Nd).',
       await categoryTables('16.0.0'),
-      'GeneralCategory general_category_16_0(char32_t c) { return category_of(kCategoryRanges, c); }\n' +
-        'int decimal_digit_value_16_0(char32_t c) { return digit_value_of(kDecimalZeros, c); }\n',
+      lookup('GeneralCategory general_category_16_0(char32_t c)', 'CategoryTable', 'kCategoryRanges', 'category(c)') +
+        '\nint decimal_digit_value_16_0(char32_t c) { return digit_value_of(kDecimalZeros, c); }\n',
     ),
   );
 

@@ -301,6 +301,9 @@ const LongMapping kFoldLong[] = {
 
 }  // namespace
 
-FullCaseMapping full_case_fold_10_0(char32_t c) { return full_mapping(kFoldRuns, kFoldLong, c); }
+FullCaseMapping full_case_fold_10_0(char32_t c) {
+  static const FullMappingTable table(kFoldRuns, kFoldLong);
+  return table.map(c);
+}
 
 }  // namespace norvex::core::unicode_tables

@@ -398,7 +398,14 @@ const DeltaRun kLowerRuns[] = {
 
 }  // namespace
 
-char32_t simple_uppercase_15_1(char32_t c) { return simple_mapping(kUpperRuns, c); }
-char32_t simple_lowercase_15_1(char32_t c) { return simple_mapping(kLowerRuns, c); }
+char32_t simple_uppercase_15_1(char32_t c) {
+  static const SimpleMappingTable table(kUpperRuns);
+  return table.map(c);
+}
+
+char32_t simple_lowercase_15_1(char32_t c) {
+  static const SimpleMappingTable table(kLowerRuns);
+  return table.map(c);
+}
 
 }  // namespace norvex::core::unicode_tables

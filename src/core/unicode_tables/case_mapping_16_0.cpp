@@ -514,7 +514,14 @@ const LongMapping kFoldLong[] = {
 
 }  // namespace
 
-FullCaseMapping full_lowercase_16_0(char32_t c) { return full_mapping(kLowerRuns, kLowerLong, c); }
-FullCaseMapping full_case_fold_16_0(char32_t c) { return full_mapping(kFoldRuns, kFoldLong, c); }
+FullCaseMapping full_lowercase_16_0(char32_t c) {
+  static const FullMappingTable table(kLowerRuns, kLowerLong);
+  return table.map(c);
+}
+
+FullCaseMapping full_case_fold_16_0(char32_t c) {
+  static const FullMappingTable table(kFoldRuns, kFoldLong);
+  return table.map(c);
+}
 
 }  // namespace norvex::core::unicode_tables

@@ -542,7 +542,11 @@ const char32_t kDecimalZeros[] = {
 
 }  // namespace
 
-GeneralCategory general_category_16_0(char32_t c) { return category_of(kCategoryRanges, c); }
+GeneralCategory general_category_16_0(char32_t c) {
+  static const CategoryTable table(kCategoryRanges);
+  return table.category(c);
+}
+
 int decimal_digit_value_16_0(char32_t c) { return digit_value_of(kDecimalZeros, c); }
 
 }  // namespace norvex::core::unicode_tables

@@ -5,43 +5,50 @@
 
 namespace norvex::core::unicode_tables {
 
-namespace {
+SimpleMappingTable::SimpleMappingTable(std::span<const DeltaRun> runs)
+    : runs_(runs), index_(runs.size(), [runs](std::size_t i) { return runs[i].last; }) {}
 
-// The run that holds c on its stride, or none.
-const DeltaRun* find_run(std::span<const DeltaRun> runs, char32_t c) {
-  const auto it = std::upper_bound(runs.begin(), runs.end(), c,
-                                   [](char32_t code, const DeltaRun& run) { return code < run.first; });
-  if (it == runs.begin()) return nullptr;
+char32_t SimpleMappingTable::map(char32_t c) const {
+  const auto [begin, end] = index_.candidates(c);
+  const auto first = runs_.begin() + static_cast<std::ptrdiff_t>(begin);
+  const auto last = runs_.begin() + static_cast<std::ptrdiff_t>(end);
+  const auto it = std::upper_bound(first, last, c, [](char32_t code, const DeltaRun& run) { return code < run.first; });
+  if (it == first) return c;
   const DeltaRun& run = *(it - 1);
-  if (c > run.last || (c - run.first) % run.stride != 0) return nullptr;
-  return &run;
+  if (c > run.last || (c - run.first) % run.stride != 0) return c;
+  return static_cast<char32_t>(static_cast<std::int64_t>(c) + run.delta);
 }
 
-FullCaseMapping single(char32_t c) { return FullCaseMapping{{c, 0, 0}, 1}; }
+FullMappingTable::FullMappingTable(std::span<const DeltaRun> runs, std::span<const LongMapping> long_mappings)
+    : single_(runs),
+      long_(long_mappings),
+      long_index_(long_mappings.size(), [long_mappings](std::size_t i) { return long_mappings[i].code; }) {}
 
-}  // namespace
-
-char32_t simple_mapping(std::span<const DeltaRun> runs, char32_t c) {
-  const DeltaRun* run = find_run(runs, c);
-  return run == nullptr ? c : static_cast<char32_t>(static_cast<std::int64_t>(c) + run->delta);
-}
-
-FullCaseMapping full_mapping(std::span<const DeltaRun> runs, std::span<const LongMapping> long_mappings, char32_t c) {
-  if (const DeltaRun* run = find_run(runs, c)) {
-    return single(static_cast<char32_t>(static_cast<std::int64_t>(c) + run->delta));
+FullCaseMapping FullMappingTable::map(char32_t c) const {
+  // A character with a longer mapping is never in a run, so a changed result is the answer.
+  const char32_t single = single_.map(c);
+  if (single != c) return FullCaseMapping{{single, 0, 0}, 1};
+  const auto [begin, end] = long_index_.candidates(c);
+  for (std::size_t i = begin; i < end; ++i) {
+    if (long_[i].code != c) continue;
+    FullCaseMapping out{{long_[i].chars[0], long_[i].chars[1], long_[i].chars[2]}, 3};
+    while (out.chars[out.length - 1] == 0) --out.length;
+    return out;
   }
-  const auto it = std::lower_bound(long_mappings.begin(), long_mappings.end(), c,
-                                   [](const LongMapping& entry, char32_t code) { return entry.code < code; });
-  if (it == long_mappings.end() || it->code != c) return single(c);
-  FullCaseMapping out{{it->chars[0], it->chars[1], it->chars[2]}, 3};
-  while (out.chars[out.length - 1] == 0) --out.length;
-  return out;
+  return FullCaseMapping{{c, 0, 0}, 1};
 }
 
-GeneralCategory category_of(std::span<const std::uint32_t> ranges, char32_t c) {
+CategoryTable::CategoryTable(std::span<const std::uint32_t> ranges)
+    : ranges_(ranges), index_(ranges.size(), [ranges](std::size_t i) -> char32_t {
+        return i + 1 < ranges.size() ? (ranges[i + 1] >> 8) - 1 : char32_t{0x10FFFF};
+      }) {}
+
+GeneralCategory CategoryTable::category(char32_t c) const {
   if (c > 0x10FFFF) return GeneralCategory::Unassigned;
+  const auto [begin, end] = index_.candidates(c);
   const std::uint32_t key = (static_cast<std::uint32_t>(c) << 8) | 0xFF;
-  const auto it = std::upper_bound(ranges.begin(), ranges.end(), key);
+  const auto it = std::upper_bound(ranges_.begin() + static_cast<std::ptrdiff_t>(begin),
+                                   ranges_.begin() + static_cast<std::ptrdiff_t>(end), key);
   return static_cast<GeneralCategory>(*(it - 1) & 0xFF);
 }
 
