@@ -1,12 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include "peak_memory.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/project/schematic_contract.hpp"
 
@@ -28,12 +27,6 @@ namespace {
 
 using norvex::design::project::ContractLimits;
 using norvex::design::project::DesignLimits;
-
-std::int64_t peak_rss_kib() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 void report(benchmark::State& state, std::size_t bytes, std::uint64_t allocations) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
