@@ -1,5 +1,6 @@
 #include "design/project/prjpcb.hpp"
 
+#include <algorithm>
 #include <bitset>
 #include <charconv>
 #include <memory>
@@ -70,9 +71,32 @@ bool all_in_section_name_class(std::string_view inner) {
 
 std::string_view trim(std::string_view text) { return core::trim_unicode_white_space(text); }
 
+// A section while its lines are read: its place in the entry and key-index lists.
+struct SectionDraft {
+  std::string_view name;
+  std::string_view header_line;
+  std::size_t entries_begin = 0;
+  std::size_t keys_begin = 0;
+  std::size_t keys_end = 0;
+};
+
+// The positions of the first entry of each key among a section's entries, ordered by key.
+void index_keys(std::span<const ProjectEntry> entries, std::vector<std::size_t>& out) {
+  const std::size_t begin = out.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].is_key_value()) out.push_back(i);
+  }
+  const auto by_key = [&](std::size_t a, std::size_t b) { return entries[a].key < entries[b].key; };
+  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), by_key);
+  const auto same_key = [&](std::size_t a, std::size_t b) { return entries[a].key == entries[b].key; };
+  out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), same_key), out.end());
+}
+
 // Reads the decoded text's lines into the preamble and the sections.
-DesignResult<void> read_lines(std::string_view text, const std::optional<std::string>& identity, PrjPcbProject& project,
-                              AllocationSite& site) {
+DesignResult<void> read_lines(const std::optional<std::string>& identity, PrjPcbProject& project,
+                              PrjPcbProject::Storage& storage, AllocationSite& site) {
+  const std::string_view text = storage.text;
+  std::vector<SectionDraft> drafts;
   std::size_t start = 0;
   std::uint64_t number = 0;
   for (;;) {
@@ -85,47 +109,47 @@ DesignResult<void> read_lines(std::string_view text, const std::optional<std::st
     ++number;
 
     const std::string_view t = trim(line);
-    bool raw = t.empty() || t.front() == ';';
+    const bool raw = t.empty() || t.front() == ';';
+    const auto split = raw ? std::nullopt : split_project_entry(t);
     if (!raw && t.size() >= 3 && t.front() == '[' && t.back() == ']' && all_in_section_name_class(t.substr(1, t.size() - 2))) {
       const std::string_view name = trim(t.substr(1, t.size() - 2));
       if (name.empty()) {
         return std::unexpected(DesignError{DesignError::ProjectParse{
             identity, fmt::format("line {}: section name is empty (IniDataParser.ProcessSection)", number)}});
       }
-      site.mark("project_sections", project.sections.size() + 1);
-      ProjectSection& section = project.sections.emplace_back();
-      site.mark("project_section_name", name.size());
-      section.name = name;
-      site.mark("project_raw_line", line.size());
-      section.header_line = line;
-    } else if (const auto split = raw ? std::nullopt : split_project_entry(t);
-               split && !split->first.empty() && !project.sections.empty()) {
-      ProjectSection& section = project.sections.back();
+      site.mark("project_sections", drafts.size() + 1);
+      drafts.push_back({name, line, storage.entries.size(), 0, 0});
+    } else if (split && !split->first.empty() && !drafts.empty()) {
       site.mark("project_entries", 1);
-      ProjectEntry& entry = section.entries.emplace_back();
-      entry.kind = ProjectEntry::Kind::KeyValue;
-      site.mark("project_entry_key", split->first.size());
-      entry.key = split->first;
-      site.mark("project_entry_value", split->second.size());
-      entry.value = split->second;
-      site.mark("project_raw_line", line.size());
-      entry.line = line;
-      site.mark("project_entries", 1);
-      section.key_index.try_emplace(entry.key, section.entries.size() - 1);
+      storage.entries.push_back({ProjectEntry::Kind::KeyValue, split->first, split->second, line});
+    } else if (drafts.empty()) {
+      site.mark("project_raw_lines", 1);
+      project.preamble_lines.push_back(line);
     } else {
       site.mark("project_raw_lines", 1);
-      if (project.sections.empty()) {
-        project.preamble_lines.emplace_back();
-        site.mark("project_raw_line", line.size());
-        project.preamble_lines.back() = line;
-      } else {
-        ProjectEntry& entry = project.sections.back().entries.emplace_back();
-        site.mark("project_raw_line", line.size());
-        entry.line = line;
-      }
+      storage.entries.push_back({ProjectEntry::Kind::Raw, {}, {}, line});
     }
     if (last) break;
     start = lf + 1;
+  }
+
+  // The entries are all read: each section takes its range and its key index.
+  site.mark("project_entries", storage.entries.size());
+  for (std::size_t i = 0; i < drafts.size(); ++i) {
+    const std::size_t end = i + 1 < drafts.size() ? drafts[i + 1].entries_begin : storage.entries.size();
+    drafts[i].keys_begin = storage.key_indexes.size();
+    index_keys(std::span<const ProjectEntry>(storage.entries).subspan(drafts[i].entries_begin, end - drafts[i].entries_begin),
+               storage.key_indexes);
+    drafts[i].keys_end = storage.key_indexes.size();
+  }
+  site.mark("project_sections", drafts.size());
+  project.sections.reserve(drafts.size());
+  for (std::size_t i = 0; i < drafts.size(); ++i) {
+    const std::size_t end = i + 1 < drafts.size() ? drafts[i + 1].entries_begin : storage.entries.size();
+    project.sections.push_back(ProjectSection{
+        drafts[i].name, drafts[i].header_line,
+        std::span<const ProjectEntry>(storage.entries).subspan(drafts[i].entries_begin, end - drafts[i].entries_begin),
+        std::span<const std::size_t>(storage.key_indexes).subspan(drafts[i].keys_begin, drafts[i].keys_end - drafts[i].keys_begin)});
   }
   return {};
 }
@@ -133,8 +157,9 @@ DesignResult<void> read_lines(std::string_view text, const std::optional<std::st
 }  // namespace
 
 const ProjectEntry* ProjectSection::find(std::string_view key) const {
-  const auto it = key_index.find(key);
-  return it == key_index.end() ? nullptr : &entries[it->second];
+  const auto it = std::lower_bound(key_index.begin(), key_index.end(), key,
+                                   [&](std::size_t position, std::string_view k) { return entries[position].key < k; });
+  return it != key_index.end() && entries[*it].key == key ? &entries[*it] : nullptr;
 }
 
 bool in_section_name_class(char32_t c) { return c < 0x10000 && section_name_bits().test(c); }
@@ -153,7 +178,11 @@ DesignResult<PrjPcbProject> parse_project_file(std::string_view bytes, std::opti
     site.mark("project_raw_line", bytes.size());
     DecodedProjectText decoded = decode_project_text(bytes);
     project.encoding = decoded.encoding;
-    return read_lines(decoded.text, project.source_identity, project, site);
+    auto storage = std::make_unique<PrjPcbProject::Storage>();
+    storage->text = std::move(decoded.text);
+    if (auto ok = read_lines(project.source_identity, project, *storage, site); !ok) return ok;
+    project.storage = std::move(storage);
+    return {};
   });
   if (!read) return std::unexpected(std::move(read.error()));
   if (auto documents = build_project_documents(project); !documents) return std::unexpected(std::move(documents.error()));
@@ -221,7 +250,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return logical_hierarchy::compare_ignore_case(a, b) == std::weak_ordering::equivalent;
 }
 
-void for_each_canonical_line(const std::vector<std::string>& preamble_lines, const std::vector<ProjectSection>& sections,
+void for_each_canonical_line(const std::vector<std::string_view>& preamble_lines, const std::vector<ProjectSection>& sections,
                              const std::function<void(std::string_view)>& visit) {
   std::string piece;
   auto push = [&](std::string_view text) {
@@ -241,14 +270,14 @@ void for_each_canonical_line(const std::vector<std::string>& preamble_lines, con
       start = end + 1;
     }
   };
-  for (const std::string& line : preamble_lines) push(line);
+  for (std::string_view line : preamble_lines) push(line);
   for (const ProjectSection& section : sections) {
     push(section.header_line);
     for (const ProjectEntry& entry : section.entries) push(entry.line);
   }
 }
 
-std::vector<std::string> project_canonical_lines(const std::vector<std::string>& preamble_lines,
+std::vector<std::string> project_canonical_lines(const std::vector<std::string_view>& preamble_lines,
                                                  const std::vector<ProjectSection>& sections) {
   std::vector<std::string> lines;
   for_each_canonical_line(preamble_lines, sections, [&](std::string_view line) { lines.emplace_back(line); });
@@ -256,7 +285,7 @@ std::vector<std::string> project_canonical_lines(const std::vector<std::string>&
 }
 
 void push_canonical_lines(std::vector<std::string>& lines, std::string_view text) {
-  for_each_canonical_line({std::string(text)}, {}, [&](std::string_view line) { lines.emplace_back(line); });
+  for_each_canonical_line({text}, {}, [&](std::string_view line) { lines.emplace_back(line); });
 }
 
 }  // namespace norvex::design::project

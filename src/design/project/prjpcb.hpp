@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,25 +26,26 @@ template <class V>
 using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
 // One line of a section after its header: a key=value entry, or a raw line kept as written
-// (blank lines, comments and every line of another form).
+// (blank lines, comments and every line of another form). The texts are views into the
+// project's decoded text.
 struct ProjectEntry {
   enum class Kind : std::uint8_t { KeyValue, Raw };
   Kind kind = Kind::Raw;
-  std::string key;    // trimmed, never empty; KeyValue only
-  std::string value;  // trimmed; KeyValue only
-  std::string line;   // the line as written
+  std::string_view key;    // trimmed, never empty; KeyValue only
+  std::string_view value;  // trimmed; KeyValue only
+  std::string_view line;   // the line as written
 
   bool is_key_value() const { return kind == Kind::KeyValue; }
 };
 
 struct ProjectSection {
-  std::string name;         // the header's inner text, trimmed; names may repeat
-  std::string header_line;  // as written
-  std::vector<ProjectEntry> entries;
-  // Each key (exact bytes) to the position of its first key=value entry.
-  TextMap<std::size_t> key_index;
+  std::string_view name;         // the header's inner text, trimmed; names may repeat
+  std::string_view header_line;  // as written
+  std::span<const ProjectEntry> entries;
+  // The key index: the position of the first entry of each key, ordered by key bytes.
+  std::span<const std::size_t> key_index;
 
-  // The first entry with the key, or none.
+  // The first entry with the key (exact bytes), or none.
   const ProjectEntry* find(std::string_view key) const;
 };
 
@@ -59,9 +62,16 @@ struct ProjectDocument {
 };
 
 // A parsed board project file: every line in order, grouped into sections, and its two
-// document lists. Parameters, options and variants are read from it when needed.
+// document lists. Parameters, options and variants are read from it when needed. Its lines and
+// sections are views into its own copy of the decoded text, so it moves but is not copied.
 struct PrjPcbProject {
-  std::vector<std::string> preamble_lines;
+  PrjPcbProject() = default;
+  PrjPcbProject(PrjPcbProject&&) noexcept = default;
+  PrjPcbProject& operator=(PrjPcbProject&&) noexcept = default;
+  PrjPcbProject(const PrjPcbProject&) = delete;
+  PrjPcbProject& operator=(const PrjPcbProject&) = delete;
+
+  std::vector<std::string_view> preamble_lines;
   std::vector<ProjectSection> sections;
   // The documents of the numbered sections Document1, Document2, ... and the device sheets.
   std::vector<ProjectDocument> numbered_documents;
@@ -70,6 +80,14 @@ struct PrjPcbProject {
   std::optional<std::string> source_identity;
   DesignLimits limits;
   ProjectTextEncoding encoding = ProjectTextEncoding::Windows1252;
+
+  // What the views point into: the decoded text, every section's entries and key indexes.
+  struct Storage {
+    std::string text;
+    std::vector<ProjectEntry> entries;
+    std::vector<std::size_t> key_indexes;
+  };
+  std::unique_ptr<const Storage> storage;
 };
 
 // Decodes and reads a project file; a given path becomes its normalized source identity.
@@ -98,10 +116,10 @@ bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 // The lines of the project as written, interior CRs turned into line breaks, every line that
 // holds "=" rewritten as its trimmed key, "=" and trimmed value.
-std::vector<std::string> project_canonical_lines(const std::vector<std::string>& preamble_lines,
+std::vector<std::string> project_canonical_lines(const std::vector<std::string_view>& preamble_lines,
                                                  const std::vector<ProjectSection>& sections);
 // The same lines handed one by one to `visit`, without keeping them.
-void for_each_canonical_line(const std::vector<std::string>& preamble_lines, const std::vector<ProjectSection>& sections,
+void for_each_canonical_line(const std::vector<std::string_view>& preamble_lines, const std::vector<ProjectSection>& sections,
                              const std::function<void(std::string_view)>& visit);
 // One text's canonical lines appended to `lines`.
 void push_canonical_lines(std::vector<std::string>& lines, std::string_view text);

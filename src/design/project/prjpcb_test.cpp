@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
@@ -20,10 +22,12 @@ PrjPcbProject parse(std::string_view bytes) { return parse_project_file(bytes, s
 // "E:" key=value entries and "R:" raw lines; the line as written after "|".
 std::vector<std::string> filed(const PrjPcbProject& p) {
   std::vector<std::string> out;
-  for (const auto& line : p.preamble_lines) out.push_back("P:" + line);
+  for (const auto& line : p.preamble_lines) out.push_back(fmt::format("P:{}", line));
   for (const auto& s : p.sections) {
-    out.push_back("H:" + s.name + "|" + s.header_line);
-    for (const auto& e : s.entries) out.push_back(e.is_key_value() ? "E:" + e.key + "=" + e.value + "|" + e.line : "R:" + e.line);
+    out.push_back(fmt::format("H:{}|{}", s.name, s.header_line));
+    for (const auto& e : s.entries) {
+      out.push_back(e.is_key_value() ? fmt::format("E:{}={}|{}", e.key, e.value, e.line) : fmt::format("R:{}", e.line));
+    }
   }
   return out;
 }

@@ -44,10 +44,14 @@ DesignResult<void> build_numbered_document(const std::vector<ProjectSection>& se
                                            bool device_sheet, IdentitySet& seen, std::vector<ProjectDocument>& out,
                                            AllocationSite& site) {
   ProjectDocument document;
+  // The first entry of a key wins: within one section its key index tells which that is; only
+  // a name shared by several sections needs a set of the keys gathered so far.
   std::unordered_set<std::string_view> gathered;
   for (std::size_t position : positions) {
-    for (const ProjectEntry& entry : sections[position].entries) {
-      if (!entry.is_key_value() || !gathered.insert(entry.key).second) continue;
+    const ProjectSection& section = sections[position];
+    for (const ProjectEntry& entry : section.entries) {
+      if (!entry.is_key_value()) continue;
+      if (positions.size() == 1 ? section.find(entry.key) != &entry : !gathered.insert(entry.key).second) continue;
       site.mark("project_entries", document.entries.size() + 1);
       document.entries.emplace_back();
       site.mark("project_entry_key", entry.key.size());

@@ -63,12 +63,15 @@ std::string_view field_value_or_empty(const VariantRow& row, std::string_view na
 std::vector<std::pair<std::uint64_t, const ProjectEntry*>> numbered_entries(const ProjectSection& section,
                                                                              std::string_view prefix, std::uint64_t count) {
   std::vector<std::pair<std::uint64_t, const ProjectEntry*>> found;
-  for (const auto& [key, position] : section.key_index) {
-    if (!key.starts_with(prefix)) continue;
-    const std::string_view digits = std::string_view(key).substr(prefix.size());
+  // The key index is ordered by key, so the keys with the prefix stand together.
+  auto it = std::lower_bound(section.key_index.begin(), section.key_index.end(), prefix,
+                             [&](std::size_t position, std::string_view p) { return section.entries[position].key < p; });
+  for (; it != section.key_index.end() && section.entries[*it].key.starts_with(prefix); ++it) {
+    const ProjectEntry& entry = section.entries[*it];
+    const std::string_view digits = entry.key.substr(prefix.size());
     if (digits.empty() || digits.front() == '0') continue;
     const auto i = parse_decimal(digits);
-    if (i && *i <= count) found.emplace_back(*i, &section.entries[position]);
+    if (i && *i <= count) found.emplace_back(*i, &entry);
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return found;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/json.hpp"
+
 namespace norvex::design::project {
 namespace {
 
@@ -97,6 +99,8 @@ TEST(StrictJson, LimitsCountOverTheWholeDocument) {
   for (const Case& c : std::initializer_list<Case>{
            {nested_arrays(128), [](ContractLimits&) {}, "ok"},
            {"{\"a\":" + nested_arrays(128) + "}", [](ContractLimits&) {}, deep_fault()},
+           {"{\"a\":[[]]}", [](ContractLimits& l) { l.max_recursion_depth = 2; },
+            "depth_limit at /a/0: JSON recursion depth exceeded"},
            {"7", [](ContractLimits& l) { l.max_recursion_depth = 0; }, "ok"},
            {"[]", [](ContractLimits& l) { l.max_recursion_depth = 0; },
             "depth_limit at <root>: JSON recursion depth exceeded"},
@@ -131,6 +135,14 @@ TEST(StrictJson, StringLimitCountsDecodedBytes) {
   // Escapes count as what they decode to: one more byte than the limit.
   EXPECT_EQ(verdict("\"\\u00e9" + std::string(16777214, 'x') + "\""),
             "string_limit at <root>: decoded string limit exceeded");
+}
+
+// The reader checks the grammar only; a number too large for a double passes it and is
+// refused by the decoder that reads the accepted text.
+TEST(StrictJson, NonFiniteNumbersAreRefusedWhenDecoded) {
+  EXPECT_EQ(verdict("[1e400]"), "ok");
+  EXPECT_FALSE(core::parse_json_strict("[1e400]").has_value());
+  EXPECT_TRUE(core::parse_json_strict("[1e300]").has_value());
 }
 
 TEST(JsonPointerChild, EscapesTildeBeforeSlash) {
