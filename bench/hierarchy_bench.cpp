@@ -4,34 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
 #include "design/logical_hierarchy/hierarchy_fixture.hpp"
 #include "design/physical_hierarchy/channels.hpp"
 #include "design/project/project_options.hpp"
-
-namespace {
-
-std::atomic<std::uint64_t> heap_allocations{0};
-
-}  // namespace
-
-// Every heap allocation of the benchmark program is counted, so that a benchmark can report
-// the allocations of one run.
-void* operator new(std::size_t size) {
-  heap_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -106,8 +88,9 @@ void BM_HierarchyChannelProject(benchmark::State& state) {
   std::uint64_t paths = 0;
   std::uint64_t rows = 0;
   std::uint64_t allocations = 0;
+  std::uint64_t peak_heap = 0;
   for (auto _ : state) {
-    const std::uint64_t before = heap_allocations.load();
+    const norvex::bench::AllocationScope scope;
     auto built = logical_or_skip(state, documents);
     if (!built) return;
     auto result = physical::build_physical_hierarchy(built->hierarchy, options(), nullptr, {});
@@ -115,7 +98,8 @@ void BM_HierarchyChannelProject(benchmark::State& state) {
       state.SkipWithError(result.error().structured().c_str());
       return;
     }
-    allocations = heap_allocations.load() - before;
+    allocations = scope.allocations();
+    peak_heap = scope.peak_bytes();
     paths = 0;
     for (const auto& list : result->document_paths) paths += list.size();
     rows = result->rows.documents.size() + result->rows.sheet_symbols.size();
@@ -125,6 +109,7 @@ void BM_HierarchyChannelProject(benchmark::State& state) {
   state.counters["physical_paths"] = static_cast<double>(paths);
   state.counters["published_rows"] = static_cast<double>(rows);
   state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["peak_heap_MiB"] = static_cast<double>(peak_heap) / (1024.0 * 1024.0);
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
 }
 BENCHMARK(BM_HierarchyChannelProject)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -134,15 +119,18 @@ BENCHMARK(BM_HierarchyChannelProject)->Unit(benchmark::kMillisecond)->Iterations
 void BM_HierarchyDiamondLogical(benchmark::State& state) {
   const auto documents = diamond(static_cast<int>(state.range(0)));
   std::uint64_t allocations = 0;
+  std::uint64_t peak_heap = 0;
   for (auto _ : state) {
-    const std::uint64_t before = heap_allocations.load();
+    const norvex::bench::AllocationScope scope;
     auto built = logical_or_skip(state, documents);
     if (!built) return;
-    allocations = heap_allocations.load() - before;
+    allocations = scope.allocations();
+    peak_heap = scope.peak_bytes();
     benchmark::DoNotOptimize(built);
   }
   state.counters["documents"] = static_cast<double>(documents.size());
   state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["peak_heap_KiB"] = static_cast<double>(peak_heap) / 1024.0;
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
 }
 BENCHMARK(BM_HierarchyDiamondLogical)->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMicrosecond);
