@@ -1,37 +1,24 @@
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
-#include "peak_memory.hpp"
+#include "allocation_tracking.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/project/schematic_contract.hpp"
-
-// Every allocation of the program is counted, so that a benchmark can report how many its work
-// made per iteration.
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "peak_memory.hpp"
 
 namespace {
 
 using norvex::design::project::ContractLimits;
 using norvex::design::project::DesignLimits;
 
-void report(benchmark::State& state, std::size_t bytes, std::uint64_t allocations) {
+using norvex::bench::AllocationScope;
+
+void report(benchmark::State& state, std::size_t bytes, const AllocationScope& scope) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
   state.counters["input_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
-  state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocations"] = static_cast<double>(scope.allocations()) / static_cast<double>(state.iterations());
+  state.counters["peak_heap_MiB"] = static_cast<double>(scope.peak_bytes()) / (1024.0 * 1024.0);
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
 }
 
@@ -58,13 +45,13 @@ std::string project_text(std::int64_t lines) {
 
 void BM_PrjPcbParse(benchmark::State& state) {
   const std::string text = project_text(state.range(0));
-  const std::uint64_t before = g_allocations.load();
+  AllocationScope scope;
   for (auto _ : state) {
     auto project = norvex::design::project::parse_project_file(text, "Board.PrjPcb", DesignLimits{});
     if (!project) state.SkipWithError(project.error().structured().c_str());
     benchmark::DoNotOptimize(project);
   }
-  report(state, text.size(), g_allocations.load() - before);
+  report(state, text.size(), scope);
   state.counters["lines"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_PrjPcbParse)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -83,13 +70,13 @@ std::string json_text(std::int64_t bytes) {
 
 void BM_StrictJsonValidate(benchmark::State& state) {
   const std::string text = json_text(state.range(0) << 20);
-  const std::uint64_t before = g_allocations.load();
+  AllocationScope scope;
   for (auto _ : state) {
     auto result = norvex::design::project::validate_strict_json(text, ContractLimits{});
     if (!result) state.SkipWithError(result.error().message().c_str());
     benchmark::DoNotOptimize(result);
   }
-  report(state, text.size(), g_allocations.load() - before);
+  report(state, text.size(), scope);
 }
 BENCHMARK(BM_StrictJsonValidate)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
