@@ -3,22 +3,19 @@
 #include <string>
 
 #include "allocation_tracking.hpp"
+#include "peak_memory.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/project/schematic_contract.hpp"
-#include "peak_memory.hpp"
 
 namespace {
 
 using norvex::design::project::ContractLimits;
 using norvex::design::project::DesignLimits;
 
-using norvex::bench::AllocationScope;
-
-void report(benchmark::State& state, std::size_t bytes, const AllocationScope& scope) {
+void report(benchmark::State& state, std::size_t bytes, std::uint64_t allocations) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
   state.counters["input_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
-  state.counters["allocations"] = static_cast<double>(scope.allocations()) / static_cast<double>(state.iterations());
-  state.counters["peak_heap_MiB"] = static_cast<double>(scope.peak_bytes()) / (1024.0 * 1024.0);
+  state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
 }
 
@@ -45,13 +42,13 @@ std::string project_text(std::int64_t lines) {
 
 void BM_PrjPcbParse(benchmark::State& state) {
   const std::string text = project_text(state.range(0));
-  AllocationScope scope;
+  const norvex::bench::AllocationScope allocations;
   for (auto _ : state) {
     auto project = norvex::design::project::parse_project_file(text, "Board.PrjPcb", DesignLimits{});
     if (!project) state.SkipWithError(project.error().structured().c_str());
     benchmark::DoNotOptimize(project);
   }
-  report(state, text.size(), scope);
+  report(state, text.size(), allocations.allocations());
   state.counters["lines"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_PrjPcbParse)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -70,13 +67,13 @@ std::string json_text(std::int64_t bytes) {
 
 void BM_StrictJsonValidate(benchmark::State& state) {
   const std::string text = json_text(state.range(0) << 20);
-  AllocationScope scope;
+  const norvex::bench::AllocationScope allocations;
   for (auto _ : state) {
     auto result = norvex::design::project::validate_strict_json(text, ContractLimits{});
     if (!result) state.SkipWithError(result.error().message().c_str());
     benchmark::DoNotOptimize(result);
   }
-  report(state, text.size(), scope);
+  report(state, text.size(), allocations.allocations());
 }
 BENCHMARK(BM_StrictJsonValidate)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
