@@ -273,7 +273,7 @@ void for_each_canonical_line(const std::vector<std::string_view>& preamble_lines
   for (std::string_view line : preamble_lines) push(line);
   for (const ProjectSection& section : sections) {
     push(section.header_line);
-    for (const ProjectEntry& entry : section.entries) push(entry.line);
+    for (const ProjectEntry& entry : section.entries) push(entry.raw_line);
   }
 }
 

@@ -33,7 +33,7 @@ struct ProjectEntry {
   Kind kind = Kind::Raw;
   std::string_view key;    // trimmed, never empty; KeyValue only
   std::string_view value;  // trimmed; KeyValue only
-  std::string_view line;   // the line as written
+  std::string_view raw_line;  // the line as written
 
   bool is_key_value() const { return kind == Kind::KeyValue; }
 };

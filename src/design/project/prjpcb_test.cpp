@@ -26,7 +26,7 @@ std::vector<std::string> filed(const PrjPcbProject& p) {
   for (const auto& s : p.sections) {
     out.push_back(fmt::format("H:{}|{}", s.name, s.header_line));
     for (const auto& e : s.entries) {
-      out.push_back(e.is_key_value() ? fmt::format("E:{}={}|{}", e.key, e.value, e.line) : fmt::format("R:{}", e.line));
+      out.push_back(e.is_key_value() ? fmt::format("E:{}={}|{}", e.key, e.value, e.raw_line) : fmt::format("R:{}", e.raw_line));
     }
   }
   return out;
