@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <deque>
+#include <vector>
 #include <optional>
 #include <unordered_set>
 
@@ -296,14 +298,35 @@ class StrictReader {
       return {};
     }
     const std::size_t own_length = pointer_.size();
-    // The keys of this object only; they are dropped when it closes.
-    std::unordered_set<std::string> keys;
+    // The keys of this object sit on a stack shared by the open objects and are dropped when it
+    // closes; a key without escapes is a view into the input, only an escaped key is decoded.
+    const std::size_t keys_begin = open_keys_.size();
+    const std::size_t escaped_begin = escaped_keys_.size();
+    struct Release {
+      StrictReader& parser;
+      std::size_t keys;
+      std::size_t escaped;
+      ~Release() {
+        parser.open_keys_.resize(keys);
+        parser.escaped_keys_.resize(escaped);
+      }
+    } release{*this, keys_begin, escaped_begin};
+    // A large object's keys also go into a set, so that the duplicate test stays linear.
+    std::unordered_set<std::string_view> key_set;
     for (;;) {
       if (pos_ >= in_.size() || in_[pos_] != '"') return fault("invalid_json", pointer_, "unexpected token");
-      std::string key;
-      auto read = read_string(pointer_, &key);
-      if (!read) return std::unexpected(std::move(read.error()));
-      if (!keys.insert(key).second) return fault("duplicate_key", pointer_, "duplicate object key");
+      const std::size_t token_begin = pos_;
+      const std::size_t stop = in_.find_first_of("\"\\", token_begin + 1);
+      std::string_view key;
+      if (stop != std::string_view::npos && in_[stop] == '\\') {
+        std::string& decoded = escaped_keys_.emplace_back();
+        if (auto read = read_string(pointer_, &decoded); !read) return std::unexpected(std::move(read.error()));
+        key = decoded;
+      } else {
+        if (auto read = read_string(pointer_, nullptr); !read) return std::unexpected(std::move(read.error()));
+        key = in_.substr(token_begin + 1, pos_ - token_begin - 2);
+      }
+      if (!add_key(key, keys_begin, key_set)) return fault("duplicate_key", pointer_, "duplicate object key");
       if (members_ >= limits_.max_object_members) {
         return fault("member_limit", pointer_, "object member limit exceeded");
       }
@@ -363,10 +386,28 @@ class StrictReader {
     return *length;
   }
 
+  // False when the key is already among the keys of the object whose keys start at `begin`.
+  bool add_key(std::string_view key, std::size_t begin, std::unordered_set<std::string_view>& key_set) {
+    constexpr std::size_t kScanLimit = 16;
+    const std::size_t count = open_keys_.size() - begin;
+    if (count < kScanLimit) {
+      for (std::size_t i = begin; i < open_keys_.size(); ++i) {
+        if (open_keys_[i] == key) return false;
+      }
+    } else {
+      if (key_set.empty()) key_set.insert(open_keys_.begin() + static_cast<std::ptrdiff_t>(begin), open_keys_.end());
+      if (!key_set.insert(key).second) return false;
+    }
+    open_keys_.push_back(key);
+    return true;
+  }
+
   std::string_view in_;
   const ContractLimits& limits_;
   std::size_t pos_ = 0;
   std::string pointer_;
+  std::vector<std::string_view> open_keys_;
+  std::deque<std::string> escaped_keys_;  // element addresses stay put as it grows
   std::uint64_t values_ = 0;
   std::uint64_t elements_ = 0;
   std::uint64_t members_ = 0;

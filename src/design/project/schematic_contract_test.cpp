@@ -24,6 +24,13 @@ std::string deep_fault() {
   return "depth_limit at " + path + ": JSON recursion depth exceeded";
 }
 
+// An object with the keys k0 .. k{count - 1}, then `last` with an escaped first letter.
+std::string many_keys(int count, std::string_view last) {
+  std::string text = "{";
+  for (int i = 0; i < count; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  return text + "\"\\u006B" + std::string(last.substr(1)) + "\":{\"k3\":0}}";
+}
+
 TEST(StrictJson, AcceptsOrNamesTheFirstFault) {
   struct Case {
     std::string text;
@@ -51,6 +58,12 @@ TEST(StrictJson, AcceptsOrNamesTheFirstFault) {
            {"[true,false,null]", "ok"},
            {"{\"a\":1,\"\\u0061\":2}", "duplicate_key at <root>: duplicate object key"},
            {"{\"a\":{\"a\":1}}", "ok"},
+           {"{\"\\u0062c\":1,\"bc\":2}", "duplicate_key at <root>: duplicate object key"},
+           {"[{\"a\":1,\"b\":2},{\"b\":1,\"a\":2}]", "ok"},
+           {"{\"a\":{\"k\":1},\"b\":{\"k\":1},\"k\":1,\"a\\u0000\":{\"a\":1}}", "ok"},
+           // Objects of many keys: every key is held until the object closes.
+           {many_keys(40, "k3"), "duplicate_key at <root>: duplicate object key"},
+           {many_keys(40, "k40"), "ok"},
            {"{\"x/y~z\":[1,]}", "invalid_json at /x~1y~0z/1: unexpected token"},
            {"{\"a\":1,}", "invalid_json at <root>: unexpected token"},
            {"{\"a\" 1}", "invalid_json at <root>: unexpected token"},
