@@ -89,6 +89,16 @@ PcbResult<std::reference_wrapper<PcbLibBuilder>> PcbLibBuilder::add_footprint(So
   return std::ref(*this);
 }
 
+std::optional<std::uint8_t> first_high_mechanical_layer(std::span<const SourceFreePrimitive> primitives) {
+  for (const SourceFreePrimitive& primitive : primitives) {
+    const LayerReference* layer = single_layer(primitive);
+    if (layer == nullptr) continue;
+    const auto number = mechanical_layer_number(*layer);
+    if (number && *number > 16) return *number;
+  }
+  return std::nullopt;
+}
+
 PcbResult<std::string> PcbLibBuilder::build() const {
   if (footprints_.empty()) {
     return std::unexpected(pcblib_authoring_error(std::nullopt, "PcbLibBuilder requires at least one footprint"));

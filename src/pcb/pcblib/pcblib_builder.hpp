@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct ModelPlacement {
   std::uint32_t checksum = 0;
   std::int32_t dz = 0;
 };
+
+// The number of the first mechanical layer above 16 that an Arc, Fill or Track of the list is
+// on, or nothing: tells whether a library needs mechanical layers beyond the first sixteen.
+// Layers that are not mechanical layers 1 to 53 are passed over.
+std::optional<std::uint8_t> first_high_mechanical_layer(std::span<const SourceFreePrimitive> primitives);
 
 // Collects authored footprints with the library-wide settings that belong to them, and writes
 // them as a whole library. A failing add leaves the builder as it was; build changes nothing.

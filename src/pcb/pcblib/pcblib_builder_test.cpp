@@ -70,6 +70,18 @@ TEST(PcbLibBuilder, HighMechanicalLayersOfTracksArcsAndFillsBecomeSettings) {
   EXPECT_NE(std::string(library.header_record_payload).find("|LAYERV7_3MECHENABLED=TRUE|"), std::string::npos);
 }
 
+TEST(PcbLibBuilder, FirstHighMechanicalLayerLooksOnlyAtSingleLayerKindsAbove16) {
+  SourceFreeArc arc;
+  arc.layer = mechanical(33);
+  SourceFreeText text;
+  text.layer = mechanical(40);
+  const std::vector<SourceFreePrimitive> primitives{track(mechanical(16), 5), SourceFreePrimitive{{}, {}, text},
+                                                    SourceFreePrimitive{{}, {}, arc}, track(mechanical(20), 5)};
+  EXPECT_EQ(first_high_mechanical_layer(primitives), std::optional<std::uint8_t>(33));
+  EXPECT_EQ(first_high_mechanical_layer(std::span(primitives).first(2)), std::nullopt);
+  EXPECT_EQ(first_high_mechanical_layer({}), std::nullopt);
+}
+
 TEST(PcbLibBuilder, BodiesMustNameARegisteredModelPlacement) {
   PcbLibBuilder unregistered;
   ASSERT_TRUE(unregistered.add_footprint(footprint("B", {body(body_model())})));
