@@ -113,18 +113,19 @@ std::uint32_t RegionIndex::insert_region_node(std::uint32_t root, std::uint32_t 
 }
 
 std::uint32_t RegionIndex::rotate_region_nodes_left(std::uint32_t node) {
-  const std::uint32_t lifted = nodes_[node].right;
-  nodes_[node].right = nodes_[lifted].left;
-  nodes_[lifted].left = node;
-  update_region_node(node);
-  update_region_node(lifted);
-  return lifted;
+  return rotate_region_nodes(node, &Node::right, &Node::left);
 }
 
 std::uint32_t RegionIndex::rotate_region_nodes_right(std::uint32_t node) {
-  const std::uint32_t lifted = nodes_[node].left;
-  nodes_[node].left = nodes_[lifted].right;
-  nodes_[lifted].right = node;
+  return rotate_region_nodes(node, &Node::left, &Node::right);
+}
+
+// Lifts the child on the `lift` side of `node` into its place.
+std::uint32_t RegionIndex::rotate_region_nodes(std::uint32_t node, std::uint32_t Node::*lift,
+                                               std::uint32_t Node::*other) {
+  const std::uint32_t lifted = nodes_[node].*lift;
+  nodes_[node].*lift = nodes_[lifted].*other;
+  nodes_[lifted].*other = node;
   update_region_node(node);
   update_region_node(lifted);
   return lifted;

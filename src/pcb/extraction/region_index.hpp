@@ -57,6 +57,7 @@ class RegionIndex {
   std::uint32_t insert_region_node(std::uint32_t root, std::uint32_t node);
   std::uint32_t rotate_region_nodes_left(std::uint32_t node);
   std::uint32_t rotate_region_nodes_right(std::uint32_t node);
+  std::uint32_t rotate_region_nodes(std::uint32_t node, std::uint32_t Node::*lift, std::uint32_t Node::*other);
   void update_region_node(std::uint32_t node);
   std::uint32_t height_of(std::uint32_t node) const { return node == kNone ? 0 : nodes_[node].height; }
   bool contains(const Node& node, double x, double y) const;
