@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/bytes.hpp"
 #include "pcb/extraction/component_ownership.hpp"
 #include "pcb/extraction/component_placement.hpp"
 #include "pcb/extraction/extracted_primitives.hpp"
@@ -25,6 +24,7 @@
 #include "pcb/extraction/layer_flip_pairs.hpp"
 #include "pcb/extraction/pad_corner_records.hpp"
 #include "pcb/extraction/pad_custom_shapes.hpp"
+#include "pcb/fuzz_streams.hpp"
 #include "pcb/pcbdoc.hpp"
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/fill.hpp"
@@ -56,16 +56,7 @@ void move_and_write(const PrimitiveFrame& frame, const FootprintPlacement& place
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  auto inventory = std::make_shared<OleInventory>();
-  while (input.size() >= 3) {
-    const auto selector = static_cast<std::uint8_t>(input[0]);
-    const std::size_t length =
-        std::min<std::size_t>(norvex::core::load_le<std::uint16_t>(input.data() + 1), input.size() - 3);
-    const std::string path =
-        std::string(kStreams[(selector >> 1) % kStreams.size()]) + ((selector & 1) != 0 ? "/Header" : "/Data");
-    inventory->add_stream(path, std::string(input.substr(3, length)));
-    input.remove_prefix(3 + length);
-  }
+  auto inventory = norvex::pcb::fuzzing::inventory_from_chunks(input, kStreams);
   auto board = parse_pcbdoc(inventory);
   if (!board) return 0;
 
