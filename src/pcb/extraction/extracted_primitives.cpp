@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <utility>
@@ -263,6 +264,50 @@ PcbStatus extract_via(const FootprintPlacement& placement, primitives::ViaPrimit
   std::tie(via.x, via.y) = *position;
   clear_ownership(via.header);
   return {};
+}
+
+PcbResult<ShapeBasedComponentBody> decode_shape_based_component_body(const PrimitiveFrame& frame,
+                                                                     const PcbErrorContext& context,
+                                                                     std::uint64_t frame_index) {
+  ShapeBasedComponentBody body;
+  body.frame_index = frame_index;
+  auto contour = primitives::decode_shape_based_contour(frame, context, frame_index,
+                                                        primitives::ShapeBasedKind::ComponentBody, &body.property_nul);
+  if (!contour) return std::unexpected(std::move(contour.error()));
+  body.contour = std::move(*contour);
+  return body;
+}
+
+PcbResult<std::string> extract_shape_based_component_body(const ShapeBasedComponentBody& body,
+                                                          const FootprintPlacement& placement,
+                                                          const PcbLayer& footprint_layer,
+                                                          std::string_view property_text) {
+  const std::uint8_t object_id = primitive_object_id(PrimitiveKind::ComponentBody);
+  if (!body.contour.trailing.empty()) {
+    PcbErrorContext context;
+    context.operation = "extract footprint ShapeBasedComponentBody";
+    context.record_index = body.frame_index;
+    context.record_type = object_id;
+    context.field = "contour_trailing_bytes";
+    return std::unexpected(make_pcb_error(PcbErrorKind::InvalidValue, std::move(context),
+                                          "footprint extraction has no writer evidence for this trailing generation"));
+  }
+  std::string contour;
+  if (auto outline = transform_extended_vertices(contour, body.contour.extended_outline, placement, placement.mirrored,
+                                                 true, object_id);
+      !outline) {
+    return std::unexpected(std::move(outline.error()));
+  }
+  // The decoder has checked every hole: a u32 count and that many whole vertices each.
+  std::string_view holes = body.contour.hole_block;
+  for (std::uint16_t i = 0; i < body.contour.hole_count && holes.size() >= 4; ++i) {
+    const std::size_t bytes = std::min<std::size_t>(16 * std::size_t{core::load_le<std::uint32_t>(holes.data())},
+                                                    holes.size() - 4);
+    transform_binary64_vertices(contour, holes.substr(4, bytes), placement);
+    holes.remove_prefix(4 + bytes);
+  }
+  return extract_footprint_contour(object_id, body.contour.payload, footprint_layer, false, property_text,
+                                   body.property_nul, contour, "");
 }
 
 }  // namespace norvex::pcb::extraction

@@ -5,6 +5,7 @@
 
 #include "pcb/layers.hpp"
 #include "pcb/pcb_error.hpp"
+#include "pcb/primitives/shape_based_region.hpp"
 
 namespace norvex::pcb::primitives {
 struct ArcPrimitive;
@@ -49,5 +50,23 @@ PcbStatus extract_text(const FootprintPlacement& placement, primitives::TextPrim
 PcbStatus extract_pad(const FootprintPlacement& placement, primitives::PadPrimitive& pad);
 // A Via moves only; its layer span stays as stored.
 PcbStatus extract_via(const FootprintPlacement& placement, primitives::ViaPrimitive& via);
+
+// A component body stored with a shape-based outline: the Region layout of object id 12, and the
+// NUL that may follow its property text.
+struct ShapeBasedComponentBody {
+  primitives::ShapeBasedRegionPrimitive contour;
+  std::string_view property_nul;
+  std::uint64_t frame_index = 0;
+};
+PcbResult<ShapeBasedComponentBody> decode_shape_based_component_body(const PrimitiveFrame& frame,
+                                                                     const PcbErrorContext& context,
+                                                                     std::uint64_t frame_index);
+
+// The body's record in footprint form with the given layer and property text; bytes of a later
+// generation after its holes are refused, since nothing here knows how to move them.
+PcbResult<std::string> extract_shape_based_component_body(const ShapeBasedComponentBody& body,
+                                                          const FootprintPlacement& placement,
+                                                          const PcbLayer& footprint_layer,
+                                                          std::string_view property_text);
 
 }  // namespace norvex::pcb::extraction

@@ -198,3 +198,81 @@ TEST(ExtractedPrimitives, PadRotationsChangeOnlyWhenTheirBitsDo) {
 
 }  // namespace
 }  // namespace norvex::pcb::extraction
+
+namespace norvex::pcb::extraction {
+namespace {
+
+// A shape-based body: a 2-vertex outline (the second an arc), one hole of one vertex, the
+// property text, and `after` between the text and the outline count.
+std::string shape_based_body(std::string_view properties, std::string_view after, std::string_view trailing) {
+  Payload head = owned_payload(18, 1);
+  head.put<std::uint16_t>(14, 1);
+  std::string main = head.str();
+  core::append_le<std::uint32_t>(main, static_cast<std::uint32_t>(properties.size()));
+  main += properties;
+  main += after;
+  core::append_le<std::uint32_t>(main, 1);
+  Payload straight(37);
+  straight.put<std::int32_t>(1, 110).put<std::int32_t>(5, 7);
+  Payload arc(37);
+  arc.put<std::uint8_t>(0, 9).put<std::int32_t>(1, 100).put<std::int32_t>(5, 10).put<double>(21, 0).put<double>(29, 90);
+  main += straight.str() + arc.str();
+  core::append_le<std::uint32_t>(main, 1);
+  core::append_le<double>(main, 105);
+  core::append_le<double>(main, 3);
+  main += trailing;
+  return record(12, {main});
+}
+
+TEST(ExtractedPrimitives, ShapeBasedBodiesInFootprintForm) {
+  const FootprintPlacement placement{100, 0, 0, true, nullptr};
+  auto stream = frame_stream(shape_based_body("A=1", std::string(1, '\0'), ""), "ShapeBasedComponentBodies6");
+  auto body = decode_shape_based_component_body(stream.frames[0], stream.context, 4);
+  ASSERT_TRUE(body) << body.error().message();
+  EXPECT_EQ(body->property_nul, std::string_view("\0", 1));
+  auto written = extract_shape_based_component_body(*body, placement, PcbLayer::of(PcbLayerKind::Bottom), "B=22");
+  ASSERT_TRUE(written) << written.error().message();
+  const std::string& out = *written;
+  ASSERT_EQ(out[0], 12);
+  EXPECT_EQ(out[5], 32);                                         // the footprint layer
+  EXPECT_EQ(core::load_le<std::uint16_t>(out.data() + 5 + 3), 5);  // the net stays
+  EXPECT_EQ(core::load_le<std::uint16_t>(out.data() + 5 + 7), 0xFFFF);
+  EXPECT_EQ(core::load_le<std::uint32_t>(out.data() + 5 + 18), 4u);
+  EXPECT_EQ(out.substr(5 + 22, 5), std::string("B=22\0", 5));  // the NUL follows, outside the count
+  const char* contour = out.data() + 5 + 27;
+  EXPECT_EQ(core::load_le<std::uint32_t>(contour), 1u);
+  EXPECT_EQ(core::load_le<std::int32_t>(contour + 4 + 1), 10);  // (110, 7) mirrored about the origin
+  EXPECT_EQ(core::load_le<std::int32_t>(contour + 4 + 5), -7);
+  EXPECT_EQ(contour[4 + 37], 1);                                 // the arc flag normalized
+  EXPECT_EQ(core::load_le<double>(contour + 4 + 37 + 21), 270);  // angles negated and exchanged
+  EXPECT_EQ(core::load_le<double>(contour + 4 + 37 + 29), 0);
+  const char* hole = contour + 4 + 74;
+  EXPECT_EQ(core::load_le<std::uint32_t>(hole), 1u);
+  EXPECT_EQ(core::load_le<double>(hole + 4), 5);
+  EXPECT_EQ(core::load_le<double>(hole + 12), -3);
+  EXPECT_EQ(out.size(), 5 + 27 + 4 + 74 + 4 + 16u);
+
+  // A text that ends in NUL takes no second one.
+  auto ended = frame_stream(shape_based_body(std::string("A=1\0", 4), "", ""), "ShapeBasedComponentBodies6");
+  auto ended_body = decode_shape_based_component_body(ended.frames[0], ended.context, 0);
+  ASSERT_TRUE(ended_body);
+  EXPECT_TRUE(ended_body->property_nul.empty());
+
+  // Bytes after the holes are refused.
+  auto trailing = frame_stream(shape_based_body("A=1", "", "x"), "ShapeBasedComponentBodies6");
+  auto trailing_body = decode_shape_based_component_body(trailing.frames[0], trailing.context, 3);
+  ASSERT_TRUE(trailing_body);
+  auto refused = extract_shape_based_component_body(*trailing_body, placement, PcbLayer::of(PcbLayerKind::Top), "");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().context().field, "contour_trailing_bytes");
+  EXPECT_EQ(refused.error().context().record_index, 3u);
+
+  // A Region frame is not a body.
+  auto region = frame_stream(record(11, {std::string(30, '\0')}), "Regions6");
+  auto wrong = decode_shape_based_component_body(region.frames[0], region.context, 0);
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error().detail().message, "physical primitive is not ComponentBody");
+}
+
+}  // namespace
+}  // namespace norvex::pcb::extraction
