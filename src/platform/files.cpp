@@ -158,6 +158,16 @@ IoResult<void> rename_replace(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+IoResult<void> sync_directory(const fs::path& path) {
+  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(IoError::last());
+  const int synced = ::fsync(fd);
+  const IoError error = IoError::last();
+  ::close(fd);
+  if (synced != 0) return std::unexpected(error);
+  return {};
+}
+
 IoResult<void> remove_file(const fs::path& path) {
   if (::unlink(path.c_str()) != 0) return std::unexpected(IoError::last());
   return {};

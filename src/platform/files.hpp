@@ -49,6 +49,8 @@ IoResult<WritableFile> create_or_truncate_file(const std::filesystem::path& path
 IoResult<void> hard_link(const std::filesystem::path& existing, const std::filesystem::path& link);
 // Renames `from` over `to`, replacing `to` in one step.
 IoResult<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+// Flushes a directory's entries to the disk, so that a rename into it survives a crash.
+IoResult<void> sync_directory(const std::filesystem::path& path);
 IoResult<void> remove_file(const std::filesystem::path& path);
 IoResult<void> make_directory(const std::filesystem::path& path);
 // Creates the directory and its missing parents; an existing directory is success.

@@ -68,6 +68,12 @@ struct SourceFreeRegion {
   std::optional<std::int32_t> subpolygon_index;
   std::int32_t union_index = 0;
   std::optional<std::uint32_t> custom_pad_index;  // present when the Region is a Pad's shape
+  // The manual paste-mask and solder-mask expansions of a Pad's shape, in internal units.
+  struct CustomPadMask {
+    std::int32_t paste = 0;
+    std::int32_t solder = 0;
+  };
+  std::optional<CustomPadMask> custom_pad_mask;
 };
 
 // Checks an authored Region; the result is its layer's legacy byte.

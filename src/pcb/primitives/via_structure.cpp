@@ -296,7 +296,7 @@ PcbResult<std::string> write_via_structure_stream(std::uint32_t count, std::stri
 }
 
 PcbStatus write_via_structure_companions(std::span<const std::optional<Ipc4761Type>> via_types,
-                                         std::string_view storage_name, std::vector<pcblib::StreamEntry>& streams) {
+                                         std::string_view storage_name, std::vector<StreamTableEntry>& streams) {
   auto encoded = encode_authored_via_structures(via_types, 0);
   if (!encoded) return std::unexpected(std::move(encoded.error()));
   if (encoded->structure_count == 0 && encoded->link_count == 0) return {};
@@ -310,8 +310,8 @@ PcbStatus write_via_structure_companions(std::span<const std::optional<Ipc4761Ty
   if (!manager) return std::unexpected(std::move(manager.error()));
   auto links = write_via_structure_stream(encoded->link_count, encoded->link_records);
   if (!links) return std::unexpected(std::move(links.error()));
-  streams.push_back(pcblib::StreamEntry{fmt::format("{}/ViaStructureManager", storage_name), std::move(*manager)});
-  streams.push_back(pcblib::StreamEntry{fmt::format("{}/ViaStructures", storage_name), std::move(*links)});
+  streams.push_back(StreamTableEntry{fmt::format("{}/ViaStructureManager", storage_name), std::move(*manager)});
+  streams.push_back(StreamTableEntry{fmt::format("{}/ViaStructures", storage_name), std::move(*links)});
   return {};
 }
 

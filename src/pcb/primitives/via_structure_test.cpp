@@ -159,7 +159,7 @@ TEST(ViaStructures, EncodingSharesIdenticalDefinitions) {
 }
 
 TEST(ViaStructures, FootprintCompanionStreams) {
-  std::vector<pcblib::StreamEntry> streams;
+  std::vector<StreamTableEntry> streams;
   const std::optional<Ipc4761Type> none_only[] = {std::nullopt, 0, std::nullopt};
   ASSERT_TRUE(write_via_structure_companions(none_only, "F", streams));
   EXPECT_TRUE(streams.empty());
