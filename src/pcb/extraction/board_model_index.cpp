@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <bit>
 #include <cmath>
+#include <tuple>
 
 #include "core/unicode_text.hpp"
 #include "pcb/models/model_streams.hpp"
@@ -49,6 +51,23 @@ const BoardModelEntry* BoardModelIndex::find(const std::string& upper_id, double
   }
   if (const auto at = by_id.find(upper_id); at != by_id.end()) return &entries[at->second];
   return nullptr;
+}
+
+bool PlacedModel::same_as(const PlacedModel& other) const {
+  const auto key = [](const PlacedModel& m) {
+    return std::tie(m.record.name, m.record.id, m.record.model_source, m.checksum, m.payload, m.body_id);
+  };
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  return key(*this) == key(other) && bits(record.rotx) == bits(other.record.rotx) &&
+         bits(record.roty) == bits(other.record.roty) && bits(record.rotz) == bits(other.record.rotz) &&
+         bits(record.dz) == bits(other.record.dz);
+}
+
+void BoardModelIndex::add_placed(PlacedModel model) {
+  for (const PlacedModel& known : placed) {
+    if (known.same_as(model)) return;
+  }
+  placed.push_back(std::move(model));
 }
 
 BoardModelIndex index_board_models(const PcbDocument& board) {

@@ -24,6 +24,18 @@ struct BoardModelEntry {
   std::string_view payload;
 };
 
+// A model as one kept footprint's body places it: the entry's name, identity and source with the
+// body's rotations and Z offset, the entry's checksum and payload, and the body's upper-cased
+// MODELID.
+struct PlacedModel {
+  models::ModelRecord record;
+  std::int32_t checksum = 0;
+  std::string_view payload;
+  std::string body_id;
+
+  bool same_as(const PlacedModel& other) const;
+};
+
 // The board's embedded models, found by their upper-cased identity alone or together with
 // their pose (rotations and a whole Z offset, negative zeros taken as zero).
 struct BoardModelIndex {
@@ -33,6 +45,10 @@ struct BoardModelIndex {
   std::map<Pose, std::size_t> by_pose;
   // Models whose payload is not a zlib stream: left out one by one, and reported.
   std::uint64_t models_left_out = 0;
+  // The distinct models the kept footprints' bodies place, in order of first appearance.
+  std::vector<PlacedModel> placed;
+
+  void add_placed(PlacedModel model);
 
   const BoardModelEntry* find(const std::string& upper_id, double rotx, double roty, double rotz, double dz) const;
 };

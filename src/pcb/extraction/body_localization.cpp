@@ -11,6 +11,7 @@
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/authoring_text.hpp"
+#include "pcb/extraction/board_model_index.hpp"
 #include "pcb/extraction/footprint_geometry.hpp"
 #include "pcb/extraction/record_properties.hpp"
 #include "pcb/pcblib/model_combination.hpp"
@@ -86,9 +87,52 @@ PcbResult<std::int32_t> offset_coordinate(double value) {
   return static_cast<std::int32_t>(whole);
 }
 
+bool empty_or_nuls(std::optional<std::string_view> value) {
+  return !value || value->find_first_not_of('\0') == std::string_view::npos;
+}
+
+// Fills a body's model fields from the board's embedded model it names and collects the model
+// as the body places it.
+PcbStatus complete_from_board_model(RecordPropertyList& list, BoardModelIndex& models, double rot_x, double rot_y,
+                                    double rot_z, const std::string& model_id) {
+  const auto dz_text = value_of(list, "MODEL.3D.DZ");
+  const double dz = dz_text ? parse_property_coord(*dz_text).value_or(0.0) : 0.0;
+  const std::string id = core::to_upper_full(model_id);
+  if (id.empty()) return {};
+  if (!std::isfinite(rot_x) || !std::isfinite(rot_y) || !std::isfinite(rot_z) || !std::isfinite(dz)) {
+    return std::unexpected(footprint_extraction_error("model_pose", "nonfinite model signature"));
+  }
+  auto no_negative_zero = [](double v) { return v == 0 ? 0.0 : v; };
+  const double x = no_negative_zero(rot_x), y = no_negative_zero(rot_y), z = no_negative_zero(rot_z);
+  const double d = no_negative_zero(std::nearbyint(dz));
+  const BoardModelEntry* entry = models.find(id, x, y, z, d);
+  if (entry == nullptr) return {};
+  if (empty_or_nuls(value_of(list, "MODEL.NAME"))) {
+    set_record_property(list, "MODEL.NAME", core::encode_windows_1252(entry->record.name));
+  }
+  if (empty_or_nuls(value_of(list, "MODEL.MODELSOURCE"))) {
+    std::string source = core::encode_windows_1252(entry->record.model_source);
+    if (!source.empty() && !source.ends_with('\0')) source.push_back('\0');
+    set_record_property(list, "MODEL.MODELSOURCE", source);
+  }
+  const auto checksum_text = value_of(list, "MODEL.CHECKSUM");
+  const auto checksum = checksum_text ? pcblib::parse_model_checksum(*checksum_text) : PcbResult<std::int32_t>(0);
+  if (!checksum || *checksum == 0) set_record_property(list, "MODEL.CHECKSUM", fmt::format("{}", entry->checksum));
+  set_record_property(list, "MODEL.EMBED", "TRUE");
+  PlacedModel placed{entry->record, entry->checksum, entry->payload, id};
+  placed.record.source.reset();
+  placed.record.rotx = x;
+  placed.record.roty = y;
+  placed.record.rotz = z;
+  placed.record.dz = d;
+  models.add_placed(std::move(placed));
+  return {};
+}
+
 }  // namespace
 
-PcbResult<std::string> localize_component_body(std::string_view properties, const FootprintPlacement& placement) {
+PcbResult<std::string> localize_component_body(std::string_view properties, const FootprintPlacement& placement,
+                                               BoardModelIndex* models) {
   RecordPropertyList list = record_property_list(properties);
   if (auto finite = check_finite_quantities(list); !finite) return std::unexpected(std::move(finite.error()));
 
@@ -161,6 +205,12 @@ PcbResult<std::string> localize_component_body(std::string_view properties, cons
       texture = normalize_degrees(d, near_zero(reduced(d)) && (!near_zero(t) || !near_zero(rotation)));
     }
     set_record_property(list, "TEXTUREROTATION", format_plain_decimal(texture));
+  }
+
+  if (models != nullptr) {
+    if (auto completed = complete_from_board_model(list, *models, rot_x, rot_y, local_z, model_id); !completed) {
+      return std::unexpected(std::move(completed.error()));
+    }
   }
 
   std::vector<std::pair<std::string_view, std::string_view>> pairs;

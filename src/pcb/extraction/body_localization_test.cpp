@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
+#include "pcb/extraction/board_model_index.hpp"
 #include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/pcb_test_support.hpp"
+#include "pcb/pcbdoc.hpp"
 #include "pcb/extraction/record_properties.hpp"
 
 namespace norvex::pcb::extraction {
@@ -79,6 +83,40 @@ TEST(BodyLocalization, Refusals) {
     ASSERT_FALSE(refused) << text;
     EXPECT_EQ(refused.error().context().field, field) << text;
   }
+}
+
+TEST(BodyLocalization, KeptFootprintsTakeTheBoardsEmbeddedModel) {
+  auto board = parse_pcbdoc(testing::inventory_of({
+      {"Models/Data",
+       testing::framed("ID={M1}|ROTX=90|ROTY=0|ROTZ=-0|DZ=2|CHECKSUM=77|NAME=part.step|MODELSOURCE=lib\0"s)},
+      {"Models/0", "\x78\x9c\x03\x00\x00\x00\x00\x01"s},
+  }));
+  ASSERT_TRUE(board);
+  BoardModelIndex models = index_board_models(*board);
+  ASSERT_EQ(models.entries.size(), 1u);
+  const std::string body = "MODELID={m1}|MODEL.3D.ROTX=90|MODEL.3D.DZ=2.4|MODEL.CHECKSUM=junk";
+  auto localized = localize_component_body(body, {}, &models);
+  ASSERT_TRUE(localized) << localized.error().message();
+  // The source keeps its NUL inside the text, so the pairs are read past it.
+  const RecordPropertyList list = record_property_list(*localized);
+  const std::map<std::string, std::string> values(list.begin(), list.end());
+  EXPECT_EQ(values.at("MODEL.NAME"), "part.step");
+  EXPECT_EQ(values.at("MODEL.MODELSOURCE"), "lib\0"s);
+  EXPECT_EQ(values.at("MODEL.CHECKSUM"), "77");
+  EXPECT_EQ(values.at("MODEL.EMBED"), "TRUE");
+  ASSERT_EQ(models.placed.size(), 1u);
+  EXPECT_EQ(models.placed[0].body_id, "{M1}");
+  EXPECT_EQ(models.placed[0].record.rotx, 90);
+  // The same placement again is collected once; another pose, found by identity, adds a model.
+  ASSERT_TRUE(localize_component_body(body, {}, &models));
+  EXPECT_EQ(models.placed.size(), 1u);
+  ASSERT_TRUE(localize_component_body("MODELID={M1}|MODEL.3D.ROTX=45", {}, &models));
+  ASSERT_EQ(models.placed.size(), 2u);
+  EXPECT_EQ(models.placed[1].record.rotx, 45);
+  // Without collecting, nothing is looked up.
+  auto plain = localize_component_body(body, {});
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(find_record_property(*plain, "MODEL.EMBED"), std::nullopt);
 }
 
 }  // namespace
