@@ -48,12 +48,18 @@ std::optional<PrimitiveKey> companion_key(std::string_view text, bool shared_uni
   return PrimitiveKey{*kind, *index};
 }
 
-PcbResult<void> read_companion_stream(const OleInventory& inventory, std::string_view name, bool shared_union,
+PcbResult<void> read_companion_stream(const InventoryCaseIndex& inventory, std::string_view name, bool shared_union,
                                       CompanionTable& table, std::uint64_t& left_out) {
   const std::string header_path = std::string(name) + "/Header";
   const std::string data_path = std::string(name) + "/Data";
-  const auto header = inventory.stream_bytes(header_path);
-  const auto data = inventory.stream_bytes(data_path);
+  // The exact path first, then one that differs only in letter case.
+  auto bytes_at = [&](const std::string& path) -> std::optional<std::string_view> {
+    const InventoryStream* stream = find_inventory_stream(inventory, path);
+    if (stream == nullptr) return std::nullopt;
+    return stream->view();
+  };
+  const auto header = bytes_at(header_path);
+  const auto data = bytes_at(data_path);
   if (!header && !data) return {};
   std::uint32_t count = 0;
   if (header) {
@@ -111,7 +117,7 @@ double reduced_degrees(double value) {
 
 PcbResult<ExtractionCompanions> read_extraction_companions(const PcbDocument& board) {
   ExtractionCompanions companions;
-  const OleInventory& inventory = board.inventory();
+  const InventoryCaseIndex inventory = build_inventory_case_index(board.inventory());
   auto shared = read_companion_stream(inventory, "SharedUnion", true, companions.shared_union,
                                       companions.records_left_out);
   if (!shared) return std::unexpected(std::move(shared.error()));

@@ -46,7 +46,7 @@ TEST(ExtractionCompanions, RecordsAreGroupedByThePrimitiveTheyName) {
       {"SharedUnion/Header", u32(3)},
       {"SharedUnion/Data", framed(a) + framed(orphan) + framed(b)},
       {"CustomMaskShapes/Header", "\x01\x00"s},  // a short header supplies only its bytes
-      {"CustomMaskShapes/Data", framed(mask)},
+      {"custommaskshapes/data", framed(mask)},     // found ignoring case
   });
   const ExtractionCompanions& c = read.companions;
   ASSERT_EQ(c.shared_union.size(), 1u);
