@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/bytes.hpp"
+#include "pcb/fuzz_streams.hpp"
 #include "pcb/pcbdoc.hpp"
 #include "pcb/record_access.hpp"
 #include "pcb/text_codec.hpp"
@@ -40,15 +40,7 @@ void check_property_text(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  auto inventory = std::make_shared<OleInventory>();
-  while (input.size() >= 3) {
-    const auto selector = static_cast<std::uint8_t>(input[0]);
-    const std::size_t length = std::min<std::size_t>(norvex::core::load_le<std::uint16_t>(input.data() + 1), input.size() - 3);
-    const std::string path =
-        std::string(kSections[(selector >> 1) % kSections.size()]) + ((selector & 1) != 0 ? "/Header" : "/Data");
-    inventory->add_stream(path, std::string(input.substr(3, length)));
-    input.remove_prefix(3 + length);
-  }
+  auto inventory = norvex::pcb::fuzzing::inventory_from_chunks(input, kSections);
 
   auto document = parse_pcbdoc(inventory);
   if (!document) return 0;

@@ -5,6 +5,8 @@
 
 #include "core/bytes.hpp"
 #include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+#include "pcb/properties.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::pcb::extraction {
@@ -48,32 +50,93 @@ std::pair<double, double> footprint_point(const FootprintPlacement& placement, d
   return {fx, fy};
 }
 
-PcbResult<std::int32_t> truncate_footprint_coordinate(double value, std::string_view field) {
-  if (!std::isfinite(value)) {
+PcbResult<std::int32_t> truncate_footprint_coordinate(double value, std::string_view field,
+                                                      std::optional<std::uint8_t> object_id) {
+  const double truncated = std::trunc(value);
+  const bool finite = std::isfinite(value);
+  if (!finite || truncated < -2147483648.0 || truncated > 2147483647.0) {
     PcbErrorContext context;
     context.operation = "extract footprint geometry";
     context.field = std::string(field);
+    if (object_id) context.record_type = *object_id;
     return std::unexpected(make_pcb_error(PcbErrorKind::InvalidValue, std::move(context),
-                                          "footprint coordinate cannot be converted to an integer"));
-  }
-  const double truncated = std::trunc(value);
-  if (truncated <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
-    return std::numeric_limits<std::int32_t>::min();
-  }
-  if (truncated >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-    return std::numeric_limits<std::int32_t>::max();
+                                          finite ? "footprint coordinate is outside the 32-bit range"
+                                                 : "footprint coordinate cannot be converted to an integer"));
   }
   return static_cast<std::int32_t>(truncated);
 }
 
 PcbResult<std::pair<std::int32_t, std::int32_t>> to_footprint_coordinates(const FootprintPlacement& placement,
-                                                                          std::int32_t x, std::int32_t y) {
+                                                                          std::int32_t x, std::int32_t y,
+                                                                          std::optional<std::uint8_t> object_id) {
   const auto [fx, fy] = footprint_point(placement, x, y);
-  auto ix = truncate_footprint_coordinate(fx, "x");
+  auto ix = truncate_footprint_coordinate(fx, "x", object_id);
   if (!ix) return std::unexpected(std::move(ix.error()));
-  auto iy = truncate_footprint_coordinate(fy, "y");
+  auto iy = truncate_footprint_coordinate(fy, "y", object_id);
   if (!iy) return std::unexpected(std::move(iy.error()));
   return std::pair(*ix, *iy);
+}
+
+double footprint_angle(double angle, const FootprintPlacement& placement) {
+  double d = angle - placement.rotation;
+  if (placement.mirrored) d = -d;
+  double r = std::fmod(d, 360.0);
+  if (r < 0) r += 360.0;
+  if (r == 0) r = 0.0;  // -0 becomes +0
+  return r;
+}
+
+PcbResult<void> transform_extended_vertices(std::string& out, std::string_view vertices,
+                                            const FootprintPlacement& placement, bool swap_angles,
+                                            bool normalize_arc_flags, std::optional<std::uint8_t> object_id) {
+  constexpr std::size_t kVertex = 37;
+  const std::size_t count = vertices.size() / kVertex;
+  platform::check_invariant(count >= 1, "extended outlines hold at least their closing vertex");
+  const std::size_t start = out.size();
+  core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(count - 1));
+  // Moves the i32 pair at `offset` of the vertex that starts at `at`.
+  auto move_pair = [&](std::size_t at, std::size_t offset) -> PcbResult<void> {
+    char* p = out.data() + at + offset;
+    auto moved = to_footprint_coordinates(placement, core::load_le<std::int32_t>(p),
+                                          core::load_le<std::int32_t>(p + 4), object_id);
+    if (!moved) return std::unexpected(std::move(moved.error()));
+    core::store_le<std::int32_t>(p, moved->first);
+    core::store_le<std::int32_t>(p + 4, moved->second);
+    return {};
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = out.size();
+    out.append(vertices.substr(kVertex * i, kVertex));
+    const bool arc = out[at] != 0;
+    if (normalize_arc_flags) out[at] = arc ? 1 : 0;
+    auto moved = move_pair(at, 1);
+    if (moved && arc) moved = move_pair(at, 9);
+    if (!moved) {
+      out.resize(start);
+      return moved;
+    }
+    if (!arc) continue;
+    char* v = out.data() + at;
+    const double start_angle = footprint_angle(core::load_le<double>(v + 21), placement);
+    const double end_angle = footprint_angle(core::load_le<double>(v + 29), placement);
+    core::store_le<double>(v + 21, swap_angles ? end_angle : start_angle);
+    core::store_le<double>(v + 29, swap_angles ? start_angle : end_angle);
+  }
+  return {};
+}
+
+PcbLayer mirror_layer_through_pairs(PcbLayer layer, bool mirrored, const LayerFlipPairs* layer_pairs) {
+  if (!mirrored || layer_pairs == nullptr || layer_pairs->legacy.empty()) return layer;
+  const auto byte = legacy_layer_byte(layer);
+  if (!byte) return layer;
+  const auto partner = layer_pairs->legacy.find(*byte);
+  if (partner == layer_pairs->legacy.end()) return layer;
+  return decode_legacy_layer(partner->second);
+}
+
+std::optional<std::string> upper_trimmed_text(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  return core::ascii_upper(trim_ascii_space(*text));
 }
 
 void transform_binary64_vertices(std::string& out, std::string_view vertices, const FootprintPlacement& placement) {

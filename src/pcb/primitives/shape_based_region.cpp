@@ -44,50 +44,72 @@ PcbError closing_vertex_overflow_error(ShapeBasedKind kind, const PcbErrorContex
 PcbResult<ShapeBasedRegionPrimitive> decode_shape_based_region(const PrimitiveFrame& frame,
                                                                const PcbErrorContext& context,
                                                                std::uint64_t record_index) {
-  static constexpr FrameCheckNames kNames{PrimitiveKind::Region, "physical primitive is not Region",
-                                          "framed ShapeBasedRegion lost its required main subrecord",
-                                          "shape_based_region_main_payload", false};
-  const PcbErrorContext base = shape_based_context(ShapeBasedKind::Region, context, record_index);
-  if (auto checked = check_primitive_frame(frame, base, kNames); !checked) {
+  return decode_shape_based_contour(frame, context, record_index, ShapeBasedKind::Region, nullptr);
+}
+
+PcbResult<ShapeBasedRegionPrimitive> decode_shape_based_contour(const PrimitiveFrame& frame,
+                                                                const PcbErrorContext& context,
+                                                                std::uint64_t record_index, ShapeBasedKind kind,
+                                                                std::string_view* property_nul) {
+  const bool is_region = kind == ShapeBasedKind::Region;
+  static constexpr FrameCheckNames kRegionNames{PrimitiveKind::Region, "physical primitive is not Region",
+                                                "framed ShapeBasedRegion lost its required main subrecord",
+                                                "shape_based_region_main_payload", false};
+  static constexpr FrameCheckNames kBodyNames{PrimitiveKind::ComponentBody, "physical primitive is not ComponentBody",
+                                              "framed ShapeBasedComponentBody lost its required main subrecord",
+                                              "shape_based_component_body_main_payload", false};
+  const PcbErrorContext base = shape_based_context(kind, context, record_index);
+  if (auto checked = check_primitive_frame(frame, base, is_region ? kRegionNames : kBodyNames); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
+  const std::string_view name = shape_based_kind_name(kind);
+  const std::string prefix = is_region ? "shape_based_region" : "shape_based_component_body";
+  auto field = [&](std::string_view suffix) { return fmt::format("{}_{}", prefix, suffix); };
   ShapeBasedRegionPrimitive region;
   region.record = frame.bytes;
   region.payload = first_subrecord_payload(frame.bytes);
   region.byte_offset = frame.offset;
   const std::string_view payload = region.payload;
   const std::uint64_t payload_at = frame.offset + 5;
-  static constexpr ContourRecordNames kHead{"ShapeBasedRegion", "shape_based_region",
-                                            "PCB property-length prefix is truncated"};
-  auto head = read_contour_record_head(payload, frame.offset, base, kHead, false);
+  const ContourRecordNames head_names{name, prefix, "PCB property-length prefix is truncated"};
+  auto head = read_contour_record_head(payload, frame.offset, base, head_names, false);
   if (!head) return std::unexpected(std::move(head.error()));
   region.header = decode_primitive_header(payload);
   region.hole_count = head->hole_count;
   region.properties = *head->properties;
-  const std::size_t count_at = 22 + region.properties.size();
+  std::size_t count_at = 22 + region.properties.size();
+  // A NUL after a property text that does not end in one belongs to the record.
+  if (property_nul != nullptr) {
+    *property_nul = {};
+    if (payload.size() > count_at && payload[count_at] == '\0' &&
+        (region.properties.empty() || region.properties.back() != '\0')) {
+      *property_nul = payload.substr(count_at, 1);
+      ++count_at;
+    }
+  }
   const std::size_t outline_at = count_at + 4;
   if (payload.size() < outline_at) {
     return std::unexpected(contour_truncated_error(base, saturating_offset(payload_at, count_at),
-                                                   "shape_based_region_outline_count",
-                                                   "ShapeBasedRegion outline-count prefix is truncated"));
+                                                   field("outline_count"),
+                                                   fmt::format("{} outline-count prefix is truncated", name)));
   }
   region.outline_count = core::load_le<std::uint32_t>(payload.data() + count_at);
   const std::uint64_t outline_offset = saturating_offset(payload_at, outline_at);
   if (region.outline_count == std::numeric_limits<std::uint32_t>::max()) {
-    return std::unexpected(closing_vertex_overflow_error(ShapeBasedKind::Region, context, record_index, outline_offset,
-                                                         "shape_based_region_outline_vertices"));
+    return std::unexpected(closing_vertex_overflow_error(kind, context, record_index, outline_offset,
+                                                         field(is_region ? "outline_vertices" : "outline_count")));
   }
   // N + 1 vertices of 37 bytes, the last one closing the outline.
   const std::size_t whole_vertices = (payload.size() - outline_at) / kExtendedVertexSize;
   if (region.outline_count >= whole_vertices) {
-    return std::unexpected(contour_truncated_error(base, outline_offset, "shape_based_region_outline_vertices",
-                                                   "ShapeBasedRegion extended outline exceeds the physical payload"));
+    return std::unexpected(contour_truncated_error(base, outline_offset, field("outline_vertices"),
+                                                   fmt::format("{} extended outline exceeds the physical payload", name)));
   }
   const std::size_t outline_end =
       outline_at + kExtendedVertexSize * (static_cast<std::size_t>(region.outline_count) + 1);
   region.extended_outline = payload.substr(outline_at, outline_end - outline_at);
-  auto holes_end = walk_binary64_holes(payload, outline_end, region.hole_count, payload_at,
-                                       "shape_based_region_hole_count", "shape_based_region_hole_vertices", base);
+  auto holes_end = walk_binary64_holes(payload, outline_end, region.hole_count, payload_at, field("hole_count"),
+                                       field("hole_vertices"), base);
   if (!holes_end) return std::unexpected(std::move(holes_end.error()));
   region.hole_block = payload.substr(outline_end, *holes_end - outline_end);
   region.contour_span = payload.substr(count_at, *holes_end - count_at);

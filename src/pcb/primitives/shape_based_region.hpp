@@ -37,6 +37,14 @@ enum class ShapeBasedKind : std::uint8_t { Region, ComponentBody };
 // kind's object id, the offset and the field.
 PcbError shape_based_record_error(ShapeBasedKind kind, const PcbErrorContext& context, std::uint64_t record_index,
                                   std::uint64_t byte_offset, std::string_view field, std::string_view message);
+// The shared decoder of both shape-based kinds (a ShapeBasedComponentBody shares the Region's
+// layout). With `property_nul`, a NUL right after a property text that is empty or does not
+// end in NUL belongs to the record and is returned there.
+PcbResult<ShapeBasedRegionPrimitive> decode_shape_based_contour(const PrimitiveFrame& frame,
+                                                                const PcbErrorContext& context,
+                                                                std::uint64_t record_index, ShapeBasedKind kind,
+                                                                std::string_view* property_nul);
+
 // "{kind} outline count plus closing vertex overflows".
 PcbError closing_vertex_overflow_error(ShapeBasedKind kind, const PcbErrorContext& context, std::uint64_t record_index,
                                        std::uint64_t byte_offset, std::string_view field);
