@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "core/bytes.hpp"
 #include "core/error_text.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
@@ -82,33 +83,25 @@ IntLibResult<std::string> inflate_payload(std::string_view data, std::string_vie
 // A reader of the cross-reference layout; every read past the end fails alike.
 class CrossReferenceCursor {
  public:
-  explicit CrossReferenceCursor(std::string_view data) : data_(data) {}
+  explicit CrossReferenceCursor(std::string_view data) : bytes_(data) {}
 
-  std::optional<std::uint32_t> u32() {
-    if (data_.size() - pos_ < 4) return std::nullopt;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(data_.data() + pos_);
-    pos_ += 4;
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  }
+  std::optional<std::uint32_t> u32() { return bytes_.u32(); }
 
   // A u32 byte count n, then n bytes: a length byte L and min(L, n - 1) bytes of text.
   std::optional<std::string> text() {
-    const auto n = u32();
+    const auto n = bytes_.u32();
     if (!n) return std::nullopt;
     if (*n == 0) return std::string();
-    if (data_.size() - pos_ < *n) return std::nullopt;
-    const std::string_view field = data_.substr(pos_, *n);
-    pos_ += *n;
-    const std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(field[0]), field.size() - 1);
-    return decode_windows_1252(field.substr(1, length));
+    const auto field = bytes_.take(*n);
+    if (!field) return std::nullopt;
+    const std::size_t length = std::min<std::size_t>(static_cast<unsigned char>((*field)[0]), field->size() - 1);
+    return decode_windows_1252(field->substr(1, length));
   }
 
-  std::size_t remaining() const { return data_.size() - pos_; }
+  std::size_t remaining() const { return bytes_.remaining(); }
 
  private:
-  std::string_view data_;
-  std::size_t pos_ = 0;
+  ByteReader bytes_;
 };
 
 std::optional<std::vector<IntLibComponent>> parse_cross_reference(std::string_view payload) {

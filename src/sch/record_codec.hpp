@@ -19,6 +19,15 @@ namespace norvex::sch {
 // (1 binary, anything else text) and the payload. A text payload ends in a NUL.
 
 inline constexpr std::uint32_t kMaxRecordPayload = 0xFFFFFF;
+// The first payload byte of an embedded file's frame.
+inline constexpr std::uint8_t kEmbeddedFileMarker = 0xD0;
+
+// The payload length of the frame at `pos` whose header word is `header`: its low 24 bits, or
+// the whole word for an embedded file (mode byte 1, then the marker, a name of n bytes and a
+// u32 size) whose size plus n + 6 has run into the mode byte.
+std::uint64_t frame_payload_length(std::string_view stream, std::size_t pos, std::uint32_t header);
+// The offset just after the first `count` complete frames; none when the stream ends first.
+std::optional<std::size_t> offset_after_frames(std::string_view stream, std::uint64_t count);
 
 struct BinaryRecord {
   std::string bytes;

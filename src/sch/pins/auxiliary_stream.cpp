@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "sch/pins/le_bytes.hpp"
+#include "core/bytes.hpp"
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
@@ -25,19 +25,6 @@ SchError binary_header_error() {
   return malformed_record_at(kAuxiliaryStream, 0, 4, "binary header runs past its record");
 }
 
-void push_le32(std::string& out, std::uint32_t value) { push_le(out, value, 4); }
-
-// Whether the frame word at `pos` is the over-long form that counts the whole word as the
-// body length (records of 16 MiB or more).
-bool whole_word_is_length(std::string_view bytes, std::size_t pos, std::uint32_t word) {
-  const std::size_t size = bytes.size();
-  if (pos + 5 >= size || byte_at(bytes, pos + 4) != kRowMarker) return false;
-  const std::size_t n = byte_at(bytes, pos + 5);
-  if (size < 4 || size - 4 < pos + n + 6) return false;
-  const std::uint32_t compressed = read_le32(bytes, pos + 6 + n);
-  return word == static_cast<std::uint32_t>(compressed + n + 6);
-}
-
 // Fills `framed` and gives true when the record yields a row; false when it has none.
 SchResult<bool> decode_auxiliary_row(std::string_view bytes, std::size_t p,
                                      std::uint64_t body_length, std::uint64_t ordinal,
@@ -50,14 +37,14 @@ SchResult<bool> decode_auxiliary_row(std::string_view bytes, std::size_t p,
         malformed_record_at(kAuxiliaryStream, ordinal, p, "binary record body is too short"));
   }
   if (p + 5 >= size) return false;
-  const std::uint64_t n = byte_at(bytes, p + 5);
+  const std::uint64_t n = static_cast<std::uint8_t>(bytes[p + 5]);
   const std::uint64_t end = p + 4 + body_length;
   if (end < p + 10 + n) {
     return std::unexpected(
         malformed_record_at(kAuxiliaryStream, ordinal, p + 6, "name exceeds framed record body"));
   }
   if (size < p + 10 + n) return false;
-  const std::uint64_t compressed = read_le32(bytes, p + 6 + n);
+  const std::uint64_t compressed = core::read_le_zero_padded<std::uint32_t>(bytes, p + 6 + n);
   // The one-byte name form frames one byte more than it holds; the next row follows the
   // compressed bytes directly.
   const bool byte_name = byte_name_form && n == 1 && body_length == compressed + n + 7;
@@ -67,7 +54,7 @@ SchResult<bool> decode_auxiliary_row(std::string_view bytes, std::size_t p,
   }
   const auto name_bytes = bytes.substr(p + 6, n);
   if (byte_name) {
-    framed.byte_name = byte_at(name_bytes, 0);
+    framed.byte_name = static_cast<std::uint8_t>(name_bytes[0]);
     *next_position = std::min(size, p + 10 + n + compressed);
   }
   framed.row.name = core::decode_windows_1252(name_bytes);
@@ -141,16 +128,16 @@ SchResult<std::string> encode_auxiliary_stream(std::string_view header_name,
   }
   std::string out;
   out.reserve(header.size() + 5 + total);
-  push_le32(out, static_cast<std::uint32_t>(header.size() + 1));
+  core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(header.size() + 1));
   out += header;
   out.push_back(0);
   for (const EncodedRow& row : encoded) {
     const std::uint32_t framed = static_cast<std::uint32_t>(row.name.size() + row.compressed().size() + 6);
-    push_le32(out, framed + 0x01000000U);
+    core::append_le<std::uint32_t>(out, framed + 0x01000000U);
     out.push_back(static_cast<char>(kRowMarker));
     out.push_back(static_cast<char>(row.name.size()));
     out += row.name;
-    push_le32(out, static_cast<std::uint32_t>(row.compressed().size()));
+    core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(row.compressed().size()));
     out += row.compressed();
   }
   return out;
@@ -175,7 +162,7 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
     header.consumed = size;
     return header;
   }
-  const std::uint32_t word = read_le32(bytes, 0);
+  const std::uint32_t word = core::read_le_zero_padded<std::uint32_t>(bytes, 0);
   const std::uint32_t mode = word >> 24;
   std::uint64_t body = word & 0xFFFFFF;
 
@@ -183,7 +170,7 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
     binary_mode = false;
     const std::uint64_t record = body + 4;
     const bool complete = record <= size;
-    if (complete && body > 0 && byte_at(bytes, record - 1) == 0) {
+    if (complete && body > 0 && static_cast<std::uint8_t>(bytes[record - 1]) == 0) {
       header.header_terminated = true;
     } else {
       header.findings.push_back(AuxiliaryFinding::HeaderNotPlainText);
@@ -229,19 +216,19 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
 
   binary_mode = true;
   header.findings.push_back(AuxiliaryFinding::HeaderNotPlainText);
-  if (whole_word_is_length(bytes, 0, word)) body = word;
+  body = frame_payload_length(bytes, 0, word);
   const std::uint64_t record = body + 4;
   if (record > size) {
     header.consumed = size;
     return header;
   }
   if (body < 2) return std::unexpected(binary_header_error());
-  const std::size_t n = byte_at(bytes, 5);
+  const std::size_t n = static_cast<std::uint8_t>(bytes[5]);
   if (body < n + 6) return std::unexpected(binary_header_error());
   if (core::decode_windows_1252(bytes.substr(6, n)) != expected_name) {
     header.findings.push_back(AuxiliaryFinding::HeaderNameMismatch);
   }
-  header.weight = static_cast<std::int32_t>(read_le32(bytes, 6 + n));
+  header.weight = static_cast<std::int32_t>(core::read_le_zero_padded<std::uint32_t>(bytes, 6 + n));
   if (header.weight < 0) header.findings.push_back(AuxiliaryFinding::WeightNegative);
   header.consumed = static_cast<std::size_t>(record);
   return header;
@@ -261,7 +248,7 @@ SchResult<std::vector<FramedAuxiliaryRow>> decode_auxiliary_rows(
       pos = size;
       break;
     }
-    const std::uint32_t word = read_le32(bytes, pos);
+    const std::uint32_t word = core::read_le_zero_padded<std::uint32_t>(bytes, pos);
     std::uint64_t body = word & 0xFFFFFF;
     if ((word >> 24) != 1) {
       binary_mode = false;
@@ -269,15 +256,14 @@ SchResult<std::vector<FramedAuxiliaryRow>> decode_auxiliary_rows(
       continue;
     }
     binary_mode = true;
-    if (whole_word_is_length(bytes, pos, word)) {
-      body = word;
-    } else if (body == 0) {
+    body = frame_payload_length(bytes, static_cast<std::size_t>(pos), word);
+    if (body == 0) {
       return std::unexpected(malformed_record_at(
           kAuxiliaryStream, static_cast<std::uint64_t>(slot), pos,
           "binary row has no body (ReadByte reads past it)"));
     }
     std::uint64_t next = std::min(size, pos + 4 + body);
-    if (pos + 4 < size && byte_at(bytes, pos + 4) == kRowMarker) {
+    if (pos + 4 < size && static_cast<std::uint8_t>(bytes[pos + 4]) == kRowMarker) {
       FramedAuxiliaryRow framed;
       auto found = decode_auxiliary_row(bytes, pos, body, static_cast<std::uint64_t>(slot),
                                         stream_name, budget, byte_name_form, &next, framed);

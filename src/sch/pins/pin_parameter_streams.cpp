@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "core/unicode_text.hpp"
+#include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/pins/auxiliary_stream.hpp"
 #include "sch/record_codec.hpp"
@@ -159,7 +160,7 @@ std::vector<AuxiliaryRow> pin_parameter_rows(PinParameterKind kind, const std::v
       }
     }
     if (text.empty()) continue;
-    rows.push_back(AuxiliaryRow{std::to_string(k), prefix_byte_count(utf16le_bytes(text)), std::nullopt});
+    rows.push_back(AuxiliaryRow{std::to_string(k), prefix_byte_count(core::utf8_to_utf16le_bytes(text)), std::nullopt});
   }
   return rows;
 }

@@ -107,7 +107,7 @@ TEST(EditedTextFrames, TextIsDecodedAndRewrittenWhereItWasStored) {
   SchRecord frame = parsed("|RECORD=28|Text=one~1t~2o ~~|%UTF8%Text=one~1t~2\xC3\xB6 ~~|FontID=70000");
   TextFrameRecord& r = *frame.get_if<V::TextFrame>();
   EXPECT_EQ(r.text, "one\nt|\xC3\xB6 ~");
-  EXPECT_EQ(r.text_utf16, (std::vector<std::uint16_t>{'o', 'n', 'e', '\r', '\n', 't', '|', 0xF6, ' ', '~'}));
+  EXPECT_EQ(r.text_utf16, (std::u16string{u'o', u'n', u'e', u'\r', u'\n', u't', u'|', 0xF6, u' ', u'~'}));
   EXPECT_EQ(r.font_id, 4464);
   r.text = "new\nline";
   EXPECT_EQ(written(frame), "|RECORD=28|Text=one~1t~2o ~~|FontID=70000|%UTF8%Text=new~1line");

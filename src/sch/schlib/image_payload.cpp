@@ -9,29 +9,23 @@
 #include <limits>
 #include <vector>
 
+#include "core/bytes.hpp"
+
 namespace norvex::sch::schlib {
 namespace {
 
 std::uint8_t byte_at(std::string_view b, std::size_t i) { return static_cast<std::uint8_t>(b[i]); }
 
-std::uint16_t le16(std::string_view b, std::size_t i) {
-  return static_cast<std::uint16_t>(byte_at(b, i) | (byte_at(b, i + 1) << 8));
+// Numbers at offsets the caller has checked.
+template <class T>
+T le(std::string_view b, std::size_t i) {
+  return core::load_le<T>(b.data() + i);
 }
-std::uint32_t le32(std::string_view b, std::size_t i) {
-  return static_cast<std::uint32_t>(byte_at(b, i)) | (static_cast<std::uint32_t>(byte_at(b, i + 1)) << 8) |
-         (static_cast<std::uint32_t>(byte_at(b, i + 2)) << 16) | (static_cast<std::uint32_t>(byte_at(b, i + 3)) << 24);
+template <class T>
+T be(std::string_view b, std::size_t i) {
+  return core::load_be<T>(b.data() + i);
 }
-std::uint32_t le24(std::string_view b, std::size_t i) {
-  return static_cast<std::uint32_t>(byte_at(b, i)) | (static_cast<std::uint32_t>(byte_at(b, i + 1)) << 8) |
-         (static_cast<std::uint32_t>(byte_at(b, i + 2)) << 16);
-}
-std::uint16_t be16(std::string_view b, std::size_t i) {
-  return static_cast<std::uint16_t>((byte_at(b, i) << 8) | byte_at(b, i + 1));
-}
-std::uint32_t be32(std::string_view b, std::size_t i) {
-  return (static_cast<std::uint32_t>(byte_at(b, i)) << 24) | (static_cast<std::uint32_t>(byte_at(b, i + 1)) << 16) |
-         (static_cast<std::uint32_t>(byte_at(b, i + 2)) << 8) | static_cast<std::uint32_t>(byte_at(b, i + 3));
-}
+std::uint32_t le24(std::string_view b, std::size_t i) { return core::read_le_zero_padded<std::uint32_t>(b.substr(i, 3), 0); }
 
 bool starts_with_bytes(std::string_view b, std::size_t at, std::string_view prefix) {
   return b.size() >= at && b.size() - at >= prefix.size() && b.substr(at, prefix.size()) == prefix;
@@ -158,8 +152,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> svg_size(std::string_view
 std::optional<std::pair<std::uint32_t, std::uint32_t>> tiff_size(std::string_view b) {
   const std::size_t n = b.size();
   const bool little = byte_at(b, 0) == 0x49;
-  auto u16 = [&](std::uint64_t at) { return little ? le16(b, at) : be16(b, at); };
-  auto u32 = [&](std::uint64_t at) { return little ? le32(b, at) : be32(b, at); };
+  auto u16 = [&](std::uint64_t at) { return little ? le<std::uint16_t>(b, at) : be<std::uint16_t>(b, at); };
+  auto u32 = [&](std::uint64_t at) { return little ? le<std::uint32_t>(b, at) : be<std::uint32_t>(b, at); };
   if (n < 8) return std::nullopt;
   const std::uint64_t directory = u32(4);
   if (directory + 2 > n) return std::nullopt;
@@ -212,12 +206,12 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> jpeg_size(std::string_vie
       continue;
     }
     if (i + 3 > n) return std::nullopt;
-    const std::size_t length = be16(b, i + 1);
+    const std::size_t length = be<std::uint16_t>(b, i + 1);
     if (length < 2 || i + 1 + length > n) return std::nullopt;
     if (is_start_of_frame(marker)) {
       if (length < 7) return std::nullopt;
-      const std::uint32_t width = be16(b, i + 6);
-      const std::uint32_t height = be16(b, i + 4);
+      const std::uint32_t width = be<std::uint16_t>(b, i + 6);
+      const std::uint32_t height = be<std::uint16_t>(b, i + 4);
       if (width == 0 || height == 0) return std::nullopt;
       return std::pair{width, height};
     }
@@ -229,20 +223,20 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> jpeg_size(std::string_vie
 std::optional<std::pair<std::uint32_t, std::uint32_t>> webp_size(std::string_view b) {
   const std::size_t n = b.size();
   if (n < 20 || !starts_with_bytes(b, 0, "RIFF") || !starts_with_bytes(b, 8, "WEBP")) return std::nullopt;
-  const std::uint64_t riff = le32(b, 4);
+  const std::uint64_t riff = le<std::uint32_t>(b, 4);
   if (riff + 8 > n || !starts_with_bytes(b, 12, "VP8")) return std::nullopt;
-  const std::uint32_t chunk = le32(b, 16);
+  const std::uint32_t chunk = le<std::uint32_t>(b, 16);
   switch (b[15]) {
     case ' ': {
       if (riff < 22 || chunk < 10 || !starts_with_bytes(b, 23, "\x9D\x01\x2A")) return std::nullopt;
-      const std::uint32_t width = le16(b, 26) & 0x3FFF;
-      const std::uint32_t height = le16(b, 28) & 0x3FFF;
+      const std::uint32_t width = le<std::uint16_t>(b, 26) & 0x3FFF;
+      const std::uint32_t height = le<std::uint16_t>(b, 28) & 0x3FFF;
       if (width == 0 || height == 0) return std::nullopt;
       return std::pair{width, height};
     }
     case 'L': {
       if (riff < 17 || chunk < 5 || byte_at(b, 20) != 0x2F) return std::nullopt;
-      const std::uint32_t v = le32(b, 21);
+      const std::uint32_t v = le<std::uint32_t>(b, 21);
       return std::pair{(v & 0x3FFF) + 1, ((v >> 14) & 0x3FFF) + 1};
     }
     case 'X':
@@ -255,7 +249,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> webp_size(std::string_vie
 
 bool png_header_ok(std::string_view n) {
   return n.size() >= 33 && starts_with_bytes(n, 8, std::string_view("\x00\x00\x00\x0DIHDR", 8)) &&
-         be32(n, 16) != 0 && be32(n, 20) != 0;
+         be<std::uint32_t>(n, 16) != 0 && be<std::uint32_t>(n, 20) != 0;
 }
 
 bool native_matches_class(std::string_view native, std::string_view class_name, ImageFormat class_format) {
@@ -263,7 +257,7 @@ bool native_matches_class(std::string_view native, std::string_view class_name, 
   if (class_name == "TMetafile") {
     if (format == ImageFormat::Emf) {
       if (native.size() < 88 || !starts_with_bytes(native, 40, " EMF")) return false;
-      const std::uint32_t announced = le32(native, 48);
+      const std::uint32_t announced = le<std::uint32_t>(native, 48);
       return announced >= 88 && announced <= native.size();
     }
     return format == ImageFormat::Wmf && native.size() >= 22;
@@ -279,7 +273,7 @@ bool native_matches_class(std::string_view native, std::string_view class_name, 
     case ImageFormat::Jpeg:
       return native.size() >= 4 && native.substr(native.size() - 2) == "\xFF\xD9";
     case ImageFormat::Gif:
-      return native.size() >= 10 && le16(native, 6) != 0 && le16(native, 8) != 0;
+      return native.size() >= 10 && le<std::uint16_t>(native, 6) != 0 && le<std::uint16_t>(native, 8) != 0;
     case ImageFormat::Svg: {
       pugi::xml_document doc;
       return parse_svg_document(native, doc);
@@ -303,7 +297,7 @@ std::optional<ImageFormat> detect_image_format(std::string_view b) {
   if (n >= 3 && starts_with_bytes(b, 0, "\xFF\xD8\xFF")) return ImageFormat::Jpeg;
   if (n >= 6 && (starts_with_bytes(b, 0, "GIF87a") || starts_with_bytes(b, 0, "GIF89a"))) return ImageFormat::Gif;
   if (n >= 4) {
-    const std::uint32_t first = le32(b, 0);
+    const std::uint32_t first = le<std::uint32_t>(b, 0);
     if (first == 1) return ImageFormat::Emf;
     if (first == 0x9AC6CDD7u) return ImageFormat::Wmf;
     if (n >= 12 && starts_with_bytes(b, 0, "RIFF") && starts_with_bytes(b, 8, "WEBP")) return ImageFormat::WebP;
@@ -338,15 +332,15 @@ std::expected<std::optional<BmpHeaderInfo>, SchError> validate_embedded_bmp(std:
   if (b.size() < 2 || !b.starts_with("BM")) return std::optional<BmpHeaderInfo>{};
   if (b.size() < 54) return std::unexpected(storage_error("embedded BMP header is truncated"));
   BmpHeaderInfo h;
-  h.bf_size = le32(b, 2);
-  h.bf_off_bits = le32(b, 10);
-  h.bi_size = le32(b, 14);
-  h.bi_width = static_cast<std::int32_t>(le32(b, 18));
-  h.bi_height = static_cast<std::int32_t>(le32(b, 22));
-  h.bi_planes = le16(b, 26);
-  h.bi_bit_count = le16(b, 28);
-  h.bi_compression = le32(b, 30);
-  h.bi_size_image = le32(b, 34);
+  h.bf_size = le<std::uint32_t>(b, 2);
+  h.bf_off_bits = le<std::uint32_t>(b, 10);
+  h.bi_size = le<std::uint32_t>(b, 14);
+  h.bi_width = static_cast<std::int32_t>(le<std::uint32_t>(b, 18));
+  h.bi_height = static_cast<std::int32_t>(le<std::uint32_t>(b, 22));
+  h.bi_planes = le<std::uint16_t>(b, 26);
+  h.bi_bit_count = le<std::uint16_t>(b, 28);
+  h.bi_compression = le<std::uint32_t>(b, 30);
+  h.bi_size_image = le<std::uint32_t>(b, 34);
 
   if (h.bi_size < 40 || h.bf_size < 54 || h.bf_size > b.size() ||
       std::uint64_t{h.bi_size} + 14 > h.bf_off_bits || h.bf_off_bits > h.bf_size) {
@@ -454,12 +448,12 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> sniff_image_format(std::s
     }
     case ImageFormat::Png:
       if (n < 24) return std::nullopt;
-      return std::pair{be32(b, 16), be32(b, 20)};
+      return std::pair{be<std::uint32_t>(b, 16), be<std::uint32_t>(b, 20)};
     case ImageFormat::Jpeg:
       return jpeg_size(b);
     case ImageFormat::Gif:
       if (n < 10) return std::nullopt;
-      return std::pair{std::uint32_t{le16(b, 6)}, std::uint32_t{le16(b, 8)}};
+      return std::pair{std::uint32_t{le<std::uint16_t>(b, 6)}, std::uint32_t{le<std::uint16_t>(b, 8)}};
     case ImageFormat::Svg:
       return svg_size(b);
     case ImageFormat::WebP:

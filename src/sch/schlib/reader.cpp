@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/record_codec.hpp"
@@ -14,7 +15,6 @@
 #include "sch/schlib/document_counter.hpp"
 #include "sch/schlib/file_format.hpp"
 #include "sch/schlib/model.hpp"
-#include "core/unicode_text.hpp"
 #include "sch/schlib/storage_rows.hpp"
 #include "sch/schlib/symbol_reader.hpp"
 #include "sch/record_common.hpp"
@@ -47,11 +47,7 @@ struct SectionPair {
 std::expected<std::vector<SectionPair>, SchError> read_binary_section_keys(std::string_view payload) {
   const auto past_end = [] { return container_error("SectionKeys", "binary field runs past its record"); };
   if (payload.size() < 5) return std::unexpected(past_end());
-  const std::uint32_t raw_count = static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[1])) |
-                                  (static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[2])) << 8) |
-                                  (static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[3])) << 16) |
-                                  (static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[4])) << 24);
-  const std::int32_t count = static_cast<std::int32_t>(raw_count);
+  const std::int32_t count = core::load_le<std::int32_t>(payload.data() + 1);
   std::vector<SectionPair> pairs;
   std::size_t at = 5;
   const auto read_text = [&]() -> std::expected<std::string, SchError> {
