@@ -1,7 +1,5 @@
 #include "core/intlib.hpp"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -12,6 +10,7 @@
 
 #include "core/bytes.hpp"
 #include "core/error_text.hpp"
+#include "core/inflate.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "platform/files.hpp"
@@ -24,7 +23,6 @@ namespace {
 
 constexpr std::string_view kCrossReferenceStream = "LibCrossRef.Txt";
 constexpr std::string_view kSourceFallbackName = "source.bin";
-constexpr std::size_t kInflateStep = 8192;
 
 template <class... F>
 struct Overloaded : F... {
@@ -44,40 +42,18 @@ IntLibResult<std::string> inflate_payload(std::string_view data, std::string_vie
   if (data.empty() || static_cast<unsigned char>(data[0]) != 0x78) {
     return std::unexpected(stream_problem(stream_name, "has an invalid zlib payload"));
   }
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return std::unexpected(stream_problem(stream_name, "has an invalid zlib payload"));
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(std::min<std::size_t>(data.size(), UINT32_MAX));
-  std::string out;
-  std::optional<IntLibError> failure;
-  for (;;) {
-    const std::size_t before = out.size();
-    out.resize(before + kInflateStep);
-    z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-    z.avail_out = static_cast<uInt>(kInflateStep);
-    const uInt in_before = z.avail_in;
-    const int rc = inflate(&z, Z_NO_FLUSH);
-    out.resize(before + (kInflateStep - z.avail_out));
-    if (rc == Z_STREAM_END) break;
-    if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR) {
-      failure = stream_problem(stream_name, "has an invalid zlib payload");
+  auto inflated = inflate_zlib(data, max_inflated_bytes, TruncatedStream::Fail);
+  if (inflated) return std::move(*inflated);
+  switch (inflated.error().kind) {
+    case InflateFailure::Kind::Truncated:
+      return std::unexpected(stream_problem(stream_name, "has a truncated zlib payload"));
+    case InflateFailure::Kind::TooLarge:
+      return std::unexpected(
+          stream_problem(stream_name, fmt::format("inflates to more than {} bytes", max_inflated_bytes)));
+    case InflateFailure::Kind::Invalid:
       break;
-    }
-    if (out.size() > max_inflated_bytes) {
-      failure = stream_problem(stream_name, fmt::format("inflates to more than {} bytes", max_inflated_bytes));
-      break;
-    }
-    if (z.avail_in == in_before && out.size() == before) {
-      failure = stream_problem(stream_name, "has a truncated zlib payload");
-      break;
-    }
   }
-  inflateEnd(&z);
-  if (failure) return std::unexpected(std::move(*failure));
-  if (out.size() > max_inflated_bytes) {
-    return std::unexpected(stream_problem(stream_name, fmt::format("inflates to more than {} bytes", max_inflated_bytes)));
-  }
-  return out;
+  return std::unexpected(stream_problem(stream_name, "has an invalid zlib payload"));
 }
 
 // A reader of the cross-reference layout; every read past the end fails alike.

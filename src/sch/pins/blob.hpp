@@ -29,20 +29,14 @@ struct BlobBudget {
   std::uint64_t total_used = 0;
 };
 
-// RFC 1950 check value; 1 for empty input.
-std::uint32_t adler32(std::string_view bytes);
-
 // A zlib stream (header, deflate data at level 6, Adler-32 trailer).
 SchResult<std::string> compress_blob(std::string_view bytes);
 
-// Checks the zlib header and trailer itself and inflates the deflate data between them.
-// Data cut short inside the deflate stream gives the bytes decoded so far; so does a stream
-// whose trailer is missing. Output beyond the budget fails with LimitExceeded.
-SchResult<std::string> decompress_blob(std::string_view data,
-                                                     const BlobContext& context,
-                                                     BlobBudget& budget);
+// Inflates a zlib stream. Data cut short inside the deflate stream gives the bytes decoded so
+// far; so does a stream whose trailer is missing. Output beyond the budget fails with
+// LimitExceeded.
+SchResult<std::string> decompress_blob(std::string_view data, const BlobContext& context, BlobBudget& budget);
 // The same under a fresh default budget.
-SchResult<std::string> decompress_blob(std::string_view data,
-                                                     const BlobContext& context);
+SchResult<std::string> decompress_blob(std::string_view data, const BlobContext& context);
 
 }  // namespace norvex::sch

@@ -99,14 +99,5 @@ TEST(Blob, StaysWithinBudget) {
   EXPECT_NE(second.error().structured().find("total_decompressed_blob_bytes"), std::string::npos);
 }
 
-TEST(Blob, Adler32) {
-  EXPECT_EQ(adler32({}), 1u);
-  const std::string text = "Wikipedia";
-  EXPECT_EQ(adler32(text), 0x11E60398u);
-  const std::string big(100000, '\xFF');  // many blocks of 5552 bytes
-  uLong reference = ::adler32(1, reinterpret_cast<const Bytef*>(big.data()), static_cast<uInt>(big.size()));
-  EXPECT_EQ(adler32(big), reference);
-}
-
 }  // namespace
 }  // namespace norvex::sch

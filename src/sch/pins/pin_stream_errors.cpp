@@ -7,9 +7,9 @@ SchError malformed_record_at(std::string_view stream, std::uint64_t record_index
   return SchError{SchError::MalformedRecord{std::string(stream), record_index, byte_offset, std::string(reason)}};
 }
 
-SchError decompression_error(std::string_view operation, std::optional<std::string> stream,
-                             std::optional<std::uint64_t> record_index, std::optional<std::string> field,
-                             platform::IoError source) {
+SchError zlib_stream_error(std::string_view operation, std::optional<std::string> stream,
+                           std::optional<std::uint64_t> record_index, std::optional<std::string> field,
+                           platform::IoError source) {
   return SchError{SchError::Decompression{std::string(operation), std::move(stream), record_index, std::move(field),
                                           std::move(source)}};
 }

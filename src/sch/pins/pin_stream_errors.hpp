@@ -10,12 +10,13 @@
 
 namespace norvex::sch {
 
-// Error constructors of the pin streams that carry a position or a cause.
+// Error constructors of the pin streams that carry a position or a cause. A zlib stream that
+// could not be compressed or decompressed is reported as a Decompression error either way.
 SchError malformed_record_at(std::string_view stream, std::uint64_t record_index, std::uint64_t byte_offset,
                              std::string_view reason);
-SchError decompression_error(std::string_view operation, std::optional<std::string> stream,
-                             std::optional<std::uint64_t> record_index, std::optional<std::string> field,
-                             platform::IoError source);
+SchError zlib_stream_error(std::string_view operation, std::optional<std::string> stream,
+                           std::optional<std::uint64_t> record_index, std::optional<std::string> field,
+                           platform::IoError source);
 SchError limit_exceeded_at(std::string_view resource, std::uint64_t actual, std::uint64_t limit,
                            std::optional<std::string> stream, std::optional<std::uint64_t> record_index,
                            std::optional<std::uint64_t> byte_offset);
