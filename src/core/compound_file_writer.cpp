@@ -290,12 +290,4 @@ CfbResult<std::string> CompoundFileTree::serialize() const {
   return out;
 }
 
-platform::IoResult<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  auto file = platform::create_new_file(path);
-  if (!file) return std::unexpected(file.error());
-  if (auto r = file->write_all(bytes); !r) return r;
-  if (auto r = file->sync(); !r) return r;
-  return file->close();
-}
-
 }  // namespace norvex::core

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <fmt/format.h>
 
-#include "core/compound_file_writer.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_file.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -63,21 +63,18 @@ StagedOutcome replace_file_staged(const std::filesystem::path& destination, std:
       return step_failure("create destination directory", folder, made.error());
     }
   }
-  std::optional<std::filesystem::path> staged;
-  for (int attempt = 0; attempt < kStagedNameTries && !staged; ++attempt) {
-    const std::uint64_t counter = g_staged_name_counter.fetch_add(1);
-    std::filesystem::path candidate = folder / staged_file_name(time_value, counter);
-    auto written = core::write_file_synced(candidate, bytes);
-    if (written) {
-      staged = std::move(candidate);
-    } else if (!written.error().is(platform::IoErrorKind::AlreadyExists)) {
-      return clean_staged_file(candidate, step_failure("write staged file", candidate, written.error()));
-    }
-  }
+  auto next_name = [time_value] { return staged_file_name(time_value, g_staged_name_counter.fetch_add(1)); };
+  auto staged = platform::write_staged_file(folder, {bytes}, next_name, kStagedNameTries);
   if (!staged) {
-    return step_failure("create unique staged file", destination,
-                        platform::IoError::simple(platform::IoErrorKind::AlreadyExists,
-                                                  "staged path retry limit reached"));
+    platform::StagingFailure& failure = staged.error();
+    if (failure.step == platform::StagingFailure::Step::Exhausted) {
+      return step_failure("create unique staged file", destination,
+                          platform::IoError::simple(platform::IoErrorKind::AlreadyExists,
+                                                    "staged path retry limit reached"));
+    }
+    // A staged file that could not be removed is the more urgent news: a stray file was left.
+    if (failure.cleanup_error) return step_failure("clean staged file", failure.path, *failure.cleanup_error);
+    return step_failure("write staged file", failure.path, failure.error);
   }
   auto read_back = platform::read_file(*staged);
   if (!read_back) return clean_staged_file(*staged, step_failure("read staged file", *staged, read_back.error()));
