@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/error_text.hpp"
+#include "core/overloaded.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "platform/staged_file.hpp"
@@ -18,15 +19,10 @@ std::atomic<std::uint64_t> attempt_counter{0};
 
 constexpr int kMaxAttempts = 64;
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-
 }  // namespace
 
 std::string StagedOutputError::message() const {
-  return std::visit(Overloaded{
+  return std::visit(core::Overloaded{
                         [](const Io& e) { return fmt::format("{} failed: {}", e.operation, e.error.display()); },
                         [](const OutputExists&) { return std::string("output already exists"); },
                         [](const TemporaryNameExhausted&) { return std::string("could not reserve a staged output name"); },
@@ -35,7 +31,7 @@ std::string StagedOutputError::message() const {
 }
 
 std::string StagedOutputError::structured() const {
-  return std::visit(Overloaded{
+  return std::visit(core::Overloaded{
                         [](const Io& e) {
                           return "Io(" + core::quote_text(e.operation) + ", " + core::io_error_form(e.error) + ")";
                         },

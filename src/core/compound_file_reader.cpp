@@ -1,7 +1,5 @@
 #include "core/compound_file_reader.hpp"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -387,38 +385,6 @@ std::vector<std::string> CompoundFile::list_entries(bool streams, bool storages)
     if (!reached) continue;
     if ((streams && entry.object_type == kObjectStream) || (storages && entry.object_type == kObjectStorage)) {
       out.push_back(entry.path);
-    }
-  }
-  return out;
-}
-
-std::string fold_compound_path(std::string_view path) {
-  std::string out(path);
-  const bool ascii = std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
-    for (char& c : out) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-  }
-  out.clear();
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(path.data());
-  const auto length = static_cast<std::int32_t>(path.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    const std::int32_t start = i;
-    if (bytes[i] < 0x80) {
-      const char c = static_cast<char>(bytes[i++]);
-      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    const char32_t upper = c < 0 ? 0 : upper_if_single_bmp(static_cast<char32_t>(c));
-    if (c < 0 || upper == static_cast<char32_t>(c)) {
-      out.append(path.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    } else {
-      append_utf8(out, upper);
     }
   }
   return out;

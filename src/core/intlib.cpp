@@ -11,6 +11,7 @@
 #include "core/bytes.hpp"
 #include "core/error_text.hpp"
 #include "core/inflate.hpp"
+#include "core/overloaded.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "platform/files.hpp"
@@ -24,12 +25,6 @@ namespace {
 constexpr std::string_view kCrossReferenceStream = "LibCrossRef.Txt";
 constexpr std::string_view kSourceFallbackName = "source.bin";
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 IntLibError metadata_error(std::string message) { return IntLibError{IntLibError::Metadata{std::move(message)}}; }
 

@@ -5,19 +5,24 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
+#include <utility>
 
 namespace norvex::sch {
 
 // The streams of a library by path ("{storage}/{stream}" for a symbol's streams), in path
-// order, with a lookup that ignores letter case. The pin side streams read and write a
-// symbol's streams through it; the library container owns it.
+// order, with a lookup that ignores letter case the way compound-file entry paths do
+// (core::fold_compound_path), so that the map and the file it is read from or written to agree
+// on which paths are one. No two paths of the map fold alike. The pin side streams read and
+// write a symbol's streams through it; the library container owns it.
 class LibraryStreamMap {
  public:
-  // The bytes at a path, looked up with the path lower-cased character by character.
+  using Entry = std::pair<const std::string, std::string>;
+
+  // The entry whose path equals the given one, exactly or else after folding; nullptr when none.
+  const Entry* find_entry(std::string_view path) const;
   const std::string* find(std::string_view path) const;
-  // Removes every entry whose lower-cased path equals the given one lower-cased, then, when
-  // bytes are given, puts them under the path as spelled.
+  // Removes the entry whose folded path equals the given one folded, then, when bytes are
+  // given, puts them under the path as spelled.
   void replace(std::string_view path, std::optional<std::string> bytes);
 
   const std::map<std::string, std::string, std::less<>>& entries() const { return entries_; }
@@ -25,12 +30,9 @@ class LibraryStreamMap {
 
  private:
   std::map<std::string, std::string, std::less<>> entries_;
-  // Lower-cased path to the spellings stored under it.
-  std::unordered_map<std::string, std::vector<std::string>> folded_;
+  // Folded path to the path as stored.
+  std::unordered_map<std::string, std::string> folded_;
 };
-
-// Lower-cases each character by its simple Unicode mapping.
-std::string fold_stream_path(std::string_view path);
 
 // A symbol's view of the library's streams: its storage name and the map.
 struct SymbolStreamAccess {

@@ -9,6 +9,7 @@
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
+#include "sch/fields/counted_list.hpp"
 #include "sch/record_codec.hpp"
 #include "sch/text_functions.hpp"
 #include "sch/schlib/container.hpp"
@@ -75,10 +76,13 @@ std::expected<std::vector<SectionPair>, SchError> read_text_section_keys(const R
   std::vector<SectionPair> pairs;
   const std::optional<std::int32_t> count = parse_trimmed_i32(fields.get("KeyCount").value_or(""));
   if (!count || *count < 1) return pairs;
-  for (std::int32_t i = 0; i < *count; ++i) {
-    pairs.push_back({text_preferring_utf8(fields, fmt::format("LibRef{}", i)).value_or(""),
-                     text_preferring_utf8(fields, fmt::format("SectionKey{}", i)).value_or("")});
-  }
+  // Pairs without both texts are dropped, so a count beyond the keys present reads no further.
+  const auto n = static_cast<std::size_t>(bounded_item_count(fields, {"LibRef", "SectionKey"}, static_cast<std::uint64_t>(*count)));
+  auto lookup = [&fields](std::string_view key) { return text_preferring_utf8(fields, key); };
+  std::vector<std::string> references = read_numbered_items("LibRef", 0, n, lookup);
+  std::vector<std::string> storages = read_numbered_items("SectionKey", 0, n, lookup);
+  pairs.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) pairs.push_back({std::move(references[i]), std::move(storages[i])});
   return pairs;
 }
 

@@ -154,14 +154,12 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
 
 std::expected<void, SchError> check_additional_streams(std::span<const SchLibSymbol> symbols,
                                                        const ContainerStreams& container, FieldCounters& counters) {
-  if (!container.folded_index.contains(fold_entry_path("LibAdditional"))) return {};
+  if (container.streams.find("LibAdditional") == nullptr) return {};
   for (const SchLibSymbol& symbol : symbols) {
-    auto found = container.folded_index.find(fold_entry_path(fmt::format("{}/Additional", symbol.storage_name_as_read)));
-    if (found == container.folded_index.end()) continue;
-    const std::string& path = found->second;
-    const std::string* bytes = container.streams.find(path);
-    if (bytes == nullptr) continue;
-    const std::vector<RawRecord> raw = parse_raw_record(*bytes);
+    const auto* found = container.streams.find_entry(fmt::format("{}/Additional", symbol.storage_name_as_read));
+    if (found == nullptr) continue;
+    const std::string& path = found->first;
+    const std::vector<RawRecord> raw = parse_raw_record(found->second);
     count_records(raw, counters);
     bool ended = false;
     for (std::size_t j = 0; j < raw.size(); ++j) {

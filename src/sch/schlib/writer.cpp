@@ -133,14 +133,7 @@ std::expected<std::string, SchError> build_schlib(const SchLibrary& library) {
 
   // The stored FileHeader stream is kept, later records included, while its fields are unchanged.
   std::string header_bytes;
-  const std::string folded_header = fold_entry_path("FileHeader");
-  const std::string* stored_header = nullptr;
-  for (const auto& [path, bytes] : library.streams.entries()) {
-    if (fold_entry_path(path) == folded_header) {
-      stored_header = &bytes;
-      break;
-    }
-  }
+  const std::string* stored_header = library.streams.find("FileHeader");
   if (stored_header != nullptr && header.same_fields(library.header)) {
     header_bytes = *stored_header;
   } else {

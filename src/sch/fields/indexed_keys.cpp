@@ -1,4 +1,4 @@
-#include "sch/components/indexed_keys.hpp"
+#include "sch/fields/indexed_keys.hpp"
 
 #include <cstddef>
 
