@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "peak_memory.hpp"
 #include "core/compound_file_reader.hpp"
 #include "sch/pins/pin_symbol_fixture.hpp"
 #include "sch/record_dispatch.hpp"
@@ -50,12 +50,6 @@ std::string make_library_bytes(int symbols) {
   }
   library.symbols_changed = true;
   return *schlib::build_schlib(library);
-}
-
-std::int64_t peak_rss_kib() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 void report(benchmark::State& state, std::size_t bytes) {

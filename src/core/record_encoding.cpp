@@ -283,4 +283,14 @@ std::optional<std::string_view> RecordFields::get(std::string_view key) const {
   return std::string_view(fields[it->second].second);
 }
 
+void RecordFields::set(std::string key, std::string value) {
+  const auto it = index.find(key);
+  if (it != index.end() && it->second < fields.size()) {
+    fields[it->second].second = std::move(value);
+    return;
+  }
+  index.insert_or_assign(key, fields.size());
+  fields.emplace_back(std::move(key), std::move(value));
+}
+
 }  // namespace norvex::core

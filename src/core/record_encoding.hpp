@@ -73,6 +73,8 @@ struct RecordFields {
   FieldList fields;
   std::unordered_map<std::string, std::size_t> index;
   std::optional<std::string_view> get(std::string_view key) const;
+  // Replaces the value of an existing key in place, or appends the field and indexes its key.
+  void set(std::string key, std::string value);
 };
 
 }  // namespace norvex::core

@@ -32,18 +32,23 @@ std::uint64_t monotonic_nanoseconds() {
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
-void fill_random(std::span<std::uint8_t> out) {
+bool try_fill_random(std::span<std::uint8_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
     ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      // Without a random source nothing safe can be produced; this never happens on a
-      // running Linux system, whose entropy pool is always initialised after boot.
-      std::abort();
+      return false;
     }
     done += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+void fill_random(std::span<std::uint8_t> out) {
+  // Without a random source nothing safe can be produced; this never happens on a running
+  // Linux system, whose entropy pool is always initialised after boot.
+  if (!try_fill_random(out)) std::abort();
 }
 
 std::uint64_t random_u64() {

@@ -21,6 +21,8 @@ std::uint64_t monotonic_nanoseconds();
 
 // Fills the buffer from the operating system's random source.
 void fill_random(std::span<std::uint8_t> out);
+// The same, reporting a failure of the source as false (the buffer's content is then unusable).
+bool try_fill_random(std::span<std::uint8_t> out);
 std::uint64_t random_u64();
 
 }  // namespace norvex::platform

@@ -1,0 +1,61 @@
+// Global allocation hooks of the benchmark program: every allocation is counted while an
+// AllocationScope is open, so a benchmark can report its allocations and peak heap.
+#include "allocation_tracking.hpp"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<bool> tracking{false};
+std::atomic<std::uint64_t> count{0};
+std::atomic<std::int64_t> live{0};
+std::atomic<std::int64_t> peak{0};
+
+void* allocate(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  if (tracking.load(std::memory_order_relaxed)) {
+    count.fetch_add(1, std::memory_order_relaxed);
+    const std::int64_t now = live.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p))) +
+                             static_cast<std::int64_t>(malloc_usable_size(p));
+    std::int64_t old = peak.load(std::memory_order_relaxed);
+    while (now > old && !peak.compare_exchange_weak(old, now)) {
+    }
+  }
+  return p;
+}
+
+void release(void* p) {
+  if (p == nullptr) return;
+  if (tracking.load(std::memory_order_relaxed)) live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace norvex::bench {
+
+AllocationScope::AllocationScope() {
+  count = 0;
+  live = 0;
+  peak = 0;
+  tracking = true;
+}
+
+AllocationScope::~AllocationScope() { tracking = false; }
+
+std::uint64_t AllocationScope::allocations() const { return count.load(); }
+std::uint64_t AllocationScope::peak_bytes() const { return static_cast<std::uint64_t>(peak.load()); }
+
+}  // namespace norvex::bench

@@ -1,0 +1,69 @@
+#include "core/uuid.hpp"
+
+namespace norvex::core {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// 32 digits, with hyphens expected exactly after digits 8, 12, 16 and 20 when `hyphenated`.
+std::optional<Uuid> parse_digits(std::string_view text, bool hyphenated) {
+  Uuid out{};
+  std::size_t digit = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (hyphenated && (i == 8 || i == 13 || i == 18 || i == 23)) {
+      if (text[i] != '-') return std::nullopt;
+      continue;
+    }
+    const int v = hex_value(text[i]);
+    if (v < 0 || digit >= 32) return std::nullopt;
+    out[digit / 2] = static_cast<std::uint8_t>(out[digit / 2] | (digit % 2 == 0 ? v << 4 : v));
+    ++digit;
+  }
+  if (digit != 32) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::optional<Uuid> parse_uuid(std::string_view text) {
+  constexpr std::string_view kUrnPrefix = "urn:uuid:";
+  switch (text.size()) {
+    case 32:
+      return parse_digits(text, false);
+    case 36:
+      return parse_digits(text, true);
+    case 38:
+      if (text.front() != '{' || text.back() != '}') return std::nullopt;
+      return parse_digits(text.substr(1, 36), true);
+    case 45: {
+      const std::string_view prefix = text.substr(0, kUrnPrefix.size());
+      for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = prefix[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kUrnPrefix[i]) return std::nullopt;
+      }
+      return parse_digits(text.substr(kUrnPrefix.size()), true);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string format_uuid_hyphenated(const Uuid& uuid, bool upper_case) {
+  const char* digits = upper_case ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (std::size_t i = 0; i < uuid.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+    out.push_back(digits[uuid[i] >> 4]);
+    out.push_back(digits[uuid[i] & 0x0F]);
+  }
+  return out;
+}
+
+}  // namespace norvex::core

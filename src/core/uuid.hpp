@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norvex::core {
+
+// A UUID as its sixteen bytes in text order (the first two hexadecimal digits are byte 0).
+using Uuid = std::array<std::uint8_t, 16>;
+
+// Reads a UUID written in one of its four text forms: 32 hexadecimal digits; the hyphenated
+// 8-4-4-4-12 form; the hyphenated form in braces; or the URN form ("urn:uuid:" followed by
+// the hyphenated form). Digits may be of either case; nothing else is accepted (no blanks).
+std::optional<Uuid> parse_uuid(std::string_view text);
+
+// The hyphenated 8-4-4-4-12 form, in upper or lower case.
+std::string format_uuid_hyphenated(const Uuid& uuid, bool upper_case);
+
+}  // namespace norvex::core

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "design/design_error.hpp"
+
+namespace norvex::design {
+
+// The canonical strings of design sources: one written form of a document path, its
+// resolution against the folder of the source that names it, and two case-insensitive key
+// forms built under a byte limit.
+
+// Separators written "/", no empty or "." segments, ".." kept only as leading segments of a
+// path without a root, and one of the roots "//", "C:/", "C:" or "/". Never fails; the empty
+// text is a valid result.
+std::string normalize_source_identity_path(std::string_view path);
+
+// The path normalized and, unless it is rooted ("/...") or has a drive ("C:..."), joined to the
+// base folder, so that its ".." segments consume segments of the base. An empty base leaves
+// the path on its own.
+std::string resolve_source_path(std::string_view base_folder, std::string_view path);
+
+// A copy lower-cased character by character (Unicode 16.0 full lowercase mappings, no context
+// rules). The length is measured first: above `limit` bytes it fails with LimitExceeded
+// (resource "generated_string_bytes") before anything is allocated; overflow gives
+// ArithmeticOverflow and a failed allocation AllocationFailed, both with `resource`.
+DesignResult<std::string> lowercase_with_limit(std::string_view text, std::string_view phase, std::string_view resource,
+                                               std::uint64_t limit);
+
+// The byte length of the case-folded copy, for callers that charge a running total before they
+// build it; fails only with ArithmeticOverflow.
+DesignResult<std::uint64_t> case_folded_length(std::string_view text, std::string_view phase,
+                                               std::string_view resource);
+
+// A case-folded copy (Unicode 16.0 full case folding, character by character), measured,
+// limited and allocated as lowercase_with_limit does.
+DesignResult<std::string> case_fold_with_limit(std::string_view text, std::string_view phase, std::string_view resource,
+                                               std::uint64_t limit);
+
+// A connector of a child board that a multi-board system pairs with another board.
+struct PairedConnector {
+  std::string document_id;
+  std::string component_source_id;
+  std::string pin_source_identity;
+};
+
+// Where a paired connector's pin joins its board's canonical nets, or why it does not.
+struct EndpointResolution {
+  std::string document_id;
+  std::string component_source_id;
+  std::string pin_source_identity;
+  std::optional<std::string> terminal_identity;
+  std::optional<std::string> net_identity;
+  std::optional<std::string> reason;
+  std::uint8_t reason_kind = 0;
+};
+
+// The reasons of an unresolved endpoint, by reason kind 0, 1 and 2.
+inline constexpr std::string_view kCanonicalNetMembershipUnavailable = "canonical net membership unavailable";
+inline constexpr std::string_view kPinSourceIdentityUnavailable = "pin source identity unavailable";
+inline constexpr std::string_view kCanonicalPinMembershipAmbiguous = "canonical pin membership ambiguous";
+
+// The row of an endpoint that is not joined: the connector's texts, no memberships, the reason.
+EndpointResolution unresolved_paired_endpoint(const PairedConnector& endpoint, std::uint8_t reason_kind,
+                                              std::string_view reason);
+
+}  // namespace norvex::design

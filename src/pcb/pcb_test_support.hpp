@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/bytes.hpp"
+#include "pcb/ole_inventory.hpp"
+
+namespace norvex::pcb::testing {
+
+inline std::string u32(std::uint32_t v) {
+  std::string out;
+  core::append_le(out, v);
+  return out;
+}
+
+// A u32 length and the payload.
+inline std::string framed(std::string_view payload) {
+  return u32(static_cast<std::uint32_t>(payload.size())) + std::string(payload);
+}
+
+inline std::shared_ptr<OleInventory> inventory_of(std::initializer_list<std::pair<std::string, std::string>> streams) {
+  auto out = std::make_shared<OleInventory>();
+  for (const auto& [path, bytes] : streams) out->add_stream(path, bytes);
+  return out;
+}
+
+}  // namespace norvex::pcb::testing
