@@ -4,6 +4,12 @@
 
 namespace norvex::platform {
 
+IoResult<void> discard_staged_file(const std::filesystem::path& staged) {
+  if (!status_of_link(staged)) return {};
+  if (auto removed = remove_file(staged); !removed && !removed.error().is(IoErrorKind::NotFound)) return removed;
+  return {};
+}
+
 std::expected<std::filesystem::path, StagingFailure> write_staged_file(
     const std::filesystem::path& directory, std::initializer_list<std::string_view> pieces,
     const std::function<std::string()>& next_name, int max_attempts) {
@@ -23,9 +29,7 @@ std::expected<std::filesystem::path, StagingFailure> write_staged_file(
     if (written) return staged;
     (void)file->close();
     std::optional<IoError> cleanup_error;
-    if (auto removed = remove_file(staged); !removed && !removed.error().is(IoErrorKind::NotFound)) {
-      cleanup_error = removed.error();
-    }
+    if (auto removed = discard_staged_file(staged); !removed) cleanup_error = removed.error();
     return std::unexpected(
         StagingFailure{StagingFailure::Step::Write, std::move(staged), written.error(), std::move(cleanup_error)});
   }

@@ -37,4 +37,8 @@ std::expected<std::filesystem::path, StagingFailure> write_staged_file(
     const std::filesystem::path& directory, std::initializer_list<std::string_view> pieces,
     const std::function<std::string()>& next_name, int max_attempts);
 
+// Removes the staged file of a publication that did not complete. A file that is already gone,
+// or that cannot even be examined, counts as removed; the error is that of a failed removal.
+std::expected<void, IoError> discard_staged_file(const std::filesystem::path& staged);
+
 }  // namespace norvex::platform

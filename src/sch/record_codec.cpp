@@ -2,11 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <unordered_map>
 
 #include "core/bytes.hpp"
 #include "core/record_encoding.hpp"
@@ -118,7 +116,7 @@ std::optional<std::size_t> offset_after_frames(std::string_view s, std::uint64_t
   return p;
 }
 
-std::vector<RawRecord> parse_raw_record(std::string_view input) {
+std::vector<RawRecord> parse_raw_record_stream(std::string_view input) {
   std::vector<RawRecord> records;
   if (input.empty()) return records;
   auto shared = std::make_shared<const std::string>(input);
@@ -222,14 +220,6 @@ SchResult<std::string> encode_raw_record_stream(const std::vector<RawRecord>& re
   return out;
 }
 
-std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
-  const auto v = parse_trimmed_i64(text);
-  if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(*v);
-}
-
 SchResult<std::uint8_t> parse_record_number(std::optional<std::string_view> value, std::string_view stream,
                                             std::uint64_t record_index) {
   if (!value) return std::uint8_t{0};
@@ -245,29 +235,6 @@ SchResult<void> check_header_value(const RawFields& fields, std::string_view exp
   const std::string_view found = fields.get("HEADER").value_or(std::string_view());
   if (core::eq_ignore_case(found, expected)) return {};
   return std::unexpected(SchError{SchError::UnsupportedVersion{std::string(document_kind), std::string(found)}});
-}
-
-SchResult<std::pair<double, double>> check_finite_coordinate(double x_mils, double y_mils) {
-  if (!std::isfinite(x_mils)) {
-    return std::unexpected(invalid_value_error("construct-schematic-coordinate", "x_mils", "coordinate must be finite"));
-  }
-  if (!std::isfinite(y_mils)) {
-    return std::unexpected(invalid_value_error("construct-schematic-coordinate", "y_mils", "coordinate must be finite"));
-  }
-  return std::pair{x_mils, y_mils};
-}
-
-std::vector<std::pair<std::string, std::string>> pair_storage_names(
-    const std::vector<std::string>& symbol_names, const std::map<std::string, std::string>& storage_to_symbol) {
-  std::unordered_map<std::string, const std::string*> by_symbol;
-  for (const auto& [storage, symbol] : storage_to_symbol) by_symbol.emplace(core::to_lower_full(symbol), &storage);
-  std::vector<std::pair<std::string, std::string>> pairs;
-  pairs.reserve(symbol_names.size());
-  for (const std::string& name : symbol_names) {
-    const auto it = by_symbol.find(core::to_lower_full(name));
-    pairs.emplace_back(name, it == by_symbol.end() ? name : *it->second);
-  }
-  return pairs;
 }
 
 }  // namespace norvex::sch

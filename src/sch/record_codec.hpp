@@ -1,12 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,7 +45,7 @@ using RawRecord = std::variant<RawFields, BinaryRecord>;
 
 // Cuts a stream into its records; never fails. The stream is copied once and shared by its
 // text records.
-std::vector<RawRecord> parse_raw_record(std::string_view stream);
+std::vector<RawRecord> parse_raw_record_stream(std::string_view stream);
 // The framed bytes of one record; an unchanged text record gives the very bytes it was read from.
 SchResult<std::string> encode_raw_record(const RawRecord& record, std::size_t index);
 SchResult<std::string> encode_raw_record_stream(const std::vector<RawRecord>& records);
@@ -58,11 +56,5 @@ SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std
 SchResult<std::uint8_t> parse_record_number(std::optional<std::string_view> value, std::string_view stream,
                                             std::uint64_t record_index);
 SchResult<void> check_header_value(const RawFields& fields, std::string_view expected, std::string_view document_kind);
-std::optional<std::int32_t> parse_trimmed_i32(std::string_view text);
-SchResult<std::pair<double, double>> check_finite_coordinate(double x_mils, double y_mils);
-// Pairs each symbol name with the storage whose symbol name matches it after Unicode
-// lower-casing, or with itself.
-std::vector<std::pair<std::string, std::string>> pair_storage_names(
-    const std::vector<std::string>& symbol_names, const std::map<std::string, std::string>& storage_to_symbol);
 
 }  // namespace norvex::sch

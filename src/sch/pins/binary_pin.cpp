@@ -1,12 +1,12 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
-#include "core/windows_1252.hpp"
-#include "sch/fields/field_access.hpp"
-#include "sch/pins/pin_stream_errors.hpp"
-#include "sch/pins/pin.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
+#include "core/windows_1252.hpp"
+#include "sch/fields/field_access.hpp"
+#include "sch/pins/pin.hpp"
+#include "sch/storage/stream_errors.hpp"
 
 namespace norvex::sch {
 

@@ -5,7 +5,7 @@
 #include "core/windows_1252.hpp"
 #include "sch/fields/counted_list.hpp"
 #include "sch/fields/field_access.hpp"
-#include "sch/record_dispatch.hpp"
+#include "sch/raw_fields.hpp"
 #include "sch/record_identity.hpp"
 #include "sch/text_functions.hpp"
 

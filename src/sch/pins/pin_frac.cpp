@@ -2,10 +2,11 @@
 
 #include <limits>
 
-#include "core/windows_1252.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
 #include "core/bytes.hpp"
+#include "core/windows_1252.hpp"
 #include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {
 namespace {

@@ -6,9 +6,10 @@
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/fields/counted_list.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
-#include "sch/record_codec.hpp"
 #include "sch/pins/pin_number_text.hpp"
+#include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {
 namespace {

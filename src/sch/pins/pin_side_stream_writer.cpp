@@ -1,12 +1,12 @@
 #include <unordered_map>
 
 #include "core/unicode_text.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
+#include "core/utf16.hpp"
 #include "sch/pins/pin_frac.hpp"
 #include "sch/pins/pin_parameter_streams.hpp"
 #include "sch/pins/pin_side_streams.hpp"
 #include "sch/pins/pin_vertical_margin_data.hpp"
-#include "core/utf16.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {
 

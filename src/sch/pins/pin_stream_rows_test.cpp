@@ -4,13 +4,13 @@
 #include <functional>
 #include <initializer_list>
 
-#include "sch/pins/auxiliary_stream.hpp"
 #include "core/bytes.hpp"
 #include "core/utf16.hpp"
 #include "sch/pins/pin_frac.hpp"
 #include "sch/pins/pin_parameter_streams.hpp"
 #include "sch/pins/pin_vertical_margin_data.hpp"
-#include "sch/pins/test_bytes.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/test_bytes.hpp"
 
 namespace norvex::sch {
 namespace {

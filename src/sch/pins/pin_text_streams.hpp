@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sch/pins/auxiliary_stream.hpp"
-#include "sch/pins/pin_stream_errors.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/stream_errors.hpp"
 
 namespace norvex::sch {
 

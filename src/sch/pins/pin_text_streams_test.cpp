@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utf16.hpp"
-#include "sch/pins/test_bytes.hpp"
+#include "sch/storage/test_bytes.hpp"
 
 #include <initializer_list>
 

@@ -2,8 +2,9 @@
 
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
 #include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {
 namespace {

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "core/testing_expected.hpp"
 #include "sch/fields/field_test_support.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
-#include "sch/record_dispatch.hpp"
-#include "sch/sch_record.hpp"
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record/sch_record.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -15,11 +16,7 @@ using testing::record;
 using testing::text_of;
 using V = SchRecordVariant;
 
-SchRecord parsed(std::string_view text) {
-  auto record_or = parse_schematic_record(record(text));
-  EXPECT_TRUE(record_or) << text << ": " << (record_or ? "" : record_or.error().structured());
-  return std::move(*record_or);
-}
+SchRecord parsed(std::string_view text) { return norvex::testing::value_or_fail(parse_schematic_record(record(text)), text); }
 
 std::string written(const SchRecord& r) {
   auto fields = serialize_schematic_record(r);

@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "core/utf16.hpp"
-#include "sch/record_dispatch.hpp"
+#include "sch/raw_fields.hpp"
 
 #include <array>
 #include <string_view>

@@ -6,15 +6,16 @@
 #include "core/compound_file_writer.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/record_dispatch.hpp"
-#include "sch/schdoc/schdoc_owners.hpp"
+#include "sch/record_common.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/schdoc/schdoc_images.hpp"
+#include "sch/schdoc/schdoc_owners.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
-#include "sch/schlib/staged_replacement.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/staged_replacement.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -182,7 +183,7 @@ SchResult<void> validate_staged_schdoc(std::string bytes) {
 SchResult<void> save_schdoc_file(const SchDocument& document, const std::filesystem::path& destination) {
   auto bytes = build_schdoc_bytes(document);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  return schlib::publish_staged_schematic_file(
+  return publish_staged_schematic_file(
       destination, *bytes, [](std::string_view read_back) { return validate_staged_schdoc(std::string(read_back)); });
 }
 

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "sch/schlib/schlib_errors.hpp"
+
 namespace norvex::sch::schlib {
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/compound_file_reader.hpp"
-#include "sch/pins/library_stream_map.hpp"
 #include "sch/schlib/schlib_errors.hpp"
+#include "sch/storage/library_stream_map.hpp"
 
 namespace norvex::sch::schlib {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/compound_file_writer.hpp"
+#include "core/testing_expected.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -12,11 +13,7 @@ core::CompoundFile build(std::initializer_list<std::pair<const char*, const char
   core::CompoundFileTree tree;
   for (const char* storage : storages) tree.storages.insert(storage);
   for (const auto& [path, bytes] : streams) tree.add_stream(path, bytes);
-  auto bytes = tree.serialize();
-  EXPECT_TRUE(bytes.has_value());
-  auto file = core::parse_compound_file(std::move(*bytes));
-  EXPECT_TRUE(file.has_value());
-  return std::move(*file);
+  return norvex::testing::value_or_fail(core::parse_compound_file(norvex::testing::value_or_fail(tree.serialize())));
 }
 
 TEST(SchLibContainer, KeysDataStreamsUnderTheirStorageAndFindsNamesIgnoringCase) {

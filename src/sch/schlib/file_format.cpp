@@ -4,13 +4,13 @@
 
 #include "sch/fields/counted_list.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/schdoc/schdoc_document.hpp"
+#include "sch/record_common.hpp"
 #include "sch/text_functions.hpp"
 
 namespace norvex::sch::schlib {
 
 std::optional<std::string> text_preferring_utf8(const RawFields& fields, std::string_view key) {
-  auto text = schdoc::get_text_preferring_utf8(fields, key);
+  auto text = get_text_preferring_utf8(fields, key);
   if (!text) return std::nullopt;
   return std::string(*text);
 }

@@ -11,14 +11,15 @@
 #include "core/windows_1252.hpp"
 #include "sch/fields/counted_list.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/text_functions.hpp"
+#include "sch/record_common.hpp"
 #include "sch/schlib/container.hpp"
 #include "sch/schlib/document_counter.hpp"
 #include "sch/schlib/file_format.hpp"
 #include "sch/schlib/model.hpp"
-#include "sch/schlib/storage_rows.hpp"
+#include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/symbol_reader.hpp"
-#include "sch/record_common.hpp"
+#include "sch/storage/storage_rows.hpp"
+#include "sch/text_functions.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -90,7 +91,7 @@ std::expected<void, SchError> read_section_keys(const ContainerStreams& containe
                                                 SchLibrary& library) {
   const std::string* stream = container.find_ignoring_case("SectionKeys");
   if (stream == nullptr) return {};
-  const std::vector<RawRecord> records = parse_raw_record(*stream);
+  const std::vector<RawRecord> records = parse_raw_record_stream(*stream);
   count_records(records, counters);
   std::vector<SectionPair> pairs;
   if (!records.empty()) {
@@ -226,7 +227,7 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
 
   const std::string* header_stream = container->find_ignoring_case("FileHeader");
   if (header_stream == nullptr) return std::unexpected(container_error("FileHeader", "SchLib is missing FileHeader"));
-  const std::vector<RawRecord> header_records = parse_raw_record(*header_stream);
+  const std::vector<RawRecord> header_records = parse_raw_record_stream(*header_stream);
   count_records(header_records, counters);
   auto header = first_record_fields(header_records, "FileHeader");
   if (!header) return std::unexpected(header.error());

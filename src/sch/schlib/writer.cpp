@@ -13,7 +13,8 @@
 #include "sch/schlib/header_keys.hpp"
 #include "sch/schlib/reader.hpp"
 #include "sch/schlib/rebuild.hpp"
-#include "sch/schlib/staged_replacement.hpp"
+#include "sch/schlib/schlib_errors.hpp"
+#include "sch/storage/staged_replacement.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
