@@ -13,6 +13,7 @@
 #include "core/compound_file_reader.hpp"
 #include "core/compound_file_writer.hpp"
 #include "core/sha256.hpp"
+#include "core/testing_command.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
 
@@ -21,35 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string shell_quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
+using norvex::testing::shell_quote;
 
-bool tool_exists(const std::string& check) { return std::system((check + " >/dev/null 2>&1").c_str()) == 0; }
-
-// Runs a shell command and returns its standard output; fails the test when it fails.
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return out;
-  }
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  EXPECT_EQ(status, 0) << command;
-  return out;
-}
+std::string run(const std::string& command) { return norvex::testing::run_command_output(command); }
 
 std::string pattern_bytes(std::size_t size, unsigned seed) {
   std::string data(size, '\0');
@@ -74,7 +49,6 @@ std::map<std::string, std::string> sample_streams() {
 }
 
 TEST(CompoundFileCrossCheck, ReadsFilesWrittenByGsf) {
-  ASSERT_TRUE(tool_exists("command -v gsf")) << "the cross-check needs gsf (libgsf-bin)";
   norvex::testing::ScopedTempDir dir;
   const auto streams = sample_streams();
   const fs::path source = dir.path() / "source";
@@ -112,7 +86,6 @@ fs::path write_sample(const fs::path& dir, std::map<std::string, std::string>& s
 
 TEST(CompoundFileCrossCheck, OlefileReadsOurFiles) {
   const std::string python = "/usr/bin/python3";
-  ASSERT_TRUE(tool_exists(python + " -c 'import olefile'")) << "the cross-check needs python3 with olefile";
   norvex::testing::ScopedTempDir dir;
   std::map<std::string, std::string> streams;
   const fs::path file = write_sample(dir.path(), streams);
@@ -144,7 +117,6 @@ TEST(CompoundFileCrossCheck, OlefileReadsOurFiles) {
 }
 
 TEST(CompoundFileCrossCheck, GsfReadsOurFiles) {
-  ASSERT_TRUE(tool_exists("command -v gsf")) << "the cross-check needs gsf (libgsf-bin)";
   norvex::testing::ScopedTempDir dir;
   std::map<std::string, std::string> streams;
   const fs::path file = write_sample(dir.path(), streams);

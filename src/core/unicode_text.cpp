@@ -1,5 +1,7 @@
 #include "core/unicode_text.hpp"
 
+#include "core/text_decoders.hpp"
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -46,24 +48,17 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 std::string utf8_lossy(std::string_view bytes) {
+  std::optional<Utf8Error> error = find_utf8_error(bytes);
+  if (!error) return std::string(bytes);
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(bytes.size() + 2);
   std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[pos]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++pos;
-      continue;
-    }
-    const std::size_t start = pos;
-    const char32_t c = next_code_point(bytes, pos);
-    if (c == U'\uFFFD' && bytes.substr(start, pos - start) != "\xEF\xBF\xBD") {
-      append_utf8(out, c);
-    } else {
-      out.append(bytes.substr(start, pos - start));
-    }
+  for (; error; error = find_utf8_error(bytes, pos)) {
+    out.append(bytes.substr(pos, error->valid_up_to - pos));
+    out += "\xEF\xBF\xBD";
+    pos = error->valid_up_to + error->error_len.value_or(bytes.size() - error->valid_up_to);
   }
+  out.append(bytes.substr(pos));
   return out;
 }
 

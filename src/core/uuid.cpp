@@ -1,5 +1,7 @@
 #include "core/uuid.hpp"
 
+#include <openssl/sha.h>
+
 namespace norvex::core {
 namespace {
 
@@ -63,6 +65,18 @@ std::string format_uuid_hyphenated(const Uuid& uuid, bool upper_case) {
     out.push_back(digits[uuid[i] >> 4]);
     out.push_back(digits[uuid[i] & 0x0F]);
   }
+  return out;
+}
+
+Uuid name_based_uuid_v5(const Uuid& name_space, std::string_view name) {
+  std::string input(name_space.begin(), name_space.end());
+  input.append(name);
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
+  Uuid out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = digest[i];
+  out[6] = static_cast<std::uint8_t>((out[6] & 0x0F) | 0x50);
+  out[8] = static_cast<std::uint8_t>((out[8] & 0x3F) | 0x80);
   return out;
 }
 

@@ -19,4 +19,7 @@ std::optional<Uuid> parse_uuid(std::string_view text);
 // The hyphenated 8-4-4-4-12 form, in upper or lower case.
 std::string format_uuid_hyphenated(const Uuid& uuid, bool upper_case);
 
+// The name-based UUID of version 5: SHA-1 over the namespace's sixteen bytes and the name.
+Uuid name_based_uuid_v5(const Uuid& name_space, std::string_view name);
+
 }  // namespace norvex::core

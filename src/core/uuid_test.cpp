@@ -24,5 +24,12 @@ TEST(Uuid, ReadsTheFourTextFormsAndRefusesOthers) {
             "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
 }
 
+TEST(Uuid, NameBasedVersionFiveHashesNamespaceAndName) {
+  const auto dns = parse_uuid("6ba7b810-9dad-11d1-80b4-00c04fd430c8");
+  ASSERT_TRUE(dns);
+  EXPECT_EQ(format_uuid_hyphenated(name_based_uuid_v5(*dns, "python.org"), false),
+            "886313e1-3b8a-5372-9b90-0c9aee199e5d");
+}
+
 }  // namespace
 }  // namespace norvex::core

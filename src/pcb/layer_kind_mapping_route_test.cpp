@@ -8,8 +8,9 @@ namespace {
 // The route tool path layer is checked before anything is written: the header text stays as
 // it was when its number is out of range.
 TEST(LayerKindMappingRouteToolPath, LayerNumberIsRangeCheckedBeforeAnyEdit) {
-  const std::string registry = "|LAYER57MECHENABLED=TRUE|LAYER_V8_3LAYERID=16908289|V9_CACHE_LAYER7_LAYERID=16908289"
-                               "|LAYERSET5FLIPBOARD=FALSE";
+  const std::string registry =
+      "|LAYER57MECHENABLED=TRUE|LAYER_V8_3LAYERID=16908289|V9_CACHE_LAYER7_LAYERID=16908289"
+      "|LAYERSET5FLIPBOARD=FALSE";
   const MechanicalLayerKindEntry entries[] = {{1, MechanicalLayerKind::Board}};
   for (std::uint8_t layer : {0, 33, 255}) {
     std::string text = registry;

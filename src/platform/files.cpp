@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -41,7 +43,7 @@ FileStatus to_status(const struct stat& st) {
 
 }  // namespace
 
-IoResult<std::string> read_file(const fs::path& path) {
+IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_bytes) {
   auto fd = open_fd(path, O_RDONLY);
   if (!fd) return std::unexpected(fd.error());
   struct stat st{};
@@ -53,6 +55,11 @@ IoResult<std::string> read_file(const fs::path& path) {
   if (S_ISDIR(st.st_mode)) {
     ::close(*fd);
     return std::unexpected(IoError::from_errno(EISDIR));
+  }
+  // A file known to be too large is not read at all.
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    ::close(*fd);
+    return LimitedRead{{}, true, static_cast<std::uint64_t>(st.st_size)};
   }
   // Reads one buffer's worth, retrying interrupted reads; stops early only at the end.
   std::optional<IoError> failure;
@@ -88,12 +95,35 @@ IoResult<std::string> read_file(const fs::path& path) {
   // Beyond the expected size (a file that grew, a pipe) the rest is read in pieces.
   if (bytes.size() == expected) {
     char piece[1 << 16];
-    for (std::size_t n; !failure && (n = fill(piece, sizeof piece)) > 0;) bytes.append(piece, n);
+    for (std::size_t n; !failure && (n = fill(piece, sizeof piece)) > 0;) {
+      bytes.append(piece, n);
+      if (bytes.size() > max_bytes) {
+        ::close(*fd);
+        return LimitedRead{{}, true, bytes.size()};
+      }
+    }
   }
   ::close(*fd);
   if (failure) return std::unexpected(*failure);
-  return bytes;
+  const std::uint64_t size = bytes.size();
+  return LimitedRead{std::move(bytes), false, size};
 }
+
+IoResult<std::string> read_file(const fs::path& path) {
+  auto read = read_file_at_most(path, std::numeric_limits<std::uint64_t>::max());
+  if (!read) return std::unexpected(read.error());
+  return std::move(read->bytes);
+}
+
+IoResult<fs::path> canonical_path(const fs::path& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::unexpected(IoError::last());
+  fs::path out(resolved);
+  ::free(resolved);
+  return out;
+}
+
+
 
 WritableFile& WritableFile::operator=(WritableFile&& other) noexcept {
   if (this != &other) {
@@ -156,6 +186,16 @@ IoResult<void> hard_link(const fs::path& existing, const fs::path& link) {
 
 IoResult<void> rename_replace(const fs::path& from, const fs::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(IoError::last());
+  return {};
+}
+
+IoResult<void> sync_directory(const fs::path& path) {
+  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(IoError::last());
+  const int synced = ::fsync(fd);
+  const IoError error = IoError::last();
+  ::close(fd);
+  if (synced != 0) return std::unexpected(error);
   return {};
 }
 

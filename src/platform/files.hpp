@@ -19,6 +19,18 @@ using IoResult = std::expected<T, IoError>;
 // Reads a whole file into memory. Design files are parsed from one buffer, never streamed.
 IoResult<std::string> read_file(const std::filesystem::path& path);
 
+// The same for a file of at most `max_bytes`. A larger file is not read (or, when its size is
+// not known beforehand, not read further): `exceeded` is set and `size` holds the size seen.
+struct LimitedRead {
+  std::string bytes;
+  bool exceeded = false;
+  std::uint64_t size = 0;
+};
+IoResult<LimitedRead> read_file_at_most(const std::filesystem::path& path, std::uint64_t max_bytes);
+
+// The absolute path with every link and "." or ".." resolved; the path must exist.
+IoResult<std::filesystem::path> canonical_path(const std::filesystem::path& path);
+
 // A file opened for writing; closed (without sync) when destroyed.
 class WritableFile {
  public:
@@ -49,6 +61,8 @@ IoResult<WritableFile> create_or_truncate_file(const std::filesystem::path& path
 IoResult<void> hard_link(const std::filesystem::path& existing, const std::filesystem::path& link);
 // Renames `from` over `to`, replacing `to` in one step.
 IoResult<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+// Flushes a directory's entries to the disk, so that a rename into it survives a crash.
+IoResult<void> sync_directory(const std::filesystem::path& path);
 IoResult<void> remove_file(const std::filesystem::path& path);
 IoResult<void> make_directory(const std::filesystem::path& path);
 // Creates the directory and its missing parents; an existing directory is success.

@@ -25,5 +25,27 @@ TEST(ReadFile, WholeFilesOfEverySize) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(ReadFileAtMost, ReadsUpToTheLimitAndLeavesLargerFilesUnread) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "norvex-read-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  const auto path = dir / "f";
+  ASSERT_TRUE(write_file_replacing(path, "12345").has_value());
+  const auto fits = read_file_at_most(path, 5).value();
+  EXPECT_FALSE(fits.exceeded);
+  EXPECT_EQ(fits.bytes, "12345");
+  const auto larger = read_file_at_most(path, 4).value();
+  EXPECT_TRUE(larger.exceeded);
+  EXPECT_EQ(larger.size, 5u);
+  EXPECT_TRUE(larger.bytes.empty());
+
+  // A link and a ".." resolve to the file they reach.
+  std::filesystem::create_directory(dir / "sub");
+  std::filesystem::create_symlink(path, dir / "sub" / "link");
+  EXPECT_EQ(canonical_path(dir / "sub" / ".." / "sub" / "link").value(), canonical_path(path).value());
+  EXPECT_TRUE(canonical_path(dir / "missing").error().is(IoErrorKind::NotFound));
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace norvex::platform

@@ -6,6 +6,7 @@
 
 #include "cli/commands/commands.hpp"
 #include "cli/commands/split/split_arguments.hpp"
+#include "cli/commands/split/split_pcblib_road.hpp"
 #include "cli/commands/split/split_schlib_road.hpp"
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
@@ -53,7 +54,10 @@ std::expected<int, SplitFailure> run_split(const SplitArguments& arguments) {
     if (arguments.pattern != kDefaultSplitPattern || arguments.symbols) {
       return std::unexpected(SplitFailure{"--pattern and --symbols are SchLib-only options"});
     }
-    return std::unexpected(SplitFailure{"PcbLib split is not available in this build"});
+    auto outcome = split_pcblib_road(*input, *output);
+    if (!outcome) return std::unexpected(SplitFailure{outcome.error()});
+    print_to_stdout(fmt::format("Split complete: {} successful, {} failed\n", outcome->succeeded, outcome->failed));
+    return outcome->failed == 0 ? 0 : 1;
   }
   return std::unexpected(SplitFailure{"Unsupported file type; supported types: .SchLib, .PcbLib"});
 }

@@ -75,8 +75,8 @@ PcbResult<LibraryModels> read_library_models(const OleInventory& inventory) {
     std::string key = core::ascii_upper(*id);
     models.id_index.try_emplace(key, position);
     const double dz = std::nearbyint(metadata_dz(entry).value_or(0));
-    if (auto placement = placement_key(std::move(key), metadata_rotx(entry).value_or(0), metadata_roty(entry).value_or(0),
-                                       metadata_rotz(entry).value_or(0), dz)) {
+    if (auto placement = placement_key(std::move(key), metadata_rotx(entry).value_or(0),
+                                       metadata_roty(entry).value_or(0), metadata_rotz(entry).value_or(0), dz)) {
       models.placement_index.try_emplace(std::move(*placement), position);
     }
   }

@@ -17,9 +17,10 @@ using primitives::testing::property_record;
 TEST(LibraryModels, IndexesModelsByIdAndByPlacement) {
   OleInventory inventory;
   inventory.add_stream("Library/Models/Header", std::string(4, '\0'));
-  inventory.add_stream("Library/Models/Data",
-                       property_record("EMBED=TRUE|ID=abc|ROTX=-0|ROTZ=0|DZ=0") + property_record("ID=ABC|ROTZ=90|DZ=2.5") +
-                           property_record("ID=orphan|ROTZ=0") + property_record("ID= abc |ROTX=inf") + "\x01\x02\x03");
+  inventory.add_stream("Library/Models/Data", property_record("EMBED=TRUE|ID=abc|ROTX=-0|ROTZ=0|DZ=0") +
+                                                  property_record("ID=ABC|ROTZ=90|DZ=2.5") +
+                                                  property_record("ID=orphan|ROTZ=0") +
+                                                  property_record("ID= abc |ROTX=inf") + "\x01\x02\x03");
   inventory.add_stream("Library/Models/0", "zip0");
   inventory.add_stream("Library/Models/1", "zip1");
   inventory.add_stream("Library/Models/3", "zip3");
@@ -81,8 +82,9 @@ TEST(EmbeddedModels, MetadataRecordsOfCheckedModels) {
   }
   std::string buffer = "before";
   ASSERT_TRUE(write_embedded_model_record(model(), buffer));
-  EXPECT_EQ(buffer, "before" + property_record("EMBED=TRUE|MODELSOURCE=Undefined|ID={0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}|"
-                                      "ROTX=90.000|ROTY=nan|ROTZ=-12.500|DZ=-300|CHECKSUM=-7|NAME=A"));
+  EXPECT_EQ(buffer,
+            "before" + property_record("EMBED=TRUE|MODELSOURCE=Undefined|ID={0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}|"
+                                       "ROTX=90.000|ROTY=nan|ROTZ=-12.500|DZ=-300|CHECKSUM=-7|NAME=A"));
 
   struct Case {
     std::function<void(EmbeddedModel&)> edit;
@@ -90,8 +92,10 @@ TEST(EmbeddedModels, MetadataRecordsOfCheckedModels) {
   };
   const Case cases[] = {
       {[](EmbeddedModel& m) { m.id = "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f"; }, "embedded model ID is not a UUID"},
-      {[](EmbeddedModel& m) { m.name = "   "; }, "embedded model name must be nonempty text with no pipe or control character"},
-      {[](EmbeddedModel& m) { m.name = "A|B"; }, "embedded model name must be nonempty text with no pipe or control character"},
+      {[](EmbeddedModel& m) { m.name = "   "; },
+       "embedded model name must be nonempty text with no pipe or control character"},
+      {[](EmbeddedModel& m) { m.name = "A|B"; },
+       "embedded model name must be nonempty text with no pipe or control character"},
       {[](EmbeddedModel& m) { m.model_source = "a|b"; },
        "embedded model source must be nonempty framing-safe text in the PCB code page"},
       {[](EmbeddedModel& m) { m.model_source = "\xE4\xB8\xAD"; },

@@ -37,7 +37,9 @@ std::int64_t checksum_or_zero(const std::map<std::string, std::string>& keys) {
 }
 
 // Equal numbers, or the same bits: an unchanged NaN is unchanged, and 0 equals -0.
-bool same_number(double a, double b) { return a == b || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool same_number(double a, double b) {
+  return a == b || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 bool same_values(const ModelRecordValues& a, const ModelRecordValues& b) {
   return a.name == b.name && a.id == b.id && a.model_source == b.model_source && a.embed == b.embed &&
@@ -139,7 +141,8 @@ PcbResult<std::string> author_model_record(ModelRecord& model) {
     return std::unexpected(model_record_error("MODEL payload length exceeds u32"));
   }
   std::string record;
-  if (!core::try_reserve(record, bytes.size() + 5)) return std::unexpected(model_record_error("could not reserve MODEL output"));
+  if (!core::try_reserve(record, bytes.size() + 5))
+    return std::unexpected(model_record_error("could not reserve MODEL output"));
   core::append_le<std::uint32_t>(record, static_cast<std::uint32_t>(bytes.size() + 1));
   record += bytes;
   record.push_back('\0');

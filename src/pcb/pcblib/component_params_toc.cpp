@@ -55,22 +55,23 @@ PcbResult<std::string> rename_row(std::string_view row, std::string_view new_nam
 
 }  // namespace
 
-PcbResult<std::string> rebuild_component_params_toc(std::span<const FootprintStorage> storages,
-                                                    std::size_t storage_count, std::size_t selected,
+PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootprint> catalog,
+                                                    std::size_t entry_count, std::size_t selected,
                                                     std::string_view new_name) {
   std::vector<std::string> rows;
   if (!core::try_reserve(rows, 1)) return fail("could not reserve selected component parameters rows");
-  if (selected >= storage_count || selected >= storages.size()) return fail("footprint index is outside the catalog");
-  const FootprintStorage& footprint = storages[selected];
-  if (!footprint.data || !footprint.storage_path) return fail("cannot rebuild TOC without footprint Data");
+  if (selected >= entry_count || selected >= catalog.size()) return fail("footprint index is outside the catalog");
+  const PcbLibFootprint& footprint = catalog[selected];
+  if (!footprint.data || !footprint.data_path) return fail("cannot rebuild TOC without footprint Data");
 
-  auto frames = parse_pcblib_footprint_data(*footprint.data, fmt::format("{}/Data", *footprint.storage_path));
-  if (!frames) return std::unexpected(std::move(frames.error()));
+  auto data = parse_pcblib_footprint_data(*footprint.data, *footprint.data_path);
+  if (!data) return std::unexpected(std::move(data.error()));
+  const PrimitiveFrameIndex& frames = data->frames;
   std::uint64_t pads = 0;
-  for (std::size_t i = 0; i < frames->size(); ++i) {
-    const PrimitiveFrame frame = (*frames)[i];
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const PrimitiveFrame frame = frames[i];
     if (frame.kind != PrimitiveKind::Pad) continue;
-    if (auto pad = primitives::decode_pad_primitive(frame, frames->context, i); !pad) {
+    if (auto pad = primitives::decode_pad_primitive(frame, frames.context, i); !pad) {
       return std::unexpected(std::move(pad.error()));
     }
     ++pads;
@@ -87,7 +88,7 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const FootprintSto
   if (height.size() >= 3 && height.ends_with("mil")) height.resize(height.size() - 3);
 
   std::string text = core::encode_windows_1252(fmt::format("Name={}|Pad Count={}|Height={}|Description={}",
-                                                           footprint.catalog_name, pads, height, description));
+                                                           footprint.name, pads, height, description));
   text.append("\r\n", 2);
   text.push_back('\0');
   auto row = frame_row(text, "rebuilt TOC row is too long");

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "pcb/pcb_error.hpp"
-#include "pcb/pcblib/footprint_storage.hpp"
+#include "pcb/pcblib/pcblib_reader.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -14,8 +14,8 @@ namespace norvex::pcb::pcblib {
 // under a new name: one framed row "Name=...|Pad Count=...|Height=...|Description=..." ending
 // with CR LF NUL. The pad count comes from the footprint's Pad records, height and description
 // from its Parameters.
-PcbResult<std::string> rebuild_component_params_toc(std::span<const FootprintStorage> storages,
-                                                    std::size_t storage_count, std::size_t selected,
+PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootprint> catalog,
+                                                    std::size_t entry_count, std::size_t selected,
                                                     std::string_view new_name);
 
 }  // namespace norvex::pcb::pcblib

@@ -13,7 +13,8 @@ std::string u32_bytes(std::uint32_t value) {
 }
 
 bool regenerated(std::string_view path) {
-  for (std::string_view prefix : {"Library/Models/", "Library/EmbeddedFonts/", "Library/ModelsNoEmbed/", "Library/Textures/"}) {
+  for (std::string_view prefix :
+       {"Library/Models/", "Library/EmbeddedFonts/", "Library/ModelsNoEmbed/", "Library/Textures/"}) {
     if (path.starts_with(prefix)) return true;
   }
   for (std::string_view exact : {"Library/Data", "Library/Header", "Library/EmbeddedFonts",
@@ -25,7 +26,7 @@ bool regenerated(std::string_view path) {
 
 }  // namespace
 
-std::vector<StreamEntry> library_side_stream_paths() {
+std::vector<StreamTableEntry> library_side_stream_paths() {
   return {{"Library/EmbeddedFonts", u32_bytes(0)},
           {"Library/ModelsNoEmbed/Header", u32_bytes(0)},
           {"Library/ModelsNoEmbed/Data", ""},
@@ -33,17 +34,17 @@ std::vector<StreamEntry> library_side_stream_paths() {
           {"Library/Textures/Data", ""}};
 }
 
-std::vector<StreamEntry> write_pcblib_library_streams(std::string catalog, std::string parameter_table) {
-  std::vector<StreamEntry> out;
+std::vector<StreamTableEntry> write_pcblib_library_streams(std::string catalog, std::string parameter_table) {
+  std::vector<StreamTableEntry> out;
   out.push_back({"Library/Data", std::move(catalog)});
   out.push_back({"Library/Header", u32_bytes(1)});
   out.push_back({"Library/ComponentParamsTOC/Header", u32_bytes(1)});
   out.push_back({"Library/ComponentParamsTOC/Data", std::move(parameter_table)});
-  for (StreamEntry& side : library_side_stream_paths()) out.push_back(std::move(side));
+  for (StreamTableEntry& side : library_side_stream_paths()) out.push_back(std::move(side));
   return out;
 }
 
-void carry_library_streams(std::vector<StreamEntry>& target, const OleInventory& source) {
+void carry_library_streams(std::vector<StreamTableEntry>& target, const OleInventory& source) {
   for (const InventoryStream& stream : source.streams) {
     const std::string_view path = stream.path;
     const bool carried = path == "FileHeader" || path.starts_with("FileVersionInfo/") ||

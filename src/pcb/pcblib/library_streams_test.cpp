@@ -11,9 +11,9 @@ namespace {
 using primitives::testing::property_record;
 using primitives::testing::record;
 
-std::vector<std::string> paths(const std::vector<StreamEntry>& entries) {
+std::vector<std::string> paths(const std::vector<StreamTableEntry>& entries) {
   std::vector<std::string> out;
-  for (const StreamEntry& e : entries) out.push_back(e.path);
+  for (const StreamTableEntry& e : entries) out.push_back(e.path);
   return out;
 }
 
@@ -37,7 +37,7 @@ TEST(LibraryStreams, RegeneratedAndCarriedStreams) {
                            "Library/EmbeddedFontsX", "Footprint/Data"}) {
     blank.add_stream(path, std::string(path) + " bytes");
   }
-  std::vector<StreamEntry> carried{{"first", "kept"}};
+  std::vector<StreamTableEntry> carried{{"first", "kept"}};
   carry_library_streams(carried, blank);
   EXPECT_EQ(paths(carried), (std::vector<std::string>{"first", "FileHeader", "FileVersionInfo/Data",
                                                       "Library/LayerKindMapping/Data", "Library/EmbeddedFontsX"}));
@@ -47,10 +47,12 @@ TEST(LibraryStreams, RegeneratedAndCarriedStreams) {
 // A footprint whose Data stream holds `pads` Pads and a Track, with the given Parameters.
 struct Footprint {
   Footprint(int pads, std::optional<std::string> parameters) {
+    data = std::string("\x06\x00\x00\x00\x05SOIC8", 10);  // the name record
     for (int i = 0; i < pads; ++i) data += record(2, {"\x01" "1", "", "", "", std::string(118, '\0'), ""});
     data += record(4, {std::string(35, '\0')});
-    storage.catalog_name = "SOIC8";
-    storage.storage_path = "SOIC8";
+    storage.name = "SOIC8";
+    storage.storage = "SOIC8";
+    storage.data_path = "SOIC8/Data";
     storage.data = data;
     if (parameters) {
       parameter_bytes = *parameters;
@@ -59,7 +61,7 @@ struct Footprint {
   }
   std::string data;
   std::string parameter_bytes;
-  FootprintStorage storage;
+  PcbLibFootprint storage;
 };
 
 std::string row(std::string_view text) {
@@ -95,8 +97,8 @@ TEST(ComponentParamsToc, OneRowForTheSelectedFootprintUnderItsNewName) {
 
   auto outside = rebuild_component_params_toc(std::span(&soic.storage, 1), 1, 1, "U1");
   EXPECT_EQ(outside.error().detail().message, "footprint index is outside the catalog");
-  FootprintStorage no_data;
-  no_data.catalog_name = "X";
+  PcbLibFootprint no_data;
+  no_data.name = "X";
   EXPECT_EQ(rebuild_component_params_toc(std::span(&no_data, 1), 1, 0, "U1").error().detail().message,
             "cannot rebuild TOC without footprint Data");
 }

@@ -24,9 +24,9 @@ PcbResult<ContourSlice> slice_contour_vertices(std::string_view payload, std::si
                                                const PcbErrorContext& context) {
   const std::size_t complete = payload.size() >= start ? (payload.size() - start) / kBinary64VertexSize : 0;
   if (complete < declared) {
-    return std::unexpected(
-        contour_truncated_error(context, saturating_offset(payload_stream_offset, start), field,
-                     fmt::format("PCB contour declares {} vertices, only {} complete vertices remain", declared, complete)));
+    return std::unexpected(contour_truncated_error(
+        context, saturating_offset(payload_stream_offset, start), field,
+        fmt::format("PCB contour declares {} vertices, only {} complete vertices remain", declared, complete)));
   }
   if (declared == 0) return ContourSlice{{}, start};
   const std::size_t length = static_cast<std::size_t>(declared) * kBinary64VertexSize;
@@ -61,22 +61,23 @@ PcbResult<ContourRecordHead> read_contour_record_head(std::string_view payload, 
   constexpr std::size_t kHeader = 18;
   const std::size_t length = payload.size();
   if (length < kHeader) {
-    return std::unexpected(contour_truncated_error(context, record_offset + 5 + length, fmt::format("{}_header", names.field_prefix),
-                                        fmt::format("{} header needs {} bytes, only {} remain", names.kind, kHeader, length)));
+    return std::unexpected(
+        contour_truncated_error(context, record_offset + 5 + length, fmt::format("{}_header", names.field_prefix),
+                                fmt::format("{} header needs {} bytes, only {} remain", names.kind, kHeader, length)));
   }
   ContourRecordHead head;
   head.hole_count = core::load_le<std::uint16_t>(payload.data() + 14);
   if (length < 22) {
     if (short_without_holes && head.hole_count == 0) return head;
     return std::unexpected(contour_truncated_error(context, record_offset + 23,
-                                        fmt::format("{}_properties_length", names.field_prefix),
-                                        names.property_length_message));
+                                                   fmt::format("{}_properties_length", names.field_prefix),
+                                                   names.property_length_message));
   }
   const std::uint32_t property_length = core::load_le<std::uint32_t>(payload.data() + 18);
   if (length - 22 < property_length) {
-    return std::unexpected(
-        contour_truncated_error(context, record_offset + 27, fmt::format("{}_properties", names.field_prefix),
-                     fmt::format("PCB properties declare {} bytes, only {} remain", property_length, length - 22)));
+    return std::unexpected(contour_truncated_error(
+        context, record_offset + 27, fmt::format("{}_properties", names.field_prefix),
+        fmt::format("PCB properties declare {} bytes, only {} remain", property_length, length - 22)));
   }
   head.properties = payload.substr(22, property_length);
   return head;

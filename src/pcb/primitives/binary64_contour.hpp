@@ -69,8 +69,8 @@ PcbResult<std::optional<ContourPoint>> next_extended_vertex_point(ExtendedVertex
 // The head shared by Region, ComponentBody and shape-based records: the 18-byte header (its
 // hole count at 14), a u32 property length at 18 and the property text from 22.
 struct ContourRecordNames {
-  std::string_view kind;          // "Region": "Region header needs 18 bytes, only 5 remain"
-  std::string_view field_prefix;  // "region": fields "region_header", "region_properties" ...
+  std::string_view kind;                     // "Region": "Region header needs 18 bytes, only 5 remain"
+  std::string_view field_prefix;             // "region": fields "region_header", "region_properties" ...
   std::string_view property_length_message;  // when the payload ends inside the length prefix
 };
 struct ContourRecordHead {

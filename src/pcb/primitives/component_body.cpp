@@ -27,7 +27,8 @@ namespace {
 constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
 PcbError outline_count_truncated(const PcbErrorContext& base, std::uint64_t offset) {
-  return contour_truncated_error(base, offset, "component_body_outline_count", "ComponentBody outline-count prefix is truncated");
+  return contour_truncated_error(base, offset, "component_body_outline_count",
+                                 "ComponentBody outline-count prefix is truncated");
 }
 
 PcbResult<ComponentBodyPrimitive> decode_body(const PrimitiveFrame& frame, const PcbErrorContext& base) {
@@ -52,10 +53,11 @@ PcbResult<ComponentBodyPrimitive> decode_body(const PrimitiveFrame& frame, const
   body.properties = *head->properties;
   const std::size_t length = payload.size();
   const std::size_t contour_at = 22 + body.properties.size();
-  body.terminator_outside = (body.properties.empty() || body.properties.back() != '\0') && contour_at < length &&
-                            payload[contour_at] == '\0';
+  body.terminator_outside =
+      (body.properties.empty() || body.properties.back() != '\0') && contour_at < length && payload[contour_at] == '\0';
   PropertyPairIter iter(body.properties, PropertyTrim::Raw);
-  if (auto shape_based = find_property_bytes(iter, "ISSHAPEBASED"); shape_based && parse_property_bool(*shape_based) == true) {
+  if (auto shape_based = find_property_bytes(iter, "ISSHAPEBASED");
+      shape_based && parse_property_bool(*shape_based) == true) {
     body.contour_span = payload.substr(contour_at);
     return body;
   }
@@ -107,9 +109,9 @@ std::vector<std::string> property_pieces(const SourceFreeComponentBody& body) {
   add("|MODEL.CHECKSUM=", fmt::format("{}", model ? model->checksum : 0u));
   add("|MODEL.EMBED=", model ? "TRUE" : "FALSE");
   add("|MODEL.NAME=", model ? model->name : std::string());
-  constexpr std::string_view kPlacementKeys[] = {"|MODEL.2D.X=",     "|MODEL.2D.Y=",     "|MODEL.2D.ROTATION=",
-                                                 "|MODEL.3D.ROTX=",  "|MODEL.3D.ROTY=",  "|MODEL.3D.ROTZ=",
-                                                 "|MODEL.3D.DZ="};
+  constexpr std::string_view kPlacementKeys[] = {
+      "|MODEL.2D.X=",    "|MODEL.2D.Y=",    "|MODEL.2D.ROTATION=", "|MODEL.3D.ROTX=",
+      "|MODEL.3D.ROTY=", "|MODEL.3D.ROTZ=", "|MODEL.3D.DZ="};
   for (std::size_t i = 0; i < std::size(kPlacementKeys); ++i) add(kPlacementKeys[i], placement[i]);
   add("|MODEL.MODELTYPE=", model ? "1" : "0");
   if (model && !model->model_source.empty()) add("|MODEL.MODELSOURCE=", model->model_source);
@@ -163,8 +165,9 @@ PcbResult<std::string> extract_component_body_contour(const ComponentBodyPrimiti
                                        "component_body_hole_vertices", context);
   if (!holes_end) return std::unexpected(std::move(holes_end.error()));
   if (*holes_end != payload.size()) {
-    return std::unexpected(make_pcb_error(PcbErrorKind::InvalidValue, std::move(context),
-                                          "ComponentBody extraction has no writer evidence for this trailing generation"));
+    return std::unexpected(
+        make_pcb_error(PcbErrorKind::InvalidValue, std::move(context),
+                       "ComponentBody extraction has no writer evidence for this trailing generation"));
   }
   std::string contour;
   transform_binary64_vertices(contour, outline->vertices, placement);
@@ -197,8 +200,12 @@ std::string format_overall_height(std::uint32_t units) { return four_decimal_mil
 
 std::vector<std::string> format_body_model_placement(const std::optional<SourceFreeBodyModel>& model) {
   if (!model) return {"0.0000mil", "0.0000mil", "0.000", "0.000", "0.000", "0.000", "0.0000mil"};
-  return {four_decimal_mils(model->x),        four_decimal_mils(model->y),   models::format_model_rotation(model->rotation),
-          models::format_model_rotation(model->rotx),   models::format_model_rotation(model->roty), models::format_model_rotation(model->rotz),
+  return {four_decimal_mils(model->x),
+          four_decimal_mils(model->y),
+          models::format_model_rotation(model->rotation),
+          models::format_model_rotation(model->rotx),
+          models::format_model_rotation(model->roty),
+          models::format_model_rotation(model->rotz),
           four_decimal_mils(model->dz)};
 }
 
@@ -217,8 +224,8 @@ PcbResult<ValidatedComponentBody> validate_source_free_component_body(const Sour
   }
   // The model's texts go into the same property text: a "|" or a line break in them would add
   // or cut properties.
-  if (body.model &&
-      (!framing_safe_text(body.model->id) || !framing_safe_text(body.model->name) || !framing_safe_text(body.model->model_source))) {
+  if (body.model && (!framing_safe_text(body.model->id) || !framing_safe_text(body.model->name) ||
+                     !framing_safe_text(body.model->model_source))) {
     return fail("source-free ComponentBody model text must be framing-safe");
   }
   if (body.projection.other) return fail("source-free ComponentBody projection must be Top, Bottom, Both, or None");
@@ -254,7 +261,8 @@ PcbResult<std::string> write_source_free_component_body(const SourceFreeComponen
   }
   const std::uint64_t payload = valid->properties_length + contour + 26;
   if (payload > kU32Max) {
-    return std::unexpected(component_body_authoring_error("source-free ComponentBody payload does not fit u32 framing"));
+    return std::unexpected(
+        component_body_authoring_error("source-free ComponentBody payload does not fit u32 framing"));
   }
   std::string out;
   if (!core::try_reserve(out, static_cast<std::size_t>(payload + 5))) {

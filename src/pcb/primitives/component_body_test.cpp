@@ -46,14 +46,16 @@ TEST(ComponentBodyRecord, DecodesOrStopsAtTheFirstShortPart) {
   const Case cases[] = {
       {"properties ending the payload", body_payload(0, "A=1", ""), "ComponentBody outline-count prefix is truncated",
        "component_body_outline_count", 5 + 25},
-      {"twenty bytes", Payload(20).str(), "PCB property-length prefix is truncated", "component_body_properties_length", 23},
-      {"short header", Payload(9).str(), "ComponentBody header needs 18 bytes, only 9 remain", "component_body_header", 14},
+      {"twenty bytes", Payload(20).str(), "PCB property-length prefix is truncated", "component_body_properties_length",
+       23},
+      {"short header", Payload(9).str(), "ComponentBody header needs 18 bytes, only 9 remain", "component_body_header",
+       14},
       {"properties longer than the bytes", body_payload(0, "ABCDEFGH", "").substr(0, 25),
        "PCB properties declare 8 bytes, only 3 remain", "component_body_properties", 27},
       {"outline cut", body_payload(0, "", square.substr(0, 40)),
        "PCB contour declares 4 vertices, only 2 complete vertices remain", "component_body_outline_vertices", 5 + 26},
-      {"hole missing", body_payload(1, "", square), "binary64 contour metadata is truncated", "component_body_hole_count",
-       5 + 22 + 68},
+      {"hole missing", body_payload(1, "", square), "binary64 contour metadata is truncated",
+       "component_body_hole_count", 5 + 22 + 68},
   };
   for (const Case& c : cases) {
     auto stream = frame_stream(record(12, {c.payload}), "ComponentBodies6");
@@ -108,12 +110,9 @@ TEST(ComponentBodyRecord, TerminatorAndChecksumLookups) {
   };
   // An outline count of zero starts with a NUL byte, so it stands right after the text.
   const Case cases[] = {
-      {"MODEL.CHECKSUM= 42 ", true, 42},
-      {std::string("MODEL.CHECKSUM=42\0", 18), false, 42},
-      {"MODEL.CHECKSUM=-1", true, std::nullopt},
-      {"MODEL.CHECKSUM=4294967296", true, std::nullopt},
-      {"MODEL.CHECKSUM=$FF", true, 255},
-      {"OTHER=1", true, std::nullopt},
+      {"MODEL.CHECKSUM= 42 ", true, 42},         {std::string("MODEL.CHECKSUM=42\0", 18), false, 42},
+      {"MODEL.CHECKSUM=-1", true, std::nullopt}, {"MODEL.CHECKSUM=4294967296", true, std::nullopt},
+      {"MODEL.CHECKSUM=$FF", true, 255},         {"OTHER=1", true, std::nullopt},
   };
   for (const Case& c : cases) {
     auto stream = frame_stream(record(12, {body_payload(0, c.properties, points({}))}), "ComponentBodies6");
@@ -136,7 +135,7 @@ TEST(ComponentBodyRecord, ExtractionMovesTheContourIntoFootprintCoordinates) {
   // A quarter turn maps (dx, dy) to (dy, -dx), so the origin's y is a negative zero.
   const std::string expected_contour = points({{0, -0.0}, {0, -10}, {10, -10}}) + points({{1, -1}, {1, -2}, {2, -1}});
   std::string header = body_payload(1, "", "").substr(0, 18);
-  header[0] = 58;                                        // Mechanical 2
+  header[0] = 58;                                            // Mechanical 2
   core::store_le<std::uint16_t>(header.data() + 7, 0xFFFF);  // no component; the net stays
   std::string expected(1, '\x0C');
   core::append_le<std::uint32_t>(expected, static_cast<std::uint32_t>(22 + 3 + expected_contour.size()));
@@ -223,7 +222,8 @@ TEST(ComponentBodyAuthoring, ChecksInOrder) {
   const Case cases[] = {
       {[](SourceFreeComponentBody& b) { b.outline.pop_back(); },
        "source-free ComponentBody outline needs at least three vertices"},
-      {[](SourceFreeComponentBody& b) { b.overall_height = 0; }, "source-free ComponentBody overall height must be positive"},
+      {[](SourceFreeComponentBody& b) { b.overall_height = 0; },
+       "source-free ComponentBody overall height must be positive"},
       {[](SourceFreeComponentBody& b) { b.identifier = "A|B"; },
        "source-free ComponentBody identifier must be nonempty framing-safe text in the PCB code page"},
       {[](SourceFreeComponentBody& b) { b.identifier = ""; },
@@ -234,7 +234,9 @@ TEST(ComponentBodyAuthoring, ChecksInOrder) {
        "source-free ComponentBody name must be framing-safe text in the PCB code page"},
       {[](SourceFreeComponentBody& b) { b.model = SourceFreeBodyModel{"id|X=1"}; },
        "source-free ComponentBody model text must be framing-safe"},
-      {[](SourceFreeComponentBody& b) { b.projection = {2, true}; },
+      {[](SourceFreeComponentBody& b) {
+         b.projection = {2, true};
+       },
        "source-free ComponentBody projection must be Top, Bottom, Both, or None"},
       {[](SourceFreeComponentBody& b) { b.opacity = 1.0000001; },
        "source-free ComponentBody opacity must be finite and between 0 and 1"},

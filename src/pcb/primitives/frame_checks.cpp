@@ -2,7 +2,8 @@
 
 namespace norvex::pcb::primitives {
 
-PcbStatus check_primitive_frame(const PrimitiveFrame& frame, const PcbErrorContext& base, const FrameCheckNames& names) {
+PcbStatus check_primitive_frame(const PrimitiveFrame& frame, const PcbErrorContext& base,
+                                const FrameCheckNames& names) {
   if (frame.kind != names.kind) {
     PcbErrorContext context = base;
     const auto actual = frame.bytes.empty() ? 0u : static_cast<std::uint8_t>(frame.bytes[0]);

@@ -14,7 +14,7 @@ namespace norvex::pcb::primitives {
 // section context, or an empty one) with the frame's offset and the field that failed.
 struct FrameCheckNames {
   PrimitiveKind kind;
-  std::string_view wrong_kind_message;     // "physical primitive is not an Arc"
+  std::string_view wrong_kind_message;       // "physical primitive is not an Arc"
   std::string_view missing_payload_message;  // "framed Arc lost its required main subrecord"
   std::string_view payload_field;            // "arc_main_payload"
   // Whether a wrong-kind error names the frame's actual object id (Arc, Track, Fill) rather

@@ -24,8 +24,7 @@ PcbError pad_error(PcbErrorKind kind, const PadPrimitive& pad, std::string_view 
 }
 
 PcbResult<PadPrimitive> decode_pad(const PrimitiveFrame& frame, const PcbErrorContext& base) {
-  static constexpr FrameCheckNames kNames{PrimitiveKind::Pad, "physical primitive is not a Pad",
-                                          "", "", false};
+  static constexpr FrameCheckNames kNames{PrimitiveKind::Pad, "physical primitive is not a Pad", "", "", false};
   if (frame.kind != PrimitiveKind::Pad) {
     if (auto checked = check_primitive_frame(frame, base, kNames); !checked) {
       return std::unexpected(std::move(checked.error()));
@@ -194,13 +193,14 @@ PcbResult<std::string> serialize_source_backed_pad(const PadPrimitive& pad) {
     } else if (old_by_layer < kByLayerTailAt) {
       // No rule says how a by-layer payload of another short length takes the flags; refusing
       // it keeps the record from being read past its end or overwritten.
-      return std::unexpected(pad_error(
-          PcbErrorKind::InvalidValue, pad,
-          fmt::format("Pad by-layer payload of {} bytes cannot hold edited layer flags", old_by_layer)));
+      return std::unexpected(
+          pad_error(PcbErrorKind::InvalidValue, pad,
+                    fmt::format("Pad by-layer payload of {} bytes cannot hold edited layer flags", old_by_layer)));
     }
   }
   if (new_by_layer > std::numeric_limits<std::uint32_t>::max()) {
-    return std::unexpected(pad_error(PcbErrorKind::InvalidValue, pad, "serialized Pad by-layer payload exceeds uint32"));
+    return std::unexpected(
+        pad_error(PcbErrorKind::InvalidValue, pad, "serialized Pad by-layer payload exceeds uint32"));
   }
   const bool grow_main = pad.v7_layer_id && source.payload.size() == kPadMainPayloadWithoutLayerId;
   if (grow_main && source.payload_offset > record.size()) {
@@ -263,8 +263,8 @@ PcbResult<std::string> serialize_source_backed_pad(const PadPrimitive& pad) {
   fields.add<std::int32_t>(37, pad.bottom_width);
   fields.add<std::int32_t>(41, pad.bottom_height);
   fields.add<std::int32_t>(45, pad.drill_size);
-  if (auto written = write_source_fields(out, source.payload_offset, PrimitiveKind::Pad, source.byte_offset,
-                                         fields.fields());
+  if (auto written =
+          write_source_fields(out, source.payload_offset, PrimitiveKind::Pad, source.byte_offset, fields.fields());
       !written) {
     return std::unexpected(std::move(written.error()));
   }

@@ -26,19 +26,19 @@ using PadLayerFlags = std::array<bool, kPadLayerFlagCount>;
 // common view it keeps the spans of the other five.
 struct PadSource : PrimitiveSource {
   std::array<std::string_view, 4> leading_payloads;  // subrecords 1 to 4 (empty when missing)
-  std::string_view designator;       // the one-byte-length string of subrecord 1, clamped to it
-  std::string_view designator_rest;  // the bytes of subrecord 1 after the string
+  std::string_view designator;                       // the one-byte-length string of subrecord 1, clamped to it
+  std::string_view designator_rest;                  // the bytes of subrecord 1 after the string
   std::string_view by_layer_payload;
-  std::size_t by_layer_offset = 0;   // of the by-layer payload in the record; the record length when missing
+  std::size_t by_layer_offset = 0;  // of the by-layer payload in the record; the record length when missing
   bool has_by_layer_subrecord = false;
 };
 
 // A Pad (object id 2) decoded from its record, which it keeps for writing back.
 struct PadPrimitive {
-  std::optional<double> rotation;             // written at 52 when set
-  std::optional<std::uint32_t> v7_layer_id;   // written at 114 when set
+  std::optional<double> rotation;            // written at 52 when set
+  std::optional<std::uint32_t> v7_layer_id;  // written at 114 when set
   PadLayerFlags source_layer_flags{};
-  PadLayerFlags layer_flags{};                // an editor changes this copy only
+  PadLayerFlags layer_flags{};  // an editor changes this copy only
   PadSource source;
   std::int32_t x = 0;
   std::int32_t y = 0;

@@ -46,10 +46,14 @@ std::size_t main_payload_length(const SourceFreePad& pad) {
 // The (mode byte, value) a mask expansion is stored as.
 std::pair<std::uint8_t, std::int32_t> stored_mask(const PadMaskExpansion& mask) {
   switch (mask.mode) {
-    case 0: return {0, 0};
-    case 1: return {1, 0};
-    case 2: return {1, mask.value};
-    default: return {2, mask.value};
+    case 0:
+      return {0, 0};
+    case 1:
+      return {1, 0};
+    case 2:
+      return {1, mask.value};
+    default:
+      return {2, mask.value};
   }
 }
 
@@ -57,11 +61,16 @@ std::pair<std::uint8_t, std::int32_t> stored_mask(const PadMaskExpansion& mask) 
 
 std::uint8_t pad_shape_stored_byte(PadShape shape) {
   switch (shape) {
-    case PadShape::Circular: return 1;
-    case PadShape::Shape1: return 2;
-    case PadShape::Shape2: return 3;
-    case PadShape::Rounded: return 1;
-    case PadShape::Custom: return 10;
+    case PadShape::Circular:
+      return 1;
+    case PadShape::Shape1:
+      return 2;
+    case PadShape::Shape2:
+      return 3;
+    case PadShape::Rounded:
+      return 1;
+    case PadShape::Custom:
+      return 10;
   }
   return 1;
 }
@@ -85,8 +94,9 @@ PcbResult<PadLayerSize> check_pad_layer_size(PadLayerSize size, std::optional<st
     if (size.height == 0) return fail(prefix + "height must be positive");
   }
   if (size.shape == PadShape::Circular && size.width != size.height) {
-    return fail(layer_name ? fmt::format("source-free circular Pad {} body requires equal width and height", *layer_name)
-                           : std::string("source-free circular Pad requires equal width and height"));
+    return fail(layer_name
+                    ? fmt::format("source-free circular Pad {} body requires equal width and height", *layer_name)
+                    : std::string("source-free circular Pad requires equal width and height"));
   }
   return size;
 }
@@ -130,16 +140,19 @@ PcbResult<ValidatedPad> validate_source_free_pad(const SourceFreePad& pad) {
   const bool slot_rotation_zero = std::bit_cast<std::uint64_t>(pad.slot_rotation) == 0;
   switch (pad.drill_shape) {
     case kPadDrillCircular:
-      if (pad.slot_size != 0 || !slot_rotation_zero) return fail("source-free Pad slot geometry requires Slot hole shape");
+      if (pad.slot_size != 0 || !slot_rotation_zero)
+        return fail("source-free Pad slot geometry requires Slot hole shape");
       break;
     case kPadDrillSquare:
-      if (pad.slot_size != 0 || !slot_rotation_zero) return fail("source-free square Pad drill cannot carry slot geometry");
+      if (pad.slot_size != 0 || !slot_rotation_zero)
+        return fail("source-free square Pad drill cannot carry slot geometry");
       if (pad.drill_size == 0) return fail("source-free square Pad drill requires a positive hole size");
       break;
     case kPadDrillSlot:
       if (pad.drill_size == 0) return fail("source-free Pad slot requires a positive hole size");
       if (pad.slot_size == 0) return fail("source-free Pad Slot hole shape requires a positive slot size");
-      if (pad.slot_size < pad.drill_size) return fail("source-free Pad slot size must be greater than or equal to hole size");
+      if (pad.slot_size < pad.drill_size)
+        return fail("source-free Pad slot size must be greater than or equal to hole size");
       if (!std::isfinite(pad.slot_rotation)) return fail("source-free Pad slot rotation must be finite");
       break;
     default:
@@ -150,7 +163,8 @@ PcbResult<ValidatedPad> validate_source_free_pad(const SourceFreePad& pad) {
   out.middle = *top;
   out.bottom = *top;
   if (pad.local_stack) {
-    if (pad.top_shape == PadShape::Custom) return fail("source-free local-stack Pad does not support a custom base shape");
+    if (pad.top_shape == PadShape::Custom)
+      return fail("source-free local-stack Pad does not support a custom base shape");
     if (pad.top_width == 0) return fail("source-free Pad top width must be positive");
     if (pad.top_height == 0) return fail("source-free Pad top height must be positive");
     auto middle = check_pad_layer_size(pad.local_stack->middle, "middle");

@@ -31,14 +31,19 @@ TEST(PadAuthoring, RecordSizesFollowWhatThePadCarries) {
   };
   const Case cases[] = {
       {"plain SMD", [](SourceFreePad&) {}, 153},
-      {"hole tolerances", [](SourceFreePad& p) { p.drill_tolerance = SourceFreePad::HoleTolerance{100, 200}; }, 237},
+      {"hole tolerances",
+       [](SourceFreePad& p) {
+         p.drill_tolerance = SourceFreePad::HoleTolerance{100, 200};
+       },
+       237},
       {"square drill", [](SourceFreePad& p) { p.drill_shape = kPadDrillSquare, p.drill_size = 300000; }, 749},
       {"drill offset", [](SourceFreePad& p) { p.drill_offset_y = 10; }, 749},
       {"carried main byte 119", [](SourceFreePad& p) { p.main_byte_119 = true; }, 155},
       {"rounded shape", [](SourceFreePad& p) { p.top_shape = PadShape::Rounded, p.corner_radius_percent = 25; }, 804},
       {"local stack",
        [](SourceFreePad& p) {
-         p.local_stack = SourceFreePad::LocalStack{{400000, 400000, PadShape::Circular}, {500000, 300000, PadShape::Shape1}};
+         p.local_stack =
+             SourceFreePad::LocalStack{{400000, 400000, PadShape::Circular}, {500000, 300000, PadShape::Shape1}};
        },
        749},
       {"255-byte designator", [](SourceFreePad& p) { p.designator = std::string(255, 'D'); }, 151 + 255},
@@ -107,21 +112,28 @@ TEST(PadAuthoring, ValidationNamesTheFirstBrokenRule) {
   };
   const double nan = std::nan("");
   const Case cases[] = {
-      {[](SourceFreePad& p) { p.designator = std::string(256, 'D'); }, "source-free Pad designator exceeds 255 PCB code-page bytes"},
-      {[](SourceFreePad& p) { p.top_width = 10, p.top_height = 20; }, "source-free circular Pad requires equal width and height"},
+      {[](SourceFreePad& p) { p.designator = std::string(256, 'D'); },
+       "source-free Pad designator exceeds 255 PCB code-page bytes"},
+      {[](SourceFreePad& p) { p.top_width = 10, p.top_height = 20; },
+       "source-free circular Pad requires equal width and height"},
       {[](SourceFreePad& p) { p.top_width = -1; }, "source-free Pad width does not fit signed i32 storage"},
       {[&](SourceFreePad& p) { p.rotation = nan; }, "source-free Pad rotation must be finite"},
-      {[](SourceFreePad& p) { p.slot_size = 0x80000000u; }, "source-free Pad slot size does not fit signed i32 storage"},
-      {[](SourceFreePad& p) { p.drill_size = 0x80000000u; }, "source-free Pad hole size does not fit signed i32 storage"},
+      {[](SourceFreePad& p) { p.slot_size = 0x80000000u; },
+       "source-free Pad slot size does not fit signed i32 storage"},
+      {[](SourceFreePad& p) { p.drill_size = 0x80000000u; },
+       "source-free Pad hole size does not fit signed i32 storage"},
       {[](SourceFreePad& p) { p.slot_rotation = -0.0; }, "source-free Pad slot geometry requires Slot hole shape"},
-      {[](SourceFreePad& p) { p.drill_shape = kPadDrillSquare; }, "source-free square Pad drill requires a positive hole size"},
+      {[](SourceFreePad& p) { p.drill_shape = kPadDrillSquare; },
+       "source-free square Pad drill requires a positive hole size"},
       {[](SourceFreePad& p) { p.drill_shape = kPadDrillSquare, p.slot_size = 1; },
        "source-free square Pad drill cannot carry slot geometry"},
       {[](SourceFreePad& p) { p.drill_shape = kPadDrillSlot, p.drill_size = 30, p.slot_size = 29; },
        "source-free Pad slot size must be greater than or equal to hole size"},
       {[](SourceFreePad& p) { p.drill_shape = kPadDrillSlot, p.drill_size = 30; },
        "source-free Pad Slot hole shape requires a positive slot size"},
-      {[&](SourceFreePad& p) { p.drill_shape = kPadDrillSlot, p.drill_size = 30, p.slot_size = 30, p.slot_rotation = nan; },
+      {[&](SourceFreePad& p) {
+         p.drill_shape = kPadDrillSlot, p.drill_size = 30, p.slot_size = 30, p.slot_rotation = nan;
+       },
        "source-free Pad slot rotation must be finite"},
       {[](SourceFreePad& p) { p.drill_shape = 7; }, "source-free Pad drill shape 7 is unsupported"},
       {[](SourceFreePad& p) {
@@ -151,9 +163,13 @@ TEST(PadAuthoring, ValidationNamesTheFirstBrokenRule) {
          p.local_stack = SourceFreePad::LocalStack{{1, 1, PadShape::Circular}, {1, 1, PadShape::Circular}};
        },
        "source-free Pad exact corner radius percent is not supported with a local stack"},
-      {[](SourceFreePad& p) { p.drill_tolerance = SourceFreePad::HoleTolerance{2147483647, 0}; },
+      {[](SourceFreePad& p) {
+         p.drill_tolerance = SourceFreePad::HoleTolerance{2147483647, 0};
+       },
        "source-free Pad positive hole tolerance collides with the unset sentinel"},
-      {[](SourceFreePad& p) { p.drill_tolerance = SourceFreePad::HoleTolerance{0, 2147483648u}; },
+      {[](SourceFreePad& p) {
+         p.drill_tolerance = SourceFreePad::HoleTolerance{0, 2147483648u};
+       },
        "source-free Pad negative hole tolerance does not fit signed i32 storage"},
   };
   for (const Case& c : cases) {

@@ -26,7 +26,10 @@ Payload main_payload(std::size_t size) {
   return p;
 }
 
-std::string pad_record(std::string_view main, std::string_view by_layer, std::string_view designator = "\x02" "A1") {
+// A one-byte length and the text, as subrecord 1 holds a designator.
+std::string pascal(std::string_view text) { return std::string(1, static_cast<char>(text.size())) + std::string(text); }
+
+std::string pad_record(std::string_view main, std::string_view by_layer, std::string_view designator = pascal("A1")) {
   return record(2, {designator, std::string(1, '\0'), "\x04|&|0", std::string(1, '\0'), main, by_layer});
 }
 
@@ -101,14 +104,14 @@ TEST(PadRecord, FramesWithFewerSubrecordsDecodeAsFarAsTheyGo) {
 TEST(PadRecord, ADesignatorLongerThanItsSubrecordStopsAtTheSubrecordEnd) {
   // The length byte announces 10 bytes, subrecord 1 holds 3: the designator must not run into
   // the following subrecords.
-  const std::string source = pad_record(main_payload(118).str(), "", "\x0A" "A12");
+  const std::string source = pad_record(main_payload(118).str(), "", std::string(1, '\x0A') + "A12");
   auto stream = frame_stream(source, "Pads6");
   PadPrimitive pad = decode(stream);
   EXPECT_EQ(pad.designator(), "A12");
   EXPECT_TRUE(pad.source.designator_rest.empty());
   EXPECT_EQ(serialize_source_backed_pad(pad), source);
   // Bytes after a complete designator are kept beside it.
-  auto with_rest = frame_stream(pad_record(main_payload(118).str(), "", "\x02" "B7xyz"), "Pads6");
+  auto with_rest = frame_stream(pad_record(main_payload(118).str(), "", pascal("B7") + "xyz"), "Pads6");
   PadPrimitive rest = decode(with_rest);
   EXPECT_EQ(rest.designator(), "B7");
   EXPECT_EQ(rest.source.designator_rest, "xyz");

@@ -22,14 +22,22 @@ PrimitiveHeader decode_primitive_header(std::string_view payload) {
 
 std::string_view primitive_kind_name(PrimitiveKind kind) {
   switch (kind) {
-    case PrimitiveKind::Arc: return "Arc";
-    case PrimitiveKind::Pad: return "Pad";
-    case PrimitiveKind::Via: return "Via";
-    case PrimitiveKind::Track: return "Track";
-    case PrimitiveKind::Text: return "Text";
-    case PrimitiveKind::Fill: return "Fill";
-    case PrimitiveKind::Region: return "Region";
-    case PrimitiveKind::ComponentBody: return "ComponentBody";
+    case PrimitiveKind::Arc:
+      return "Arc";
+    case PrimitiveKind::Pad:
+      return "Pad";
+    case PrimitiveKind::Via:
+      return "Via";
+    case PrimitiveKind::Track:
+      return "Track";
+    case PrimitiveKind::Text:
+      return "Text";
+    case PrimitiveKind::Fill:
+      return "Fill";
+    case PrimitiveKind::Region:
+      return "Region";
+    case PrimitiveKind::ComponentBody:
+      return "ComponentBody";
   }
   return "primitive";
 }

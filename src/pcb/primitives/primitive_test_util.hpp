@@ -70,8 +70,8 @@ struct FramedStream {
 inline FramedStream frame_stream(std::string data, std::string_view section = "Tracks6") {
   FramedStream out;
   out.data = std::make_unique<const std::string>(std::move(data));
-  out.context = error_context_for_stream("parse PcbDoc counted primitive section", section,
-                                         std::string(section) + "/Data");
+  out.context =
+      error_context_for_stream("parse PcbDoc counted primitive section", section, std::string(section) + "/Data");
   RecordReader reader(out.context, *out.data);
   auto index = index_primitive_frames(reader, out.context, std::nullopt);
   EXPECT_TRUE(index);

@@ -22,12 +22,18 @@ constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
 std::int32_t region_kind_value(const RegionKind& kind) {
   switch (kind.variant) {
-    case RegionKind::Variant::Kind0: return 0;
-    case RegionKind::Variant::Kind1: return 1;
-    case RegionKind::Variant::Kind2: return 2;
-    case RegionKind::Variant::BoardCutout: return 1;
-    case RegionKind::Variant::Cavity: return 4;
-    case RegionKind::Variant::Other: return kind.other;
+    case RegionKind::Variant::Kind0:
+      return 0;
+    case RegionKind::Variant::Kind1:
+      return 1;
+    case RegionKind::Variant::Kind2:
+      return 2;
+    case RegionKind::Variant::BoardCutout:
+      return 1;
+    case RegionKind::Variant::Cavity:
+      return 4;
+    case RegionKind::Variant::Other:
+      return kind.other;
   }
   return 0;
 }
@@ -56,7 +62,8 @@ std::optional<std::uint64_t> contour_bytes(const SourceFreeRegion& region) {
     total += n;
     return true;
   };
-  if (region.outline.size() > kU32Max || !add(16 * static_cast<std::uint64_t>(region.outline.size()))) return std::nullopt;
+  if (region.outline.size() > kU32Max || !add(16 * static_cast<std::uint64_t>(region.outline.size())))
+    return std::nullopt;
   for (const auto& hole : region.holes) {
     if (hole.size() > kU32Max || !add(4) || !add(16 * static_cast<std::uint64_t>(hole.size()))) return std::nullopt;
   }
@@ -68,7 +75,8 @@ std::optional<std::uint64_t> contour_bytes(const SourceFreeRegion& region) {
 PcbResult<RegionPrimitive> decode_region_primitive(const PrimitiveFrame& frame, const PcbErrorContext& context,
                                                    std::uint64_t record_index) {
   static constexpr FrameCheckNames kNames{PrimitiveKind::Region, "physical primitive is not Region",
-                                          "framed Region lost its required main subrecord", "region_main_payload", false};
+                                          "framed Region lost its required main subrecord", "region_main_payload",
+                                          false};
   PcbErrorContext base = context;
   base.record_index = record_index;
   base.record_type = primitive_object_id(PrimitiveKind::Region);
@@ -97,7 +105,7 @@ PcbResult<RegionPrimitive> decode_region_primitive(const PrimitiveFrame& frame, 
   if (!outline_count) {
     if (region.hole_count != 0) {
       return std::unexpected(contour_truncated_error(base, payload_at + outline_at, "region_outline_count",
-                                       "Region outline-count prefix is truncated"));
+                                                     "Region outline-count prefix is truncated"));
     }
     region.trailing = payload.substr(outline_at);
     return region;
@@ -135,8 +143,8 @@ PcbResult<std::uint8_t> validate_source_free_region(const SourceFreeRegion& regi
     for (std::size_t i = 0; i < extended.size(); ++i) {
       const ExtendedOutlineVertex& v = extended[i];
       if (v.position.x != region.outline[i].x || v.position.y != region.outline[i].y) {
-        return std::unexpected(
-            region_authoring_error_text(fmt::format("extended Region vertex {} position must match the logical outline", i)));
+        return std::unexpected(region_authoring_error_text(
+            fmt::format("extended Region vertex {} position must match the logical outline", i)));
       }
       if (v.arc && (v.radius == 0 || v.radius > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))) {
         return std::unexpected(region_authoring_error_text(
@@ -169,10 +177,11 @@ PcbResult<std::uint8_t> validate_source_free_region(const SourceFreeRegion& regi
 
 PcbResult<std::string> encode_region_properties(const SourceFreeRegion& region) {
   std::string text;
-  if (!core::try_reserve(text, 256)) return std::unexpected(region_authoring_error("could not reserve Region properties"));
+  if (!core::try_reserve(text, 256))
+    return std::unexpected(region_authoring_error("could not reserve Region properties"));
   if (region.cavity_height != 0 || region.kind.variant == RegionKind::Variant::Cavity) {
-    text += fmt::format("V7_LAYER={}|NAME=|ARCRESOLUTION=0.5mil|CAVITYHEIGHT={}|", layer_text_to_string(region.layer.name),
-                        format_coord_mil(region.cavity_height));
+    text += fmt::format("V7_LAYER={}|NAME=|ARCRESOLUTION=0.5mil|CAVITYHEIGHT={}|",
+                        layer_text_to_string(region.layer.name), format_coord_mil(region.cavity_height));
   }
   text += fmt::format("KIND={}|ISBOARDCUTOUT={}|ISSHAPEBASED={}|KEEPOUTRESTRIC={}|SUBPOLYINDEX={}|UNIONINDEX={}",
                       region_kind_value(region.kind),
@@ -209,12 +218,11 @@ PcbResult<std::string> encode_custom_pad_region_properties(const SourceFreeRegio
       text += fmt::format("|KIND{0}=0|VX{0}={1}|VY{0}={2}|CX{0}=0mil|CY{0}=0mil|SA{0}={3}|EA{0}={3}|R{0}=0mil", i,
                           format_coord_mil(at.x), format_coord_mil(at.y), zero_angle);
     } else {
-      text += fmt::format("|KIND{0}=1|VX{0}={1}|VY{0}={2}|CX{0}={3}|CY{0}={4}|SA{0}={5}|EA{0}={6}|R{0}={7}", i,
-                          format_coord_mil(arc->position.x), format_coord_mil(arc->position.y),
-                          format_coord_mil(arc->center.x), format_coord_mil(arc->center.y),
-                          format_scientific_property_float(arc->start_angle),
-                          format_scientific_property_float(arc->end_angle),
-                          format_coord_mil(static_cast<std::int32_t>(arc->radius)));
+      text += fmt::format(
+          "|KIND{0}=1|VX{0}={1}|VY{0}={2}|CX{0}={3}|CY{0}={4}|SA{0}={5}|EA{0}={6}|R{0}={7}", i,
+          format_coord_mil(arc->position.x), format_coord_mil(arc->position.y), format_coord_mil(arc->center.x),
+          format_coord_mil(arc->center.y), format_scientific_property_float(arc->start_angle),
+          format_scientific_property_float(arc->end_angle), format_coord_mil(static_cast<std::int32_t>(arc->radius)));
     }
   }
   text += "|KIND=0|ISBOARDCUTOUT=FALSE|ISSHAPEBASED=TRUE|KEEPOUTRESTRIC=0|SUBPOLYINDEX=0|UNIONINDEX=0";
@@ -233,7 +241,8 @@ PcbResult<std::size_t> custom_pad_region_record_length(const SourceFreeRegion& r
   // The header, the property length and the text, then the contour with its counts.
   const std::uint64_t payload = 22 + text->size() + *contour;
   if (payload < *contour) return std::unexpected(region_authoring_error("custom-Pad Region length overflows"));
-  if (payload > kU32Max) return std::unexpected(region_authoring_error("custom-Pad Region payload exceeds u32 framing"));
+  if (payload > kU32Max)
+    return std::unexpected(region_authoring_error("custom-Pad Region payload exceeds u32 framing"));
   return static_cast<std::size_t>(payload + 5);
 }
 

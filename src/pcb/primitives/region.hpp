@@ -68,6 +68,12 @@ struct SourceFreeRegion {
   std::optional<std::int32_t> subpolygon_index;
   std::int32_t union_index = 0;
   std::optional<std::uint32_t> custom_pad_index;  // present when the Region is a Pad's shape
+  // The manual paste-mask and solder-mask expansions of a Pad's shape, in internal units.
+  struct CustomPadMask {
+    std::int32_t paste = 0;
+    std::int32_t solder = 0;
+  };
+  std::optional<CustomPadMask> custom_pad_mask;
 };
 
 // Checks an authored Region; the result is its layer's legacy byte.
@@ -80,8 +86,8 @@ PcbResult<std::string> encode_custom_pad_region_properties(const SourceFreeRegio
 PcbResult<std::size_t> custom_pad_region_record_length(const SourceFreeRegion& region, std::uint32_t pad_index);
 
 // The pieces of an authored Region record, appended in this order.
-void write_region_header(std::string& out, std::uint32_t payload_length, std::uint8_t layer_byte,
-                         std::uint8_t byte1, std::uint8_t byte2, std::uint16_t hole_count);
+void write_region_header(std::string& out, std::uint32_t payload_length, std::uint8_t layer_byte, std::uint8_t byte1,
+                         std::uint8_t byte2, std::uint16_t hole_count);
 PcbStatus frame_region_properties(std::string& out, std::string_view properties);
 void write_region_contour(std::string& out, const std::vector<RegionPoint>& outline,
                           const std::vector<std::vector<RegionPoint>>& holes);

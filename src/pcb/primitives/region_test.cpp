@@ -39,9 +39,9 @@ TEST(RegionRecord, DecodesItsPartsAndStopsWhereTheRecordAllows) {
   struct Case {
     const char* what;
     std::string payload;
-    const char* error;       // empty when it decodes
+    const char* error;  // empty when it decodes
     const char* field;
-    std::uint64_t offset;    // of the error within the stream (the record starts at 0)
+    std::uint64_t offset;  // of the error within the stream (the record starts at 0)
     bool has_properties, has_outline;
     std::size_t trailing;
   };
@@ -58,8 +58,8 @@ TEST(RegionRecord, DecodesItsPartsAndStopsWhereTheRecordAllows) {
       {"properties then no outline count, two holes", region_payload(2, "A=1", "xyz"),
        "Region outline-count prefix is truncated", "region_outline_count", 5 + 25, false, false, 0},
       {"empty outline", region_payload(0, "A=1", vertices(0)), "", "", 0, true, true, 0},
-      {"outline and one hole and trailing bytes", region_payload(1, "A=1", vertices(3) + vertices(3) + "tt"), "", "",
-       0, true, true, 2},
+      {"outline and one hole and trailing bytes", region_payload(1, "A=1", vertices(3) + vertices(3) + "tt"), "", "", 0,
+       true, true, 2},
       {"outline longer than the bytes", region_payload(0, "", vertices(3).substr(0, 4 + 40)),
        "PCB contour declares 3 vertices, only 2 complete vertices remain", "region_outline_vertices", 5 + 26, false,
        false, 0},
@@ -167,10 +167,16 @@ TEST(RegionAuthoring, WrittenRecordsReadBackWithTheirParts) {
   const std::string zero = "0.00000000000000E+0000";
   EXPECT_EQ(*encode_custom_pad_region_properties(shape, 7),
             "V7_LAYER=TOP|PADINDEX=7|MAINCONTOURVERTEXCOUNT=3"
-            "|KIND0=0|VX0=0mil|VY0=0mil|CX0=0mil|CY0=0mil|SA0=" + zero + "|EA0=" + zero + "|R0=0mil"
-            "|KIND1=0|VX1=10mil|VY1=0mil|CX1=0mil|CY1=0mil|SA1=" + zero + "|EA1=" + zero + "|R1=0mil"
-            "|KIND2=0|VX2=0mil|VY2=10mil|CX2=0mil|CY2=0mil|SA2=" + zero + "|EA2=" + zero + "|R2=0mil"
-            "|KIND=0|ISBOARDCUTOUT=FALSE|ISSHAPEBASED=TRUE|KEEPOUTRESTRIC=0|SUBPOLYINDEX=0|UNIONINDEX=0");
+            "|KIND0=0|VX0=0mil|VY0=0mil|CX0=0mil|CY0=0mil|SA0=" +
+                zero + "|EA0=" + zero +
+                "|R0=0mil"
+                "|KIND1=0|VX1=10mil|VY1=0mil|CX1=0mil|CY1=0mil|SA1=" +
+                zero + "|EA1=" + zero +
+                "|R1=0mil"
+                "|KIND2=0|VX2=0mil|VY2=10mil|CX2=0mil|CY2=0mil|SA2=" +
+                zero + "|EA2=" + zero +
+                "|R2=0mil"
+                "|KIND=0|ISBOARDCUTOUT=FALSE|ISSHAPEBASED=TRUE|KEEPOUTRESTRIC=0|SUBPOLYINDEX=0|UNIONINDEX=0");
   shape.extended_outline = std::vector<ExtendedOutlineVertex>{
       {false, {0, 0}, {}, 0, 0, 0}, {true, {100000, 0}, {50000, 0}, 50000, 0, 180}, {false, {0, 100000}, {}, 0, 0, 0}};
   const std::string arc_text = *encode_custom_pad_region_properties(shape, 7);
@@ -192,7 +198,8 @@ TEST(RegionAuthoring, ChecksTheOutlineHolesCavityAndScalarState) {
       {[](SourceFreeRegion& r) { r.extended_outline = std::vector<ExtendedOutlineVertex>(2); },
        "extended Region outline must match the logical outline vertex count"},
       {[](SourceFreeRegion& r) {
-         r.extended_outline = std::vector<ExtendedOutlineVertex>{{false, {0, 0}}, {false, {100000, 1}}, {false, {0, 100000}}};
+         r.extended_outline =
+             std::vector<ExtendedOutlineVertex>{{false, {0, 0}}, {false, {100000, 1}}, {false, {0, 100000}}};
        },
        "extended Region vertex 1 position must match the logical outline"},
       {[](SourceFreeRegion& r) {
@@ -210,7 +217,10 @@ TEST(RegionAuthoring, ChecksTheOutlineHolesCavityAndScalarState) {
              {false, {0, 0}}, {true, {100000, 0}, {}, 5, 0, INFINITY}, {false, {0, 100000}}};
        },
        "extended Region arc vertex 1 has a non-finite angle"},
-      {[](SourceFreeRegion& r) { r.holes = {{{1, 1}, {2, 2}}}; }, "source-free Region holes need at least three vertices"},
+      {[](SourceFreeRegion& r) {
+         r.holes = {{{1, 1}, {2, 2}}};
+       },
+       "source-free Region holes need at least three vertices"},
       {[](SourceFreeRegion& r) { r.cavity_height_mils = 214748.36475; },
        "source-free Region cavity height must fit signed internal-unit storage"},
       {[](SourceFreeRegion& r) { r.cavity_height_mils = std::nan(""); },
@@ -218,7 +228,8 @@ TEST(RegionAuthoring, ChecksTheOutlineHolesCavityAndScalarState) {
       {[](SourceFreeRegion& r) { r.custom_pad_index = 1, r.union_index = 1; },
        "custom-Pad shapes do not accept ordinary Region scalar state"},
       {[](SourceFreeRegion& r) {
-         r.extended_outline = std::vector<ExtendedOutlineVertex>{{false, {0, 0}}, {false, {100000, 0}}, {false, {0, 100000}}};
+         r.extended_outline =
+             std::vector<ExtendedOutlineVertex>{{false, {0, 0}}, {false, {100000, 0}}, {false, {0, 100000}}};
        },
        "PcbLib Region authoring does not accept an extended outline"},
   };
@@ -237,8 +248,8 @@ TEST(RegionAuthoring, ChecksTheOutlineHolesCavityAndScalarState) {
     EXPECT_TRUE(validate_source_free_region(region)) << ok;
   }
   SourceFreeRegion radius_max = triangle();
-  radius_max.extended_outline = std::vector<ExtendedOutlineVertex>{
-      {false, {0, 0}}, {true, {100000, 0}, {}, 2147483647u}, {false, {0, 100000}}};
+  radius_max.extended_outline =
+      std::vector<ExtendedOutlineVertex>{{false, {0, 0}}, {true, {100000, 0}, {}, 2147483647u}, {false, {0, 100000}}};
   EXPECT_TRUE(validate_source_free_region(radius_max));
   SourceFreeRegion no_v7 = triangle();
   no_v7.layer = *encode_legacy_layer(PcbLayer::unknown(200));

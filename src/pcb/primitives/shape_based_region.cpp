@@ -83,7 +83,8 @@ PcbResult<ShapeBasedRegionPrimitive> decode_shape_based_region(const PrimitiveFr
     return std::unexpected(contour_truncated_error(base, outline_offset, "shape_based_region_outline_vertices",
                                                    "ShapeBasedRegion extended outline exceeds the physical payload"));
   }
-  const std::size_t outline_end = outline_at + kExtendedVertexSize * (static_cast<std::size_t>(region.outline_count) + 1);
+  const std::size_t outline_end =
+      outline_at + kExtendedVertexSize * (static_cast<std::size_t>(region.outline_count) + 1);
   region.extended_outline = payload.substr(outline_at, outline_end - outline_at);
   auto holes_end = walk_binary64_holes(payload, outline_end, region.hole_count, payload_at,
                                        "shape_based_region_hole_count", "shape_based_region_hole_vertices", base);

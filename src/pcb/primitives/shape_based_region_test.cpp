@@ -12,7 +12,8 @@ using testing::Payload;
 using testing::record;
 
 // Header with a hole count, property text, outline count, then the rest as given.
-std::string shape_payload(std::uint16_t holes, std::string_view properties, std::uint32_t count, std::string_view rest) {
+std::string shape_payload(std::uint16_t holes, std::string_view properties, std::uint32_t count,
+                          std::string_view rest) {
   Payload header(18);
   header.put<std::uint16_t>(14, holes);
   std::string out = header.str();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <functional>
 
@@ -144,8 +145,8 @@ TEST(SourceBackedPrimitives, ShortRecordsTakeOnlyValuesWhoseMissingBytesAreZero)
       {"value in the present bytes", 20, [](FillPrimitive& f) { f.corner1_y = 0x00ABCDEF; }, true, 3},
       {"value beyond the present bytes", 20, [](FillPrimitive& f) { f.corner1_y = 0x01000000; }, false, 0},
       // rotation 29..36 with four bytes present: low four bytes only.
-      {"rotation in its present half", 33, [](FillPrimitive& f) { f.rotation = std::bit_cast<double>(0x00000000DEADBEEFull); },
-       true, 4},
+      {"rotation in its present half", 33,
+       [](FillPrimitive& f) { f.rotation = std::bit_cast<double>(0x00000000DEADBEEFull); }, true, 4},
       {"rotation needing its missing half", 33, [](FillPrimitive& f) { f.rotation = 1.0; }, false, 0},
       // v7_layer_id at 42..45: three bytes present in a 45-byte payload.
       {"layer identity below 2^24", 45, [](FillPrimitive& f) { f.v7_layer_id = 0x00010203; }, true, 3},
@@ -174,6 +175,34 @@ TEST(SourceBackedPrimitives, ShortRecordsTakeOnlyValuesWhoseMissingBytesAreZero)
       EXPECT_EQ(written.error().context().record_type, 6u);
     }
   }
+}
+
+TEST(SourceBackedPrimitives, FieldWritesTakeThePresentBytesOnly) {
+  // A record inside a larger buffer: filler, object id, declared length 14, payload.
+  std::string out = "xx" + record(4, {std::string(14, '\0')});
+  const auto u32 = [](std::uint32_t v) {
+    std::array<unsigned char, 4> bytes;
+    core::store_le(bytes.data(), v);
+    return bytes;
+  };
+  // A 4-byte field at 13 has one byte present.
+  EXPECT_TRUE(write_source_field(out, 2, 5, 13, u32(255), PrimitiveKind::Track, 9));
+  EXPECT_EQ(static_cast<std::uint8_t>(out.back()), 255);
+  auto refused = write_source_field(out, 2, 5, 13, u32(256), PrimitiveKind::Track, 9);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().context().byte_offset, 9u);
+  EXPECT_EQ(refused.error().context().operation, "serialize source-backed Track");
+  // A field wholly past the end takes zero only and writes nothing.
+  const std::string before = out;
+  EXPECT_TRUE(write_source_field(out, 2, 5, 20, u32(0), PrimitiveKind::Track, 9));
+  EXPECT_EQ(out, before);
+  // A range as wide as its value is written like a field; any other width is refused first.
+  EXPECT_TRUE(write_source_field_range(out, 2, 5, 0, 4, u32(0x01020304), PrimitiveKind::Track, 9));
+  EXPECT_EQ(core::load_le<std::uint32_t>(out.data() + 2 + 5), 0x01020304u);
+  auto narrow = write_source_field_range(out, 2, 5, 0, 3, u32(0), PrimitiveKind::Pad, 9);
+  ASSERT_FALSE(narrow);
+  EXPECT_EQ(narrow.error().kind(), PcbErrorKind::Invariant);
+  EXPECT_EQ(narrow.error().detail().message, "primitive field width differs from its serialized representation");
 }
 
 TEST(SourceBackedPrimitives, OptionalStoredFieldsAreWrittenOnlyWhenSet) {
@@ -255,10 +284,14 @@ TEST(SourceBackedPrimitives, DecodersRefuseFramesOfAnotherKind) {
     return 0;
   };
   const Case cases[] = {
-      {2, [&](const PrimitiveFrame& f) { return as_int(decode_arc_primitive(f)); }, "physical primitive is not an Arc", 2},
-      {6, [&](const PrimitiveFrame& f) { return as_int(decode_track_primitive(f)); }, "physical primitive is not a Track", 6},
-      {4, [&](const PrimitiveFrame& f) { return as_int(decode_fill_primitive(f)); }, "physical primitive is not a Fill", 4},
-      {4, [&](const PrimitiveFrame& f) { return as_int(decode_via_for_extraction(f)); }, "physical primitive is not a Via", 3},
+      {2, [&](const PrimitiveFrame& f) { return as_int(decode_arc_primitive(f)); }, "physical primitive is not an Arc",
+       2},
+      {6, [&](const PrimitiveFrame& f) { return as_int(decode_track_primitive(f)); },
+       "physical primitive is not a Track", 6},
+      {4, [&](const PrimitiveFrame& f) { return as_int(decode_fill_primitive(f)); }, "physical primitive is not a Fill",
+       4},
+      {4, [&](const PrimitiveFrame& f) { return as_int(decode_via_for_extraction(f)); },
+       "physical primitive is not a Via", 3},
   };
   for (const Case& c : cases) {
     const std::string data = record(1, {patterned(45)}) + record(c.stored_id, {patterned(40)});

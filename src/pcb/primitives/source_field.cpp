@@ -26,35 +26,43 @@ PcbResult<std::string> copy_source_record(const PrimitiveSource& source, Primiti
   return out;
 }
 
-PcbStatus SourceFieldWriter::write_bytes(std::uint64_t field_offset, std::span<const unsigned char> value) {
+PcbStatus write_source_field(std::string& out, std::size_t record_start, std::size_t payload_offset,
+                             std::uint64_t field_offset, std::span<const unsigned char> value, PrimitiveKind kind,
+                             std::uint64_t byte_offset) {
   const std::uint64_t width = value.size();
-  const std::uint64_t record_start = record_start_;
-  const std::uint64_t pos = record_start + payload_offset_;
-  if (pos < record_start || pos + field_offset < pos) {
-    return std::unexpected(make_pcb_error(PcbErrorKind::Invariant, context(), "primitive field offset overflowed"));
+  const std::uint64_t start = record_start;
+  const std::uint64_t pos = start + payload_offset;
+  if (pos < start || pos + field_offset < pos) {
+    return std::unexpected(make_pcb_error(PcbErrorKind::Invariant, source_backed_context(kind, byte_offset),
+                                          "primitive field offset overflowed"));
   }
   // The bytes of the field that lie inside the payload as the record declares it.
   std::uint64_t present = 0;
-  const std::uint64_t length = out_.size();
-  if (pos >= 4 && pos < length && pos - 4 >= record_start) {
-    const std::uint64_t declared = core::load_le<std::uint32_t>(out_.data() + (pos - 4));
+  const std::uint64_t length = out.size();
+  if (pos >= 4 && pos < length && pos - 4 >= start) {
+    const std::uint64_t declared = core::load_le<std::uint32_t>(out.data() + (pos - 4));
     const std::uint64_t usable = declared < length - pos ? declared : length - pos;
     present = usable > field_offset ? usable - field_offset : 0;
     if (present > width) present = width;
   }
   for (std::uint64_t i = present; i < width; ++i) {
     if (value[i] != 0) {
-      return std::unexpected(make_pcb_error(PcbErrorKind::InvalidValue, context(),
+      return std::unexpected(make_pcb_error(PcbErrorKind::InvalidValue, source_backed_context(kind, byte_offset),
                                             "edited primitive field lies past the end of its short source record"));
     }
   }
-  if (present != 0) std::memcpy(out_.data() + (pos + field_offset), value.data(), present);
+  if (present != 0) std::memcpy(out.data() + (pos + field_offset), value.data(), present);
   return {};
 }
 
-PcbStatus SourceFieldWriter::width_mismatch() const {
-  return std::unexpected(make_pcb_error(PcbErrorKind::Invariant, context(),
-                                        "primitive field width differs from its serialized representation"));
+PcbStatus write_source_field_range(std::string& out, std::size_t record_start, std::size_t payload_offset,
+                                   std::uint64_t start, std::uint64_t end, std::span<const unsigned char> value,
+                                   PrimitiveKind kind, std::uint64_t byte_offset) {
+  if (end <= start || end - start != value.size()) {
+    return std::unexpected(make_pcb_error(PcbErrorKind::Invariant, source_backed_context(kind, byte_offset),
+                                          "primitive field width differs from its serialized representation"));
+  }
+  return write_source_field(out, record_start, payload_offset, start, value, kind, byte_offset);
 }
 
 SourceField& SourceFieldList::push() {
@@ -82,9 +90,12 @@ PcbResult<std::uint8_t> serialized_layer_byte(const PcbLayer& layer, PrimitiveKi
 
 PcbStatus write_source_fields(std::string& out, std::size_t payload_offset, PrimitiveKind kind,
                               std::uint64_t byte_offset, std::span<const SourceField> fields) {
-  SourceFieldWriter writer(out, 0, payload_offset, kind, byte_offset);
   for (const SourceField& field : fields) {
-    if (auto written = writer.write_bytes(field.offset, std::span(field.bytes, field.width)); !written) return written;
+    if (auto written = write_source_field(out, 0, payload_offset, field.offset, std::span(field.bytes, field.width),
+                                          kind, byte_offset);
+        !written) {
+      return written;
+    }
   }
   return {};
 }

@@ -17,10 +17,10 @@ namespace norvex::pcb::primitives {
 // serializers copy and overwrite field by field so that every byte the model does not hold
 // stays as it was read.
 struct PrimitiveSource {
-  std::string_view record;          // the whole framed record (object id, every subrecord)
-  std::string_view payload;         // the main payload, clamped to the record
-  std::size_t payload_offset = 0;   // of the main payload within the record (5, except for Pads)
-  std::uint64_t byte_offset = 0;    // of the record within its stream
+  std::string_view record;         // the whole framed record (object id, every subrecord)
+  std::string_view payload;        // the main payload, clamped to the record
+  std::size_t payload_offset = 0;  // of the main payload within the record (5, except for Pads)
+  std::uint64_t byte_offset = 0;   // of the record within its stream
 };
 
 // The context of every failure of a source-backed serializer: "serialize source-backed Arc"
@@ -35,40 +35,16 @@ PcbResult<std::string> copy_source_record(const PrimitiveSource& source, Primiti
 // field's bytes inside the payload (as the record declares it, clamped to the buffer) are
 // overwritten; its bytes past the end must be zero in the value, or the write fails with
 // "edited primitive field lies past the end of its short source record". `record_start` is the
-// record's start in `out`, `payload_offset` the main payload's offset within the record.
-class SourceFieldWriter {
- public:
-  SourceFieldWriter(std::string& out, std::size_t record_start, std::size_t payload_offset, PrimitiveKind kind,
-                    std::uint64_t byte_offset)
-      : out_(out), record_start_(record_start), payload_offset_(payload_offset), kind_(kind), byte_offset_(byte_offset) {}
-
-  PcbStatus write_bytes(std::uint64_t field_offset, std::span<const unsigned char> value);
-
-  template <core::LittleEndianValue T>
-  PcbStatus write(std::uint64_t field_offset, T value) {
-    unsigned char bytes[sizeof(T)];
-    core::store_le(bytes, value);
-    return write_bytes(field_offset, bytes);
-  }
-
-  // A field given as the payload byte range [start, end), which must be as wide as the value.
-  template <core::LittleEndianValue T>
-  PcbStatus write_range(std::uint64_t start, std::uint64_t end, T value) {
-    if (end <= start || end - start != sizeof(T)) return width_mismatch();
-    return write<T>(start, value);
-  }
-
-  PcbErrorContext context() const { return source_backed_context(kind_, byte_offset_); }
-
- private:
-  PcbStatus width_mismatch() const;
-
-  std::string& out_;
-  std::size_t record_start_;
-  std::size_t payload_offset_;
-  PrimitiveKind kind_;
-  std::uint64_t byte_offset_;
-};
+// record's start in `out`, `payload_offset` the main payload's offset within the record, `kind`
+// and `byte_offset` name the record in the error.
+PcbStatus write_source_field(std::string& out, std::size_t record_start, std::size_t payload_offset,
+                             std::uint64_t field_offset, std::span<const unsigned char> value, PrimitiveKind kind,
+                             std::uint64_t byte_offset);
+// The same for a field given as the payload byte range [start, end), which must be as wide as
+// the value ("primitive field width differs from its serialized representation").
+PcbStatus write_source_field_range(std::string& out, std::size_t record_start, std::size_t payload_offset,
+                                   std::uint64_t start, std::uint64_t end, std::span<const unsigned char> value,
+                                   PrimitiveKind kind, std::uint64_t byte_offset);
 
 // One field to be written into a copied record: its payload offset and its little-endian bytes.
 struct SourceField {

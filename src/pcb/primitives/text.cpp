@@ -103,9 +103,9 @@ PcbResult<std::string> serialize_source_backed_text(const TextPrimitive& text) {
   const std::size_t extra = text.second_payload ? 0 : kEmptySecondSubrecord.size();
   std::string out;
   if (!core::try_reserve(out, text.source.record.size() + extra)) {
-    return std::unexpected(make_pcb_error(
-        PcbErrorKind::InvalidValue, text_serialize_context(text),
-        fmt::format("could not reserve {} bytes for serialized Text", text.source.record.size())));
+    return std::unexpected(
+        make_pcb_error(PcbErrorKind::InvalidValue, text_serialize_context(text),
+                       fmt::format("could not reserve {} bytes for serialized Text", text.source.record.size())));
   }
   out.assign(text.source.record);
   // Only these fields are written: flags, aux values, the u16 at 25 and the flag bytes keep
@@ -121,8 +121,8 @@ PcbResult<std::string> serialize_source_backed_text(const TextPrimitive& text) {
   fields.add<std::int32_t>(21, text.carried_i32_at_21);
   fields.add<double>(27, text.rotation);
   fields.add<std::int32_t>(36, text.carried_i32_at_36);
-  if (auto written = write_source_fields(out, text.source.payload_offset, PrimitiveKind::Text,
-                                         text.source.byte_offset, fields.fields());
+  if (auto written = write_source_fields(out, text.source.payload_offset, PrimitiveKind::Text, text.source.byte_offset,
+                                         fields.fields());
       !written) {
     return std::unexpected(std::move(written.error()));
   }

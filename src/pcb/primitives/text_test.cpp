@@ -22,7 +22,8 @@ Payload text_payload(std::size_t size, std::optional<std::uint32_t> wide_index =
 
 // A table of one wide string, as the WideStrings6 section gives it.
 struct WideStrings {
-  explicit WideStrings(std::int32_t index, std::string_view text) : bytes(core::utf8_to_utf16le_bytes(text) + std::string(2, '\0')) {
+  explicit WideStrings(std::int32_t index, std::string_view text)
+      : bytes(core::utf8_to_utf16le_bytes(text) + std::string(2, '\0')) {
     table.entries.push_back(WideStringEntry{bytes, bytes, 0, index, static_cast<std::uint32_t>(bytes.size())});
     table.index.emplace(index, 0);
   }
@@ -31,7 +32,7 @@ struct WideStrings {
 };
 
 TEST(TextRecord, ResolvesItsStringFromTheWideStringsOrItsSecondSubrecord) {
-  const WideStrings wide(4, "R\xC3\xBC" "ck");
+  const WideStrings wide(4, "R\303\274ck");
   struct Case {
     const char* what;
     std::string record;
@@ -40,11 +41,13 @@ TEST(TextRecord, ResolvesItsStringFromTheWideStringsOrItsSecondSubrecord) {
     TextSource source;
   };
   const Case cases[] = {
-      {"indexed wide string", record(5, {text_payload(119, 4), "\x03" "abc"}), true, "R\xC3\xBC" "ck", TextSource::WideString},
-      {"no table: the code page", record(5, {text_payload(119, 4), "\x03" "abc"}), false, "abc", TextSource::CodePage},
+      {"indexed wide string", record(5, {text_payload(119, 4), "\003abc"}), true, "R\303\274ck",
+       TextSource::WideString},
+      {"no table: the code page", record(5, {text_payload(119, 4), "\003abc"}), false, "abc", TextSource::CodePage},
       {"index not in the table", record(5, {text_payload(119, 9), "x"}), true, "x", TextSource::CodePage},
-      {"118 bytes hold no index", record(5, {text_payload(118), "\x05" "ab"}), true, "\x05" "ab", TextSource::CodePage},
-      {"trailing NULs dropped", record(5, {text_payload(42), std::string("ab\0\0", 4)}), true, "ab", TextSource::CodePage},
+      {"118 bytes hold no index", record(5, {text_payload(118), "\005ab"}), true, "\005ab", TextSource::CodePage},
+      {"trailing NULs dropped", record(5, {text_payload(42), std::string("ab\0\0", 4)}), true, "ab",
+       TextSource::CodePage},
       {"a lone NUL", record(5, {text_payload(42), std::string(1, '\0')}), true, "", TextSource::CodePage},
       {"code page decoded", record(5, {text_payload(42), "\x80"}), false, "\xE2\x82\xAC", TextSource::CodePage},
       {"one subrecord", record(5, {text_payload(42)}) + "ju", true, std::nullopt, TextSource::Missing},
@@ -71,7 +74,7 @@ TEST(TextRecord, ResolvesItsStringFromTheWideStringsOrItsSecondSubrecord) {
 }
 
 TEST(TextRecord, WritesBackWithAnEmptySecondSubrecordWhenItHadNone) {
-  const std::string with_second = record(5, {text_payload(230).str(), "\x02" "hi"});
+  const std::string with_second = record(5, {text_payload(230).str(), "\002hi"});
   auto stream = frame_stream(with_second, "Texts6");
   auto text = decode_text_primitive(stream.frames[0], stream.context, 0);
   ASSERT_TRUE(text);

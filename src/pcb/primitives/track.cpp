@@ -5,8 +5,7 @@
 namespace norvex::pcb::primitives {
 
 PcbResult<TrackPrimitive> decode_track_primitive(const PrimitiveFrame& frame) {
-  static constexpr FrameCheckNames kNames{PrimitiveKind::Track,
-                                          "physical primitive is not a Track",
+  static constexpr FrameCheckNames kNames{PrimitiveKind::Track, "physical primitive is not a Track",
                                           "framed Track lost its required main subrecord", "track_main_payload", true};
   if (auto checked = check_primitive_frame(frame, PcbErrorContext{}, kNames); !checked) {
     return std::unexpected(std::move(checked.error()));

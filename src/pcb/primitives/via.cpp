@@ -36,10 +36,10 @@ PcbResult<ViaPrimitive> decode_via(const PrimitiveFrame& frame, const PcbErrorCo
 PcbResult<std::uint8_t> endpoint_byte(const ViaPrimitive& via, const PcbLayer& layer, std::size_t field_offset,
                                       std::string_view field) {
   if (auto byte = legacy_layer_byte(layer)) return *byte;
-  return std::unexpected(make_pcb_error(
-      PcbErrorKind::InvalidValue,
-      via_endpoint_error_context(via.source.payload_offset, via.source.byte_offset, field_offset, field),
-      fmt::format("legacy Via span endpoint {} has no serialized byte", pcb_layer_debug_text(layer))));
+  return std::unexpected(
+      make_pcb_error(PcbErrorKind::InvalidValue,
+                     via_endpoint_error_context(via.source.payload_offset, via.source.byte_offset, field_offset, field),
+                     fmt::format("legacy Via span endpoint {} has no serialized byte", pcb_layer_debug_text(layer))));
 }
 
 PcbError authoring_error(PcbErrorKind kind, std::string_view message) {
@@ -169,7 +169,8 @@ PcbResult<std::string> write_source_free_via(const SourceFreeVia& via) {
   float delay_seconds = 0;
   if (via.propagation_delay_ps) {
     if (!std::isfinite(*via.propagation_delay_ps)) {
-      return std::unexpected(authoring_error(PcbErrorKind::InvalidValue, "source-free Via propagation delay must be finite"));
+      return std::unexpected(
+          authoring_error(PcbErrorKind::InvalidValue, "source-free Via propagation delay must be finite"));
     }
     // The delay passes through single precision in picoseconds before it is scaled, so both
     // the picoseconds and the seconds must stay below the float overflow (doubles from half an
@@ -183,8 +184,8 @@ PcbResult<std::string> write_source_free_via(const SourceFreeVia& via) {
     delay_seconds = static_cast<float>(seconds);
   }
   if (via.ipc4761_type < 0 || via.ipc4761_type > 12) {
-    return std::unexpected(authoring_error(PcbErrorKind::InvalidValue,
-                                           "source-free Via IPC-4761 type must be one of the known values 0 through 12"));
+    return std::unexpected(authoring_error(
+        PcbErrorKind::InvalidValue, "source-free Via IPC-4761 type must be one of the known values 0 through 12"));
   }
   const ViaMaskExpansion mask =
       via_mask_expansion(via.mask_expansion_a, via.mask_expansion_b, via.mask_flag_top, via.mask_flag_bottom);

@@ -28,10 +28,8 @@ TEST(ViaAuthoring, MaskExpansionDefaultsFollowTheMaskFlags) {
     ViaMaskExpansion out;
   };
   const Case cases[] = {
-      {std::nullopt, std::nullopt, true, {40000, 40000, 2, 1}},
-      {5, std::nullopt, false, {5, 0, 2, 0}},
-      {std::nullopt, std::nullopt, false, {0, 0, 0, 0}},
-      {7, 7, false, {7, 7, 2, 1}},
+      {std::nullopt, std::nullopt, true, {40000, 40000, 2, 1}}, {5, std::nullopt, false, {5, 0, 2, 0}},
+      {std::nullopt, std::nullopt, false, {0, 0, 0, 0}},        {7, 7, false, {7, 7, 2, 1}},
       {40000, std::nullopt, true, {40000, 40000, 2, 1}},
   };
   for (const Case& c : cases) {
@@ -93,9 +91,13 @@ TEST(ViaAuthoring, ChecksInTheBuildersOrder) {
        "source-free Via diameter does not fit signed i32 storage"},
       {[](SourceFreeVia& v) { v.hole_size = 2147483648u; }, PcbErrorKind::InvalidValue,
        "source-free Via hole size does not fit signed i32 storage"},
-      {[](SourceFreeVia& v) { v.hole_tolerance = SourceFreeVia::HoleTolerance{2147483647, 0}; },
+      {[](SourceFreeVia& v) {
+         v.hole_tolerance = SourceFreeVia::HoleTolerance{2147483647, 0};
+       },
        PcbErrorKind::InvalidValue, "source-free Via positive hole tolerance collides with the unset sentinel"},
-      {[](SourceFreeVia& v) { v.hole_tolerance = SourceFreeVia::HoleTolerance{0, 4000000000u}; },
+      {[](SourceFreeVia& v) {
+         v.hole_tolerance = SourceFreeVia::HoleTolerance{0, 4000000000u};
+       },
        PcbErrorKind::InvalidValue, "source-free Via negative hole tolerance does not fit signed i32 storage"},
       {[](SourceFreeVia& v) { v.propagation_delay_ps = std::numeric_limits<double>::infinity(); },
        PcbErrorKind::InvalidValue, "source-free Via propagation delay must be finite"},

@@ -76,7 +76,8 @@ std::vector<Record> read_records(const SideSection& section, std::string_view st
   return out;
 }
 
-std::optional<SideSection> open_section(const OleInventory& inventory, std::string_view name, std::string_view operation) {
+std::optional<SideSection> open_section(const OleInventory& inventory, std::string_view name,
+                                        std::string_view operation) {
   auto opened = open_counted_section(inventory, name, operation);
   if (!opened) return std::nullopt;
   return SideSection{std::string(name), *opened};
@@ -107,70 +108,75 @@ std::optional<SideSection> open_via_structures_section(const OleInventory& inven
 }
 
 std::vector<ViaStructureDefinition> parse_via_structure_definitions(const SideSection& section) {
-  return read_records<ViaStructureDefinition>(section, "ViaStructureManager/Data", [](const FramedSubrecord& framed,
-                                                                                      std::size_t ordinal) {
-    struct Row {
-      std::optional<std::string_view> kind, side, material;
-    };
-    std::optional<std::int64_t> structure_type;
-    std::optional<std::int64_t> features_count;
-    std::map<std::uint32_t, Row> rows;
-    const std::string_view text = payload_text(framed);
-    for_each_trimmed_pair(text, [&](std::string_view key, std::string_view value) {
-      if (core::ascii_equal_ignore_case(key, "STRUCTURETYPE")) {
-        structure_type = stored_number(value);
-      } else if (core::ascii_equal_ignore_case(key, "FEATURESCOUNT")) {
-        features_count = stored_number(value);
-      } else if (auto n = row_index(key, "TYPE")) {
-        rows[*n].kind = value;
-      } else if (auto n = row_index(key, "SIDE")) {
-        rows[*n].side = value;
-      } else if (auto n = row_index(key, "MATERIAL")) {
-        rows[*n].material = value;
-      }
-    });
-    ViaStructureDefinition definition;
-    definition.framed = framed;
-    definition.text = text;
-    definition.ordinal = ordinal;
-    definition.structure_type = structure_type.value_or(0);
-    definition.features_count = features_count.value_or(0);
-    const std::uint64_t count =
-        features_count && *features_count > 0 ? std::min<std::uint64_t>(*features_count, kU32Max) : 0;
-    for (const auto& [n, row] : rows) {
-      if (n >= count) break;
-      const auto code = [](std::optional<std::string_view> text) { return text ? stored_number(*text).value_or(0) : 0; };
-      definition.features.push_back(StoredViaFeature{code(row.side), code(row.kind), row.material.value_or("")});
-    }
-    return definition;
-  });
+  return read_records<ViaStructureDefinition>(
+      section, "ViaStructureManager/Data", [](const FramedSubrecord& framed, std::size_t ordinal) {
+        struct Row {
+          std::optional<std::string_view> kind, side, material;
+        };
+        std::optional<std::int64_t> structure_type;
+        std::optional<std::int64_t> features_count;
+        std::map<std::uint32_t, Row> rows;
+        const std::string_view text = payload_text(framed);
+        for_each_trimmed_pair(text, [&](std::string_view key, std::string_view value) {
+          if (core::ascii_equal_ignore_case(key, "STRUCTURETYPE")) {
+            structure_type = stored_number(value);
+          } else if (core::ascii_equal_ignore_case(key, "FEATURESCOUNT")) {
+            features_count = stored_number(value);
+          } else if (auto n = row_index(key, "TYPE")) {
+            rows[*n].kind = value;
+          } else if (auto n = row_index(key, "SIDE")) {
+            rows[*n].side = value;
+          } else if (auto n = row_index(key, "MATERIAL")) {
+            rows[*n].material = value;
+          }
+        });
+        ViaStructureDefinition definition;
+        definition.framed = framed;
+        definition.text = text;
+        definition.ordinal = ordinal;
+        definition.structure_type = structure_type.value_or(0);
+        definition.features_count = features_count.value_or(0);
+        const std::uint64_t count =
+            features_count && *features_count > 0 ? std::min<std::uint64_t>(*features_count, kU32Max) : 0;
+        for (const auto& [n, row] : rows) {
+          if (n >= count) break;
+          const auto code = [](std::optional<std::string_view> text) {
+            return text ? stored_number(*text).value_or(0) : 0;
+          };
+          definition.features.push_back(StoredViaFeature{code(row.side), code(row.kind), row.material.value_or("")});
+        }
+        return definition;
+      });
 }
 
 std::vector<ViaStructureLink> parse_via_structure_links(const SideSection& section) {
-  return read_records<ViaStructureLink>(section, "ViaStructures/Data", [](const FramedSubrecord& framed,
-                                                                          std::size_t ordinal) {
-    ViaStructureLink link{framed, payload_text(framed), ordinal};
-    std::optional<std::int64_t> primitive_index;
-    std::optional<std::int64_t> structure_index;
-    for_each_trimmed_pair(link.text, [&](std::string_view key, std::string_view value) {
-      if (core::ascii_equal_ignore_case(key, "PRIMITIVEINDEX")) primitive_index = stored_number(value);
-      if (core::ascii_equal_ignore_case(key, "VIASTRUCTUREINDEX")) structure_index = stored_number(value);
-    });
-    link.primitive_index = primitive_index.value_or(-1);
-    link.structure_index = structure_index.value_or(-1);
-    return link;
-  });
+  return read_records<ViaStructureLink>(
+      section, "ViaStructures/Data", [](const FramedSubrecord& framed, std::size_t ordinal) {
+        ViaStructureLink link{framed, payload_text(framed), ordinal};
+        std::optional<std::int64_t> primitive_index;
+        std::optional<std::int64_t> structure_index;
+        for_each_trimmed_pair(link.text, [&](std::string_view key, std::string_view value) {
+          if (core::ascii_equal_ignore_case(key, "PRIMITIVEINDEX")) primitive_index = stored_number(value);
+          if (core::ascii_equal_ignore_case(key, "VIASTRUCTUREINDEX")) structure_index = stored_number(value);
+        });
+        link.primitive_index = primitive_index.value_or(-1);
+        link.structure_index = structure_index.value_or(-1);
+        return link;
+      });
 }
 
 ViaStructure via_structure_from_board(const ViaStructureDefinition& definition) {
   ViaStructure out{definition.structure_type, {}};
   for (const StoredViaFeature& feature : definition.features) {
-    out.features.push_back(ViaStructureFeature{feature.side, feature.kind, core::decode_windows_1252(feature.material)});
+    out.features.push_back(
+        ViaStructureFeature{feature.side, feature.kind, core::decode_windows_1252(feature.material)});
   }
   return out;
 }
 
-void push_decimal_u32(std::string& buffer, std::uint32_t value) { fmt::format_to(std::back_inserter(buffer), "{}", value); }
+void push_decimal_u32(std::string& buffer, std::uint32_t value) {
+  fmt::format_to(std::back_inserter(buffer), "{}", value);
+}
 
 PcbStatus write_via_record_length(std::string& buffer, std::uint64_t length) {
   if (length > kU32Max) return fail("source-free Via structure property payload exceeds u32");
@@ -202,7 +208,8 @@ PcbStatus write_standard_via_structure(std::string& buffer, Ipc4761Type type) {
 }
 
 PcbResult<std::string> format_via_structure_properties(const ViaStructure& structure) {
-  std::string text = fmt::format("|STRUCTURETYPE={}|FEATURESCOUNT={}", structure.structure_type, structure.features.size());
+  std::string text =
+      fmt::format("|STRUCTURETYPE={}|FEATURESCOUNT={}", structure.structure_type, structure.features.size());
   for (std::size_t i = 0; i < structure.features.size(); ++i) {
     const ViaStructureFeature& f = structure.features[i];
     if (!framing_safe_text(f.material) || !fits_code_page(f.material)) {
@@ -258,7 +265,8 @@ PcbResult<ViaStructureStreams> encode_via_structures(std::span<const ViaStructur
       ordinals.emplace(std::move(record), ordinal);
     }
     if (site.primitive_index > kU32Max) return fail("source-free Via structure primitive index exceeds u32");
-    if (auto written = write_via_structure_link(out.link_records, static_cast<std::uint32_t>(site.primitive_index), ordinal);
+    if (auto written =
+            write_via_structure_link(out.link_records, static_cast<std::uint32_t>(site.primitive_index), ordinal);
         !written) {
       return std::unexpected(std::move(written.error()));
     }
@@ -288,7 +296,7 @@ PcbResult<std::string> write_via_structure_stream(std::uint32_t count, std::stri
 }
 
 PcbStatus write_via_structure_companions(std::span<const std::optional<Ipc4761Type>> via_types,
-                                         std::string_view storage_name, std::vector<pcblib::StreamEntry>& streams) {
+                                         std::string_view storage_name, std::vector<StreamTableEntry>& streams) {
   auto encoded = encode_authored_via_structures(via_types, 0);
   if (!encoded) return std::unexpected(std::move(encoded.error()));
   if (encoded->structure_count == 0 && encoded->link_count == 0) return {};
@@ -302,8 +310,8 @@ PcbStatus write_via_structure_companions(std::span<const std::optional<Ipc4761Ty
   if (!manager) return std::unexpected(std::move(manager.error()));
   auto links = write_via_structure_stream(encoded->link_count, encoded->link_records);
   if (!links) return std::unexpected(std::move(links.error()));
-  streams.push_back(pcblib::StreamEntry{fmt::format("{}/ViaStructureManager", storage_name), std::move(*manager)});
-  streams.push_back(pcblib::StreamEntry{fmt::format("{}/ViaStructures", storage_name), std::move(*links)});
+  streams.push_back(StreamTableEntry{fmt::format("{}/ViaStructureManager", storage_name), std::move(*manager)});
+  streams.push_back(StreamTableEntry{fmt::format("{}/ViaStructures", storage_name), std::move(*links)});
   return {};
 }
 

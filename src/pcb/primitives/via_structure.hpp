@@ -96,7 +96,7 @@ PcbResult<std::string> write_via_structure_stream(std::uint32_t count, std::stri
 // Adds "{storage}/ViaStructureManager" and "{storage}/ViaStructures" when the footprint has a
 // structure or a link.
 PcbStatus write_via_structure_companions(std::span<const std::optional<Ipc4761Type>> via_types,
-                                         std::string_view storage_name, std::vector<pcblib::StreamEntry>& streams);
+                                         std::string_view storage_name, std::vector<StreamTableEntry>& streams);
 
 PcbError via_structure_error(std::string_view message);
 

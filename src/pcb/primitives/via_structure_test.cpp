@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "core/bytes.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
 #include "pcb/pcbdoc.hpp"
+#include "pcb/primitives/primitive_test_util.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {
@@ -66,7 +66,8 @@ TEST(ViaStructures, DefinitionsKeepTheRowsTheCountCovers) {
 }
 
 TEST(ViaStructures, ListsEndAtTheCountOrTheFirstIncompleteRecord) {
-  const std::string three = property_record("|STRUCTURETYPE=1") + property_record("|STRUCTURETYPE=2") + property_record("|STRUCTURETYPE=3");
+  const std::string three =
+      property_record("|STRUCTURETYPE=1") + property_record("|STRUCTURETYPE=2") + property_record("|STRUCTURETYPE=3");
   PcbDocument counted = board(2, three, 3,
                               property_record("|PRIMITIVEINDEX=4|VIASTRUCTUREINDEX=x") +
                                   property_record("|PRIMITIVEINDEX=4|PRIMITIVEINDEX=x|VIASTRUCTUREINDEX=2.9") +
@@ -111,7 +112,8 @@ TEST(ViaStructures, StandardRecordsAndLinks) {
 }
 
 TEST(ViaStructures, EncodingSharesIdenticalDefinitions) {
-  const ViaStructureSite sites[] = {{3, 0, std::nullopt}, {3, 5, std::nullopt}, {0, 6, std::nullopt}, {10, 7, std::nullopt}};
+  const ViaStructureSite sites[] = {
+      {3, 0, std::nullopt}, {3, 5, std::nullopt}, {0, 6, std::nullopt}, {10, 7, std::nullopt}};
   auto streams = encode_via_structures(sites);
   ASSERT_TRUE(streams);
   EXPECT_EQ(streams->structure_count, 2u);
@@ -129,7 +131,8 @@ TEST(ViaStructures, EncodingSharesIdenticalDefinitions) {
   const ViaStructureSite explicit_site[] = {{2, 1, rows}};
   auto written = encode_via_structures(explicit_site);
   ASSERT_TRUE(written);
-  EXPECT_EQ(written->manager_records, property_record("|STRUCTURETYPE=2|FEATURESCOUNT=1|TYPE0=3|SIDE0=1|MATERIAL0=Epoxy"));
+  EXPECT_EQ(written->manager_records,
+            property_record("|STRUCTURETYPE=2|FEATURESCOUNT=1|TYPE0=3|SIDE0=1|MATERIAL0=Epoxy"));
 
   struct Case {
     ViaStructureSite site;
@@ -139,8 +142,10 @@ TEST(ViaStructures, EncodingSharesIdenticalDefinitions) {
       {{0, 0, rows}, "IPC-4761 feature rows require a non-NONE via type"},
       {{13, 0, std::nullopt}, "source-free Via IPC-4761 type must be one of the known values 0 through 12"},
       {{4, 0, ViaStructure{3, {}}}, "Via IPC-4761 structure type differs from its primitive type"},
-      {{2, 0, ViaStructure{2, {{0, 0, "A|B"}}}}, "via structure material must be framing-safe text in the PCB code page"},
-      {{2, 0, ViaStructure{2, {{0, 0, "A\t"}}}}, "via structure material must be framing-safe text in the PCB code page"},
+      {{2, 0, ViaStructure{2, {{0, 0, "A|B"}}}},
+       "via structure material must be framing-safe text in the PCB code page"},
+      {{2, 0, ViaStructure{2, {{0, 0, "A\t"}}}},
+       "via structure material must be framing-safe text in the PCB code page"},
       {{2, 0, ViaStructure{2, {{0, 0, "\xE4\xB8\xAD"}}}},
        "via structure material must be framing-safe text in the PCB code page"},
       {{3, 4294967296u, std::nullopt}, "source-free Via structure primitive index exceeds u32"},
@@ -154,7 +159,7 @@ TEST(ViaStructures, EncodingSharesIdenticalDefinitions) {
 }
 
 TEST(ViaStructures, FootprintCompanionStreams) {
-  std::vector<pcblib::StreamEntry> streams;
+  std::vector<StreamTableEntry> streams;
   const std::optional<Ipc4761Type> none_only[] = {std::nullopt, 0, std::nullopt};
   ASSERT_TRUE(write_via_structure_companions(none_only, "F", streams));
   EXPECT_TRUE(streams.empty());

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -14,6 +13,7 @@
 #include "core/compound_file_reader.hpp"
 #include "core/compound_file_writer.hpp"
 #include "core/testing_expected.hpp"
+#include "core/testing_command.hpp"
 #include "sch/pins/pin_symbol_fixture.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/record/sch_record.hpp"
@@ -135,16 +135,10 @@ inline const std::string kHeaderRecord =
 
 // The sorted entry paths of a compound file as the Python olefile module lists them.
 inline std::string olefile_listing(const std::filesystem::path& path) {
-  const std::string command =
+  return norvex::testing::run_command_output(
       "/usr/bin/python3 -c 'import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
-      "print(\",\".join(sorted(\"/\".join(e) for e in o.listdir())))' '" + path.string() + "'";
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[512];
-  while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  // A missing reader (no python3 or no olefile) fails the check instead of passing it unread.
-  EXPECT_EQ(pipe ? ::pclose(pipe) : -1, 0) << "olefile could not read " << path;
-  return out;
+      "print(\",\".join(sorted(\"/\".join(e) for e in o.listdir())))' " +
+      norvex::testing::shell_quote(path.string()));
 }
 
 }  // namespace norvex::sch::schlib::testing

@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #include "core/sha256.hpp"
+#include "core/testing_command.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
@@ -107,17 +106,12 @@ TEST(SchLibPins, AnEditedSymbolIsWrittenWithItsSideStreamsAndTheOthersStayAsRead
 
 // Every stream of the file as another compound-file implementation reads it, with digests.
 std::map<std::string, std::string> olefile_digests(const fs::path& file) {
-  std::string out;
-  const std::string command =
+  const std::string out = norvex::testing::run_command_output(
       "/usr/bin/python3 -c 'import sys, hashlib, olefile\n"
       "ole = olefile.OleFileIO(sys.argv[1])\n"
       "for e in ole.listdir():\n"
-      "    print(\"/\".join(e) + \"\\t\" + hashlib.sha256(ole.openstream(e).read()).hexdigest())' '" +
-      file.string() + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  EXPECT_EQ(pipe ? ::pclose(pipe) : -1, 0) << file;
+      "    print(\"/\".join(e) + \"\\t\" + hashlib.sha256(ole.openstream(e).read()).hexdigest())' " +
+      norvex::testing::shell_quote(file.string()));
   std::map<std::string, std::string> digests;
   for (std::size_t at = 0; at < out.size();) {
     const std::size_t tab = out.find('\t', at);
@@ -129,8 +123,6 @@ std::map<std::string, std::string> olefile_digests(const fs::path& file) {
 }
 
 TEST(SchLibPins, SplitCarriesEachSymbolsPinsIntoFilesBothReadersAccept) {
-  ASSERT_EQ(std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1"), 0)
-      << "the cross-check needs python3 with olefile";
   norvex::testing::ScopedTempDir dir;
   const SchLibrary source = pin_library();
   auto rows = split_schlib(source, dir.path(), SplitOptions{});

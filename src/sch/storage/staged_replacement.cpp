@@ -15,19 +15,12 @@ constexpr int kStagedNameTries = 128;
 // Shared by every staged replacement of the process, so two names never repeat in it.
 std::atomic<std::uint64_t> g_staged_name_counter{0};
 
-using StagedOutcome = std::expected<void, std::variant<StagedStepFailure, StagedCheckRefused>>;
+using StagedOutcome = std::expected<void, StagedFailure>;
 
-StagedOutcome step_failure(std::string operation, std::filesystem::path path, platform::IoError error) {
-  return std::unexpected(StagedStepFailure{std::move(operation), std::move(path), std::move(error)});
-}
-
-// Removes the staged file after a failure. The failure that led here is kept unless the
-// removal itself fails, which is then the more urgent news: a stray file was left behind.
-StagedOutcome clean_staged_file(const std::filesystem::path& staged, StagedOutcome failure) {
-  if (auto removed = platform::discard_staged_file(staged); !removed) {
-    return step_failure("clean staged file", staged, removed.error());
-  }
-  return failure;
+StagedOutcome step_failure(std::string operation, std::filesystem::path path, platform::IoError error,
+                           std::optional<std::filesystem::path> staged = std::nullopt) {
+  return std::unexpected(
+      StagedFailure{StagedStepFailure{std::move(operation), std::move(path), std::move(error)}, std::move(staged)});
 }
 
 std::string_view schematic_operation(std::string_view generic) {
@@ -37,6 +30,7 @@ std::string_view schematic_operation(std::string_view generic) {
   if (generic == "read staged file") return "read staged schematic";
   if (generic == "replace destination") return "replace schematic destination";
   if (generic == "clean staged file") return "clean staged schematic file";
+  if (generic == "sync destination directory") return "sync schematic destination directory";
   return generic;
 }
 
@@ -71,15 +65,21 @@ StagedOutcome replace_file_staged(const std::filesystem::path& destination, std:
                           platform::IoError::simple(platform::IoErrorKind::AlreadyExists,
                                                     "staged path retry limit reached"));
     }
-    // A staged file that could not be removed is the more urgent news: a stray file was left.
-    if (failure.cleanup_error) return step_failure("clean staged file", failure.path, *failure.cleanup_error);
-    return step_failure("write staged file", failure.path, failure.error);
+    // A file whose write failed has been removed already; one that could not be removed is left
+    // to the caller, who removes it by its own cleanup rule.
+    std::optional<std::filesystem::path> left;
+    if (failure.cleanup_error) left = failure.path;
+    return step_failure("write staged file", failure.path, failure.error, std::move(left));
   }
   auto read_back = platform::read_file(*staged);
-  if (!read_back) return clean_staged_file(*staged, step_failure("read staged file", *staged, read_back.error()));
-  if (!check(*read_back)) return clean_staged_file(*staged, std::unexpected(StagedCheckRefused{}));
+  if (!read_back) return step_failure("read staged file", *staged, read_back.error(), *staged);
+  if (!check(*read_back)) return std::unexpected(StagedFailure{StagedCheckRefused{}, *staged});
   if (auto renamed = platform::rename_replace(*staged, destination); !renamed) {
-    return clean_staged_file(*staged, step_failure("replace destination", destination, renamed.error()));
+    return step_failure("replace destination", destination, renamed.error(), *staged);
+  }
+  if (auto synced = platform::sync_directory(folder); !synced) {
+    return step_failure("sync destination directory", folder.empty() ? std::filesystem::path(".") : folder,
+                        synced.error());
   }
   return {};
 }
@@ -95,7 +95,13 @@ std::expected<void, SchError> publish_staged_schematic_file(const std::filesyste
   };
   auto outcome = replace_file_staged(destination, bytes, checked, staged_time_value());
   if (outcome) return {};
-  if (auto* failure = std::get_if<StagedStepFailure>(&outcome.error())) {
+  // A staged file that could not be removed is the more urgent news: a stray file was left.
+  if (const auto& staged = outcome.error().staged_path) {
+    if (auto removed = platform::discard_staged_file(*staged); !removed) {
+      return std::unexpected(schlib_io_error(schematic_operation("clean staged file"), staged->string(), removed.error()));
+    }
+  }
+  if (auto* failure = std::get_if<StagedStepFailure>(&outcome.error().cause)) {
     return std::unexpected(
         schlib_io_error(schematic_operation(failure->operation), failure->path.string(), failure->error));
   }

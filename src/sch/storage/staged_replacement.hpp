@@ -31,10 +31,17 @@ struct StagedStepFailure {
   platform::IoError error;
 };
 struct StagedCheckRefused {};
+// Why a staged replacement failed, and the staged file it left behind (created by this attempt)
+// for the caller to remove by its own cleanup rule.
+struct StagedFailure {
+  std::variant<StagedStepFailure, StagedCheckRefused> cause;
+  std::optional<std::filesystem::path> staged_path;
+};
 
 // The procedure shared by every kind of file that is published by staged replacement.
-// `check` returns false to refuse the bytes. `time_value` names the attempt's files.
-std::expected<void, std::variant<StagedStepFailure, StagedCheckRefused>> replace_file_staged(
+// `check` returns false to refuse the bytes. `time_value` names the attempt's files. After the
+// rename the destination's folder is flushed, so that the replacement lasts.
+std::expected<void, StagedFailure> replace_file_staged(
     const std::filesystem::path& destination, std::string_view bytes,
     const std::function<bool(std::string_view)>& check, std::uint64_t time_value);
 

@@ -89,7 +89,8 @@ TEST(StagedReplacement, SkipsExistingStagedNamesAndGivesUpAfter128) {
   for (std::uint64_t k = 0; k < 128; ++k) write(dir.path() / staged_file_name(time_value, next + k), "");
   auto exhausted = replace_file_staged(destination, "other", accept, time_value);
   ASSERT_FALSE(exhausted.has_value());
-  const auto& failure = std::get<StagedStepFailure>(exhausted.error());
+  const auto& failure = std::get<StagedStepFailure>(exhausted.error().cause);
+  EXPECT_FALSE(exhausted.error().staged_path);
   EXPECT_EQ(failure.operation, "create unique staged file");
   EXPECT_EQ(failure.path, destination);
   EXPECT_EQ(failure.error.display(), "staged path retry limit reached");

@@ -39,7 +39,7 @@ TEST(SplitCommand, ReportsRunFailuresWithTheInputAsPassed) {
       {{"split", "Lib.PcbLib", "--symbols", "X"},
        "Error splitting Lib.PcbLib: --pattern and --symbols are SchLib-only options\n", true},
       {{"split", "Lib.PcbLib", "--pattern", "{symbol_name}.SchLib"},
-       "Error splitting Lib.PcbLib: PcbLib split is not available in this build\n", true},
+       "Error splitting Lib.PcbLib: OLE: File too small for an OLE header: 1 bytes\n", true},
   };
   for (const Case& c : cases) {
     auto result = run_program_process(c.args, {.working_directory = dir.path()});

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "design/design_error.hpp"
+
+namespace norvex::design {
+
+// What a step was allocating when memory ran out: the resource it reports and the count it
+// asked for. A step marks the site before each allocation that grows with its input.
+struct AllocationSite {
+  std::string_view resource;
+  std::uint64_t requested = 0;
+
+  void mark(std::string_view what, std::uint64_t count) {
+    resource = what;
+    requested = count;
+  }
+};
+
+// Runs `body(site)` and turns a failed allocation inside it into AllocationFailed with the
+// phase and the site last marked, so that running out of memory on a large input is an
+// ordinary error of the step rather than the end of the program.
+template <class Body>
+auto with_allocation_site(std::string_view phase, Body&& body) -> decltype(body(std::declval<AllocationSite&>())) {
+  AllocationSite site;
+  try {
+    return std::forward<Body>(body)(site);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(phase, site.resource, site.requested));
+  } catch (const std::length_error&) {
+    return std::unexpected(allocation_failed(phase, site.resource, site.requested));
+  }
+}
+
+}  // namespace norvex::design

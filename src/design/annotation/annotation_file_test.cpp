@@ -1,0 +1,93 @@
+#include "design/annotation/annotation_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/json.hpp"
+
+namespace norvex::design::annotation {
+namespace {
+
+AnnotationFile load(std::string_view text) { return load_annotation_file(text, std::nullopt, {}).value(); }
+
+TEST(AnnotationFile, ReadsRowsOfTheThreeSectionKinds) {
+  const AnnotationFile file = load(
+      "; comment\nLogicalDesignator1=R1\n[Options]\nUniqueId1=X\n"
+      "[DesignatorManager]\nLogicalDesignator10=R10\nUniqueId10=U10\nPhysicalDesignator10=R10_A\n"
+      "UniqueId2=U2\nlogicaldesignator01 = R1 \nUniqueId1=U1\nLogicalPartId1=-3\nPhysicalDesignatorLocked1=Yes\n"
+      "LogicalDesignator 3=x\nLogicalDesignator+3=x\nLogicalDesignator=x\nLogicalDesignator4=dropped\n"
+      "UniqueId18446744073709551615=Max\nUniqueId18446744073709551616=TooBig\nSheetNumberMethod=ignored here\n"
+      "[Designator]\nUniqueId5=ignored\n"
+      "[sheetnumbermanager2]\nDocumentName1=A.SchDoc\nSheetNumber1=3\nSheetNumber2=9\nSheetNumberMethod=first\n"
+      "SheetNumberMethod=second\nSheetNumberOrder=ord\n"
+      "[NetNameManager]\nOriginalNetName5=VCC\nOriginalNetName6=GND\nOverrideNetName6=\nOverrideNetName7=X\n"
+      "[DesignatorManager7]\nChannelName1=CH\n");
+
+  ASSERT_EQ(file.designators.size(), 4u);
+  const auto& r1 = file.designators[0];
+  EXPECT_EQ(r1.row, 1u);
+  EXPECT_EQ(r1.logical_designator, "R1");
+  EXPECT_EQ(r1.channel_name, "CH");
+  EXPECT_EQ(r1.logical_part_id, -3);
+  EXPECT_TRUE(r1.physical_designator_locked);
+  EXPECT_EQ(file.designators[1].row, 2u);
+  EXPECT_EQ(file.designators[1].logical_designator, "");
+  EXPECT_EQ(file.designators[1].logical_part_id, 1);
+  EXPECT_FALSE(file.designators[1].physical_designator_locked);
+  EXPECT_EQ(file.designators[2].row, 10u);
+  EXPECT_EQ(file.designators[2].physical_designator, "R10_A");
+  EXPECT_EQ(file.designators[3].row, 18446744073709551615u);
+
+  ASSERT_EQ(file.sheet_numbers.size(), 1u);
+  EXPECT_EQ(file.sheet_numbers[0].document_name, "A.SchDoc");
+  EXPECT_EQ(file.sheet_numbers[0].sheet_number, "3");
+  EXPECT_EQ(file.sheet_number_method, "second");
+  EXPECT_EQ(file.sheet_number_order, "ord");
+
+  ASSERT_EQ(file.net_name_overrides.size(), 1u);
+  EXPECT_EQ(file.net_name_overrides[0].original_net_name, "GND");
+  EXPECT_EQ(file.net_name_overrides[0].override_net_name, "");
+}
+
+TEST(AnnotationFile, PartIdsAndLockFlags) {
+  struct Case {
+    std::string part;
+    std::int64_t id;
+    std::string locked;
+    bool is_locked;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"-3", -3, "TRUE", true},
+                                                   {"+7", 7, "On", true},
+                                                   {"", 1, "1", true},
+                                                   {"-", 1, "2", false},
+                                                   {"x1", 1, "y", false},
+                                                   {"9223372036854775808", 1, "false", false},
+                                                   {"-9223372036854775808", INT64_MIN, "", false}}) {
+    const AnnotationFile file = load("[DesignatorManager]\nUniqueId1=U\nLogicalPartId1=" + c.part +
+                                     "\nPhysicalDesignatorLocked1=" + c.locked + "\n");
+    ASSERT_EQ(file.designators.size(), 1u);
+    EXPECT_EQ(file.designators[0].logical_part_id, c.id) << c.part;
+    EXPECT_EQ(file.designators[0].physical_designator_locked, c.is_locked) << c.locked;
+  }
+}
+
+TEST(AnnotationFile, LoadsUnderItsIdentityAndReportsItsState) {
+  const AnnotationFile file =
+      load_annotation_file(std::string("\xFF\xFE[\0N\0e\0t\0N\0a\0m\0e\0M\0a\0n\0a\0g\0e\0r\0]\0", 34), "Boards\\Main.Annotation",
+                           {})
+          .value();
+  EXPECT_EQ(file.path, "Boards/Main.Annotation");
+  EXPECT_EQ(file.encoding, project::ProjectTextEncoding::Utf16Le);
+  const AnnotationState state = annotation_state_from_file(load("; only a comment\n\n")).value();
+  EXPECT_EQ(core::write_json_compact(write_annotation_state_json(state).value()),
+            R"({"status":"loaded","path":null,"designator_record_count":0,"sheet_number_record_count":0,)"
+            R"("net_name_override_count":0,"diagnostics":[]})");
+  const AnnotationState absent{"absent", {}, std::nullopt, 0, 0, 0};
+  EXPECT_EQ(core::write_json_compact(write_annotation_state_json(absent).value()),
+            R"({"status":"absent","path":null,"designator_record_count":0,"sheet_number_record_count":0,)"
+            R"("net_name_override_count":0,"diagnostics":[]})");
+  EXPECT_EQ(load_annotation_file("", "./.", {}).error().structured(),
+            "InvalidSourceBundle { field: \"source_identity\", reason: \"source identity normalizes to an empty path\" }");
+}
+
+}  // namespace
+}  // namespace norvex::design::annotation

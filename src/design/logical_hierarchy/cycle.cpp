@@ -1,0 +1,257 @@
+#include "design/logical_hierarchy/cycle.hpp"
+
+#include "core/fallible_alloc.hpp"
+#include "core/fallible_reserve.hpp"
+#include "design/design_diagnostic.hpp"
+#include "design/logical_hierarchy/compiler.hpp"
+#include "design/logical_hierarchy/logical_budget.hpp"
+#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+
+namespace norvex::design::logical_hierarchy {
+namespace {
+
+DesignError overflow_error() { return arithmetic_overflow(kLogicalPhase, "logical_counts", "checked_add"); }
+
+// The number of instances a sheet symbol stands for: its repeat range, or 1.
+DesignResult<std::uint64_t> symbol_weight(const LogicalSheetSymbol& symbol) {
+  if (!symbol.is_repeat || !symbol.repeat_start || !symbol.repeat_end || *symbol.repeat_end < *symbol.repeat_start) {
+    return 1;
+  }
+  std::uint64_t weight = 0;
+  if (__builtin_add_overflow(*symbol.repeat_end - *symbol.repeat_start, 1, &weight)) {
+    return std::unexpected(overflow_error());
+  }
+  return weight;
+}
+
+DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& documents, const LogicalSymbolTable& table,
+                                         const LogicalCounts& counts) {
+  const std::uint64_t document_count = documents.size();
+  std::uint64_t edge_count = 0;
+  for (const auto& candidates : table.logical_child_indices) {
+    if (__builtin_add_overflow(edge_count, candidates.size(), &edge_count)) return std::unexpected(overflow_error());
+  }
+  HierarchyGraph graph;
+  if (!core::try_reserve(graph.hierarchy_edges, edge_count)) {
+    return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_edges", edge_count));
+  }
+  if (document_count > 0) {
+    if (!core::try_reserve(graph.hierarchy_edge_ranges, document_count)) {
+      return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_edge_ranges", document_count));
+    }
+    if (!core::try_reserve(graph.hierarchy_parent_counts, document_count)) {
+      return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_parent_counts", document_count));
+    }
+    graph.hierarchy_parent_counts.assign(document_count, 0);
+    if (!core::try_reserve(graph.hierarchy_child_counts, document_count)) {
+      return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_child_counts", document_count));
+    }
+    graph.hierarchy_child_counts.assign(document_count, 0);
+  }
+  if (table.logical_owner_ranges.size() != document_count ||
+      table.logical_child_indices.size() != table.logical_sheet_symbols.size()) {
+    return std::unexpected(invariant_failed(kLogicalPhase, "logical hierarchy inputs are misaligned"));
+  }
+
+  for (std::uint64_t p = 0; p < document_count; ++p) {
+    const std::uint64_t first_edge = graph.hierarchy_edges.size();
+    const IndexRange range = table.logical_owner_ranges[p];
+    if (range.first > range.end || range.end > table.logical_sheet_symbols.size()) {
+      return std::unexpected(invariant_failed(kLogicalPhase, "logical hierarchy inputs are misaligned"));
+    }
+    for (std::uint64_t s = range.first; s < range.end; ++s) {
+      auto weight = symbol_weight(table.logical_sheet_symbols[s]);
+      if (!weight) return std::unexpected(std::move(weight.error()));
+      if (*weight > counts.limits.repeat_members_per_symbol) {
+        return std::unexpected(limit_exceeded(kLogicalPhase, "repeat_members_per_symbol", *weight,
+                                              counts.limits.repeat_members_per_symbol));
+      }
+      for (const std::uint64_t c : table.logical_child_indices[s]) {
+        if (c == p) continue;
+        if (c >= document_count) {
+          return std::unexpected(invariant_failed(kLogicalPhase, "logical hierarchy inputs are misaligned"));
+        }
+        if (__builtin_add_overflow(graph.hierarchy_parent_counts[c], *weight, &graph.hierarchy_parent_counts[c]) ||
+            __builtin_add_overflow(graph.hierarchy_child_counts[p], *weight, &graph.hierarchy_child_counts[p])) {
+          return std::unexpected(overflow_error());
+        }
+        graph.hierarchy_edges.push_back({p, s, c, *weight, false});
+      }
+    }
+    graph.hierarchy_edge_ranges.push_back({first_edge, graph.hierarchy_edges.size()});
+  }
+  return graph;
+}
+
+// The documents by fewest parents, then most children, then the smaller file stem, built by
+// insertion with one charged test per comparison, so that its quadratic worst case stays
+// within the name-resolution budget.
+DesignResult<std::vector<std::uint64_t>> managed_cycle_order(const std::vector<LogicalDocument>& documents,
+                                                             const HierarchyGraph& graph, LogicalCounts& counts) {
+  std::vector<std::uint64_t> order;
+  if (!core::try_reserve(order, documents.size())) {
+    return std::unexpected(allocation_failed(kLogicalPhase, "managed_cycle_order", documents.size()));
+  }
+  for (std::uint64_t i = 0; i < documents.size(); ++i) {
+    std::size_t position = order.size();
+    while (position > 0) {
+      const std::uint64_t x = order[position - 1];
+      if (auto charged = charge_candidate_tests(counts); !charged) return std::unexpected(std::move(charged.error()));
+      // The stems are compared for every pair, so that a failing comparison always ends the
+      // check, whatever the counts decide.
+      auto stems = compare_alpha_numeric(strip_schematic_extension(documents[i].file_name),
+                                         strip_schematic_extension(documents[x].file_name));
+      if (!stems) return std::unexpected(std::move(stems.error()));
+      bool first;
+      if (graph.hierarchy_parent_counts[i] != graph.hierarchy_parent_counts[x]) {
+        first = graph.hierarchy_parent_counts[i] < graph.hierarchy_parent_counts[x];
+      } else if (graph.hierarchy_child_counts[i] != graph.hierarchy_child_counts[x]) {
+        first = graph.hierarchy_child_counts[i] > graph.hierarchy_child_counts[x];
+      } else {
+        first = *stems < 0;
+      }
+      if (!first) break;
+      --position;
+    }
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(position), i);
+  }
+  return order;
+}
+
+// Cuts edge `e`, which leads back to `root`: marks it and its sheet symbol, takes its weight
+// out of the counts and records one diagnostic for it.
+DesignResult<void> cut_edge(std::uint64_t e, std::uint64_t root, HierarchyGraph& graph, LogicalSymbolTable& table,
+                            std::vector<DesignDiagnostic>& diagnostics, LogicalCounts& counts) {
+  HierarchyEdge& edge = graph.hierarchy_edges[e];
+  std::uint64_t& parents = graph.hierarchy_parent_counts[root];
+  std::uint64_t& children = graph.hierarchy_child_counts[edge.parent_document];
+  if (parents < edge.member_count) return std::unexpected(overflow_error());
+  parents -= edge.member_count;
+  if (children < edge.member_count) return std::unexpected(overflow_error());
+  children -= edge.member_count;
+  edge.cyclic = true;
+  LogicalSheetSymbol& symbol = table.logical_sheet_symbols[edge.sheet_symbol];
+  symbol.cyclic = true;
+
+  const std::uint64_t n = diagnostics.size();
+  if (n >= counts.limits.diagnostics) {
+    return std::unexpected(limit_exceeded(kLogicalPhase, "diagnostics", n + 1, counts.limits.diagnostics));
+  }
+  std::uint64_t bytes = 0;
+  if (__builtin_add_overflow(symbol.logical_sheet_symbol_id.size(),
+                             kCyclicChildCode.size() + kCyclicChildMessage.size(), &bytes) ||
+      __builtin_add_overflow(counts.diagnostic_bytes, bytes, &bytes)) {
+    return std::unexpected(overflow_error());
+  }
+  if (bytes > counts.limits.diagnostic_bytes) {
+    return std::unexpected(limit_exceeded(kLogicalPhase, "diagnostic_bytes", bytes, counts.limits.diagnostic_bytes));
+  }
+  auto code = account_logical_strings(counts, kCyclicChildCode, "diagnostic_code");
+  if (!code) return std::unexpected(std::move(code.error()));
+  auto message = account_logical_strings(counts, kCyclicChildMessage, "diagnostic_message");
+  if (!message) return std::unexpected(std::move(message.error()));
+  auto source = account_logical_strings(counts, symbol.logical_sheet_symbol_id, "diagnostic_source_identity");
+  if (!source) return std::unexpected(std::move(source.error()));
+  DesignDiagnostic diagnostic{DiagnosticSeverity::Error, std::move(*code), std::move(*message), std::move(*source)};
+  if (!core::try_emplace_back(diagnostics, std::move(diagnostic))) {
+    return std::unexpected(allocation_failed(kLogicalPhase, "diagnostics", n + 1));
+  }
+  counts.diagnostic_bytes = bytes;
+  if (!core::try_emplace_back(symbol.diagnostic_indices, n)) {
+    return std::unexpected(allocation_failed(kLogicalPhase, "symbol_diagnostic_indices", 1));
+  }
+  return {};
+}
+
+struct WalkFrame {
+  std::uint64_t document;
+  std::uint64_t cursor;  // edges from `first` up to here are still to be visited, last first
+  std::uint64_t first;
+};
+
+// Walks every document in the managed order as a root and cuts the edges that lead back to
+// it. The path flags mark the documents on the current path; a document whose walk under the
+// current root is complete is not walked again under that root, since a second walk reaches
+// no edge the first did not, so a hierarchy of shared sub-sheets costs its size per root, not
+// its number of paths.
+DesignResult<void> walk_cycles(const std::vector<std::uint64_t>& order, HierarchyGraph& graph,
+                               LogicalSymbolTable& table, std::vector<DesignDiagnostic>& diagnostics,
+                               LogicalCounts& counts) {
+  const std::uint64_t document_count = order.size();
+  std::vector<std::uint8_t> on_path;
+  if (!core::try_reserve(on_path, document_count)) {
+    return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_visited", document_count));
+  }
+  on_path.assign(document_count, 0);
+  // walked[d] == root + 1 when d's walk under that root is complete.
+  std::vector<std::uint64_t> walked;
+  if (!core::try_reserve(walked, document_count)) {
+    return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_visited", document_count));
+  }
+  walked.assign(document_count, 0);
+  std::vector<WalkFrame> stack;
+  if (!core::try_reserve(stack, document_count)) {
+    return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_stack", document_count));
+  }
+  const std::uint64_t depth_limit = counts.limits.hierarchy_depth;
+  const auto push = [&](std::uint64_t d) {
+    on_path[d] = 1;
+    const IndexRange range = graph.hierarchy_edge_ranges[d];
+    stack.push_back({d, range.end, range.first});
+  };
+
+  for (const std::uint64_t root : order) {
+    const std::uint64_t mark = root + 1;
+    const IndexRange root_range = graph.hierarchy_edge_ranges[root];
+    for (std::uint64_t e = root_range.first; e < root_range.end; ++e) {
+      const HierarchyEdge& edge = graph.hierarchy_edges[e];
+      const std::uint64_t child = edge.child_document;
+      if (edge.cyclic || child == root || on_path[child] || walked[child] == mark) continue;
+      if (depth_limit == 0) return std::unexpected(limit_exceeded(kLogicalPhase, "hierarchy_depth", 1, 0));
+      push(child);
+      while (!stack.empty()) {
+        WalkFrame& top = stack.back();
+        if (top.cursor == top.first) {
+          on_path[top.document] = 0;
+          walked[top.document] = mark;
+          stack.pop_back();
+          continue;
+        }
+        const std::uint64_t f = --top.cursor;
+        const HierarchyEdge& next = graph.hierarchy_edges[f];
+        if (next.cyclic) continue;
+        if (next.child_document == root) {
+          if (auto cut = cut_edge(f, root, graph, table, diagnostics, counts); !cut) {
+            return std::unexpected(std::move(cut.error()));
+          }
+          continue;
+        }
+        const std::uint64_t d = next.child_document;
+        if (on_path[d] || walked[d] == mark) continue;
+        if (stack.size() >= depth_limit) {
+          return std::unexpected(limit_exceeded(kLogicalPhase, "hierarchy_depth", stack.size() + 1, depth_limit));
+        }
+        push(d);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+DesignResult<HierarchyGraph> check_sheet_symbol_cycles(const std::vector<LogicalDocument>& documents,
+                                                       LogicalSymbolTable& table,
+                                                       std::vector<DesignDiagnostic>& diagnostics,
+                                                       LogicalCounts& counts) {
+  auto graph = build_edges(documents, table, counts);
+  if (!graph) return graph;
+  auto order = managed_cycle_order(documents, *graph, counts);
+  if (!order) return std::unexpected(std::move(order.error()));
+  if (auto walked = walk_cycles(*order, *graph, table, diagnostics, counts); !walked) {
+    return std::unexpected(std::move(walked.error()));
+  }
+  return graph;
+}
+
+}  // namespace norvex::design::logical_hierarchy

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "design/design_error.hpp"
+#include "design/logical_hierarchy/logical_records.hpp"
+
+namespace norvex::design {
+struct DesignDiagnostic;
+}
+
+namespace norvex::design::logical_hierarchy {
+
+inline constexpr std::string_view kCyclicChildCode = "cyclic_sheet_symbol_child";
+inline constexpr std::string_view kCyclicChildMessage = "Sheet-symbol child graph contains a cycle.";
+
+// Turns the compiled sheet symbols into a weighted graph of documents and cuts every edge that
+// closes a cycle: the edge and its sheet symbol are marked cyclic, the edge's weight leaves the
+// parent and child counts, and one error diagnostic is appended to `diagnostics` for it. Of
+// every cycle the edges into its first document in the managed order are cut (fewest parents,
+// then most children, then the smaller file stem, then the smaller index).
+DesignResult<HierarchyGraph> check_sheet_symbol_cycles(const std::vector<LogicalDocument>& documents,
+                                                       LogicalSymbolTable& table,
+                                                       std::vector<DesignDiagnostic>& diagnostics,
+                                                       LogicalCounts& counts);
+
+}  // namespace norvex::design::logical_hierarchy

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvex::design::physical_hierarchy {
+
+// The records of the physical hierarchy: every logical document multiplied out into one
+// physical instance per way of reaching it from the top through sheet symbols and channel
+// members. Indices address the lists of the logical hierarchy and of this stage.
+
+inline constexpr std::string_view kPhysicalPhase = "physical_hierarchy";
+
+// One instantiation of a child document by one plain sheet symbol, or by one member of a
+// repeated one, inside one parent document.
+struct HierarchyEntry {
+  std::string physical_instance_name;  // the designator, or the repeat prefix and member number
+  std::uint64_t parent_document = 0;
+  std::uint64_t child_document = 0;
+  std::uint64_t sheet_symbol = 0;
+  std::int64_t channel_ordinal = -1;  // 0, 1, 2 ... for repeat members; -1 for a plain symbol
+  std::int64_t channel_value = -1;    // the member's number; -1 for a plain symbol
+  bool operator==(const HierarchyEntry&) const = default;
+};
+
+// One step of a path: the instantiation of the level's child document by one entry.
+struct PathLevel {
+  std::string sort_name;  // the entry's instance name followed by the local index
+  std::uint64_t entry = 0;
+  std::uint64_t local_index = 0;
+  std::uint64_t ordinal = 0;
+  std::uint64_t differentiator = 0;
+  std::int64_t channel_value = -1;
+  std::int64_t channel_ordinal = -1;
+  bool operator==(const PathLevel&) const = default;
+};
+
+// One physical instance of a document: its levels from the top down. No levels: a top-level
+// instance.
+using HierarchyPath = std::vector<PathLevel>;
+
+// The room texts of one physical instance. The first seven are the values of the channel
+// designator placeholders; the last two are what the physical document publishes.
+struct RoomDetails {
+  std::string room_name;
+  std::string channel_prefix;
+  std::string channel_index;
+  std::string channel_alpha;
+  std::string sheet_designator;
+  std::string sheet_number;
+  std::string document_number;
+  std::string physical_document_number;  // empty: absent
+  std::optional<std::string> physical_sheet_number;
+  bool operator==(const RoomDetails&) const = default;
+};
+
+// The path from the selected top document down to one physical document, as entry indices.
+struct PhysicalOccurrence {
+  std::vector<std::uint64_t> entry_path;
+  std::uint64_t document = 0;
+  std::uint64_t path_position = 0;
+};
+
+// One physical occurrence in tree order: the row of its parent and the entry that places it.
+struct PhysicalOccurrenceRow {
+  std::optional<std::uint64_t> parent;
+  std::optional<std::uint64_t> entry;
+  std::uint64_t logical_document = 0;
+  std::uint64_t path_index = 0;
+  std::uint64_t ordinal = 0;
+  bool operator==(const PhysicalOccurrenceRow&) const = default;
+};
+
+// The stage's account of the texts it generates: the total ceiling and the bytes charged.
+struct GeneratedStringBudget {
+  std::uint64_t limit = 0;
+  std::uint64_t total = 0;
+};
+
+// One physical document, as the compiled design publishes it.
+struct PhysicalDocument {
+  std::optional<std::int64_t> channel_value;
+  std::string id;
+  std::string logical_document_id;
+  std::string source_path;
+  std::string file_name;
+  std::string instance_path;
+  std::string instance_unique_id;
+  std::string room_name_source;
+  std::vector<std::string> child_ids;
+  std::vector<std::string> component_ids;
+  std::string room_name;
+  std::optional<std::string> channel_prefix;
+  std::optional<std::string> channel_alpha;
+  std::optional<std::string> parent_id;
+  std::optional<std::string> parent_sheet_symbol_id;
+  std::optional<std::string> sheet_number;
+  std::optional<std::string> document_number;
+  std::uint64_t ordinal = 0;
+  std::int64_t channel_index = 0;
+  bool operator==(const PhysicalDocument&) const = default;
+};
+
+// One sheet symbol as placed in one physical document.
+struct PhysicalSheetSymbol {
+  std::string id;
+  std::string logical_sheet_symbol_id;
+  std::string owner_logical_document_id;
+  std::string owner_physical_document_id;
+  std::string source_object_id;
+  std::string logical_designator;
+  std::string physical_designator;
+  std::string sheet_symbol_file_name;
+  std::string child_logical_document_id;
+  std::string child_source_path;
+  std::string child_physical_document_id;
+  std::string child_physical_instance_path;
+  std::string child_physical_instance_unique_id;
+  std::int64_t child_channel_index = 0;
+  std::uint64_t entry_count = 0;
+  bool operator==(const PhysicalSheetSymbol&) const = default;
+};
+
+// The published rows and the generated-string total after them.
+struct PhysicalRows {
+  std::vector<PhysicalDocument> documents;
+  std::vector<PhysicalSheetSymbol> sheet_symbols;
+  std::uint64_t generated_string_total = 0;
+};
+
+// The whole physical hierarchy of a compile.
+struct PhysicalHierarchy {
+  std::vector<HierarchyEntry> entries;
+  std::vector<std::vector<HierarchyPath>> document_paths;  // per logical document
+  std::vector<std::vector<RoomDetails>> document_rooms;    // per logical document, per path
+  std::vector<PhysicalOccurrenceRow> occurrences;
+  PhysicalRows rows;
+};
+
+}  // namespace norvex::design::physical_hierarchy

@@ -1,0 +1,291 @@
+#include "design/project/prjpcb.hpp"
+
+#include <algorithm>
+#include <bitset>
+#include <charconv>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "core/unicode_tables/unicode_tables.hpp"
+#include "core/unicode_text.hpp"
+#include "design/allocation_site.hpp"
+#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/project/project_documents.hpp"
+#include "design/source_identity.hpp"
+
+namespace norvex::design::project {
+
+namespace {
+
+using core::unicode_tables::GeneralCategory;
+
+bool category_in_section_names(GeneralCategory category) {
+  switch (category) {
+    case GeneralCategory::UppercaseLetter:
+    case GeneralCategory::LowercaseLetter:
+    case GeneralCategory::TitlecaseLetter:
+    case GeneralCategory::ModifierLetter:
+    case GeneralCategory::OtherLetter:
+    case GeneralCategory::NonspacingMark:
+    case GeneralCategory::SpacingMark:
+    case GeneralCategory::EnclosingMark:
+    case GeneralCategory::DecimalNumber:
+    case GeneralCategory::ConnectorPunctuation:
+    case GeneralCategory::DashPunctuation:
+    case GeneralCategory::OpenPunctuation:
+    case GeneralCategory::ClosePunctuation:
+    case GeneralCategory::InitialPunctuation:
+    case GeneralCategory::FinalPunctuation:
+    case GeneralCategory::OtherPunctuation:
+    case GeneralCategory::SpaceSeparator:
+    case GeneralCategory::LineSeparator:
+    case GeneralCategory::ParagraphSeparator:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The class over the Basic Multilingual Plane, computed once from the pinned categories.
+const std::bitset<0x10000>& section_name_bits() {
+  static const std::unique_ptr<std::bitset<0x10000>> bits = [] {
+    auto b = std::make_unique<std::bitset<0x10000>>();
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      const bool control = (c >= 0x09 && c <= 0x0D) || c == 0x85;
+      const bool symbol = c == '$' || c == '+' || c == '=' || c == '~';
+      if (control || symbol || category_in_section_names(core::unicode_tables::general_category_16_0(c))) b->set(c);
+    }
+    return b;
+  }();
+  return *bits;
+}
+
+bool all_in_section_name_class(std::string_view inner) {
+  for (std::size_t pos = 0; pos < inner.size();) {
+    if (!in_section_name_class(core::next_code_point(inner, pos))) return false;
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view text) { return core::trim_unicode_white_space(text); }
+
+// A section while its lines are read: its place in the entry and key-index lists.
+struct SectionDraft {
+  std::string_view name;
+  std::string_view header_line;
+  std::size_t entries_begin = 0;
+  std::size_t keys_begin = 0;
+  std::size_t keys_end = 0;
+};
+
+// The positions of the first entry of each key among a section's entries, ordered by key.
+void index_keys(std::span<const ProjectEntry> entries, std::vector<std::size_t>& out) {
+  const std::size_t begin = out.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].is_key_value()) out.push_back(i);
+  }
+  const auto by_key = [&](std::size_t a, std::size_t b) { return entries[a].key < entries[b].key; };
+  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), by_key);
+  const auto same_key = [&](std::size_t a, std::size_t b) { return entries[a].key == entries[b].key; };
+  out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), same_key), out.end());
+}
+
+// Reads the decoded text's lines into the preamble and the sections.
+DesignResult<void> read_lines(const std::optional<std::string>& identity, PrjPcbProject& project,
+                              PrjPcbProject::Storage& storage, AllocationSite& site) {
+  const std::string_view text = storage.text;
+  std::vector<SectionDraft> drafts;
+  std::size_t start = 0;
+  std::uint64_t number = 0;
+  for (;;) {
+    const std::size_t lf = text.find('\n', start);
+    const bool last = lf == std::string_view::npos;
+    // A final line end makes no extra empty line.
+    if (last && start == text.size()) break;
+    std::string_view line = text.substr(start, (last ? text.size() : lf) - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    ++number;
+
+    const std::string_view t = trim(line);
+    const bool raw = t.empty() || t.front() == ';';
+    const auto split = raw ? std::nullopt : split_project_entry(t);
+    if (!raw && t.size() >= 3 && t.front() == '[' && t.back() == ']' && all_in_section_name_class(t.substr(1, t.size() - 2))) {
+      const std::string_view name = trim(t.substr(1, t.size() - 2));
+      if (name.empty()) {
+        return std::unexpected(DesignError{DesignError::ProjectParse{
+            identity, fmt::format("line {}: section name is empty (IniDataParser.ProcessSection)", number)}});
+      }
+      site.mark("project_sections", drafts.size() + 1);
+      drafts.push_back({name, line, storage.entries.size(), 0, 0});
+    } else if (split && !split->first.empty() && !drafts.empty()) {
+      site.mark("project_entries", 1);
+      storage.entries.push_back({ProjectEntry::Kind::KeyValue, split->first, split->second, line});
+    } else if (drafts.empty()) {
+      site.mark("project_raw_lines", 1);
+      project.preamble_lines.push_back(line);
+    } else {
+      site.mark("project_raw_lines", 1);
+      storage.entries.push_back({ProjectEntry::Kind::Raw, {}, {}, line});
+    }
+    if (last) break;
+    start = lf + 1;
+  }
+
+  // The entries are all read: each section takes its range and its key index.
+  site.mark("project_entries", storage.entries.size());
+  for (std::size_t i = 0; i < drafts.size(); ++i) {
+    const std::size_t end = i + 1 < drafts.size() ? drafts[i + 1].entries_begin : storage.entries.size();
+    drafts[i].keys_begin = storage.key_indexes.size();
+    index_keys(std::span<const ProjectEntry>(storage.entries).subspan(drafts[i].entries_begin, end - drafts[i].entries_begin),
+               storage.key_indexes);
+    drafts[i].keys_end = storage.key_indexes.size();
+  }
+  site.mark("project_sections", drafts.size());
+  project.sections.reserve(drafts.size());
+  for (std::size_t i = 0; i < drafts.size(); ++i) {
+    const std::size_t end = i + 1 < drafts.size() ? drafts[i + 1].entries_begin : storage.entries.size();
+    project.sections.push_back(ProjectSection{
+        drafts[i].name, drafts[i].header_line,
+        std::span<const ProjectEntry>(storage.entries).subspan(drafts[i].entries_begin, end - drafts[i].entries_begin),
+        std::span<const std::size_t>(storage.key_indexes).subspan(drafts[i].keys_begin, drafts[i].keys_end - drafts[i].keys_begin)});
+  }
+  return {};
+}
+
+}  // namespace
+
+const ProjectEntry* ProjectSection::find(std::string_view key) const {
+  const auto it = std::lower_bound(key_index.begin(), key_index.end(), key,
+                                   [&](std::size_t position, std::string_view k) { return entries[position].key < k; });
+  return it != key_index.end() && entries[*it].key == key ? &entries[*it] : nullptr;
+}
+
+bool in_section_name_class(char32_t c) { return c < 0x10000 && section_name_bits().test(c); }
+
+DesignResult<PrjPcbProject> parse_project_file(std::string_view bytes, std::optional<std::string_view> path,
+                                               const DesignLimits& limits) {
+  auto valid = validate_design_limits(limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  PrjPcbProject project;
+  if (path) {
+    auto identity = normalize_source_identity(*path);
+    if (!identity) return std::unexpected(std::move(identity.error()));
+    project.source_identity = std::move(*identity);
+  }
+  auto read = with_allocation_site("project_parse", [&](AllocationSite& site) -> DesignResult<void> {
+    site.mark("project_raw_line", bytes.size());
+    DecodedProjectText decoded = decode_project_text(bytes);
+    project.encoding = decoded.encoding;
+    auto storage = std::make_unique<PrjPcbProject::Storage>();
+    storage->text = std::move(decoded.text);
+    if (auto ok = read_lines(project.source_identity, project, *storage, site); !ok) return ok;
+    project.storage = std::move(storage);
+    return {};
+  });
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (auto documents = build_project_documents(project); !documents) return std::unexpected(std::move(documents.error()));
+  project.limits = *valid;
+  return project;
+}
+
+std::optional<std::int32_t> parse_ini_int(std::string_view text) {
+  auto is_ascii_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::int64_t magnitude = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > 2147483648LL) return std::nullopt;
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > 2147483647LL) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::pair<std::string_view, std::string_view>> split_project_entry(std::string_view text) {
+  const std::size_t eq = text.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return std::pair{trim(text.substr(0, eq)), trim(text.substr(eq + 1))};
+}
+
+std::optional<std::string_view> project_entry_value(const PrjPcbProject& project, std::string_view section,
+                                                    std::string_view key) {
+  for (const ProjectSection& s : project.sections) {
+    if (s.name != section) continue;
+    if (const ProjectEntry* entry = s.find(key)) return std::string_view(entry->value);
+  }
+  return std::nullopt;
+}
+
+DesignResult<std::string> normalize_source_identity(std::string_view path) {
+  std::string normalized = normalize_source_identity_path(path);
+  if (normalized.empty()) {
+    return std::unexpected(
+        DesignError{DesignError::InvalidSourceBundle{"source_identity", "source identity normalizes to an empty path"}});
+  }
+  return normalized;
+}
+
+bool identities_equal(std::string_view a, std::string_view b) {
+  logical_hierarchy::LowercaseCharCursor x(a);
+  logical_hierarchy::LowercaseCharCursor y(b);
+  for (;;) {
+    const std::optional<char32_t> cx = logical_hierarchy::next_lowercase_char(x);
+    const std::optional<char32_t> cy = logical_hierarchy::next_lowercase_char(y);
+    if (cx != cy) return false;
+    if (!cx) return true;
+  }
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return logical_hierarchy::compare_ignore_case(a, b) == std::weak_ordering::equivalent;
+}
+
+void for_each_canonical_line(const std::vector<std::string_view>& preamble_lines, const std::vector<ProjectSection>& sections,
+                             const std::function<void(std::string_view)>& visit) {
+  std::string piece;
+  auto push = [&](std::string_view text) {
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t end = text.find_first_of("\r\n", start);
+      const std::string_view part = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      if (const auto split = split_project_entry(part)) {
+        piece.assign(split->first);
+        piece += '=';
+        piece += split->second;
+        visit(piece);
+      } else {
+        visit(part);
+      }
+      if (end == std::string_view::npos) break;
+      start = end + 1;
+    }
+  };
+  for (std::string_view line : preamble_lines) push(line);
+  for (const ProjectSection& section : sections) {
+    push(section.header_line);
+    for (const ProjectEntry& entry : section.entries) push(entry.raw_line);
+  }
+}
+
+std::vector<std::string> project_canonical_lines(const std::vector<std::string_view>& preamble_lines,
+                                                 const std::vector<ProjectSection>& sections) {
+  std::vector<std::string> lines;
+  for_each_canonical_line(preamble_lines, sections, [&](std::string_view line) { lines.emplace_back(line); });
+  return lines;
+}
+
+void push_canonical_lines(std::vector<std::string>& lines, std::string_view text) {
+  for_each_canonical_line({text}, {}, [&](std::string_view line) { lines.emplace_back(line); });
+}
+
+}  // namespace norvex::design::project

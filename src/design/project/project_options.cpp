@@ -1,0 +1,181 @@
+#include "design/project/project_options.hpp"
+
+#include <array>
+
+#include "core/json.hpp"
+#include "design/allocation_site.hpp"
+#include "design/project/project_parameters.hpp"
+
+namespace norvex::design::project {
+
+namespace {
+
+constexpr std::string_view kPhase = "project_options";
+
+// The entry of the first Design section that has the key; that section decides the option.
+const ProjectEntry* design_option(const PrjPcbProject& project, std::string_view key) {
+  for (const ProjectSection& section : project.sections) {
+    if (section.name != "Design") continue;
+    if (const ProjectEntry* entry = section.find(key)) return entry;
+  }
+  return nullptr;
+}
+
+std::int32_t integer_option(const PrjPcbProject& project, std::string_view key) {
+  const ProjectEntry* entry = design_option(project, key);
+  if (!entry) return 0;
+  return parse_ini_int(entry->value).value_or(0);
+}
+
+// True for the value 1, false for any other integer; absent or unreadable gives the default.
+bool switch_option(const PrjPcbProject& project, std::string_view key, bool otherwise) {
+  const ProjectEntry* entry = design_option(project, key);
+  if (!entry) return otherwise;
+  const auto value = parse_ini_int(entry->value);
+  return value ? *value == 1 : otherwise;
+}
+
+// The options in table order: their member names and the keys that set them.
+struct OptionKeys {
+  std::string_view member;
+  std::string_view key;
+  std::string_view second_key;
+};
+constexpr std::array<OptionKeys, 14> kOptionKeys{{
+    {"hierarchy_mode", "HierarchyMode", {}},
+    {"allow_port_net_names", "AllowPortNetNames", {}},
+    {"allow_sheet_entry_net_names", "AllowSheetEntryNetNames", {}},
+    {"netlist_single_pin_nets", "NetlistSinglePinNets", {}},
+    {"append_sheet_number_to_local_nets", "AppendSheetNumberToLocalNets", {}},
+    {"power_port_names_take_priority", "PowerPortNamesTakePriority", {}},
+    {"name_nets_hierarchically", "NameNetsHierarchically", {}},
+    {"auto_sheet_numbering", "AutoSheetNumbering", {}},
+    {"channel_designator_format", "ChannelDesignatorFormatString", {}},
+    {"channel_room_naming_style", "ChannelRoomNamingStyle", {}},
+    {"channel_room_level_separator", "ChannelRoomLevelSeperator", "ChannelRoomLevelSeparator"},
+    {"new_indexing_of_sheet_symbols", "NewIndexingOfSheetSymbols", {}},
+    {"reorder_documents_on_compile", "ReorderDocumentsOnCompile", {}},
+    {"push_eco_to_annotation_file", "PushECOToAnnotationFile", {}},
+}};
+
+}  // namespace
+
+std::string_view hierarchy_mode_name(std::int64_t value) {
+  switch (value) {
+    case 0: return "AUTOMATIC";
+    case 1: return "FLAT";
+    case 2: return "HIERARCHICAL";
+    case 3: return "GLOBAL";
+    case 4: return "STRICT_HIERARCHICAL";
+    default: return "UNKNOWN";
+  }
+}
+
+DesignResult<RawProjectOptions> read_project_options(const PrjPcbProject& project) {
+  auto rows = project_parameter_rows(project);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<RawProjectOptions> {
+    RawProjectOptions options;
+    site.mark("project_parameters", rows->size());
+    options.parameters.reserve(rows->size());
+    for (ProjectParameter& row : *rows) {
+      site.mark("project_parameter_name", row.name.size());
+      options.parameters.emplace_back(std::move(row.name), std::move(row.value));
+    }
+    options.hierarchy_mode_value = integer_option(project, "HierarchyMode");
+    options.allow_port_net_names = switch_option(project, "AllowPortNetNames", false);
+    options.allow_sheet_entry_net_names = switch_option(project, "AllowSheetEntryNetNames", true);
+    options.netlist_single_pin_nets = switch_option(project, "NetlistSinglePinNets", false);
+    options.append_sheet_number_to_local_nets = switch_option(project, "AppendSheetNumberToLocalNets", false);
+    options.power_port_names_take_priority = switch_option(project, "PowerPortNamesTakePriority", false);
+    options.name_nets_hierarchically = switch_option(project, "NameNetsHierarchically", false);
+    options.auto_sheet_numbering = switch_option(project, "AutoSheetNumbering", false);
+    if (const ProjectEntry* entry = design_option(project, "ChannelDesignatorFormatString")) {
+      site.mark("channel_designator_format", entry->value.size());
+      options.channel_designator_format = entry->value;
+    }
+    return options;
+  });
+}
+
+DesignResult<ProjectOptions> resolve_project_options(const PrjPcbProject& project, std::string_view effective_hierarchy_mode,
+                                                     bool allow_device_sheet_editing) {
+  auto raw = read_project_options(project);
+  if (!raw) return std::unexpected(std::move(raw.error()));
+  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<ProjectOptions> {
+    ProjectOptions options;
+    for (const OptionKeys& option : kOptionKeys) {
+      const bool present = design_option(project, option.key) ||
+                           (!option.second_key.empty() && design_option(project, option.second_key));
+      options.option_sources.emplace(option.member, present ? "project" : "default");
+    }
+    options.option_sources.emplace("allow_device_sheet_editing", "compile_argument");
+    options.option_sources.emplace("effective_hierarchy_mode", "derived");
+
+    options.hierarchy_mode = hierarchy_mode_name(raw->hierarchy_mode_value);
+    options.hierarchy_mode_value = raw->hierarchy_mode_value;
+    site.mark("effective_hierarchy_mode", effective_hierarchy_mode.size());
+    options.effective_hierarchy_mode = effective_hierarchy_mode;
+    options.allow_port_net_names = raw->allow_port_net_names;
+    options.allow_sheet_entry_net_names = raw->allow_sheet_entry_net_names;
+    options.netlist_single_pin_nets = raw->netlist_single_pin_nets;
+    options.append_sheet_number_to_local_nets = raw->append_sheet_number_to_local_nets;
+    options.power_port_names_take_priority = raw->power_port_names_take_priority;
+    options.name_nets_hierarchically = raw->name_nets_hierarchically;
+    options.auto_sheet_numbering = raw->auto_sheet_numbering;
+    options.allow_device_sheet_editing = allow_device_sheet_editing;
+    options.channel_designator_format = std::move(raw->channel_designator_format);
+    options.channel_room_naming_style = integer_option(project, "ChannelRoomNamingStyle");
+    for (std::string_view key : {"ChannelRoomLevelSeperator", "ChannelRoomLevelSeparator"}) {
+      const ProjectEntry* entry = design_option(project, key);
+      if (!entry || entry->value.empty()) continue;
+      site.mark("channel_room_separator", entry->value.size());
+      options.channel_room_level_separator = entry->value;
+      break;
+    }
+    options.new_indexing_of_sheet_symbols = switch_option(project, "NewIndexingOfSheetSymbols", true);
+    options.reorder_documents_on_compile = switch_option(project, "ReorderDocumentsOnCompile", false);
+    options.push_eco_to_annotation_file = switch_option(project, "PushECOToAnnotationFile", false);
+    options.deferred_options = {"UniqueIdsMappings"};
+    return options;
+  });
+}
+
+DesignResult<core::JsonValue> write_project_options_json(const ProjectOptions& options) {
+  // Building the value can fail only for want of memory, which the products report as a
+  // failed serialization.
+  try {
+    using core::JsonValue;
+    auto text = [](const std::string& s) { return JsonValue::string(s); };
+    auto integer = [](std::int32_t v) { return JsonValue::number_text(std::to_string(v)); };
+    JsonValue::Object sources;
+    for (const auto& [name, source] : options.option_sources) sources.emplace_back(name, JsonValue::string(source));
+    JsonValue::Array deferred;
+    for (const std::string& name : options.deferred_options) deferred.push_back(JsonValue::string(name));
+    return JsonValue::object({
+        {"hierarchy_mode", text(options.hierarchy_mode)},
+        {"hierarchy_mode_value", integer(options.hierarchy_mode_value)},
+        {"effective_hierarchy_mode", text(options.effective_hierarchy_mode)},
+        {"allow_port_net_names", JsonValue::boolean(options.allow_port_net_names)},
+        {"allow_sheet_entry_net_names", JsonValue::boolean(options.allow_sheet_entry_net_names)},
+        {"netlist_single_pin_nets", JsonValue::boolean(options.netlist_single_pin_nets)},
+        {"append_sheet_number_to_local_nets", JsonValue::boolean(options.append_sheet_number_to_local_nets)},
+        {"power_port_names_take_priority", JsonValue::boolean(options.power_port_names_take_priority)},
+        {"name_nets_hierarchically", JsonValue::boolean(options.name_nets_hierarchically)},
+        {"auto_sheet_numbering", JsonValue::boolean(options.auto_sheet_numbering)},
+        {"allow_device_sheet_editing", JsonValue::boolean(options.allow_device_sheet_editing)},
+        {"channel_designator_format", text(options.channel_designator_format)},
+        {"channel_room_naming_style", integer(options.channel_room_naming_style)},
+        {"channel_room_level_separator", text(options.channel_room_level_separator)},
+        {"new_indexing_of_sheet_symbols", JsonValue::boolean(options.new_indexing_of_sheet_symbols)},
+        {"reorder_documents_on_compile", JsonValue::boolean(options.reorder_documents_on_compile)},
+        {"push_eco_to_annotation_file", JsonValue::boolean(options.push_eco_to_annotation_file)},
+        {"option_sources", JsonValue::object(std::move(sources))},
+        {"deferred_options", JsonValue::array(std::move(deferred))},
+    });
+  } catch (const std::bad_alloc& e) {
+    return std::unexpected(invariant_failed(kPhase, std::string("compile-options JSON serialization failed: ") + e.what()));
+  }
+}
+
+}  // namespace norvex::design::project

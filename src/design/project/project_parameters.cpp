@@ -1,0 +1,62 @@
+#include "design/project/project_parameters.hpp"
+
+#include <unordered_map>
+
+#include "core/fallible_reserve.hpp"
+#include "design/allocation_site.hpp"
+
+namespace norvex::design::project {
+
+namespace {
+
+constexpr std::string_view kPhase = "project";
+
+bool is_parameter_section(const ProjectSection& section) { return section.name.starts_with("Parameter"); }
+
+}  // namespace
+
+DesignResult<std::vector<ProjectParameterView>> scan_project_parameters(const std::vector<ProjectSection>& sections) {
+  std::uint64_t k = 0;
+  for (const ProjectSection& s : sections) k += is_parameter_section(s) ? 1 : 0;
+  std::vector<ProjectParameterView> rows;
+  std::unordered_map<std::string_view, std::size_t> index;
+  if (k != 0) {
+    if (!core::try_reserve(rows, k)) return std::unexpected(allocation_failed(kPhase, "parameter_rows", k));
+    if (!core::try_reserve(index, k)) return std::unexpected(allocation_failed(kPhase, "parameter_index", k));
+  }
+  for (const ProjectSection& section : sections) {
+    if (!is_parameter_section(section)) continue;
+    const ProjectEntry* name = section.find("Name");
+    const ProjectEntry* value = section.find("Value");
+    if (!name || !value) continue;
+    const auto [it, inserted] = index.try_emplace(name->value, rows.size());
+    if (inserted) {
+      rows.push_back({section.name, name->value, value->value});
+    } else {
+      rows[it->second].section = section.name;
+      rows[it->second].value = value->value;
+    }
+  }
+  return rows;
+}
+
+DesignResult<std::vector<ProjectParameter>> project_parameter_rows(const PrjPcbProject& project) {
+  auto views = scan_project_parameters(project.sections);
+  if (!views) return std::unexpected(std::move(views.error()));
+  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::vector<ProjectParameter>> {
+    std::vector<ProjectParameter> rows;
+    if (!core::try_reserve(rows, views->size())) return std::unexpected(allocation_failed(kPhase, "parameter_rows", views->size()));
+    for (const ProjectParameterView& view : *views) {
+      ProjectParameter& row = rows.emplace_back();
+      site.mark("parameter_section", view.section.size());
+      row.section = view.section;
+      site.mark("parameter_name", view.name.size());
+      row.name = view.name;
+      site.mark("parameter_value", view.value.size());
+      row.value = view.value;
+    }
+    return rows;
+  });
+}
+
+}  // namespace norvex::design::project

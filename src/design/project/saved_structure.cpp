@@ -1,0 +1,139 @@
+#include "design/project/saved_structure.hpp"
+
+#include <limits>
+#include <unordered_set>
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+#include "design/allocation_site.hpp"
+#include "design/project/project_documents.hpp"
+#include "design/source_identity.hpp"
+
+namespace norvex::design::project {
+
+namespace {
+
+constexpr std::string_view kPhase = "saved_structure";
+
+std::string_view trim(std::string_view text) { return core::trim_unicode_white_space(text); }
+
+// The recognised fields of one line; a key repeated within the line keeps its last value.
+struct LineFields {
+  std::optional<std::string> record;
+  std::optional<std::string> filename;
+  std::optional<std::string> sheetnumber;
+  std::optional<std::string> sourcedocument;
+};
+
+DesignResult<LineFields> read_fields(std::string_view line) {
+  LineFields fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t bar = line.find('|', start);
+    const std::string_view field = line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+    if (const std::size_t eq = field.find('='); eq != std::string_view::npos) {
+      const std::string_view key = trim(field.substr(0, eq));
+      const std::string_view value = trim(field.substr(eq + 1));
+      std::optional<std::string>* slot = nullptr;
+      if (core::ascii_equal_ignore_case(key, "record")) slot = &fields.record;
+      if (core::ascii_equal_ignore_case(key, "filename")) slot = &fields.filename;
+      if (core::ascii_equal_ignore_case(key, "sheetnumber")) slot = &fields.sheetnumber;
+      if (core::ascii_equal_ignore_case(key, "sourcedocument")) slot = &fields.sourcedocument;
+      if (slot) {
+        auto copy = copy_structure_field_value(value, "structure_field_value");
+        if (!copy) return std::unexpected(std::move(copy.error()));
+        *slot = std::move(*copy);
+      }
+    }
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  return fields;
+}
+
+std::string_view last_component(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+DesignResult<std::string> copy_structure_field_value(std::string_view value, std::string_view resource) {
+  std::string copy;
+  if (!core::try_reserve(copy, value.size())) return std::unexpected(allocation_failed(kPhase, resource, value.size()));
+  copy.assign(value);
+  return copy;
+}
+
+std::optional<std::string> normalize_saved_structure_path(std::string_view value) {
+  const std::string_view name = last_component(trim(value));
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || !core::ascii_equal_ignore_case(name.substr(dot + 1), "schdoc")) return std::nullopt;
+  auto identity = normalize_source_identity(value);
+  if (!identity) return std::nullopt;
+  return std::move(*identity);
+}
+
+DesignResult<SavedStructure> parse_saved_structure(std::string_view bytes, const DesignLimits& limits) {
+  auto valid = validate_design_limits(limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<SavedStructure> {
+    site.mark("decoded_source", bytes.size());
+    const std::string text = core::utf8_lossy(bytes);
+    SavedStructure structure;
+    std::unordered_set<std::string> document_keys;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t lf = text.find('\n', start);
+      std::string_view line(text.data() + start, (lf == std::string::npos ? text.size() : lf) - start);
+      start = lf == std::string::npos ? text.size() : lf + 1;
+      if (line.ends_with('\r') && lf != std::string::npos) line.remove_suffix(1);
+      if (trim(line).empty()) continue;
+
+      auto fields = read_fields(line);
+      if (!fields) return std::unexpected(std::move(fields.error()));
+      const std::optional<std::string> file =
+          fields->filename ? normalize_saved_structure_path(*fields->filename) : std::nullopt;
+      if (file && fields->record && core::ascii_equal_ignore_case(*fields->record, "topleveldocument")) {
+        structure.top_level_document = *file;
+      }
+      if (file && fields->sheetnumber && !fields->sheetnumber->empty()) {
+        site.mark("saved_structure_sheet_numbers", structure.sheet_numbers.size() + 1);
+        structure.sheet_numbers.emplace_back(*file, std::move(*fields->sheetnumber));
+      }
+      for (const std::optional<std::string>* value : {&fields->sourcedocument, &fields->filename}) {
+        if (!*value) continue;
+        std::optional<std::string> identity = normalize_saved_structure_path(**value);
+        if (!identity) continue;
+        auto key = lowercase_with_limit(*identity, kPhase, "schematic_document_identity",
+                                        std::numeric_limits<std::uint64_t>::max());
+        if (!key) return std::unexpected(std::move(key.error()));
+        site.mark("schematic_document_index", document_keys.size() + 1);
+        if (!document_keys.insert(std::move(*key)).second) continue;
+        site.mark("schematic_documents", structure.schematic_documents.size() + 1);
+        structure.schematic_documents.push_back(std::move(*identity));
+      }
+    }
+    return structure;
+  });
+}
+
+const ProjectDocument* find_saved_structure_document(const std::vector<ProjectDocument>& documents, std::string_view path) {
+  for (const ProjectDocument& d : documents) {
+    if (document_has_extension(d, "schdoc") && identities_equal(*d.normalized_path, path)) return &d;
+  }
+  if (path.find('/') != std::string_view::npos) return nullptr;
+  const ProjectDocument* match = nullptr;
+  for (const ProjectDocument& d : documents) {
+    if (!document_has_extension(d, "schdoc")) continue;
+    const std::string_view name = *d.normalized_path;
+    const std::size_t slash = name.rfind('/');
+    if (!identities_equal(slash == std::string_view::npos ? name : name.substr(slash + 1), path)) continue;
+    if (match) return nullptr;
+    match = &d;
+  }
+  return match;
+}
+
+}  // namespace norvex::design::project

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "design/annotation/annotation_file.hpp"
+#include "design/design_diagnostic.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/prjpcb.hpp"
+#include "design/project/project_options.hpp"
+#include "design/project/saved_structure.hpp"
+#include "design/source/source_ignore.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::design::source {
+
+// The sources of one design held in memory: schematic documents by source identity, and the
+// project file with its two companion files, all optional.
+struct DesignSourceBundle {
+  std::vector<std::pair<std::string, std::string>> sources;  // (identity, bytes), caller's order
+  std::optional<std::string> project_identity;
+  std::optional<std::string> project_bytes;
+  std::optional<std::string> saved_structure_bytes;
+  std::optional<std::string> annotation_bytes;
+};
+
+// One loaded schematic document with what its admission set aside.
+struct LoadedSchematicSource {
+  std::string source_identity;
+  sch::schdoc::SchDocument document;
+  SourceIgnore source_ignore;
+};
+
+// The loader's running count of the text it creates for a design; it saturates and is only
+// compared with its limit by the compiler.
+struct LoaderUsage {
+  std::uint64_t limit = 0;
+  std::uint64_t used = 0;
+
+  void add(std::uint64_t bytes) { used = __builtin_add_overflow(used, bytes, &used) ? UINT64_MAX : used; }
+};
+
+// The documents' reading totals summed over the loaded sources, each saturating.
+struct LoadedSourceCounts {
+  std::uint64_t framed_records = 0;
+  std::uint64_t field_pairs = 0;
+  std::uint64_t storage_row_bytes = 0;
+  std::uint64_t document_records = 0;
+  bool operator==(const LoadedSourceCounts&) const = default;
+};
+
+// What the loaders hand to the compiler. Document lists hold positions in `schematic_sources`.
+struct LoadedDesign {
+  std::optional<std::size_t> top_level_document;
+  std::vector<LoadedSchematicSource> schematic_sources;
+  std::vector<std::size_t> referenced_documents;
+  std::vector<std::size_t> referenced_document_copy;
+  std::vector<std::size_t> saved_structure_order;
+  std::vector<std::size_t> compile_order;
+  std::vector<DesignDiagnostic> diagnostics;
+  std::optional<project::PrjPcbProject> project;
+  std::optional<project::SavedStructure> saved_structure;
+  std::optional<annotation::AnnotationFile> annotation_state;
+  std::optional<project::RawProjectOptions> raw_options;
+  project::DesignLimits limits;
+  std::uint64_t diagnostic_bytes = 0;
+  std::uint64_t generated_string_bytes = 0;
+  LoadedSourceCounts source_counts;
+  // The hierarchy mode the compile runs with: the project's own value when it gives one other
+  // than 0, which may be a value no mode has; else 1, 2 or 3 as the documents suggest.
+  std::uint32_t effective_hierarchy_mode = 0;
+};
+
+// One loaded source as later stages read it.
+struct SourceView {
+  const std::string* source_identity = nullptr;
+  const sch::schdoc::SchDocument* document = nullptr;
+  const SourceIgnore* source_ignore = nullptr;
+};
+
+}  // namespace norvex::design::source

@@ -1,0 +1,108 @@
+#include "design/source/loader_diagnostics.hpp"
+
+#include <unordered_set>
+
+#include "design/allocation_site.hpp"
+#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/project/prjpcb.hpp"
+
+namespace norvex::design::source {
+
+namespace {
+
+constexpr std::string_view kPhase = "design_loader";
+
+// FNV-1a over the code, a zero byte and the identity's lower-cased characters.
+std::uint64_t key_hash(std::string_view code, std::string_view identity) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  auto mix = [&](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      hash ^= (value >> (8 * i)) & 0xFF;
+      hash *= 0x100000001b3ULL;
+    }
+  };
+  for (char c : code) mix(static_cast<unsigned char>(c), 1);
+  mix(0, 1);
+  logical_hierarchy::LowercaseCharCursor cursor(identity);
+  while (const auto c = logical_hierarchy::next_lowercase_char(cursor)) mix(*c, 4);
+  return hash;
+}
+
+std::uint64_t saturating_sum(std::initializer_list<std::uint64_t> values) {
+  std::uint64_t sum = 0;
+  for (std::uint64_t v : values) {
+    if (__builtin_add_overflow(sum, v, &sum)) return UINT64_MAX;
+  }
+  return sum;
+}
+
+}  // namespace
+
+std::string_view loader_message_prefix(std::string_view code) {
+  if (code == kUnreadableProjectSchematic) return "design source did not load: ";
+  if (code == kUnreferencedSchematicSource) return "design source is not referenced by project: ";
+  return "design source did not resolve: ";
+}
+
+DesignResult<void> LoaderDiagnostics::push(DiagnosticSeverity severity, std::string_view code,
+                                           std::string_view source_identity, LoaderUsage& usage) {
+  const std::uint64_t hash = key_hash(code, source_identity);
+  if (const auto it = newest_.find(hash); it != newest_.end()) {
+    for (std::optional<std::size_t> at = it->second; at; at = previous_[*at]) {
+      const DesignDiagnostic& held = entries_[*at];
+      if (held.code == code && held.source_id && project::identities_equal(*held.source_id, source_identity)) return {};
+    }
+  }
+  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<void> {
+    const std::string_view prefix = loader_message_prefix(code);
+    const std::uint64_t message_length = saturating_sum({prefix.size(), source_identity.size()});
+    const std::uint64_t entry_bytes = saturating_sum({message_length, code.size(), source_identity.size()});
+    DesignDiagnostic diagnostic;
+    diagnostic.severity = severity;
+    site.mark("diagnostic_code", code.size());
+    diagnostic.code = code;
+    site.mark("diagnostic_source_identity", source_identity.size());
+    diagnostic.source_id = std::string(source_identity);
+    site.mark("diagnostic_bytes", message_length);
+    diagnostic.message.reserve(message_length);
+    diagnostic.message.append(prefix).append(source_identity);
+
+    site.mark("diagnostic_index", entries_.size() + 1);
+    const auto [it, inserted] = newest_.try_emplace(hash, entries_.size());
+    previous_.push_back(inserted ? std::nullopt : std::optional<std::size_t>(it->second));
+    it->second = entries_.size();
+    site.mark("diagnostics", entries_.size() + 1);
+    entries_.push_back(std::move(diagnostic));
+    bytes_ = saturating_sum({bytes_, entry_bytes});
+    usage.add(entry_bytes);
+    return {};
+  });
+}
+
+LoaderDiagnostics::Finished LoaderDiagnostics::finish() && { return Finished{std::move(entries_), bytes_}; }
+
+DesignResult<void> push_loader_diagnostic(LoaderDiagnostics& diagnostics, DiagnosticSeverity severity,
+                                          std::string_view code, std::string_view source_identity, LoaderUsage& usage) {
+  return diagnostics.push(severity, code, source_identity, usage);
+}
+
+LoaderDiagnostics::Finished finish_loader_diagnostics(LoaderDiagnostics&& diagnostics) {
+  return std::move(diagnostics).finish();
+}
+
+DesignResult<void> warn_unreferenced_sources(const std::vector<std::size_t>& referenced,
+                                             const std::vector<LoadedSchematicSource>& sources,
+                                             LoaderDiagnostics& diagnostics, LoaderUsage& usage) {
+  const std::unordered_set<std::size_t> named(referenced.begin(), referenced.end());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (named.contains(i)) continue;
+    if (auto ok = diagnostics.push(DiagnosticSeverity::Warning, kUnreferencedSchematicSource, sources[i].source_identity,
+                                   usage);
+        !ok) {
+      return ok;
+    }
+  }
+  return {};
+}
+
+}  // namespace norvex::design::source

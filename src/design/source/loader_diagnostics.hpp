@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "design/design_diagnostic.hpp"
+#include "design/design_error.hpp"
+#include "design/source/loaded_design.hpp"
+
+namespace norvex::design::source {
+
+// The diagnostics of one project load: one per code and source identity (identities compared
+// under full lower-casing), in the order raised, with their byte total.
+class LoaderDiagnostics {
+ public:
+  // Adds the diagnostic unless one of the same code and identity is held; its message is the
+  // code's prefix and the identity. Only a failed allocation is an error.
+  DesignResult<void> push(DiagnosticSeverity severity, std::string_view code, std::string_view source_identity,
+                          LoaderUsage& usage);
+
+  struct Finished {
+    std::vector<DesignDiagnostic> diagnostics;
+    std::uint64_t diagnostic_bytes = 0;
+  };
+  Finished finish() &&;
+
+ private:
+  std::vector<DesignDiagnostic> entries_;
+  std::vector<std::optional<std::size_t>> previous_;  // the previous entry with the same key hash
+  std::unordered_map<std::uint64_t, std::size_t> newest_;
+  std::uint64_t bytes_ = 0;
+};
+
+inline constexpr std::string_view kUnreadableProjectSchematic = "unreadable_project_schematic";
+inline constexpr std::string_view kUnresolvedProjectSchematic = "unresolved_project_schematic";
+inline constexpr std::string_view kUnresolvedSavedStructureSchematic = "unresolved_saved_structure_schematic";
+inline constexpr std::string_view kUnresolvedSavedStructureTopLevel = "unresolved_saved_structure_top_level";
+inline constexpr std::string_view kUnreferencedSchematicSource = "unreferenced_schematic_source";
+
+// The message prefix of a loader code.
+std::string_view loader_message_prefix(std::string_view code);
+
+DesignResult<void> push_loader_diagnostic(LoaderDiagnostics& diagnostics, DiagnosticSeverity severity,
+                                          std::string_view code, std::string_view source_identity, LoaderUsage& usage);
+LoaderDiagnostics::Finished finish_loader_diagnostics(LoaderDiagnostics&& diagnostics);
+
+// A warning for every loaded source whose position is not referenced.
+DesignResult<void> warn_unreferenced_sources(const std::vector<std::size_t>& referenced,
+                                             const std::vector<LoadedSchematicSource>& sources,
+                                             LoaderDiagnostics& diagnostics, LoaderUsage& usage);
+
+}  // namespace norvex::design::source

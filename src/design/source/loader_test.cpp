@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/testing_temp_dir.hpp"
+#include "design/source/loader.hpp"
+#include "design/source/loader_diagnostics.hpp"
+#include "design/source/native_loader.hpp"
+#include "design/source/source_bundle.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/schdoc/schdoc_writer.hpp"
+
+namespace norvex::design::source {
+namespace {
+
+namespace fs = std::filesystem;
+using sch::schdoc::testing::compound_file;
+using sch::schdoc::testing::kSheet;
+using sch::schdoc::testing::warehouse;
+
+// The bytes of a SchDoc holding the sheet and these records (OwnerIndex 0 is the sheet).
+std::string schdoc(const std::vector<std::string>& records = {}) {
+  std::vector<std::string> all{std::string(kSheet)};
+  all.insert(all.end(), records.begin(), records.end());
+  return compound_file({{"FileHeader", warehouse(all)}});
+}
+
+const std::string kPortSheet = schdoc({"|RECORD=18|OwnerIndex=0|Name=P1"});
+const std::string kHierarchySheet = schdoc({"|RECORD=15|OwnerIndex=0", "|RECORD=16|OwnerIndex=1|Name=E"});
+
+std::string diagnostics_text(const LoadedDesign& design) {
+  std::string out;
+  for (const DesignDiagnostic& d : design.diagnostics) {
+    out += std::string(diagnostic_severity_name(d.severity)) + " " + d.code + " " + d.message + "\n";
+  }
+  return out;
+}
+
+TEST(LoaderDiagnostics, OnePerCodeAndCaseFoldedIdentity) {
+  LoaderDiagnostics diagnostics;
+  LoaderUsage usage{100, 0};
+  ASSERT_TRUE(diagnostics.push(DiagnosticSeverity::Error, kUnreadableProjectSchematic, "Sheets/A.S", usage));
+  EXPECT_EQ(usage.used, 76u);  // message 28 + 10, code 28, identity 10
+  ASSERT_TRUE(diagnostics.push(DiagnosticSeverity::Error, kUnreadableProjectSchematic, "sheets/a.s", usage));
+  EXPECT_EQ(usage.used, 76u);
+  ASSERT_TRUE(diagnostics.push(DiagnosticSeverity::Error, kUnresolvedProjectSchematic, "SHEETS/A.S", usage));
+  ASSERT_TRUE(diagnostics.push(DiagnosticSeverity::Warning, kUnreferencedSchematicSource, "\xC3\x89.SchDoc", usage));
+  ASSERT_TRUE(diagnostics.push(DiagnosticSeverity::Warning, kUnreferencedSchematicSource, "\xC3\xA9.schdoc", usage));
+  const auto finished = std::move(diagnostics).finish();
+  ASSERT_EQ(finished.diagnostics.size(), 3u);
+  EXPECT_EQ(finished.diagnostics[0].message, "design source did not load: Sheets/A.S");
+  EXPECT_EQ(finished.diagnostics[1].message, "design source did not resolve: SHEETS/A.S");
+  EXPECT_EQ(finished.diagnostics[2].message, "design source is not referenced by project: \xC3\x89.SchDoc");
+  EXPECT_EQ(finished.diagnostic_bytes, usage.used);
+  EXPECT_EQ(finished.diagnostic_bytes, 76u + (31 + 10 + 28 + 10) + (44 + 9 + 29 + 9));
+}
+
+TEST(ValidateSourceBundle, RefusesInconsistentBundles) {
+  using Sources = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    std::optional<std::string> identity;
+    std::optional<std::string> bytes;
+    Sources sources;
+    std::string error;
+  };
+  const std::string project_source =
+      "InvalidSourceBundle { field: \"project_source\", reason: \"project identity must be present exactly when project "
+      "bytes are present\" }";
+  const std::string duplicate =
+      "InvalidSourceBundle { field: \"source_identity\", reason: \"duplicate normalized source identity under the "
+      "portable lowercase comparator\" }";
+  const std::string empty =
+      "InvalidSourceBundle { field: \"source_identity\", reason: \"source identity normalizes to an empty path\" }";
+  for (const Case& c : std::initializer_list<Case>{
+           {"Main.PrjPcb", std::nullopt, {}, project_source},
+           {std::nullopt, "", {}, project_source},
+           {std::nullopt, std::nullopt, {{"Sheets/Power.SchDoc", ""}, {"sheets/POWER.schdoc", ""}}, duplicate},
+           {"Main.PrjPcb", "", {{"MAIN.prjpcb", ""}}, duplicate},
+           {std::nullopt, std::nullopt, {{".", ""}}, empty},
+           {std::nullopt, std::nullopt, {{"a/..", ""}}, empty},
+           {std::nullopt, std::nullopt, {{std::string(4097, 'x'), ""}},
+            "LimitExceeded { phase: \"source_bundle\", resource: \"source_identity_bytes\", actual: 4097, limit: 4096, "
+            "source_identity: Some(\"" + std::string(4097, 'x') + "\") }"},
+       }) {
+    const auto result = validate_source_bundle(c.identity, c.bytes, c.sources, std::nullopt, std::nullopt, {});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().structured(), c.error);
+  }
+  const auto normalized =
+      validate_source_bundle("Boards\\Main.PrjPcb", "", {{"Boards\\.\\Top.SchDoc", "x"}}, std::nullopt, "a", {}).value();
+  EXPECT_EQ(normalized.project_identity, "Boards/Main.PrjPcb");
+  EXPECT_EQ(normalized.sources[0].first, "Boards/Top.SchDoc");
+  EXPECT_EQ(normalized.annotation_bytes, "a");
+
+  project::DesignLimits two;
+  two.schematic_documents = 2;
+  EXPECT_EQ(validate_source_bundle(std::nullopt, std::nullopt, {{"a", ""}, {"b", ""}, {"c", ""}}, std::nullopt, std::nullopt,
+                                   two)
+                .error()
+                .structured(),
+            "LimitExceeded { phase: \"source_bundle\", resource: \"schematic_documents\", actual: 3, limit: 2, "
+            "source_identity: None }");
+}
+
+TEST(LoadStandaloneSource, OneReadableSchDocAndNothingElse) {
+  const std::string refused =
+      "InvalidSourceBundle { field: \"standalone_source\", reason: \"standalone loading requires exactly one SchDoc and no "
+      "project or auxiliary bytes\" }";
+  DesignSourceBundle two{{{"a.SchDoc", kPortSheet}, {"b.SchDoc", kPortSheet}}, {}, {}, {}, {}};
+  EXPECT_EQ(load_standalone_source(two, {}).error().structured(), refused);
+  DesignSourceBundle with_annotation{{{"a.SchDoc", kPortSheet}}, {}, {}, {}, "x"};
+  EXPECT_EQ(load_standalone_source(with_annotation, {}).error().structured(), refused);
+
+  DesignSourceBundle unreadable{{{"Sheets/Bad.SchDoc", "not a compound file"}}, {}, {}, {}, {}};
+  const auto error = load_standalone_source(unreadable, {}).error();
+  ASSERT_TRUE(std::holds_alternative<DesignError::Schematic>(error.kind));
+  EXPECT_EQ(std::get<DesignError::Schematic>(error.kind).source_identity, "Sheets/Bad.SchDoc");
+
+  DesignSourceBundle one{{{"Sheets/Good.SchDoc", kPortSheet}}, {}, {}, {}, {}};
+  const LoadedDesign design = load_standalone_source(one, {}).value();
+  EXPECT_EQ(design.top_level_document, 0u);
+  EXPECT_EQ(design.effective_hierarchy_mode, 3u);
+  EXPECT_EQ(design.compile_order, std::vector<std::size_t>{0});
+  EXPECT_EQ(design.referenced_document_copy, std::vector<std::size_t>{0});
+  EXPECT_EQ(design.schematic_sources[0].document.filename, "Good.SchDoc");
+  EXPECT_FALSE(design.project || design.raw_options || design.annotation_state);
+  EXPECT_TRUE(design.diagnostics.empty());
+}
+
+TEST(ProjectResolution, PathsOrdersAndModes) {
+  EXPECT_EQ(resolve_project_document("Boards/Main/Main.PrjPcb", "Sheets/Power.SchDoc"), "Boards/Main/Sheets/Power.SchDoc");
+  EXPECT_EQ(resolve_project_document("Main.PrjPcb", "Sheets/Power.SchDoc"), "Sheets/Power.SchDoc");
+  EXPECT_EQ(resolve_project_document("Boards/Main.PrjPcb", "C:/Designs/Power.SchDoc"), "C:/Designs/Power.SchDoc");
+  EXPECT_EQ(resolve_project_document(std::nullopt, "..\\Shared\\Power.SchDoc"), "../Shared/Power.SchDoc");
+  EXPECT_EQ(order_with_saved_structure({2, 0}, {1, 0, 1}), (std::vector<std::size_t>{2, 0, 1}));
+  EXPECT_EQ(companion_file_text("Boards/Main.PrjPcb", "Annotation"), "Boards/Main.Annotation");
+  for (const auto& [project, companion] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"Boards/Main.PrjPcb", "Boards/Main.PrjPcbStructure"},
+           {"Main.PrjPcb", "Main.PrjPcbStructure"},
+           {"Main.Rev.PrjPcb", "Main.Rev.PrjPcbStructure"},
+           {"a.b/Main", "a.b/Main.PrjPcbStructure"}}) {
+    EXPECT_EQ(companion_file_identity(project, "PrjPcbStructure").value(), companion);
+  }
+}
+
+// A project bundle: the hierarchy mode comes from the project when it gives one, else from the
+// referenced documents; the compile order adds the saved order only in the hierarchical modes.
+TEST(LoadProjectSource, DerivesTheModeAndTheCompileOrder) {
+  const std::string documents = "[Document1]\nDocumentPath=A.SchDoc\n[Document2]\nDocumentPath=B.SchDoc\n";
+  const std::string structure = "FileName=C.SchDoc\nFileName=B.SchDoc\n";
+  struct Case {
+    std::string design;
+    std::string a;
+    std::string b;
+    std::uint32_t mode;
+    std::vector<std::size_t> order;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"", kPortSheet, schdoc(), 1, {0, 1}},
+           {"", kPortSheet, kHierarchySheet, 2, {0, 1}},
+           {"[Design]\nHierarchyMode=0\n", schdoc(), schdoc(), 3, {0, 1}},
+           {"[Design]\nHierarchyMode=x\n[Design]\nHierarchyMode=2\n", schdoc(), schdoc(), 3, {0, 1}},
+           {"[Design]\nHierarchyMode=4\n", schdoc(), schdoc(), 4, {0, 1}},
+           {"[Design]\nHierarchyMode=7\n", schdoc(), schdoc(), 7, {0, 1}},
+       }) {
+    // C.SchDoc is loaded but named by no project document: the saved structure cannot bring it in.
+    DesignSourceBundle bundle{{{"A.SchDoc", c.a}, {"B.SchDoc", c.b}, {"C.SchDoc", kPortSheet}},
+                              "Main.PrjPcb",
+                              c.design + documents + "[Document3]\nDocumentPath=C.PcbDoc\n",
+                              structure,
+                              std::nullopt};
+    const LoadedDesign design = load_project_source(bundle, {}).value();
+    EXPECT_EQ(design.effective_hierarchy_mode, c.mode) << c.design;
+    EXPECT_EQ(design.referenced_documents, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(design.saved_structure_order, std::vector<std::size_t>{1});
+    EXPECT_EQ(design.compile_order, c.order) << c.design;
+    EXPECT_EQ(diagnostics_text(design),
+              "error unresolved_saved_structure_schematic design source did not resolve: C.SchDoc\n"
+              "warning unreferenced_schematic_source design source is not referenced by project: C.SchDoc\n");
+  }
+
+  DesignSourceBundle no_project{{{"A.SchDoc", kPortSheet}}, {}, {}, {}, {}};
+  EXPECT_EQ(load_project_source(no_project, {}).error().structured(),
+            "InvalidSourceBundle { field: \"project_source\", reason: \"project loading requires project identity and "
+            "bytes\" }");
+}
+
+TEST(LoadProjectSource, SavedStructureNamesResolveOnceAndTheTopLevelMayBeMissing) {
+  DesignSourceBundle bundle{{{"Sub/Sheet.SchDoc", schdoc()}, {"Bad.SchDoc", "junk"}, {"Top.SchDoc", schdoc()}},
+                            "Main.PrjPcb",
+                            "[Document1]\nDocumentPath=Top.SchDoc\n[Document2]\nDocumentPath=Sub\\Sheet.SchDoc\n"
+                            "[Document3]\nDocumentPath=Bad.SchDoc\n",
+                            "FileName=Sheet.SchDoc\nFileName=Sub/Sheet.SchDoc\nRecord=TopLevelDocument|FileName=Gone.SchDoc\n",
+                            std::nullopt};
+  const LoadedDesign design = load_project_source(bundle, {}).value();
+  ASSERT_EQ(design.schematic_sources.size(), 2u);
+  EXPECT_EQ(design.schematic_sources[1].source_identity, "Top.SchDoc");
+  EXPECT_EQ(design.referenced_documents, (std::vector<std::size_t>{1, 0}));
+  EXPECT_EQ(design.saved_structure_order, std::vector<std::size_t>{0});
+  EXPECT_EQ(design.top_level_document, std::nullopt);
+  EXPECT_EQ(diagnostics_text(design),
+            "error unreadable_project_schematic design source did not load: Bad.SchDoc\n"
+            "error unresolved_project_schematic design source did not resolve: Bad.SchDoc\n"
+            "error unresolved_saved_structure_schematic design source did not resolve: Gone.SchDoc\n"
+            "error unresolved_saved_structure_top_level design source did not resolve: Gone.SchDoc\n");
+  EXPECT_FALSE(design.annotation_state);
+}
+
+TEST(LoadProjectSource, SheetParametersFollowTheCompileOrder) {
+  DesignSourceBundle bundle{
+      {{"A.SchDoc", schdoc({"|RECORD=41|OwnerIndex=0|Name=Revision|Text=A", "|RECORD=41|OwnerIndex=0|Name=revision|Text=a",
+                            "|RECORD=1|OwnerIndex=0", "|RECORD=41|OwnerIndex=3|Name=Owner|Text=component",
+                            "|RECORD=41|OwnerIndex=0|Name=Skipped|Text=x|IgnoreOnLoad=T"})},
+       {"B.SchDoc", schdoc({"|RECORD=41|OwnerIndex=0|Name=Revision|Text=B"})},
+       {"C.SchDoc", schdoc({"|RECORD=41|OwnerIndex=0|Name=Unlisted|Text=c"})}},
+      "Main.PrjPcb",
+      "[Document1]\nDocumentPath=A.SchDoc\n[Document2]\nDocumentPath=B.SchDoc\n",
+      std::nullopt,
+      std::nullopt};
+  const LoadedDesign design = load_project_source(bundle, {}).value();
+  EXPECT_EQ(design.raw_options->extra_parameters,
+            (std::vector<std::pair<std::string, std::string>>{{"Revision", "B"}, {"revision", "a"}}));
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Writes a SchDoc through the document writer.
+void write_schdoc(const fs::path& path, const std::vector<std::string>& records) {
+  fs::create_directories(path.parent_path());
+  const auto document = sch::schdoc::parse_schdoc_bytes(schdoc(records)).value();
+  ASSERT_TRUE(sch::schdoc::save_schdoc_file(document, path).has_value());
+}
+
+// A project folder as the design tool leaves it: the project with its schematic sheets, its
+// saved structure and its annotation file, and a few documents that do not load.
+TEST(LoadNativeProject, LoadsAProjectFolder) {
+  testing::ScopedTempDir dir;
+  const fs::path boards = dir.path() / "Boards";
+  write_file(boards / "Main.PrjPcb",
+             "[Design]\r\nChannelDesignatorFormatString=$Component_$RoomName\r\n"
+             "[Document1]\r\nDocumentPath=Sheets\\Top.SchDoc\r\n[Document2]\r\nDocumentPath=Sheets\\Power.SchDoc\r\n"
+             "[Document3]\r\nDocumentPath=Missing.SchDoc\r\n[Document4]\r\nDocumentPath=Broken.SchDoc\r\n"
+             "[Document5]\r\nDocumentPath=Folder.SchDoc\r\n[Document6]\r\nDocumentPath=Sheets\\PowerLink.SchDoc\r\n"
+             "[Document7]\r\nDocumentPath=Main.PcbDoc\r\n[Parameter1]\r\nName=Revision\r\nValue=A\r\n");
+  write_schdoc(boards / "Sheets" / "Top.SchDoc", {"|RECORD=15|OwnerIndex=0", "|RECORD=16|OwnerIndex=1|Name=PWR",
+                                                  "|RECORD=41|OwnerIndex=0|Name=Title|Text=Top"});
+  write_schdoc(boards / "Sheets" / "Power.SchDoc",
+               {"|RECORD=18|OwnerIndex=0|Name=PWR", "|RECORD=41|OwnerIndex=0|Name=Title|Text=Power"});
+  fs::create_symlink("Power.SchDoc", boards / "Sheets" / "PowerLink.SchDoc");
+  write_file(boards / "Broken.SchDoc", "not a compound file");
+  fs::create_directories(boards / "Folder.SchDoc");
+  write_file(boards / "Main.PrjPcbStructure",
+             "\xEF\xBB\xBFRecord=TopLevelDocument|FileName=Top.SchDoc\r\n"
+             "Record=SheetSymbol|SourceDocument=Top.SchDoc|FileName=Power.SchDoc|SheetNumber=2\r\n"
+             "Record=SheetSymbol|FileName=Extra.SchDoc\r\n");
+  write_file(boards / "Main.Annotation",
+             "[DesignatorManager]\r\nLogicalDesignator1=R1\r\nUniqueId1=ABCDEFGH\r\nPhysicalDesignator1=R1_A\r\n"
+             "[SheetNumberManager]\r\nDocumentName1=Power.SchDoc\r\nSheetNumber1=2\r\n");
+
+  const fs::path root = canonicalize_project_root(dir.path()).value();
+  const LoadedDesign design = load_native_project(root, "Boards/Main.PrjPcb", {}).value();
+
+  ASSERT_EQ(design.schematic_sources.size(), 2u);
+  EXPECT_EQ(design.schematic_sources[0].source_identity, "Boards/Sheets/Top.SchDoc");
+  EXPECT_EQ(design.schematic_sources[1].source_identity, "Boards/Sheets/Power.SchDoc");
+  EXPECT_EQ(design.schematic_sources[1].document.filename, "Power.SchDoc");
+  EXPECT_EQ(design.referenced_documents, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(design.referenced_document_copy, design.referenced_documents);
+  EXPECT_EQ(design.saved_structure_order, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(design.compile_order, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(design.effective_hierarchy_mode, 2u);
+  EXPECT_EQ(design.top_level_document, 0u);
+  EXPECT_EQ(diagnostics_text(design),
+            "error unreadable_project_schematic design source did not load: Boards/Broken.SchDoc\n"
+            "error unresolved_project_schematic design source did not resolve: Boards/Missing.SchDoc\n"
+            "error unresolved_project_schematic design source did not resolve: Boards/Broken.SchDoc\n"
+            "error unresolved_project_schematic design source did not resolve: Boards/Folder.SchDoc\n"
+            "error unresolved_project_schematic design source did not resolve: Boards/Sheets/PowerLink.SchDoc\n"
+            "error unresolved_saved_structure_schematic design source did not resolve: Extra.SchDoc\n");
+
+  ASSERT_TRUE(design.project);
+  EXPECT_EQ(design.project->source_identity, "Boards/Main.PrjPcb");
+  ASSERT_TRUE(design.saved_structure);
+  EXPECT_EQ(design.saved_structure->sheet_numbers,
+            (std::vector<std::pair<std::string, std::string>>{{"Power.SchDoc", "2"}}));
+  ASSERT_TRUE(design.annotation_state);
+  EXPECT_EQ(design.annotation_state->path, "Boards/Main.Annotation");
+  ASSERT_EQ(design.annotation_state->designators.size(), 1u);
+  EXPECT_EQ(design.annotation_state->designators[0].physical_designator, "R1_A");
+  EXPECT_EQ(design.annotation_state->sheet_numbers.size(), 1u);
+
+  ASSERT_TRUE(design.raw_options);
+  EXPECT_EQ(design.raw_options->channel_designator_format, "$Component_$RoomName");
+  EXPECT_EQ(design.raw_options->parameters, (std::vector<std::pair<std::string, std::string>>{{"Revision", "A"}}));
+  EXPECT_EQ(design.raw_options->extra_parameters, (std::vector<std::pair<std::string, std::string>>{{"Title", "Power"}}));
+  // The annotation identity, the diagnostics, the options' texts and the sheet parameters
+  // (Title held twice with its first value, then the second value).
+  EXPECT_EQ(design.generated_string_bytes, 22 + design.diagnostic_bytes + 20 + 9 + (3 + 10) + 5);
+  EXPECT_GT(design.source_counts.document_records, 0u);
+
+  std::vector<SourceView> views;
+  extend_source_views(views, design.compile_order, design);
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(*views[1].source_identity, "Boards/Sheets/Power.SchDoc");
+}
+
+TEST(LoadNativeProject, RootsFilesAndLimits) {
+  testing::ScopedTempDir dir;
+  write_file(dir.path() / "file.txt", "x");
+  EXPECT_EQ(canonicalize_project_root("").error().structured(),
+            "InvalidSourceBundle { field: \"project_root\", reason: \"native project root must be explicit\" }");
+  EXPECT_EQ(canonicalize_project_root(dir.path() / "file.txt").error().structured(),
+            "InvalidSourceBundle { field: \"project_root\", reason: \"native project root must be a directory\" }");
+  const auto missing = canonicalize_project_root(dir.path() / "missing").error();
+  ASSERT_TRUE(std::holds_alternative<DesignError::Io>(missing.kind));
+  EXPECT_EQ(std::get<DesignError::Io>(missing.kind).operation, "canonicalize project root");
+
+  const fs::path root = canonicalize_project_root(dir.path()).value();
+  // A standalone document is read without a prior existence test.
+  const auto absent = load_native_schematics(root, "Gone.SchDoc", {}).error();
+  ASSERT_TRUE(std::holds_alternative<DesignError::Io>(absent.kind));
+  EXPECT_EQ(std::get<DesignError::Io>(absent.kind).operation, "read source");
+  EXPECT_EQ(std::get<DesignError::Io>(absent.kind).path, (root / "Gone.SchDoc").string());
+
+  // A project without companion files loads; one larger than the project limit is not read.
+  const std::string project_text = "[Document1]\nDocumentPath=Sheet.SchDoc\n";
+  write_file(root / "Main.PrjPcb", project_text);
+  write_file(root / "Sheet.SchDoc", kPortSheet);
+  const LoadedDesign design = load_native_project(root, "Main.PrjPcb", {}).value();
+  EXPECT_FALSE(design.saved_structure || design.annotation_state);
+  EXPECT_EQ(design.effective_hierarchy_mode, 1u);
+  project::DesignLimits small;
+  small.project_bytes = 10;
+  EXPECT_EQ(load_native_project(root, "Main.PrjPcb", small).error().structured(),
+            "LimitExceeded { phase: \"native_io\", resource: \"project_bytes\", actual: " +
+                std::to_string(project_text.size()) + ", limit: 10, source_identity: Some(\"Main.PrjPcb\") }");
+  project::DesignLimits no_documents;
+  no_documents.schematic_documents = 0;
+  EXPECT_EQ(load_native_project(root, "Main.PrjPcb", no_documents).error().structured(),
+            "LimitExceeded { phase: \"native_io\", resource: \"schematic_documents\", actual: 1, limit: 0, "
+            "source_identity: Some(\"Sheet.SchDoc\") }");
+
+  const project::PrjPcbProject project = read_project_file_at_root(root, "Main.PrjPcb", {}).value();
+  const auto paths = resolve_native_documents(root, project, {&project.numbered_documents[0]}).value();
+  EXPECT_EQ(paths, std::vector<fs::path>{root / "Sheet.SchDoc"});
+}
+
+}  // namespace
+}  // namespace norvex::design::source

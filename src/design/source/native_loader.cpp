@@ -1,0 +1,161 @@
+#include "design/source/native_loader.hpp"
+
+#include <limits>
+#include <unordered_set>
+
+#include "core/fallible_reserve.hpp"
+#include "design/project/project_documents.hpp"
+#include "design/source/loader.hpp"
+#include "design/source/source_bundle.hpp"
+#include "design/source_identity.hpp"
+#include "platform/files.hpp"
+
+namespace norvex::design::source {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPhase = "native_io";
+
+DesignResult<std::string> read_project_bytes(const fs::path& root, std::string_view identity,
+                                             const project::DesignLimits& limits) {
+  return read_design_source(root, identity, limits.project_bytes, "project_bytes");
+}
+
+}  // namespace
+
+DesignResult<fs::path> canonicalize_project_root(const fs::path& root) {
+  if (root.empty()) {
+    return std::unexpected(
+        DesignError{DesignError::InvalidSourceBundle{"project_root", "native project root must be explicit"}});
+  }
+  auto canonical = platform::canonical_path(root);
+  if (!canonical) {
+    return std::unexpected(DesignError{DesignError::Io{"canonicalize project root", root.string(), canonical.error()}});
+  }
+  const auto status = platform::status_of_link(*canonical);
+  if (!status || !status->is_directory) {
+    return std::unexpected(
+        DesignError{DesignError::InvalidSourceBundle{"project_root", "native project root must be a directory"}});
+  }
+  return *canonical;
+}
+
+std::optional<fs::path> canonical_file_under_root(const fs::path& root, std::string_view identity) {
+  auto canonical = platform::canonical_path(root / fs::path(identity));
+  if (!canonical) return std::nullopt;
+  const auto status = platform::status_of_link(*canonical);
+  if (!status || !status->is_regular) return std::nullopt;
+  return *canonical;
+}
+
+DesignResult<std::optional<std::string>> read_optional_companion(const fs::path& root, std::string_view identity,
+                                                                 const project::DesignLimits& limits) {
+  if (!canonical_file_under_root(root, identity)) return std::nullopt;
+  auto bytes = read_project_bytes(root, identity, limits);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return std::move(*bytes);
+}
+
+DesignResult<std::string> companion_file_identity(std::string_view project_identity, std::string_view extension) {
+  return project::normalize_source_identity(companion_file_text(project_identity, extension));
+}
+
+DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string_view project_path,
+                                               const project::DesignLimits& limits) {
+  auto valid = project::validate_design_limits(limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  auto identity = project::normalize_source_identity(project_path);
+  if (!identity) return std::unexpected(std::move(identity.error()));
+  auto project_bytes = read_project_bytes(root, *identity, limits);
+  if (!project_bytes) return std::unexpected(std::move(project_bytes.error()));
+  auto project = project::parse_project_file(*project_bytes, *identity, limits);
+  if (!project) return std::unexpected(std::move(project.error()));
+
+  std::vector<std::pair<std::string, std::string>> sources;
+  std::unordered_set<std::string> keys;
+  std::unordered_set<std::string> taken;  // canonical paths already read
+  for (const project::ProjectDocument* document : project::project_schdoc_documents(*project)) {
+    std::string document_identity = resolve_project_document(*identity, *document->normalized_path);
+    auto key = lowercase_with_limit(document_identity, kPhase, "schematic_source_index",
+                                    std::numeric_limits<std::uint64_t>::max());
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (!keys.insert(std::move(*key)).second) continue;
+    const std::optional<fs::path> canonical = canonical_file_under_root(root, document_identity);
+    if (!canonical) continue;
+    if (taken.contains(canonical->string())) continue;
+    // The documents a project may hold are counted before another one is read.
+    if (sources.size() + 1 > limits.schematic_documents) {
+      return std::unexpected(limit_exceeded(kPhase, "schematic_documents", sources.size() + 1, limits.schematic_documents,
+                                            document_identity));
+    }
+    auto bytes = read_design_source(root, document_identity);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    taken.insert(canonical->string());
+    sources.emplace_back(std::move(document_identity), std::move(*bytes));
+  }
+
+  std::optional<std::string> companions[2];
+  const std::string_view extensions[2] = {"PrjPcbStructure", "Annotation"};
+  for (int i = 0; i < 2; ++i) {
+    auto companion = companion_file_identity(*identity, extensions[i]);
+    if (!companion) return std::unexpected(std::move(companion.error()));
+    auto bytes = read_optional_companion(root, *companion, limits);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    companions[i] = std::move(*bytes);
+  }
+  auto bundle = validate_source_bundle(*identity, std::move(*project_bytes), std::move(sources), std::move(companions[0]),
+                                       std::move(companions[1]), limits);
+  if (!bundle) return std::unexpected(std::move(bundle.error()));
+  if (auto again = project::validate_design_limits(limits); !again) return std::unexpected(std::move(again.error()));
+  return load_project_from_bundle(std::move(*bundle), std::move(*project), limits);
+}
+
+DesignResult<LoadedDesign> load_native_schematics(const fs::path& root, std::string_view schdoc_path,
+                                                  const project::DesignLimits& limits) {
+  auto valid = project::validate_design_limits(limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  auto identity = project::normalize_source_identity(schdoc_path);
+  if (!identity) return std::unexpected(std::move(identity.error()));
+  auto bytes = read_design_source(root, *identity);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  std::vector<std::pair<std::string, std::string>> sources;
+  sources.emplace_back(std::move(*identity), std::move(*bytes));
+  auto bundle = validate_source_bundle(std::nullopt, std::nullopt, std::move(sources), std::nullopt, std::nullopt, limits);
+  if (!bundle) return std::unexpected(std::move(bundle.error()));
+  return load_standalone_source(std::move(*bundle), limits);
+}
+
+DesignResult<project::PrjPcbProject> read_project_file_at_root(const fs::path& root, std::string_view project_path,
+                                                               const project::DesignLimits& limits) {
+  auto valid = project::validate_design_limits(limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  auto identity = project::normalize_source_identity(project_path);
+  if (!identity) return std::unexpected(std::move(identity.error()));
+  auto bytes = read_project_bytes(root, *identity, limits);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return project::parse_project_file(*bytes, *identity, limits);
+}
+
+DesignResult<std::vector<fs::path>> resolve_native_documents(const fs::path& root, const project::PrjPcbProject& project,
+                                                             std::vector<const project::ProjectDocument*> documents) {
+  if (!project.source_identity) {
+    return std::unexpected(DesignError{DesignError::InvalidSourceBundle{
+        "project_source", "native document resolution requires a project source identity"}});
+  }
+  std::vector<fs::path> paths;
+  if (!core::try_reserve(paths, documents.size())) {
+    return std::unexpected(allocation_failed(kPhase, "schematic_documents", documents.size()));
+  }
+  for (const project::ProjectDocument* document : documents) {
+    if (!document->normalized_path) continue;
+    if (auto canonical = canonical_file_under_root(root, resolve_project_document(project.source_identity,
+                                                                                  *document->normalized_path))) {
+      paths.push_back(std::move(*canonical));
+    }
+  }
+  return paths;
+}
+
+}  // namespace norvex::design::source

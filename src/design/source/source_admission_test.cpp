@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "design/source/source_fields.hpp"
+#include "design/source/source_ignore.hpp"
+#include "design/source/source_records.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+
+namespace norvex::design::source {
+namespace {
+
+using sch::schdoc::SchDocument;
+using sch::schdoc::Warehouse;
+using sch::schdoc::testing::compound_file;
+using sch::schdoc::testing::kSheet;
+using sch::schdoc::testing::warehouse;
+
+// A document of FileHeader records after the sheet (OwnerIndex counts the sheet as 0) and of
+// Additional records.
+SchDocument document(const std::vector<std::string>& records, const std::vector<std::string>& additional = {}) {
+  std::vector<std::string> file_header{std::string(kSheet)};
+  file_header.insert(file_header.end(), records.begin(), records.end());
+  std::map<std::string, std::string> streams{{"FileHeader", warehouse(file_header)}};
+  if (!additional.empty()) streams["Additional"] = warehouse(additional);
+  return sch::schdoc::parse_schdoc_bytes(compound_file(streams)).value();
+}
+
+// The physical position of a record of the document.
+std::size_t position(const SchDocument& d, const sch::SchRecord* record) {
+  const auto& fh = d.in(Warehouse::FileHeader).records;
+  if (record >= fh.data() && record < fh.data() + fh.size()) return static_cast<std::size_t>(record - fh.data());
+  return fh.size() + static_cast<std::size_t>(record - d.in(Warehouse::Additional).records.data());
+}
+
+const ObjectHandle& handle_at(const SchDocument& d, std::size_t i) { return d.in(Warehouse::FileHeader).handles.at(i); }
+
+// One letter per record in physical order: I ignored, U unattached, . admitted.
+std::string admission(const SchDocument& d, const SourceIgnore& ignore) {
+  std::string out;
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    for (const ObjectHandle& h : d.in(w).handles) out += ignore.ignored.contains(h) ? 'I' : ignore.unattached.contains(h) ? 'U' : '.';
+  }
+  return out;
+}
+
+const std::vector<std::string> kAdmissionRecords{
+    "|RECORD=1|OwnerIndex=0|IgnoreOnLoad=T",                            // 1 an ignored component
+    "|RECORD=2|OwnerIndex=1",                                           // 2   its pin
+    "|RECORD=44|OwnerIndex=1",                                          // 3   its implementation list
+    "|RECORD=45|OwnerIndex=3|ModelType=PCBLIB|IsCurrent=T",             // 4     and what that holds
+    "|RECORD=1|OwnerIndex=0|IgnoreOnLoad=t",                            // 5 only "T" ignores
+    "|RECORD=2|OwnerIndex=5|IgnoreOnLoad=T",                            // 6   a pin is never ignored by itself
+    "|RECORD=41|OwnerIndex=5|Name=Comment|Text=a",                      // 7   an earlier Comment
+    "|RECORD=41|OwnerIndex=5|Name=comment|Text=b",                      // 8   the Comment the component keeps
+    "|RECORD=41|OwnerIndex=6|Name=Comment|Text=c",                      // 9   a Comment of a pin
+    "|RECORD=41|OwnerIndex=6|Name=PinUniqueId|Text=ABC",                // 10  a pin's identity
+    "|RECORD=41|OwnerIndex=5|Name=Value|Text=10k",                      // 11  a plain parameter
+    "|RECORD=41|OwnerIndex=0|Name=DefaultNet|Text=x",                   // 12  a compiler field of the sheet
+    "|RECORD=27|OwnerIndex=0|IgnoreOnLoad=TRUE|LocationCount=2|X1=0|Y1=0|X2=10|Y2=0",  // 13
+};
+
+TEST(PrepareSourceIgnore, SetsAsideIgnoredRecordsCompilerFieldsAndAllBelowThem) {
+  const SchDocument d = document(kAdmissionRecords);
+  const SourceIgnore ignore = prepare_source_ignore(d, {}).value();
+  EXPECT_EQ(admission(d, ignore), ".IIII..U.UU.U.");
+
+  const auto owned = collect_pin_owned_parameters(d, ignore).value();
+  ASSERT_EQ(owned.size(), 1u);
+  EXPECT_EQ(owned[0].pin, handle_at(d, 6));
+  EXPECT_EQ(position(d, owned[0].parameter), 10u);
+
+  const auto pins = list_unignored_component_pins(d, ignore);
+  ASSERT_EQ(pins.size(), 1u);
+  EXPECT_EQ(pins[0].pin_handle, handle_at(d, 6));
+}
+
+TEST(PrepareSourceIgnore, RefusesOwnersThatDoNotPrecedeTheirRecords) {
+  const std::string broken =
+      "InvalidSourceBundle { field: \"source_owners\", reason: \"normalized source ownership must preserve preceding "
+      "physical warehouse slots\" }";
+  for (const sch::schdoc::OwnerRef& owner : {sch::schdoc::OwnerRef{"FileHeader", 2}, sch::schdoc::OwnerRef{"FileHeader", 9},
+                                             sch::schdoc::OwnerRef{"ObjectDefinitions", 0},
+                                             sch::schdoc::OwnerRef{"Additional", 0}}) {
+    SchDocument d = document({"|RECORD=1|OwnerIndex=0", "|RECORD=2|OwnerIndex=1"});
+    d.in(Warehouse::FileHeader).owner_refs[2] = owner;
+    EXPECT_EQ(prepare_source_ignore(d, {}).error().structured(), broken) << owner.warehouse << owner.index;
+  }
+  SchDocument missing_slot = document({"|RECORD=1|OwnerIndex=0"});
+  missing_slot.in(Warehouse::FileHeader).owner_refs.pop_back();
+  EXPECT_EQ(prepare_source_ignore(missing_slot, {}).error().structured(), broken);
+
+  const SchDocument empty = document({});
+  project::DesignLimits one;
+  one.total_source_records = 1;
+  EXPECT_TRUE(prepare_source_ignore(empty, one).has_value());
+  one.total_source_records = 0;
+  EXPECT_EQ(prepare_source_ignore(empty, one).error().structured(),
+            "LimitExceeded { phase: \"source_ignore_preparation\", resource: \"total_source_records\", actual: 1, limit: 0, "
+            "source_identity: None }");
+}
+
+TEST(SourceRecordWalks, KindOrdinalsCountWhatWasSetAside) {
+  const std::string wire = "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=0|Y1=0|X2=10|Y2=0";
+  SchDocument d = document({wire, wire, "|RECORD=17|OwnerIndex=0|IsCrossSheetConnector=T|Text=A",
+                            "|RECORD=17|OwnerIndex=0|Text=GND", wire},
+                           {wire});
+  SourceIgnore ignore;
+  ignore.ignored.insert(handle_at(d, 1));
+  ignore.unattached.insert(handle_at(d, 2));
+
+  SourceRecordWalk walk(d);
+  std::uint64_t ordinal = 0;
+  const auto first = next_unignored_wire(walk, ignore, ordinal);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->ordinal, 2u);
+  EXPECT_EQ(position(d, first->record), 5u);
+  const auto second = next_unignored_wire(walk, ignore, ordinal);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->ordinal, 3u);
+  EXPECT_EQ(position(d, second->record), 6u);
+  EXPECT_FALSE(next_unignored_wire(walk, ignore, ordinal));
+  EXPECT_FALSE(next_unignored_wire(walk, ignore, ordinal));
+
+  SourceRecordWalk ports(d);
+  std::uint64_t power = 0;
+  EXPECT_EQ(position(d, next_unignored_power_port(ports, ignore, power)->record), 4u);
+  EXPECT_EQ(count_unignored_cross_sheet_connectors(d, ignore), 1u);
+  EXPECT_EQ(count_unignored_ports(d, ignore), 0u);
+
+  // The record walk passes over the given set only, and counts every record it walks.
+  SourceRecordWalk records(d);
+  std::uint64_t record_ordinal = 0;
+  EXPECT_EQ(next_unignored_source_record(records, ignore.ignored, record_ordinal)->ordinal, 0u);
+  const auto unattached = next_unignored_source_record(records, ignore.ignored, record_ordinal);
+  EXPECT_EQ(unattached->ordinal, 2u);
+  EXPECT_EQ(unattached->handle, handle_at(d, 2));
+
+  // A warehouse is walked only as far as it has handles.
+  d.in(Warehouse::FileHeader).handles.resize(2);
+  EXPECT_EQ(count_unignored_of_kind(d, SourceIgnore{}, sch::SchRecordVariant::Wire), 2u);
+}
+
+TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {
+  const SchDocument d = document({
+      "|RECORD=1|OwnerIndex=0|UniqueID=CMPAAAAA",                        // 1
+      "|RECORD=2|OwnerIndex=1|UniqueID=PINAAAAA|Designator=1",           // 2
+      "|RECORD=2|OwnerIndex=1|Designator=2",                             // 3
+      "|RECORD=41|OwnerIndex=3|Name=PinUniqueId|Text=ABC",               // 4
+      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=R1",                 // 5
+      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=R2",                 // 6
+      "|RECORD=44|OwnerIndex=1",                                         // 7
+      "|RECORD=45|OwnerIndex=7|ModelType=SIM|IsCurrent=T",               // 8
+      "|RECORD=45|OwnerIndex=7|ModelType=PCBLIB",                        // 9
+      "|RECORD=45|OwnerIndex=7|ModelType=PCBLIB|IsCurrent=T",            // 10
+      "|RECORD=45|OwnerIndex=7|ModelType=PcbLib|IsCurrent=T",            // 11
+      "|RECORD=48|OwnerIndex=10",                                        // 12
+      "|RECORD=41|OwnerIndex=12|Name=Footprint|Text=x",                  // 13
+      "|RECORD=48|OwnerIndex=1",                                         // 14
+      "|RECORD=41|OwnerIndex=14|Name=Value|Text=10k",                    // 15
+      "|RECORD=41|OwnerIndex=1|Name=Comment|Text=c",                     // 16
+      "|RECORD=41|OwnerIndex=1|Name=PinUniqueId|Text=z",                 // 17
+  });
+  const SourceIgnore ignore = prepare_source_ignore(d, {}).value();
+  const auto components = bind_component_fields(d, ignore).value();
+  ASSERT_EQ(components.size(), 1u);
+  const ComponentFields& c = components[0];
+  std::vector<std::size_t> pins, parameters;
+  for (const auto& p : c.pins) pins.push_back(position(d, p.record));
+  for (const auto& p : c.parameters) parameters.push_back(position(d, p.record));
+  EXPECT_EQ(pins, (std::vector<std::size_t>{2, 3}));
+  EXPECT_EQ(parameters, (std::vector<std::size_t>{15, 16}));
+  EXPECT_EQ(position(d, c.designator->record), 6u);
+  EXPECT_EQ(position(d, c.implementation->record), 10u);
+
+  const PinIdentityState identities = build_pin_identity_state(d, ignore, components).value();
+  EXPECT_EQ(identities.at(handle_at(d, 2)), "PINAAAAA");
+  EXPECT_EQ(identities.at(handle_at(d, 3)), "ABC");
+
+  EXPECT_EQ(resolve_field_owner(d, d.in(Warehouse::FileHeader).records[13], d.in(Warehouse::FileHeader).owner_refs[13]),
+            (WarehouseSlot{Warehouse::FileHeader, 10}));
+  EXPECT_EQ(resolve_field_owner(d, d.in(Warehouse::FileHeader).records[17], d.in(Warehouse::FileHeader).owner_refs[17]),
+            std::nullopt);
+}
+
+TEST(SourceFields, SheetSymbolsAndHarnessConnectorsCountEveryChild) {
+  const SchDocument d = document({
+      "|RECORD=15|OwnerIndex=0",                                 // 1 symbol 0
+      "|RECORD=16|OwnerIndex=1|IgnoreOnLoad=T|Name=A",           // 2   an ignored entry, ordinal 0
+      "|RECORD=16|OwnerIndex=1|Name=B",                          // 3   ordinal 1
+      "|RECORD=33|OwnerIndex=1|Text=a.SchDoc",                   // 4
+      "|RECORD=33|OwnerIndex=1|Text=b.SchDoc",                   // 5   the later file name
+      "|RECORD=32|OwnerIndex=1|Text=Power",                      // 6
+      "|RECORD=15|OwnerIndex=0|IgnoreOnLoad=T",                  // 7 symbol 1, ignored
+      "|RECORD=16|OwnerIndex=7|Name=C",                          // 8
+      "|RECORD=15|OwnerIndex=0",                                 // 9 symbol 2
+      "|RECORD=215|OwnerIndex=0",                                // 10 a harness connector
+      "|RECORD=216|OwnerIndex=10|Name=E1",                       // 11
+      "|RECORD=217|OwnerIndex=10|Text=T",                        // 12
+  });
+  const SourceIgnore ignore = prepare_source_ignore(d, {}).value();
+  const auto symbols = bind_sheet_symbol_fields(d, ignore).value();
+  ASSERT_EQ(symbols.size(), 2u);
+  EXPECT_EQ(symbols[0].symbol_ordinal, 0u);
+  ASSERT_EQ(symbols[0].entries.size(), 1u);
+  EXPECT_EQ(position(d, symbols[0].entries[0].field.record), 3u);
+  EXPECT_EQ(symbols[0].entries[0].ordinal, 1u);
+  EXPECT_EQ(symbols[0].entry_count, 2u);
+  EXPECT_EQ(position(d, symbols[0].sheet_file_name->record), 5u);
+  EXPECT_EQ(position(d, symbols[0].sheet_name->record), 6u);
+  EXPECT_EQ(symbols[1].symbol_ordinal, 2u);
+  EXPECT_TRUE(symbols[1].entries.empty());
+
+  const auto connectors = bind_harness_connector_fields(d, ignore).value();
+  ASSERT_EQ(connectors.size(), 1u);
+  EXPECT_EQ(connectors[0].entry_count, 1u);
+  EXPECT_EQ(position(d, connectors[0].harness_type->record), 12u);
+
+  EXPECT_TRUE(bind_sheet_symbol_fields(document({}), SourceIgnore{}).value().empty());
+  EXPECT_TRUE(bind_component_fields(document({}), SourceIgnore{}).value().empty());
+}
+
+}  // namespace
+}  // namespace norvex::design::source

@@ -1,0 +1,215 @@
+#include "design/source/source_bundle.hpp"
+
+#include <limits>
+#include <unordered_set>
+
+#include "core/fallible_reserve.hpp"
+#include "design/project/prjpcb.hpp"
+#include "design/source_identity.hpp"
+#include "platform/files.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+
+namespace norvex::design::source {
+
+namespace {
+
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+DesignError invalid_bundle(std::string_view field, std::string reason) {
+  return DesignError{DesignError::InvalidSourceBundle{field, std::move(reason)}};
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
+}
+
+// Resource names of the document reader's limits outlive the reader's error: the design error
+// holds its names as views of fixed texts, so each name is kept once for the process.
+std::string_view lasting_resource_name(const std::string& name) {
+  static std::unordered_set<std::string> names;
+  return *names.insert(name).first;
+}
+
+// The size limits a bundle must keep, before anything in it is parsed.
+DesignResult<void> check_bundle_size(const std::optional<std::string>& project_bytes, std::size_t sources, bool saved,
+                                     bool annotation, const project::DesignLimits& limits) {
+  constexpr std::string_view kPhase = "source_bundle";
+  const std::uint64_t entries = sources + (project_bytes ? 1 : 0) + (saved ? 1 : 0) + (annotation ? 1 : 0);
+  if (entries > limits.bundle_entries) {
+    return std::unexpected(limit_exceeded(kPhase, "bundle_entries", entries, limits.bundle_entries));
+  }
+  if (sources > limits.schematic_documents) {
+    return std::unexpected(limit_exceeded(kPhase, "schematic_documents", sources, limits.schematic_documents));
+  }
+  if (project_bytes && project_bytes->size() > limits.project_bytes) {
+    return std::unexpected(limit_exceeded(kPhase, "project_bytes", project_bytes->size(), limits.project_bytes));
+  }
+  return {};
+}
+
+DesignResult<void> charge_identity(const std::string& identity, std::uint64_t& total, const project::DesignLimits& limits) {
+  constexpr std::string_view kPhase = "source_bundle";
+  if (identity.size() > limits.source_identity_bytes) {
+    return std::unexpected(
+        limit_exceeded(kPhase, "source_identity_bytes", identity.size(), limits.source_identity_bytes, identity));
+  }
+  total = saturating_add(total, identity.size());
+  if (total > limits.total_source_identity_bytes) {
+    return std::unexpected(
+        limit_exceeded(kPhase, "total_source_identity_bytes", total, limits.total_source_identity_bytes, identity));
+  }
+  return {};
+}
+
+std::string_view last_component(std::string_view identity) {
+  const std::size_t slash = identity.rfind('/');
+  return slash == std::string_view::npos ? identity : identity.substr(slash + 1);
+}
+
+}  // namespace
+
+DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::string> project_identity,
+                                                        std::optional<std::string> project_bytes,
+                                                        std::vector<std::pair<std::string, std::string>> sources,
+                                                        std::optional<std::string> saved_structure_bytes,
+                                                        std::optional<std::string> annotation_bytes,
+                                                        const project::DesignLimits& limits) {
+  constexpr std::string_view kPhase = "source_bundle";
+  auto valid = project::validate_design_limits(limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (project_identity.has_value() != project_bytes.has_value()) {
+    return std::unexpected(
+        invalid_bundle("project_source", "project identity must be present exactly when project bytes are present"));
+  }
+  if (auto size = check_bundle_size(project_bytes, sources.size(), saved_structure_bytes.has_value(),
+                                    annotation_bytes.has_value(), limits);
+      !size) {
+    return std::unexpected(std::move(size.error()));
+  }
+  std::uint64_t identity_bytes = 0;
+  DesignSourceBundle bundle;
+  if (project_identity) {
+    auto normalized = project::normalize_source_identity(*project_identity);
+    if (!normalized) return std::unexpected(std::move(normalized.error()));
+    if (auto charged = charge_identity(*normalized, identity_bytes, limits); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    bundle.project_identity = std::move(*normalized);
+  }
+  if (!core::try_reserve(bundle.sources, sources.size())) {
+    return std::unexpected(allocation_failed(kPhase, "schematic_documents", sources.size()));
+  }
+  for (auto& [identity, bytes] : sources) {
+    auto normalized = project::normalize_source_identity(identity);
+    if (!normalized) return std::unexpected(std::move(normalized.error()));
+    if (auto charged = charge_identity(*normalized, identity_bytes, limits); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    bundle.sources.emplace_back(std::move(*normalized), std::move(bytes));
+  }
+  const std::uint64_t keys_wanted = bundle.sources.size() + (bundle.project_identity ? 1 : 0);
+  std::unordered_set<std::string> keys;
+  if (!core::try_reserve(keys, keys_wanted)) {
+    return std::unexpected(allocation_failed(kPhase, "source_identity_index", keys_wanted));
+  }
+  auto add_key = [&](const std::string& identity) -> DesignResult<void> {
+    auto key = lowercase_with_limit(identity, kPhase, "source_identity_index", kNoLimit);
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (!keys.insert(std::move(*key)).second) {
+      return std::unexpected(invalid_bundle(
+          "source_identity", "duplicate normalized source identity under the portable lowercase comparator"));
+    }
+    return {};
+  };
+  if (bundle.project_identity) {
+    if (auto ok = add_key(*bundle.project_identity); !ok) return std::unexpected(std::move(ok.error()));
+  }
+  for (const auto& [identity, bytes] : bundle.sources) {
+    if (auto ok = add_key(identity); !ok) return std::unexpected(std::move(ok.error()));
+  }
+  bundle.project_bytes = std::move(project_bytes);
+  bundle.saved_structure_bytes = std::move(saved_structure_bytes);
+  bundle.annotation_bytes = std::move(annotation_bytes);
+  return bundle;
+}
+
+DesignResult<std::vector<std::size_t>> single_index_list() {
+  std::vector<std::size_t> list;
+  if (!core::try_reserve(list, 1)) return std::unexpected(allocation_failed("design_loader", "schematic_documents", 1));
+  list.push_back(0);
+  return list;
+}
+
+DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, LoaderDiagnostics* diagnostics,
+                                                 LoaderUsage* usage, const project::DesignLimits& limits) {
+  constexpr std::string_view kPhase = "design_loader";
+  ParsedSources parsed;
+  if (!core::try_reserve(parsed.sources, bundle.sources.size())) {
+    return std::unexpected(allocation_failed(kPhase, "schematic_documents", bundle.sources.size()));
+  }
+  for (auto& [identity, bytes] : bundle.sources) {
+    auto document = sch::schdoc::parse_named_schdoc_bytes(std::move(bytes), last_component(identity));
+    bytes.clear();
+    if (!document) {
+      if (diagnostics) {
+        LoaderUsage unused;
+        auto pushed = diagnostics->push(DiagnosticSeverity::Error, kUnreadableProjectSchematic, identity,
+                                        usage ? *usage : unused);
+        if (!pushed) return std::unexpected(std::move(pushed.error()));
+        continue;
+      }
+      if (const auto* limit = std::get_if<sch::SchError::LimitExceeded>(&document.error().kind)) {
+        return std::unexpected(
+            limit_exceeded(kPhase, lasting_resource_name(limit->resource), limit->actual, limit->limit, identity));
+      }
+      return std::unexpected(DesignError{DesignError::Schematic{identity, std::move(document.error())}});
+    }
+    const sch::schdoc::SourceCounts& counts = document->source_counts;
+    parsed.counts.framed_records = saturating_add(parsed.counts.framed_records, counts.framed_records);
+    parsed.counts.field_pairs = saturating_add(parsed.counts.field_pairs, counts.field_pairs);
+    parsed.counts.storage_row_bytes = saturating_add(parsed.counts.storage_row_bytes, counts.storage_row_bytes);
+    parsed.counts.document_records = saturating_add(parsed.counts.document_records, counts.document_records);
+    auto ignore = prepare_source_ignore(*document, limits);
+    if (!ignore) return std::unexpected(std::move(ignore.error()));
+    parsed.sources.push_back(LoadedSchematicSource{identity, std::move(*document), std::move(*ignore)});
+  }
+  return parsed;
+}
+
+DesignResult<LoadedDesign> load_standalone_source(DesignSourceBundle bundle, const project::DesignLimits& limits) {
+  auto valid = project::validate_design_limits(limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (bundle.sources.size() != 1 || bundle.project_identity || bundle.project_bytes || bundle.saved_structure_bytes ||
+      bundle.annotation_bytes) {
+    return std::unexpected(invalid_bundle("standalone_source",
+                                          "standalone loading requires exactly one SchDoc and no project or auxiliary bytes"));
+  }
+  LoadedDesign design;
+  for (auto* list : {&design.referenced_documents, &design.referenced_document_copy, &design.compile_order}) {
+    auto one = single_index_list();
+    if (!one) return std::unexpected(std::move(one.error()));
+    *list = std::move(*one);
+  }
+  auto parsed = parse_bundle_sources(bundle, nullptr, nullptr, limits);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  design.top_level_document = 0;
+  design.schematic_sources = std::move(parsed->sources);
+  design.source_counts = parsed->counts;
+  design.limits = *valid;
+  design.effective_hierarchy_mode = 3;
+  return design;
+}
+
+DesignResult<std::string> read_design_source(const std::filesystem::path& root, std::string_view relative,
+                                             std::uint64_t max_bytes, std::string_view resource) {
+  const std::filesystem::path path = root / std::filesystem::path(relative);
+  auto read = platform::read_file_at_most(path, max_bytes);
+  if (!read) return std::unexpected(DesignError{DesignError::Io{"read source", path.string(), std::move(read.error())}});
+  if (read->exceeded) {
+    return std::unexpected(limit_exceeded("native_io", resource, read->size, max_bytes, std::string(relative)));
+  }
+  return std::move(read->bytes);
+}
+
+}  // namespace norvex::design::source

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "design/design_error.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/source/loaded_design.hpp"
+#include "design/source/loader_diagnostics.hpp"
+
+namespace norvex::design::source {
+
+// Normalizes every identity of a bundle and refuses an inconsistent one: a project identity
+// without project bytes or the reverse, an identity that normalizes to nothing, two identities
+// equal under full lower-casing (the project's included), and a bundle beyond the limits on
+// entries, documents, project bytes and identity bytes.
+DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::string> project_identity,
+                                                        std::optional<std::string> project_bytes,
+                                                        std::vector<std::pair<std::string, std::string>> sources,
+                                                        std::optional<std::string> saved_structure_bytes,
+                                                        std::optional<std::string> annotation_bytes,
+                                                        const project::DesignLimits& limits);
+
+// Loads a bundle of exactly one schematic document and nothing else.
+DesignResult<LoadedDesign> load_standalone_source(DesignSourceBundle bundle, const project::DesignLimits& limits);
+
+// Parses every source of the bundle as a SchDoc named after its identity and prepares its
+// admission. With `diagnostics` a source that does not parse becomes a diagnostic and is left
+// out; without, it ends the load.
+struct ParsedSources {
+  std::vector<LoadedSchematicSource> sources;
+  LoadedSourceCounts counts;
+};
+DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, LoaderDiagnostics* diagnostics,
+                                                 LoaderUsage* usage, const project::DesignLimits& limits);
+
+// The whole file at `root` joined with `relative`; larger than `max_bytes`, it is refused
+// unread with LimitExceeded {phase "native_io"} under `resource`.
+DesignResult<std::string> read_design_source(const std::filesystem::path& root, std::string_view relative,
+                                             std::uint64_t max_bytes = UINT64_MAX,
+                                             std::string_view resource = "project_bytes");
+
+DesignResult<std::vector<std::size_t>> single_index_list();
+
+}  // namespace norvex::design::source

@@ -1,0 +1,229 @@
+#include "design/source/source_fields.hpp"
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+#include "design/allocation_site.hpp"
+#include "design/project/prjpcb.hpp"
+#include "sch/schdoc/schdoc_index.hpp"
+
+namespace norvex::design::source {
+
+namespace {
+
+using sch::SchRecord;
+using sch::SchRecordVariant;
+using sch::schdoc::OwnerRef;
+using sch::schdoc::SchDocument;
+using sch::schdoc::Warehouse;
+
+constexpr std::string_view kPhase = "source_field_binding";
+constexpr std::string_view kResource = "hierarchy_source_fields";
+
+bool is_comment(std::string_view name) { return project::equal_ignoring_case(name, "Comment"); }
+
+// The binding shared by sheet symbols and harness connectors: objects of one kind with their
+// counted child entries and a named child record or two, bound by direct owner.
+struct ChildKinds {
+  SchRecordVariant object;
+  SchRecordVariant entry;
+  SchRecordVariant name;
+  std::optional<SchRecordVariant> file_name;
+};
+
+struct BoundObject {
+  SourceField object;
+  std::uint64_t ordinal = 0;
+  std::vector<OrdinalSourceField> entries;
+  std::optional<SourceField> name;
+  std::optional<SourceField> file_name;
+  std::uint64_t entry_count = 0;
+};
+
+DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document, const SourceIgnore& ignore,
+                                                    const ChildKinds& kinds) {
+  std::uint64_t admitted = 0;
+  for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot&) {
+    if (record.variant() == kinds.object && !ignore.excludes(handle)) ++admitted;
+  });
+  std::vector<BoundObject> out;
+  if (!core::try_reserve(out, admitted)) return std::unexpected(allocation_failed(kPhase, kResource, admitted));
+  auto map = new_hierarchy_source_field_map(admitted);
+  if (!map) return std::unexpected(std::move(map.error()));
+
+  std::uint64_t ordinal = 0;
+  for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot& slot) {
+    if (record.variant() != kinds.object) return;
+    const std::uint64_t own = ordinal++;
+    if (ignore.excludes(handle)) return;
+    map->emplace(slot, out.size());
+    out.push_back(BoundObject{SourceField{handle, &record}, own, {}, {}, {}, 0});
+  });
+
+  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::vector<BoundObject>> {
+    site.mark(kResource, 1);
+    for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
+                                  const WarehouseSlot&) {
+      if (!owner) return;
+      const auto slot = warehouse_slot(*owner);
+      const auto found = slot ? map->find(*slot) : map->end();
+      if (found == map->end()) return;
+      BoundObject& object = out[found->second];
+      const bool admitted_child = !ignore.excludes(handle);
+      if (record.variant() == kinds.entry) {
+        const std::uint64_t entry_ordinal = object.entry_count++;
+        if (admitted_child) object.entries.push_back({SourceField{handle, &record}, entry_ordinal});
+      } else if (admitted_child && record.variant() == kinds.name) {
+        object.name = SourceField{handle, &record};
+      } else if (admitted_child && kinds.file_name && record.variant() == *kinds.file_name) {
+        object.file_name = SourceField{handle, &record};
+      }
+    });
+    return std::move(out);
+  });
+}
+
+}  // namespace
+
+std::optional<WarehouseSlot> resolve_field_owner(const SchDocument& document, const SchRecord& record,
+                                                 const std::optional<OwnerRef>& owner) {
+  if (!owner) return std::nullopt;
+  const std::optional<WarehouseSlot> slot = warehouse_slot(*owner);
+  if (!slot) return std::nullopt;
+  const auto& warehouse = document.in(slot->warehouse);
+  if (slot->index >= warehouse.records.size()) return std::nullopt;
+  const SchRecord& owner_record = warehouse.records[slot->index];
+  const auto owners_owner = [&]() -> std::optional<WarehouseSlot> {
+    if (slot->index >= warehouse.owner_refs.size() || !warehouse.owner_refs[slot->index]) return std::nullopt;
+    return warehouse_slot(*warehouse.owner_refs[slot->index]);
+  };
+  switch (record.variant()) {
+    case SchRecordVariant::Implementation:
+      return owner_record.variant() == SchRecordVariant::ImplementationList ? owners_owner() : slot;
+    case SchRecordVariant::Parameter: {
+      const std::string_view name = parameter_name(record);
+      if (is_plain_parameter_name(name)) return owner_record.variant() == SchRecordVariant::ImplParams ? owners_owner() : slot;
+      if (owner_record.variant() == SchRecordVariant::Component && is_comment(name)) return slot;
+      return std::nullopt;
+    }
+    default:
+      return slot;
+  }
+}
+
+DesignResult<SlotMap> new_hierarchy_source_field_map(std::uint64_t objects) {
+  SlotMap map;
+  if (!core::try_reserve(map, objects)) return std::unexpected(allocation_failed(kPhase, kResource, objects));
+  return map;
+}
+
+DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocument& document, const SourceIgnore& ignore) {
+  std::vector<sch::schdoc::ComponentView> views = sch::schdoc::component_views(document);
+  std::erase_if(views, [&](const sch::schdoc::ComponentView& v) { return ignore.excludes(v.component_handle); });
+  auto map = new_hierarchy_source_field_map(views.size());
+  if (!map) return std::unexpected(std::move(map.error()));
+  for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot& slot) {
+    if (record.variant() == SchRecordVariant::Component && !ignore.excludes(handle) && map->size() < views.size()) {
+      map->emplace(slot, map->size());
+    }
+  });
+
+  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::vector<ComponentFields>> {
+    site.mark(kResource, views.size());
+    std::vector<ComponentFields> components;
+    components.reserve(views.size());
+    for (const auto& view : views) {
+      ComponentFields& c = components.emplace_back();
+      c.component = SourceField{view.component_handle, view.component};
+      for (const auto& [handle, pin] : view.pins) {
+        if (!ignore.excludes(handle)) c.pins.push_back(SourceField{handle, pin});
+      }
+    }
+    std::vector<std::optional<ObjectHandle>> comment_slots(components.size());
+    site.mark(kResource, 1);
+    for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
+                                  const WarehouseSlot&) {
+      if (ignore.excludes(handle)) return;
+      const auto bound = resolve_field_owner(document, record, owner);
+      const auto found = bound ? map->find(*bound) : map->end();
+      if (found == map->end()) return;
+      ComponentFields& c = components[found->second];
+      switch (record.variant()) {
+        case SchRecordVariant::Parameter:
+          c.parameters.push_back(SourceField{handle, &record});
+          if (is_comment(parameter_name(record))) comment_slots[found->second] = handle;
+          break;
+        case SchRecordVariant::Designator:
+          c.designator = SourceField{handle, &record};
+          break;
+        case SchRecordVariant::Implementation: {
+          const auto* implementation = record.get_if<SchRecordVariant::Implementation>();
+          if (!c.implementation && implementation->is_current.value &&
+              core::ascii_equal_ignore_case(implementation->model_type.value, "pcblib")) {
+            c.implementation = SourceField{handle, &record};
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    });
+    for (std::size_t i = 0; i < components.size(); ++i) {
+      std::erase_if(components[i].parameters, [&](const SourceField& p) {
+        return is_comment(parameter_name(*p.record)) && (!comment_slots[i] || p.handle != *comment_slots[i]);
+      });
+    }
+    return components;
+  });
+}
+
+DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const SchDocument& document, const SourceIgnore& ignore) {
+  auto bound = bind_objects(document, ignore,
+                            {SchRecordVariant::SheetSymbol, SchRecordVariant::SheetEntry, SchRecordVariant::SheetName,
+                             SchRecordVariant::FileName});
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  std::vector<SheetSymbolFields> out;
+  out.reserve(bound->size());
+  for (BoundObject& b : *bound) {
+    out.push_back({b.object, b.ordinal, std::move(b.entries), b.name, b.file_name, b.entry_count});
+  }
+  return out;
+}
+
+DesignResult<std::vector<HarnessConnectorFields>> bind_harness_connector_fields(const SchDocument& document,
+                                                                                const SourceIgnore& ignore) {
+  auto bound = bind_objects(document, ignore,
+                            {SchRecordVariant::HarnessConnector, SchRecordVariant::HarnessEntry, SchRecordVariant::HarnessType,
+                             std::nullopt});
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  std::vector<HarnessConnectorFields> out;
+  out.reserve(bound->size());
+  for (BoundObject& b : *bound) out.push_back({b.object, b.ordinal, std::move(b.entries), b.name, b.entry_count});
+  return out;
+}
+
+DesignResult<PinIdentityState> build_pin_identity_state(const SchDocument& document, const SourceIgnore& ignore,
+                                                        const std::vector<ComponentFields>& components) {
+  constexpr std::string_view kPinPhase = "local_scalar_extract";
+  constexpr std::string_view kPinResource = "pin_identity_state";
+  std::uint64_t pins = 0;
+  for (const ComponentFields& c : components) {
+    if (__builtin_add_overflow(pins, c.pins.size(), &pins)) {
+      return std::unexpected(arithmetic_overflow(kPinPhase, kPinResource, "checked_add"));
+    }
+  }
+  PinIdentityState state;
+  if (!core::try_reserve(state, pins)) return std::unexpected(allocation_failed(kPinPhase, kPinResource, pins));
+  for (const ComponentFields& c : components) {
+    for (const SourceField& pin : c.pins) state[pin.handle] = pin.record->common().unique_id.value_or("");
+  }
+  auto owned = collect_pin_owned_parameters(document, ignore);
+  if (!owned) return std::unexpected(std::move(owned.error()));
+  for (const PinOwnedParameter& p : *owned) {
+    const auto* parameter = p.parameter->get_if<SchRecordVariant::Parameter>();
+    if (!project::equal_ignoring_case(parameter->name.value, "PinUniqueId")) continue;
+    if (const auto it = state.find(p.pin); it != state.end()) it->second = parameter->text.value;
+  }
+  return state;
+}
+
+}  // namespace norvex::design::source

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "design/design_error.hpp"
+#include "design/source/source_ignore.hpp"
+#include "design/source/source_records.hpp"
+#include "sch/record/sch_record.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::design::source {
+
+// A field record with its handle, and with its ordinal among its owner's records of its kind.
+struct SourceField {
+  ObjectHandle handle;
+  const sch::SchRecord* record = nullptr;
+};
+struct OrdinalSourceField {
+  SourceField field;
+  std::uint64_t ordinal = 0;
+};
+
+// An admitted component with its admitted pins, parameters (at most one Comment), its last
+// designator and its first current PCB footprint implementation.
+struct ComponentFields {
+  SourceField component;
+  std::vector<SourceField> pins;
+  std::vector<SourceField> parameters;
+  std::optional<SourceField> designator;
+  std::optional<SourceField> implementation;
+};
+
+// An admitted sheet symbol with its admitted entries, its last sheet name and file name.
+struct SheetSymbolFields {
+  SourceField symbol;
+  std::uint64_t symbol_ordinal = 0;
+  std::vector<OrdinalSourceField> entries;
+  std::optional<SourceField> sheet_name;
+  std::optional<SourceField> sheet_file_name;
+  std::uint64_t entry_count = 0;
+};
+
+// An admitted harness connector with its admitted entries and its last harness type.
+struct HarnessConnectorFields {
+  SourceField connector;
+  std::uint64_t connector_ordinal = 0;
+  std::vector<OrdinalSourceField> entries;
+  std::optional<SourceField> harness_type;
+  std::uint64_t entry_count = 0;
+};
+
+// Pin handle to the pin's identity text: its PinUniqueId parameter, else its UniqueID, else "".
+using PinIdentityState = std::unordered_map<ObjectHandle, std::string, sch::schdoc::ObjectHandleHash>;
+
+using SlotMap = std::unordered_map<WarehouseSlot, std::size_t, WarehouseSlotHash>;
+
+// The object a field record binds to: its owner, or the owner's owner for an implementation
+// below an implementation list and a plain parameter below an ImplParams record; none for a
+// compiler-field parameter other than a component's Comment.
+std::optional<WarehouseSlot> resolve_field_owner(const sch::schdoc::SchDocument& document, const sch::SchRecord& record,
+                                                 const std::optional<sch::schdoc::OwnerRef>& owner);
+
+DesignResult<SlotMap> new_hierarchy_source_field_map(std::uint64_t objects);
+
+DesignResult<std::vector<ComponentFields>> bind_component_fields(const sch::schdoc::SchDocument& document,
+                                                                 const SourceIgnore& ignore);
+DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const sch::schdoc::SchDocument& document,
+                                                                      const SourceIgnore& ignore);
+DesignResult<std::vector<HarnessConnectorFields>> bind_harness_connector_fields(const sch::schdoc::SchDocument& document,
+                                                                                const SourceIgnore& ignore);
+DesignResult<PinIdentityState> build_pin_identity_state(const sch::schdoc::SchDocument& document,
+                                                        const SourceIgnore& ignore,
+                                                        const std::vector<ComponentFields>& components);
+
+}  // namespace norvex::design::source

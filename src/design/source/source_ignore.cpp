@@ -1,0 +1,198 @@
+#include "design/source/source_ignore.hpp"
+
+#include <array>
+#include <unordered_map>
+
+#include "core/fallible_reserve.hpp"
+#include "design/allocation_site.hpp"
+#include "design/project/prjpcb.hpp"
+#include "design/source/source_records.hpp"
+
+namespace norvex::design::source {
+
+namespace {
+
+using sch::SchRecord;
+using sch::SchRecordVariant;
+using sch::schdoc::OwnerRef;
+using sch::schdoc::SchDocument;
+using sch::schdoc::Warehouse;
+
+constexpr std::string_view kPhase = "source_ignore_preparation";
+
+DesignError broken_ownership() {
+  return DesignError{DesignError::InvalidSourceBundle{
+      "source_owners", "normalized source ownership must preserve preceding physical warehouse slots"}};
+}
+
+// The record an owner reference names in the FileHeader or Additional warehouse, or null.
+const SchRecord* owner_record(const SchDocument& document, const OwnerRef& owner) {
+  const auto slot = warehouse_slot(owner);
+  return slot ? record_at(document, *slot) : nullptr;
+}
+
+}  // namespace
+
+DesignResult<bool> inherited_owner_flag(const std::optional<OwnerRef>& owner, std::uint64_t file_header_count,
+                                        const std::vector<bool>& flags) {
+  if (!owner) return false;
+  std::uint64_t position = 0;
+  if (owner->warehouse == "FileHeader") {
+    if (owner->index >= file_header_count) return std::unexpected(broken_ownership());
+    position = owner->index;
+  } else if (owner->warehouse == "Additional") {
+    if (__builtin_add_overflow(owner->index, file_header_count, &position)) return std::unexpected(broken_ownership());
+  } else {
+    return std::unexpected(broken_ownership());
+  }
+  if (position >= flags.size()) return std::unexpected(broken_ownership());
+  return static_cast<bool>(flags[position]);
+}
+
+bool is_plain_parameter_name(std::string_view name) {
+  for (std::string_view field : {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "Comment", "Net", "Description",
+                                 "PinUniqueId"}) {
+    if (project::equal_ignoring_case(name, field)) return false;
+  }
+  return true;
+}
+
+DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, const project::DesignLimits& limits) {
+  auto valid = project::validate_design_limits(limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  const std::uint64_t file_header_count = document.in(Warehouse::FileHeader).records.size();
+  const std::uint64_t walked = file_header_count + document.in(Warehouse::Additional).records.size();
+  const std::uint64_t total = walked + document.in(Warehouse::ObjectDefinitions).records.size();
+  if (total > limits.total_source_records) {
+    return std::unexpected(limit_exceeded(kPhase, "total_source_records", total, limits.total_source_records));
+  }
+
+  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<SourceIgnore> {
+    SourceIgnore ignore;
+    std::vector<bool> flags;
+    if (!core::try_reserve(flags, walked)) return std::unexpected(allocation_failed(kPhase, "source_ignore_flags", walked));
+    std::optional<DesignError> failure;
+    std::uint64_t flagged = 0;
+    const bool complete = for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle&,
+                                                                  const std::optional<OwnerRef>& owner, const WarehouseSlot&) {
+      if (failure) return;
+      auto inherited = inherited_owner_flag(owner, file_header_count, flags);
+      if (!inherited) {
+        failure = std::move(inherited.error());
+        return;
+      }
+      bool flag = *inherited;
+      if (!flag && record.variant() != SchRecordVariant::Pin && record.variant() != SchRecordVariant::Sheet) {
+        const auto marker = record.common().kept_fields.get("IgnoreOnLoad");
+        flag = marker && *marker == "T";
+      }
+      flagged += flag ? 1 : 0;
+      flags.push_back(flag);
+    });
+    if (failure) return std::unexpected(std::move(*failure));
+    if (!complete || flags.size() != walked) return std::unexpected(broken_ownership());
+
+    if (!core::try_reserve(ignore.ignored, flagged)) {
+      return std::unexpected(allocation_failed(kPhase, "source_ignore_ids", flagged));
+    }
+    std::size_t position = 0;
+    for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>&,
+                                          const WarehouseSlot&) {
+      if (flags[position++]) ignore.ignored.insert(handle);
+    });
+
+    // A component keeps one Comment parameter, the last in physical order; every other
+    // parameter named after a compiler field is set aside.
+    std::unordered_map<const SchRecord*, ObjectHandle> comment_slots;
+    for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle,
+                                          const std::optional<OwnerRef>& owner, const WarehouseSlot&) {
+      if (ignore.ignored.contains(handle) || record.variant() != SchRecordVariant::Parameter) return;
+      const std::string_view name = parameter_name(record);
+      if (is_plain_parameter_name(name)) return;
+      const SchRecord* component = owner ? owner_record(document, *owner) : nullptr;
+      if (project::equal_ignoring_case(name, "Comment") && component && component->variant() == SchRecordVariant::Component) {
+        site.mark("source_comment_slots", 1);
+        const auto [slot, inserted] = comment_slots.try_emplace(component, handle);
+        if (!inserted) {
+          site.mark("unattached_sources", 1);
+          ignore.unattached.insert(slot->second);
+          slot->second = handle;
+        }
+        return;
+      }
+      site.mark("unattached_sources", 1);
+      ignore.unattached.insert(handle);
+    });
+
+    // Everything below a set-aside parameter is set aside with it; owners precede their
+    // records, so one walk reaches every descendant.
+    std::vector<bool> ancestry;
+    if (!core::try_reserve(ancestry, walked)) return std::unexpected(allocation_failed(kPhase, "attachment_ancestry", walked));
+    for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
+                                          const WarehouseSlot&) {
+      if (failure) return;
+      bool flag = ignore.unattached.contains(handle);
+      if (!flag) {
+        auto inherited = inherited_owner_flag(owner, file_header_count, ancestry);
+        if (!inherited) {
+          failure = std::move(inherited.error());
+          return;
+        }
+        flag = *inherited;
+        if (flag) {
+          site.mark("unattached_sources", 1);
+          ignore.unattached.insert(handle);
+        }
+      }
+      ancestry.push_back(flag);
+    });
+    if (failure) return std::unexpected(std::move(*failure));
+    return ignore;
+  });
+}
+
+std::vector<sch::schdoc::ComponentPinPair> list_unignored_component_pins(const SchDocument& document,
+                                                                         const SourceIgnore& ignore) {
+  std::vector<sch::schdoc::ComponentPinPair> pairs = sch::schdoc::component_pin_pairs(document);
+  std::erase_if(pairs, [&](const sch::schdoc::ComponentPinPair& pair) {
+    return ignore.excludes(pair.component_handle) || ignore.excludes(pair.pin_handle);
+  });
+  return pairs;
+}
+
+DesignResult<std::vector<PinOwnedParameter>> collect_pin_owned_parameters(const SchDocument& document,
+                                                                          const SourceIgnore& ignore) {
+  const std::uint64_t file_header_count = document.in(Warehouse::FileHeader).records.size();
+  const std::uint64_t walked = file_header_count + document.in(Warehouse::Additional).records.size();
+  std::vector<ObjectHandle> owners;
+  if (!core::try_reserve(owners, walked)) {
+    return std::unexpected(allocation_failed("source_ignore_preparation", "parameter_owner_ids", walked));
+  }
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    const auto& handles = document.in(w).handles;
+    owners.insert(owners.end(), handles.begin(), handles.end());
+  }
+  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::vector<PinOwnedParameter>> {
+    std::vector<PinOwnedParameter> out;
+    SourceRecordWalk walk(document);
+    std::uint64_t ordinal = 0;
+    while (const auto step = next_unignored_source_record(walk, ignore.ignored, ordinal)) {
+      if (step->record->variant() != SchRecordVariant::Parameter || !*step->owner) continue;
+      const OwnerRef& owner = **step->owner;
+      const SchRecord* pin = owner_record(document, owner);
+      if (!pin || pin->variant() != SchRecordVariant::Pin) continue;
+      const std::string_view name = parameter_name(*step->record);
+      if (!project::equal_ignoring_case(name, "DefaultNet") && !project::equal_ignoring_case(name, "HiddenNetName") && !project::equal_ignoring_case(name, "PinSelectionMemory") &&
+          !project::equal_ignoring_case(name, "PinUniqueId")) {
+        continue;
+      }
+      const std::uint64_t position = owner.index + (owner.warehouse == "Additional" ? file_header_count : 0);
+      if (position >= owners.size()) continue;
+      site.mark("owned_parameters", 1);
+      out.push_back({owners[position], step->record});
+    }
+    return out;
+  });
+}
+
+}  // namespace norvex::design::source

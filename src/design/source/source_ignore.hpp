@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "design/design_error.hpp"
+#include "design/project/design_limits.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+#include "sch/schdoc/schdoc_index.hpp"
+
+namespace norvex::design::source {
+
+using sch::schdoc::ObjectHandle;
+using HandleSet = std::unordered_set<ObjectHandle, sch::schdoc::ObjectHandleHash>;
+
+// The records of a document that take no part in a compile: `ignored` holds every record
+// marked IgnoreOnLoad and everything attached below it; `unattached` every parameter named
+// after a compiler field (but the one Comment a component keeps) and everything below it.
+struct SourceIgnore {
+  HandleSet ignored;
+  HandleSet unattached;
+
+  bool excludes(const ObjectHandle& handle) const { return ignored.contains(handle) || unattached.contains(handle); }
+};
+
+// A parameter that describes its pin, with the pin it belongs to.
+struct PinOwnedParameter {
+  ObjectHandle pin;
+  const sch::SchRecord* parameter = nullptr;
+};
+
+DesignResult<SourceIgnore> prepare_source_ignore(const sch::schdoc::SchDocument& document,
+                                                 const project::DesignLimits& limits);
+
+// The flag of a record's owner among the flags of the records before it in physical order
+// (FileHeader records, then Additional records); a record without an owner gets false. An
+// owner that does not stand before its record, or that lies in another warehouse, is refused.
+DesignResult<bool> inherited_owner_flag(const std::optional<sch::schdoc::OwnerRef>& owner, std::uint64_t file_header_count,
+                                        const std::vector<bool>& flags);
+
+// False for the compiler's field names (DefaultNet, HiddenNetName, PinSelectionMemory, Comment,
+// Net, Description, PinUniqueId), compared ignoring case.
+bool is_plain_parameter_name(std::string_view name);
+
+// The component-pin pairs of the document whose component and pin both take part.
+std::vector<sch::schdoc::ComponentPinPair> list_unignored_component_pins(const sch::schdoc::SchDocument& document,
+                                                                         const SourceIgnore& ignore);
+
+// The DefaultNet, HiddenNetName, PinSelectionMemory and PinUniqueId parameters of pins that
+// are not ignored, in physical order.
+DesignResult<std::vector<PinOwnedParameter>> collect_pin_owned_parameters(const sch::schdoc::SchDocument& document,
+                                                                          const SourceIgnore& ignore);
+
+}  // namespace norvex::design::source

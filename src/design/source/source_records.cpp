@@ -1,0 +1,110 @@
+#include "design/source/source_records.hpp"
+
+#include "platform/invariant.hpp"
+
+namespace norvex::design::source {
+
+using sch::SchRecordVariant;
+using sch::schdoc::Warehouse;
+
+std::optional<WarehouseSlot> warehouse_slot(const sch::schdoc::OwnerRef& owner) {
+  if (owner.warehouse == "FileHeader") return WarehouseSlot{Warehouse::FileHeader, owner.index};
+  if (owner.warehouse == "Additional") return WarehouseSlot{Warehouse::Additional, owner.index};
+  return std::nullopt;
+}
+
+const sch::SchRecord* record_at(const sch::schdoc::SchDocument& document, const WarehouseSlot& slot) {
+  const auto& records = document.in(slot.warehouse).records;
+  return slot.index < records.size() ? &records[slot.index] : nullptr;
+}
+
+std::string_view parameter_name(const sch::SchRecord& record) {
+  const auto* parameter = record.get_if<SchRecordVariant::Parameter>();
+  return parameter ? std::string_view(parameter->name.value) : std::string_view();
+}
+
+std::optional<SourceRecordWalk::Item> SourceRecordWalk::next(bool with_owners) {
+  for (; warehouse_ < 2; ++warehouse_, position_ = 0) {
+    const auto& records = document_->in(warehouse_ == 0 ? Warehouse::FileHeader : Warehouse::Additional);
+    std::size_t length = std::min(records.records.size(), records.handles.size());
+    if (with_owners) length = std::min(length, records.owner_refs.size());
+    if (position_ >= length) continue;
+    const std::size_t at = position_++;
+    return Item{&records.records[at], records.handles[at], with_owners ? &records.owner_refs[at] : nullptr};
+  }
+  return std::nullopt;
+}
+
+std::optional<KindStep> next_unignored_of_kind(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                               std::uint64_t& kind_ordinal, SchRecordVariant kind) {
+  while (const auto item = walk.next(false)) {
+    if (item->record->variant() != kind) continue;
+    const std::uint64_t ordinal = kind_ordinal;
+    platform::check_invariant(kind_ordinal != UINT64_MAX, "a kind ordinal fits 64 bits");
+    ++kind_ordinal;
+    if (ignore.excludes(item->handle)) continue;
+    return KindStep{item->handle, ordinal, item->record};
+  }
+  return std::nullopt;
+}
+
+std::optional<KindStep> next_unignored_wire(SourceRecordWalk& walk, const SourceIgnore& ignore, std::uint64_t& ordinal) {
+  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::Wire);
+}
+std::optional<KindStep> next_unignored_compile_mask(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                                    std::uint64_t& ordinal) {
+  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::CompileMask);
+}
+std::optional<KindStep> next_unignored_power_port(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                                  std::uint64_t& ordinal) {
+  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::PowerPort);
+}
+std::optional<KindStep> next_unignored_port(SourceRecordWalk& walk, const SourceIgnore& ignore, std::uint64_t& ordinal) {
+  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::Port);
+}
+std::optional<KindStep> next_unignored_signal_harness(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                                      std::uint64_t& ordinal) {
+  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::SignalHarness);
+}
+std::optional<KindStep> next_unignored_net_label(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                                 std::uint64_t& ordinal) {
+  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::NetLabel);
+}
+std::optional<KindStep> next_unignored_cross_sheet_connector(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                                             std::uint64_t& ordinal) {
+  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::CrossSheetConnector);
+}
+
+std::optional<SourceRecordStep> next_unignored_source_record(SourceRecordWalk& walk, const HandleSet& skipped,
+                                                             std::uint64_t& record_ordinal) {
+  while (const auto item = walk.next(true)) {
+    const std::uint64_t ordinal = record_ordinal++;
+    if (skipped.contains(item->handle)) continue;
+    return SourceRecordStep{item->record, ordinal, item->handle, item->owner};
+  }
+  return std::nullopt;
+}
+
+std::uint64_t count_unignored_of_kind(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore,
+                                      SchRecordVariant kind) {
+  SourceRecordWalk walk(document);
+  std::uint64_t ordinal = 0;
+  std::uint64_t count = 0;
+  while (next_unignored_of_kind(walk, ignore, ordinal, kind)) ++count;
+  return count;
+}
+
+std::uint64_t count_unignored_cross_sheet_connectors(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore) {
+  return count_unignored_of_kind(document, ignore, SchRecordVariant::CrossSheetConnector);
+}
+std::uint64_t count_unignored_net_labels(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore) {
+  return count_unignored_of_kind(document, ignore, SchRecordVariant::NetLabel);
+}
+std::uint64_t count_unignored_components(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore) {
+  return count_unignored_of_kind(document, ignore, SchRecordVariant::Component);
+}
+std::uint64_t count_unignored_ports(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore) {
+  return count_unignored_of_kind(document, ignore, SchRecordVariant::Port);
+}
+
+}  // namespace norvex::design::source

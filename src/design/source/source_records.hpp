@@ -1,0 +1,113 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <optional>
+
+#include "design/source/source_ignore.hpp"
+#include "sch/record/sch_record.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::design::source {
+
+// The place of a record: its warehouse (FileHeader or Additional) and its index there.
+struct WarehouseSlot {
+  sch::schdoc::Warehouse warehouse = sch::schdoc::Warehouse::FileHeader;
+  std::uint64_t index = 0;
+  bool operator==(const WarehouseSlot&) const = default;
+};
+struct WarehouseSlotHash {
+  std::size_t operator()(const WarehouseSlot& slot) const noexcept {
+    return std::hash<std::uint64_t>{}(slot.index * 4 + static_cast<std::uint64_t>(slot.warehouse));
+  }
+};
+
+// The slot an owner reference names in the FileHeader or Additional warehouse, or none.
+std::optional<WarehouseSlot> warehouse_slot(const sch::schdoc::OwnerRef& owner);
+// The record at a slot, or null when the slot lies outside its warehouse.
+const sch::SchRecord* record_at(const sch::schdoc::SchDocument& document, const WarehouseSlot& slot);
+// The name of a Parameter record; empty for other records.
+std::string_view parameter_name(const sch::SchRecord& record);
+
+// Visits every FileHeader record and then every Additional record, in physical order, with its
+// handle, owner slot and place. A warehouse is visited only as far as it has handles and owner
+// slots; the result tells whether every record had both.
+template <class Visit>
+bool for_each_physical_record(const sch::schdoc::SchDocument& document, Visit&& visit) {
+  bool complete = true;
+  for (sch::schdoc::Warehouse w : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
+    const auto& records = document.in(w);
+    const std::size_t n = std::min({records.records.size(), records.handles.size(), records.owner_refs.size()});
+    complete = complete && n == records.records.size();
+    for (std::size_t i = 0; i < n; ++i) visit(records.records[i], records.handles[i], records.owner_refs[i], WarehouseSlot{w, i});
+  }
+  return complete;
+}
+
+// A walk over a document's records in physical order: the FileHeader records paired with their
+// handles (and owner slots), then the Additional records. A warehouse is walked only as far as
+// it has handles (and owner slots). The caller keeps the walk and advances it step by step.
+class SourceRecordWalk {
+ public:
+  explicit SourceRecordWalk(const sch::schdoc::SchDocument& document) : document_(&document) {}
+
+  struct Item {
+    const sch::SchRecord* record = nullptr;
+    ObjectHandle handle;
+    const std::optional<sch::schdoc::OwnerRef>* owner = nullptr;  // null when the walk has no owner slots
+  };
+  // The next record, or none at the end; `with_owners` also requires an owner slot.
+  std::optional<Item> next(bool with_owners);
+
+ private:
+  const sch::schdoc::SchDocument* document_;
+  std::size_t warehouse_ = 0;
+  std::size_t position_ = 0;
+};
+
+// One admitted record of one kind, with its ordinal among all records of that kind.
+struct KindStep {
+  ObjectHandle handle;
+  std::uint64_t ordinal = 0;
+  const sch::SchRecord* record = nullptr;
+};
+
+// The next admitted record of the kind; `kind_ordinal` counts every record of the kind walked,
+// set-aside ones included.
+std::optional<KindStep> next_unignored_of_kind(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                               std::uint64_t& kind_ordinal, sch::SchRecordVariant kind);
+
+std::optional<KindStep> next_unignored_wire(SourceRecordWalk& walk, const SourceIgnore& ignore, std::uint64_t& ordinal);
+std::optional<KindStep> next_unignored_compile_mask(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                                    std::uint64_t& ordinal);
+std::optional<KindStep> next_unignored_power_port(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                                  std::uint64_t& ordinal);
+std::optional<KindStep> next_unignored_port(SourceRecordWalk& walk, const SourceIgnore& ignore, std::uint64_t& ordinal);
+std::optional<KindStep> next_unignored_signal_harness(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                                      std::uint64_t& ordinal);
+std::optional<KindStep> next_unignored_net_label(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                                 std::uint64_t& ordinal);
+std::optional<KindStep> next_unignored_cross_sheet_connector(SourceRecordWalk& walk, const SourceIgnore& ignore,
+                                                             std::uint64_t& ordinal);
+
+// The next record whose handle is not in `skipped`, with its ordinal among all records walked
+// and its owner slot.
+struct SourceRecordStep {
+  const sch::SchRecord* record = nullptr;
+  std::uint64_t ordinal = 0;
+  ObjectHandle handle;
+  const std::optional<sch::schdoc::OwnerRef>* owner = nullptr;
+};
+std::optional<SourceRecordStep> next_unignored_source_record(SourceRecordWalk& walk, const HandleSet& skipped,
+                                                             std::uint64_t& record_ordinal);
+
+// The number of admitted records of a kind in the whole document.
+std::uint64_t count_unignored_of_kind(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore,
+                                      sch::SchRecordVariant kind);
+std::uint64_t count_unignored_cross_sheet_connectors(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore);
+std::uint64_t count_unignored_net_labels(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore);
+std::uint64_t count_unignored_components(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore);
+std::uint64_t count_unignored_ports(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore);
+
+}  // namespace norvex::design::source

@@ -1,0 +1,166 @@
+#include "pcb/pcblib/model_combination.hpp"
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+#include "pcb/primitives/component_body.hpp"
+#include "pcb/properties.hpp"
+#include "pcb/property_values.hpp"
+
+namespace norvex::pcb::pcblib {
+
+namespace {
+
+PcbError combine_error(std::string_view message) {
+  return make_pcb_error(PcbErrorKind::InvalidValue, PcbErrorContext{}, message);
+}
+
+std::string_view without_trailing_nuls(std::string_view text) {
+  while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+  return text;
+}
+
+// The value of a model metadata field, trimmed of ASCII white space.
+std::optional<std::string_view> model_field(std::string_view metadata, std::string_view key) {
+  PropertyPairIter iter(without_trailing_nuls(metadata), PropertyTrim::Raw);
+  const auto value = find_property_bytes(iter, key);
+  if (!value) return std::nullopt;
+  return trim_ascii_space(*value);
+}
+
+std::optional<std::string_view> body_field(std::string_view properties, std::string_view key) {
+  PropertyPairIter iter(properties, PropertyTrim::Raw);
+  return find_property_bytes(iter, key);
+}
+
+bool is_true(std::optional<std::string_view> value) { return value && core::ascii_equal_ignore_case(*value, "true"); }
+
+bool empty_value(std::string_view value) { return value.empty() || value == std::string_view("\0", 1); }
+
+// Equality of two records as de-duplication sees it: the ID ignoring ASCII case, rotations by
+// value (a NaN equals nothing), the Z offset, name, source, checksum and payload bytes.
+bool same_record(const models::EmbeddedModel& a, const models::EmbeddedModel& b) {
+  return core::ascii_equal_ignore_case(a.id, b.id) && a.rotx == b.rotx && a.roty == b.roty && a.rotz == b.rotz &&
+         a.dz == b.dz && a.name == b.name && a.model_source == b.model_source && a.checksum == b.checksum &&
+         a.compressed_payload == b.compressed_payload;
+}
+
+std::size_t record_hash(const models::EmbeddedModel& m) {
+  std::size_t h = std::hash<std::string>{}(core::ascii_upper(m.id));
+  const auto mix = [&](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  for (double r : {m.rotx, m.roty, m.rotz}) mix(std::hash<std::uint64_t>{}(std::bit_cast<std::uint64_t>(r == 0 ? 0.0 : r)));
+  mix(std::hash<std::int32_t>{}(m.dz));
+  mix(std::hash<std::string>{}(m.name));
+  mix(std::hash<std::int32_t>{}(m.checksum));
+  mix(std::hash<std::string_view>{}(m.compressed_payload));
+  return h;
+}
+
+}  // namespace
+
+PcbResult<std::string> copy_extracted_stream_bytes(std::string_view bytes) {
+  std::string copy;
+  if (!core::try_reserve(copy, bytes.size())) return std::unexpected(combine_error("could not reserve extracted PcbLib stream"));
+  copy.assign(bytes);
+  return copy;
+}
+
+PcbResult<std::int32_t> parse_model_checksum(std::string_view bytes) {
+  if (core::utf8_lossy(bytes) != bytes) return std::unexpected(combine_error("model CHECKSUM is not ASCII"));
+  std::string_view text = core::trim_unicode_white_space(bytes);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::unexpected(combine_error("model CHECKSUM is not a decimal integer"));
+  std::uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::unexpected(combine_error("model CHECKSUM is not a decimal integer"));
+    value = value * 10u + static_cast<std::uint32_t>(c - '0');
+  }
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}
+
+PcbStatus combine_footprint_models(const PcbLibrary& library, const PcbLibFootprint& footprint,
+                                   std::vector<models::EmbeddedModel>& combined) {
+  const auto parsed = footprint.parse_data();
+  if (!parsed) return {};
+  if (!*parsed) return std::unexpected(parsed->error());
+  const PrimitiveFrameIndex& frames = (**parsed).frames;
+  // Records already in the list, by hash; equal records are compared in full.
+  std::unordered_multimap<std::size_t, std::size_t> seen;
+  for (std::size_t i = 0; i < combined.size(); ++i) seen.emplace(record_hash(combined[i]), i);
+
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const PrimitiveFrame frame = frames[i];
+    if (frame.kind != PrimitiveKind::ComponentBody) continue;
+    auto body = primitives::decode_component_body(frame, frames.context, i);
+    if (!body) return std::unexpected(std::move(body.error()));
+    const models::LibraryModelEntry* model = models::find_body_model(library.embedded_models, body->properties);
+    if (model == nullptr || !model->payload_stream) continue;
+    const std::string_view metadata = model->metadata.payload;
+
+    const auto model_checksum = model_field(metadata, "CHECKSUM");
+    std::int32_t checksum = 0;
+    if (model_checksum) {
+      auto parsed_checksum = parse_model_checksum(*model_checksum);
+      if (!parsed_checksum) return std::unexpected(std::move(parsed_checksum.error()));
+      checksum = *parsed_checksum;
+    }
+    const auto model_name = model_field(metadata, "NAME");
+    const auto model_source = model_field(metadata, "MODELSOURCE");
+    const auto body_name = body_field(body->properties, "MODEL.NAME");
+    const auto body_source = body_field(body->properties, "MODEL.MODELSOURCE");
+    const auto body_embed = body_field(body->properties, "MODEL.EMBED");
+    const auto body_checksum = primitives::component_body_model_checksum(*body);
+    const bool resolved =
+        ((body_name && !body_name->empty()) || !model_name || model_name->empty()) &&
+        ((model_source && model_source->empty()) || (body_source && !empty_value(*body_source))) &&
+        (checksum == 0 || (body_checksum && *body_checksum != 0)) &&
+        is_true(body_embed ? std::optional(trim_property_value(*body_embed)) : std::nullopt) ==
+            is_true(model_field(metadata, "EMBED"));
+    if (!resolved) {
+      return std::unexpected(combine_error("source-backed PcbLib combine requires resolved model fields on linked bodies"));
+    }
+
+    models::EmbeddedModel record;
+    record.id = core::decode_windows_1252(model_field(metadata, "ID").value_or(""));
+    record.name = core::decode_windows_1252(model_name.value_or(""));
+    record.model_source = model_source ? core::decode_windows_1252(*model_source) : std::string("Undefined");
+    const auto angle = [&](std::string_view key) {
+      const auto value = body_field(body->properties, key);
+      return value ? parse_property_float(*value).value_or(0) : 0.0;
+    };
+    record.rotx = angle("MODEL.3D.ROTX");
+    record.roty = angle("MODEL.3D.ROTY");
+    record.rotz = angle("MODEL.3D.ROTZ");
+    const auto dz_text = body_field(body->properties, "MODEL.3D.DZ");
+    const double dz = dz_text ? std::nearbyint(parse_property_coord(*dz_text).value_or(0)) : 0.0;
+    if (!std::isfinite(dz) || dz < std::numeric_limits<std::int32_t>::min() || dz > std::numeric_limits<std::int32_t>::max()) {
+      return std::unexpected(models::model_z_offset_error(PcbErrorContext{}));
+    }
+    record.dz = static_cast<std::int32_t>(dz);
+    record.checksum = checksum;
+    auto payload = copy_extracted_stream_bytes(*model->payload_stream);
+    if (!payload) return std::unexpected(std::move(payload.error()));
+    record.compressed_payload = std::move(*payload);
+
+    const std::size_t hash = record_hash(record);
+    const auto [first, last] = seen.equal_range(hash);
+    if (std::any_of(first, last, [&](const auto& entry) { return same_record(combined[entry.second], record); })) continue;
+    if (auto valid = models::validate_embedded_model(record); !valid) return std::unexpected(std::move(valid.error()));
+    seen.emplace(hash, combined.size());
+    combined.push_back(std::move(record));
+  }
+  return {};
+}
+
+}  // namespace norvex::pcb::pcblib
