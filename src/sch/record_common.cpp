@@ -69,6 +69,14 @@ std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
   return -acc;
 }
 
+std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
+  const auto v = parse_trimmed_i64(text);
+  if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(*v);
+}
+
 SchResult<std::int64_t> parse_integer_field(std::string_view text, std::string_view field) {
   if (auto v = parse_trimmed_i64(text)) return *v;
   return std::unexpected(invalid_value_error("parse-record-metadata", field, "expected a signed integer"));
@@ -139,24 +147,6 @@ RecordCommon new_authored_record_common(std::uint64_t& state) {
   c.index_in_sheet = c.index_in_sheet_as_read = -1;
   c.unique_id = next_unique_id(state);
   return c;
-}
-
-TrackedInteger read_i16_field(const RawFields& fields, std::string_view key, std::int64_t default_value) {
-  TrackedInteger t;
-  const auto text = fields.get(key);
-  if (!text) {
-    t.value = t.value_as_read = default_value;
-    return t;
-  }
-  t.present = true;
-  const auto v = parse_trimmed_i64(*text);
-  if (v && *v >= std::numeric_limits<std::int32_t>::min() && *v <= std::numeric_limits<std::int32_t>::max()) {
-    t.value = static_cast<std::int16_t>(static_cast<std::uint16_t>(*v & 0xFFFF));
-  } else {
-    t.value = default_value;
-  }
-  t.value_as_read = t.value;
-  return t;
 }
 
 void write_integer_field(RawFields& fields, std::string_view key, const TrackedInteger& field, bool forced) {

@@ -6,7 +6,7 @@
 #include "pcb/pcbdoc.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/staged_file_cleanup.hpp"
-#include "sch/schlib/staged_replacement.hpp"
+#include "sch/storage/staged_replacement.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -48,10 +48,10 @@ PcbStatus publish_staged_pcb_file(const std::filesystem::path& destination, std:
     refusal = std::move(proved.error());
     return false;
   };
-  auto outcome = sch::schlib::replace_file_staged(destination, bytes, check, sch::schlib::staged_time_value());
+  auto outcome = sch::replace_file_staged(destination, bytes, check, sch::staged_time_value());
   if (outcome) return {};
-  sch::schlib::StagedFailure& failure = outcome.error();
-  if (auto* step = std::get_if<sch::schlib::StagedStepFailure>(&failure.cause)) {
+  sch::StagedFailure& failure = outcome.error();
+  if (auto* step = std::get_if<sch::StagedStepFailure>(&failure.cause)) {
     StagedIoError pending{step->path, step->operation, step->error, std::nullopt};
     if (failure.staged_path) pending = remove_staged_file(*failure.staged_path, std::move(pending));
     return std::unexpected(staged_io_pcb_error(pending));

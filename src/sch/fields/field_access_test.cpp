@@ -150,9 +150,21 @@ TEST(TextKindWriters, FontIdsReadWithTheirLowSixteenBits) {
 TEST(MultilineText, EscapesAndRestoresBreaksPipesAndTildes) {
   EXPECT_EQ(encode_multiline_text("a\r\nb|c~\rd"), "a~1b~2c~~~1d");
   EXPECT_EQ(decode_multiline_text("a~1b~2c~~~xd~"), "a\nb|c~~xd~");
-  const std::vector<std::uint16_t> units = decode_multiline_text_utf16("a\r~1\xC3\xA4~2~x~");
-  EXPECT_EQ(units, (std::vector<std::uint16_t>{'a', '\r', '\n', 0xE4, '|', '~'}));
-  EXPECT_EQ(utf8_to_utf16_units("\xF0\x9F\x98\x80"), (std::vector<std::uint16_t>{0xD83D, 0xDE00}));
+  EXPECT_EQ(decode_multiline_text_utf16("a\r~1\xC3\xA4~2\xF0\x9F\x98\x80~x~"),
+            (std::u16string{u'a', u'\r', u'\n', 0xE4, u'|', 0xD83D, 0xDE00, u'~'}));
+}
+
+TEST(FieldAccess, SixteenBitFieldsKeepTheLowBitsOfA32BitValue) {
+  EXPECT_EQ(read_i16_field(RawFields::from_pairs({{"n", "70000"}}), "N", 9).value, 4464);
+  EXPECT_EQ(read_i16_field(RawFields::from_pairs({{"N", "-1"}}), "N", 9).value, -1);
+  EXPECT_EQ(read_i16_field(RawFields::from_pairs({{"N", "4294967296"}}), "N", 9).value, 9);
+  EXPECT_EQ(read_i16_field(RawFields(), "N", 9).value, 9);
+}
+
+TEST(FieldAccess, LooseFlags) {
+  for (std::string_view yes : {"1", "t", "T", "true", "TRUE", "True"}) EXPECT_TRUE(parse_loose_flag(yes, false)) << yes;
+  for (std::string_view no : {"0", "F", "yes", "tr", " t"}) EXPECT_FALSE(parse_loose_flag(no, true)) << no;
+  EXPECT_TRUE(parse_loose_flag(std::nullopt, true));
 }
 
 }  // namespace
