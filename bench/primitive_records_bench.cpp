@@ -5,8 +5,8 @@
 
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/raw_fields.hpp"
-#include "sch/record_dispatch.hpp"
-#include "sch/sch_record.hpp"
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record/sch_record.hpp"
 
 namespace {
 

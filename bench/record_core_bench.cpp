@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "sch/record/record_collection.hpp"
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/record_collection.hpp"
-#include "sch/record_dispatch.hpp"
 
 namespace {
 
@@ -67,7 +67,7 @@ void BM_RecordCoreRoundTrip(benchmark::State& state) {
   const std::string& stream = mixed_stream();
   std::size_t records = 0;
   for (auto _ : state) {
-    auto raw = parse_raw_record(stream);
+    auto raw = parse_raw_record_stream(stream);
     std::string out;
     out.reserve(stream.size() + stream.size() / 8);
     for (std::size_t i = 0; i < raw.size(); ++i) {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "peak_memory.hpp"
 #include "core/compound_file_reader.hpp"
+#include "peak_memory.hpp"
 #include "sch/pins/pin_symbol_fixture.hpp"
-#include "sch/record_dispatch.hpp"
-#include "sch/sch_record.hpp"
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record/sch_record.hpp"
 #include "sch/schlib/reader.hpp"
 #include "sch/schlib/split.hpp"
 #include "sch/schlib/symbol_reader.hpp"

@@ -13,9 +13,9 @@
 
 #include "core/compound_file_writer.hpp"
 #include "sch/raw_fields.hpp"
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
-#include "sch/record_dispatch.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
 #include "sch/schlib/symbol_reader.hpp"
 #include "sch/schlib/writer.hpp"

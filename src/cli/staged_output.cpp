@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include "core/error_text.hpp"
+#include "core/overloaded.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "platform/staged_file.hpp"
 
 namespace norvex::cli {
 
@@ -17,15 +19,10 @@ std::atomic<std::uint64_t> attempt_counter{0};
 
 constexpr int kMaxAttempts = 64;
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-
 }  // namespace
 
 std::string StagedOutputError::message() const {
-  return std::visit(Overloaded{
+  return std::visit(core::Overloaded{
                         [](const Io& e) { return fmt::format("{} failed: {}", e.operation, e.error.display()); },
                         [](const OutputExists&) { return std::string("output already exists"); },
                         [](const TemporaryNameExhausted&) { return std::string("could not reserve a staged output name"); },
@@ -34,7 +31,7 @@ std::string StagedOutputError::message() const {
 }
 
 std::string StagedOutputError::structured() const {
-  return std::visit(Overloaded{
+  return std::visit(core::Overloaded{
                         [](const Io& e) {
                           return "Io(" + core::quote_text(e.operation) + ", " + core::io_error_form(e.error) + ")";
                         },
@@ -54,30 +51,20 @@ std::expected<void, StagedOutputError> publish_staged_output(const std::filesyst
   if (directory.empty()) directory = ".";
   const std::uint32_t pid = platform::process_id();
 
-  std::filesystem::path temporary;
-  platform::WritableFile file;
-  bool created = false;
-  for (int attempt = 0; attempt < kMaxAttempts && !created; ++attempt) {
-    temporary = directory / staged_output_temporary_name(pid, attempt_counter.fetch_add(1));
-    auto opened = platform::create_new_file(temporary);
-    if (opened) {
-      file = std::move(*opened);
-      created = true;
-    } else if (!opened.error().is(platform::IoErrorKind::AlreadyExists)) {
-      return std::unexpected(StagedOutputError{StagedOutputError::Io{"create staged output", opened.error()}});
+  auto next_name = [pid] { return staged_output_temporary_name(pid, attempt_counter.fetch_add(1)); };
+  auto staged = platform::write_staged_file(directory, {bytes, "\n"}, next_name, kMaxAttempts);
+  if (!staged) {
+    switch (staged.error().step) {
+      case platform::StagingFailure::Step::Exhausted:
+        return std::unexpected(StagedOutputError{StagedOutputError::TemporaryNameExhausted{}});
+      case platform::StagingFailure::Step::Create:
+        return std::unexpected(StagedOutputError{StagedOutputError::Io{"create staged output", staged.error().error}});
+      case platform::StagingFailure::Step::Write:
+        break;
     }
+    return std::unexpected(StagedOutputError{StagedOutputError::Io{"write staged output", staged.error().error}});
   }
-  if (!created) return std::unexpected(StagedOutputError{StagedOutputError::TemporaryNameExhausted{}});
-
-  auto written = file.write_all(bytes);
-  if (written) written = file.write_all("\n");
-  if (written) written = file.sync();
-  if (!written) {
-    (void)file.close();
-    (void)platform::remove_file(temporary);
-    return std::unexpected(StagedOutputError{StagedOutputError::Io{"write staged output", written.error()}});
-  }
-  (void)file.close();
+  const std::filesystem::path& temporary = *staged;
 
   auto linked = platform::hard_link(temporary, destination);
   (void)platform::remove_file(temporary);

@@ -52,6 +52,18 @@ inline void store_le(void* p, T v) {
   for (std::size_t i = 0; i < sizeof(U); ++i) b[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+// Big-endian integers, for the embedded formats (images) that store their numbers the other
+// way round; raw pointers, for callers that have checked the length.
+template <class T>
+  requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
+inline T load_be(const void* p) {
+  using U = std::make_unsigned_t<T>;
+  const auto* b = static_cast<const unsigned char*>(p);
+  U value = 0;
+  for (std::size_t i = 0; i < sizeof(U); ++i) value = static_cast<U>((value << 8) | b[i]);
+  return static_cast<T>(value);
+}
+
 // The value at byte offset `at`, or nothing when fewer than sizeof(T) bytes remain there.
 template <LittleEndianValue T>
 inline std::optional<T> read_le(std::string_view bytes, std::size_t at) {

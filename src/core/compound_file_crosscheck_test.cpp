@@ -74,7 +74,7 @@ std::map<std::string, std::string> sample_streams() {
 }
 
 TEST(CompoundFileCrossCheck, ReadsFilesWrittenByGsf) {
-  if (!tool_exists("command -v gsf")) GTEST_SKIP() << "gsf is not installed";
+  ASSERT_TRUE(tool_exists("command -v gsf")) << "the cross-check needs gsf (libgsf-bin)";
   norvex::testing::ScopedTempDir dir;
   const auto streams = sample_streams();
   const fs::path source = dir.path() / "source";
@@ -112,7 +112,7 @@ fs::path write_sample(const fs::path& dir, std::map<std::string, std::string>& s
 
 TEST(CompoundFileCrossCheck, OlefileReadsOurFiles) {
   const std::string python = "/usr/bin/python3";
-  if (!tool_exists(python + " -c 'import olefile'")) GTEST_SKIP() << "olefile is not installed";
+  ASSERT_TRUE(tool_exists(python + " -c 'import olefile'")) << "the cross-check needs python3 with olefile";
   norvex::testing::ScopedTempDir dir;
   std::map<std::string, std::string> streams;
   const fs::path file = write_sample(dir.path(), streams);
@@ -144,7 +144,7 @@ TEST(CompoundFileCrossCheck, OlefileReadsOurFiles) {
 }
 
 TEST(CompoundFileCrossCheck, GsfReadsOurFiles) {
-  if (!tool_exists("command -v gsf")) GTEST_SKIP() << "gsf is not installed";
+  ASSERT_TRUE(tool_exists("command -v gsf")) << "the cross-check needs gsf (libgsf-bin)";
   norvex::testing::ScopedTempDir dir;
   std::map<std::string, std::string> streams;
   const fs::path file = write_sample(dir.path(), streams);

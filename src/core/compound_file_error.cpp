@@ -3,19 +3,9 @@
 #include <fmt/format.h>
 
 #include "core/error_text.hpp"
+#include "core/overloaded.hpp"
 
 namespace norvex::core {
-
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-}  // namespace
 
 std::string CompoundFileError::message() const {
   return std::visit(

@@ -1,14 +1,14 @@
 #include "core/compound_file_reader.hpp"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <utility>
 
+#include "core/bytes.hpp"
 #include "core/compound_file_format.hpp"
 #include "core/unicode_text.hpp"
+#include "core/utf16.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::core {
@@ -17,62 +17,30 @@ namespace {
 
 using Error = CompoundFileError;
 
-std::uint16_t u16_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t u32_at(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint64_t u64_at(const std::uint8_t* p) {
-  return static_cast<std::uint64_t>(u32_at(p)) | (static_cast<std::uint64_t>(u32_at(p + 4)) << 32);
-}
-
-// UTF-16LE to UTF-8; unpaired surrogates and a dangling odd byte become U+FFFD.
-std::string decode_utf16le(const std::uint8_t* p, std::size_t byte_count) {
-  std::string out;
-  const std::size_t units = byte_count / 2;
-  std::size_t i = 0;
-  while (i < units) {
-    char32_t u = u16_at(p + 2 * i);
-    ++i;
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i < units) {
-        const char32_t next = u16_at(p + 2 * i);
-        if (next >= 0xDC00 && next <= 0xDFFF) {
-          ++i;
-          append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00));
-          continue;
-        }
-      }
-      u = 0xFFFD;
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      u = 0xFFFD;
-    }
-    append_utf8(out, u);
-  }
-  if (byte_count % 2 != 0) append_utf8(out, 0xFFFD);
-  return out;
-}
-
 CompoundDirEntry decode_entry(const std::uint8_t* r, std::uint32_t index, std::uint32_t sector_size,
                               std::uint32_t cutoff) {
   CompoundDirEntry e;
-  const std::uint16_t name_length = u16_at(r + 64);
-  if (name_length >= 3) e.name = decode_utf16le(r, std::min<std::size_t>(name_length - 2u, 64));
+  const std::uint16_t name_length = load_le<std::uint16_t>(r + 64);
+  if (name_length >= 3) {
+    // Unpaired surrogates and a dangling odd byte read as U+FFFD.
+    const std::size_t name_bytes = std::min<std::size_t>(name_length - 2u, 64);
+    e.name = utf16le_bytes_to_utf8_marking_odd_byte(std::string_view(reinterpret_cast<const char*>(r), name_bytes));
+  }
   e.raw_name.assign(reinterpret_cast<const char*>(r), std::min<std::size_t>(name_length, 64));
   e.index = index;
   e.object_type = r[66];
   e.color = r[67];
-  e.left_sibling = u32_at(r + 68);
-  e.right_sibling = u32_at(r + 72);
-  e.child = u32_at(r + 76);
+  e.left_sibling = load_le<std::uint32_t>(r + 68);
+  e.right_sibling = load_le<std::uint32_t>(r + 72);
+  e.child = load_le<std::uint32_t>(r + 76);
   std::memcpy(e.class_id.data(), r + 80, 16);
-  e.state_bits = u32_at(r + 96);
-  e.creation_time = u64_at(r + 100);
-  e.modification_time = u64_at(r + 108);
-  e.start_sector = u32_at(r + 116);
+  e.state_bits = load_le<std::uint32_t>(r + 96);
+  e.creation_time = load_le<std::uint64_t>(r + 100);
+  e.modification_time = load_le<std::uint64_t>(r + 108);
+  e.start_sector = load_le<std::uint32_t>(r + 116);
   // Files with 512-byte sectors may hold anything in the upper half of the size.
-  e.size = u32_at(r + 120);
-  if (sector_size == 4096) e.size |= static_cast<std::uint64_t>(u32_at(r + 124)) << 32;
+  e.size = load_le<std::uint32_t>(r + 120);
+  if (sector_size == 4096) e.size |= static_cast<std::uint64_t>(load_le<std::uint32_t>(r + 124)) << 32;
   e.in_mini_stream = e.object_type == kObjectStream && e.size < cutoff;
   return e;
 }
@@ -128,18 +96,18 @@ CfbResult<void> CompoundFileParser::read_header() {
   if (std::memcmp(bytes.data(), kCompoundFileMagic, 8) != 0) return std::unexpected(Error{Error::InvalidMagic{}});
   const std::uint8_t* h = data();
   CompoundHeader& header = f_.header_;
-  header.sector_shift = u16_at(h + 30);
+  header.sector_shift = load_le<std::uint16_t>(h + 30);
   if (header.sector_shift < 1 || header.sector_shift > 30) {
     return std::unexpected(Error{Error::UnsupportedSectorShift{header.sector_shift}});
   }
   f_.sector_size_ = std::uint32_t{1} << header.sector_shift;
-  header.fat_sector_count = static_cast<std::int32_t>(u32_at(h + 44));
-  header.first_directory_sector = u32_at(h + 48);
-  header.mini_stream_cutoff = u32_at(h + 56);
-  header.first_mini_fat_sector = u32_at(h + 60);
-  header.first_difat_sector = u32_at(h + 68);
-  header.difat_sector_count = u32_at(h + 72);
-  for (std::size_t i = 0; i < kHeaderDifatSlots; ++i) header.difat[i] = u32_at(h + 76 + 4 * i);
+  header.fat_sector_count = static_cast<std::int32_t>(load_le<std::uint32_t>(h + 44));
+  header.first_directory_sector = load_le<std::uint32_t>(h + 48);
+  header.mini_stream_cutoff = load_le<std::uint32_t>(h + 56);
+  header.first_mini_fat_sector = load_le<std::uint32_t>(h + 60);
+  header.first_difat_sector = load_le<std::uint32_t>(h + 68);
+  header.difat_sector_count = load_le<std::uint32_t>(h + 72);
+  for (std::size_t i = 0; i < kHeaderDifatSlots; ++i) header.difat[i] = load_le<std::uint32_t>(h + 76 + 4 * i);
   return {};
 }
 
@@ -167,8 +135,8 @@ CfbResult<std::vector<std::uint32_t>> CompoundFileParser::fat_sector_list() {
       if (!sector) return std::unexpected(sector.error());
       const auto* p = reinterpret_cast<const std::uint8_t*>(sector->data());
       const std::uint64_t take = std::min<std::uint64_t>(k, wanted - list.size());
-      for (std::uint64_t i = 0; i < take; ++i) list.push_back(u32_at(p + 4 * i));
-      current = u32_at(p + 4 * static_cast<std::size_t>(k));
+      for (std::uint64_t i = 0; i < take; ++i) list.push_back(load_le<std::uint32_t>(p + 4 * i));
+      current = load_le<std::uint32_t>(p + 4 * static_cast<std::size_t>(k));
     }
   }
   return list;
@@ -180,16 +148,10 @@ CfbResult<void> CompoundFileParser::append_sector_values(std::uint32_t sector, s
   const std::uint64_t ss = f_.sector_size_;
   const std::uint64_t offset = (static_cast<std::uint64_t>(sector) + 1) * ss;
   const std::uint64_t available = std::min<std::uint64_t>(ss, f_.bytes_.size() - offset);
-  const std::uint8_t* p = data() + offset;
+  // The file may end inside its last sector; the missing bytes read as zero.
+  const std::string_view bytes(f_.bytes_.data() + offset, static_cast<std::size_t>(available));
   for (std::uint64_t i = 0; i < ss / 4 && table.size() < max_values; ++i) {
-    // The file may end inside its last sector; the missing bytes read as zero.
-    if (4 * i + 4 <= available) {
-      table.push_back(u32_at(p + 4 * i));
-    } else {
-      std::uint8_t padded[4] = {0, 0, 0, 0};
-      if (4 * i < available) std::memcpy(padded, p + 4 * i, static_cast<std::size_t>(available - 4 * i));
-      table.push_back(u32_at(padded));
-    }
+    table.push_back(read_le_zero_padded<std::uint32_t>(bytes, static_cast<std::size_t>(4 * i)));
   }
   return {};
 }
@@ -423,38 +385,6 @@ std::vector<std::string> CompoundFile::list_entries(bool streams, bool storages)
     if (!reached) continue;
     if ((streams && entry.object_type == kObjectStream) || (storages && entry.object_type == kObjectStorage)) {
       out.push_back(entry.path);
-    }
-  }
-  return out;
-}
-
-std::string fold_compound_path(std::string_view path) {
-  std::string out(path);
-  const bool ascii = std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
-    for (char& c : out) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-  }
-  out.clear();
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(path.data());
-  const auto length = static_cast<std::int32_t>(path.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    const std::int32_t start = i;
-    if (bytes[i] < 0x80) {
-      const char c = static_cast<char>(bytes[i++]);
-      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    const char32_t upper = c < 0 ? 0 : upper_if_single_bmp(static_cast<char32_t>(c));
-    if (c < 0 || upper == static_cast<char32_t>(c)) {
-      out.append(path.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    } else {
-      append_utf8(out, upper);
     }
   }
   return out;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/compound_file_error.hpp"
+#include "core/unicode_text.hpp"
 
 namespace norvex::core {
 
@@ -111,9 +112,5 @@ CfbResult<CompoundFile> open_compound_file(const std::filesystem::path& path);
 // The sectors of a chain through a table (FAT or mini FAT) from a start sector.
 CfbResult<std::vector<std::uint32_t>> follow_sector_chain(std::span<const std::uint32_t> table,
                                                           std::uint32_t start);
-
-// The case-insensitive form of a path used by the folded index: each character whose
-// uppercase is one BMP character becomes that character.
-std::string fold_compound_path(std::string_view path);
 
 }  // namespace norvex::core

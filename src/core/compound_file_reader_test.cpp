@@ -174,18 +174,6 @@ TEST(CompoundFileReader, PathsAndLookups) {
   EXPECT_EQ(file->list_entries(false, true), (std::vector<std::string>{"Doc", "Hollow"}));
 }
 
-TEST(CompoundFileReader, FoldedPaths) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  for (const Case& c : {Case{"FileHeader/x", "FILEHEADER/X"}, Case{"straße", "STRAßE"}, Case{"ǆ", "Ǆ"},
-                        Case{"\xF0\x90\x90\xA8", "\xF0\x90\x90\xA8"},  // uppercase beyond the BMP: kept
-                        Case{"ﬀ", "ﬀ"}, Case{"ÿ", "Ÿ"}, Case{"ı", "I"}}) {
-    EXPECT_EQ(fold_compound_path(c.in), c.out) << c.in;
-  }
-}
-
 TEST(CompoundFileReader, SkipsLinksThatLoopAndRefusesSharedEntries) {
   // A right link back to the entry itself and a child link back to an ancestor are skipped.
   RawFile loops = one_stream_file(10);

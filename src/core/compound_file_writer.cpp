@@ -1,8 +1,5 @@
 #include "core/compound_file_writer.hpp"
 
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +8,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/bytes.hpp"
 #include "core/compound_file_format.hpp"
 #include "core/unicode_text.hpp"
+#include "core/utf16.hpp"
 
 namespace norvex::core {
 
@@ -25,17 +24,6 @@ constexpr std::uint32_t kMiniCutoff = 4096;
 constexpr std::uint64_t kValuesPerSector = kSector / 4;
 
 std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
-
-void put_u16(char* p, std::uint16_t v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>(v >> 8);
-}
-void put_u32(char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void put_u64(char* p, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 
 std::string_view last_component(std::string_view path) {
   const auto slash = path.rfind('/');
@@ -57,22 +45,10 @@ struct Entry {
 // Writes the first 31 UTF-16 code units of a name (a longer name is cut there, even inside a
 // surrogate pair) and the name length.
 void put_name(char* record, std::string_view name) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
-  const auto length = static_cast<std::int32_t>(name.size());
-  std::int32_t i = 0;
-  std::size_t units = 0;
-  while (i < length && units < 31) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) c = 0xFFFD;
-    if (c > 0xFFFF) {
-      put_u16(record + 2 * units++, static_cast<std::uint16_t>(U16_LEAD(c)));
-      if (units < 31) put_u16(record + 2 * units++, static_cast<std::uint16_t>(U16_TRAIL(c)));
-    } else {
-      put_u16(record + 2 * units++, static_cast<std::uint16_t>(c));
-    }
-  }
-  put_u16(record + 64, static_cast<std::uint16_t>((units + 1) * 2));
+  const std::u16string units = utf8_to_utf16(name);
+  const std::size_t count = std::min<std::size_t>(units.size(), 31);
+  for (std::size_t i = 0; i < count; ++i) store_le<std::uint16_t>(record + 2 * i, units[i]);
+  store_le<std::uint16_t>(record + 64, static_cast<std::uint16_t>((count + 1) * 2));
 }
 
 void chain_run(std::vector<std::uint32_t>& table, std::uint64_t first, std::uint64_t count) {
@@ -258,53 +234,53 @@ CfbResult<std::string> CompoundFileTree::serialize() const {
   std::string out(static_cast<std::size_t>(kHeaderSize + total * kSector), '\0');
   char* h = out.data();
   std::memcpy(h, kCompoundFileMagic, 8);
-  put_u16(h + 24, 0x003E);
-  put_u16(h + 26, 3);
-  put_u16(h + 28, 0xFFFE);
-  put_u16(h + 30, 9);
-  put_u16(h + 32, 6);
-  put_u32(h + 44, static_cast<std::uint32_t>(f));
-  put_u32(h + 48, static_cast<std::uint32_t>(dir_first));
-  put_u32(h + 56, kMiniCutoff);
-  put_u32(h + 60, MF > 0 ? static_cast<std::uint32_t>(mini_fat_first) : kEndOfChain);
-  put_u32(h + 64, static_cast<std::uint32_t>(MF));
-  put_u32(h + 68, X > 0 ? static_cast<std::uint32_t>(f) : kEndOfChain);
-  put_u32(h + 72, static_cast<std::uint32_t>(X));
-  for (std::uint32_t i = 0; i < kHeaderDifatSlots; ++i) put_u32(h + 76 + 4 * i, i < f ? i : kFreeSector);
+  store_le<std::uint16_t>(h + 24, 0x003E);
+  store_le<std::uint16_t>(h + 26, 3);
+  store_le<std::uint16_t>(h + 28, 0xFFFE);
+  store_le<std::uint16_t>(h + 30, 9);
+  store_le<std::uint16_t>(h + 32, 6);
+  store_le<std::uint32_t>(h + 44, static_cast<std::uint32_t>(f));
+  store_le<std::uint32_t>(h + 48, static_cast<std::uint32_t>(dir_first));
+  store_le<std::uint32_t>(h + 56, kMiniCutoff);
+  store_le<std::uint32_t>(h + 60, MF > 0 ? static_cast<std::uint32_t>(mini_fat_first) : kEndOfChain);
+  store_le<std::uint32_t>(h + 64, static_cast<std::uint32_t>(MF));
+  store_le<std::uint32_t>(h + 68, X > 0 ? static_cast<std::uint32_t>(f) : kEndOfChain);
+  store_le<std::uint32_t>(h + 72, static_cast<std::uint32_t>(X));
+  for (std::uint32_t i = 0; i < kHeaderDifatSlots; ++i) store_le<std::uint32_t>(h + 76 + 4 * i, i < f ? i : kFreeSector);
 
   auto sector_at = [&](std::uint64_t s) { return out.data() + kHeaderSize + s * kSector; };
-  for (std::uint64_t i = 0; i < fat.size(); ++i) put_u32(sector_at(0) + 4 * i, fat[i]);
+  for (std::uint64_t i = 0; i < fat.size(); ++i) store_le<std::uint32_t>(sector_at(0) + 4 * i, fat[i]);
   for (std::uint64_t k = 0; k < X; ++k) {
     char* p = sector_at(f + k);
     for (std::uint64_t i = 0; i < kValuesPerSector - 1; ++i) {
       const std::uint64_t fat_sector = kHeaderDifatSlots + (kValuesPerSector - 1) * k + i;
-      put_u32(p + 4 * i, fat_sector < f ? static_cast<std::uint32_t>(fat_sector) : kFreeSector);
+      store_le<std::uint32_t>(p + 4 * i, fat_sector < f ? static_cast<std::uint32_t>(fat_sector) : kFreeSector);
     }
-    put_u32(p + 508, k + 1 < X ? static_cast<std::uint32_t>(f + k + 1) : kEndOfChain);
+    store_le<std::uint32_t>(p + 508, k + 1 < X ? static_cast<std::uint32_t>(f + k + 1) : kEndOfChain);
   }
 
   char* dir = sector_at(dir_first);
   for (std::uint64_t i = 0; i < D * (kSector / kDirEntrySize); ++i) {
     char* r = dir + i * kDirEntrySize;
     if (i >= entries.size()) {
-      put_u32(r + 68, kNoEntry);
-      put_u32(r + 72, kNoEntry);
-      put_u32(r + 76, kNoEntry);
+      store_le<std::uint32_t>(r + 68, kNoEntry);
+      store_le<std::uint32_t>(r + 72, kNoEntry);
+      store_le<std::uint32_t>(r + 76, kNoEntry);
       continue;
     }
     const Entry& e = entries[i];
     put_name(r, e.name);
     r[66] = static_cast<char>(e.object_type);
     r[67] = 1;
-    put_u32(r + 68, e.left);
-    put_u32(r + 72, e.right);
-    put_u32(r + 76, e.child);
+    store_le<std::uint32_t>(r + 68, e.left);
+    store_le<std::uint32_t>(r + 72, e.right);
+    store_le<std::uint32_t>(r + 76, e.child);
     if (i == 0) std::memcpy(r + 80, root_class_id.data(), 16);
-    put_u32(r + 116, e.start);
-    put_u64(r + 120, e.size);
+    store_le<std::uint32_t>(r + 116, e.start);
+    store_le<std::uint64_t>(r + 120, e.size);
   }
 
-  for (std::uint64_t i = 0; i < mini_fat.size(); ++i) put_u32(sector_at(mini_fat_first) + 4 * i, mini_fat[i]);
+  for (std::uint64_t i = 0; i < mini_fat.size(); ++i) store_le<std::uint32_t>(sector_at(mini_fat_first) + 4 * i, mini_fat[i]);
   for (const Entry& e : entries) {
     if (e.object_type != kObjectStream || e.bytes->empty()) continue;
     char* target = e.size < kMiniCutoff ? sector_at(mini_stream_first) + e.start * std::uint64_t{kMiniSectorSize}
@@ -312,14 +288,6 @@ CfbResult<std::string> CompoundFileTree::serialize() const {
     std::memcpy(target, e.bytes->data(), e.bytes->size());
   }
   return out;
-}
-
-platform::IoResult<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  auto file = platform::create_new_file(path);
-  if (!file) return std::unexpected(file.error());
-  if (auto r = file->write_all(bytes); !r) return r;
-  if (auto r = file->sync(); !r) return r;
-  return file->close();
 }
 
 }  // namespace norvex::core

@@ -35,10 +35,6 @@ struct CompoundFileTree {
 // with a NUL or longer than 31 UTF-16 code units.
 CfbResult<void> validate_compound_path(std::string_view path);
 
-// Creates a new file (never opening an existing one), writes all bytes and flushes them to
-// the disk. A file created before a later failure stays; removing it is the caller's task.
-platform::IoResult<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes);
-
 // The sibling order of directory entries: fewer characters first, then the full uppercase
 // forms byte by byte. True when a sorts before b.
 bool compare_entry_names(std::string_view a, std::string_view b);

@@ -224,15 +224,5 @@ TEST(CompoundFileWriter, ValidatePath) {
   EXPECT_EQ(std::get<CompoundFileError::InvalidPath>(both.error().kind).reason, std::string(kPathHasBackslash));
 }
 
-TEST(CompoundFileWriter, SyncedWriteNeverReplacesAFile) {
-  norvex::testing::ScopedTempDir dir;
-  const auto path = dir.path() / "out.bin";
-  ASSERT_TRUE(write_file_synced(path, "first").has_value());
-  auto again = write_file_synced(path, "second");
-  ASSERT_FALSE(again.has_value());
-  EXPECT_TRUE(again.error().is(platform::IoErrorKind::AlreadyExists));
-  EXPECT_EQ(platform::read_file(path).value(), "first");
-}
-
 }  // namespace
 }  // namespace norvex::core

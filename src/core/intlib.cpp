@@ -1,7 +1,5 @@
 #include "core/intlib.hpp"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -10,7 +8,10 @@
 
 #include <fmt/format.h>
 
+#include "core/bytes.hpp"
 #include "core/error_text.hpp"
+#include "core/inflate.hpp"
+#include "core/overloaded.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "platform/files.hpp"
@@ -23,14 +24,7 @@ namespace {
 
 constexpr std::string_view kCrossReferenceStream = "LibCrossRef.Txt";
 constexpr std::string_view kSourceFallbackName = "source.bin";
-constexpr std::size_t kInflateStep = 8192;
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 IntLibError metadata_error(std::string message) { return IntLibError{IntLibError::Metadata{std::move(message)}}; }
 
@@ -43,72 +37,42 @@ IntLibResult<std::string> inflate_payload(std::string_view data, std::string_vie
   if (data.empty() || static_cast<unsigned char>(data[0]) != 0x78) {
     return std::unexpected(stream_problem(stream_name, "has an invalid zlib payload"));
   }
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return std::unexpected(stream_problem(stream_name, "has an invalid zlib payload"));
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(std::min<std::size_t>(data.size(), UINT32_MAX));
-  std::string out;
-  std::optional<IntLibError> failure;
-  for (;;) {
-    const std::size_t before = out.size();
-    out.resize(before + kInflateStep);
-    z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-    z.avail_out = static_cast<uInt>(kInflateStep);
-    const uInt in_before = z.avail_in;
-    const int rc = inflate(&z, Z_NO_FLUSH);
-    out.resize(before + (kInflateStep - z.avail_out));
-    if (rc == Z_STREAM_END) break;
-    if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR) {
-      failure = stream_problem(stream_name, "has an invalid zlib payload");
+  auto inflated = inflate_zlib(data, max_inflated_bytes, TruncatedStream::Fail);
+  if (inflated) return std::move(*inflated);
+  switch (inflated.error().kind) {
+    case InflateFailure::Kind::Truncated:
+      return std::unexpected(stream_problem(stream_name, "has a truncated zlib payload"));
+    case InflateFailure::Kind::TooLarge:
+      return std::unexpected(
+          stream_problem(stream_name, fmt::format("inflates to more than {} bytes", max_inflated_bytes)));
+    case InflateFailure::Kind::Invalid:
       break;
-    }
-    if (out.size() > max_inflated_bytes) {
-      failure = stream_problem(stream_name, fmt::format("inflates to more than {} bytes", max_inflated_bytes));
-      break;
-    }
-    if (z.avail_in == in_before && out.size() == before) {
-      failure = stream_problem(stream_name, "has a truncated zlib payload");
-      break;
-    }
   }
-  inflateEnd(&z);
-  if (failure) return std::unexpected(std::move(*failure));
-  if (out.size() > max_inflated_bytes) {
-    return std::unexpected(stream_problem(stream_name, fmt::format("inflates to more than {} bytes", max_inflated_bytes)));
-  }
-  return out;
+  return std::unexpected(stream_problem(stream_name, "has an invalid zlib payload"));
 }
 
 // A reader of the cross-reference layout; every read past the end fails alike.
 class CrossReferenceCursor {
  public:
-  explicit CrossReferenceCursor(std::string_view data) : data_(data) {}
+  explicit CrossReferenceCursor(std::string_view data) : bytes_(data) {}
 
-  std::optional<std::uint32_t> u32() {
-    if (data_.size() - pos_ < 4) return std::nullopt;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(data_.data() + pos_);
-    pos_ += 4;
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  }
+  std::optional<std::uint32_t> u32() { return bytes_.u32(); }
 
   // A u32 byte count n, then n bytes: a length byte L and min(L, n - 1) bytes of text.
   std::optional<std::string> text() {
-    const auto n = u32();
+    const auto n = bytes_.u32();
     if (!n) return std::nullopt;
     if (*n == 0) return std::string();
-    if (data_.size() - pos_ < *n) return std::nullopt;
-    const std::string_view field = data_.substr(pos_, *n);
-    pos_ += *n;
-    const std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(field[0]), field.size() - 1);
-    return decode_windows_1252(field.substr(1, length));
+    const auto field = bytes_.take(*n);
+    if (!field) return std::nullopt;
+    const std::size_t length = std::min<std::size_t>(static_cast<unsigned char>((*field)[0]), field->size() - 1);
+    return decode_windows_1252(field->substr(1, length));
   }
 
-  std::size_t remaining() const { return data_.size() - pos_; }
+  std::size_t remaining() const { return bytes_.remaining(); }
 
  private:
-  std::string_view data_;
-  std::size_t pos_ = 0;
+  ByteReader bytes_;
 };
 
 std::optional<std::vector<IntLibComponent>> parse_cross_reference(std::string_view payload) {

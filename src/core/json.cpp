@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/json_writer.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::core {
@@ -346,49 +347,6 @@ class Parser {
   std::size_t pos_ = 0;
 };
 
-// Compact when `depth` is negative; otherwise pretty, two spaces per level, `depth` levels in.
-void write_value(std::string& out, const JsonValue& v, int depth) {
-  const bool pretty = depth >= 0;
-  auto line_break = [&](int level) {
-    if (!pretty) return;
-    out.push_back('\n');
-    out.append(static_cast<std::size_t>(2 * level), ' ');
-  };
-  if (v.is_null()) {
-    out += "null";
-  } else if (v.is_bool()) {
-    out += v.as_bool() ? "true" : "false";
-  } else if (v.is_number()) {
-    out += v.number_text();
-  } else if (v.is_string()) {
-    append_json_string(out, v.as_string());
-  } else if (v.is_array()) {
-    out.push_back('[');
-    bool first = true;
-    for (const auto& item : v.as_array()) {
-      if (!first) out.push_back(',');
-      first = false;
-      line_break(depth + 1);
-      write_value(out, item, pretty ? depth + 1 : -1);
-    }
-    if (!first) line_break(depth);
-    out.push_back(']');
-  } else {
-    out.push_back('{');
-    bool first = true;
-    for (const auto& [k, item] : v.as_object()) {
-      if (!first) out.push_back(',');
-      first = false;
-      line_break(depth + 1);
-      append_json_string(out, k);
-      out += pretty ? ": " : ":";
-      write_value(out, item, pretty ? depth + 1 : -1);
-    }
-    if (!first) line_break(depth);
-    out.push_back('}');
-  }
-}
-
 }  // namespace
 
 std::expected<JsonValue, JsonSyntaxError> parse_json_strict(std::string_view text, const JsonReadOptions& options) {
@@ -396,37 +354,21 @@ std::expected<JsonValue, JsonSyntaxError> parse_json_strict(std::string_view tex
 }
 
 void append_json_string(std::string& out, std::string_view utf8) {
-  out.push_back('"');
-  for (char ch : utf8) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          out += fmt::format("\\u{:04x}", c);
-        } else {
-          out.push_back(ch);
-        }
-    }
-  }
-  out.push_back('"');
+  JsonStringSink sink(out);
+  write_json_string(sink, utf8);
 }
 
 std::string write_json_compact(const JsonValue& value) {
   std::string out;
-  write_value(out, value, -1);
+  JsonStringSink sink(out);
+  write_json_value(sink, value, JsonLayout::Compact);
   return out;
 }
 
 std::string write_json_pretty(const JsonValue& value) {
   std::string out;
-  write_value(out, value, 0);
+  JsonStringSink sink(out);
+  write_json_value(sink, value, JsonLayout::Pretty);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 
@@ -13,13 +14,6 @@ namespace {
 bool starts_with_twin_prefix(std::string_view s) { return s.size() >= kUtf8Prefix.size() && s.starts_with(kUtf8Prefix); }
 
 bool is_placeholder_key(std::string_view key) { return key.find(kPlaceholderKey) != std::string_view::npos; }
-
-void put_u32(std::string& out, std::uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-  out.push_back(static_cast<char>((v >> 16) & 0xFF));
-  out.push_back(static_cast<char>((v >> 24) & 0xFF));
-}
 
 bool has_escape_bytes(std::string_view bytes) {
   return std::memchr(bytes.data(), 0x8E, bytes.size()) != nullptr || std::memchr(bytes.data(), 0xA6, bytes.size()) != nullptr;
@@ -248,7 +242,7 @@ std::string write_text_record(std::span<const RecordEntry> entries) {
 
 void append_text_record(std::string& out, std::span<const RecordEntry> entries) {
   const std::uint64_t length = text_record_payload_length(entries);
-  put_u32(out, length > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length));
+  append_le<std::uint32_t>(out, length > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length));
   for (const RecordEntry& e : entries) {
     out.push_back('|');
     out += e.key;
@@ -267,7 +261,7 @@ std::string encode_record(const StreamRecord& record) {
   const auto& binary = std::get<StreamRecord::Binary>(record.content);
   std::string out;
   out.reserve(4 + binary.bytes.size());
-  put_u32(out, binary.header);
+  append_le<std::uint32_t>(out, binary.header);
   out += binary.bytes;
   return out;
 }
@@ -275,7 +269,7 @@ std::string encode_record(const StreamRecord& record) {
 std::string write_line_record(std::string& line_buffer, std::uint32_t header, std::size_t declared_length,
                               std::string_view present) {
   if (line_buffer.size() < 4) line_buffer.resize(4, '\0');
-  for (int i = 0; i < 4; ++i) line_buffer[i] = static_cast<char>((header >> (8 * i)) & 0xFF);
+  store_le(line_buffer.data(), header);
   if (line_buffer.size() < declared_length + 1) line_buffer.assign(declared_length + 1, '\0');
   const std::size_t copied = std::min(present.size(), declared_length);
   std::memcpy(line_buffer.data(), present.data(), copied);

@@ -9,6 +9,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -201,6 +202,38 @@ std::size_t count_characters(std::string_view utf8, bool pairs_count_twice) {
 std::size_t scalar_count(std::string_view utf8) { return count_characters(utf8, false); }
 
 std::size_t utf16_length(std::string_view utf8) { return count_characters(utf8, true); }
+
+std::string fold_compound_path(std::string_view path) {
+  std::string out(path);
+  const bool ascii = std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+  }
+  out.clear();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(path.data());
+  const auto length = static_cast<std::int32_t>(path.size());
+  std::int32_t i = 0;
+  while (i < length) {
+    const std::int32_t start = i;
+    if (bytes[i] < 0x80) {
+      const char c = static_cast<char>(bytes[i++]);
+      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    const char32_t upper = c < 0 ? 0 : upper_if_single_bmp(static_cast<char32_t>(c));
+    if (c < 0 || upper == static_cast<char32_t>(c)) {
+      out.append(path.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    } else {
+      append_utf8(out, upper);
+    }
+  }
+  return out;
+}
 
 bool eq_ignore_case(std::string_view a, std::string_view b) {
   std::size_t i = 0;

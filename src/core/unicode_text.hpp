@@ -48,6 +48,12 @@ std::string case_fold_common(std::string_view text);
 // The uppercase of one character when its full uppercase mapping is a single character of
 // the Basic Multilingual Plane; otherwise the character itself.
 char32_t upper_if_single_bmp(char32_t c);
+// The folding under which compound-file entry paths match, and with them every stream and
+// storage path of a library: each character whose full uppercase mapping is one character of
+// the Basic Multilingual Plane becomes that character; every other character (ß, characters
+// beyond the BMP, '/') stays. "ıcon" and "ſym" match "ICON" and "SYM"; "İcon" and the Kelvin
+// sign's "Key" match nothing but themselves.
+std::string fold_compound_path(std::string_view path);
 // Character-by-character comparison after simple lower-casing of each character.
 bool eq_ignore_case(std::string_view a, std::string_view b);
 

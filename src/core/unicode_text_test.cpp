@@ -34,5 +34,27 @@ TEST(UnicodeText, CountsTrimsAndRepairs) {
   EXPECT_EQ(utf8_lossy("Grüße"), "Grüße");
 }
 
+TEST(UnicodeText, CompoundPathFolding) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : {Case{"FileHeader/x", "FILEHEADER/X"}, Case{"straße", "STRAßE"}, Case{"ǆ", "Ǆ"},
+                        Case{"\xF0\x90\x90\xA8", "\xF0\x90\x90\xA8"},  // uppercase beyond the BMP: kept
+                        Case{"ﬀ", "ﬀ"}, Case{"ÿ", "Ÿ"}, Case{"ı", "I"}}) {
+    EXPECT_EQ(fold_compound_path(c.in), c.out) << c.in;
+  }
+  // Paths match under this folding only: simple lower-casing would pair the other way round.
+  struct Pair {
+    const char* a;
+    const char* b;
+    bool match;
+  };
+  for (const Pair& p : {Pair{"\xC4\xB1" "con", "Icon", true}, Pair{"\xC5\xBF" "ym", "Sym", true},
+                        Pair{"\xC4\xB0" "con", "icon", false}, Pair{"\xE2\x84\xAA" "ey", "key", false}}) {
+    EXPECT_EQ(fold_compound_path(p.a) == fold_compound_path(p.b), p.match) << p.a << " " << p.b;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::core

@@ -54,4 +54,10 @@ std::u16string utf16le_bytes_to_units(std::string_view bytes) {
 
 std::string utf16le_bytes_to_utf8(std::string_view bytes) { return utf16_to_utf8(utf16le_bytes_to_units(bytes)); }
 
+std::string utf16le_bytes_to_utf8_marking_odd_byte(std::string_view bytes) {
+  std::string out = utf16le_bytes_to_utf8(bytes);
+  if (bytes.size() % 2 != 0) append_utf8(out, 0xFFFD);
+  return out;
+}
+
 }  // namespace norvex::core

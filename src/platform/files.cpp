@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/process.hpp"
+#include "platform/staged_file.hpp"
 
 namespace norvex::platform {
 
@@ -281,25 +282,21 @@ IoResult<void> write_file_replacing(const fs::path& path, std::string_view bytes
   static std::atomic<std::uint64_t> counter{0};
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  for (int attempt = 0; attempt < 128; ++attempt) {
-    fs::path temp = dir / (".norvex-write-" + std::to_string(process_id()) + "-" +
-                           std::to_string(counter.fetch_add(1)) + ".tmp");
-    auto file = create_new_file(temp);
-    if (!file) {
-      if (file.error().is(IoErrorKind::AlreadyExists)) continue;
-      return std::unexpected(file.error());
+  auto next_name = [] {
+    return ".norvex-write-" + std::to_string(process_id()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+  };
+  auto staged = write_staged_file(dir, {bytes}, next_name, 128);
+  if (!staged) {
+    if (staged.error().step == StagingFailure::Step::Exhausted) {
+      return std::unexpected(IoError::simple(IoErrorKind::AlreadyExists, "no free temporary name"));
     }
-    IoResult<void> written = file->write_all(bytes);
-    if (written) written = file->sync();
-    if (written) written = file->close();
-    if (written) written = rename_replace(temp, path);
-    if (!written) {
-      (void)remove_file(temp);
-      return written;
-    }
-    return {};
+    return std::unexpected(staged.error().error);
   }
-  return std::unexpected(IoError::simple(IoErrorKind::AlreadyExists, "no free temporary name"));
+  if (auto renamed = rename_replace(*staged, path); !renamed) {
+    (void)remove_file(*staged);
+    return renamed;
+  }
+  return {};
 }
 
 }  // namespace norvex::platform

@@ -1,4 +1,5 @@
 #include "platform/files.hpp"
+#include "platform/staged_file.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -52,6 +53,29 @@ TEST_F(FilesTest, WriteReplacingLeavesOnlyTheFinishedFile) {
   auto missing = write_file_replacing(dir_ / "no" / "out.bin", "x");
   ASSERT_FALSE(missing.has_value());
   EXPECT_TRUE(missing.error().is(IoErrorKind::NotFound));
+}
+
+TEST_F(FilesTest, StagedFileSkipsTakenNamesAndNeverOpensAnExistingEntry) {
+  std::ofstream(dir_ / "t0") << "keep";
+  fs::create_symlink(dir_ / "nowhere", dir_ / "t1");
+  int counter = 0;
+  auto next_name = [&] { return "t" + std::to_string(counter++); };
+  auto staged = write_staged_file(dir_, {"ab", "", "c"}, next_name, 3);
+  ASSERT_TRUE(staged.has_value());
+  EXPECT_EQ(*staged, dir_ / "t2");
+  EXPECT_EQ(read_file(*staged).value(), "abc");
+  EXPECT_EQ(read_file(dir_ / "t0").value(), "keep");
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+
+  counter = 0;
+  auto exhausted = write_staged_file(dir_, {"x"}, next_name, 3);
+  ASSERT_FALSE(exhausted.has_value());
+  EXPECT_EQ(exhausted.error().step, StagingFailure::Step::Exhausted);
+  auto missing = write_staged_file(dir_ / "no", {"x"}, next_name, 3);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().step, StagingFailure::Step::Create);
+  EXPECT_TRUE(missing.error().error.is(IoErrorKind::NotFound));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
 }
 
 TEST_F(FilesTest, ReadingADirectoryOrMissingFileIsAnError) {

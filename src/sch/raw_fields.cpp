@@ -14,7 +14,37 @@ char ascii_lower_char(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<cha
 
 bool has_exact_twin_prefix(std::string_view key) { return key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix); }
 
+bool any_twin_marker(const RawFields& fields) {
+  for (const auto& [key, value] : fields.fields()) {
+    if (contains_twin_marker(key) || contains_twin_marker(value)) return true;
+  }
+  return false;
+}
+
+bool any_untrimmed_value(const RawFields& fields) {
+  for (const auto& [key, value] : fields.fields()) {
+    if (core::has_surrounding_white_space(value)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool contains_twin_marker(std::string_view text) { return text.find(kTwinPrefix) != std::string_view::npos; }
+
+std::optional<std::string_view> get_text_preferring_utf8(const RawFields& fields, std::string_view key) {
+  std::string twin(kTwinPrefix);
+  twin += key;
+  if (auto value = fields.get(twin)) return value;
+  return fields.get(key);
+}
+
+RawFields trim_field_values(RawFields fields) {
+  if (!any_untrimmed_value(fields) || any_twin_marker(fields)) return fields;
+  RawFields out;
+  for (const auto& [key, value] : fields.fields()) out.set(std::string(key), std::string(core::trim_unicode_white_space(value)));
+  return out;
+}
 
 std::string canonical_field_key(std::string_view key) {
   if (has_exact_twin_prefix(key)) return std::string(kTwinPrefix) + core::ascii_lower(key.substr(kTwinPrefix.size()));

@@ -105,4 +105,14 @@ class RawFields {
 // The key as given, the key as given again, the key in ASCII upper case.
 std::array<std::string, 3> key_lookup_spellings(std::string_view key);
 
+// The field map with every value trimmed of white space at both ends; unchanged (stored bytes
+// kept) when nothing needs trimming or when any key or value contains "%UTF8%".
+RawFields trim_field_values(RawFields fields);
+
+// The value under "%UTF8%" + key when that field exists, else under the key.
+std::optional<std::string_view> get_text_preferring_utf8(const RawFields& fields, std::string_view key);
+
+// Whether the text holds the "%UTF8%" marker of a twin field anywhere.
+bool contains_twin_marker(std::string_view text);
+
 }  // namespace norvex::sch

@@ -2,12 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <unordered_map>
 
+#include "core/bytes.hpp"
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/record_common.hpp"
@@ -16,15 +15,7 @@ namespace norvex::sch {
 
 namespace {
 
-std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
-  return v;
-}
-
-void put_u32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+std::uint32_t read_u32(std::string_view bytes, std::size_t at) { return core::load_le<std::uint32_t>(bytes.data() + at); }
 
 // The fields of a text payload (the NUL already dropped).
 FieldList decode_payload(std::string_view payload) {
@@ -34,21 +25,6 @@ FieldList decode_payload(std::string_view payload) {
 
 std::string_view without_last_byte(std::string_view payload) {
   return payload.empty() ? payload : payload.substr(0, payload.size() - 1);
-}
-
-// The payload length of the record at `p`: the low 24 bits of the header, or the whole header for
-// an embedded file whose length has run into the mode byte.
-std::uint64_t payload_length(std::string_view s, std::size_t p, std::uint32_t header) {
-  const std::size_t body = p + 4;
-  if ((header >> 24) == 1 && s.size() >= body + 2 && static_cast<std::uint8_t>(s[body]) == 0xD0) {
-    const std::size_t name_length = static_cast<std::uint8_t>(s[body + 1]);
-    const std::size_t size_at = body + 2 + name_length;
-    if (s.size() >= size_at + 4) {
-      const std::uint32_t size = read_u32(s, size_at);
-      if (static_cast<std::uint32_t>(size + name_length + 6) == header) return header;
-    }
-  }
-  return header & 0xFFFFFF;
 }
 
 SchError record_bytes_error(std::uint64_t actual, std::size_t index) {
@@ -89,8 +65,8 @@ std::string line_buffer_before(std::string_view s, std::size_t end) {
   std::size_t p = 0;
   while (p < end) {
     const std::uint32_t header = read_u32(s, p);
-    const std::uint64_t length = payload_length(s, p, header);
-    for (int i = 0; i < 4; ++i) buffer[static_cast<std::size_t>(i)] = static_cast<char>((header >> (8 * i)) & 0xFF);
+    const std::uint64_t length = frame_payload_length(s, p, header);
+    core::store_le(buffer.data(), header);
     if (buffer.size() < length + 1) buffer.assign(static_cast<std::size_t>(length) + 1, '\0');
     std::memcpy(buffer.data(), s.data() + p + 4, static_cast<std::size_t>(length));
     buffer[static_cast<std::size_t>(length)] = '\0';
@@ -106,7 +82,7 @@ std::size_t count_frames(std::string_view s) {
   while (p < s.size()) {
     ++count;
     if (s.size() - p < 4) break;
-    const std::uint64_t length = payload_length(s, p, read_u32(s, p));
+    const std::uint64_t length = frame_payload_length(s, p, read_u32(s, p));
     if (length > s.size() - p - 4) break;
     p = static_cast<std::size_t>(p + 4 + length);
   }
@@ -115,7 +91,32 @@ std::size_t count_frames(std::string_view s) {
 
 }  // namespace
 
-std::vector<RawRecord> parse_raw_record(std::string_view input) {
+std::uint64_t frame_payload_length(std::string_view s, std::size_t p, std::uint32_t header) {
+  const std::size_t body = p + 4;
+  if ((header >> 24) == 1 && s.size() >= body + 2 && static_cast<std::uint8_t>(s[body]) == kEmbeddedFileMarker) {
+    const std::size_t name_length = static_cast<std::uint8_t>(s[body + 1]);
+    const std::size_t size_at = body + 2 + name_length;
+    if (s.size() >= size_at + 4) {
+      // The sum wraps as the 32-bit header it is compared with.
+      const std::uint32_t size = read_u32(s, size_at);
+      if (static_cast<std::uint32_t>(size + name_length + 6) == header) return header;
+    }
+  }
+  return header & kMaxRecordPayload;
+}
+
+std::optional<std::size_t> offset_after_frames(std::string_view s, std::uint64_t count) {
+  std::size_t p = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (s.size() - p < 4) return std::nullopt;
+    const std::uint64_t length = frame_payload_length(s, p, read_u32(s, p));
+    if (length > s.size() - p - 4) return std::nullopt;
+    p = static_cast<std::size_t>(p + 4 + length);
+  }
+  return p;
+}
+
+std::vector<RawRecord> parse_raw_record_stream(std::string_view input) {
   std::vector<RawRecord> records;
   if (input.empty()) return records;
   auto shared = std::make_shared<const std::string>(input);
@@ -129,7 +130,7 @@ std::vector<RawRecord> parse_raw_record(std::string_view input) {
     }
     const std::uint32_t header = read_u32(s, p);
     const std::uint8_t mode = static_cast<std::uint8_t>(header >> 24);
-    const std::uint64_t length = payload_length(s, p, header);
+    const std::uint64_t length = frame_payload_length(s, p, header);
     const std::size_t body = p + 4;
     const bool truncated = length > s.size() - body;
     const std::string_view present = s.substr(body, truncated ? s.size() - body : length);
@@ -179,7 +180,7 @@ SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std
       return std::unexpected(SchError{SchError::MalformedRecord{"output", index, 0, "binary instruction mode byte must be nonzero"}});
     }
     if (binary->bytes.size() > kMaxRecordPayload) return std::unexpected(record_bytes_error(binary->bytes.size(), index));
-    put_u32(out, (std::uint32_t{binary->mode} << 24) | static_cast<std::uint32_t>(binary->bytes.size()));
+    core::append_le<std::uint32_t>(out, (std::uint32_t{binary->mode} << 24) | static_cast<std::uint32_t>(binary->bytes.size()));
     out += binary->bytes;
     return {};
   }
@@ -219,14 +220,6 @@ SchResult<std::string> encode_raw_record_stream(const std::vector<RawRecord>& re
   return out;
 }
 
-std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
-  const auto v = parse_trimmed_i64(text);
-  if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(*v);
-}
-
 SchResult<std::uint8_t> parse_record_number(std::optional<std::string_view> value, std::string_view stream,
                                             std::uint64_t record_index) {
   if (!value) return std::uint8_t{0};
@@ -242,29 +235,6 @@ SchResult<void> check_header_value(const RawFields& fields, std::string_view exp
   const std::string_view found = fields.get("HEADER").value_or(std::string_view());
   if (core::eq_ignore_case(found, expected)) return {};
   return std::unexpected(SchError{SchError::UnsupportedVersion{std::string(document_kind), std::string(found)}});
-}
-
-SchResult<std::pair<double, double>> check_finite_coordinate(double x_mils, double y_mils) {
-  if (!std::isfinite(x_mils)) {
-    return std::unexpected(invalid_value_error("construct-schematic-coordinate", "x_mils", "coordinate must be finite"));
-  }
-  if (!std::isfinite(y_mils)) {
-    return std::unexpected(invalid_value_error("construct-schematic-coordinate", "y_mils", "coordinate must be finite"));
-  }
-  return std::pair{x_mils, y_mils};
-}
-
-std::vector<std::pair<std::string, std::string>> pair_storage_names(
-    const std::vector<std::string>& symbol_names, const std::map<std::string, std::string>& storage_to_symbol) {
-  std::unordered_map<std::string, const std::string*> by_symbol;
-  for (const auto& [storage, symbol] : storage_to_symbol) by_symbol.emplace(core::to_lower_full(symbol), &storage);
-  std::vector<std::pair<std::string, std::string>> pairs;
-  pairs.reserve(symbol_names.size());
-  for (const std::string& name : symbol_names) {
-    const auto it = by_symbol.find(core::to_lower_full(name));
-    pairs.emplace_back(name, it == by_symbol.end() ? name : *it->second);
-  }
-  return pairs;
 }
 
 }  // namespace norvex::sch

@@ -1,12 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -19,6 +17,15 @@ namespace norvex::sch {
 // (1 binary, anything else text) and the payload. A text payload ends in a NUL.
 
 inline constexpr std::uint32_t kMaxRecordPayload = 0xFFFFFF;
+// The first payload byte of an embedded file's frame.
+inline constexpr std::uint8_t kEmbeddedFileMarker = 0xD0;
+
+// The payload length of the frame at `pos` whose header word is `header`: its low 24 bits, or
+// the whole word for an embedded file (mode byte 1, then the marker, a name of n bytes and a
+// u32 size) whose size plus n + 6 has run into the mode byte.
+std::uint64_t frame_payload_length(std::string_view stream, std::size_t pos, std::uint32_t header);
+// The offset just after the first `count` complete frames; none when the stream ends first.
+std::optional<std::size_t> offset_after_frames(std::string_view stream, std::uint64_t count);
 
 struct BinaryRecord {
   std::string bytes;
@@ -38,7 +45,7 @@ using RawRecord = std::variant<RawFields, BinaryRecord>;
 
 // Cuts a stream into its records; never fails. The stream is copied once and shared by its
 // text records.
-std::vector<RawRecord> parse_raw_record(std::string_view stream);
+std::vector<RawRecord> parse_raw_record_stream(std::string_view stream);
 // The framed bytes of one record; an unchanged text record gives the very bytes it was read from.
 SchResult<std::string> encode_raw_record(const RawRecord& record, std::size_t index);
 SchResult<std::string> encode_raw_record_stream(const std::vector<RawRecord>& records);
@@ -49,11 +56,5 @@ SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std
 SchResult<std::uint8_t> parse_record_number(std::optional<std::string_view> value, std::string_view stream,
                                             std::uint64_t record_index);
 SchResult<void> check_header_value(const RawFields& fields, std::string_view expected, std::string_view document_kind);
-std::optional<std::int32_t> parse_trimmed_i32(std::string_view text);
-SchResult<std::pair<double, double>> check_finite_coordinate(double x_mils, double y_mils);
-// Pairs each symbol name with the storage whose symbol name matches it after Unicode
-// lower-casing, or with itself.
-std::vector<std::pair<std::string, std::string>> pair_storage_names(
-    const std::vector<std::string>& symbol_names, const std::map<std::string, std::string>& storage_to_symbol);
 
 }  // namespace norvex::sch

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/record_dispatch.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace norvex::sch;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  auto records = parse_raw_record(bytes);
+  auto records = parse_raw_record_stream(bytes);
   (void)encode_raw_record_stream(records);
   for (std::size_t i = 0; i < records.size(); ++i) {
     auto* fields = std::get_if<RawFields>(&records[i]);

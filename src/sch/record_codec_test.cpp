@@ -4,23 +4,18 @@
 
 #include <string>
 
+#include "sch/record_common.hpp"
+#include "sch/stream_frame_test_support.hpp"
+
 namespace norvex::sch {
 namespace {
 
 using namespace std::string_literals;
 
-// A text record frame around the payload (the NUL added).
-std::string text_record(std::string_view payload) {
-  std::string out(4, '\0');
-  const std::size_t n = payload.size() + 1;
-  for (int i = 0; i < 3; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
-  out += payload;
-  out.push_back('\0');
-  return out;
-}
+using testing::text_record;
 
 std::string reencode(std::string_view stream) {
-  auto out = encode_raw_record_stream(parse_raw_record(stream));
+  auto out = encode_raw_record_stream(parse_raw_record_stream(stream));
   EXPECT_TRUE(out.has_value());
   return out.value_or("");
 }
@@ -38,12 +33,12 @@ TEST(RecordCodec, UnchangedStreamsWriteBackByteForByte) {
       "\x05\x00\x00\x00|A=1\x00\x07\x00"s,                                 // stray bytes
       "\x08\x00\x00\x01" "AB"s,                                           // truncated binary
   };
-  for (const std::string& stream : cases) EXPECT_EQ(reencode(stream), stream) << testing::PrintToString(stream);
+  for (const std::string& stream : cases) EXPECT_EQ(reencode(stream), stream) << ::testing::PrintToString(stream);
 }
 
 TEST(RecordCodec, ReadsRecordsAndSources) {
   const std::string stream = "\x05\x00\x00\x00|A=1\x00\x03\x00\x00\x01" "ABC\x01\x02"s;
-  auto records = parse_raw_record(stream);
+  auto records = parse_raw_record_stream(stream);
   ASSERT_EQ(records.size(), 3u);
   const auto& text = std::get<RawFields>(records[0]);
   EXPECT_EQ(text.fields(), (FieldList{{"A", "1"}}));
@@ -56,7 +51,7 @@ TEST(RecordCodec, ReadsRecordsAndSources) {
 }
 
 TEST(RecordCodec, ChangedRecordsAreEncodedAnew) {
-  auto records = parse_raw_record("\x06\x00\x00\x00|a=1|\x00"s);
+  auto records = parse_raw_record_stream("\x06\x00\x00\x00|a=1|\x00"s);
   std::get<RawFields>(records[0]).set("A", "2");
   EXPECT_EQ(encode_raw_record(records[0], 0).value(), "\x05\x00\x00\x00|a=2\x00"s);
 }
@@ -78,7 +73,7 @@ TEST(RecordCodec, StoredBytesAreReusedOnlyWhileTheFieldsMatchThem) {
       {"field removed", [](RawFields& f) { f.remove("a"); }, "\x01\x00\x00\x00\x00"s},
   };
   for (const Case& c : cases) {
-    auto records = parse_raw_record(stored);
+    auto records = parse_raw_record_stream(stored);
     auto& fields = std::get<RawFields>(records[0]);
     c.edit(fields);
     EXPECT_EQ(encode_raw_record(records[0], 0).value(), c.expected) << c.what;
@@ -86,13 +81,13 @@ TEST(RecordCodec, StoredBytesAreReusedOnlyWhileTheFieldsMatchThem) {
     EXPECT_EQ(encode_raw_record(RawRecord(RawFields(fields)), 0).value(), c.expected) << c.what;
   }
   // Duplicate keys are merged on reading, so the stored bytes no longer describe the record.
-  auto merged = parse_raw_record(text_record("|A=1|a=2"));
+  auto merged = parse_raw_record_stream(text_record("|A=1|a=2"));
   EXPECT_EQ(encode_raw_record(merged[0], 0).value(), text_record("|A=1"));
 }
 
 TEST(RecordCodec, TruncatedTextRecordIsReadFromTheLine) {
   // 10 bytes declared, 4 present: the rest of the line is the reader's zeroed buffer.
-  auto records = parse_raw_record("\x0A\x00\x00\x00|A=1"s);
+  auto records = parse_raw_record_stream("\x0A\x00\x00\x00|A=1"s);
   ASSERT_EQ(records.size(), 1u);
   auto& fields = std::get<RawFields>(records[0]);
   EXPECT_EQ(fields.get("A"), "1\0\0\0\0\0"s);
@@ -104,7 +99,7 @@ TEST(RecordCodec, TruncatedBinaryRecordReadsThroughTheLineBuffer) {
   // The earlier line is "|A=1234" and its NUL; 3 of 8 bytes present, then the mode byte of the
   // header, then bytes 4 to 7 of the earlier line.
   const std::string stream = text_record("|A=1234") + "\x08\x00\x00\x01xyz"s;
-  auto records = parse_raw_record(stream);
+  auto records = parse_raw_record_stream(stream);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(std::get<BinaryRecord>(records[1]).bytes, "xyz\x01" "234\0"s);
   EXPECT_EQ(encode_raw_record_stream(records).value(), stream);
@@ -119,7 +114,7 @@ TEST(RecordCodec, EmbeddedFileFrameLengthRunsIntoTheModeByte) {
   for (int i = 0; i < 4; ++i) payload.push_back(static_cast<char>((size >> (8 * i)) & 0xFF));
   payload.resize(0x01000000, 'x');
   const std::string stream = "\x00\x00\x00\x01"s + payload;
-  auto records = parse_raw_record(stream);
+  auto records = parse_raw_record_stream(stream);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(std::get<BinaryRecord>(records[0]).bytes.size(), 0x01000000u);
   // Such a record cannot be written back: it does not fit a frame.
@@ -153,16 +148,11 @@ TEST(RecordCodec, RecordNumbersAndIntegers) {
   EXPECT_EQ(parse_trimmed_i32("2147483648"), std::nullopt);
 }
 
-TEST(RecordCodec, HeaderCoordinatesAndStorageNames) {
+TEST(RecordCodec, HeaderValue) {
   const RawFields header = RawFields::from_pairs({{"HEADER", "Sheet v5"}});
   EXPECT_TRUE(check_header_value(header, "SHEET V5", "SchDoc").has_value());
   EXPECT_EQ(check_header_value(header, "Other", "SchDoc").error().structured(),
             R"(UnsupportedVersion { document_kind: "SchDoc", version: "Sheet v5" })");
-  EXPECT_TRUE(check_finite_coordinate(1.0, 2.0).has_value());
-  EXPECT_EQ(check_finite_coordinate(1.0, 1.0 / 0.0).error().structured(),
-            R"(InvalidValue { operation: "construct-schematic-coordinate", field: "y_mils", reason: "coordinate must be finite" })");
-  const auto pairs = pair_storage_names({"Res\xC3\x84", "Cap"}, {{"RES_A", "res\xC3\xA4"}});
-  EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"Res\xC3\x84", "RES_A"}, {"Cap", "Cap"}}));
 }
 
 }  // namespace

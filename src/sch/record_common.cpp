@@ -69,6 +69,14 @@ std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
   return -acc;
 }
 
+std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
+  const auto v = parse_trimmed_i64(text);
+  if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(*v);
+}
+
 SchResult<std::int64_t> parse_integer_field(std::string_view text, std::string_view field) {
   if (auto v = parse_trimmed_i64(text)) return *v;
   return std::unexpected(invalid_value_error("parse-record-metadata", field, "expected a signed integer"));

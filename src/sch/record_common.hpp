@@ -76,6 +76,8 @@ RecordCommon new_authored_record_common(std::uint64_t& state);
 
 // Integer texts: ASCII white space around, trailing NULs, an optional sign, decimal digits.
 std::optional<std::int64_t> parse_trimmed_i64(std::string_view text);
+// The same within the signed 32-bit range; none outside it.
+std::optional<std::int32_t> parse_trimmed_i32(std::string_view text);
 SchResult<std::int64_t> parse_integer_field(std::string_view text, std::string_view field);
 SchResult<void> check_field_range(std::string_view field, std::int64_t value, std::int64_t min, std::int64_t max);
 

@@ -76,15 +76,19 @@ std::optional<double> parse_decimal_text(std::string_view text, bool allow_expon
 }
 
 std::string sanitize_storage_name(std::string_view reference) {
+  // Lengths are counted in UTF-16 units, the unit of the compound file's 31-unit name limit, so
+  // that a sanitised name is always one the file can hold: a character beyond the BMP counts
+  // twice, and the cut never splits it.
   std::string out;
   out.reserve(reference.size());
-  std::size_t characters = 0;
+  std::size_t units = 0;
   std::size_t cut_at_30 = std::string::npos;
   for (char c : reference) {
     const auto b = static_cast<unsigned char>(c);
     if ((b & 0xC0) != 0x80) {
-      if (characters == 30) cut_at_30 = out.size();
-      ++characters;
+      const std::size_t weight = b >= 0xF0 ? 2 : 1;
+      if (cut_at_30 == std::string::npos && units + weight > 30) cut_at_30 = out.size();
+      units += weight;
     }
     switch (c) {
       case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|': case '!':
@@ -94,7 +98,7 @@ std::string sanitize_storage_name(std::string_view reference) {
         out.push_back(c);
     }
   }
-  if (characters >= 32) out.resize(cut_at_30);
+  if (units >= 32) out.resize(cut_at_30);
   return out;
 }
 

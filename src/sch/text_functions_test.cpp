@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/unicode_text.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -64,10 +66,15 @@ TEST(StorageName, ReplacesForbiddenCharactersAndCutsLongNames) {
   EXPECT_EQ(sanitize_storage_name(n32), std::string(30, 'b'));
   EXPECT_EQ(sanitize_storage_name("a/b"), "a_b");
   EXPECT_EQ(sanitize_storage_name("\\/:*?\"<>|!x"), "__________x");
-  // Characters, not bytes, are counted: 31 characters outside the BMP stay whole.
+  // UTF-16 units are counted, as the compound file limits names: a character beyond the BMP
+  // counts twice and is never split, so the name always fits a storage.
+  const std::string face = "\xF0\x9F\x98\x80";
   std::string wide;
-  for (int i = 0; i < 31; ++i) wide += "\xF0\x9F\x98\x80";
-  EXPECT_EQ(sanitize_storage_name(wide), wide);
+  for (int i = 0; i < 16; ++i) wide += face;
+  EXPECT_EQ(sanitize_storage_name(wide), wide.substr(0, 15 * face.size()));
+  EXPECT_EQ(sanitize_storage_name("a" + wide), "a" + wide.substr(0, 14 * face.size()));
+  EXPECT_EQ(sanitize_storage_name("a" + wide.substr(0, 15 * face.size())), "a" + wide.substr(0, 15 * face.size()));
+  EXPECT_EQ(core::utf16_length(sanitize_storage_name(std::string(40, 'x') + face)), 30u);
 }
 
 TEST(PipeText, CopyRestoresBars) {

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/unicode_text.hpp"
-#include "sch/components/indexed_keys.hpp"
+#include "sch/fields/indexed_keys.hpp"
 #include "sch/components/kind_support.hpp"
 #include "sch/field_rewrite.hpp"
 #include "sch/fields/field_access.hpp"

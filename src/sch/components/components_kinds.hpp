@@ -24,11 +24,9 @@
 
 namespace norvex::sch {
 
-class SchRecord;
-
 // The component, object definition, implementation, map definer, harness and sheet-hierarchy
-// record kinds as the record core reaches them: one parser and one writer per kind, the two
-// group parsers and the authoring of new records.
+// record kinds as the record core reaches them: one parser and one writer per kind and the
+// authoring of new records.
 
 inline RecordCommon& record_common_of(ComponentRecord& r) { return r.graphical.common; }
 inline const RecordCommon& record_common_of(const ComponentRecord& r) { return r.graphical.common; }
@@ -62,13 +60,6 @@ inline RecordCommon& record_common_of(HarnessEntry& r) { return r.common; }
 inline const RecordCommon& record_common_of(const HarnessEntry& r) { return r.common; }
 inline RecordCommon& record_common_of(SignalHarness& r) { return r.graphical.common; }
 inline const RecordCommon& record_common_of(const SignalHarness& r) { return r.graphical.common; }
-
-// The sheet-kind group: SheetSymbol, SheetEntry, Sheet, SheetName, FileName and Template
-// (RECORD 15, 16, 31, 32, 33, 39); none for any other kind.
-SchResult<std::optional<SchRecord>> parse_sheet_kind_record(SchRecordKind kind, RawFields fields);
-// The implementation and harness group: RECORD 44 to 48, 108, 109, 111 and 215 to 218; none for
-// any other kind.
-SchResult<std::optional<SchRecord>> parse_implementation_harness_record(SchRecordKind kind, RawFields fields);
 
 // New records with the defaults a record placed fresh in a document or library receives,
 // drawing identities from `state`. A sheet symbol draws three (its own, then those of the sheet

@@ -3,22 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record/sch_record.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/record_dispatch.hpp"
-#include "sch/sch_record.hpp"
+#include "sch/stream_frame_test_support.hpp"
 
 namespace norvex::sch {
 namespace {
 
-// One framed text record around the payload (its NUL added).
-std::string text_record(std::string_view payload) {
-  std::string out(4, '\0');
-  const std::size_t n = payload.size() + 1;
-  for (int i = 0; i < 3; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
-  out += payload;
-  out.push_back('\0');
-  return out;
-}
+using testing::text_record;
 
 // Records of every kind of this family as a design file may store them: unknown keys, keys in
 // upper case, "%UTF8%" twins, padded values and the alternative spellings the readers accept.
@@ -56,7 +49,7 @@ const std::vector<std::string_view> kStoredRecords = {
 TEST(ComponentFamilyRecords, UnchangedRecordsWriteBackByteForByte) {
   for (std::size_t i = 0; i < kStoredRecords.size(); ++i) {
     const std::string stored = text_record(kStoredRecords[i]);
-    auto raw = parse_raw_record(stored);
+    auto raw = parse_raw_record_stream(stored);
     ASSERT_EQ(raw.size(), 1u);
     auto* fields = std::get_if<RawFields>(&raw.front());
     ASSERT_NE(fields, nullptr);

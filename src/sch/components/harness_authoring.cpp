@@ -1,23 +1,16 @@
 #include "sch/components/harness_authoring.hpp"
 
-#include "sch/components/harness_bundle.hpp"
-#include "sch/components/harness_connector.hpp"
-#include "sch/components/harness_entry.hpp"
-#include "sch/components/harness_layout_label.hpp"
-#include "sch/components/harness_splice.hpp"
-#include "sch/components/implementation_records.hpp"
-#include "sch/components/signal_harness.hpp"
 #include "sch/components/text_item_record.hpp"
 #include "sch/fields/graphical_common.hpp"
-#include "sch/record_common.hpp"
 #include "sch/record_identity.hpp"
-#include "sch/sch_record.hpp"
 
 namespace norvex::sch {
 namespace {
 
 TrackedInteger fixed(std::int64_t value) { return TrackedInteger{value, value, false}; }
 TrackedInteger fixed_colour(std::int64_t value) { return TrackedInteger{value, value, false}; }
+
+}  // namespace
 
 // The common values of a record that draws no identity.
 RecordCommon common_without_identity(bool with_owner_part) {
@@ -118,43 +111,6 @@ SignalHarness new_signal_harness(std::uint64_t& state) {
   record.line_width = fixed(2);
   record.color = fixed_colour(15187117);
   return record;
-}
-
-}  // namespace
-
-SchResult<std::optional<SchRecord>> author_harness_record(SchRecordKind kind, std::uint64_t& state) {
-  using V = SchRecordVariant;
-  switch (kind) {
-    case SchRecordKind::ImplementationList:
-      return SchRecord::make<V::ImplementationList>(ImplementationList{common_without_identity(true)});
-    case SchRecordKind::Implementation:
-      return SchRecord::make<V::Implementation>(new_implementation(state));
-    case SchRecordKind::MapDefinerList:
-      return SchRecord::make<V::MapDefinerList>(MapDefinerList{common_without_identity(false)});
-    case SchRecordKind::MapDefiner: {
-      MapDefiner record;
-      record.common = common_without_identity(false);
-      return SchRecord::make<V::MapDefiner>(std::move(record));
-    }
-    case SchRecordKind::ImplParams:
-      return SchRecord::make<V::ImplParams>(ImplParams{common_without_identity(true)});
-    case SchRecordKind::HarnessSplice:
-      return SchRecord::make<V::HarnessSplice>(new_harness_splice(state));
-    case SchRecordKind::HarnessLayoutLabel:
-      return SchRecord::make<V::HarnessLayoutLabel>(new_harness_layout_label(state));
-    case SchRecordKind::HarnessBundle:
-      return SchRecord::make<V::HarnessBundle>(new_harness_bundle(state));
-    case SchRecordKind::HarnessConnector:
-      return SchRecord::make<V::HarnessConnector>(new_harness_connector(state));
-    case SchRecordKind::HarnessEntry:
-      return SchRecord::make<V::HarnessEntry>(new_harness_entry(state));
-    case SchRecordKind::HarnessType:
-      return SchRecord::make<V::HarnessType>(new_text_item_record(SchRecordKind::HarnessType, state));
-    case SchRecordKind::SignalHarness:
-      return SchRecord::make<V::SignalHarness>(new_signal_harness(state));
-    default:
-      return std::nullopt;
-  }
 }
 
 }  // namespace norvex::sch

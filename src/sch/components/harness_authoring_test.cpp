@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "sch/components/components_test_support.hpp"
-#include "sch/record_dispatch.hpp"
+#include "sch/record/record_authoring.hpp"
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record/sch_record.hpp"
 #include "sch/record_identity.hpp"
-#include "sch/sch_record.hpp"
 
 namespace norvex::sch {
 namespace {

@@ -4,7 +4,8 @@
 #include <fmt/format.h>
 
 #include "core/unicode_text.hpp"
-#include "sch/components/indexed_keys.hpp"
+#include "sch/fields/counted_list.hpp"
+#include "sch/fields/indexed_keys.hpp"
 #include "sch/components/kind_support.hpp"
 #include "sch/fields/field_access.hpp"
 
@@ -249,10 +250,8 @@ SchResult<MapDefiner> parse_map_definer(const RawFields& input) {
   if (static_cast<std::uint64_t>(count) > fields.size()) {
     return std::unexpected(geometry_error("DesImpCount", kCountCannotBeAllocated));
   }
-  record.implementation_names.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t n = 0; n < count; ++n) {
-    record.implementation_names.emplace_back(fields.get(fmt::format("DesImp{}", n)).value_or(""));
-  }
+  record.implementation_names =
+      read_numbered_items("DesImp", 0, static_cast<std::size_t>(count), field_lookup(fields));
   auto common = parse_common_keeping(fields, input);
   if (!common) return std::unexpected(common.error());
   record.common = std::move(*common);

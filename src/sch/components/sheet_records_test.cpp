@@ -2,7 +2,8 @@
 
 #include "sch/components/components_kinds.hpp"
 #include "sch/components/components_test_support.hpp"
-#include "sch/sch_record.hpp"
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record/sch_record.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -65,12 +66,9 @@ TEST(SheetSymbolRecord, NewRecordOwnsItsSheetNameAndFileName) {
 }
 
 TEST(SheetKindGroup, ChoosesTheParserByRecordNumber) {
-  auto template_record = parse_sheet_kind_record(SchRecordKind::Template, fields_of({{"RECORD", "39"}}));
-  ASSERT_TRUE(template_record.has_value() && template_record->has_value());
-  EXPECT_EQ((*template_record)->kind(), SchRecordKind::Template);
-  auto other = parse_sheet_kind_record(SchRecordKind::Component, fields_of({{"RECORD", "1"}}));
-  ASSERT_TRUE(other.has_value());
-  EXPECT_FALSE(other->has_value());
+  auto template_record = parse_schematic_record(fields_of({{"RECORD", "39"}}));
+  ASSERT_TRUE(template_record.has_value());
+  EXPECT_EQ(template_record->kind(), SchRecordKind::Template);
 }
 
 TEST(DistanceFromTop, ReadsEitherFractionForm) {

@@ -5,7 +5,7 @@
 #include "core/unicode_text.hpp"
 #include "sch/components/kind_support.hpp"
 #include "sch/fields/field_access.hpp"
-#include "sch/record_dispatch.hpp"
+#include "sch/raw_fields.hpp"
 
 namespace norvex::sch {
 namespace {

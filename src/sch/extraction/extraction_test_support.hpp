@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sch/record_dispatch.hpp"
+#include "core/testing_expected.hpp"
+#include "sch/record/record_dispatch.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schlib/library.hpp"
@@ -25,9 +26,7 @@ inline schdoc::SchDocument read_document(const std::vector<std::string>& file_he
   records.insert(records.end(), file_header.begin(), file_header.end());
   std::map<std::string, std::string> streams{{"FileHeader", schdoc::testing::warehouse(records)}};
   if (!additional.empty()) streams["Additional"] = schdoc::testing::warehouse(additional);
-  auto document = schdoc::parse_schdoc_bytes(schdoc::testing::compound_file(streams));
-  EXPECT_TRUE(document.has_value()) << (document ? "" : document.error().structured());
-  return std::move(*document);
+  return norvex::testing::value_or_fail(schdoc::parse_schdoc_bytes(schdoc::testing::compound_file(streams)));
 }
 
 // The fields a record writes, for looking at carried records.

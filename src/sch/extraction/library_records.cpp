@@ -1,10 +1,10 @@
 #include "sch/extraction/library_records.hpp"
 
 #include "core/unicode_text.hpp"
-#include "sch/record_collection.hpp"
+#include "sch/record/record_collection.hpp"
+#include "sch/record_identity.hpp"
 #include "sch/schlib/model.hpp"
 #include "sch/schlib/schlib_errors.hpp"
-#include "sch/record_identity.hpp"
 
 namespace norvex::sch::extraction {
 

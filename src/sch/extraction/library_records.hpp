@@ -8,8 +8,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "sch/record/sch_record.hpp"
 #include "sch/sch_error.hpp"
-#include "sch/sch_record.hpp"
 #include "sch/schlib/library.hpp"
 
 namespace norvex::sch::extraction {

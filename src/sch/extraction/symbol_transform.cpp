@@ -13,10 +13,10 @@
 #include "core/unicode_text.hpp"
 #include "sch/fields/coordinates.hpp"
 #include "sch/fields/vertex_list.hpp"
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_common.hpp"
-#include "sch/record_dispatch.hpp"
-#include "sch/schlib/image_payload.hpp"
 #include "sch/schlib/symbol_editing.hpp"
+#include "sch/storage/image_payload.hpp"
 
 namespace norvex::sch::extraction {
 namespace {
@@ -239,7 +239,7 @@ SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIndex& 
                                      const SymbolMember& representative) {
   const Placement placement = component_placement(representative.component());
   // One shared copy of each picture, however many carried images use it.
-  std::map<std::size_t, std::shared_ptr<const schlib::EmbeddedImage>> pictures;
+  std::map<std::size_t, std::shared_ptr<const EmbeddedImage>> pictures;
   for (const ChildRecord& child : children.of(representative.handle)) {
     const SchRecord& record = *child.record;
     if (record.variant() == SchRecordVariant::Pin) {
@@ -258,7 +258,7 @@ SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIndex& 
     if (child.picture_row) {
       auto& picture = pictures[*child.picture_row];
       if (!picture) {
-        picture = schlib::make_embedded_image(
+        picture = make_embedded_image(
             std::make_shared<const std::string>(document.image_storage[*child.picture_row].data));
       }
       schlib::SchLibSymbol& symbol = library.symbols[symbol_position];

@@ -150,9 +150,8 @@ TEST(TextKindWriters, FontIdsReadWithTheirLowSixteenBits) {
 TEST(MultilineText, EscapesAndRestoresBreaksPipesAndTildes) {
   EXPECT_EQ(encode_multiline_text("a\r\nb|c~\rd"), "a~1b~2c~~~1d");
   EXPECT_EQ(decode_multiline_text("a~1b~2c~~~xd~"), "a\nb|c~~xd~");
-  const std::vector<std::uint16_t> units = decode_multiline_text_utf16("a\r~1\xC3\xA4~2~x~");
-  EXPECT_EQ(units, (std::vector<std::uint16_t>{'a', '\r', '\n', 0xE4, '|', '~'}));
-  EXPECT_EQ(utf8_to_utf16_units("\xF0\x9F\x98\x80"), (std::vector<std::uint16_t>{0xD83D, 0xDE00}));
+  EXPECT_EQ(decode_multiline_text_utf16("a\r~1\xC3\xA4~2\xF0\x9F\x98\x80~x~"),
+            (std::u16string{u'a', u'\r', u'\n', 0xE4, u'|', 0xD83D, 0xDE00, u'~'}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "sch/fields/multiline_text.hpp"
 
 #include "core/unicode_text.hpp"
+#include "core/utf16.hpp"
 
 namespace norvex::sch {
 
@@ -19,16 +20,6 @@ std::string normalize_line_breaks(std::string_view text) {
     }
   }
   return out;
-}
-
-void push_utf16(std::vector<std::uint16_t>& out, char32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out.push_back(static_cast<std::uint16_t>(cp));
-  }
 }
 
 }  // namespace
@@ -79,41 +70,32 @@ std::string decode_multiline_text(std::string_view stored) {
   return out;
 }
 
-std::vector<std::uint16_t> decode_multiline_text_utf16(std::string_view stored) {
-  std::vector<std::uint16_t> out;
-  out.reserve(stored.size());
+std::u16string decode_multiline_text_utf16(std::string_view stored) {
+  std::string decoded;
+  decoded.reserve(stored.size());
   std::size_t i = 0;
   while (i < stored.size()) {
     const char32_t cp = core::next_code_point(stored, i);
     if (cp == '\r' || cp == '\n') continue;
     if (cp != '~') {
-      push_utf16(out, cp);
+      core::append_utf8(decoded, cp);
       continue;
     }
     if (i == stored.size()) {
-      out.push_back('~');
+      decoded.push_back('~');
       break;
     }
     const char32_t next = core::next_code_point(stored, i);
     if (next == '1') {
-      out.push_back('\r');
-      out.push_back('\n');
+      decoded += "\r\n";
     } else if (next == '2') {
-      out.push_back('|');
+      decoded.push_back('|');
     } else if (next == '~') {
-      out.push_back('~');
+      decoded.push_back('~');
     }
     // Any other escaped character is dropped together with its tilde.
   }
-  return out;
-}
-
-std::vector<std::uint16_t> utf8_to_utf16_units(std::string_view text) {
-  std::vector<std::uint16_t> out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) push_utf16(out, core::next_code_point(text, i));
-  return out;
+  return core::utf8_to_utf16(decoded);
 }
 
 }  // namespace norvex::sch

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "core/json_writer.hpp"
+
 namespace norvex::sch::json {
 
 core::JsonValue json_unsigned(std::uint64_t value) { return core::JsonValue::number_text(std::to_string(value)); }
@@ -113,108 +115,19 @@ class CountingSink {
   InteropJsonByteCounter& counter_;
 };
 
-class BufferSink {
- public:
-  explicit BufferSink(std::string& out) : out_(out) {}
-  bool write(std::string_view piece) {
-    out_.append(piece);
-    return true;
-  }
-
- private:
-  std::string& out_;
-};
-
-constexpr std::string_view kIndent = "  ";
-
-template <class Sink>
-bool write_string(Sink& sink, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  if (!sink.write("\"")) return false;
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    if (i > run_start && !sink.write(text.substr(run_start, i - run_start))) return false;
-    run_start = i + 1;
-    char escape[6] = {'\\', 0, 0, 0, 0, 0};
-    std::size_t length = 2;
-    switch (c) {
-      case '"': escape[1] = '"'; break;
-      case '\\': escape[1] = '\\'; break;
-      case '\b': escape[1] = 'b'; break;
-      case '\t': escape[1] = 't'; break;
-      case '\n': escape[1] = 'n'; break;
-      case '\f': escape[1] = 'f'; break;
-      case '\r': escape[1] = 'r'; break;
-      default:
-        escape[1] = 'u';
-        escape[2] = '0';
-        escape[3] = '0';
-        escape[4] = kHex[c >> 4];
-        escape[5] = kHex[c & 0xF];
-        length = 6;
-    }
-    if (!sink.write(std::string_view(escape, length))) return false;
-  }
-  if (run_start < text.size() && !sink.write(text.substr(run_start))) return false;
-  return sink.write("\"");
-}
-
-template <class Sink>
-bool write_indent(Sink& sink, std::size_t level) {
-  for (std::size_t i = 0; i < level; ++i) {
-    if (!sink.write(kIndent)) return false;
-  }
-  return true;
-}
-
-template <class Sink>
-bool write_value(Sink& sink, const core::JsonValue& value, std::size_t level) {
-  if (value.is_null()) return sink.write("null");
-  if (value.is_bool()) return sink.write(value.as_bool() ? "true" : "false");
-  if (value.is_number()) return sink.write(value.number_text());
-  if (value.is_string()) return write_string(sink, value.as_string());
-  if (value.is_array()) {
-    const auto& items = value.as_array();
-    if (!sink.write("[")) return false;
-    if (items.empty()) return sink.write("]");
-    bool first = true;
-    for (const auto& item : items) {
-      if (!sink.write(first ? "\n" : ",\n")) return false;
-      first = false;
-      if (!write_indent(sink, level + 1) || !write_value(sink, item, level + 1)) return false;
-    }
-    return sink.write("\n") && write_indent(sink, level) && sink.write("]");
-  }
-  const auto& members = value.as_object();
-  if (!sink.write("{")) return false;
-  if (members.empty()) return sink.write("}");
-  bool first = true;
-  for (const auto& [name, item] : members) {
-    if (!sink.write(first ? "\n" : ",\n")) return false;
-    first = false;
-    if (!write_indent(sink, level + 1) || !write_string(sink, name) || !sink.write(": ") ||
-        !write_value(sink, item, level + 1)) {
-      return false;
-    }
-  }
-  return sink.write("\n") && write_indent(sink, level) && sink.write("}");
-}
-
 }  // namespace
 
 std::expected<std::string, JsonOutputTooLarge> render_pretty_json_bounded(const core::JsonValue& value,
                                                                           std::uint64_t limit) {
   InteropJsonByteCounter counter(limit);
   CountingSink counting(counter);
-  if (!write_value(counting, value, 0)) {
+  if (!core::write_json_value(counting, value, core::JsonLayout::Pretty)) {
     return std::unexpected(JsonOutputTooLarge{counter.attempted(), limit});
   }
   std::string out;
   out.reserve(static_cast<std::size_t>(counter.committed()));
-  BufferSink buffer(out);
-  write_value(buffer, value, 0);
+  core::JsonStringSink buffer(out);
+  core::write_json_value(buffer, value, core::JsonLayout::Pretty);
   return out;
 }
 

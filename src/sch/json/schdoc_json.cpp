@@ -7,7 +7,7 @@
 #include "sch/json/interop_render.hpp"
 #include "sch/json/interop_values.hpp"
 #include "sch/json/json_output.hpp"
-#include "sch/record_collection.hpp"
+#include "sch/record/record_collection.hpp"
 
 namespace norvex::sch::json {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/json.hpp"
+#include "sch/record/sch_record.hpp"
 #include "sch/sch_error.hpp"
-#include "sch/sch_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::sch::json {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing_expected.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
@@ -12,9 +13,7 @@ using schdoc::testing::compound_file;
 using schdoc::testing::warehouse;
 
 schdoc::SchDocument read(const std::map<std::string, std::string>& streams) {
-  auto document = schdoc::parse_named_schdoc_bytes(compound_file(streams), "dir/sub\\Board.SchDoc");
-  EXPECT_TRUE(document.has_value()) << (document ? "" : document.error().structured());
-  return std::move(*document);
+  return norvex::testing::value_or_fail(schdoc::parse_named_schdoc_bytes(compound_file(streams), "dir/sub\\Board.SchDoc"));
 }
 
 TEST(SchDocJson, HeaderCountsAndRecordObjects) {

@@ -7,9 +7,9 @@
 #include "sch/json/interop_render.hpp"
 #include "sch/json/interop_values.hpp"
 #include "sch/json/json_output.hpp"
-#include "sch/pins/blob.hpp"
 #include "sch/pins/pins_kinds.hpp"
-#include "sch/record_collection.hpp"
+#include "sch/record/record_collection.hpp"
+#include "sch/storage/blob.hpp"
 
 namespace norvex::sch::json {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "sch/record/sch_record.hpp"
 #include "sch/sch_error.hpp"
-#include "sch/sch_record.hpp"
 #include "sch/schlib/library.hpp"
 
 namespace norvex::sch::json {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sch/pins/blob.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
+#include "sch/storage/blob.hpp"
 
 namespace norvex::sch::json {
 namespace {

@@ -1,12 +1,12 @@
 #include <fmt/format.h>
 
-#include "core/windows_1252.hpp"
-#include "sch/fields/field_access.hpp"
-#include "sch/pins/le_bytes.hpp"
-#include "sch/pins/pin_stream_errors.hpp"
-#include "sch/pins/pin.hpp"
+#include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
+#include "core/windows_1252.hpp"
+#include "sch/fields/field_access.hpp"
+#include "sch/pins/pin.hpp"
+#include "sch/storage/stream_errors.hpp"
 
 namespace norvex::sch {
 
@@ -33,20 +33,14 @@ class PinCursor {
     pos_ += count;
     return out;
   }
-  SchResult<std::int64_t> signed_le(std::size_t width, std::string_view key) {
-    auto bytes = take(width, key);
+  template <core::LittleEndianValue T>
+  SchResult<T> read(std::string_view key) {
+    auto bytes = take(sizeof(T), key);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
-    const std::uint32_t raw = read_le_padded(*bytes, 0, static_cast<int>(width));
-    if (width == 2) return static_cast<std::int16_t>(raw);
-    return static_cast<std::int32_t>(raw);
-  }
-  SchResult<std::uint64_t> unsigned_le(std::size_t width, std::string_view key) {
-    auto bytes = take(width, key);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    return read_le_padded(*bytes, 0, static_cast<int>(width));
+    return core::load_le<T>(bytes->data());
   }
   SchResult<std::string> pascal_string(std::string_view key, std::array<std::string, 6>& raw, std::size_t slot) {
-    auto length = unsigned_le(1, key);
+    auto length = read<std::uint8_t>(key);
     if (!length) return std::unexpected(std::move(length.error()));
     auto bytes = take(static_cast<std::size_t>(*length), key);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
@@ -84,19 +78,7 @@ SchResult<void> push_pascal_string(std::string& out, std::string_view bytes, std
 std::string pascal_bytes(std::string_view text) {
   std::u16string units = utf8_to_utf16(text);
   if (units.size() > kMaxPascalUnits) units.resize(kMaxPascalUnits);
-  std::string out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      core::push_windows_1252_char(0x10000 + ((char32_t{u} - 0xD800) << 10) + (units[i + 1] - 0xDC00), out);
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      out += '?';
-    } else {
-      core::push_windows_1252_char(u, out);
-    }
-  }
-  return out;
+  return core::encode_windows_1252(utf16_to_utf8(units));
 }
 
 SchResult<void> write_pin_pascal_string(const Pin& pin, std::size_t slot, std::string& out) {
@@ -116,19 +98,19 @@ SchResult<std::uint64_t> check_formal_type(std::uint64_t value) {
 
 SchResult<Pin> decode_binary_pin(std::string_view payload) {
   PinCursor cursor(payload);
-  auto record = cursor.unsigned_le(1, "RECORD");
+  auto record = cursor.read<std::uint8_t>("RECORD");
   if (!record) return std::unexpected(std::move(record.error()));
   if (*record != 2) return std::unexpected(pin_value_error("RECORD", "binary pin record type must be 2"));
-  auto owner_index = cursor.signed_le(4, "OwnerIndex");
+  auto owner_index = cursor.read<std::int32_t>("OwnerIndex");
   if (!owner_index) return std::unexpected(std::move(owner_index.error()));
-  auto owner_part_id = cursor.signed_le(2, "OwnerPartId");
+  auto owner_part_id = cursor.read<std::int16_t>("OwnerPartId");
   if (!owner_part_id) return std::unexpected(std::move(owner_part_id.error()));
-  auto display_mode = cursor.unsigned_le(1, "OwnerPartDisplayMode");
+  auto display_mode = cursor.read<std::uint8_t>("OwnerPartDisplayMode");
   if (!display_mode) return std::unexpected(std::move(display_mode.error()));
   std::array<std::uint64_t, 4> symbols{};
   constexpr std::string_view kSymbolKeys[] = {"SymBol_InnerEdge", "SymBol_OuterEdge", "SymBol_Inner", "SymBol_Outer"};
   for (std::size_t i = 0; i < 4; ++i) {
-    auto value = cursor.unsigned_le(1, kSymbolKeys[i]);
+    auto value = cursor.read<std::uint8_t>(kSymbolKeys[i]);
     if (!value) return std::unexpected(std::move(value.error()));
     if (*value > 36) return std::unexpected(invalid_geometry_value("Symbol", "IEEE symbol must be 0..=36"));
     symbols[i] = *value;
@@ -138,20 +120,20 @@ SchResult<Pin> decode_binary_pin(std::string_view payload) {
   auto description = cursor.pascal_string("Description", origin.raw_strings, 0);
   if (!description) return std::unexpected(std::move(description.error()));
   texts[0] = std::move(*description);
-  auto formal = cursor.unsigned_le(1, "FormalType");
+  auto formal = cursor.read<std::uint8_t>("FormalType");
   if (!formal) return std::unexpected(std::move(formal.error()));
   if (auto checked = check_formal_type(*formal); !checked) return std::unexpected(std::move(checked.error()));
-  auto electrical = cursor.unsigned_le(1, "Electrical");
+  auto electrical = cursor.read<std::uint8_t>("Electrical");
   if (!electrical) return std::unexpected(std::move(electrical.error()));
-  auto conglomerate = cursor.unsigned_le(1, "PinConglomerate");
+  auto conglomerate = cursor.read<std::uint8_t>("PinConglomerate");
   if (!conglomerate) return std::unexpected(std::move(conglomerate.error()));
-  auto length = cursor.signed_le(2, "PinLength");
+  auto length = cursor.read<std::int16_t>("PinLength");
   if (!length) return std::unexpected(std::move(length.error()));
-  auto x = cursor.signed_le(2, "Location.X");
+  auto x = cursor.read<std::int16_t>("Location.X");
   if (!x) return std::unexpected(std::move(x.error()));
-  auto y = cursor.signed_le(2, "Location.Y");
+  auto y = cursor.read<std::int16_t>("Location.Y");
   if (!y) return std::unexpected(std::move(y.error()));
-  auto color = cursor.unsigned_le(4, "Color");
+  auto color = cursor.read<std::uint32_t>("Color");
   if (!color) return std::unexpected(std::move(color.error()));
   for (std::size_t slot = 1; slot < 6; ++slot) {
     auto text = cursor.pascal_string(kSlotKeys[slot], origin.raw_strings, slot);
@@ -207,12 +189,12 @@ SchResult<std::string> encode_binary_pin(const Pin& pin) {
   if (common.owner_index < INT32_MIN || common.owner_index > INT32_MAX) {
     return std::unexpected(pin_value_error("OwnerIndex", "value must fit a signed 32-bit field"));
   }
-  push_le(out, static_cast<std::uint32_t>(common.owner_index), 4);
+  core::append_le(out, static_cast<std::int32_t>(common.owner_index));
   const std::int64_t part = common.owner_part_id.value_or(-1);
   if (part < -32768 || part > 32767) {
     return std::unexpected(pin_value_error("OwnerPartId", "value must fit a signed 16-bit field"));
   }
-  push_le(out, static_cast<std::uint32_t>(part), 2);
+  core::append_le(out, static_cast<std::int16_t>(part));
   const std::uint64_t mode = common.owner_part_display_mode.value_or(0);
   if (mode > 255) return std::unexpected(pin_value_error("OwnerPartDisplayMode", "value must fit an unsigned byte"));
   out.push_back(static_cast<char>(mode));
@@ -240,12 +222,12 @@ SchResult<std::string> encode_binary_pin(const Pin& pin) {
     if (whole < -32768 || whole > 32767) {
       return std::unexpected(pin_value_error(c.key, "combined coordinate must fit a signed 16-bit field"));
     }
-    push_le(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(whole)), 2);
+    core::append_le(out, static_cast<std::int16_t>(whole));
   }
   if (pin.color.value < 0 || pin.color.value > 4294967295LL) {
     return std::unexpected(pin_value_error("Color", "value must fit an unsigned 32-bit field"));
   }
-  push_le(out, static_cast<std::uint32_t>(pin.color.value), 4);
+  core::append_le(out, static_cast<std::uint32_t>(pin.color.value));
   for (std::size_t slot = 1; slot < 6; ++slot) {
     if (auto r = write_pin_pascal_string(pin, slot, out); !r) return std::unexpected(std::move(r.error()));
   }

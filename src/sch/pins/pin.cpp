@@ -3,8 +3,9 @@
 #include <limits>
 
 #include "core/windows_1252.hpp"
+#include "sch/fields/counted_list.hpp"
 #include "sch/fields/field_access.hpp"
-#include "sch/record_dispatch.hpp"
+#include "sch/raw_fields.hpp"
 #include "sch/record_identity.hpp"
 #include "sch/text_functions.hpp"
 
@@ -110,17 +111,10 @@ SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, 
                                                        std::string_view item_prefix) {
   const std::int64_t count = integer_or_zero(fields, count_key);
   if (count < INT32_MIN || count > INT32_MAX) return std::unexpected(pin_value_error(count_key, kFit32));
-  std::vector<std::string> items;
-  if (count <= 0) return items;
+  if (count <= 0) return std::vector<std::string>{};
+  // The list keeps its empty items, so its length is bounded by the record's size instead.
   const auto taken = static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(record_text_bytes(fields))));
-  items.reserve(taken);
-  std::string key(item_prefix);
-  for (std::size_t i = 1; i <= taken; ++i) {
-    key.resize(item_prefix.size());
-    key += std::to_string(i);
-    items.emplace_back(fields.get(key).value_or(""));
-  }
-  return items;
+  return read_numbered_items(item_prefix, 1, taken, field_lookup(fields));
 }
 
 TrackedText new_pin_text_field(std::string text) { return TrackedText::from_text(std::move(text)); }

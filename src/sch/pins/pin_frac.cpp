@@ -2,10 +2,11 @@
 
 #include <limits>
 
+#include "core/bytes.hpp"
 #include "core/windows_1252.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
-#include "sch/pins/le_bytes.hpp"
 #include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -61,9 +62,9 @@ std::optional<std::int64_t> strict_integer(std::string_view text) {
 std::string pin_frac_payload(const PinFracRow& row) {
   std::string out;
   out.reserve(12);
-  push_le(out, static_cast<std::uint32_t>(row.x), 4);
-  push_le(out, static_cast<std::uint32_t>(row.y), 4);
-  push_le(out, static_cast<std::uint32_t>(row.length), 4);
+  core::append_le(out, row.x);
+  core::append_le(out, row.y);
+  core::append_le(out, row.length);
   return out;
 }
 
@@ -79,7 +80,7 @@ SchResult<std::string> encode_pin_frac_stream(const std::vector<PinFracRow>& row
   }
   std::string out;
   out.reserve(header.size() + 5 + rows.size() * 40);
-  push_le(out, static_cast<std::uint32_t>(header.size() + 1), 4);
+  core::append_le(out, static_cast<std::uint32_t>(header.size() + 1));
   out += header;
   out.push_back('\0');
   for (const PinFracRow& row : rows) {
@@ -103,11 +104,11 @@ SchResult<std::string> encode_pin_frac_stream(const std::vector<PinFracRow>& row
     if (compressed->size() > 0xFFFFFFFFULL) {
       return std::unexpected(pin_frac_error("compressed_data", "compressed payload exceeds uint32"));
     }
-    push_le(out, static_cast<std::uint32_t>(size) | 0x01000000U, 4);
+    core::append_le(out, static_cast<std::uint32_t>(size) | 0x01000000U);
     out.push_back(static_cast<char>(0xD0));
     out.push_back(static_cast<char>(name.size()));
     out += name;
-    push_le(out, static_cast<std::uint32_t>(compressed->size()), 4);
+    core::append_le(out, static_cast<std::uint32_t>(compressed->size()));
     out += *compressed;
   }
   return out;
@@ -130,9 +131,9 @@ SchResult<PinFracState> read_pin_frac_stream(std::string_view bytes, SideStreamT
     }
     std::string body = framed_row.row.data.substr(0, 12);
     body.resize(12, '\0');
-    row.x = static_cast<std::int32_t>(read_le32(body, 0));
-    row.y = static_cast<std::int32_t>(read_le32(body, 4));
-    row.length = static_cast<std::int32_t>(read_le32(body, 8));
+    row.x = core::load_le<std::int32_t>(body.data());
+    row.y = core::load_le<std::int32_t>(body.data() + 4);
+    row.length = core::load_le<std::int32_t>(body.data() + 8);
     row.payload = std::move(body);
     row.stored_bytes = std::move(framed_row.row.stored_bytes);
     state.rows.push_back(std::move(row));

@@ -3,10 +3,13 @@
 #include <unordered_map>
 
 #include "core/unicode_text.hpp"
+#include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
-#include "sch/record_codec.hpp"
+#include "sch/fields/counted_list.hpp"
 #include "sch/pins/pin_number_text.hpp"
+#include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -37,13 +40,13 @@ void append_items(const std::unordered_map<std::string, std::string_view>& index
   auto count = parse_trimmed_i32(core::unescape_pipe_characters(std::string(count_text->second)));
   if (!count || *count <= 0) return;
   const std::size_t taken = std::min<std::size_t>(static_cast<std::size_t>(*count), text_size);
-  const std::string upper_prefix = core::ascii_upper(prefix);
-  std::string key = upper_prefix;
-  for (std::size_t i = 1; i <= taken; ++i) {
-    key.resize(upper_prefix.size());
-    key += std::to_string(i);
-    auto item = index.find(key);
-    items.push_back(item == index.end() ? std::string() : core::unescape_pipe_characters(std::string(item->second)));
+  auto lookup = [&index](std::string_view key) -> std::optional<std::string> {
+    auto item = index.find(std::string(key));
+    if (item == index.end()) return std::nullopt;
+    return core::unescape_pipe_characters(std::string(item->second));
+  };
+  for (std::string& item : read_numbered_items(core::ascii_upper(prefix), 1, taken, lookup)) {
+    items.push_back(std::move(item));
   }
 }
 
@@ -159,7 +162,7 @@ std::vector<AuxiliaryRow> pin_parameter_rows(PinParameterKind kind, const std::v
       }
     }
     if (text.empty()) continue;
-    rows.push_back(AuxiliaryRow{std::to_string(k), prefix_byte_count(utf16le_bytes(text)), std::nullopt});
+    rows.push_back(AuxiliaryRow{std::to_string(k), prefix_byte_count(core::utf8_to_utf16le_bytes(text)), std::nullopt});
   }
   return rows;
 }

@@ -2,12 +2,13 @@
 
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
-#include "sch/record_codec.hpp"
 #include "sch/pins/pin_frac.hpp"
 #include "sch/pins/pin_parameter_streams.hpp"
 #include "sch/pins/pin_side_streams.hpp"
 #include "sch/pins/pin_vertical_margin_data.hpp"
+#include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {
 namespace {

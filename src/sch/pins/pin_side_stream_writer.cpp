@@ -1,12 +1,12 @@
 #include <unordered_map>
 
 #include "core/unicode_text.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
+#include "core/utf16.hpp"
 #include "sch/pins/pin_frac.hpp"
 #include "sch/pins/pin_parameter_streams.hpp"
 #include "sch/pins/pin_side_streams.hpp"
 #include "sch/pins/pin_vertical_margin_data.hpp"
-#include "core/utf16.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {
 
@@ -148,15 +148,13 @@ bool needs_wide_text(std::string_view text) {
 
 std::string narrow_description_tail(std::string_view description) {
   const std::u16string units = utf8_to_utf16(description);
+  if (units.size() <= 254) return {};
+  // A pair cut by the 254-unit boundary leaves a lone trail unit, which reads as U+FFFD.
+  const std::string tail = utf16_to_utf8(std::u16string_view(units).substr(254));
   std::string out;
-  for (std::size_t i = 254; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      out += '?';
-      ++i;
-    } else {
-      out += u < 0x80 ? static_cast<char>(u) : '?';
-    }
+  for (std::size_t pos = 0; pos < tail.size();) {
+    const char32_t c = core::next_code_point(tail, pos);
+    out += c < 0x80 ? static_cast<char>(c) : '?';
   }
   return out;
 }
@@ -172,7 +170,7 @@ SchResult<std::array<StreamBytes, 3>> text_row_streams(const std::vector<Pin>& p
     }
     if (!pin.swap_id_pair.value.empty()) {
       rows[1].push_back(
-          {name, prefix_byte_count(utf16le_bytes(format_field_text("PairSwapID", pin.swap_id_pair.value))), std::nullopt});
+          {name, prefix_byte_count(core::utf8_to_utf16le_bytes(format_field_text("PairSwapID", pin.swap_id_pair.value))), std::nullopt});
     }
     const TrackedText* texts[] = {&pin.description, &pin.name, &pin.designator,
                                   &pin.swap_id_pin, &pin.swap_id_part, &pin.default_value};
@@ -183,7 +181,7 @@ SchResult<std::array<StreamBytes, 3>> text_row_streams(const std::vector<Pin>& p
                              text.value == text.value_as_read;
       if (needs_wide_text(text.value) || kept_wide) wide += format_field_text(kKinds[kind], text.value);
     }
-    if (!wide.empty()) rows[2].push_back({name, prefix_byte_count(utf16le_bytes(wide)), std::nullopt});
+    if (!wide.empty()) rows[2].push_back({name, prefix_byte_count(core::utf8_to_utf16le_bytes(wide)), std::nullopt});
   }
   std::array<StreamBytes, 3> out;
   for (std::size_t slot = 0; slot < 3; ++slot) {

@@ -10,16 +10,14 @@
 #include <vector>
 
 #include "sch/fields/font_table.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
-#include "sch/pins/blob.hpp"
-#include "sch/pins/library_stream_map.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/pins/pin_text_data.hpp"
 #include "sch/pins/pin_text_streams.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/blob.hpp"
+#include "sch/storage/library_stream_map.hpp"
 
 namespace norvex::sch {
-
-class SchRecord;
 
 // The ten streams in which a library symbol keeps what its pin records cannot hold.
 inline constexpr std::array<std::string_view, 10> kPinSideStreamNames{
@@ -109,13 +107,6 @@ SchResult<PinSideStreams> read_pin_side_streams(std::vector<Pin>& pins, const Sy
 // Writes, replaces or removes the symbol's ten side streams from its pins.
 SchResult<void> write_symbol_pin_streams(const FontTable& fonts, LibraryStreamMap& streams,
                                          std::string_view storage_name, const std::vector<Pin>& pins,
-                                         const PinSideStreams& kept);
-
-// The same over a symbol's records, whose Pin records are the pins, in record order.
-SchResult<PinSideStreams> read_pin_side_streams(std::vector<SchRecord>& records, const SymbolStreamAccess& streams,
-                                                const FontTable& fonts, SideStreamTally& tally);
-SchResult<void> write_symbol_pin_streams(const FontTable& fonts, LibraryStreamMap& streams,
-                                         std::string_view storage_name, const std::vector<SchRecord>& records,
                                          const PinSideStreams& kept);
 
 // True when one of a symbol's stream names is "LibAdditional" in any ASCII case.

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sch/pins/auxiliary_stream.hpp"
 #include "sch/pins/pin_symbol_fixture.hpp"
-#include "sch/pins/test_bytes.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/test_bytes.hpp"
 
 namespace norvex::sch {
 namespace {

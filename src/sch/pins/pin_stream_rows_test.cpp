@@ -4,12 +4,13 @@
 #include <functional>
 #include <initializer_list>
 
-#include "sch/pins/auxiliary_stream.hpp"
-#include "sch/pins/le_bytes.hpp"
+#include "core/bytes.hpp"
+#include "core/utf16.hpp"
 #include "sch/pins/pin_frac.hpp"
 #include "sch/pins/pin_parameter_streams.hpp"
 #include "sch/pins/pin_vertical_margin_data.hpp"
-#include "sch/pins/test_bytes.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/test_bytes.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -58,9 +59,9 @@ TEST(PinFracStream, ReadsOneByteNameForm) {
   std::string stream = *encode_auxiliary_stream("PinFrac", {});
   stream.replace(4, std::string::npos, std::string("|HEADER=PinFrac|Weight=1") + '\0');
   stream[0] = static_cast<char>(stream.size() - 4);
-  push_le(stream, static_cast<std::uint32_t>(blob->size() + 8) | 0x01000000U, 4);
+  core::append_le(stream, static_cast<std::uint32_t>(blob->size() + 8) | 0x01000000U);
   stream += Bytes{0xD0, 1, 5};
-  push_le(stream, static_cast<std::uint32_t>(blob->size()), 4);
+  core::append_le(stream, static_cast<std::uint32_t>(blob->size()));
   stream += *blob;
   SideStreamTally tally;
   auto state = read_pin_frac_stream(stream, tally);
@@ -137,7 +138,7 @@ TEST(PinVerticalMargins, ReadsRowsByName) {
   auto row = build_vertical_margin_row(7, std::nullopt, 150000, nullptr);
   ASSERT_TRUE(row.has_value());
   std::vector<AuxiliaryRow> rows{*row, {"-1", row->data, std::nullopt},
-                                 {"1", prefix_byte_count(utf16le_bytes("|PINNAMEVERTICALMARGIN=abc")), std::nullopt}};
+                                 {"1", prefix_byte_count(core::utf8_to_utf16le_bytes("|PINNAMEVERTICALMARGIN=abc")), std::nullopt}};
   auto bytes = encode_auxiliary_stream("PinVerticalMarginData", rows);
   ASSERT_TRUE(bytes.has_value());
   SideStreamTally tally;
@@ -154,7 +155,7 @@ TEST(PinVerticalMargins, ReadsRowsByName) {
 
 TEST(PinParameterStreams, ReadValuesIntoPins) {
   auto row = [](std::string name, std::string text) {
-    return AuxiliaryRow{std::move(name), prefix_byte_count(utf16le_bytes(text)), std::nullopt};
+    return AuxiliaryRow{std::move(name), prefix_byte_count(core::utf8_to_utf16le_bytes(text)), std::nullopt};
   };
   struct Case {
     PinParameterKind kind;
@@ -194,12 +195,12 @@ TEST(PinParameterStreams, WritesRowsOnlyForValues) {
   auto rows = pin_parameter_rows(PinParameterKind::PropagationDelay, delays);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].name, "2");
-  EXPECT_EQ(rows[0].data, prefix_byte_count(utf16le_bytes("|PinPropagationDelay=1.000000E-010")));
+  EXPECT_EQ(rows[0].data, prefix_byte_count(core::utf8_to_utf16le_bytes("|PinPropagationDelay=1.000000E-010")));
   const std::vector<PinParameterValue> lists{PinFunctionLists{{}, {"A|B"}}};
   rows = pin_parameter_rows(PinParameterKind::FunctionData, lists);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].data,
-            prefix_byte_count(utf16le_bytes("|PinDefinedFunctionsCount=1|PinDefinedFunction1=A\xC2\xA6" "B")));
+            prefix_byte_count(core::utf8_to_utf16le_bytes("|PinDefinedFunctionsCount=1|PinDefinedFunction1=A\xC2\xA6" "B")));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "sch/pins/test_bytes.hpp"
+#include "sch/storage/test_bytes.hpp"
 
 namespace norvex::sch {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sch/pins/le_bytes.hpp"
+#include "core/bytes.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -10,11 +10,12 @@ namespace {
 constexpr std::uint8_t kPositionBit = 0x01;
 constexpr std::uint8_t kFontBit = 0x10;
 
-// Reads `width` little-endian bytes at the cursor, the missing ones as 0, and moves the
-// cursor by the full width.
-std::uint32_t take_le(std::string_view bytes, std::size_t& cursor, int width) {
-  const std::uint32_t value = read_le_padded(bytes, cursor, width);
-  cursor = cursor > SIZE_MAX - static_cast<std::size_t>(width) ? SIZE_MAX : cursor + width;
+// Reads a little-endian value at the cursor, the missing bytes as 0, and moves the cursor by
+// the value's full width.
+template <class T>
+T take_le(std::string_view bytes, std::size_t& cursor) {
+  const T value = core::read_le_zero_padded<T>(bytes, cursor);
+  cursor = cursor > SIZE_MAX - sizeof(T) ? SIZE_MAX : cursor + sizeof(T);
   return value;
 }
 
@@ -34,10 +35,10 @@ SchResult<void> write_pin_text_side(std::string& out, const PinTextSide& side) {
              static_cast<std::uint8_t>((side.position->rotation & 3) << 2);
   }
   out.push_back(static_cast<char>(flags));
-  if (side.position) push_le(out, static_cast<std::uint32_t>(side.position->margin_units), 4);
+  if (side.position) core::append_le(out, static_cast<std::int32_t>(side.position->margin_units));
   if (side.font_id) {
-    push_le(out, static_cast<std::uint16_t>(*side.font_id), 2);
-    push_le(out, side.color.value_or(0), 4);
+    core::append_le(out, static_cast<std::uint16_t>(*side.font_id));
+    core::append_le<std::uint32_t>(out, side.color.value_or(0));
   }
   return {};
 }
@@ -51,19 +52,19 @@ SchResult<std::string> encode_pin_text_data(const PinTextDataEntry& entry) {
 }
 
 PinTextSide read_pin_text_side(std::string_view bytes, std::size_t& cursor) {
-  const std::uint8_t flags = cursor < bytes.size() ? byte_at(bytes, cursor) : 0xFF;
+  const std::uint8_t flags = cursor < bytes.size() ? static_cast<std::uint8_t>(bytes[cursor]) : 0xFF;
   cursor = cursor == SIZE_MAX ? cursor : cursor + 1;
   PinTextSide side;
   if (flags & kPositionBit) {
     PinTextPosition position;
     position.rotation = static_cast<std::uint8_t>((flags >> 2) & 3);
     position.rotation_anchor = static_cast<std::uint8_t>((flags >> 1) & 1);
-    position.margin_units = static_cast<std::int32_t>(take_le(bytes, cursor, 4));
+    position.margin_units = take_le<std::int32_t>(bytes, cursor);
     side.position = position;
   }
   if (flags & kFontBit) {
-    side.font_id = static_cast<std::int16_t>(take_le(bytes, cursor, 2));
-    side.color = take_le(bytes, cursor, 4);
+    side.font_id = take_le<std::int16_t>(bytes, cursor);
+    side.color = take_le<std::uint32_t>(bytes, cursor);
   }
   return side;
 }

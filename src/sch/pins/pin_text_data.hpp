@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "sch/pins/auxiliary_stream.hpp"
-#include "sch/pins/pin_stream_errors.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/stream_errors.hpp"
 
 namespace norvex::sch {
 

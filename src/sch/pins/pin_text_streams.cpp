@@ -6,15 +6,11 @@
 
 #include <unordered_map>
 
+#include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
-#include "sch/pins/le_bytes.hpp"
 #include "core/utf16.hpp"
 
 namespace norvex::sch {
-
-using core::utf16_length;
-using core::utf16_to_utf8;
-using core::utf8_to_utf16;
 namespace {
 
 // A count far beyond the bytes a body holds would only pad the text with zeros; such a
@@ -28,25 +24,15 @@ std::string prefix_byte_count(std::string_view bytes) {
   out.reserve(bytes.size() + 4);
   const std::uint32_t count =
       bytes.size() >= 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<std::uint32_t>(bytes.size());
-  push_le(out, count, 4);
+  core::append_le(out, count);
   out += bytes;
-  return out;
-}
-
-std::string utf16le_bytes(std::string_view text) {
-  const std::u16string units = utf8_to_utf16(text);
-  std::string out;
-  out.reserve(units.size() * 2);
-  for (char16_t u : units) {
-    push_le(out, u, 2);
-  }
   return out;
 }
 
 SchResult<std::string> decode_length_prefixed_text(std::string_view body, bool wide,
                                                    std::string_view stream_name) {
   if (body.empty()) return std::string();
-  const auto count = static_cast<std::int32_t>(read_le32(body, 0));
+  const auto count = core::read_le_zero_padded<std::int32_t>(body, 0);
   if (count < 0) {
     return std::unexpected(
         malformed_record_at(stream_name, 0, 0, "pin text byte count is negative"));
@@ -59,23 +45,16 @@ SchResult<std::string> decode_length_prefixed_text(std::string_view body, bool w
   const std::size_t taken = std::min<std::size_t>(present, static_cast<std::size_t>(count));
   const auto text = body.substr(4 > body.size() ? body.size() : 4, taken);
   const std::size_t padding = static_cast<std::size_t>(count) - taken;
-  std::string out;
   if (!wide) {
+    std::string out;
     out.reserve(static_cast<std::size_t>(count));
     for (char b : text) out += static_cast<std::uint8_t>(b) < 0x80 ? b : '?';
     out.append(padding, '\0');
     return out;
   }
-  std::u16string units;
-  units.reserve(static_cast<std::size_t>(count) / 2);
-  std::size_t i = 0;
-  auto unit_byte = [&](std::size_t k) -> std::uint32_t { return k < text.size() ? byte_at(text, k) : 0; };
-  for (; i + 1 < static_cast<std::size_t>(count); i += 2) {
-    units += static_cast<char16_t>(unit_byte(i) | (unit_byte(i + 1) << 8));
-  }
-  out = utf16_to_utf8(units);
-  if (count % 2 != 0) core::append_utf8(out, 0xFFFD);
-  return out;
+  std::string wide_bytes(text);
+  wide_bytes.append(padding, '\0');
+  return core::utf16le_bytes_to_utf8_marking_odd_byte(wide_bytes);
 }
 
 std::string format_field_text(std::string_view key, std::string_view value) {

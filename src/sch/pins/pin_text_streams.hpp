@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sch/pins/auxiliary_stream.hpp"
-#include "sch/pins/pin_stream_errors.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/stream_errors.hpp"
 
 namespace norvex::sch {
 
@@ -19,7 +19,6 @@ namespace norvex::sch {
 
 // The byte count (saturated at 0xFFFFFFFF) followed by the bytes.
 std::string prefix_byte_count(std::string_view bytes);
-std::string utf16le_bytes(std::string_view text);
 SchResult<std::string> decode_length_prefixed_text(std::string_view body, bool wide,
                                                    std::string_view stream_name);
 

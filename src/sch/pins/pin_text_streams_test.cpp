@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sch/pins/test_bytes.hpp"
+#include "core/utf16.hpp"
+#include "sch/storage/test_bytes.hpp"
 
 #include <initializer_list>
 
@@ -96,7 +97,7 @@ TEST(PinTextStreams, LengthPrefixedTexts) {
       EXPECT_NE(out.error().structured().find(c.error), std::string::npos) << out.error().structured();
     }
   }
-  const Bytes round = prefix_byte_count(utf16le_bytes("\xE2\x82\xAC|x"));
+  const Bytes round = prefix_byte_count(core::utf8_to_utf16le_bytes("\xE2\x82\xAC|x"));
   EXPECT_EQ(round, (Bytes{6, 0, 0, 0, 0xAC, 0x20, '|', 0, 'x', 0}));
   EXPECT_EQ(*decode_length_prefixed_text(round, true, "PinWideText"), "\xE2\x82\xAC|x");
 }

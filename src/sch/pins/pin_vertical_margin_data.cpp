@@ -1,8 +1,10 @@
 #include "sch/pins/pin_vertical_margin_data.hpp"
 
+#include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
 #include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -102,7 +104,7 @@ SchResult<AuxiliaryRow> build_vertical_margin_row(std::uint64_t pin_index, std::
   if (designator) text += format_field_text(kDesignatorKey, std::to_string(*designator));
   if (name) text += format_field_text(kNameKey, std::to_string(*name));
   if (text.empty()) return std::unexpected(vertical_margin_error("margins", "vertical-margin entry has no fields"));
-  const std::string utf16 = utf16le_bytes(text);
+  const std::string utf16 = core::utf8_to_utf16le_bytes(text);
   if (utf16.size() > 2147483647ULL) {
     return std::unexpected(vertical_margin_error("margins", "UTF-16 byte length exceeds i32"));
   }

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "core/testing_expected.hpp"
 #include "sch/fields/field_test_support.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
-#include "sch/record_dispatch.hpp"
-#include "sch/sch_record.hpp"
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record/sch_record.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -15,11 +16,7 @@ using testing::record;
 using testing::text_of;
 using V = SchRecordVariant;
 
-SchRecord parsed(std::string_view text) {
-  auto record_or = parse_schematic_record(record(text));
-  EXPECT_TRUE(record_or) << text << ": " << (record_or ? "" : record_or.error().structured());
-  return std::move(*record_or);
-}
+SchRecord parsed(std::string_view text) { return norvex::testing::value_or_fail(parse_schematic_record(record(text)), text); }
 
 std::string written(const SchRecord& r) {
   auto fields = serialize_schematic_record(r);
@@ -107,7 +104,7 @@ TEST(EditedTextFrames, TextIsDecodedAndRewrittenWhereItWasStored) {
   SchRecord frame = parsed("|RECORD=28|Text=one~1t~2o ~~|%UTF8%Text=one~1t~2\xC3\xB6 ~~|FontID=70000");
   TextFrameRecord& r = *frame.get_if<V::TextFrame>();
   EXPECT_EQ(r.text, "one\nt|\xC3\xB6 ~");
-  EXPECT_EQ(r.text_utf16, (std::vector<std::uint16_t>{'o', 'n', 'e', '\r', '\n', 't', '|', 0xF6, ' ', '~'}));
+  EXPECT_EQ(r.text_utf16, (std::u16string{u'o', u'n', u'e', u'\r', u'\n', u't', u'|', 0xF6, u' ', u'~'}));
   EXPECT_EQ(r.font_id, 4464);
   r.text = "new\nline";
   EXPECT_EQ(written(frame), "|RECORD=28|Text=one~1t~2o ~~|FontID=70000|%UTF8%Text=new~1line");

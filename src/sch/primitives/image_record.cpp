@@ -9,7 +9,7 @@
 #include "sch/marker_codes.hpp"
 #include "sch/text_functions.hpp"
 
-#include "sch/record_dispatch.hpp"
+#include "sch/raw_fields.hpp"
 
 namespace norvex::sch {
 

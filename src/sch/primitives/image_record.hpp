@@ -9,7 +9,7 @@
 
 #include "sch/anchor_point.hpp"
 #include "sch/fields/graphical_common.hpp"
-#include "sch/schlib/image_payload.hpp"
+#include "sch/storage/image_payload.hpp"
 
 namespace norvex::sch {
 
@@ -38,7 +38,7 @@ struct ImageRecord {
   // The embedded picture a document container binds to the record (one shared copy per
   // storage entry) and the format recognised from its leading bytes; none after parsing.
   std::shared_ptr<const std::string> payload;
-  std::optional<schlib::ImageFormat> image_format;
+  std::optional<ImageFormat> image_format;
 };
 
 SchResult<ImageRecord> parse_image_record(RawFields fields);

@@ -6,7 +6,7 @@
 #include "sch/fields/text_kind_fields.hpp"
 #include "sch/primitives/text_kind_ranges.hpp"
 
-#include "sch/record_dispatch.hpp"
+#include "sch/raw_fields.hpp"
 
 namespace norvex::sch {
 

@@ -8,7 +8,7 @@
 #include "sch/text_functions.hpp"
 #include "sch/primitives/erc_violation_names.hpp"
 
-#include "sch/record_dispatch.hpp"
+#include "sch/raw_fields.hpp"
 
 namespace norvex::sch {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sch/fields/field_test_support.hpp"
-#include "sch/record_dispatch.hpp"
+#include "sch/record/record_dispatch.hpp"
 
 namespace norvex::sch {
 namespace {

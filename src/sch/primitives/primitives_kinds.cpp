@@ -1,9 +1,7 @@
 #include "sch/primitives/primitives_kinds.hpp"
 
 #include "sch/fields/text_kind_fields.hpp"
-#include "sch/record_dispatch.hpp"
 #include "sch/record_identity.hpp"
-#include "sch/sch_record.hpp"
 
 namespace norvex::sch {
 
@@ -29,34 +27,6 @@ SchPoint whole_point(std::int64_t x, std::int64_t y) { return SchPoint{{x, 0}, {
 TrackedDecimal decimal(double value) { return TrackedDecimal{value, false, std::nullopt}; }
 
 }  // namespace
-
-SchResult<std::optional<SchRecord>> parse_text_kind_record(SchRecordKind kind, RawFields fields, bool cross_sheet) {
-  switch (kind) {
-    case SchRecordKind::Label:
-      return wrap_record<SchRecordVariant::Label>(parse_label_record(trim_field_values(std::move(fields))));
-    case SchRecordKind::Hyperlink:
-      return wrap_record<SchRecordVariant::Hyperlink>(parse_label_record(trim_field_values(std::move(fields))));
-    case SchRecordKind::PowerPort: {
-      auto record = parse_power_port_record(trim_field_values(std::move(fields)), cross_sheet);
-      if (cross_sheet) return wrap_record<SchRecordVariant::CrossSheetConnector>(std::move(record));
-      return wrap_record<SchRecordVariant::PowerPort>(std::move(record));
-    }
-    case SchRecordKind::Port:
-      return wrap_record<SchRecordVariant::Port>(parse_port_record(std::move(fields)));
-    case SchRecordKind::Designator:
-      return wrap_record<SchRecordVariant::Designator>(
-          parse_parameter_record(trim_field_values(std::move(fields)), true));
-    case SchRecordKind::Parameter:
-      return wrap_record<SchRecordVariant::Parameter>(
-          parse_parameter_record(trim_field_values(std::move(fields)), false));
-    case SchRecordKind::ParameterSet:
-      return wrap_record<SchRecordVariant::ParameterSet>(parse_parameter_set_record(std::move(fields)));
-    case SchRecordKind::Note:
-      return wrap_record<SchRecordVariant::Note>(parse_note_record(std::move(fields)));
-    default:
-      return std::optional<SchRecord>();
-  }
-}
 
 SchResult<void> set_font_id(LabelRecord& r, std::int64_t id) { return set_tracked_font_id(r.font_id, id); }
 SchResult<void> set_font_id(PortRecord& r, std::int64_t id) { return set_tracked_font_id(r.font_id, id); }

@@ -21,7 +21,6 @@
 
 namespace norvex::sch {
 
-class SchRecord;
 
 // The primitive record kinds as the record core sees them: their common part, the text-kind
 // group parser, the authoring of new records and the anchor points the record writer checks.
@@ -60,10 +59,6 @@ NORVEX_GRAPHICAL_COMMON_OF(BlanketRecord, graphical)
 #undef NORVEX_GRAPHICAL_COMMON_OF
 inline RecordCommon& record_common_of(SheetRecord& r) { return r.common; }
 inline const RecordCommon& record_common_of(const SheetRecord& r) { return r.common; }
-
-// The text-kind group: Label, Hyperlink, Parameter, Designator, ParameterSet, Port, PowerPort
-// (CrossSheetConnector when `cross_sheet`) and Note; none for any other kind.
-SchResult<std::optional<SchRecord>> parse_text_kind_record(SchRecordKind kind, RawFields fields, bool cross_sheet);
 
 // Changes the FontID of a text record; an id outside the signed 16-bit range is refused and the
 // record is left unchanged.

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "sch/fields/field_test_support.hpp"
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/record_dispatch.hpp"
+#include "sch/stream_frame_test_support.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -65,12 +66,8 @@ TEST(PrimitiveRecords, UneditedRecordsWriteBackTheirStoredFields) {
 
 TEST(PrimitiveRecords, UneditedStreamsWriteBackByteForByte) {
   std::string stream;
-  for (const std::string& text : stored_records()) {
-    stream += std::string{static_cast<char>((text.size() + 1) & 0xFF), static_cast<char>((text.size() + 1) >> 8), 0, 0};
-    stream += text;
-    stream.push_back('\0');
-  }
-  auto raw = parse_raw_record(stream);
+  for (const std::string& text : stored_records()) stream += testing::text_record(text);
+  auto raw = parse_raw_record_stream(stream);
   std::string out;
   for (std::size_t i = 0; i < raw.size(); ++i) {
     auto parsed = parse_schematic_record(std::get<RawFields>(std::move(raw[i])));

@@ -4,7 +4,7 @@
 
 #include "sch/fields/field_access.hpp"
 
-#include "sch/record_dispatch.hpp"
+#include "sch/raw_fields.hpp"
 
 namespace norvex::sch {
 

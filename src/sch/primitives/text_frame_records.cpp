@@ -2,7 +2,8 @@
 
 #include <tuple>
 
-#include "sch/record_dispatch.hpp"
+#include "core/utf16.hpp"
+#include "sch/raw_fields.hpp"
 
 #include <array>
 #include <string_view>
@@ -158,7 +159,7 @@ TextFrameRecord new_text_frame_record(std::uint64_t& state) {
   r.graphical.color.value = 0u;
   r.graphical.area_color.value = 16777215u;  // 0xFFFFFF
   r.text = r.text_as_read = std::string(kDefaultText);
-  r.text_utf16 = utf8_to_utf16_units(kDefaultText);
+  r.text_utf16 = core::utf8_to_utf16(kDefaultText);
   r.text_color.value = 0u;
   r.font_id = r.font_id_as_read = 1;
   r.corner = SchPoint{{50, 0}, {50, 0}};
@@ -286,7 +287,7 @@ NoteRecord new_note_record(std::uint64_t& state) {
   r.graphical = new_record_common(state);
   r.graphical.area_color.value = 9895935u;  // 0x96FFFF
   r.text = TrackedText::from_text(std::string(kDefaultText));
-  r.text_utf16 = utf8_to_utf16_units(kDefaultText);
+  r.text_utf16 = core::utf8_to_utf16(kDefaultText);
   r.author = TrackedText::from_text("Author");
   r.font_id = tracked_integer(1);
   r.alignment = tracked_integer(1);

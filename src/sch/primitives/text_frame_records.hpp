@@ -17,7 +17,7 @@ struct TextFrameRecord {
   bool line_width_present = false;
   std::string text;  // decoded: line breaks as "\n"
   std::string text_as_read;
-  std::vector<std::uint16_t> text_utf16;  // line breaks as CR LF
+  std::u16string text_utf16;  // line breaks as CR LF
   bool text_utf8_present = false;
   std::int64_t font_id = 1;
   std::int64_t font_id_as_read = 1;
@@ -45,7 +45,7 @@ struct NoteRecord {
   std::int64_t line_width_as_read = 0;
   bool line_width_zero_present = false;
   TrackedText text;
-  std::vector<std::uint16_t> text_utf16;
+  std::u16string text_utf16;
   TrackedText author;
   TrackedInteger font_id;
   TrackedInteger alignment;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "sch/record_dispatch.hpp"
+#include "sch/raw_fields.hpp"
 
 namespace norvex::sch {
 

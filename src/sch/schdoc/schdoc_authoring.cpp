@@ -25,13 +25,6 @@ SchResult<SchDocumentLimits> validate_sch_document_limits(const SchDocumentLimit
   return limits;
 }
 
-std::optional<std::string_view> get_text_preferring_utf8(const RawFields& fields, std::string_view key) {
-  std::string twin = "%UTF8%";
-  twin += key;
-  if (auto value = fields.get(twin)) return value;
-  return fields.get(key);
-}
-
 std::optional<HandleLocation> locate_authoring_handle(const SchDocument& document, const ObjectHandle& handle) {
   if (handle.document_id != document.document_id) return std::nullopt;
   for (Warehouse w : kWarehouses) {

@@ -9,13 +9,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "sch/fields/font_table.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
-#include "sch/pins/blob.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/sch_error.hpp"
-#include "sch/sch_record.hpp"
 #include "sch/document_limits.hpp"
+#include "sch/fields/font_table.hpp"
+#include "sch/raw_fields.hpp"
+#include "sch/record/sch_record.hpp"
+#include "sch/sch_error.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/blob.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -108,7 +108,5 @@ SchError schdoc_authoring_error(std::string_view field, std::string_view reason)
 // first field above it.
 SchResult<SchDocumentLimits> validate_sch_document_limits(const SchDocumentLimits& limits);
 
-// The value under "%UTF8%" + key when that field exists, else under the key.
-std::optional<std::string_view> get_text_preferring_utf8(const RawFields& fields, std::string_view key);
 
 }  // namespace norvex::sch::schdoc

@@ -4,10 +4,10 @@
 #include <limits>
 #include <memory>
 
-#include "sch/pins/blob.hpp"
 #include "sch/primitives/image_record.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
-#include "sch/schlib/image_payload.hpp"
+#include "sch/storage/blob.hpp"
+#include "sch/storage/image_payload.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -42,7 +42,7 @@ SchResult<void> read_storage_stream(const std::map<std::string, std::string>& st
   add_saturating(document.source_counts.framed_records, 1);
   add_saturating(document.source_counts.framed_records, row_count);
   for (const auto& row : stream->rows) add_saturating(document.source_counts.storage_row_bytes, row.data.size());
-  document.image_storage = schlib::dedupe_rows_ignoring_case(std::move(stream->rows));
+  document.image_storage = dedupe_rows_ignoring_case(std::move(stream->rows));
 
   const std::uint64_t weight = static_cast<std::uint64_t>(std::max<std::int32_t>(stream->weight, 0));
   bool irregular = !stream->header_terminated || !stream->trailing_bytes.empty() ||
@@ -58,11 +58,11 @@ SchResult<void> read_storage_stream(const std::map<std::string, std::string>& st
   return {};
 }
 
-std::vector<schlib::ImageReference> collect_image_references(const SchDocument& document) {
-  std::vector<schlib::ImageReference> references;
+std::vector<ImageReference> collect_image_references(const SchDocument& document) {
+  std::vector<ImageReference> references;
   for_each_image(document, [&](const ImageRecord& image) {
     const std::int64_t orientation = image.orientation.value;
-    references.push_back(schlib::ImageReference{
+    references.push_back(ImageReference{
         orientation >= 0 && orientation <= 3 ? static_cast<std::uint32_t>(orientation) : 0u, image.file_name.value,
         image.payload, image.embed_image.value});
   });
@@ -70,7 +70,7 @@ std::vector<schlib::ImageReference> collect_image_references(const SchDocument& 
 }
 
 void assign_document_image_storage(SchDocument& document) {
-  document.image_storage_index = schlib::assign_image_storage_keys(document.image_storage, collect_image_references(document));
+  document.image_storage_index = assign_image_storage_keys(document.image_storage, collect_image_references(document));
 }
 
 void bind_image_payloads(SchDocument& document) {
@@ -83,16 +83,16 @@ void bind_image_payloads(SchDocument& document) {
     if (k >= shared.size()) return;
     if (!shared[k]) shared[k] = std::make_shared<const std::string>(document.image_storage[k].data);
     image.payload = shared[k];
-    image.image_format = schlib::detect_image_format(*shared[k]);
+    image.image_format = detect_image_format(*shared[k]);
   });
 }
 
 SchResult<void> rebuild_image_storage(SchDocument& document) {
   const auto references = collect_image_references(document);
-  auto rows = schlib::build_image_storage(references, document.image_storage);
+  auto rows = build_image_storage(references, document.image_storage);
   if (!rows) return std::unexpected(std::move(rows.error()));
   document.image_storage = std::move(*rows);
-  document.image_storage_index = schlib::assign_image_storage_keys(document.image_storage, references);
+  document.image_storage_index = assign_image_storage_keys(document.image_storage, references);
   document.storage_irregular = false;
   return {};
 }

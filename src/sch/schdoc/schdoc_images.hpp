@@ -10,7 +10,7 @@
 
 #include "sch/sch_error.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
-#include "sch/schlib/storage_rows.hpp"
+#include "sch/storage/storage_rows.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -20,7 +20,7 @@ SchResult<void> read_storage_stream(const std::map<std::string, std::string>& st
 
 // Orientation, file name, embedding flag and bound payload of every Image record of FileHeader,
 // then Additional, in record order.
-std::vector<schlib::ImageReference> collect_image_references(const SchDocument& document);
+std::vector<ImageReference> collect_image_references(const SchDocument& document);
 
 // Matches the Image records to the storage entries: one entry of `image_storage_index` per
 // Image record.

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "sch/pins/auxiliary_stream.hpp"
 #include "sch/primitives/image_record.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch::schdoc {
 namespace {
@@ -50,7 +50,7 @@ TEST(SchDocImages, ReadingBindsOneSharedPayloadPerStorageEntry) {
   ASSERT_NE(first.payload, nullptr);
   EXPECT_EQ(*first.payload, kPng);
   EXPECT_EQ(first.payload.get(), second.payload.get());
-  EXPECT_EQ(first.image_format, std::optional(schlib::ImageFormat::Png));
+  EXPECT_EQ(first.image_format, std::optional(ImageFormat::Png));
   EXPECT_EQ(image_at(document, 3).payload, nullptr);
   EXPECT_FALSE(document.storage_irregular);
 }
@@ -78,7 +78,7 @@ TEST(SchDocImages, EditedImageRebuildsTheStorageOnCommit) {
   auto reread = parse_schdoc_bytes(std::move(*bytes));
   ASSERT_TRUE(reread.has_value()) << reread.error().structured();
   EXPECT_EQ(*image_at(*reread, 1).payload, "GIF89a new picture");
-  EXPECT_EQ(image_at(*reread, 1).image_format, std::optional(schlib::ImageFormat::Gif));
+  EXPECT_EQ(image_at(*reread, 1).image_format, std::optional(ImageFormat::Gif));
   EXPECT_EQ(*image_at(*reread, 2).payload, kPng);
   EXPECT_FALSE(reread->storage_irregular);
 }

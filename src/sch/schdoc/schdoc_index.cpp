@@ -4,6 +4,7 @@
 #include "core/unicode_text.hpp"
 #include "platform/invariant.hpp"
 #include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
 
 namespace norvex::sch::schdoc {
 

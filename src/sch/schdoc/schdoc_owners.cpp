@@ -2,8 +2,9 @@
 
 #include <limits>
 
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/record_dispatch.hpp"
+#include "sch/record_common.hpp"
 
 namespace norvex::sch::schdoc {
 

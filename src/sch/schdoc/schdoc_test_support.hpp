@@ -11,18 +11,11 @@
 
 #include "core/compound_file_writer.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "sch/stream_frame_test_support.hpp"
 
 namespace norvex::sch::schdoc::testing {
 
-// One framed text record: a 4-byte length header, the fields and a closing NUL.
-inline std::string text_record(std::string_view fields) {
-  const std::uint32_t length = static_cast<std::uint32_t>(fields.size() + 1);
-  std::string out;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
-  out.append(fields);
-  out.push_back('\0');
-  return out;
-}
+using sch::testing::text_record;
 
 inline std::string header_record(std::size_t weight) {
   return text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0|Weight=" +

@@ -4,8 +4,9 @@
 
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/record_dispatch.hpp"
+#include "sch/record_common.hpp"
 #include "sch/record_kind.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
@@ -97,7 +98,7 @@ bool weight_irregular(const WarehouseStream& stream) {
 
 SchResult<WarehouseStream> parse_warehouse_stream(std::string_view bytes, std::string_view name, SourceCounts& counts) {
   WarehouseStream out;
-  std::vector<RawRecord> records = parse_raw_record(bytes);
+  std::vector<RawRecord> records = parse_raw_record_stream(bytes);
   for (const auto& record : records) {
     add_saturating(counts.framed_records, 1);
     if (const auto* fields = std::get_if<RawFields>(&record)) add_saturating(counts.field_pairs, fields->size());

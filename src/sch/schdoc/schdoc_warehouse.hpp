@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "sch/raw_fields.hpp"
+#include "sch/record/sch_record.hpp"
 #include "sch/sch_error.hpp"
-#include "sch/sch_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::sch::schdoc {

@@ -6,15 +6,16 @@
 #include "core/compound_file_writer.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/record_dispatch.hpp"
-#include "sch/schdoc/schdoc_owners.hpp"
+#include "sch/record_common.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/schdoc/schdoc_images.hpp"
+#include "sch/schdoc/schdoc_owners.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
-#include "sch/schlib/staged_replacement.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/staged_replacement.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -22,30 +23,6 @@ namespace {
 
 constexpr std::array<std::uint8_t, 16> kSchDocRootClassId{0xA9, 0x58, 0x1B, 0xF1, 0xDD, 0x94, 0x1F, 0x4D,
                                                           0x84, 0x08, 0xD2, 0x8E, 0x02, 0x7C, 0xC9, 0xD8};
-
-std::uint32_t read_u32(std::string_view s, std::size_t p) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[p + i])) << (8 * i);
-  return v;
-}
-
-// The offset after the first `count` framed records, or none when the stream ends first.
-std::optional<std::size_t> offset_after_records(std::string_view s, std::uint64_t count) {
-  std::size_t p = 0;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (s.size() - p < 4) return std::nullopt;
-    const std::uint32_t header = read_u32(s, p);
-    std::uint64_t length = header & 0xFFFFFF;
-    const std::size_t body = p + 4;
-    if ((header >> 24) == 1 && s.size() - body >= 2 && static_cast<std::uint8_t>(s[body]) == 0xD0) {
-      const std::uint64_t n = static_cast<std::uint8_t>(s[body + 1]);
-      if (s.size() - body >= n + 6 && std::uint64_t{read_u32(s, body + n + 2)} + n + 6 == header) length = header;
-    }
-    if (length > s.size() - body) return std::nullopt;
-    p = body + static_cast<std::size_t>(length);
-  }
-  return p;
-}
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && core::ascii_lower(a) == core::ascii_lower(b);
@@ -99,7 +76,7 @@ SchResult<std::string> encode_warehouse_stream(const RawFields& header, const st
   if (weight_kept && stored_stream != nullptr) {
     const auto stored_weight = parse_trimmed_i32(*header.get("Weight")).value_or(0);
     const std::uint64_t unread_from = 1 + static_cast<std::uint64_t>(std::max<std::int32_t>(stored_weight, 0));
-    if (auto offset = offset_after_records(*stored_stream, unread_from)) out.append(*stored_stream, *offset);
+    if (auto offset = offset_after_frames(*stored_stream, unread_from)) out.append(*stored_stream, *offset);
   }
   return out;
 }
@@ -206,7 +183,7 @@ SchResult<void> validate_staged_schdoc(std::string bytes) {
 SchResult<void> save_schdoc_file(const SchDocument& document, const std::filesystem::path& destination) {
   auto bytes = build_schdoc_bytes(document);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  return schlib::publish_staged_schematic_file(
+  return publish_staged_schematic_file(
       destination, *bytes, [](std::string_view read_back) { return validate_staged_schdoc(std::string(read_back)); });
 }
 

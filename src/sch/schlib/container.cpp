@@ -1,8 +1,11 @@
 #include "sch/schlib/container.hpp"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
+
+#include "sch/schlib/schlib_errors.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -13,15 +16,7 @@ SchError collision_error(std::string_view path, std::string_view kind) {
 
 }  // namespace
 
-std::string fold_entry_path(std::string_view path) { return core::fold_compound_path(path); }
-
 bool is_top_level(std::string_view path) { return path.find('/') == std::string_view::npos; }
-
-const std::string* ContainerStreams::find_ignoring_case(std::string_view name) const {
-  auto it = folded_index.find(fold_entry_path(name));
-  if (it == folded_index.end()) return nullptr;
-  return streams.find(it->second);
-}
 
 std::expected<ContainerStreams, SchError> read_schlib_streams(const core::CompoundFile& file) {
   // Streams ordered by the bytes of their paths, read whole once.
@@ -38,7 +33,7 @@ std::expected<ContainerStreams, SchError> read_schlib_streams(const core::Compou
     std::unordered_set<std::string> folded_storages;
     folded_storages.reserve(container.storages.size());
     for (const std::string& storage : container.storages) {
-      if (!folded_storages.insert(fold_entry_path(storage)).second) return std::unexpected(collision_error(storage, "storage"));
+      if (!folded_storages.insert(core::fold_compound_path(storage)).second) return std::unexpected(collision_error(storage, "storage"));
     }
   }
 
@@ -46,11 +41,11 @@ std::expected<ContainerStreams, SchError> read_schlib_streams(const core::Compou
   // streams are grouped by folded path once, so each storage is one lookup.
   std::unordered_map<std::string, std::vector<std::string>> by_folded_path;
   by_folded_path.reserve(streams.size());
-  for (const auto& [path, bytes] : streams) by_folded_path[fold_entry_path(path)].push_back(path);
+  for (const auto& [path, bytes] : streams) by_folded_path[core::fold_compound_path(path)].push_back(path);
   for (const std::string& storage : container.storages) {
     if (!is_top_level(storage)) continue;
     const std::string target = storage + "/Data";
-    auto it = by_folded_path.find(fold_entry_path(target));
+    auto it = by_folded_path.find(core::fold_compound_path(target));
     if (it == by_folded_path.end()) continue;
     if (it->second.size() >= 2) return std::unexpected(container_error(target, "Data paths collide case-insensitively"));
     const std::string& stored = it->second.front();
@@ -62,10 +57,13 @@ std::expected<ContainerStreams, SchError> read_schlib_streams(const core::Compou
     }
   }
 
-  container.folded_index.reserve(streams.size());
-  for (const auto& [path, bytes] : streams) {
-    if (!container.folded_index.try_emplace(fold_entry_path(path), path).second) {
-      return std::unexpected(collision_error(path, "stream"));
+  {
+    std::unordered_set<std::string> folded_streams;
+    folded_streams.reserve(streams.size());
+    for (const auto& [path, bytes] : streams) {
+      if (!folded_streams.insert(core::fold_compound_path(path)).second) {
+        return std::unexpected(collision_error(path, "stream"));
+      }
     }
   }
   for (auto& [path, bytes] : streams) container.streams.replace(path, std::move(bytes));
@@ -76,11 +74,11 @@ std::expected<void, SchError> check_tree_path_collisions(const std::map<std::str
                                                          std::span<const std::string> storages) {
   std::unordered_set<std::string> seen;
   for (const std::string& storage : storages) {
-    if (!seen.insert(fold_entry_path(storage)).second) return std::unexpected(collision_error(storage, "storage"));
+    if (!seen.insert(core::fold_compound_path(storage)).second) return std::unexpected(collision_error(storage, "storage"));
   }
   seen.clear();
   for (const auto& [path, bytes] : streams) {
-    if (!seen.insert(fold_entry_path(path)).second) return std::unexpected(collision_error(path, "stream"));
+    if (!seen.insert(core::fold_compound_path(path)).second) return std::unexpected(collision_error(path, "stream"));
   }
   return {};
 }

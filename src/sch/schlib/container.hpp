@@ -9,27 +9,20 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/compound_file_reader.hpp"
-#include "sch/pins/library_stream_map.hpp"
 #include "sch/schlib/schlib_errors.hpp"
+#include "sch/storage/library_stream_map.hpp"
 
 namespace norvex::sch::schlib {
-
-// The folded form under which entry paths are matched: each character whose upper case is
-// one character of the Basic Multilingual Plane becomes that character.
-std::string fold_entry_path(std::string_view path);
 
 struct ContainerStreams {
   LibraryStreamMap streams;
   std::vector<std::string> storages;  // directory order
-  // Folded path to the path as stored, for the named streams a read looks for.
-  std::unordered_map<std::string, std::string> folded_index;
 
   // The bytes of the stream whose folded path equals the folded name; nullptr when none.
-  const std::string* find_ignoring_case(std::string_view name) const;
+  const std::string* find_ignoring_case(std::string_view name) const { return streams.find(name); }
 };
 
 // Reads every stream and storage of the file, refusing paths that collide after folding.

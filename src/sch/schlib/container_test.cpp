@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/compound_file_writer.hpp"
+#include "core/testing_expected.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -12,11 +13,7 @@ core::CompoundFile build(std::initializer_list<std::pair<const char*, const char
   core::CompoundFileTree tree;
   for (const char* storage : storages) tree.storages.insert(storage);
   for (const auto& [path, bytes] : streams) tree.add_stream(path, bytes);
-  auto bytes = tree.serialize();
-  EXPECT_TRUE(bytes.has_value());
-  auto file = core::parse_compound_file(std::move(*bytes));
-  EXPECT_TRUE(file.has_value());
-  return std::move(*file);
+  return norvex::testing::value_or_fail(core::parse_compound_file(norvex::testing::value_or_fail(tree.serialize())));
 }
 
 TEST(SchLibContainer, KeysDataStreamsUnderTheirStorageAndFindsNamesIgnoringCase) {
@@ -65,9 +62,28 @@ TEST(SchLibContainer, TreeCheckNamesTheFirstRepeatStoragesFirst) {
             std::string::npos);
 }
 
-TEST(SchLibContainer, FoldsBmpCharactersWithSingleUpperCase) {
-  EXPECT_EQ(fold_entry_path("abc/data"), "ABC/DATA");
-  EXPECT_EQ(fold_entry_path("straße"), "STRAßE");
+// The stream map matches paths as the compound file does: streams that the file holds apart
+// stay apart in the map, and a lookup or replacement finds what the file's own lookup finds.
+TEST(SchLibContainer, StreamMapFoldsPathsAsTheCompoundFileDoes) {
+  const char* dotted = "S/\xC4\xB0" "con";  // capital I with dot above
+  const char* kelvin = "S/\xE2\x84\xAA" "ey";  // Kelvin sign
+  auto container = read_schlib_streams(build({{dotted, "1"}, {"S/icon", "2"}, {kelvin, "3"}, {"S/key", "4"}, {"S/Sym", "5"}}));
+  ASSERT_TRUE(container.has_value()) << container.error().structured();
+  EXPECT_EQ(container->streams.size(), 5u);
+  EXPECT_EQ(*container->find_ignoring_case(dotted), "1");
+  EXPECT_EQ(*container->find_ignoring_case("S/ICON"), "2");
+  EXPECT_EQ(*container->find_ignoring_case(kelvin), "3");
+  EXPECT_EQ(*container->find_ignoring_case("s/KEY"), "4");
+  EXPECT_EQ(*container->find_ignoring_case("S/\xC5\xBF" "ym"), "5");  // long s
+
+  LibraryStreamMap& streams = container->streams;
+  streams.replace("s/\xC4\xB1" "con", std::string("6"));  // dotless i: the same path as S/icon
+  EXPECT_EQ(streams.size(), 5u);
+  EXPECT_EQ(*streams.find("S/ICON"), "6");
+  EXPECT_EQ(*streams.find(dotted), "1");
+  streams.replace("S/SYM", std::nullopt);
+  EXPECT_EQ(streams.find("S/Sym"), nullptr);
+  EXPECT_EQ(streams.size(), 4u);
 }
 
 }  // namespace

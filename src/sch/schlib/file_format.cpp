@@ -2,14 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "sch/fields/counted_list.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/schdoc/schdoc_document.hpp"
+#include "sch/record_common.hpp"
 #include "sch/text_functions.hpp"
 
 namespace norvex::sch::schlib {
 
 std::optional<std::string> text_preferring_utf8(const RawFields& fields, std::string_view key) {
-  auto text = schdoc::get_text_preferring_utf8(fields, key);
+  auto text = get_text_preferring_utf8(fields, key);
   if (!text) return std::nullopt;
   return std::string(*text);
 }
@@ -40,11 +41,16 @@ bool check_header_entries(const RawFields& header, std::span<const SchLibSymbol>
     if (description != symbol.description) return false;
     if (text_preferring_utf8(header, fmt::format("LibRef{}", i)).value_or("") != symbol.library_reference) return false;
     std::vector<std::string> header_aliases;
-    const std::optional<std::int32_t> alias_count =
-        parse_trimmed_i32(header.get(fmt::format("AliasCount{}", i)).value_or(""));
-    for (std::int32_t j = 0; j < alias_count.value_or(0); ++j) {
-      auto alias = text_preferring_utf8(header, fmt::format("Comp{}Alias{}", i, j));
-      if (alias && !alias->empty()) header_aliases.push_back(std::move(*alias));
+    const std::int32_t alias_count =
+        parse_trimmed_i32(header.get(fmt::format("AliasCount{}", i)).value_or("")).value_or(0);
+    if (alias_count > 0) {
+      // Empty aliases are dropped, so a count beyond the keys present reads no further.
+      const std::string prefix = fmt::format("Comp{}Alias", i);
+      const auto n = static_cast<std::size_t>(bounded_item_count(header, {prefix}, static_cast<std::uint64_t>(alias_count)));
+      auto lookup = [&header](std::string_view key) { return text_preferring_utf8(header, key); };
+      for (std::string& alias : read_numbered_items(prefix, 0, n, lookup)) {
+        if (!alias.empty()) header_aliases.push_back(std::move(alias));
+      }
     }
     if (header_aliases != parse_alias_list(records.front().common().kept_fields)) return false;
   }

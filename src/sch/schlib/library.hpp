@@ -14,12 +14,12 @@
 
 #include "sch/document_limits.hpp"
 #include "sch/fields/font_table.hpp"
-#include "sch/pins/auxiliary_stream.hpp"
-#include "sch/pins/library_stream_map.hpp"
 #include "sch/pins/pin_side_streams.hpp"
 #include "sch/raw_fields.hpp"
-#include "sch/record_collection.hpp"
-#include "sch/schlib/image_payload.hpp"
+#include "sch/record/record_collection.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/image_payload.hpp"
+#include "sch/storage/library_stream_map.hpp"
 
 namespace norvex::sch::schlib {
 

@@ -10,11 +10,11 @@
 
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
-#include "sch/pins/pin_text_data.hpp"
 #include "sch/components/component_record.hpp"
-#include "sch/record_collection.hpp"
-#include "sch/record_dispatch.hpp"
-#include "sch/record_fonts.hpp"
+#include "sch/pins/pin_text_data.hpp"
+#include "sch/record/record_collection.hpp"
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record/record_fonts.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/stream_copy.hpp"
 

@@ -6,9 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "core/testing_expected.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "sch/components/component_record.hpp"
-#include "sch/record_fonts.hpp"
+#include "sch/record/record_fonts.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
 
 namespace norvex::sch::schlib {
@@ -26,9 +27,7 @@ std::string merge_error(std::string_view reason) {
 SchLibrary stored(std::vector<SchLibSymbol> symbols) { return read_bytes(build_bytes(make_library(std::move(symbols)))); }
 
 SchLibrary new_target() {
-  auto target = default_schlib_header();
-  EXPECT_TRUE(target.has_value());
-  return std::move(*target);
+  return norvex::testing::value_or_fail(default_schlib_header());
 }
 
 // Merges the sources in order into a new target, as the extraction does before writing.

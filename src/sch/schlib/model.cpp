@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "core/unicode_text.hpp"
-#include "sch/record_collection.hpp"
+#include "sch/record/record_collection.hpp"
+#include "sch/record/sch_record.hpp"
 #include "sch/record_identity.hpp"
-#include "sch/sch_record.hpp"
+#include "sch/schlib/schlib_errors.hpp"
 
 namespace norvex::sch::schlib {
 

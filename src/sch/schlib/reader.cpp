@@ -6,18 +6,20 @@
 
 #include <fmt/format.h>
 
+#include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
+#include "sch/fields/counted_list.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/text_functions.hpp"
+#include "sch/record_common.hpp"
 #include "sch/schlib/container.hpp"
 #include "sch/schlib/document_counter.hpp"
 #include "sch/schlib/file_format.hpp"
 #include "sch/schlib/model.hpp"
-#include "core/unicode_text.hpp"
-#include "sch/schlib/storage_rows.hpp"
+#include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/symbol_reader.hpp"
-#include "sch/record_common.hpp"
+#include "sch/storage/storage_rows.hpp"
+#include "sch/text_functions.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -47,11 +49,7 @@ struct SectionPair {
 std::expected<std::vector<SectionPair>, SchError> read_binary_section_keys(std::string_view payload) {
   const auto past_end = [] { return container_error("SectionKeys", "binary field runs past its record"); };
   if (payload.size() < 5) return std::unexpected(past_end());
-  const std::uint32_t raw_count = static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[1])) |
-                                  (static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[2])) << 8) |
-                                  (static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[3])) << 16) |
-                                  (static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[4])) << 24);
-  const std::int32_t count = static_cast<std::int32_t>(raw_count);
+  const std::int32_t count = core::load_le<std::int32_t>(payload.data() + 1);
   std::vector<SectionPair> pairs;
   std::size_t at = 5;
   const auto read_text = [&]() -> std::expected<std::string, SchError> {
@@ -79,10 +77,13 @@ std::expected<std::vector<SectionPair>, SchError> read_text_section_keys(const R
   std::vector<SectionPair> pairs;
   const std::optional<std::int32_t> count = parse_trimmed_i32(fields.get("KeyCount").value_or(""));
   if (!count || *count < 1) return pairs;
-  for (std::int32_t i = 0; i < *count; ++i) {
-    pairs.push_back({text_preferring_utf8(fields, fmt::format("LibRef{}", i)).value_or(""),
-                     text_preferring_utf8(fields, fmt::format("SectionKey{}", i)).value_or("")});
-  }
+  // Pairs without both texts are dropped, so a count beyond the keys present reads no further.
+  const auto n = static_cast<std::size_t>(bounded_item_count(fields, {"LibRef", "SectionKey"}, static_cast<std::uint64_t>(*count)));
+  auto lookup = [&fields](std::string_view key) { return text_preferring_utf8(fields, key); };
+  std::vector<std::string> references = read_numbered_items("LibRef", 0, n, lookup);
+  std::vector<std::string> storages = read_numbered_items("SectionKey", 0, n, lookup);
+  pairs.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) pairs.push_back({std::move(references[i]), std::move(storages[i])});
   return pairs;
 }
 
@@ -90,7 +91,7 @@ std::expected<void, SchError> read_section_keys(const ContainerStreams& containe
                                                 SchLibrary& library) {
   const std::string* stream = container.find_ignoring_case("SectionKeys");
   if (stream == nullptr) return {};
-  const std::vector<RawRecord> records = parse_raw_record(*stream);
+  const std::vector<RawRecord> records = parse_raw_record_stream(*stream);
   count_records(records, counters);
   std::vector<SectionPair> pairs;
   if (!records.empty()) {
@@ -226,7 +227,7 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
 
   const std::string* header_stream = container->find_ignoring_case("FileHeader");
   if (header_stream == nullptr) return std::unexpected(container_error("FileHeader", "SchLib is missing FileHeader"));
-  const std::vector<RawRecord> header_records = parse_raw_record(*header_stream);
+  const std::vector<RawRecord> header_records = parse_raw_record_stream(*header_stream);
   count_records(header_records, counters);
   auto header = first_record_fields(header_records, "FileHeader");
   if (!header) return std::unexpected(header.error());

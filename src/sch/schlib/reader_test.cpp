@@ -100,6 +100,23 @@ TEST(SchLibReader, FindsStoragesThroughSectionKeys) {
   EXPECT_EQ(library->symbols[1].library_reference, "ABC");
 }
 
+// A count is only a claim: reading costs what the record holds, and an item far beyond the
+// others is still found.
+TEST(SchLibReader, HugeListCountsReadOnlyTheKeysPresent) {
+  const std::string header = text_record({{"HEADER", std::string(kSchLibHeaderText)}, {"CompCount", "1"},
+                                          {"LibRef0", "Ref"}, {"PartCount0", "2"}, {"AliasCount0", "2147483647"},
+                                          {"Comp0Alias900", "B"}});
+  const std::string keys = text_record({{"KeyCount", "2147483647"}, {"LibRef1000", "Ref"}, {"SectionKey1000", "S"}});
+  auto library = read_raw(raw_file({{"FileHeader", header},
+                                    {"SectionKeys", keys},
+                                    {"S/Data", text_record({{"RECORD", "1"}, {"PartCount", "2"}, {"AliasList", "B"}})}}));
+  ASSERT_TRUE(library.has_value()) << library.error().structured();
+  EXPECT_EQ(library->section_keys.at("Ref"), "S");
+  ASSERT_EQ(library->symbols.size(), 1u);
+  EXPECT_EQ(library->symbols[0].storage_name, "S");
+  EXPECT_TRUE(library->header_in_sync);
+}
+
 TEST(SchLibReader, BinarySectionKeysCountsAsSigned) {
   const std::string header = kHeaderRecord;
   for (const std::string& payload : {std::string("\0\0\0\0\0", 5), std::string("\0\0\0\0\x80", 5)}) {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sch/pins/library_stream_map.hpp"
 #include "sch/schlib/library.hpp"
+#include "sch/storage/library_stream_map.hpp"
 
 namespace norvex::sch::schlib {
 

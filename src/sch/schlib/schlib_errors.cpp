@@ -2,16 +2,6 @@
 
 namespace norvex::sch::schlib {
 
-SchError container_error(std::string_view stream, std::string_view reason) {
-  return malformed_record_error(stream, 0, reason);
-}
-
-SchError storage_error(std::string_view reason) { return container_error("Storage", reason); }
-
-SchError schlib_io_error(std::string_view operation, std::optional<std::string> path, platform::IoError source) {
-  return SchError{SchError::Io{std::string(operation), std::move(path), std::move(source)}};
-}
-
 SchError schlib_ole_error(std::string_view operation, std::optional<std::string> stream,
                           core::CompoundFileError source) {
   return SchError{SchError::Ole{std::string(operation), std::move(stream), std::move(source)}};

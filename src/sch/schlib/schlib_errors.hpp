@@ -11,14 +11,10 @@
 #include "core/compound_file_error.hpp"
 #include "platform/os_error.hpp"
 #include "sch/sch_error.hpp"
+#include "sch/storage/stream_errors.hpp"
 
 namespace norvex::sch::schlib {
 
-// MalformedRecord at record 0, byte 0 of a named stream: the container faults of a library.
-SchError container_error(std::string_view stream, std::string_view reason);
-// MalformedRecord of the Storage stream: the image payload faults.
-SchError storage_error(std::string_view reason);
-SchError schlib_io_error(std::string_view operation, std::optional<std::string> path, platform::IoError source);
 SchError schlib_ole_error(std::string_view operation, std::optional<std::string> stream,
                           core::CompoundFileError source);
 SchError unsupported_version_error(std::string_view document_kind, std::string_view version);

@@ -13,9 +13,10 @@
 
 #include "core/compound_file_reader.hpp"
 #include "core/compound_file_writer.hpp"
+#include "core/testing_expected.hpp"
 #include "sch/pins/pin_symbol_fixture.hpp"
-#include "sch/record_dispatch.hpp"
-#include "sch/sch_record.hpp"
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record/sch_record.hpp"
 #include "sch/schlib/reader.hpp"
 #include "sch/schlib/symbol_reader.hpp"
 #include "sch/schlib/writer.hpp"
@@ -27,9 +28,7 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 inline SchRecord record_from(const Fields& pairs) {
   RawFields fields;
   for (const auto& [key, value] : pairs) fields.set(key, value);
-  auto record = parse_schematic_record(std::move(fields));
-  EXPECT_TRUE(record.has_value()) << (record ? "" : record.error().structured());
-  return std::move(*record);
+  return norvex::testing::value_or_fail(parse_schematic_record(std::move(fields)));
 }
 
 // A symbol made in memory: a Component root naming the reference, then the given records.
@@ -73,12 +72,11 @@ inline Fields rectangle(int owner = 0) {
 
 // A new library holding the symbols, ready to be written.
 inline SchLibrary make_library(std::vector<SchLibSymbol> symbols) {
-  auto library = default_schlib_header();
-  EXPECT_TRUE(library.has_value());
-  library->symbols = std::move(symbols);
-  library->symbols_changed = true;
-  library->header_in_sync = false;
-  return std::move(*library);
+  SchLibrary library = norvex::testing::value_or_fail(default_schlib_header());
+  library.symbols = std::move(symbols);
+  library.symbols_changed = true;
+  library.header_in_sync = false;
+  return library;
 }
 
 inline std::string build_bytes(const SchLibrary& library) {
@@ -88,11 +86,8 @@ inline std::string build_bytes(const SchLibrary& library) {
 }
 
 inline SchLibrary read_bytes(const std::string& bytes) {
-  auto file = core::parse_compound_file(bytes);
-  EXPECT_TRUE(file.has_value());
-  auto library = read_schlib(*file);
-  EXPECT_TRUE(library.has_value()) << (library ? "" : library.error().structured());
-  return std::move(*library);
+  const core::CompoundFile file = norvex::testing::value_or_fail(core::parse_compound_file(bytes));
+  return norvex::testing::value_or_fail(read_schlib(file));
 }
 
 // Every stream of a compound file by path.
@@ -147,7 +142,8 @@ inline std::string olefile_listing(const std::filesystem::path& path) {
   FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[512];
   while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  if (pipe) ::pclose(pipe);
+  // A missing reader (no python3 or no olefile) fails the check instead of passing it unread.
+  EXPECT_EQ(pipe ? ::pclose(pipe) : -1, 0) << "olefile could not read " << path;
   return out;
 }
 

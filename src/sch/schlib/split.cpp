@@ -8,6 +8,7 @@
 #include "core/artifact_name.hpp"
 #include "platform/files.hpp"
 #include "sch/schlib/model.hpp"
+#include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/split_name_pattern.hpp"
 #include "sch/schlib/stream_copy.hpp"
 #include "sch/schlib/writer.hpp"

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "sch/pins/library_stream_map.hpp"
+#include "sch/storage/library_stream_map.hpp"
 
 namespace norvex::sch::schlib {
 

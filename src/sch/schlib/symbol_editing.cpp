@@ -4,11 +4,12 @@
 #include <limits>
 
 #include "platform/invariant.hpp"
-#include "sch/record_collection.hpp"
+#include "sch/record/record_collection.hpp"
+#include "sch/record/record_fonts.hpp"
+#include "sch/record/sch_record.hpp"
 #include "sch/record_common.hpp"
-#include "sch/record_fonts.hpp"
-#include "sch/sch_record.hpp"
 #include "sch/schlib/model.hpp"
+#include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/symbol_reader.hpp"
 
 namespace norvex::sch::schlib {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sch/fields/field_test_support.hpp"
-#include "sch/record_fonts.hpp"
+#include "sch/record/record_fonts.hpp"
 #include "sch/schlib/model.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
 

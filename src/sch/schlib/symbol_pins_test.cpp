@@ -129,7 +129,8 @@ std::map<std::string, std::string> olefile_digests(const fs::path& file) {
 }
 
 TEST(SchLibPins, SplitCarriesEachSymbolsPinsIntoFilesBothReadersAccept) {
-  if (std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") != 0) GTEST_SKIP() << "olefile is missing";
+  ASSERT_EQ(std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1"), 0)
+      << "the cross-check needs python3 with olefile";
   norvex::testing::ScopedTempDir dir;
   const SchLibrary source = pin_library();
   auto rows = split_schlib(source, dir.path(), SplitOptions{});

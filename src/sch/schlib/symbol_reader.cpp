@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record/sch_record.hpp"
 #include "sch/record_codec.hpp"
-#include "sch/record_dispatch.hpp"
+#include "sch/record_common.hpp"
 #include "sch/record_kind.hpp"
-#include "sch/sch_record.hpp"
 #include "sch/schlib/file_format.hpp"
+#include "sch/schlib/symbol_pin_streams.hpp"
 #include "sch/text_functions.hpp"
 
 namespace norvex::sch::schlib {
@@ -75,7 +77,7 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
   auto data = entries.find(path);
   if (data == entries.end()) return std::unexpected(container_error(path, "missing symbol Data stream"));
 
-  const std::vector<RawRecord> raw = parse_raw_record(data->second);
+  const std::vector<RawRecord> raw = parse_raw_record_stream(data->second);
   count_records(raw, counters);
   if (raw.empty()) return std::nullopt;
 
@@ -154,14 +156,12 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
 
 std::expected<void, SchError> check_additional_streams(std::span<const SchLibSymbol> symbols,
                                                        const ContainerStreams& container, FieldCounters& counters) {
-  if (!container.folded_index.contains(fold_entry_path("LibAdditional"))) return {};
+  if (container.streams.find("LibAdditional") == nullptr) return {};
   for (const SchLibSymbol& symbol : symbols) {
-    auto found = container.folded_index.find(fold_entry_path(fmt::format("{}/Additional", symbol.storage_name_as_read)));
-    if (found == container.folded_index.end()) continue;
-    const std::string& path = found->second;
-    const std::string* bytes = container.streams.find(path);
-    if (bytes == nullptr) continue;
-    const std::vector<RawRecord> raw = parse_raw_record(*bytes);
+    const auto* found = container.streams.find_entry(fmt::format("{}/Additional", symbol.storage_name_as_read));
+    if (found == nullptr) continue;
+    const std::string& path = found->first;
+    const std::vector<RawRecord> raw = parse_raw_record_stream(found->second);
     count_records(raw, counters);
     bool ended = false;
     for (std::size_t j = 0; j < raw.size(); ++j) {

@@ -13,7 +13,8 @@
 #include "sch/schlib/header_keys.hpp"
 #include "sch/schlib/reader.hpp"
 #include "sch/schlib/rebuild.hpp"
-#include "sch/schlib/staged_replacement.hpp"
+#include "sch/schlib/schlib_errors.hpp"
+#include "sch/storage/staged_replacement.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -133,14 +134,7 @@ std::expected<std::string, SchError> build_schlib(const SchLibrary& library) {
 
   // The stored FileHeader stream is kept, later records included, while its fields are unchanged.
   std::string header_bytes;
-  const std::string folded_header = fold_entry_path("FileHeader");
-  const std::string* stored_header = nullptr;
-  for (const auto& [path, bytes] : library.streams.entries()) {
-    if (fold_entry_path(path) == folded_header) {
-      stored_header = &bytes;
-      break;
-    }
-  }
+  const std::string* stored_header = library.streams.find("FileHeader");
   if (stored_header != nullptr && header.same_fields(library.header)) {
     header_bytes = *stored_header;
   } else {

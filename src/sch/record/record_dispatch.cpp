@@ -1,0 +1,375 @@
+#include "sch/record/record_dispatch.hpp"
+
+#include <fmt/format.h>
+
+#include <limits>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/record_encoding.hpp"
+#include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+#include "sch/fields/coordinates.hpp"
+#include "sch/record_codec.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+using V = SchRecordVariant;
+
+constexpr std::string_view kTwinPrefix = core::kUtf8Prefix;
+
+template <SchRecordVariant Variant, class T>
+SchResult<SchRecord> as_record(SchResult<T> result) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  return SchRecord::make<Variant>(std::move(*result));
+}
+
+SchResult<SchRecord> from_group(SchResult<std::optional<SchRecord>> result, SchRecordKind kind) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  if (!*result) {
+    return std::unexpected(invariant_error("parse-schematic-record",
+                                           fmt::format("record type {} escaped typed dispatch", record_kind_name(kind))));
+  }
+  return std::move(**result);
+}
+
+// The text-kind group: Label, Hyperlink, Parameter, Designator, ParameterSet, Port, PowerPort
+// (CrossSheetConnector when `cross_sheet`) and Note; none for any other kind.
+SchResult<std::optional<SchRecord>> parse_text_kind_record(SchRecordKind kind, RawFields fields, bool cross_sheet) {
+  switch (kind) {
+    case SchRecordKind::Label:
+      return wrap_record<SchRecordVariant::Label>(parse_label_record(trim_field_values(std::move(fields))));
+    case SchRecordKind::Hyperlink:
+      return wrap_record<SchRecordVariant::Hyperlink>(parse_label_record(trim_field_values(std::move(fields))));
+    case SchRecordKind::PowerPort: {
+      auto record = parse_power_port_record(trim_field_values(std::move(fields)), cross_sheet);
+      if (cross_sheet) return wrap_record<SchRecordVariant::CrossSheetConnector>(std::move(record));
+      return wrap_record<SchRecordVariant::PowerPort>(std::move(record));
+    }
+    case SchRecordKind::Port:
+      return wrap_record<SchRecordVariant::Port>(parse_port_record(std::move(fields)));
+    case SchRecordKind::Designator:
+      return wrap_record<SchRecordVariant::Designator>(
+          parse_parameter_record(trim_field_values(std::move(fields)), true));
+    case SchRecordKind::Parameter:
+      return wrap_record<SchRecordVariant::Parameter>(
+          parse_parameter_record(trim_field_values(std::move(fields)), false));
+    case SchRecordKind::ParameterSet:
+      return wrap_record<SchRecordVariant::ParameterSet>(parse_parameter_set_record(std::move(fields)));
+    case SchRecordKind::Note:
+      return wrap_record<SchRecordVariant::Note>(parse_note_record(std::move(fields)));
+    default:
+      return std::optional<SchRecord>();
+  }
+}
+
+// The sheet-kind group: SheetSymbol, SheetEntry, Sheet, SheetName, FileName and Template
+// (RECORD 15, 16, 31, 32, 33, 39); none for any other kind.
+SchResult<std::optional<SchRecord>> parse_sheet_kind_record(SchRecordKind kind, RawFields fields) {
+  switch (kind) {
+    case SchRecordKind::SheetSymbol: return wrap_record<SchRecordVariant::SheetSymbol>(parse_sheet_symbol_record(fields));
+    case SchRecordKind::SheetEntry: return wrap_record<SchRecordVariant::SheetEntry>(parse_sheet_entry_record(fields));
+    case SchRecordKind::Sheet: return wrap_record<SchRecordVariant::Sheet>(parse_sheet_header_record(fields));
+    case SchRecordKind::SheetName:
+      return wrap_record<SchRecordVariant::SheetName>(parse_text_item_record(trim_field_values(std::move(fields))));
+    case SchRecordKind::FileName:
+      return wrap_record<SchRecordVariant::FileName>(parse_text_item_record(trim_field_values(std::move(fields))));
+    case SchRecordKind::Template: return wrap_record<SchRecordVariant::Template>(parse_template_record(fields));
+    default: return std::optional<SchRecord>();
+  }
+}
+
+// The implementation and harness group: RECORD 44 to 48, 108, 109, 111 and 215 to 218; none for
+// any other kind.
+SchResult<std::optional<SchRecord>> parse_implementation_harness_record(SchRecordKind kind, RawFields fields) {
+  switch (kind) {
+    case SchRecordKind::ImplementationList:
+      return wrap_record<SchRecordVariant::ImplementationList>(parse_implementation_list(fields));
+    case SchRecordKind::Implementation: return wrap_record<SchRecordVariant::Implementation>(parse_implementation(fields));
+    case SchRecordKind::MapDefinerList: return wrap_record<SchRecordVariant::MapDefinerList>(parse_map_definer_list(fields));
+    case SchRecordKind::MapDefiner: return wrap_record<SchRecordVariant::MapDefiner>(parse_map_definer(fields));
+    case SchRecordKind::ImplParams:
+      return wrap_record<SchRecordVariant::ImplParams>(parse_implementation_list(fields));
+    case SchRecordKind::HarnessSplice: return wrap_record<SchRecordVariant::HarnessSplice>(parse_harness_splice(fields));
+    case SchRecordKind::HarnessLayoutLabel:
+      return wrap_record<SchRecordVariant::HarnessLayoutLabel>(parse_harness_layout_label(fields));
+    case SchRecordKind::HarnessBundle: return wrap_record<SchRecordVariant::HarnessBundle>(parse_harness_bundle(fields));
+    case SchRecordKind::HarnessConnector: return wrap_record<SchRecordVariant::HarnessConnector>(parse_harness_connector(fields));
+    case SchRecordKind::HarnessEntry: return wrap_record<SchRecordVariant::HarnessEntry>(parse_harness_entry(fields));
+    case SchRecordKind::HarnessType:
+      return wrap_record<SchRecordVariant::HarnessType>(parse_text_item_record(trim_field_values(std::move(fields))));
+    case SchRecordKind::SignalHarness: return wrap_record<SchRecordVariant::SignalHarness>(parse_signal_harness(fields));
+    default: return std::optional<SchRecord>();
+  }
+}
+
+// "1", a single t in either case, or "true" in any ASCII case.
+bool cross_sheet_flag(const RawFields& fields) {
+  const auto value = fields.get("IsCrossSheetConnector");
+  if (!value) return false;
+  return *value == "1" || *value == "t" || *value == "T" || core::ascii_equal_ignore_case(*value, "true");
+}
+
+// The stored parts of a point must fit their Param fields, as every coordinate writer requires.
+SchResult<void> check_point(const PointParts& point, std::string_view name) {
+  if (auto ok = validate_coord_wire_parts(fmt::format("{}.X", name), point.x, point.x_frac); !ok) return ok;
+  return validate_coord_wire_parts(fmt::format("{}.Y", name), point.y, point.y_frac);
+}
+
+SchResult<void> validate_anchor_points(const SchRecord& record) {
+  switch (record.variant()) {
+    case V::Component: return check_anchor_points(anchor_points(*record.get_if<V::Component>()));
+    case V::NoErc: return check_anchor_points(anchor_points(*record.get_if<V::NoErc>()));
+    case V::NetLabel: return check_anchor_points(anchor_points(*record.get_if<V::NetLabel>()));
+    case V::Junction: return check_anchor_points(anchor_points(*record.get_if<V::Junction>()));
+    case V::HarnessSplice: return check_anchor_points(anchor_points(*record.get_if<V::HarnessSplice>()));
+    case V::HarnessLayoutLabel: return check_anchor_points(anchor_points(*record.get_if<V::HarnessLayoutLabel>()));
+    case V::Label: return check_anchor_points(anchor_points(*record.get_if<V::Label>()));
+    case V::Hyperlink: return check_anchor_points(anchor_points(*record.get_if<V::Hyperlink>()));
+    case V::PowerPort: return check_anchor_points(anchor_points(*record.get_if<V::PowerPort>()));
+    case V::CrossSheetConnector: return check_anchor_points(anchor_points(*record.get_if<V::CrossSheetConnector>()));
+    case V::Port: return check_anchor_points(anchor_points(*record.get_if<V::Port>()));
+    case V::Designator: return check_anchor_points(anchor_points(*record.get_if<V::Designator>()));
+    case V::Parameter: return check_anchor_points(anchor_points(*record.get_if<V::Parameter>()));
+    case V::ParameterSet: return check_anchor_points(anchor_points(*record.get_if<V::ParameterSet>()));
+    case V::SheetSymbol: return check_anchor_points(anchor_points(*record.get_if<V::SheetSymbol>()));
+    case V::SheetName: return check_anchor_points(anchor_points(*record.get_if<V::SheetName>()));
+    case V::FileName: return check_anchor_points(anchor_points(*record.get_if<V::FileName>()));
+    case V::Image: return check_anchor_points(anchor_points(*record.get_if<V::Image>()));
+    case V::BusEntry: return check_anchor_points(anchor_points(*record.get_if<V::BusEntry>()));
+    case V::CompileMask: return check_anchor_points(anchor_points(*record.get_if<V::CompileMask>()));
+    case V::Blanket: return check_anchor_points(anchor_points(*record.get_if<V::Blanket>()));
+    case V::Note: return check_anchor_points(anchor_points(*record.get_if<V::Note>()));
+    default: return {};
+  }
+}
+
+// The twin folding of a record whose keys include "%UTF8%" twins: each plain field takes the
+// value of its last twin, and a twin without a plain field adds that field once.
+FieldList fold_twins(const RawFields& fields) {
+  struct Twin {
+    std::string base;
+    std::string base_upper;
+    std::string value;
+  };
+  std::vector<Twin> twins;
+  std::unordered_map<std::string, std::size_t> last_twin;  // upper-cased base -> index in twins
+  for (const auto& [key, value] : fields.fields()) {
+    if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) {
+      std::string base = key.substr(kTwinPrefix.size());
+      std::string upper = core::ascii_upper(base);
+      last_twin[upper] = twins.size();
+      twins.push_back(Twin{std::move(base), std::move(upper), value});
+    }
+  }
+  FieldList out;
+  out.reserve(fields.size() + twins.size());
+  std::unordered_set<std::string> covered;
+  for (const auto& [key, value] : fields.fields()) {
+    if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) {
+      out.emplace_back(key, value);
+      continue;
+    }
+    std::string upper = core::ascii_upper(key);
+    const auto it = last_twin.find(upper);
+    if (it != last_twin.end()) {
+      out.emplace_back(key, core::unescape_pipe_characters(twins[it->second].value));
+      covered.insert(std::move(upper));
+    } else {
+      out.emplace_back(key, value);
+    }
+  }
+  for (const Twin& twin : twins) {
+    if (covered.contains(twin.base_upper)) continue;
+    out.emplace_back(twin.base, core::unescape_pipe_characters(twins[last_twin[twin.base_upper]].value));
+    covered.insert(twin.base_upper);
+  }
+  return out;
+}
+
+}  // namespace
+
+SchResult<void> check_anchor_points(const AnchorPoints& points) {
+  if (points.location) {
+    if (auto ok = check_point(*points.location, "Location"); !ok) return ok;
+  }
+  if (points.corner) {
+    if (auto ok = check_point(*points.corner, "Corner"); !ok) return ok;
+  }
+  return {};
+}
+
+SchError header_record_error(std::string_view verb) {
+  return invalid_value_error(
+      "schematic-record-dispatch", "RECORD",
+      fmt::format("cannot {} FileHeader through SchRecord; use the context-bound Header model", verb));
+}
+
+SchResult<SchRecord> parse_record_by_kind(RawFields fields) {
+  auto number = parse_record_number(fields.get("RECORD"), "record", 0);
+  if (!number) return std::unexpected(std::move(number.error()));
+  auto kind = record_kind_from_number(*number);
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  switch (*kind) {
+    case SchRecordKind::Header: return std::unexpected(header_record_error("parse"));
+    case SchRecordKind::IeeeSymbol: return as_record<V::IeeeSymbol>(parse_ieee_symbol_record(std::move(fields)));
+    case SchRecordKind::Bezier: return as_record<V::Bezier>(parse_bezier_record(std::move(fields)));
+    case SchRecordKind::Polyline: return as_record<V::Polyline>(parse_polyline_record(std::move(fields)));
+    case SchRecordKind::Polygon: return as_record<V::Polygon>(parse_polygon_record(std::move(fields)));
+    case SchRecordKind::Ellipse: return as_record<V::Ellipse>(parse_ellipse_record(std::move(fields)));
+    case SchRecordKind::PieChart: return as_record<V::PieChart>(parse_pie_chart_record(std::move(fields)));
+    case SchRecordKind::RoundRectangle: return as_record<V::RoundRectangle>(parse_round_rectangle_record(std::move(fields)));
+    case SchRecordKind::EllipticalArc: return as_record<V::EllipticalArc>(parse_elliptical_arc_record(std::move(fields)));
+    case SchRecordKind::Arc: return as_record<V::Arc>(parse_arc_record(std::move(fields)));
+    case SchRecordKind::Line: return as_record<V::Line>(parse_line_shape_record(std::move(fields)));
+    case SchRecordKind::Rectangle: return as_record<V::Rectangle>(parse_rectangle_record(std::move(fields)));
+    case SchRecordKind::TextFrame: return as_record<V::TextFrame>(parse_text_frame_record(std::move(fields)));
+    case SchRecordKind::NoErc: return as_record<V::NoErc>(parse_no_erc_record(std::move(fields)));
+    case SchRecordKind::NetLabel: return as_record<V::NetLabel>(parse_net_label_record(std::move(fields)));
+    case SchRecordKind::Bus: return as_record<V::Bus>(parse_wire_data(trim_field_values(std::move(fields))));
+    case SchRecordKind::Wire: return as_record<V::Wire>(parse_wire_data(trim_field_values(std::move(fields))));
+    case SchRecordKind::Junction: return as_record<V::Junction>(parse_junction_record(std::move(fields)));
+    case SchRecordKind::BusEntry: return as_record<V::BusEntry>(parse_bus_entry_record(std::move(fields)));
+    case SchRecordKind::CompileMask: return as_record<V::CompileMask>(parse_compile_mask_record(std::move(fields)));
+    case SchRecordKind::Blanket: return as_record<V::Blanket>(parse_blanket_record(std::move(fields)));
+    case SchRecordKind::Label:
+    case SchRecordKind::Hyperlink:
+    case SchRecordKind::Parameter:
+    case SchRecordKind::Designator:
+    case SchRecordKind::ParameterSet:
+    case SchRecordKind::Port:
+    case SchRecordKind::PowerPort:
+    case SchRecordKind::Note: {
+      const bool cross_sheet = *kind == SchRecordKind::PowerPort && cross_sheet_flag(fields);
+      return from_group(parse_text_kind_record(*kind, std::move(fields), cross_sheet), *kind);
+    }
+    case SchRecordKind::SheetSymbol:
+    case SchRecordKind::SheetEntry:
+    case SchRecordKind::Sheet:
+    case SchRecordKind::SheetName:
+    case SchRecordKind::FileName:
+    case SchRecordKind::Template: return from_group(parse_sheet_kind_record(*kind, std::move(fields)), *kind);
+    case SchRecordKind::ImplementationList:
+    case SchRecordKind::Implementation:
+    case SchRecordKind::MapDefinerList:
+    case SchRecordKind::MapDefiner:
+    case SchRecordKind::ImplParams:
+    case SchRecordKind::HarnessSplice:
+    case SchRecordKind::HarnessLayoutLabel:
+    case SchRecordKind::HarnessBundle:
+    case SchRecordKind::HarnessConnector:
+    case SchRecordKind::HarnessEntry:
+    case SchRecordKind::HarnessType:
+    case SchRecordKind::SignalHarness:
+      return from_group(parse_implementation_harness_record(*kind, std::move(fields)), *kind);
+    case SchRecordKind::Component: return as_record<V::Component>(parse_component_record(std::move(fields)));
+    case SchRecordKind::Pin: return as_record<V::Pin>(parse_pin_record(std::move(fields)));
+    case SchRecordKind::Image: return as_record<V::Image>(parse_image_record(std::move(fields)));
+    case SchRecordKind::ObjectDefinition:
+      return as_record<V::ObjectDefinition>(parse_object_definition_record(std::move(fields)));
+  }
+  return std::unexpected(invariant_error("parse-schematic-record", "record kind escaped typed dispatch"));
+}
+
+SchResult<SchRecord> parse_schematic_record(RawFields fields) {
+  bool twin_key = false;
+  bool twin_anywhere = false;
+  bool untrimmed = false;
+  for (const auto& [key, value] : fields.fields()) {
+    if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) twin_key = true;
+    if (contains_twin_marker(key) || contains_twin_marker(value)) twin_anywhere = true;
+    if (!untrimmed && core::has_surrounding_white_space(value)) untrimmed = true;
+  }
+  FieldList normalised;
+  if (twin_key) {
+    normalised = fold_twins(fields);
+  } else if (untrimmed && !twin_anywhere) {
+    normalised.reserve(fields.size());
+    for (const auto& [key, value] : fields.fields()) normalised.emplace_back(key, std::string(core::trim_unicode_white_space(value)));
+  } else {
+    return parse_record_by_kind(std::move(fields));
+  }
+  RawFields map;
+  for (auto& [key, value] : normalised) map.set(std::move(key), std::move(value));
+  // The normalised map again, since the parser takes its own copy.
+  const RawFields normalised_map = map;
+  auto record = parse_record_by_kind(std::move(map));
+  if (!record) return record;
+  RawFields& kept = record->common_mut().kept_fields;
+  for (const auto& [key, value] : normalised_map.fields()) {
+    const auto kept_value = kept.get(key);
+    if (!kept_value || *kept_value != value) continue;
+    const auto stored = fields.get(key);
+    if (!stored) {
+      kept.remove(key);
+    } else if (*stored != value) {
+      kept.set(key, *stored);
+    }
+  }
+  kept.compact();
+  kept.set_source(fields.source());
+  return record;
+}
+
+SchResult<RawFields> serialize_schematic_record(const SchRecord& record) {
+  if (auto ok = validate_anchor_points(record); !ok) return std::unexpected(std::move(ok.error()));
+  switch (record.variant()) {
+    case V::Component: return write_component_record(*record.get_if<V::Component>());
+    case V::Pin: return write_pin_record(*record.get_if<V::Pin>());
+    case V::IeeeSymbol: return write_ieee_symbol_record(*record.get_if<V::IeeeSymbol>());
+    case V::Label: return write_label_record(*record.get_if<V::Label>(), 4);
+    case V::Bezier: return write_bezier_record(*record.get_if<V::Bezier>());
+    case V::Polyline: return write_polyline_record(*record.get_if<V::Polyline>());
+    case V::Polygon: return write_polygon_record(*record.get_if<V::Polygon>());
+    case V::Ellipse: return write_ellipse_record(*record.get_if<V::Ellipse>());
+    case V::PieChart: return write_pie_chart_record(*record.get_if<V::PieChart>());
+    case V::RoundRectangle: return write_round_rectangle_record(*record.get_if<V::RoundRectangle>());
+    case V::EllipticalArc: return write_elliptical_arc_record(*record.get_if<V::EllipticalArc>());
+    case V::Arc: return write_arc_record(*record.get_if<V::Arc>(), 12);
+    case V::Line: return write_line_shape_record(*record.get_if<V::Line>());
+    case V::Rectangle: return write_rectangle_record(*record.get_if<V::Rectangle>());
+    case V::SheetSymbol: return write_sheet_symbol_record(*record.get_if<V::SheetSymbol>());
+    case V::SheetEntry: return write_sheet_entry_record(*record.get_if<V::SheetEntry>());
+    case V::PowerPort: return write_power_port_record(*record.get_if<V::PowerPort>(), false);
+    case V::Port: return write_port_record(*record.get_if<V::Port>());
+    case V::NoErc: return write_no_erc_record(*record.get_if<V::NoErc>());
+    case V::NetLabel: return write_net_label_record(*record.get_if<V::NetLabel>());
+    case V::Bus: return write_wire_data(*record.get_if<V::Bus>(), 26);
+    case V::Wire: return write_wire_data(*record.get_if<V::Wire>(), 27);
+    case V::TextFrame: return write_text_frame_record(*record.get_if<V::TextFrame>());
+    case V::Junction: return write_junction_record(*record.get_if<V::Junction>());
+    case V::Image: return write_image_record(*record.get_if<V::Image>());
+    case V::Sheet: return write_sheet_header_record(*record.get_if<V::Sheet>());
+    case V::SheetName: return write_text_item_record(*record.get_if<V::SheetName>(), 32);
+    case V::FileName: return write_text_item_record(*record.get_if<V::FileName>(), 33);
+    case V::Designator: return write_parameter_record(*record.get_if<V::Designator>(), 34, true);
+    case V::BusEntry: return write_bus_entry_record(*record.get_if<V::BusEntry>());
+    case V::Template: return write_template_record(*record.get_if<V::Template>());
+    case V::Parameter: return write_parameter_record(*record.get_if<V::Parameter>(), 41, false);
+    case V::ParameterSet: return write_parameter_set_record(*record.get_if<V::ParameterSet>());
+    case V::ImplementationList: return write_common_only_record(record.get_if<V::ImplementationList>()->common, 44);
+    case V::Implementation: return write_implementation(*record.get_if<V::Implementation>());
+    case V::MapDefinerList: return write_common_only_record(record.get_if<V::MapDefinerList>()->common, 46);
+    case V::MapDefiner: return write_map_definer(*record.get_if<V::MapDefiner>());
+    case V::ImplParams: return write_common_only_record(record.get_if<V::ImplParams>()->common, 48);
+    case V::HarnessSplice: return write_harness_splice(*record.get_if<V::HarnessSplice>());
+    case V::HarnessLayoutLabel: return write_harness_layout_label(*record.get_if<V::HarnessLayoutLabel>());
+    case V::HarnessBundle: return write_harness_bundle(*record.get_if<V::HarnessBundle>());
+    case V::ObjectDefinition: return write_object_definition_record(*record.get_if<V::ObjectDefinition>());
+    case V::Note: return write_note_record(*record.get_if<V::Note>());
+    case V::CompileMask: return write_compile_mask_record(*record.get_if<V::CompileMask>());
+    case V::HarnessConnector: return write_harness_connector(*record.get_if<V::HarnessConnector>());
+    case V::HarnessEntry: return write_harness_entry(*record.get_if<V::HarnessEntry>());
+    case V::HarnessType: return write_text_item_record(*record.get_if<V::HarnessType>(), 217);
+    case V::SignalHarness: return write_signal_harness(*record.get_if<V::SignalHarness>());
+    case V::Blanket: return write_blanket_record(*record.get_if<V::Blanket>());
+    case V::Hyperlink: return write_label_record(*record.get_if<V::Hyperlink>(), 226);
+    case V::CrossSheetConnector: return write_power_port_record(*record.get_if<V::CrossSheetConnector>(), true);
+  }
+  return std::unexpected(invariant_error("serialize-schematic-record", "record variant escaped typed dispatch"));
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+#include "sch/raw_fields.hpp"
+#include "sch/record/sch_record.hpp"
+#include "sch/sch_error.hpp"
+
+namespace norvex::sch {
+
+// The refusal of the FileHeader record, which containers read through their own header model.
+SchError header_record_error(std::string_view verb);
+
+// Types a field map by its RECORD number and hands it to the kind's parser.
+SchResult<SchRecord> parse_record_by_kind(RawFields fields);
+// The same after folding "%UTF8%" twins into their plain fields (or trimming values); the
+// record's kept field map is then brought back to its stored form and bytes.
+SchResult<SchRecord> parse_schematic_record(RawFields fields);
+// Location and then Corner must fit their fields: whole parts signed 16-bit, fractions signed
+// 32-bit, X before Y.
+SchResult<void> check_anchor_points(const AnchorPoints& points);
+// The field map of a typed record, checked to hold storable anchor points.
+SchResult<RawFields> serialize_schematic_record(const SchRecord& record);
+
+}  // namespace norvex::sch

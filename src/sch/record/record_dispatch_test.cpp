@@ -1,0 +1,134 @@
+#include "sch/record/record_dispatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sch/record_codec.hpp"
+#include "sch/stream_frame_test_support.hpp"
+
+namespace norvex::sch {
+namespace {
+
+using namespace std::string_literals;
+
+SchResult<SchRecord> parse(FieldList pairs) { return parse_schematic_record(RawFields::from_pairs(std::move(pairs))); }
+
+TEST(RecordDispatch, TypesRecordsByTheirNumber) {
+  struct Case {
+    FieldList fields;
+    SchRecordVariant variant;
+  };
+  const Case cases[] = {
+      {{{"RECORD", " 2 "}}, SchRecordVariant::Pin},
+      {{{"RECORD", "17"}, {"IsCrossSheetConnector", "TRUE"}}, SchRecordVariant::CrossSheetConnector},
+      {{{"RECORD", "17"}, {"IsCrossSheetConnector", "t"}}, SchRecordVariant::CrossSheetConnector},
+      {{{"RECORD", "17"}, {"IsCrossSheetConnector", "1"}}, SchRecordVariant::CrossSheetConnector},
+      {{{"RECORD", "17"}, {"IsCrossSheetConnector", "F"}}, SchRecordVariant::PowerPort},
+      {{{"RECORD", "17"}, {"IsCrossSheetConnector", "yes"}}, SchRecordVariant::PowerPort},
+      {{{"RECORD", "226"}}, SchRecordVariant::Hyperlink},
+      {{{"RECORD", "48"}}, SchRecordVariant::ImplParams},
+      {{{"RECORD", "217"}}, SchRecordVariant::HarnessType},
+      {{{"RECORD", "31"}}, SchRecordVariant::Sheet},
+  };
+  for (const Case& c : cases) {
+    auto record = parse(c.fields);
+    ASSERT_TRUE(record) << record.error().structured();
+    EXPECT_EQ(record->variant(), c.variant);
+  }
+  EXPECT_EQ(parse({{"RECORD", "17"}, {"IsCrossSheetConnector", "T"}})->record_number(), 17);
+}
+
+TEST(RecordDispatch, RefusesHeaderUnknownAndOutOfRange) {
+  const std::string header =
+      R"(InvalidValue { operation: "schematic-record-dispatch", field: "RECORD", reason: "cannot parse FileHeader through SchRecord; use the context-bound Header model" })";
+  EXPECT_EQ(parse({}).error().structured(), header);
+  EXPECT_EQ(parse({{"RECORD", "abc"}}).error().structured(), header);
+  EXPECT_EQ(parse({{"RECORD", "19"}}).error().structured(),
+            "UnknownRecordType { record_id: 19, stream: None, record_index: None, byte_offset: None }");
+  EXPECT_EQ(parse({{"RECORD", "300"}}).error().structured(),
+            R"(MalformedRecord { stream: "record", record_index: 0, byte_offset: 0, reason: "RECORD 300 is outside 0 to 255" })");
+}
+
+TEST(RecordDispatch, TwinsAreFoldedForTheParserAndKeptAsStored) {
+  // The parser sees the twin's value with its escaped bar restored; the kept map is as stored.
+  RawFields fields = RawFields::from_pairs({{"RECORD", "4"}, {"Text", "a?"}, {"%UTF8%Text", "a\xC2\xA6\xCE\xA9"}});
+  auto record = parse_schematic_record(fields);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->common().kept_fields.fields(), fields.fields());
+
+  auto only_twin = parse({{"RECORD", "4"}, {"%UTF8%Name", "x"}});
+  ASSERT_TRUE(only_twin);
+  EXPECT_FALSE(only_twin->common().kept_fields.contains("Name"));
+  EXPECT_EQ(only_twin->common().kept_fields.get("%UTF8%Name"), "x");
+}
+
+TEST(RecordDispatch, TrimmedValuesAreKeptAsStored) {
+  auto record = parse({{"RECORD", "27"}, {"Color", " 5 "}});
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->variant(), SchRecordVariant::Wire);
+  EXPECT_EQ(record->common().kept_fields.get("Color"), " 5 ");
+  // Nothing is trimmed when a value mentions the twin prefix.
+  RawFields odd = trim_field_values(RawFields::from_pairs({{"A", " x "}, {"B", "%UTF8%"}}));
+  EXPECT_EQ(odd.get("A"), " x ");
+  EXPECT_EQ(trim_field_values(RawFields::from_pairs({{"A", "\xE3\x80\x80x "}})).get("A"), "x");
+}
+
+TEST(RecordDispatch, UnchangedRecordsSerializeToTheirStoredBytes) {
+  using testing::text_record;
+  const std::string stream = text_record("|RECORD=4|%UTF8%Text=\xC3\xA4|||Text=\xE4| Pad = x ") +
+                             text_record("|RECORD=1|UniqueID=AB") + text_record("|RECORD=27| LineWidth = 1 ");
+  auto raw = parse_raw_record_stream(stream);
+  std::string out;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    auto record = parse_schematic_record(std::get<RawFields>(std::move(raw[i])));
+    ASSERT_TRUE(record) << record.error().structured();
+    auto fields = serialize_schematic_record(*record);
+    ASSERT_TRUE(fields);
+    out += encode_raw_record(RawRecord(std::move(*fields)), i).value();
+  }
+  EXPECT_EQ(out, stream);
+}
+
+TEST(RecordDispatch, AnchorPointsMustFitTheirFields) {
+  struct Case {
+    AnchorPoints points;
+    const char* field;  // nullptr when the points fit
+  };
+  const Case cases[] = {
+      {{PointParts{32767, 2147483647, -32768, -2147483648LL}, PointParts{}}, nullptr},
+      {{PointParts{40000, 0, 0, 0}, std::nullopt}, "Location.X"},
+      {{PointParts{0, 2147483648LL, 0, 0}, std::nullopt}, "Location.X_Frac"},
+      {{PointParts{0, 0, -32769, 0}, std::nullopt}, "Location.Y"},
+      {{PointParts{}, PointParts{0, 0, 0, -2147483649LL}}, "Corner.Y_Frac"},
+      {{PointParts{40000, 0, 0, 0}, PointParts{40000, 0, 0, 0}}, "Location.X"},
+  };
+  for (const Case& c : cases) {
+    const auto result = check_anchor_points(c.points);
+    if (c.field == nullptr) {
+      EXPECT_TRUE(result);
+      continue;
+    }
+    ASSERT_FALSE(result) << c.field;
+    const auto& e = std::get<SchError::InvalidValue>(result.error().kind);
+    EXPECT_EQ(e.operation, "parse-geometry-record");
+    EXPECT_EQ(e.field, c.field);
+  }
+  EXPECT_EQ(std::get<SchError::InvalidValue>(check_anchor_points({PointParts{40000, 0, 0, 0}, {}}).error().kind).reason,
+            "coordinate whole part must fit a signed 16-bit Param field");
+}
+
+TEST(RecordDispatch, CopiesKeepVariantAndIdentity) {
+  auto record = parse({{"RECORD", "17"}, {"IsCrossSheetConnector", "T"}, {"UniqueID", "QWERTYUI"}});
+  ASSERT_TRUE(record);
+  const SchRecord copy = record->clone();
+  EXPECT_EQ(copy.variant(), SchRecordVariant::CrossSheetConnector);
+  EXPECT_EQ(copy.common().unique_id, "QWERTYUI");
+  auto component = parse({{"RECORD", "1"}, {"OwnerIndex", "3"}});
+  SchRecord other = component->clone();
+  other.common_mut().owner_index = 9;
+  EXPECT_EQ(component->common().owner_index, 3);
+}
+
+}  // namespace
+}  // namespace norvex::sch

@@ -1,0 +1,301 @@
+#include "sch/storage/auxiliary_stream.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/bytes.hpp"
+#include "core/record_encoding.hpp"
+#include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+#include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
+
+namespace norvex::sch {
+namespace {
+
+constexpr char kEncodeOperation[] = "encode auxiliary stream";
+constexpr char kAuxiliaryStream[] = "auxiliary";
+constexpr std::uint64_t kMaxFramedLength = 0xFFFFFF;
+constexpr std::uint8_t kRowMarker = 0xD0;
+
+SchError auxiliary_encode_error(std::string_view field, std::string_view reason) {
+  return invalid_value_error(kEncodeOperation, field, reason);
+}
+
+SchError binary_header_error() {
+  return malformed_record_at(kAuxiliaryStream, 0, 4, "binary header runs past its record");
+}
+
+// Fills `framed` and gives true when the record yields a row; false when it has none.
+SchResult<bool> decode_auxiliary_row(std::string_view bytes, std::size_t p,
+                                     std::uint64_t body_length, std::uint64_t ordinal,
+                                     std::string_view stream_name, BlobBudget& budget,
+                                     bool byte_name_form, std::uint64_t* next_position,
+                                     FramedAuxiliaryRow& framed) {
+  const std::uint64_t size = bytes.size();
+  if (body_length <= 5) {
+    return std::unexpected(
+        malformed_record_at(kAuxiliaryStream, ordinal, p, "binary record body is too short"));
+  }
+  if (p + 5 >= size) return false;
+  const std::uint64_t n = static_cast<std::uint8_t>(bytes[p + 5]);
+  const std::uint64_t end = p + 4 + body_length;
+  if (end < p + 10 + n) {
+    return std::unexpected(
+        malformed_record_at(kAuxiliaryStream, ordinal, p + 6, "name exceeds framed record body"));
+  }
+  if (size < p + 10 + n) return false;
+  const std::uint64_t compressed = core::read_le_zero_padded<std::uint32_t>(bytes, p + 6 + n);
+  // The one-byte name form frames one byte more than it holds; the next row follows the
+  // compressed bytes directly.
+  const bool byte_name = byte_name_form && n == 1 && body_length == compressed + n + 7;
+  if (!byte_name && (compressed >= 0x80000000ULL || end < p + 10 + n + compressed)) {
+    return std::unexpected(malformed_record_at(
+        kAuxiliaryStream, ordinal, p + 10 + n, "compressed length runs past the framed record body"));
+  }
+  const auto name_bytes = bytes.substr(p + 6, n);
+  if (byte_name) {
+    framed.byte_name = static_cast<std::uint8_t>(name_bytes[0]);
+    *next_position = std::min(size, p + 10 + n + compressed);
+  }
+  framed.row.name = core::decode_windows_1252(name_bytes);
+  if (size < p + 10 + n + compressed) return true;
+  const auto body = bytes.substr(p + 10 + n, compressed);
+  BlobContext context{ordinal, p + 10 + n, std::string(stream_name), std::string("Data")};
+  auto data = decompress_blob(body, context, budget);
+  if (!data) return std::unexpected(std::move(data.error()));
+  framed.row.data = std::move(*data);
+  framed.row.stored_bytes.emplace(body);
+  return true;
+}
+
+}  // namespace
+
+SchResult<std::string> encode_auxiliary_stream(std::string_view header_name,
+                                                             std::span<const AuxiliaryRow> rows) {
+  bool simple = !header_name.empty();
+  for (char c : header_name) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '|' || c == '=') simple = false;
+  }
+  if (!simple) return std::unexpected(auxiliary_encode_error("header", "must be a simple ASCII header name"));
+
+  struct EncodedRow {
+    std::string name;
+    const std::string* reused = nullptr;  // the row's stored bytes
+    std::string fresh;
+    const std::string& compressed() const { return reused ? *reused : fresh; }
+  };
+  std::vector<EncodedRow> encoded;
+  encoded.reserve(rows.size());
+  std::unordered_set<std::string> seen;
+  seen.reserve(rows.size());
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const AuxiliaryRow& row = rows[i];
+    EncodedRow out;
+    out.name = core::encode_windows_1252_lossy(row.name);
+    if (!seen.insert(out.name).second) {
+      return std::unexpected(auxiliary_encode_error("name", "duplicate encoded auxiliary name"));
+    }
+    if (out.name.size() > 255) {
+      return std::unexpected(auxiliary_encode_error("name", "ACP name must contain at most 255 encoded bytes"));
+    }
+    if (row.stored_bytes) {
+      BlobContext context{i, std::nullopt, std::string(header_name), std::string("Data")};
+      auto again = decompress_blob(*row.stored_bytes, context);
+      if (again && *again == row.data) out.reused = &*row.stored_bytes;
+    }
+    if (out.reused == nullptr) {
+      auto fresh = compress_blob(row.data);
+      if (!fresh) return std::unexpected(std::move(fresh.error()));
+      out.fresh = std::move(*fresh);
+    }
+    const std::uint64_t framed = out.name.size() + out.compressed().size() + 6;
+    if (framed > kMaxFramedLength) {
+      return std::unexpected(auxiliary_encode_error("data", "binary record exceeds 24-bit framing"));
+    }
+    total += framed + 4;
+    encoded.push_back(std::move(out));
+  }
+
+  std::string header = "|HEADER=";
+  header += header_name;
+  if (!rows.empty()) {
+    header += "|Weight=";
+    header += std::to_string(rows.size());
+  }
+  if (header.size() >= 0xFFFFFFFFULL) {
+    return std::unexpected(auxiliary_encode_error("header", "header length exceeds uint32"));
+  }
+  std::string out;
+  out.reserve(header.size() + 5 + total);
+  core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(header.size() + 1));
+  out += header;
+  out.push_back(0);
+  for (const EncodedRow& row : encoded) {
+    const std::uint32_t framed = static_cast<std::uint32_t>(row.name.size() + row.compressed().size() + 6);
+    core::append_le<std::uint32_t>(out, framed + 0x01000000U);
+    out.push_back(static_cast<char>(kRowMarker));
+    out.push_back(static_cast<char>(row.name.size()));
+    out += row.name;
+    core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(row.compressed().size()));
+    out += row.compressed();
+  }
+  return out;
+}
+
+SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
+                                                 std::string_view expected_name,
+                                                 bool& binary_mode) {
+  AuxiliaryHeader header;
+  const std::size_t size = bytes.size();
+  if (size == 0) {
+    if (binary_mode) {
+      return std::unexpected(malformed_record_at(
+          kAuxiliaryStream, 0, 0, "the header is read past the stream end in binary mode"));
+    }
+    header.findings = {AuxiliaryFinding::HeaderKeyMissing, AuxiliaryFinding::WeightMissing};
+    return header;
+  }
+  if (size < 4) {
+    binary_mode = false;
+    header.findings = {AuxiliaryFinding::HeaderKeyMissing, AuxiliaryFinding::WeightMissing};
+    header.consumed = size;
+    return header;
+  }
+  const std::uint32_t word = core::read_le_zero_padded<std::uint32_t>(bytes, 0);
+  const std::uint32_t mode = word >> 24;
+  std::uint64_t body = word & 0xFFFFFF;
+
+  if (mode != 1) {
+    binary_mode = false;
+    const std::uint64_t record = body + 4;
+    const bool complete = record <= size;
+    if (complete && body > 0 && static_cast<std::uint8_t>(bytes[record - 1]) == 0) {
+      header.header_terminated = true;
+    } else {
+      header.findings.push_back(AuxiliaryFinding::HeaderNotPlainText);
+    }
+    std::string_view text =
+        complete ? bytes.substr(4, body > 0 ? body - 1 : 0) : bytes.substr(4);
+    const auto spans = core::split_record_fields(text);
+    const core::FieldList pairs = core::decode_record_fields(spans);
+    std::vector<std::string_view> keys_seen;
+    for (const auto& [key, value] : pairs) {
+      const std::string_view trimmed = core::trim_unicode_white_space(key);
+      bool duplicate = std::any_of(keys_seen.begin(), keys_seen.end(),
+                                   [&](std::string_view k) { return core::ascii_equal_ignore_case(k, trimmed); });
+      if (duplicate) header.findings.push_back(AuxiliaryFinding::DuplicateHeaderKey);
+      if (!core::ascii_equal_ignore_case(trimmed, "HEADER") && !core::ascii_equal_ignore_case(trimmed, "Weight")) {
+        header.findings.push_back(AuxiliaryFinding::UnexpectedHeaderKey);
+      }
+      keys_seen.push_back(trimmed);
+    }
+    // Lookups ignore key case, and a later duplicate replaces an earlier value.
+    const std::string* header_value = nullptr;
+    const std::string* weight_value = nullptr;
+    for (const auto& [key, value] : pairs) {
+      if (core::ascii_equal_ignore_case(key, "HEADER")) header_value = &value;
+      if (core::ascii_equal_ignore_case(key, "Weight")) weight_value = &value;
+    }
+    if (header_value == nullptr) {
+      header.findings.push_back(AuxiliaryFinding::HeaderKeyMissing);
+    } else if (core::trim_unicode_white_space(*header_value) != expected_name) {
+      header.findings.push_back(AuxiliaryFinding::HeaderNameMismatch);
+    }
+    if (weight_value == nullptr) {
+      header.findings.push_back(AuxiliaryFinding::WeightMissing);
+    } else if (auto weight = parse_trimmed_i32(*weight_value); !weight) {
+      header.findings.push_back(AuxiliaryFinding::WeightNotInteger);
+    } else {
+      header.weight = *weight;
+      if (*weight < 0) header.findings.push_back(AuxiliaryFinding::WeightNegative);
+    }
+    header.consumed = static_cast<std::size_t>(std::min<std::uint64_t>(record, size));
+    return header;
+  }
+
+  binary_mode = true;
+  header.findings.push_back(AuxiliaryFinding::HeaderNotPlainText);
+  body = frame_payload_length(bytes, 0, word);
+  const std::uint64_t record = body + 4;
+  if (record > size) {
+    header.consumed = size;
+    return header;
+  }
+  if (body < 2) return std::unexpected(binary_header_error());
+  const std::size_t n = static_cast<std::uint8_t>(bytes[5]);
+  if (body < n + 6) return std::unexpected(binary_header_error());
+  if (core::decode_windows_1252(bytes.substr(6, n)) != expected_name) {
+    header.findings.push_back(AuxiliaryFinding::HeaderNameMismatch);
+  }
+  header.weight = static_cast<std::int32_t>(core::read_le_zero_padded<std::uint32_t>(bytes, 6 + n));
+  if (header.weight < 0) header.findings.push_back(AuxiliaryFinding::WeightNegative);
+  header.consumed = static_cast<std::size_t>(record);
+  return header;
+}
+
+SchResult<std::vector<FramedAuxiliaryRow>> decode_auxiliary_rows(
+    std::string_view bytes, const AuxiliaryHeader& header,
+    std::string_view stream_name, bool& binary_mode, BlobBudget& budget, bool byte_name_form,
+    std::size_t* end_position) {
+  std::vector<FramedAuxiliaryRow> rows;
+  const std::uint64_t size = bytes.size();
+  std::uint64_t pos = header.consumed;
+  // The weight is only a claim: the loop ends with the bytes, whatever count the header gives.
+  for (std::int64_t slot = 0; slot < header.weight && pos < size; ++slot) {
+    if (size - pos < 4) {
+      binary_mode = false;
+      pos = size;
+      break;
+    }
+    const std::uint32_t word = core::read_le_zero_padded<std::uint32_t>(bytes, pos);
+    std::uint64_t body = word & 0xFFFFFF;
+    if ((word >> 24) != 1) {
+      binary_mode = false;
+      pos = std::min(size, pos + 4 + body);
+      continue;
+    }
+    binary_mode = true;
+    body = frame_payload_length(bytes, static_cast<std::size_t>(pos), word);
+    if (body == 0) {
+      return std::unexpected(malformed_record_at(
+          kAuxiliaryStream, static_cast<std::uint64_t>(slot), pos,
+          "binary row has no body (ReadByte reads past it)"));
+    }
+    std::uint64_t next = std::min(size, pos + 4 + body);
+    if (pos + 4 < size && static_cast<std::uint8_t>(bytes[pos + 4]) == kRowMarker) {
+      FramedAuxiliaryRow framed;
+      auto found = decode_auxiliary_row(bytes, pos, body, static_cast<std::uint64_t>(slot),
+                                        stream_name, budget, byte_name_form, &next, framed);
+      if (!found) return std::unexpected(std::move(found.error()));
+      if (*found) rows.push_back(std::move(framed));
+    }
+    pos = next;
+  }
+  if (end_position != nullptr) *end_position = static_cast<std::size_t>(pos);
+  return rows;
+}
+
+SchResult<AuxiliaryStream> decode_auxiliary_stream(std::string_view bytes,
+                                                   std::string_view expected_name,
+                                                   bool& binary_mode, BlobBudget& budget) {
+  auto header = read_auxiliary_header(bytes, expected_name, binary_mode);
+  if (!header) return std::unexpected(std::move(header.error()));
+  std::size_t end = header->consumed;
+  auto framed = decode_auxiliary_rows(bytes, *header, expected_name, binary_mode, budget, false, &end);
+  if (!framed) return std::unexpected(std::move(framed.error()));
+  AuxiliaryStream stream;
+  stream.rows.reserve(framed->size());
+  for (FramedAuxiliaryRow& row : *framed) stream.rows.push_back(std::move(row.row));
+  stream.findings = std::move(header->findings);
+  stream.weight = header->weight;
+  stream.header_terminated = header->header_terminated;
+  if (end < bytes.size()) {
+    stream.trailing_bytes.assign(bytes.substr(end));
+    stream.findings.push_back(AuxiliaryFinding::TrailingData);
+  }
+  return stream;
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sch/storage/blob.hpp"
+#include "sch/storage/stream_errors.hpp"
+
+namespace norvex::sch {
+
+// One row of an auxiliary stream: its name, its decompressed body and, for a row read from a
+// stream, the compressed bytes as stored (so an unchanged row is written with them again).
+struct AuxiliaryRow {
+  std::string name;
+  std::string data;
+  std::optional<std::string> stored_bytes;
+};
+
+// What was irregular about a stream without stopping its read, in order of discovery.
+enum class AuxiliaryFinding : std::uint8_t {
+  HeaderNotPlainText,
+  HeaderKeyMissing,
+  HeaderNameMismatch,
+  WeightMissing,
+  WeightNotInteger,
+  WeightNegative,
+  DuplicateHeaderKey,
+  UnexpectedHeaderKey,
+  TrailingData,
+};
+
+struct AuxiliaryHeader {
+  std::vector<AuxiliaryFinding> findings;
+  std::size_t consumed = 0;
+  std::int32_t weight = 0;
+  bool header_terminated = false;
+};
+
+struct AuxiliaryStream {
+  std::vector<AuxiliaryRow> rows;
+  std::string trailing_bytes;
+  std::vector<AuxiliaryFinding> findings;
+  std::int32_t weight = 0;
+  bool header_terminated = false;
+};
+
+// The header record and the framed rows, rows compressed afresh unless their stored bytes
+// still decompress to their data.
+SchResult<std::string> encode_auxiliary_stream(std::string_view header_name,
+                                                             std::span<const AuxiliaryRow> rows);
+
+// `binary_mode` belongs to the caller and carries over from stream to stream; the budget
+// bounds what the row bodies may inflate to.
+SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
+                                                 std::string_view expected_name,
+                                                 bool& binary_mode);
+SchResult<AuxiliaryStream> decode_auxiliary_stream(std::string_view bytes,
+                                                   std::string_view expected_name,
+                                                   bool& binary_mode, BlobBudget& budget);
+
+// A row as the row loop found it. `byte_name` is set for the one-byte binary name form that
+// PinFrac streams may hold (the name byte is the pin ordinal itself, not a digit).
+struct FramedAuxiliaryRow {
+  AuxiliaryRow row;
+  std::optional<std::uint8_t> byte_name;
+};
+
+// The row loop after the header, with the one-byte name form accepted when asked.
+SchResult<std::vector<FramedAuxiliaryRow>> decode_auxiliary_rows(
+    std::string_view bytes, const AuxiliaryHeader& header,
+    std::string_view stream_name, bool& binary_mode, BlobBudget& budget, bool byte_name_form,
+    std::size_t* end_position);
+
+}  // namespace norvex::sch
