@@ -66,10 +66,9 @@ std::expected<void, StagedOutputError> publish_staged_output(const std::filesyst
   }
   const std::filesystem::path& temporary = *staged;
 
-  auto linked = platform::hard_link(temporary, destination);
-  (void)platform::remove_file(temporary);
+  auto linked = platform::publish_staged_file(temporary, destination, platform::Publication::WithoutReplacing);
   if (linked) return {};
-  if (platform::status_following_links(destination)) {
+  if (linked.error().is(platform::IoErrorKind::AlreadyExists)) {
     return std::unexpected(StagedOutputError{StagedOutputError::OutputExists{}});
   }
   return std::unexpected(StagedOutputError{StagedOutputError::Io{"publish staged output", linked.error()}});

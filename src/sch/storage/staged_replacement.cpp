@@ -78,7 +78,7 @@ StagedOutcome replace_file_staged(const std::filesystem::path& destination, std:
   auto read_back = platform::read_file(*staged);
   if (!read_back) return clean_staged_file(*staged, step_failure("read staged file", *staged, read_back.error()));
   if (!check(*read_back)) return clean_staged_file(*staged, std::unexpected(StagedCheckRefused{}));
-  if (auto renamed = platform::rename_replace(*staged, destination); !renamed) {
+  if (auto renamed = platform::publish_staged_file(*staged, destination, platform::Publication::Replace); !renamed) {
     return clean_staged_file(*staged, step_failure("replace destination", destination, renamed.error()));
   }
   return {};
