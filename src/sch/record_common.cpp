@@ -149,24 +149,6 @@ RecordCommon new_authored_record_common(std::uint64_t& state) {
   return c;
 }
 
-TrackedInteger read_i16_field(const RawFields& fields, std::string_view key, std::int64_t default_value) {
-  TrackedInteger t;
-  const auto text = fields.get(key);
-  if (!text) {
-    t.value = t.value_as_read = default_value;
-    return t;
-  }
-  t.present = true;
-  const auto v = parse_trimmed_i64(*text);
-  if (v && *v >= std::numeric_limits<std::int32_t>::min() && *v <= std::numeric_limits<std::int32_t>::max()) {
-    t.value = static_cast<std::int16_t>(static_cast<std::uint16_t>(*v & 0xFFFF));
-  } else {
-    t.value = default_value;
-  }
-  t.value_as_read = t.value;
-  return t;
-}
-
 void write_integer_field(RawFields& fields, std::string_view key, const TrackedInteger& field, bool forced) {
   if (field.value != 0) {
     if (forced || field.present || field.value != field.value_as_read) fields.set(key, std::to_string(field.value));

@@ -81,7 +81,6 @@ std::optional<std::int32_t> parse_trimmed_i32(std::string_view text);
 SchResult<std::int64_t> parse_integer_field(std::string_view text, std::string_view field);
 SchResult<void> check_field_range(std::string_view field, std::int64_t value, std::int64_t min, std::int64_t max);
 
-TrackedInteger read_i16_field(const RawFields& fields, std::string_view key, std::int64_t default_value);
 void write_integer_field(RawFields& fields, std::string_view key, const TrackedInteger& field, bool forced);
 void write_unique_id_field(RawFields& fields, const std::optional<std::string>& unique_id, const TrackedText& stored,
                            bool forced);

@@ -101,8 +101,6 @@ TEST(RecordCommon, IntegerFieldWriter) {
     write_integer_field(f, "N", c.field, c.forced);
     EXPECT_EQ(f.fields(), c.written);
   }
-  EXPECT_EQ(read_i16_field(RawFields::from_pairs({{"n", "70000"}}), "N", 9).value, 4464);
-  EXPECT_EQ(read_i16_field(RawFields(), "N", 9).value, 9);
 }
 
 }  // namespace

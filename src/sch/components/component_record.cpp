@@ -174,22 +174,22 @@ SchResult<ComponentRecord> parse_component_record(const RawFields& input) {
     record.display_mode_names.push_back(DisplayModeName{static_cast<std::size_t>(n), read_text_field(fields, key)});
   }
 
-  record.is_mirrored = read_t_flag(fields, "IsMirrored");
-  record.show_hidden_fields = read_t_flag(fields, "ShowHiddenFields");
-  record.show_hidden_pins = read_t_flag(fields, "ShowHiddenPins");
-  record.display_field_names = read_t_flag(fields, "DisplayFieldNames");
-  record.designator_locked = read_t_flag(fields, "DesignatorLocked");
-  record.part_id_locked = read_t_flag(fields, "PartIDLocked");
+  record.is_mirrored = read_bool_field(fields, "IsMirrored");
+  record.show_hidden_fields = read_bool_field(fields, "ShowHiddenFields");
+  record.show_hidden_pins = read_bool_field(fields, "ShowHiddenPins");
+  record.display_field_names = read_bool_field(fields, "DisplayFieldNames");
+  record.designator_locked = read_bool_field(fields, "DesignatorLocked");
+  record.part_id_locked = read_bool_field(fields, "PartIDLocked");
   if (!record.part_id_locked.present) {
     record.part_id_locked.value = record.designator_locked.value;
     record.part_id_locked.value_as_read = record.designator_locked.value;
   }
-  record.pins_moveable = read_t_flag(fields, "PinsMoveable");
-  record.overide_colors = read_t_flag(fields, "OverideColors");
-  record.has_only_current_part_info = read_t_flag(fields, "HasOnlyCurrentPartInfo");
-  const TrackedBool not_use_library = read_t_flag(fields, "NotUseLibraryName");
+  record.pins_moveable = read_bool_field(fields, "PinsMoveable");
+  record.overide_colors = read_bool_field(fields, "OverideColors");
+  record.has_only_current_part_info = read_bool_field(fields, "HasOnlyCurrentPartInfo");
+  const TrackedBool not_use_library = read_bool_field(fields, "NotUseLibraryName");
   record.use_library_name = TrackedBool{!not_use_library.value, !not_use_library.value, not_use_library.present};
-  const TrackedBool not_use_table = read_t_flag(fields, "NotUseDBTableName");
+  const TrackedBool not_use_table = read_bool_field(fields, "NotUseDBTableName");
   record.use_db_table_name = TrackedBool{!not_use_table.value, !not_use_table.value, not_use_table.present};
 
   auto graphical = parse_graphical_fields(fields, true);

@@ -48,12 +48,12 @@ SchResult<HarnessBundle> parse_harness_bundle(const RawFields& input) {
   const auto long_length = stored_integer(fields, "LengthLong");
   record.length = long_length && *long_length != 0 ? *long_length : record.short_length;
   record.length_as_read = record.length;
-  record.drawn_length = read_tracked_integer(fields, "DrawnLength");
-  record.is_length_set_manually = read_t_flag(fields, "IsLengthSetManually");
-  record.show_break_symbol = read_t_flag(fields, "ShowBreakSymbol");
+  record.drawn_length = read_i64_field(fields, "DrawnLength");
+  record.is_length_set_manually = read_bool_field(fields, "IsLengthSetManually");
+  record.show_break_symbol = read_bool_field(fields, "ShowBreakSymbol");
   record.end_vertex1_object = read_text_field(fields, "EndVertex1ConnectedObjectUniqueID");
   record.end_vertex2_object = read_text_field(fields, "EndVertex2ConnectedObjectUniqueID");
-  record.designator_locked = read_t_flag(fields, "DesignatorLocked");
+  record.designator_locked = read_bool_field(fields, "DesignatorLocked");
   return record;
 }
 

@@ -61,9 +61,9 @@ SchResult<HarnessConnector> parse_harness_connector(const RawFields& input) {
   record.graphical.common.kept_fields = input;
   if (record.unique_id.present) record.graphical.common.set_unique_id(record.unique_id.value);
 
-  record.line_width = read_tracked_integer(fields, "LineWidth");
+  record.line_width = read_i64_field(fields, "LineWidth");
   if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return std::unexpected(ok.error());
-  record.side = read_tracked_integer(fields, "HarnessConnectorSide");
+  record.side = read_i64_field(fields, "HarnessConnectorSide");
   if (auto ok = check_through("HarnessConnectorSide", record.side.value, 3); !ok) {
     return std::unexpected(ok.error());
   }

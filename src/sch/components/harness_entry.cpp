@@ -38,7 +38,7 @@ SchResult<HarnessEntry> parse_harness_entry(const RawFields& input) {
   record.text_style = is_prefix_text(style_text.value) ? HarnessTextStyle::Prefix : HarnessTextStyle::Full;
   record.text_style_as_read = std::string(style_name(record.text_style));
   record.unique_id = read_text_field(fields, "UniqueID");
-  record.side = read_tracked_integer(fields, "Side");
+  record.side = read_i64_field(fields, "Side");
   if (auto ok = check_through("Side", record.side.value, 3); !ok) return std::unexpected(ok.error());
   auto distance = read_distance_from_top(fields);
   if (!distance) return std::unexpected(distance.error());

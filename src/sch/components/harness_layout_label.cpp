@@ -26,7 +26,7 @@ constexpr std::string_view kKindReason = "expected a value from 0 through 6";
 
 SchResult<TrackedInteger> read_bounded(const RawFields& fields, std::string_view key, std::int64_t max,
                                    std::string_view reason) {
-  TrackedInteger value = read_tracked_integer(fields, key);
+  TrackedInteger value = read_i64_field(fields, key);
   if (value.value < 0 || value.value > max) return std::unexpected(geometry_error(key, reason));
   return value;
 }
@@ -72,12 +72,12 @@ SchResult<HarnessLayoutLabel> parse_harness_layout_label(const RawFields& input)
 
   const auto font = read_i16_field(fields, "FontID", 1);
   record.font_id = TrackedInteger{font.value, font.value_as_read, font.present};
-  record.is_mirrored = read_t_flag(fields, "IsMirrored");
+  record.is_mirrored = read_bool_field(fields, "IsMirrored");
   record.url = read_text_field(fields, "URL");
   record.text_color = read_u32_field(fields, "TextColor");
-  record.show_only_first_line = read_t_flag(fields, "ShowOnlyFirstLine");
-  record.designator_locked = read_t_flag(fields, "DesignatorLocked");
-  const TrackedBool not_use = read_t_flag(fields, "NotUseLibraryName");
+  record.show_only_first_line = read_bool_field(fields, "ShowOnlyFirstLine");
+  record.designator_locked = read_bool_field(fields, "DesignatorLocked");
+  const TrackedBool not_use = read_bool_field(fields, "NotUseLibraryName");
   record.use_library_name = TrackedBool{!not_use.value, !not_use.value, not_use.present};
   auto kind = read_bounded(fields, "ComponentKind", 6, kKindReason);
   if (!kind) return std::unexpected(kind.error());

@@ -115,7 +115,7 @@ SchResult<HarnessSplice> parse_harness_splice(const RawFields& fields) {
   record.graphical = std::move(*graphical);
   fill_absent_colors(record.graphical);
 
-  record.style = read_tracked_integer(fields, "Style");
+  record.style = read_i64_field(fields, "Style");
   if (record.style.value < 0 || record.style.value > 1) return std::unexpected(geometry_error("Style", kStyleReason));
   auto wires = read_connected_wires(fields);
   if (!wires) return std::unexpected(wires.error());
@@ -130,13 +130,13 @@ SchResult<HarnessSplice> parse_harness_splice(const RawFields& fields) {
     const auto font = read_i16_field(fields, "FontID", 0);
     record.font_id = TrackedInteger{font.value, font.value_as_read, font.present};
   }
-  record.orientation = read_tracked_integer(fields, "Orientation");
+  record.orientation = read_i64_field(fields, "Orientation");
   if (record.orientation.value < 0 || record.orientation.value > 3) {
     return std::unexpected(geometry_error("Orientation", kOrientationReason));
   }
-  record.show_name = read_t_flag(fields, "ShowName", true);
+  record.show_name = read_bool_field(fields, "ShowName", true);
   record.border_color = read_u32_field(fields, "BorderColor");
-  record.designator_locked = read_t_flag(fields, "DesignatorLocked", true);
+  record.designator_locked = read_bool_field(fields, "DesignatorLocked", true);
   record.connected_wires_as_read = record.connected_wires;
   return record;
 }

@@ -163,9 +163,9 @@ SchResult<Implementation> parse_implementation(const RawFields& input) {
   record.model_vault_guid = read_text_field(fields, "ModelVaultGUID");
   record.model_item_guid = read_text_field(fields, "ModelItemGUID");
   record.model_revision_guid = read_text_field(fields, "ModelRevisionGUID");
-  record.is_current = read_t_flag(fields, "IsCurrent");
-  record.integrated_model = read_t_flag(fields, "IntegratedModel");
-  record.database_model = read_t_flag(fields, "DatabaseModel");
+  record.is_current = read_bool_field(fields, "IsCurrent");
+  record.integrated_model = read_bool_field(fields, "IntegratedModel");
+  record.database_model = read_bool_field(fields, "DatabaseModel");
 
   RawFields list_fields;
   list_fields.set(std::string("RECORD"), std::string("46"));

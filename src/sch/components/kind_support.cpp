@@ -33,24 +33,6 @@ void rewrite_styled(RawFields& fields, bool upper_case_keys, std::string_view ke
   set_styled(fields, upper_case_keys, key, std::move(value));
 }
 
-std::optional<std::int64_t> stored_integer(const RawFields& fields, std::string_view key) {
-  const auto text = fields.get(key);
-  if (!text) return std::nullopt;
-  return parse_trimmed_i64(*text);
-}
-
-TrackedInteger read_tracked_integer(const RawFields& fields, std::string_view key) {
-  const bool present = fields.contains(key);
-  const std::int64_t value = stored_integer(fields, key).value_or(0);
-  return TrackedInteger{value, value, present};
-}
-
-TrackedBool read_t_flag(const RawFields& fields, std::string_view key, bool default_value) {
-  const auto text = fields.get(key);
-  const bool value = text ? *text == "T" : default_value;
-  return TrackedBool{value, value, text.has_value()};
-}
-
 bool fits_i16(std::int64_t value) {
   return value >= std::numeric_limits<std::int16_t>::min() && value <= std::numeric_limits<std::int16_t>::max();
 }

@@ -27,14 +27,6 @@ void set_styled(RawFields& fields, bool upper_case_keys, std::string_view key, s
 // Removes the key and appends it again with the value.
 void rewrite_styled(RawFields& fields, bool upper_case_keys, std::string_view key, std::string value);
 
-// A decimal integer of the key, 0 when absent or unparsable, with the key's presence.
-TrackedInteger read_tracked_integer(const RawFields& fields, std::string_view key);
-// True when the stored value is exactly "T"; the default when the key is absent.
-TrackedBool read_t_flag(const RawFields& fields, std::string_view key, bool default_value = false);
-
-// The value of an integer key when it is stored and parses, else nothing.
-std::optional<std::int64_t> stored_integer(const RawFields& fields, std::string_view key);
-
 bool fits_i16(std::int64_t value);
 bool fits_i32(std::int64_t value);
 // The value of an integer key when it fits 32 bits, else 0.

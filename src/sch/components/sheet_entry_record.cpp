@@ -58,9 +58,9 @@ SchResult<SheetEntryRecord> parse_sheet_entry_record(const RawFields& input) {
   record.arrow_kind_text.value_as_read = record.arrow_kind_text.value;
 
   record.unique_id = read_text_field(fields, "UniqueID");
-  record.style = read_tracked_integer(fields, "Style");
-  record.side = read_tracked_integer(fields, "Side");
-  record.io_type = read_tracked_integer(fields, "IOType");
+  record.style = read_i64_field(fields, "Style");
+  record.side = read_i64_field(fields, "Side");
+  record.io_type = read_i64_field(fields, "IOType");
   if (auto ok = check_ranges(record.side.value, record.io_type.value, record.style.value, true); !ok) {
     return std::unexpected(ok.error());
   }

@@ -2,8 +2,6 @@
 
 #include "sch/components/components_kinds.hpp"
 #include "sch/components/components_test_support.hpp"
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record/sch_record.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -63,12 +61,6 @@ TEST(SheetSymbolRecord, NewRecordOwnsItsSheetNameAndFileName) {
   EXPECT_EQ(dump(*write_sheet_symbol_record(*record)),
             "RECORD=15|OwnerIndex=-1|IndexInSheet=-1|OwnerPartId=-1|XSize=80|YSize=50|Color=128|"
             "AreaColor=8454016|IsSolid=T|UniqueID=JJLIVDXT|SymbolType=Normal");
-}
-
-TEST(SheetKindGroup, ChoosesTheParserByRecordNumber) {
-  auto template_record = parse_schematic_record(fields_of({{"RECORD", "39"}}));
-  ASSERT_TRUE(template_record.has_value());
-  EXPECT_EQ(template_record->kind(), SchRecordKind::Template);
 }
 
 TEST(DistanceFromTop, ReadsEitherFractionForm) {

@@ -50,7 +50,7 @@ SchResult<SheetSymbolRecord> parse_sheet_symbol_record(const RawFields& input) {
   record.symbol_type = TrackedInteger{type, type, type_text.present};
   record.symbol_type_text = std::string(sheet_symbol_type_name(type));
 
-  record.line_width = read_tracked_integer(fields, "LineWidth");
+  record.line_width = read_i64_field(fields, "LineWidth");
   if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return std::unexpected(ok.error());
 
   const auto stored_id = fields.get("UniqueID");
@@ -62,14 +62,14 @@ SchResult<SheetSymbolRecord> parse_sheet_symbol_record(const RawFields& input) {
   record.common = std::move(*common);
   record.common.set_unique_id(record.unique_id_as_read);
 
-  record.x_size = read_tracked_integer(fields, "XSize");
-  record.x_size_frac = read_tracked_integer(fields, "XSize_Frac");
-  record.y_size = read_tracked_integer(fields, "YSize");
-  record.y_size_frac = read_tracked_integer(fields, "YSize_Frac");
+  record.x_size = read_i64_field(fields, "XSize");
+  record.x_size_frac = read_i64_field(fields, "XSize_Frac");
+  record.y_size = read_i64_field(fields, "YSize");
+  record.y_size_frac = read_i64_field(fields, "YSize_Frac");
   record.color = read_u32_field(fields, "Color");
   record.area_color = read_u32_field(fields, "AreaColor");
-  record.is_solid = read_t_flag(fields, "IsSolid");
-  record.show_hidden_fields = read_t_flag(fields, "ShowHiddenFields");
+  record.is_solid = read_bool_field(fields, "IsSolid");
+  record.show_hidden_fields = read_bool_field(fields, "ShowHiddenFields");
   record.design_item_id = read_text_field(fields, "DesignItemId");
   record.source_library_name = read_text_field(fields, "SourceLibraryName");
   record.vault_guid = read_text_field(fields, "VaultGUID");

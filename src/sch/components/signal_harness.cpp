@@ -48,7 +48,7 @@ SchResult<SignalHarness> parse_signal_harness(const RawFields& input) {
   auto vertices = parse_vertex_list(fields);
   if (!vertices) return std::unexpected(vertices.error());
   record.vertices = std::move(*vertices);
-  record.line_width = read_tracked_integer(fields, "LineWidth");
+  record.line_width = read_i64_field(fields, "LineWidth");
   if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return std::unexpected(ok.error());
   record.unique_id = read_text_field(fields, "UniqueID");
   record.assigned_interface = read_text_field(fields, "AssignedInterface");

@@ -71,10 +71,10 @@ SchResult<TextItemRecord> parse_text_item_record(const RawFields& input) {
 
   record.text = read_text_field(fields, "Text");
   record.unique_id = read_text_field(fields, "UniqueID");
-  record.orientation = read_tracked_integer(fields, "Orientation");
-  record.justification = read_tracked_integer(fields, "Justification");
-  record.text_horz_anchor = read_tracked_integer(fields, "TextHorzAnchor");
-  record.text_vert_anchor = read_tracked_integer(fields, "TextVertAnchor");
+  record.orientation = read_i64_field(fields, "Orientation");
+  record.justification = read_i64_field(fields, "Justification");
+  record.text_horz_anchor = read_i64_field(fields, "TextHorzAnchor");
+  record.text_vert_anchor = read_i64_field(fields, "TextVertAnchor");
   if (auto ok = check_ranges(record); !ok) return std::unexpected(ok.error());
 
   auto common = parse_record_common(fields);
@@ -84,9 +84,9 @@ SchResult<TextItemRecord> parse_text_item_record(const RawFields& input) {
 
   record.color = read_u32_field(fields, "Color");
   record.font_id = read_i16_field(fields, "FontID", 1);
-  record.is_hidden = read_t_flag(fields, "IsHidden");
-  record.is_mirrored = read_t_flag(fields, "IsMirrored");
-  const TrackedBool not_auto = read_t_flag(fields, "NotAutoPosition");
+  record.is_hidden = read_bool_field(fields, "IsHidden");
+  record.is_mirrored = read_bool_field(fields, "IsMirrored");
+  const TrackedBool not_auto = read_bool_field(fields, "NotAutoPosition");
   record.auto_position = TrackedBool{!not_auto.value, !not_auto.value, not_auto.present};
   record.from_record = true;
   return record;

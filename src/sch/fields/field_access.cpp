@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -142,6 +144,35 @@ TrackedInteger read_i64_field(const RawFields& fields, std::string_view key) {
 std::int64_t read_integer_or_zero(const RawFields& fields, std::string_view key) {
   const auto text = fields.get(key);
   return text ? parse_trimmed_i64(*text).value_or(0) : 0;
+}
+
+std::optional<std::int64_t> stored_integer(const RawFields& fields, std::string_view key) {
+  const auto text = fields.get(key);
+  if (!text) return std::nullopt;
+  return parse_trimmed_i64(*text);
+}
+
+TrackedInteger read_i16_field(const RawFields& fields, std::string_view key, std::int64_t default_value) {
+  TrackedInteger t;
+  const auto text = fields.get(key);
+  if (!text) {
+    t.value = t.value_as_read = default_value;
+    return t;
+  }
+  t.present = true;
+  const auto v = parse_trimmed_i64(*text);
+  if (v && *v >= std::numeric_limits<std::int32_t>::min() && *v <= std::numeric_limits<std::int32_t>::max()) {
+    t.value = static_cast<std::int16_t>(static_cast<std::uint16_t>(*v & 0xFFFF));
+  } else {
+    t.value = default_value;
+  }
+  t.value_as_read = t.value;
+  return t;
+}
+
+bool parse_loose_flag(std::optional<std::string_view> text, bool default_value) {
+  if (!text) return default_value;
+  return *text == "1" || core::ascii_equal_ignore_case(*text, "t") || core::ascii_equal_ignore_case(*text, "true");
 }
 
 TrackedDecimal read_decimal_field(const RawFields& fields, std::string_view key) {

@@ -34,10 +34,17 @@ TrackedBool read_bool_field(const RawFields& fields, std::string_view key, bool 
 TrackedInteger read_u32_field(const RawFields& fields, std::string_view key);
 TrackedInteger read_i64_field(const RawFields& fields, std::string_view key);
 std::int64_t read_integer_or_zero(const RawFields& fields, std::string_view key);
+// The value of an integer key when it is stored and parses, else nothing.
+std::optional<std::int64_t> stored_integer(const RawFields& fields, std::string_view key);
+// A 32-bit value kept to its low 16 bits as a signed number; the default when the key is absent
+// or its value does not parse within 32 bits.
+TrackedInteger read_i16_field(const RawFields& fields, std::string_view key, std::int64_t default_value);
 TrackedDecimal read_decimal_field(const RawFields& fields, std::string_view key);
 std::optional<std::uint32_t> read_color_field(const RawFields& fields, std::string_view key);
 // True when the stored text of the key is exactly "T".
 bool stored_bool(const RawFields& fields, std::string_view key);
+// A loosely written flag: "1", "t" or "true" in any ASCII case; the default when absent.
+bool parse_loose_flag(std::optional<std::string_view> text, bool default_value);
 
 // Whether a stored record spells its keys in upper case: some key other than RECORD of at
 // least three bytes has no lower-case ASCII letter and, unless any key counts, holds a '.'.

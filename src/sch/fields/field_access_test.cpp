@@ -154,5 +154,18 @@ TEST(MultilineText, EscapesAndRestoresBreaksPipesAndTildes) {
             (std::u16string{u'a', u'\r', u'\n', 0xE4, u'|', 0xD83D, 0xDE00, u'~'}));
 }
 
+TEST(FieldAccess, SixteenBitFieldsKeepTheLowBitsOfA32BitValue) {
+  EXPECT_EQ(read_i16_field(RawFields::from_pairs({{"n", "70000"}}), "N", 9).value, 4464);
+  EXPECT_EQ(read_i16_field(RawFields::from_pairs({{"N", "-1"}}), "N", 9).value, -1);
+  EXPECT_EQ(read_i16_field(RawFields::from_pairs({{"N", "4294967296"}}), "N", 9).value, 9);
+  EXPECT_EQ(read_i16_field(RawFields(), "N", 9).value, 9);
+}
+
+TEST(FieldAccess, LooseFlags) {
+  for (std::string_view yes : {"1", "t", "T", "true", "TRUE", "True"}) EXPECT_TRUE(parse_loose_flag(yes, false)) << yes;
+  for (std::string_view no : {"0", "F", "yes", "tr", " t"}) EXPECT_FALSE(parse_loose_flag(no, true)) << no;
+  EXPECT_TRUE(parse_loose_flag(std::nullopt, true));
+}
+
 }  // namespace
 }  // namespace norvex::sch

@@ -62,11 +62,6 @@ constexpr WidthCheck kWidthChecks[] = {
     {"Designator_CustomColor", 0, 2147483647, "custom color must be in 0..=2147483647"},
 };
 
-std::int64_t integer_or_zero(const RawFields& fields, std::string_view key) {
-  auto text = fields.get(key);
-  return text ? parse_trimmed_i64(*text).value_or(0) : 0;
-}
-
 bool floor_split(std::int64_t combined, SchCoord& out) {
   std::int64_t whole = combined / 100000;
   std::int64_t fraction = combined % 100000;
@@ -92,25 +87,9 @@ SchError pin_value_error(std::string_view key, std::string_view reason) {
   return invalid_value_error("parse-pin", key, reason);
 }
 
-bool parse_loose_flag(std::optional<std::string_view> text, bool default_value) {
-  if (!text) return default_value;
-  std::string lower;
-  lower.reserve(text->size());
-  for (char c : *text) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  return lower == "true" || lower == "t" || lower == "1";
-}
-
-TrackedText read_plain_text_field(const RawFields& fields, std::string_view key) {
-  auto text = fields.get(key);
-  TrackedText out = TrackedText::from_text(std::string(text.value_or("")));
-  out.present = text.has_value();
-  out.plain_present = text.has_value();
-  return out;
-}
-
 SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, std::string_view count_key,
                                                        std::string_view item_prefix) {
-  const std::int64_t count = integer_or_zero(fields, count_key);
+  const std::int64_t count = read_integer_or_zero(fields, count_key);
   if (count < INT32_MIN || count > INT32_MAX) return std::unexpected(pin_value_error(count_key, kFit32));
   if (count <= 0) return std::vector<std::string>{};
   // The list keeps its empty items, so its length is bounded by the limit of a function list
@@ -132,10 +111,10 @@ SchResult<Pin> parse_text_pin(const RawFields& input) {
     if (*value < check.min || *value > check.max) return std::unexpected(pin_value_error(check.key, check.reason));
   }
   Pin pin;
-  SchPoint location{{integer_or_zero(fields, "Location.X"), integer_or_zero(fields, "Location.X_Frac")},
-                    {integer_or_zero(fields, "Location.Y"), integer_or_zero(fields, "Location.Y_Frac")}};
-  const std::int64_t package_whole = integer_or_zero(fields, "PinPackageLength");
-  const std::int64_t package_fraction = integer_or_zero(fields, "PinPackageLength_Frac");
+  SchPoint location{{read_integer_or_zero(fields, "Location.X"), read_integer_or_zero(fields, "Location.X_Frac")},
+                    {read_integer_or_zero(fields, "Location.Y"), read_integer_or_zero(fields, "Location.Y_Frac")}};
+  const std::int64_t package_whole = read_integer_or_zero(fields, "PinPackageLength");
+  const std::int64_t package_fraction = read_integer_or_zero(fields, "PinPackageLength_Frac");
   std::int64_t package = 0;
   if (__builtin_mul_overflow(package_whole, std::int64_t{100000}, &package) ||
       __builtin_add_overflow(package, package_fraction, &package)) {
@@ -190,12 +169,12 @@ SchResult<Pin> parse_text_pin(const RawFields& input) {
   pin.electrical = tracked_integer(static_cast<std::uint64_t>(electrical), electrical_text.has_value());
 
   const auto formal_text = fields.get("FormalType");
-  const std::int64_t formal = integer_or_zero(fields, "FormalType");
+  const std::int64_t formal = read_integer_or_zero(fields, "FormalType");
   if (formal < 0 || formal > 8) return std::unexpected(pin_value_error("FormalType", "logic state must be 0..=8"));
   pin.formal_type = tracked_integer(static_cast<std::uint64_t>(formal), formal_text.has_value());
 
   const auto color_text = fields.get("Color");
-  pin.color = tracked_integer(static_cast<std::uint64_t>(integer_or_zero(fields, "Color")), color_text.has_value());
+  pin.color = tracked_integer(static_cast<std::uint64_t>(read_integer_or_zero(fields, "Color")), color_text.has_value());
 
   struct Symbol {
     std::string_view key;
@@ -204,18 +183,18 @@ SchResult<Pin> parse_text_pin(const RawFields& input) {
   for (const Symbol& s : {Symbol{"SymBol_Inner", &pin.symbol_inner}, Symbol{"SymBol_Outer", &pin.symbol_outer},
                           Symbol{"SymBol_InnerEdge", &pin.symbol_inner_edge},
                           Symbol{"SymBol_OuterEdge", &pin.symbol_outer_edge}}) {
-    const std::int64_t value = integer_or_zero(fields, s.key);
+    const std::int64_t value = read_integer_or_zero(fields, s.key);
     if (value < 0 || value > 36) return std::unexpected(invalid_geometry_value("Symbol", "IEEE symbol must be 0..=36"));
     *s.target = tracked_integer(static_cast<std::uint64_t>(value), fields.contains(s.key));
   }
-  const std::int64_t line_width = integer_or_zero(fields, "SymBol_LineWidth");
+  const std::int64_t line_width = read_integer_or_zero(fields, "SymBol_LineWidth");
   if (line_width > 3) return std::unexpected(pin_value_error("SymBol_LineWidth", "line width must be 0..=3"));
   pin.symbol_line_width = tracked_integer(static_cast<std::uint64_t>(line_width), fields.contains("SymBol_LineWidth"));
 
-  pin.swap_id_pin = read_plain_text_field(fields, "SwapIdPin");
+  pin.swap_id_pin = read_raw_text_field(fields, "SwapIdPin");
   pin.swap_id_part = read_text_field(fields, "SwapIDPart", "");
   pin.default_value = read_text_field(fields, "DefaultValue", "");
-  pin.swap_id_pair = read_plain_text_field(fields, "SwapIdPair");
+  pin.swap_id_pair = read_raw_text_field(fields, "SwapIdPair");
 
   pin.package_length = tracked_integer(package, fields.contains("PinPackageLength") || fields.contains("PinPackageLength_Frac"));
   pin.propagation_delay = TrackedFloat{delay, delay, delay_text.has_value()};
@@ -224,7 +203,7 @@ SchResult<Pin> parse_text_pin(const RawFields& input) {
 
   const auto hide = fields.get("HidePinNameAsFunction");
   pin.hide_name_as_function = tracked_bool(parse_loose_flag(hide, false), hide.has_value());
-  pin.symbolic_name = read_plain_text_field(fields, "PinSymbolicName");
+  pin.symbolic_name = read_raw_text_field(fields, "PinSymbolicName");
   const auto show = fields.get("ShowPinSymbolicNameAsFunction");
   pin.show_symbolic_name_as_function = tracked_bool(parse_loose_flag(show, false), show.has_value());
 

@@ -128,8 +128,6 @@ TrackedText new_pin_text_field(std::string text);
 
 // Small readers the pin readers share.
 SchError pin_value_error(std::string_view key, std::string_view reason);
-bool parse_loose_flag(std::optional<std::string_view> text, bool default_value);
-TrackedText read_plain_text_field(const RawFields& fields, std::string_view key);
 SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, std::string_view count_key,
                                                        std::string_view item_prefix);
 

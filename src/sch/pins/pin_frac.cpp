@@ -12,7 +12,6 @@ namespace norvex::sch {
 namespace {
 
 constexpr std::string_view kStream = "PinFrac";
-constexpr std::uint64_t kMaxFramed = 0xFFFFFF;
 
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t out = 0;
@@ -75,7 +74,7 @@ SchError pin_frac_error(std::string_view field, std::string_view reason) {
 SchResult<std::string> encode_pin_frac_stream(const std::vector<PinFracRow>& rows) {
   if (rows.empty()) return std::unexpected(pin_frac_error("entries", "PinFrac is omitted when it has no entries"));
   const std::string header = "|HEADER=PinFrac|Weight=" + std::to_string(rows.size());
-  if (header.size() + 1 > kMaxFramed) {
+  if (header.size() + 1 > kMaxRecordPayload) {
     return std::unexpected(pin_frac_error("record_length", "PinFrac record exceeds 24-bit framing"));
   }
   std::string out;
@@ -97,19 +96,13 @@ SchResult<std::string> encode_pin_frac_stream(const std::vector<PinFracRow>& row
       fresh = std::move(*blob);
       compressed = &fresh;
     }
-    const std::uint64_t size = name.size() + compressed->size() + 6;
-    if (size > kMaxFramed) {
+    if (binary_row_length(name.size(), compressed->size()) > kMaxRecordPayload) {
       return std::unexpected(pin_frac_error("record_length", "PinFrac record exceeds 24-bit framing"));
     }
     if (compressed->size() > 0xFFFFFFFFULL) {
       return std::unexpected(pin_frac_error("compressed_data", "compressed payload exceeds uint32"));
     }
-    core::append_le(out, static_cast<std::uint32_t>(size) | 0x01000000U);
-    out.push_back(static_cast<char>(0xD0));
-    out.push_back(static_cast<char>(name.size()));
-    out += name;
-    core::append_le(out, static_cast<std::uint32_t>(compressed->size()));
-    out += *compressed;
+    append_binary_row(out, name, *compressed);
   }
   return out;
 }

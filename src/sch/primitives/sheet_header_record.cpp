@@ -17,10 +17,6 @@ constexpr std::array<std::string_view, 6> kReleaseKeys = {"ReleaseVaultGUID", "R
                                                           "ItemRevisionGUID", "PropsVaultGUID",
                                                           "PropsRevisionGUID", "FileVersionInfo"};
 
-TrackedInteger read_tracked_integer(const RawFields& fields, std::string_view key) {
-  return tracked_integer(read_integer_or_zero(fields, key), fields.contains(key));
-}
-
 TrackedCoordParts read_parts(const RawFields& fields, std::string_view key) {
   return TrackedCoordParts{read_i64_field(fields, key), read_i64_field(fields, fmt::format("{}_Frac", key))};
 }
@@ -257,11 +253,11 @@ SchResult<SheetRecord> parse_sheet_header_record(RawFields fields) {
   r.fonts = std::move(*fonts);
   r.fonts_as_read = r.fonts;
 
-  r.sheet_style = read_tracked_integer(working, "SheetStyle");
-  r.document_border_style = read_tracked_integer(working, "DocumentBorderStyle");
-  r.workspace_orientation = read_tracked_integer(working, "WorkspaceOrientation");
-  const TrackedInteger stored_unit = read_tracked_integer(working, "Display_Unit");
-  r.reference_zone_style = read_tracked_integer(working, "ReferenceZoneStyle");
+  r.sheet_style = read_i64_field(working, "SheetStyle");
+  r.document_border_style = read_i64_field(working, "DocumentBorderStyle");
+  r.workspace_orientation = read_i64_field(working, "WorkspaceOrientation");
+  const TrackedInteger stored_unit = read_i64_field(working, "Display_Unit");
+  r.reference_zone_style = read_i64_field(working, "ReferenceZoneStyle");
   const std::pair<std::string_view, std::pair<std::int64_t, std::int64_t>> ranged[] = {
       {"SheetStyle", {17, r.sheet_style.value}},
       {"DocumentBorderStyle", {1, r.document_border_style.value}},

@@ -106,12 +106,7 @@ SchResult<std::optional<SchRecord>> parse_implementation_harness_record(SchRecor
   }
 }
 
-// "1", a single t in either case, or "true" in any ASCII case.
-bool cross_sheet_flag(const RawFields& fields) {
-  const auto value = fields.get("IsCrossSheetConnector");
-  if (!value) return false;
-  return *value == "1" || *value == "t" || *value == "T" || core::ascii_equal_ignore_case(*value, "true");
-}
+bool cross_sheet_flag(const RawFields& fields) { return parse_loose_flag(fields.get("IsCrossSheetConnector"), false); }
 
 // The stored parts of a point must fit their Param fields, as every coordinate writer requires.
 SchResult<void> check_point(const PointParts& point, std::string_view name) {

@@ -130,5 +130,11 @@ TEST(RecordDispatch, CopiesKeepVariantAndIdentity) {
   EXPECT_EQ(component->common().owner_index, 3);
 }
 
+TEST(SheetKindGroup, ChoosesTheParserByRecordNumber) {
+  auto template_record = parse_schematic_record(RawFields::from_pairs({{"RECORD", "39"}}));
+  ASSERT_TRUE(template_record.has_value());
+  EXPECT_EQ(template_record->kind(), SchRecordKind::Template);
+}
+
 }  // namespace
 }  // namespace norvex::sch

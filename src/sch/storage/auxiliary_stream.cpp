@@ -15,8 +15,7 @@ namespace {
 
 constexpr char kEncodeOperation[] = "encode auxiliary stream";
 constexpr char kAuxiliaryStream[] = "auxiliary";
-constexpr std::uint64_t kMaxFramedLength = 0xFFFFFF;
-constexpr std::uint8_t kRowMarker = 0xD0;
+constexpr std::uint8_t kRowMarker = kEmbeddedFileMarker;
 
 SchError auxiliary_encode_error(std::string_view field, std::string_view reason) {
   return invalid_value_error(kEncodeOperation, field, reason);
@@ -110,8 +109,8 @@ SchResult<std::string> encode_auxiliary_stream(std::string_view header_name,
       if (!fresh) return std::unexpected(std::move(fresh.error()));
       out.fresh = std::move(*fresh);
     }
-    const std::uint64_t framed = out.name.size() + out.compressed().size() + 6;
-    if (framed > kMaxFramedLength) {
+    const std::uint64_t framed = binary_row_length(out.name.size(), out.compressed().size());
+    if (framed > kMaxRecordPayload) {
       return std::unexpected(auxiliary_encode_error("data", "binary record exceeds 24-bit framing"));
     }
     total += framed + 4;
@@ -132,16 +131,18 @@ SchResult<std::string> encode_auxiliary_stream(std::string_view header_name,
   core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(header.size() + 1));
   out += header;
   out.push_back(0);
-  for (const EncodedRow& row : encoded) {
-    const std::uint32_t framed = static_cast<std::uint32_t>(row.name.size() + row.compressed().size() + 6);
-    core::append_le<std::uint32_t>(out, framed + 0x01000000U);
-    out.push_back(static_cast<char>(kRowMarker));
-    out.push_back(static_cast<char>(row.name.size()));
-    out += row.name;
-    core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(row.compressed().size()));
-    out += row.compressed();
-  }
+  for (const EncodedRow& row : encoded) append_binary_row(out, row.name, row.compressed());
   return out;
+}
+
+void append_binary_row(std::string& out, std::string_view name, std::string_view compressed) {
+  core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(binary_row_length(name.size(), compressed.size())) |
+                                          0x01000000U);
+  out.push_back(static_cast<char>(kRowMarker));
+  out.push_back(static_cast<char>(name.size()));
+  out += name;
+  core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(compressed.size()));
+  out += compressed;
 }
 
 SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,

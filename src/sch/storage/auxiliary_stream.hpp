@@ -48,6 +48,14 @@ struct AuxiliaryStream {
   bool header_terminated = false;
 };
 
+// The payload length of one binary row frame: the marker, the name length byte, the name, the
+// 4-byte compressed size and the compressed bytes. It must fit the 24 bits of a frame.
+inline std::uint64_t binary_row_length(std::size_t name_bytes, std::size_t compressed_bytes) {
+  return std::uint64_t{name_bytes} + compressed_bytes + 6;
+}
+// Appends one binary row frame (mode byte 1); the caller has checked its length.
+void append_binary_row(std::string& out, std::string_view name, std::string_view compressed);
+
 // The header record and the framed rows, rows compressed afresh unless their stored bytes
 // still decompress to their data.
 SchResult<std::string> encode_auxiliary_stream(std::string_view header_name,
