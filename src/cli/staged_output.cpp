@@ -68,7 +68,7 @@ std::expected<void, StagedOutputError> publish_staged_output(const std::filesyst
 
   auto linked = platform::publish_staged_file(temporary, destination, platform::Publication::WithoutReplacing);
   if (linked) return {};
-  if (linked.error().is(platform::IoErrorKind::AlreadyExists)) {
+  if (platform::status_following_links(destination)) {
     return std::unexpected(StagedOutputError{StagedOutputError::OutputExists{}});
   }
   return std::unexpected(StagedOutputError{StagedOutputError::Io{"publish staged output", linked.error()}});

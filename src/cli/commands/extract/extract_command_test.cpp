@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -270,7 +271,7 @@ TEST(ExtractCommand, ConcurrentNoOverwriteRunsLeaveExactlyOneWinner) {
 
 TEST(ExtractCommand, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
   Workspace ws;
-  fs::create_symlink("/dev/zero", ws.cwd / "z.IntLib");
+  ASSERT_EQ(::mkfifo((ws.cwd / "z.IntLib").c_str(), 0600), 0);  // no writer: reading would wait forever
   const ProgramRun run = ws.run({"z.IntLib"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;

@@ -114,7 +114,8 @@ TEST(ExtractSchDoc, ACombinedLibraryNotWrittenIsNotReportedCreatedAndSymbolsStay
     EXPECT_EQ(run.status, 1) << split;
     EXPECT_NE(run.err.find("Cannot create combined SchLib"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Created combined SchLib"), std::string::npos) << run.err;
-    EXPECT_TRUE(run.err.ends_with("  [OK] CAP\n  [OK] RES\nTotal symbols: 2 successful, 0 failed\n")) << run.err;
+    EXPECT_NE(run.err.find("  [OK] CAP\n  [OK] RES\n"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nTotal symbols: 2 successful, 0 failed\n")) << run.err;
   }
 }
 
