@@ -66,8 +66,7 @@ std::expected<void, StagedOutputError> publish_staged_output(const std::filesyst
   }
   const std::filesystem::path& temporary = *staged;
 
-  auto linked = platform::hard_link(temporary, destination);
-  (void)platform::remove_file(temporary);
+  auto linked = platform::publish_staged_file(temporary, destination, platform::Publication::WithoutReplacing);
   if (linked) return {};
   if (platform::status_following_links(destination)) {
     return std::unexpected(StagedOutputError{StagedOutputError::OutputExists{}});

@@ -126,6 +126,11 @@ bool is_source_kind(std::string_view kind) { return kind == "PCB3DLib" || kind =
 
 IntLibError io_error(platform::IoError error) { return IntLibError{IntLibError::Io{std::move(error)}}; }
 
+// A failure to write one output, naming that output: "{path}: {system text}".
+IntLibError write_error(const fs::path& path, const platform::IoError& error) {
+  return io_error(platform::IoError::simple(error.kind, fmt::format("{}: {}", path.string(), error.display())));
+}
+
 }  // namespace
 
 std::string IntLibError::message() const {
@@ -270,8 +275,13 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
     auto name = unique_artifact_name(base, registers[source.kind]);
     if (!name) return std::unexpected(IntLibError{IntLibError::Name{std::move(name.error())}});
     const fs::path target = folder / *name;
-    if (!options.overwrite && platform::status_of_link(target).has_value()) {
-      return std::unexpected(io_error(platform::IoError::simple(platform::IoErrorKind::AlreadyExists, target.string())));
+    const auto already_exists = [&] {
+      return io_error(platform::IoError::simple(platform::IoErrorKind::AlreadyExists, target.string()));
+    };
+    if (!options.overwrite && platform::status_of_link(target).has_value()) return std::unexpected(already_exists());
+    if (platform::is_same_file(target, metadata.path)) {
+      return std::unexpected(io_error(platform::IoError::simple(
+          platform::IoErrorKind::InvalidInput, fmt::format("{}: output would replace the input file", target.string()))));
     }
     auto payload = read_intlib_stream(metadata.container, source.stream_path, limits.stream_bytes);
     if (!payload) return std::unexpected(payload.error());
@@ -279,9 +289,16 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
     if (total_bytes > limits.total_bytes) {
       return std::unexpected(metadata_error(fmt::format("IntLib sources exceed {} bytes in total", limits.total_bytes)));
     }
-    // Each file is written under a temporary name and renamed into place, so no file is
-    // ever seen half-written.
-    if (auto r = platform::write_file_replacing(target, *payload); !r) return std::unexpected(io_error(r.error()));
+    // Each file is written under a temporary name and then renamed into place, or, when
+    // nothing may be replaced, linked into place so that of two runs exactly one wins.
+    auto written = options.overwrite ? platform::write_file_replacing(target, *payload)
+                                     : platform::write_file_without_replacing(target, *payload);
+    if (!written) {
+      if (!options.overwrite && written.error().is(platform::IoErrorKind::AlreadyExists)) {
+        return std::unexpected(already_exists());
+      }
+      return std::unexpected(write_error(target, written.error()));
+    }
     source.suggested_filename = std::move(*name);
     source.output_path = target;
     extraction.sources.push_back(std::move(source));
@@ -290,7 +307,7 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
   if (options.write_libpkg) {
     const fs::path libpkg = output_dir / (metadata.path.filename().stem().string() + ".LibPkg");
     if (auto r = platform::write_file_replacing(libpkg, libpkg_text(extraction.sources)); !r) {
-      return std::unexpected(io_error(r.error()));
+      return std::unexpected(write_error(libpkg, r.error()));
     }
     extraction.libpkg_path = libpkg;
   }

@@ -285,5 +285,31 @@ TEST(IntLibExtract, BrokenSourceStreamIsAMetadataError) {
   EXPECT_EQ(r.error().message(), "IntLib stream SchLib/Bad.SchLib has an invalid zlib payload");
 }
 
+TEST(IntLibExtract, AnOutputThatIsTheInputFailsAndLeavesItUntouched) {
+  // The library sits where its own schematic source would be written, reached through a link.
+  norvex::testing::ScopedTempDir dir;
+  const fs::path out = dir.path() / "out";
+  ASSERT_TRUE(platform::create_directory_tree(out / "SchLib").has_value());
+  const fs::path input = write_library(out / "SchLib" / "My Parts.SchLib", sample_library());
+  const std::string before = platform::read_file(input).value();
+  fs::create_symlink(input, dir.path() / "Lib.IntLib");
+  auto metadata = read_intlib_metadata(dir.path() / "Lib.IntLib", kLimit);
+  ASSERT_TRUE(metadata.has_value());
+  auto r = extract_intlib_files(*metadata, out, {}, kLimits);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), input.string() + ": output would replace the input file");
+  EXPECT_EQ(platform::read_file(input).value(), before);
+}
+
+TEST(IntLibExtract, WriteErrorsNameTheOutput) {
+  norvex::testing::ScopedTempDir dir;
+  auto metadata = read_intlib_metadata(write_library(dir.path() / "Lib.IntLib", sample_library()), kLimit);
+  const fs::path blocked = dir.path() / "out" / "SchLib" / "My Parts.SchLib";
+  ASSERT_TRUE(platform::create_directory_tree(blocked).has_value());  // a folder where the file goes
+  auto r = extract_intlib_files(*metadata, dir.path() / "out", {}, kLimits);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().message().starts_with(blocked.string() + ": ")) << r.error().message();
+}
+
 }  // namespace
 }  // namespace norvex::core

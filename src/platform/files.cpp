@@ -44,7 +44,9 @@ FileStatus to_status(const struct stat& st) {
 }  // namespace
 
 IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_bytes) {
-  auto fd = open_fd(path, O_RDONLY);
+  // Opened without blocking, so that a FIFO without a writer cannot hold the run; only a
+  // regular file (after resolving links) is read, so a device cannot feed bytes without end.
+  auto fd = open_fd(path, O_RDONLY | O_NONBLOCK);
   if (!fd) return std::unexpected(fd.error());
   struct stat st{};
   if (::fstat(*fd, &st) != 0) {
@@ -56,6 +58,11 @@ IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_
     ::close(*fd);
     return std::unexpected(IoError::from_errno(EISDIR));
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(*fd);
+    return std::unexpected(IoError::simple(IoErrorKind::InvalidInput, "not a regular file"));
+  }
+  if (const int flags = ::fcntl(*fd, F_GETFL); flags >= 0) (void)::fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK);
   // A file known to be too large is not read at all.
   if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_bytes) {
     ::close(*fd);
@@ -190,13 +197,21 @@ IoResult<void> rename_replace(const fs::path& from, const fs::path& to) {
 }
 
 IoResult<void> sync_directory(const fs::path& path) {
-  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(IoError::last());
-  const int synced = ::fsync(fd);
-  const IoError error = IoError::last();
-  ::close(fd);
-  if (synced != 0) return std::unexpected(error);
-  return {};
+  auto fd = open_fd(path.empty() ? fs::path(".") : path, O_RDONLY | O_DIRECTORY);
+  if (!fd) return std::unexpected(fd.error());
+  IoResult<void> result;
+  // Some file systems cannot flush a folder and say so with EINVAL; there is nothing more to do.
+  if (::fsync(*fd) != 0 && errno != EINVAL) result = std::unexpected(IoError::last());
+  ::close(*fd);
+  return result;
+}
+
+IoResult<void> publish_staged_file(const fs::path& staged, const fs::path& destination, Publication how) {
+  IoResult<void> placed = how == Publication::Replace ? rename_replace(staged, destination)
+                                                      : hard_link(staged, destination);
+  if (how == Publication::WithoutReplacing || !placed) (void)discard_staged_file(staged);
+  if (!placed) return placed;
+  return sync_directory(destination.parent_path());
 }
 
 IoResult<void> remove_file(const fs::path& path) {
@@ -246,6 +261,13 @@ IoResult<FileStatus> status_of_link(const fs::path& path) {
   return to_status(st);
 }
 
+bool is_same_file(const fs::path& a, const fs::path& b) {
+  struct stat sa{};
+  struct stat sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 IoResult<std::vector<std::string>> list_directory(const fs::path& path) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return std::unexpected(IoError::last());
@@ -288,7 +310,9 @@ IoResult<fs::path> absolute_path(const fs::path& path) {
   return (*cwd / path).lexically_normal();
 }
 
-IoResult<void> write_file_replacing(const fs::path& path, std::string_view bytes) {
+namespace {
+
+IoResult<void> write_and_publish(const fs::path& path, std::string_view bytes, Publication how) {
   static std::atomic<std::uint64_t> counter{0};
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
@@ -302,11 +326,17 @@ IoResult<void> write_file_replacing(const fs::path& path, std::string_view bytes
     }
     return std::unexpected(staged.error().error);
   }
-  if (auto renamed = rename_replace(*staged, path); !renamed) {
-    (void)remove_file(*staged);
-    return renamed;
-  }
-  return {};
+  return publish_staged_file(*staged, path, how);
+}
+
+}  // namespace
+
+IoResult<void> write_file_replacing(const fs::path& path, std::string_view bytes) {
+  return write_and_publish(path, bytes, Publication::Replace);
+}
+
+IoResult<void> write_file_without_replacing(const fs::path& path, std::string_view bytes) {
+  return write_and_publish(path, bytes, Publication::WithoutReplacing);
 }
 
 }  // namespace norvex::platform

@@ -17,6 +17,7 @@ template <class T>
 using IoResult = std::expected<T, IoError>;
 
 // Reads a whole file into memory. Design files are parsed from one buffer, never streamed.
+// Only a regular file is read (links resolved); anything else fails with InvalidInput.
 IoResult<std::string> read_file(const std::filesystem::path& path);
 
 // The same for a file of at most `max_bytes`. A larger file is not read (or, when its size is
@@ -64,6 +65,14 @@ IoResult<void> rename_replace(const std::filesystem::path& from, const std::file
 // Flushes a directory's entries to the disk, so that a rename into it survives a crash.
 IoResult<void> sync_directory(const std::filesystem::path& path);
 IoResult<void> remove_file(const std::filesystem::path& path);
+
+// Puts a staged file (see staged_file.hpp) under its destination name and flushes the folder.
+// Replace renames it over the destination in one step; WithoutReplacing links it and fails
+// with AlreadyExists when the name is taken, so of two runs exactly one wins. The staged name
+// is gone afterwards, except after a successful Replace, where it has become the destination.
+enum class Publication { Replace, WithoutReplacing };
+IoResult<void> publish_staged_file(const std::filesystem::path& staged, const std::filesystem::path& destination,
+                                   Publication how);
 IoResult<void> make_directory(const std::filesystem::path& path);
 // Creates the directory and its missing parents; an existing directory is success.
 IoResult<void> create_directory_tree(const std::filesystem::path& path);
@@ -80,6 +89,10 @@ IoResult<FileStatus> status_following_links(const std::filesystem::path& path);
 // Metadata of the entry itself (a link is reported as a link).
 IoResult<FileStatus> status_of_link(const std::filesystem::path& path);
 
+// Whether both paths, links resolved, name one existing file (the same file reached by two
+// spellings, a link or a second hard link). False when either does not exist.
+bool is_same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // The names in a directory, in the order the system lists them ("." and ".." left out).
 IoResult<std::vector<std::string>> list_directory(const std::filesystem::path& path);
 
@@ -89,5 +102,8 @@ IoResult<std::filesystem::path> absolute_path(const std::filesystem::path& path)
 // Writes a file so that it is never seen half-written: the bytes go to a temporary file in
 // the same folder, which is flushed to disk and then renamed over the destination.
 IoResult<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
+// The same, published without replacing: an existing destination fails with AlreadyExists
+// and is left as it was.
+IoResult<void> write_file_without_replacing(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace norvex::platform

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,28 @@ TEST_F(FilesTest, DirectoryTreeMakesParentsAndAcceptsExisting) {
   EXPECT_TRUE(create_directory_tree(dir_ / "a" / "b").has_value());
   std::ofstream(dir_ / "f") << "";
   EXPECT_TRUE(create_directory_tree(dir_ / "f" / "g").error().is(IoErrorKind::NotADirectory));
+}
+
+TEST_F(FilesTest, WritingWithoutReplacingLeavesAnExistingFileAndNoStrayFile) {
+  ASSERT_TRUE(write_file_without_replacing(dir_ / "out", "first").has_value());
+  auto second = write_file_without_replacing(dir_ / "out", "second");
+  ASSERT_FALSE(second.has_value());
+  EXPECT_TRUE(second.error().is(IoErrorKind::AlreadyExists));
+  EXPECT_EQ(read_file(dir_ / "out").value(), "first");
+  EXPECT_EQ(list_directory(dir_).value(), std::vector<std::string>{"out"});
+}
+
+TEST_F(FilesTest, SameFileSeesThroughLinksAndSpellings) {
+  std::ofstream(dir_ / "a") << "a";
+  std::ofstream(dir_ / "b") << "a";
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink(dir_ / "a", dir_ / "sub" / "link");
+  ASSERT_EQ(::link((dir_ / "a").c_str(), (dir_ / "hard").c_str()), 0);
+  EXPECT_TRUE(is_same_file(dir_ / "sub" / ".." / "a", dir_ / "a"));
+  EXPECT_TRUE(is_same_file(dir_ / "sub" / "link", dir_ / "a"));
+  EXPECT_TRUE(is_same_file(dir_ / "hard", dir_ / "a"));
+  EXPECT_FALSE(is_same_file(dir_ / "b", dir_ / "a"));
+  EXPECT_FALSE(is_same_file(dir_ / "missing", dir_ / "missing"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/files.hpp"
 
 namespace norvex::platform {
@@ -44,6 +46,24 @@ TEST(ReadFileAtMost, ReadsUpToTheLimitAndLeavesLargerFilesUnread) {
   std::filesystem::create_symlink(path, dir / "sub" / "link");
   EXPECT_EQ(canonical_path(dir / "sub" / ".." / "sub" / "link").value(), canonical_path(path).value());
   EXPECT_TRUE(canonical_path(dir / "missing").error().is(IoErrorKind::NotFound));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ReadFile, OnlyRegularFilesAreRead) {
+  // A device gives bytes without end and a FIFO without a writer never ends: both are refused
+  // at once, also when reached through a link.
+  std::string pattern = (std::filesystem::temp_directory_path() / "norvex-read-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  ASSERT_EQ(::mkfifo((dir / "fifo.SchLib").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "z.SchLib");
+  for (const char* name : {"fifo.SchLib", "z.SchLib"}) {
+    auto read = read_file(dir / name);
+    ASSERT_FALSE(read.has_value()) << name;
+    EXPECT_TRUE(read.error().is(IoErrorKind::InvalidInput)) << name;
+    EXPECT_EQ(read.error().display(), "not a regular file");
+    EXPECT_FALSE(read_file_at_most(dir / name, 16).has_value()) << name;
+  }
   std::filesystem::remove_all(dir);
 }
 

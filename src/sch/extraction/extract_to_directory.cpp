@@ -10,6 +10,7 @@
 
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "sch/extraction/symbol_extract.hpp"
 #include "sch/extraction/symbol_groups.hpp"
 #include "sch/schlib/merge.hpp"
@@ -23,24 +24,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-SchError output_dir_error(std::string_view reason) { return schdoc::schdoc_authoring_error("output_dir", reason); }
-
-platform::IoError io_error_of(const std::error_code& ec) { return platform::IoError::from_errno(ec.value()); }
-
-SchResult<fs::path> canonical_or_error(const fs::path& path) {
-  std::error_code ec;
-  fs::path canonical = fs::canonical(path, ec);
-  if (ec) return std::unexpected(temp_split_io_error(path, io_error_of(ec)));
-  return canonical;
+// A staging folder of this run under the output folder: a new name, made by this call (an
+// existing entry of that name, a link included, is never used), so nothing of the user's and
+// nothing of a concurrent run is written into or removed.
+SchResult<fs::path> make_staging_directory(const fs::path& output_dir) {
+  constexpr int kTries = 64;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const fs::path candidate =
+        output_dir / fmt::format("{}-{}-{:016x}", kTempSplitDirectory, platform::process_id(), platform::random_u64());
+    auto made = platform::make_directory(candidate);
+    if (made) return candidate;
+    if (!made.error().is(platform::IoErrorKind::AlreadyExists)) {
+      return std::unexpected(temp_split_io_error(candidate, std::move(made.error())));
+    }
+  }
+  return std::unexpected(temp_split_io_error(
+      output_dir, platform::IoError::simple(platform::IoErrorKind::AlreadyExists, "every temporary name is taken")));
 }
 
-bool lies_under(const fs::path& path, const fs::path& directory) {
-  auto it = path.begin();
-  for (const fs::path& part : directory) {
-    if (it == path.end() || *it != part) return false;
-    ++it;
+// Removes the symbol files this run wrote into its staging folder, then the folder itself.
+SchResult<void> remove_staging_directory(const fs::path& staging, const std::vector<schlib::SplitRow>& rows) {
+  for (const schlib::SplitRow& row : rows) {
+    if (!row.output_path) continue;
+    if (auto removed = platform::remove_file(*row.output_path); !removed && !removed.error().is(platform::IoErrorKind::NotFound)) {
+      return std::unexpected(temp_split_io_error(*row.output_path, std::move(removed.error())));
+    }
   }
-  return it != path.end();
+  std::error_code ec;
+  fs::remove(staging, ec);
+  if (ec) return std::unexpected(temp_split_io_error(staging, platform::IoError::from_errno(ec.value())));
+  return {};
 }
 
 // The symbols of a library by storage name.
@@ -74,11 +87,10 @@ SchResult<void> build_combined_library(const SymbolsByStorage& extracted, const 
   if (!combined) return std::unexpected(std::move(combined.error()));
   schlib::SchLibMergeState state;
   for (const auto& [path, storage_name] : written_split_files(rows)) {
+    // A symbol file of this run that cannot be read back would leave a combined library
+    // short of that symbol: the combined library is not written.
     auto source = schlib::open_schlib(path);
-    if (!source) {
-      write_error_line(fmt::format("Cannot merge source {}: {}\n", path.string(), source.error().structured()));
-      continue;
-    }
+    if (!source) return std::unexpected(std::move(source.error()));
     if (const schlib::SchLibSymbol* symbol = symbol_with_storage(extracted, storage_name)) {
       std::string reference = symbol->library_reference;
       if (symbol->header_reference) {
@@ -100,27 +112,6 @@ SchResult<void> build_combined_library(const SymbolsByStorage& extracted, const 
   return schlib::write_schlib_file(*combined, combined_path);
 }
 
-SchResult<void> remove_temp_split_directory(const fs::path& output_dir, const fs::path& temp_dir) {
-  if (!platform::status_of_link(temp_dir)) return {};
-  auto canonical_temp = canonical_or_error(temp_dir);
-  if (!canonical_temp) return std::unexpected(std::move(canonical_temp.error()));
-  auto canonical_output = canonical_or_error(output_dir);
-  if (!canonical_output) return std::unexpected(std::move(canonical_output.error()));
-  if (canonical_temp->parent_path() != *canonical_output) {
-    return std::unexpected(output_dir_error("temporary split directory resolves outside its output directory"));
-  }
-  auto own = platform::status_of_link(temp_dir);
-  if (!own) return std::unexpected(temp_split_io_error(temp_dir, own.error()));
-  if (own->is_symlink) {
-    return std::unexpected(output_dir_error("temporary split directory resolves outside its output directory"));
-  }
-  if (auto checked = check_temp_split_tree(*canonical_temp); !checked) return checked;
-  std::error_code ec;
-  fs::remove_all(*canonical_temp, ec);
-  if (ec) return std::unexpected(temp_split_io_error(*canonical_temp, io_error_of(ec)));
-  return {};
-}
-
 }  // namespace
 
 SchError temp_split_io_error(const fs::path& path, platform::IoError error) {
@@ -134,32 +125,7 @@ std::string combined_library_file_name(const schdoc::SchDocument& document) {
   return fmt::format("{}.SchLib", stem);
 }
 
-SchResult<void> check_temp_split_tree(const fs::path& canonical_directory) {
-  std::vector<fs::path> stack{canonical_directory};
-  while (!stack.empty()) {
-    const fs::path directory = std::move(stack.back());
-    stack.pop_back();
-    auto names = platform::list_directory(directory);
-    if (!names) return std::unexpected(temp_split_io_error(directory, names.error()));
-    for (const std::string& name : *names) {
-      const fs::path entry = directory / name;
-      auto status = platform::status_of_link(entry);
-      if (!status) return std::unexpected(temp_split_io_error(entry, status.error()));
-      if (status->is_symlink) {
-        return std::unexpected(output_dir_error("temporary split directory contains a reparse point"));
-      }
-      auto canonical = canonical_or_error(entry);
-      if (!canonical) return std::unexpected(std::move(canonical.error()));
-      if (!lies_under(*canonical, canonical_directory)) {
-        return std::unexpected(output_dir_error("temporary split member resolves outside its directory"));
-      }
-      if (status->is_directory) stack.push_back(std::move(*canonical));
-    }
-  }
-  return {};
-}
-
-SchResult<ExtractionResults> extract_schdoc_to_directory(const schdoc::SchDocument& document, const fs::path& output_dir,
+SchResult<Extraction> extract_schdoc_to_directory(const schdoc::SchDocument& document, const fs::path& output_dir,
                                                          const ExtractionOptions& options) {
   if (auto made = platform::create_directory_tree(output_dir); !made) {
     return std::unexpected(
@@ -172,39 +138,48 @@ SchResult<ExtractionResults> extract_schdoc_to_directory(const schdoc::SchDocume
   for (const SymbolGroup& group : group_components_by_symbol(document)) results.emplace(group.key, false);
   for (const schlib::SchLibSymbol& symbol : library->symbols) results[symbol.library_reference] = true;
 
-  const fs::path temp_dir = output_dir / kTempSplitDirectory;
-  const fs::path split_dir = options.split ? output_dir : temp_dir;
-  if (options.split || options.combined) {
-    auto rows = schlib::split_schlib_default(*library, split_dir);
-    if (!rows) return std::unexpected(std::move(rows.error()));
-    for (auto& [name, written] : results) written = false;
-    const SymbolsByStorage by_storage = index_by_storage(*library);
-    for (const schlib::SplitRow& row : *rows) {
-      const schlib::SchLibSymbol* symbol = symbol_with_storage(by_storage, row.symbol_name);
-      results[symbol ? symbol->library_reference : row.symbol_name] = row.output_path.has_value();
-    }
-
-    if (options.combined) {
-      const fs::path combined_path = output_dir / combined_library_file_name(document);
-      const bool any_written = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.second; });
-      if (!any_written) {
-        auto empty = schlib::default_schlib_header();
-        if (!empty) return std::unexpected(std::move(empty.error()));
-        if (auto saved = schlib::write_schlib_file(*empty, combined_path); !saved) {
-          return std::unexpected(std::move(saved.error()));
-        }
-      } else if (auto built = build_combined_library(by_storage, *rows, combined_path); !built) {
-        write_error_line(
-            fmt::format("Cannot create combined SchLib {}: {}\n", combined_path.string(), built.error().structured()));
-      }
-    }
-  }
+  if (!options.split && !options.combined) return Extraction{std::move(results), false};
+  std::optional<fs::path> staging;
   if (!options.split) {
-    if (auto cleaned = remove_temp_split_directory(output_dir, temp_dir); !cleaned) {
-      return std::unexpected(std::move(cleaned.error()));
+    auto made = make_staging_directory(output_dir);
+    if (!made) return std::unexpected(std::move(made.error()));
+    staging = std::move(*made);
+  }
+  auto rows = schlib::split_schlib_default(*library, staging ? *staging : output_dir);
+  if (!rows) {
+    if (staging) (void)remove_staging_directory(*staging, {});
+    return std::unexpected(std::move(rows.error()));
+  }
+  for (auto& [name, written] : results) written = false;
+  const SymbolsByStorage by_storage = index_by_storage(*library);
+  for (const schlib::SplitRow& row : *rows) {
+    const schlib::SchLibSymbol* symbol = symbol_with_storage(by_storage, row.symbol_name);
+    results[symbol ? symbol->library_reference : row.symbol_name] = row.output_path.has_value();
+  }
+
+  SchResult<void> combined_written;
+  if (options.combined) {
+    const fs::path combined_path = output_dir / combined_library_file_name(document);
+    const bool any_written = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.second; });
+    if (!any_written) {
+      auto empty = schlib::default_schlib_header();
+      if (!empty) {
+        combined_written = std::unexpected(std::move(empty.error()));
+      } else {
+        combined_written = schlib::write_schlib_file(*empty, combined_path);
+      }
+    } else {
+      combined_written = build_combined_library(by_storage, *rows, combined_path);
+    }
+    if (!combined_written) {
+      write_error_line(fmt::format("Cannot create combined SchLib {}: {}\n", combined_path.string(),
+                                   combined_written.error().structured()));
     }
   }
-  return results;
+  if (staging) {
+    if (auto cleaned = remove_staging_directory(*staging, *rows); !cleaned) return std::unexpected(std::move(cleaned.error()));
+  }
+  return Extraction{std::move(results), options.combined && combined_written.has_value()};
 }
 
 }  // namespace norvex::sch::extraction

@@ -13,6 +13,7 @@
 
 namespace norvex::sch::extraction {
 
+// The name of the staging folders of combined-only runs starts with this.
 inline constexpr std::string_view kTempSplitDirectory = "_temp_split";
 
 struct ExtractionOptions {
@@ -23,19 +24,24 @@ struct ExtractionOptions {
 // Per symbol name (ordered by its bytes): whether that symbol's own SchLib file was written.
 using ExtractionResults = std::map<std::string, bool>;
 
+struct Extraction {
+  ExtractionResults symbols;
+  // Whether the combined library was written by this run (asked for and not failed).
+  bool combined_written = false;
+};
+
 // The document must know the file it was read from. Existing files of the same names are
-// replaced. A combined library holds exactly the symbol files this run wrote.
-SchResult<ExtractionResults> extract_schdoc_to_directory(const schdoc::SchDocument& document,
+// replaced. A combined library holds exactly the symbol files this run wrote; they are staged
+// in a new folder of this run under the output folder, which is removed again. A combined
+// library that cannot be written is reported on standard error and leaves
+// `combined_written` false.
+SchResult<Extraction> extract_schdoc_to_directory(const schdoc::SchDocument& document,
                                                          const std::filesystem::path& output_dir,
                                                          const ExtractionOptions& options);
 
 // "{stem}.SchLib" after the document's source file, or "extracted.SchLib" when it has none or
 // its stem is empty or not UTF-8.
 std::string combined_library_file_name(const schdoc::SchDocument& document);
-
-// Accepts a temporary split tree only when it holds no link and no member that resolves
-// outside it.
-SchResult<void> check_temp_split_tree(const std::filesystem::path& canonical_directory);
 
 SchError temp_split_io_error(const std::filesystem::path& path, platform::IoError error);
 

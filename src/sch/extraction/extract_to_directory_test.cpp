@@ -77,7 +77,7 @@ struct Board {
     document = std::move(*opened);
   }
 
-  SchResult<ExtractionResults> run(bool split, bool combined, std::string* errors = nullptr) {
+  SchResult<Extraction> run(bool split, bool combined, std::string* errors = nullptr) {
     ::testing::internal::CaptureStderr();
     auto results = extract_schdoc_to_directory(document, output, ExtractionOptions{split, combined});
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -98,7 +98,7 @@ TEST(ExtractToDirectory, SplitCombinedAndBoth) {
     std::string errors;
     auto results = board.run(c.split, c.combined, &errors);
     ASSERT_TRUE(results.has_value()) << results.error().structured();
-    EXPECT_EQ(describe(*results), c.split || c.combined ? "CAP=ok RES=ok res=failed " : "");
+    EXPECT_EQ(describe(results->symbols), c.split || c.combined ? "CAP=ok RES=ok res=failed " : "");
     EXPECT_EQ(folder_listing(board.output), c.files);
     EXPECT_NE(errors.find("Cannot extract symbol res: "), std::string::npos) << errors;
     if (c.split) {
@@ -115,8 +115,9 @@ TEST(ExtractToDirectory, SplitCombinedAndBoth) {
 TEST(ExtractToDirectory, CombinedHoldsOnlyTheFilesOfThisRun) {
   Board board;
   ASSERT_TRUE(board.run(true, true).has_value());
-  // A later run over the same folder: the earlier combined library and a library the folder
-  // held before are left alone and are not merged into the new combined library.
+  // A later run over the same folder: the earlier combined library, a library the folder held
+  // before and a folder of the user's named like the staging folder are left alone and are not
+  // merged into the new combined library.
   fs::copy_file(board.output / "CAP.SchLib", board.output / "Old.SchLib");
   fs::create_directories(board.output / "_temp_split");
   fs::copy_file(board.output / "RES.SchLib", board.output / "_temp_split" / "Stale.SchLib");
@@ -124,50 +125,57 @@ TEST(ExtractToDirectory, CombinedHoldsOnlyTheFilesOfThisRun) {
     std::string errors;
     auto results = board.run(split, true, &errors);
     ASSERT_TRUE(results.has_value()) << results.error().structured();
+    EXPECT_TRUE(results->combined_written);
     EXPECT_EQ(errors.find("Cannot merge source"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("Cannot create combined SchLib"), std::string::npos) << errors;
     EXPECT_EQ(library_contents(board.output / "Board.SchLib"), kCombined);
   }
   EXPECT_EQ(library_contents(board.output / "Old.SchLib"), "CAP/CAP:1,13,2,44, ");
-  EXPECT_FALSE(fs::exists(board.output / "_temp_split"));
+  EXPECT_EQ(folder_listing(board.output / "_temp_split"), "Stale.SchLib ");
 }
 
 TEST(ExtractToDirectory, DocumentWithoutSymbolsStillGetsAnEmptyCombinedLibrary) {
   Board board({std::string(schdoc::testing::kSheet), "|RECORD=4|OwnerIndex=0|Text=x"});
   auto results = board.run(false, true);
   ASSERT_TRUE(results.has_value());
-  EXPECT_TRUE(results->empty());
+  EXPECT_TRUE(results->symbols.empty());
   EXPECT_EQ(folder_listing(board.output), "Board.SchLib ");
   EXPECT_EQ(library_contents(board.output / "Board.SchLib"), "");
 }
 
-TEST(ExtractToDirectory, CleanupNeverFollowsALinkOutOfTheOutputFolder) {
-  struct Case {
-    const char* name;
-    const char* reason;
-  };
-  for (const Case& c : {Case{"temporary folder is a link", "temporary split directory resolves outside its output directory"},
-                        Case{"temporary folder holds a link", "temporary split directory contains a reparse point"}}) {
+TEST(ExtractToDirectory, StagingNeverWritesThroughOrRemovesWhatItDidNotCreate) {
+  // A link named like the staging folder and a folder holding a link: nothing is written
+  // through them, nothing in them is removed, and the run still builds its combined library.
+  for (const bool nested : {false, true}) {
     Board board;
     const fs::path elsewhere = board.dir.path() / "elsewhere";
     fs::create_directories(elsewhere);
     std::ofstream(elsewhere / "keep.txt") << "keep";
     fs::create_directories(board.output);
-    if (std::string_view(c.name) == "temporary folder is a link") {
-      fs::create_directory_symlink(elsewhere, board.output / "_temp_split");
-    } else {
+    if (nested) {
       fs::create_directories(board.output / "_temp_split");
       fs::create_directory_symlink(elsewhere, board.output / "_temp_split" / "inner");
+    } else {
+      fs::create_directory_symlink(elsewhere, board.output / "_temp_split");
     }
     auto results = board.run(false, true);
-    ASSERT_FALSE(results.has_value()) << c.name;
-    EXPECT_EQ(results.error().structured(),
-              std::string("InvalidValue { operation: \"author SchDoc\", field: \"output_dir\", reason: \"") + c.reason +
-                  "\" }")
-        << c.name;
-    EXPECT_TRUE(fs::exists(elsewhere / "keep.txt")) << c.name;
-    EXPECT_TRUE(fs::exists(board.output / "_temp_split")) << c.name;
+    ASSERT_TRUE(results.has_value()) << results.error().structured();
+    EXPECT_TRUE(results->combined_written);
+    EXPECT_EQ(library_contents(board.output / "Board.SchLib"), kCombined);
+    EXPECT_EQ(folder_listing(elsewhere), "keep.txt ") << nested;
+    EXPECT_EQ(folder_listing(board.output), "Board.SchLib _temp_split ") << nested;
   }
+}
+
+TEST(ExtractToDirectory, ACombinedLibraryThatCannotBeWrittenIsNotReportedWritten) {
+  Board board;
+  fs::create_directories(board.output / "Board.SchLib" / "occupied");  // a folder where it goes
+  std::string errors;
+  auto results = board.run(false, true, &errors);
+  ASSERT_TRUE(results.has_value()) << results.error().structured();
+  EXPECT_FALSE(results->combined_written);
+  EXPECT_NE(errors.find("Cannot create combined SchLib"), std::string::npos) << errors;
+  EXPECT_EQ(folder_listing(board.output), "Board.SchLib ");  // the staging folder is gone
 }
 
 TEST(ExtractToDirectory, CombinedNameFollowsTheSourceFile) {

@@ -5,6 +5,7 @@
 #include "core/windows_1252.hpp"
 #include "sch/fields/counted_list.hpp"
 #include "sch/fields/field_access.hpp"
+#include "sch/pins/pin_side_streams.hpp"
 #include "sch/raw_fields.hpp"
 #include "sch/record_identity.hpp"
 #include "sch/text_functions.hpp"
@@ -91,8 +92,10 @@ SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, 
   const std::int64_t count = read_integer_or_zero(fields, count_key);
   if (count < INT32_MIN || count > INT32_MAX) return std::unexpected(pin_value_error(count_key, kFit32));
   if (count <= 0) return std::vector<std::string>{};
-  // The list keeps its empty items, so its length is bounded by the record's size instead.
-  const auto taken = static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(record_text_bytes(fields))));
+  // The list keeps its empty items, so its length is bounded by the limit of a function list
+  // and by the record's size.
+  const auto taken = static_cast<std::size_t>(
+      std::min({count, kMaxPinFunctionCount, static_cast<std::int64_t>(record_text_bytes(fields))}));
   return read_numbered_items(item_prefix, 1, taken, field_lookup(fields));
 }
 

@@ -39,7 +39,9 @@ void append_items(const std::unordered_map<std::string, std::string_view>& index
   if (count_text == index.end()) return;
   auto count = parse_trimmed_i32(core::unescape_pipe_characters(std::string(count_text->second)));
   if (!count || *count <= 0) return;
-  const std::size_t taken = std::min<std::size_t>(static_cast<std::size_t>(*count), text_size);
+  // A count beyond the limit of a function list is cut to it, as is one beyond the text.
+  const std::size_t taken =
+      std::min({static_cast<std::size_t>(*count), static_cast<std::size_t>(kMaxPinFunctionCount), text_size});
   auto lookup = [&index](std::string_view key) -> std::optional<std::string> {
     auto item = index.find(std::string(key));
     if (item == index.end()) return std::nullopt;

@@ -67,6 +67,10 @@ struct PinVerticalMarginRow {
   std::uint64_t pin_index = 0;
 };
 
+// The most entries one function list of a pin may claim; its count is a signed short like the
+// vertex lists, so a record cannot claim more entries than that.
+inline constexpr std::int64_t kMaxPinFunctionCount = 32767;
+
 struct PinFunctionLists {
   std::vector<std::string> selected;
   std::vector<std::string> defined;

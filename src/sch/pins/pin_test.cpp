@@ -127,6 +127,15 @@ TEST(TextPin, HostileFunctionCountIsCappedByRecordSize) {
   EXPECT_EQ(pin.selected_functions.value.front(), "A");
 }
 
+TEST(TextPin, FunctionCountsAreCappedAtTheListLimitInALargeRecord) {
+  // A record large enough that its size alone would allow a huge list of empty entries.
+  Pin pin = read({{"RECORD", "2"},
+                  {"PinDefinedFunctionsCount", "1000000"},
+                  {"PinDefinedFunction40000", "late"},
+                  {"Padding", std::string(1 << 20, 'x')}});
+  EXPECT_EQ(pin.defined_functions.value.size(), 32767u);
+}
+
 TEST(TextPin, ReadsTextPlacement) {
   Pin pin = read({{"RECORD", "2"},
                   {"PinName_PositionConglomerate", "13"},

@@ -49,6 +49,12 @@ std::expected<std::filesystem::path, SchError> output_path_for(const std::string
 
 std::expected<void, SchError> write_one_symbol(const SplitSource& source, const SchLibSymbol& symbol,
                                                const std::filesystem::path& path) {
+  // A symbol named like its library's file would otherwise replace the whole library.
+  if (source.library.source_path && platform::is_same_file(path, *source.library.source_path)) {
+    return std::unexpected(schlib_io_error(
+        "write split SchLib", path.string(),
+        platform::IoError::simple(platform::IoErrorKind::InvalidInput, "output would replace the input file")));
+  }
   auto library = default_schlib_header();
   if (!library) return std::unexpected(library.error());
   // Every font of the source, in its order, so that each copied FontID keeps its meaning.

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/testing_temp_dir.hpp"
+#include "platform/files.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
 
 namespace norvex::sch::schlib {
@@ -108,6 +109,23 @@ TEST(SchLibSplit, EverySplitLibraryKeepsTheWholeFontTableInItsOrder) {
   }
   auto a = open_schlib(dir.path() / "A.SchLib");
   EXPECT_EQ(a->symbols[0].records.records()[1].common().kept_fields.get("FontID"), "3");
+}
+
+TEST(SchLibSplit, ASymbolNamedLikeItsLibraryLeavesTheLibraryUntouched) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path input = dir.path() / "B.SchLib";
+  const std::string bytes = build_bytes(make_library({make_symbol("A", "A"), make_symbol("B", "B")}));
+  { std::ofstream(input, std::ios::binary) << bytes; }
+  auto library = open_schlib(input);
+  ASSERT_TRUE(library.has_value());
+  ::testing::internal::CaptureStderr();
+  auto rows = split_schlib(*library, dir.path(), SplitOptions{});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_EQ(file_names(*rows), (std::vector<std::string>{"A.SchLib", "-"}));
+  EXPECT_NE(err.find("Cannot split symbol B: "), std::string::npos) << err;
+  EXPECT_NE(err.find("output would replace the input file"), std::string::npos) << err;
+  EXPECT_EQ(platform::read_file(input).value(), bytes);
 }
 
 }  // namespace

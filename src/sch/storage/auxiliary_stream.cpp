@@ -181,16 +181,17 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
         complete ? bytes.substr(4, body > 0 ? body - 1 : 0) : bytes.substr(4);
     const auto spans = core::split_record_fields(text);
     const core::FieldList pairs = core::decode_record_fields(spans);
-    std::vector<std::string_view> keys_seen;
+    // Keys compare without ASCII case; one hash set keeps the check linear in the keys.
+    std::unordered_set<std::string> keys_seen;
+    keys_seen.reserve(pairs.size());
     for (const auto& [key, value] : pairs) {
       const std::string_view trimmed = core::trim_unicode_white_space(key);
-      bool duplicate = std::any_of(keys_seen.begin(), keys_seen.end(),
-                                   [&](std::string_view k) { return core::ascii_equal_ignore_case(k, trimmed); });
-      if (duplicate) header.findings.push_back(AuxiliaryFinding::DuplicateHeaderKey);
+      if (!keys_seen.insert(core::ascii_lower(trimmed)).second) {
+        header.findings.push_back(AuxiliaryFinding::DuplicateHeaderKey);
+      }
       if (!core::ascii_equal_ignore_case(trimmed, "HEADER") && !core::ascii_equal_ignore_case(trimmed, "Weight")) {
         header.findings.push_back(AuxiliaryFinding::UnexpectedHeaderKey);
       }
-      keys_seen.push_back(trimmed);
     }
     // Lookups ignore key case, and a later duplicate replaces an earlier value.
     const std::string* header_value = nullptr;

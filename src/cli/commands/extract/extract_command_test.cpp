@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,34 @@ TEST(ExtractCommand, IntLibOptions) {
       << refused.err;
   EXPECT_FALSE(fs::exists(out / "Parts_intlib_extract_manifest.json"));
   EXPECT_EQ(platform::read_file(out / "SchLib" / "Parts.SchLib").value(), "mine");
+}
+
+TEST(ExtractCommand, ConcurrentNoOverwriteRunsLeaveExactlyOneWinner) {
+  Workspace ws;
+  core::CompoundFileTree tree;
+  tree.add_stream("SchLib/Parts.SchLib", packed("schematic source"));
+  ASSERT_TRUE(platform::write_file_replacing(ws.cwd / "One.IntLib", tree.serialize().value()).has_value());
+  for (int round = 0; round < 6; ++round) {
+    const std::string out = "out" + std::to_string(round);
+    auto run = [&] { return ws.run({"One.IntLib", "-o", out, "--no-overwrite", "--no-libpkg"}); };
+    auto a = std::async(std::launch::async, run);
+    auto b = std::async(std::launch::async, run);
+    const ProgramRun first = a.get();
+    const ProgramRun second = b.get();
+    EXPECT_EQ((first.status == 0) + (second.status == 0), 1) << first.err << second.err;
+    const fs::path target = fs::canonical(ws.cwd) / out / "SchLib" / "Parts.SchLib";
+    const ProgramRun& loser = first.status == 0 ? second : first;
+    EXPECT_TRUE(loser.err.ends_with("Extraction failed: " + target.string() + "\n")) << loser.err;
+    EXPECT_EQ(platform::read_file(target).value(), "schematic source");
+  }
+}
+
+TEST(ExtractCommand, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+  Workspace ws;
+  ASSERT_EQ(::mkfifo((ws.cwd / "z.IntLib").c_str(), 0600), 0);  // no writer: reading would wait forever
+  const ProgramRun run = ws.run({"z.IntLib"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
 }
 
 TEST(ExtractCommand, IntLibWithoutSourcesStillWritesItsManifest) {

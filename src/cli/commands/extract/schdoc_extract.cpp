@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 struct SymbolTotals {
   std::size_t successes = 0;
   std::size_t failures = 0;
+  // Documents whose symbols were counted but whose combined library failed.
+  std::size_t failed_documents = 0;
 };
 
 // Moves a combined library written into a document's own folder up into the output folder.
@@ -34,6 +36,8 @@ std::expected<fs::path, std::string> place_combined_library(const fs::path& expe
 }
 
 // One document: its libraries written and its symbols counted, or the error that stopped it.
+// The symbols are counted whenever their files were written, so that the totals match the
+// files even when the combined library fails.
 std::expected<void, std::string> extract_one_document(const fs::path& path, const fs::path& folder,
                                                       const fs::path& output_dir, const ExtractOptions& options,
                                                       SymbolTotals& totals) {
@@ -46,16 +50,29 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
   auto results = sch::extraction::extract_schdoc_to_directory(
       *document, folder, sch::extraction::ExtractionOptions{options.split, options.combined});
   if (!results) return std::unexpected(results.error().structured());
+  auto report_symbols = [&] {
+    if (options.debug) print_error_line(fmt::format("  {} extraction result(s)", results->symbols.size()));
+    for (const auto& [name, written] : results->symbols) {
+      print_error_line(fmt::format("  [{}] {}", written ? "OK" : "FAILED", name));
+      ++(written ? totals.successes : totals.failures);
+    }
+  };
   if (options.combined) {
-    auto placed = place_combined_library(folder / sch::extraction::combined_library_file_name(*document), output_dir);
-    if (!placed) return std::unexpected(placed.error());
+    // Only a library this run wrote is reported as created, never one left by an earlier run;
+    // the symbol files written are counted either way.
+    const fs::path expected = folder / sch::extraction::combined_library_file_name(*document);
+    auto placed = results->combined_written
+                      ? place_combined_library(expected, output_dir)
+                      : std::expected<fs::path, std::string>(
+                            std::unexpected("Combined SchLib was not created: " + expected.string()));
+    if (!placed) {
+      report_symbols();
+      ++totals.failed_documents;
+      return std::unexpected(placed.error());
+    }
     print_error_line("  Created combined SchLib: " + placed->string());
   }
-  if (options.debug) print_error_line(fmt::format("  {} extraction result(s)", results->size()));
-  for (const auto& [name, written] : *results) {
-    print_error_line(fmt::format("  [{}] {}", written ? "OK" : "FAILED", name));
-    ++(written ? totals.successes : totals.failures);
-  }
+  report_symbols();
   return {};
 }
 
@@ -69,13 +86,14 @@ std::expected<bool, std::string> extract_schdoc_documents(const std::vector<fs::
   for (const fs::path& path : documents) {
     print_error_line("Extracting symbols from: " + path.string());
     const fs::path folder = folder_per_document ? output_dir / file_stem_text(path) : output_dir;
+    const std::size_t failed_documents = totals.failed_documents;
     if (auto done = extract_one_document(path, folder, output_dir, options, totals); !done) {
       print_error_line(fmt::format("Error processing {}: {}", path.string(), done.error()));
-      ++totals.failures;
+      if (totals.failed_documents == failed_documents) ++totals.failures;
     }
   }
   print_error_line(fmt::format("Total symbols: {} successful, {} failed", totals.successes, totals.failures));
-  return totals.failures == 0;
+  return totals.failures == 0 && totals.failed_documents == 0;
 }
 
 }  // namespace norvex::cli

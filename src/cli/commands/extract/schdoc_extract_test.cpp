@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,46 @@ TEST(ExtractSchDoc, FailuresAreCountedAndGiveStatusOne) {
   EXPECT_NE(broken.err.find("\nError processing " + path + ": Ole { operation: \"open SchDoc\""), std::string::npos)
       << broken.err;
   EXPECT_TRUE(broken.err.ends_with("\nTotal symbols: 0 successful, 1 failed\n")) << broken.err;
+}
+
+TEST(ExtractSchDoc, ACombinedLibraryNotWrittenIsNotReportedCreatedAndSymbolsStayCounted) {
+  Workspace ws;
+  write_schdoc(ws.cwd / "Board.SchDoc", kTwoSymbols);
+  fs::create_directories(ws.cwd / "out" / "Board.SchLib" / "occupied");
+  for (const char* split : {"--combined", "--split"}) {
+    const ProgramRun run = ws.run({"Board.SchDoc", "-o", "out", "--combined", split});
+    EXPECT_EQ(run.status, 1) << split;
+    EXPECT_NE(run.err.find("Cannot create combined SchLib"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Created combined SchLib"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("  [OK] CAP\n  [OK] RES\n"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nTotal symbols: 2 successful, 0 failed\n")) << run.err;
+  }
+}
+
+TEST(ExtractSchDoc, ConcurrentCombinedRunsIntoOneFolderEachGetEverySymbol) {
+  // Two documents extracted at once into the same folder, which also holds a folder of the
+  // user's named like the staging folder: both runs succeed with complete libraries, and the
+  // user's folder is left as it was.
+  Workspace ws;
+  write_schdoc(ws.cwd / "A.SchDoc", kTwoSymbols);
+  write_schdoc(ws.cwd / "B.SchDoc", kTwoSymbols);
+  fs::create_directories(ws.cwd / "out" / "_temp_split");
+  std::ofstream(ws.cwd / "out" / "_temp_split" / "keep.txt") << "keep";
+  for (int round = 0; round < 4; ++round) {
+    auto a = std::async(std::launch::async, [&] { return ws.run({"A.SchDoc", "-o", "out", "--combined"}); });
+    auto b = std::async(std::launch::async, [&] { return ws.run({"B.SchDoc", "-o", "out", "--combined"}); });
+    for (const ProgramRun& run : {a.get(), b.get()}) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err.find("Cannot"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(symbols_in(ws.cwd / "out" / "A.SchLib"), "CAP RES ");
+    EXPECT_EQ(symbols_in(ws.cwd / "out" / "B.SchLib"), "CAP RES ");
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(ws.cwd / "out")) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"A.SchLib", "B.SchLib", "_temp_split"}));
+  EXPECT_EQ(platform::read_file(ws.cwd / "out" / "_temp_split" / "keep.txt").value(), "keep");
 }
 
 }  // namespace
