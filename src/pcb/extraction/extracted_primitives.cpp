@@ -298,14 +298,7 @@ PcbResult<std::string> extract_shape_based_component_body(const ShapeBasedCompon
       !outline) {
     return std::unexpected(std::move(outline.error()));
   }
-  // The decoder has checked every hole: a u32 count and that many whole vertices each.
-  std::string_view holes = body.contour.hole_block;
-  for (std::uint16_t i = 0; i < body.contour.hole_count && holes.size() >= 4; ++i) {
-    const std::size_t bytes = std::min<std::size_t>(16 * std::size_t{core::load_le<std::uint32_t>(holes.data())},
-                                                    holes.size() - 4);
-    transform_binary64_vertices(contour, holes.substr(4, bytes), placement);
-    holes.remove_prefix(4 + bytes);
-  }
+  transform_binary64_holes(contour, body.contour.hole_block, body.contour.hole_count, placement);
   return extract_footprint_contour(object_id, body.contour.payload, footprint_layer, false, property_text,
                                    body.property_nul, contour, "");
 }

@@ -1,5 +1,6 @@
 #include "pcb/extraction/footprint_geometry.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -147,6 +148,17 @@ void transform_binary64_vertices(std::string& out, std::string_view vertices, co
     const auto [fx, fy] = footprint_point(placement, core::load_le<double>(v), core::load_le<double>(v + 8));
     core::append_le<double>(out, fx);
     core::append_le<double>(out, fy);
+  }
+}
+
+void transform_binary64_holes(std::string& out, std::string_view hole_block, std::uint16_t hole_count,
+                              const FootprintPlacement& placement) {
+  // The decoder has checked every hole: a u32 count and that many whole vertices each.
+  for (std::uint16_t i = 0; i < hole_count && hole_block.size() >= 4; ++i) {
+    const std::size_t bytes = std::min<std::size_t>(16 * std::size_t{core::load_le<std::uint32_t>(hole_block.data())},
+                                                    hole_block.size() - 4);
+    transform_binary64_vertices(out, hole_block.substr(4, bytes), placement);
+    hole_block.remove_prefix(4 + bytes);
   }
 }
 

@@ -59,6 +59,10 @@ std::optional<std::string> upper_trimmed_text(std::optional<std::string_view> te
 // Appends a binary64 vertex list: the u32 count of whole 16-byte vertices, then each vertex
 // moved into footprint coordinates (kept as doubles, in internal units).
 void transform_binary64_vertices(std::string& out, std::string_view vertices, const FootprintPlacement& placement);
+// Each hole of a decoded contour's hole block (a u32 count and that many binary64 vertices) as
+// `transform_binary64_vertices` writes it.
+void transform_binary64_holes(std::string& out, std::string_view hole_block, std::uint16_t hole_count,
+                              const FootprintPlacement& placement);
 
 // A Region (11) or ComponentBody (12) record in footprint form: the source's 18 header bytes
 // with the footprint layer's byte, no owning component and, when asked, no net; then the
