@@ -5,6 +5,19 @@
 # Its tests form one GoogleTest binary, <NAME>_tests, registered with ctest. Each fuzz target
 # is also built as a replay program that runs the committed corpus in testdata/fuzz/<stem>/,
 # so that ./test repeats every input the fuzzer once found.
+#
+# Build cost: each library and each test binary precompiles the common standard, fmt and (for
+# tests) GoogleTest headers once instead of parsing them again in every source.
+# NORVEX_PCH=OFF compiles every source on its own, as a check that each includes what it uses.
+option(NORVEX_PCH "Precompile the common headers of each component" ON)
+set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
+
+function(norvex_precompile target header)
+  if(NORVEX_PCH)
+    target_precompile_headers(${target} PRIVATE ${norvex_pch_dir}/${header})
+  endif()
+endfunction()
+
 function(norvex_component name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -18,6 +31,7 @@ function(norvex_component name)
   add_library(norvex_${name} STATIC ${lib_sources})
   target_include_directories(norvex_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(norvex_${name} PUBLIC ${ARG_DEPENDS})
+  norvex_precompile(norvex_${name} norvex_common.hpp)
 
   if(test_sources)
     add_executable(${name}_tests ${test_sources})
@@ -26,6 +40,7 @@ function(norvex_component name)
     target_compile_definitions(${name}_tests PRIVATE
       NORVEX_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
       NORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    norvex_precompile(${name}_tests norvex_test.hpp)
     add_test(NAME ${name} COMMAND ${name}_tests)
   endif()
 
