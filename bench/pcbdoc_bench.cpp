@@ -48,7 +48,7 @@ std::shared_ptr<const OleInventory> synthetic_board(std::uint32_t primitives) {
     inventory->add_stream(std::string(part.name) + "/Header", count_header(count));
     inventory->add_stream(std::string(part.name) + "/Data", std::move(data));
   }
-  std::string board = "|FILENAME=board|KIND=Protel_Advanced_PCB";
+  std::string board = "|FILENAME=board|KIND=Mivron_Advanced_PCB";
   for (int layer = 0; layer < 500; ++layer) {
     const std::string prefix = "|V9_STACK_LAYER" + std::to_string(layer) + "_";
     for (const char* field : {"ID=", "NAME=Layer ", "LAYERID=", "USEDBYPRIMS=TRUE", "COPTHICK=1.4mil",
