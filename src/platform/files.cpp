@@ -64,7 +64,7 @@ IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_
   }
   if (const int flags = ::fcntl(*fd, F_GETFL); flags >= 0) (void)::fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK);
   // A file known to be too large is not read at all.
-  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
     ::close(*fd);
     return LimitedRead{{}, true, static_cast<std::uint64_t>(st.st_size)};
   }
