@@ -12,10 +12,13 @@ namespace {
 using norvex::design::project::ContractLimits;
 using norvex::design::project::DesignLimits;
 
-void report(benchmark::State& state, std::size_t bytes, std::uint64_t allocations) {
+// Allocations are per run; the peak heap is the most one run held at once, the peak resident
+// size that of the whole process so far (the input text included).
+void report(benchmark::State& state, std::size_t bytes, const norvex::bench::AllocationScope& allocations) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
   state.counters["input_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
-  state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocations"] = static_cast<double>(allocations.allocations()) / static_cast<double>(state.iterations());
+  state.counters["peak_heap_MiB"] = static_cast<double>(allocations.peak_bytes()) / (1024.0 * 1024.0);
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
 }
 
@@ -48,10 +51,13 @@ void BM_PrjPcbParse(benchmark::State& state) {
     if (!project) state.SkipWithError(project.error().structured().c_str());
     benchmark::DoNotOptimize(project);
   }
-  report(state, text.size(), allocations.allocations());
+  report(state, text.size(), allocations);
   state.counters["lines"] = static_cast<double>(state.range(0));
+  // Time per line stays flat across the sizes when parsing grows linearly.
+  state.counters["s_per_line"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PrjPcbParse)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrjPcbParse)->Arg(250000)->Arg(500000)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 // About `bytes` of JSON rows: objects with strings, escapes, integers, decimals and arrays.
 std::string json_text(std::int64_t bytes) {
@@ -73,7 +79,7 @@ void BM_StrictJsonValidate(benchmark::State& state) {
     if (!result) state.SkipWithError(result.error().message().c_str());
     benchmark::DoNotOptimize(result);
   }
-  report(state, text.size(), allocations.allocations());
+  report(state, text.size(), allocations);
 }
 BENCHMARK(BM_StrictJsonValidate)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 

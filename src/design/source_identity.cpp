@@ -83,13 +83,16 @@ DesignResult<std::string> build_mapped(std::string_view text, std::uint64_t leng
 }  // namespace
 
 std::string normalize_source_identity_path(std::string_view path) {
+  // The result is never longer than the path, and is built in place: a ".." takes back the
+  // segment before it, so no list of segments is kept.
   std::string out;
+  out.reserve(path.size());
   std::string_view rest = path;
   if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
-    out = "//";
+    out.append("//");
     rest.remove_prefix(2);
   } else if (has_drive(path)) {
-    out = path.substr(0, 2);
+    out.append(path.substr(0, 2));
     if (path.size() >= 3 && is_separator(path[2])) {
       out += '/';
       rest.remove_prefix(3);
@@ -97,12 +100,13 @@ std::string normalize_source_identity_path(std::string_view path) {
       rest.remove_prefix(2);
     }
   } else if (!path.empty() && is_separator(path[0])) {
-    out = "/";
+    out += '/';
     rest.remove_prefix(1);
   }
   const bool rooted = !out.empty();
-
-  std::vector<std::string_view> segments;
+  const std::size_t root = out.size();
+  std::size_t segments = 0;
+  std::size_t ups = 0;  // the leading ".." segments; only these can be ".."
   while (!rest.empty()) {
     std::size_t end = 0;
     while (end < rest.size() && !is_separator(rest[end])) ++end;
@@ -110,18 +114,18 @@ std::string normalize_source_identity_path(std::string_view path) {
     rest.remove_prefix(end == rest.size() ? end : end + 1);
     if (piece.empty() || piece == ".") continue;
     if (piece == "..") {
-      if (!segments.empty() && segments.back() != "..") {
-        segments.pop_back();
+      if (segments > ups) {
+        out.resize(segments == 1 ? root : out.rfind('/'));
+        --segments;
         continue;
       }
       // Above the root there is nothing to go up to; a relative path keeps its way up.
       if (rooted) continue;
+      ++ups;
     }
-    segments.push_back(piece);
-  }
-  for (std::size_t k = 0; k < segments.size(); ++k) {
-    if (k > 0) out += '/';
-    out += segments[k];
+    if (segments > 0) out += '/';
+    out += piece;
+    ++segments;
   }
   return out;
 }

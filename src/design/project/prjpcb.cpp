@@ -71,32 +71,38 @@ bool all_in_section_name_class(std::string_view inner) {
 
 std::string_view trim(std::string_view text) { return core::trim_unicode_white_space(text); }
 
-// A section while its lines are read: its place in the entry and key-index lists.
-struct SectionDraft {
-  std::string_view name;
-  std::string_view header_line;
-  std::size_t entries_begin = 0;
-  std::size_t keys_begin = 0;
-  std::size_t keys_end = 0;
-};
-
-// The positions of the first entry of each key among a section's entries, ordered by key.
+// The positions of the first entry of each key among a section's entries, ordered by key. An
+// in-place sort with the position as the second key orders like a stable sort without the
+// scratch buffer a stable sort takes for every section.
 void index_keys(std::span<const ProjectEntry> entries, std::vector<std::size_t>& out) {
   const std::size_t begin = out.size();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].is_key_value()) out.push_back(i);
   }
-  const auto by_key = [&](std::size_t a, std::size_t b) { return entries[a].key < entries[b].key; };
-  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), by_key);
+  const auto by_key = [&](std::size_t a, std::size_t b) {
+    const auto order = entries[a].key <=> entries[b].key;
+    return order < 0 || (order == 0 && a < b);
+  };
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), by_key);
   const auto same_key = [&](std::size_t a, std::size_t b) { return entries[a].key == entries[b].key; };
   out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), same_key), out.end());
 }
 
 // Reads the decoded text's lines into the preamble and the sections.
-DesignResult<void> read_lines(const std::optional<std::string>& identity, PrjPcbProject& project,
-                              PrjPcbProject::Storage& storage, AllocationSite& site) {
+DesignResult<void> read_lines(const std::optional<std::string>& identity, const DesignLimits& limits,
+                              PrjPcbProject& project, PrjPcbProject::Storage& storage, AllocationSite& site) {
   const std::string_view text = storage.text;
-  std::vector<SectionDraft> drafts;
+  // Each line becomes at most one entry or section, so the line count, within the limits,
+  // sizes both lists once instead of letting them grow by copying.
+  const std::uint64_t lines = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  site.mark("project_entries", std::min(lines, limits.project_entries));
+  storage.entries.reserve(std::min(lines, limits.project_entries));
+  site.mark("project_sections", std::min(lines, limits.project_sections));
+  project.sections.reserve(std::min(lines, limits.project_sections));
+  // Where each section's entries begin, until the entries are all read and can be spanned.
+  std::vector<std::size_t> entries_begin;
+  entries_begin.reserve(project.sections.capacity());
+
   std::size_t start = 0;
   std::uint64_t number = 0;
   for (;;) {
@@ -117,12 +123,13 @@ DesignResult<void> read_lines(const std::optional<std::string>& identity, PrjPcb
         return std::unexpected(DesignError{DesignError::ProjectParse{
             identity, fmt::format("line {}: section name is empty (IniDataParser.ProcessSection)", number)}});
       }
-      site.mark("project_sections", drafts.size() + 1);
-      drafts.push_back({name, line, storage.entries.size(), 0, 0});
-    } else if (split && !split->first.empty() && !drafts.empty()) {
+      site.mark("project_sections", project.sections.size() + 1);
+      project.sections.push_back(ProjectSection{name, line, {}, {}});
+      entries_begin.push_back(storage.entries.size());
+    } else if (split && !split->first.empty() && !project.sections.empty()) {
       site.mark("project_entries", 1);
       storage.entries.push_back({ProjectEntry::Kind::KeyValue, split->first, split->second, line});
-    } else if (drafts.empty()) {
+    } else if (project.sections.empty()) {
       site.mark("project_raw_lines", 1);
       project.preamble_lines.push_back(line);
     } else {
@@ -133,23 +140,18 @@ DesignResult<void> read_lines(const std::optional<std::string>& identity, PrjPcb
     start = lf + 1;
   }
 
-  // The entries are all read: each section takes its range and its key index.
+  // The entries are all read and stay where they are: each section takes its range and its
+  // key index. No section has more keys than entries, so the key indexes never move either.
   site.mark("project_entries", storage.entries.size());
-  for (std::size_t i = 0; i < drafts.size(); ++i) {
-    const std::size_t end = i + 1 < drafts.size() ? drafts[i + 1].entries_begin : storage.entries.size();
-    drafts[i].keys_begin = storage.key_indexes.size();
-    index_keys(std::span<const ProjectEntry>(storage.entries).subspan(drafts[i].entries_begin, end - drafts[i].entries_begin),
-               storage.key_indexes);
-    drafts[i].keys_end = storage.key_indexes.size();
-  }
-  site.mark("project_sections", drafts.size());
-  project.sections.reserve(drafts.size());
-  for (std::size_t i = 0; i < drafts.size(); ++i) {
-    const std::size_t end = i + 1 < drafts.size() ? drafts[i + 1].entries_begin : storage.entries.size();
-    project.sections.push_back(ProjectSection{
-        drafts[i].name, drafts[i].header_line,
-        std::span<const ProjectEntry>(storage.entries).subspan(drafts[i].entries_begin, end - drafts[i].entries_begin),
-        std::span<const std::size_t>(storage.key_indexes).subspan(drafts[i].keys_begin, drafts[i].keys_end - drafts[i].keys_begin)});
+  storage.key_indexes.reserve(storage.entries.size());
+  const std::span<const ProjectEntry> entries(storage.entries);
+  for (std::size_t i = 0; i < project.sections.size(); ++i) {
+    const std::size_t end = i + 1 < project.sections.size() ? entries_begin[i + 1] : entries.size();
+    ProjectSection& section = project.sections[i];
+    section.entries = entries.subspan(entries_begin[i], end - entries_begin[i]);
+    const std::size_t keys_begin = storage.key_indexes.size();
+    index_keys(section.entries, storage.key_indexes);
+    section.key_index = std::span<const std::size_t>(storage.key_indexes).subspan(keys_begin);
   }
   return {};
 }
@@ -174,18 +176,20 @@ DesignResult<PrjPcbProject> parse_project_file(std::string_view bytes, std::opti
     if (!identity) return std::unexpected(std::move(identity.error()));
     project.source_identity = std::move(*identity);
   }
+  std::unique_ptr<PrjPcbProject::Storage> storage;
   auto read = with_allocation_site("project_parse", [&](AllocationSite& site) -> DesignResult<void> {
     site.mark("project_raw_line", bytes.size());
     DecodedProjectText decoded = decode_project_text(bytes);
     project.encoding = decoded.encoding;
-    auto storage = std::make_unique<PrjPcbProject::Storage>();
+    storage = std::make_unique<PrjPcbProject::Storage>();
     storage->text = std::move(decoded.text);
-    if (auto ok = read_lines(project.source_identity, project, *storage, site); !ok) return ok;
-    project.storage = std::move(storage);
-    return {};
+    return read_lines(project.source_identity, *valid, project, *storage, site);
   });
   if (!read) return std::unexpected(std::move(read.error()));
-  if (auto documents = build_project_documents(project); !documents) return std::unexpected(std::move(documents.error()));
+  if (auto documents = build_project_documents(project, *storage); !documents) {
+    return std::unexpected(std::move(documents.error()));
+  }
+  project.storage = std::move(storage);
   project.limits = *valid;
   return project;
 }
@@ -250,22 +254,13 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return logical_hierarchy::compare_ignore_case(a, b) == std::weak_ordering::equivalent;
 }
 
-void for_each_canonical_line(const std::vector<std::string_view>& preamble_lines, const std::vector<ProjectSection>& sections,
-                             const std::function<void(std::string_view)>& visit) {
-  std::string piece;
+void for_each_written_line(const std::vector<std::string_view>& preamble_lines, const std::vector<ProjectSection>& sections,
+                           const std::function<void(std::string_view)>& visit) {
   auto push = [&](std::string_view text) {
     std::size_t start = 0;
     for (;;) {
       const std::size_t end = text.find_first_of("\r\n", start);
-      const std::string_view part = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-      if (const auto split = split_project_entry(part)) {
-        piece.assign(split->first);
-        piece += '=';
-        piece += split->second;
-        visit(piece);
-      } else {
-        visit(part);
-      }
+      visit(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
       if (end == std::string_view::npos) break;
       start = end + 1;
     }
@@ -275,6 +270,21 @@ void for_each_canonical_line(const std::vector<std::string_view>& preamble_lines
     push(section.header_line);
     for (const ProjectEntry& entry : section.entries) push(entry.raw_line);
   }
+}
+
+void for_each_canonical_line(const std::vector<std::string_view>& preamble_lines, const std::vector<ProjectSection>& sections,
+                             const std::function<void(std::string_view)>& visit) {
+  std::string piece;
+  for_each_written_line(preamble_lines, sections, [&](std::string_view part) {
+    if (const auto split = split_project_entry(part)) {
+      piece.assign(split->first);
+      piece += '=';
+      piece += split->second;
+      visit(piece);
+    } else {
+      visit(part);
+    }
+  });
 }
 
 std::vector<std::string> project_canonical_lines(const std::vector<std::string_view>& preamble_lines,

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,14 +15,6 @@
 #include "design/project/project_text.hpp"
 
 namespace norvex::design::project {
-
-// Hashing for maps keyed by owned texts and looked up by views.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-};
-template <class V>
-using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
 // One line of a section after its header: a key=value entry, or a raw line kept as written
 // (blank lines, comments and every line of another form). The texts are views into the
@@ -49,21 +40,22 @@ struct ProjectSection {
   const ProjectEntry* find(std::string_view key) const;
 };
 
-// A document the project names in a document section.
+// A document the project names in a document section. Its texts are views into the project's
+// storage, so a document is read while its project lives.
 struct ProjectDocument {
-  std::string section;
-  std::string document_path;       // as the project holds it; empty when absent
-  std::string document_unique_id;  // empty when absent
-  std::vector<std::pair<std::string, std::string>> entries;
-  std::optional<std::string> normalized_path;  // absent when the path normalizes to nothing
+  std::string_view section;
+  std::string_view document_path;       // as the project holds it; empty when absent
+  std::string_view document_unique_id;  // empty when absent
+  std::vector<std::pair<std::string_view, std::string_view>> entries;
+  std::optional<std::string_view> normalized_path;  // absent when the path normalizes to nothing
   bool is_device_sheet = false;
 
   bool operator==(const ProjectDocument&) const = default;
 };
 
 // A parsed board project file: every line in order, grouped into sections, and its two
-// document lists. Parameters, options and variants are read from it when needed. Its lines and
-// sections are views into its own copy of the decoded text, so it moves but is not copied.
+// document lists. Parameters, options and variants are read from it when needed. Its lines,
+// sections and documents are views into its own storage, so it moves but is not copied.
 struct PrjPcbProject {
   PrjPcbProject() = default;
   PrjPcbProject(PrjPcbProject&&) noexcept = default;
@@ -81,11 +73,14 @@ struct PrjPcbProject {
   DesignLimits limits;
   ProjectTextEncoding encoding = ProjectTextEncoding::Windows1252;
 
-  // What the views point into: the decoded text, every section's entries and key indexes.
+  // What the views point into: the decoded text, every section's entries and key indexes, and
+  // the texts the documents hold that the file does not spell out (normalized paths, section
+  // names rebuilt from a header with "="), packed into large blocks.
   struct Storage {
     std::string text;
     std::vector<ProjectEntry> entries;
     std::vector<std::size_t> key_indexes;
+    std::vector<std::string> made_texts;
   };
   std::unique_ptr<const Storage> storage;
 };
@@ -118,7 +113,11 @@ bool equal_ignoring_case(std::string_view a, std::string_view b);
 // holds "=" rewritten as its trimmed key, "=" and trimmed value.
 std::vector<std::string> project_canonical_lines(const std::vector<std::string_view>& preamble_lines,
                                                  const std::vector<ProjectSection>& sections);
-// The same lines handed one by one to `visit`, without keeping them.
+// The lines of the project as written, interior CRs turned into line breaks, handed one by one
+// to `visit` as views into the project's text.
+void for_each_written_line(const std::vector<std::string_view>& preamble_lines, const std::vector<ProjectSection>& sections,
+                           const std::function<void(std::string_view)>& visit);
+// The canonical lines handed one by one to `visit`, without keeping them.
 void for_each_canonical_line(const std::vector<std::string_view>& preamble_lines, const std::vector<ProjectSection>& sections,
                              const std::function<void(std::string_view)>& visit);
 // One text's canonical lines appended to `lines`.

@@ -81,6 +81,21 @@ TEST(ParseProjectFile, RepeatedKeysAndSectionsAreKeptAndTheFirstIsFound) {
   EXPECT_EQ(project_entry_value(p, "Design", "a"), std::nullopt);
 }
 
+// The limits bound how much is set aside for the lists, not what is read: a file with more
+// sections and entries than a lowered record allows reads the same as under the defaults.
+TEST(ParseProjectFile, ListsGrowPastTheRoomTheLimitsSetAside) {
+  const std::string text = "pre\n[A]\nk=1\n; note\nk=2\n[B]\nz=3\ny=4\n[A]\nk=5\n";
+  DesignLimits tight;
+  tight.project_sections = 1;
+  tight.project_entries = 2;
+  const PrjPcbProject p = parse_project_file(text, std::nullopt, tight).value();
+  EXPECT_EQ(filed(p), filed(parse(text)));
+  ASSERT_EQ(p.sections.size(), 3u);
+  EXPECT_EQ(p.sections[1].find("y")->value, "4");
+  EXPECT_EQ(p.sections[2].find("k")->value, "5");
+  EXPECT_EQ(project_entry_value(p, "A", "k"), "1");
+}
+
 // The same project in each encoding reads the same: its documents, options, parameters and
 // variants do not depend on how its text was stored.
 TEST(ParseProjectFile, EveryEncodingGivesTheSameProject) {

@@ -1,49 +1,145 @@
 #include "design/project/project_documents.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
-
-#include <fmt/format.h>
+#include <utility>
 
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
+#include "design/logical_hierarchy/norvex_text_semantics.hpp"
 #include "design/source_identity.hpp"
 
 namespace norvex::design::project {
 
 namespace {
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
-using IdentitySet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
 
 constexpr std::string_view kPhase = "project_parse";
-
-DesignResult<std::string> document_identity(std::string_view normalized_path) {
-  return lowercase_with_limit(normalized_path, kPhase, "project_document_identity",
-                              std::numeric_limits<std::uint64_t>::max());
-}
-
-std::optional<std::string> normalized_or_none(std::string_view path) {
-  std::string normalized = normalize_source_identity_path(path);
-  if (normalized.empty()) return std::nullopt;
-  return normalized;
-}
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && core::ascii_equal_ignore_case(text.substr(0, prefix.size()), prefix);
 }
 
-// First pass: one document from every section of exactly this name.
-DesignResult<void> build_numbered_document(const std::vector<ProjectSection>& sections,
-                                           const std::vector<std::size_t>& positions, std::string_view name,
-                                           bool device_sheet, IdentitySet& seen, std::vector<ProjectDocument>& out,
-                                           AllocationSite& site) {
+// Keeps a copy of `text` in `blocks` and returns it. Texts are packed into large blocks so that
+// keeping one costs no allocation of its own, and a block never grows past the capacity it was
+// given, so what it holds never moves.
+std::string_view keep_text(std::vector<std::string>& blocks, std::string_view text) {
+  constexpr std::size_t kBlockBytes = 64 * 1024;
+  if (text.empty()) return {};
+  if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < text.size()) {
+    blocks.emplace_back().reserve(std::max(kBlockBytes, text.size()));
+  }
+  std::string& block = blocks.back();
+  const std::size_t at = block.size();
+  block += text;
+  return std::string_view(block).substr(at);
+}
+
+// A hash of a path's identity, its full Unicode lower-casing: taken over the lower-cased
+// characters, so that paths of one identity hash alike without a lower-cased copy.
+std::uint64_t identity_hash(std::string_view path) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  logical_hierarchy::LowercaseCharCursor cursor(path);
+  while (const std::optional<char32_t> c = logical_hierarchy::next_lowercase_char(cursor)) {
+    hash = (hash ^ *c) * 0x100000001b3ULL;
+  }
+  return hash ^ (hash >> 29);
+}
+
+// The documents of a list by the identities of their normalized paths: open addressing over
+// one table of small slots that name documents by their position in the list, so that a
+// project of many documents costs no allocation per document.
+class IdentityIndex {
+ public:
+  IdentityIndex(const std::vector<ProjectDocument>& documents, std::size_t expected)
+      : documents_(documents), slots_(std::bit_ceil(std::max<std::size_t>(16, expected * 2))) {}
+
+  // The position of the document of `path`'s identity: `position` when there is none yet
+  // (second true), and then the caller places a document of that path there.
+  std::pair<std::size_t, bool> insert(std::string_view path, std::size_t position) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    if (position >= kFree) throw std::length_error("identity index");
+    const std::uint64_t hash = identity_hash(path);
+    const std::size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t i = hash & mask;
+    for (; slots_[i].position != kFree; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.tag == tag && identities_equal(*documents_[slot.position].normalized_path, path)) {
+        return {slot.position, false};
+      }
+    }
+    slots_[i] = {tag, static_cast<std::uint32_t>(position)};
+    ++count_;
+    return {position, true};
+  }
+
+ private:
+  static constexpr std::uint32_t kFree = std::numeric_limits<std::uint32_t>::max();
+  struct Slot {
+    std::uint32_t tag = 0;  // the hash's high half
+    std::uint32_t position = kFree;
+  };
+
+  void grow() {
+    slots_.assign(slots_.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t d = 0; d < documents_.size(); ++d) {
+      if (!documents_[d].normalized_path) continue;
+      const std::uint64_t hash = identity_hash(*documents_[d].normalized_path);
+      std::size_t i = hash & mask;
+      while (slots_[i].position != kFree) i = (i + 1) & mask;
+      slots_[i] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(d)};
+    }
+  }
+
+  const std::vector<ProjectDocument>& documents_;
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
+// Where documents keep the texts they make: the project's storage.
+struct DocumentTexts {
+  PrjPcbProject::Storage& storage;
+  AllocationSite& site;
+
+  std::string_view keep(std::string_view text, std::string_view resource) {
+    site.mark(resource, text.size());
+    return keep_text(storage.made_texts, text);
+  }
+};
+
+// The number of a section named "Document" and a number written without leading zeros.
+std::optional<std::uint64_t> document_number(std::string_view name) {
+  constexpr std::string_view kPrefix = "Document";
+  if (!name.starts_with(kPrefix)) return std::nullopt;
+  const std::string_view digits = name.substr(kPrefix.size());
+  if (digits.empty() || digits.front() == '0') return std::nullopt;
+  std::uint64_t number = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return number;
+}
+
+// First pass: one document from every section of one name.
+void build_numbered_document(const std::vector<ProjectSection>& sections, std::span<const std::size_t> positions,
+                             bool device_sheet, IdentityIndex& seen, std::vector<ProjectDocument>& out, DocumentTexts& texts) {
   ProjectDocument document;
+  std::size_t keys = 0;
+  for (std::size_t position : positions) keys += sections[position].key_index.size();
+  texts.site.mark("project_entries", keys);
+  document.entries.reserve(keys);
   // The first entry of a key wins: within one section its key index tells which that is; only
   // a name shared by several sections needs a set of the keys gathered so far.
   std::unordered_set<std::string_view> gathered;
@@ -52,42 +148,34 @@ DesignResult<void> build_numbered_document(const std::vector<ProjectSection>& se
     for (const ProjectEntry& entry : section.entries) {
       if (!entry.is_key_value()) continue;
       if (positions.size() == 1 ? section.find(entry.key) != &entry : !gathered.insert(entry.key).second) continue;
-      site.mark("project_entries", document.entries.size() + 1);
-      document.entries.emplace_back();
-      site.mark("project_entry_key", entry.key.size());
-      document.entries.back().first = entry.key;
-      site.mark("project_entry_value", entry.value.size());
-      document.entries.back().second = entry.value;
+      document.entries.emplace_back(entry.key, entry.value);
       if (entry.key == "DocumentPath") document.document_path = entry.value;
       if (entry.key == "DocumentUniqueId") document.document_unique_id = entry.value;
     }
   }
-  if (device_sheet && document.document_path.empty()) return {};
-  document.normalized_path = normalized_or_none(document.document_path);
-  if (document.normalized_path) {
-    auto identity = document_identity(*document.normalized_path);
-    if (!identity) return std::unexpected(std::move(identity.error()));
-    if (seen.contains(*identity)) return {};
-    seen.insert(std::move(*identity));
+  if (device_sheet && document.document_path.empty()) return;
+  const std::string normalized = normalize_source_identity_path(document.document_path);
+  if (!normalized.empty()) {
+    if (!seen.insert(normalized, out.size()).second) return;
+    document.normalized_path = texts.keep(normalized, "project_entry_value");
   }
-  site.mark("project_section_name", name.size());
-  document.section = name;
+  document.section = sections[positions.front()].name;
   document.is_device_sheet = device_sheet;
-  site.mark("project_documents", out.size() + 1);
+  texts.site.mark("project_documents", out.size() + 1);
   out.push_back(std::move(document));
-  return {};
 }
 
-// The device-sheet sections by number, then by position: a name of "DeviceSheet" in any
-// ASCII case followed by a number that fits 64 bits; a repeated name counts once.
-std::vector<std::string_view> device_sheet_names(const std::vector<ProjectSection>& sections) {
-  struct Named {
-    std::uint64_t number;
-    std::size_t position;
-    std::string_view name;
-  };
-  std::vector<Named> found;
-  std::unordered_set<std::string_view> names;
+// The sections of one device sheet and its number.
+struct DeviceSheetSections {
+  std::uint64_t number = 0;
+  std::vector<std::size_t> positions;
+};
+
+// The device sheets by number, then by position: a section name of "DeviceSheet" in any ASCII
+// case followed by a number that fits 64 bits; the sections of one name make one sheet.
+std::vector<DeviceSheetSections> device_sheet_sections(const std::vector<ProjectSection>& sections) {
+  std::vector<DeviceSheetSections> found;
+  std::unordered_map<std::string_view, std::size_t> by_name;
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const std::string_view name = sections[i].name;
     if (name.size() < 12 || !starts_with_ignoring_ascii_case(name, "DeviceSheet")) continue;
@@ -95,72 +183,80 @@ std::vector<std::string_view> device_sheet_names(const std::vector<ProjectSectio
     std::uint64_t number = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (ec != std::errc() || end != digits.data() + digits.size()) continue;
-    if (!names.insert(name).second) continue;
-    found.push_back({number, i, name});
+    const auto [it, added] = by_name.try_emplace(name, found.size());
+    if (added) found.push_back({number, {}});
+    found[it->second].positions.push_back(i);
   }
-  std::stable_sort(found.begin(), found.end(), [](const Named& a, const Named& b) { return a.number < b.number; });
-  std::vector<std::string_view> out;
-  out.reserve(found.size());
-  for (const Named& n : found) out.push_back(n.name);
-  return out;
+  std::stable_sort(found.begin(), found.end(),
+                   [](const DeviceSheetSections& a, const DeviceSheetSections& b) { return a.number < b.number; });
+  return found;
 }
 
-DesignResult<void> first_pass(PrjPcbProject& project, AllocationSite& site) {
-  std::unordered_map<std::string_view, std::vector<std::size_t>> by_name;
-  for (std::size_t i = 0; i < project.sections.size(); ++i) by_name[project.sections[i].name].push_back(i);
-  IdentitySet seen;
-  for (std::uint64_t n = 1;; ++n) {
-    const std::string name = fmt::format("Document{}", n);
-    const auto it = by_name.find(name);
-    if (it == by_name.end()) break;
-    if (auto ok = build_numbered_document(project.sections, it->second, name, false, seen, project.numbered_documents, site);
-        !ok) {
-      return ok;
-    }
+void first_pass(PrjPcbProject& project, DocumentTexts& texts) {
+  const std::vector<ProjectSection>& sections = project.sections;
+  // The sections of each number, chained in the order of the file. A number above the count
+  // of sections cannot be reached from 1 without a gap, so it is never chained.
+  const std::size_t count = sections.size();
+  texts.site.mark("project_sections", count);
+  std::vector<std::size_t> first(count + 1, kNone);
+  std::vector<std::size_t> next(count, kNone);
+  std::size_t numbered = 0;
+  for (std::size_t i = count; i-- > 0;) {
+    const std::optional<std::uint64_t> number = document_number(sections[i].name);
+    if (!number || *number > count) continue;
+    next[i] = first[*number];
+    first[*number] = i;
+    ++numbered;
   }
-  for (std::string_view name : device_sheet_names(project.sections)) {
-    if (auto ok = build_numbered_document(project.sections, by_name[name], name, true, seen, project.numbered_documents, site);
-        !ok) {
-      return ok;
-    }
+  const std::vector<DeviceSheetSections> sheets = device_sheet_sections(sections);
+  texts.site.mark("project_documents", numbered + sheets.size());
+  project.numbered_documents.reserve(numbered + sheets.size());
+  IdentityIndex seen(project.numbered_documents, numbered + sheets.size());
+  std::vector<std::size_t> positions;
+  for (std::size_t n = 1; n <= count && first[n] != kNone; ++n) {
+    positions.clear();
+    for (std::size_t i = first[n]; i != kNone; i = next[i]) positions.push_back(i);
+    build_numbered_document(sections, positions, false, seen, project.numbered_documents, texts);
   }
-  return {};
+  for (const DeviceSheetSections& sheet : sheets) {
+    build_numbered_document(sections, sheet.positions, true, seen, project.numbered_documents, texts);
+  }
 }
 
-// Second pass: the sections read over the canonical lines, one open section at a time.
+// Second pass: the sections read over the lines as written, one open section at a time. Keys
+// and values are taken as the canonical lines would give them: the text before and after the
+// first "=", trimmed.
 class DocumentSectionReader {
  public:
-  DocumentSectionReader(std::vector<ProjectDocument>& documents, AllocationSite& site) : documents_(documents), site_(site) {}
+  DocumentSectionReader(std::vector<ProjectDocument>& documents, DocumentTexts& texts, std::size_t expected)
+      : documents_(documents), texts_(texts), positions_(documents, expected) {}
 
   void line(std::string_view text) {
-    if (error_) return;
     const std::size_t eq = text.find('=');
     if (eq != std::string_view::npos) {
       const std::string_view key = core::trim_unicode_white_space(text.substr(0, eq));
       const std::string_view value = core::trim_unicode_white_space(text.substr(eq + 1));
       if (!key.empty() && key.front() == '[') {
-        begin_document_section(fmt::format("{}={}", key, value));
+        // The canonical line is the header here: its name is a text of its own.
+        header_.assign(key);
+        header_ += '=';
+        header_ += value;
+        begin_document_section(header_, true);
       } else if (kind_ == Kind::Document || kind_ == Kind::DeviceSheet) {
-        site_.mark("project_entry_key", key.size());
-        pairs_.emplace_back(std::string(key), std::string());
-        site_.mark("project_entry_value", value.size());
-        pairs_.back().second = value;
+        texts_.site.mark("project_entries", pairs_.size() + 1);
+        pairs_.emplace_back(key, value);
       }
       return;
     }
-    if (!text.empty() && text.front() == '[') begin_document_section(text);
+    if (!text.empty() && text.front() == '[') begin_document_section(text, false);
   }
 
-  DesignResult<void> finish() {
-    finish_document_section();
-    if (error_) return std::unexpected(std::move(*error_));
-    return {};
-  }
+  void finish() { finish_document_section(); }
 
  private:
   enum class Kind { None, Document, DeviceSheetFolder, DeviceSheet, Other };
 
-  void begin_document_section(std::string_view header) {
+  void begin_document_section(std::string_view header, bool made) {
     finish_document_section();
     if (starts_with_ignoring_ascii_case(header, "[Document")) {
       kind_ = Kind::Document;
@@ -174,82 +270,89 @@ class DocumentSectionReader {
     if (kind_ == Kind::Document || kind_ == Kind::DeviceSheet) {
       while (!header.empty() && header.front() == '[') header.remove_prefix(1);
       while (!header.empty() && header.back() == ']') header.remove_suffix(1);
-      site_.mark("project_section_name", header.size());
-      name_ = header;
+      name_ = made ? texts_.keep(header, "project_section_name") : header;
     }
   }
 
   void finish_document_section() {
     const Kind kind = kind_;
     kind_ = Kind::None;
-    Pairs pairs = std::move(pairs_);
-    pairs_.clear();
-    if (kind != Kind::Document && kind != Kind::DeviceSheet) return;
-    const std::string* path = nullptr;
-    const std::string* unique_id = nullptr;
-    for (const auto& [key, value] : pairs) {
-      if (key == "DocumentPath") path = &value;
-      if (key == "DocumentUniqueId") unique_id = &value;
+    if (kind != Kind::Document && kind != Kind::DeviceSheet) {
+      pairs_.clear();
+      return;
     }
-    if (!path) return;
-    std::optional<std::string> normalized = normalized_or_none(*path);
-    if (!normalized) return;
-    auto identity = document_identity(*normalized);
-    if (!identity) {
-      error_ = std::move(identity.error());
+    // The last value of a key wins.
+    std::optional<std::string_view> path;
+    std::string_view unique_id;
+    for (const auto& [key, value] : pairs_) {
+      if (key == "DocumentPath") path = value;
+      if (key == "DocumentUniqueId") unique_id = value;
+    }
+    const std::string normalized = path ? normalize_source_identity_path(*path) : std::string();
+    if (normalized.empty()) {
+      pairs_.clear();
+      return;
+    }
+    const auto [position, added] = positions_.insert(normalized, documents_.size());
+    // A device sheet never takes the place of a document of the same path: device sheets
+    // are dropped from this list afterwards, and the document would be lost with it.
+    if (!added && kind == Kind::DeviceSheet && !documents_[position].is_device_sheet) {
+      pairs_.clear();
       return;
     }
     ProjectDocument document;
     document.section = name_;
     document.document_path = *path;
-    if (unique_id) document.document_unique_id = *unique_id;
-    document.normalized_path = std::move(normalized);
+    document.document_unique_id = unique_id;
+    document.normalized_path = texts_.keep(normalized, "project_entry_value");
     document.is_device_sheet = kind == Kind::DeviceSheet;
-    document.entries = std::move(pairs);
-    const auto [it, inserted] = positions_.try_emplace(std::move(*identity), documents_.size());
-    if (!inserted) {
-      // A device sheet never takes the place of a document of the same path: device sheets
-      // are dropped from this list afterwards, and the document would be lost with it.
-      if (document.is_device_sheet && !documents_[it->second].is_device_sheet) return;
-      documents_[it->second] = std::move(document);
+    texts_.site.mark("project_entries", pairs_.size());
+    document.entries.assign(pairs_.begin(), pairs_.end());
+    pairs_.clear();
+    if (!added) {
+      documents_[position] = std::move(document);
       return;
     }
-    site_.mark("project_documents", documents_.size() + 1);
+    texts_.site.mark("project_documents", documents_.size() + 1);
     documents_.push_back(std::move(document));
   }
 
   std::vector<ProjectDocument>& documents_;
-  AllocationSite& site_;
-  TextMap<std::size_t> positions_;
+  DocumentTexts& texts_;
+  IdentityIndex positions_;
   Kind kind_ = Kind::None;
-  std::string name_;
+  std::string_view name_;
+  std::string header_;
   Pairs pairs_;
-  std::optional<DesignError> error_;
 };
 
-DesignResult<void> second_pass(PrjPcbProject& project, AllocationSite& site) {
-  DocumentSectionReader reader(project.documents, site);
-  for_each_canonical_line(project.preamble_lines, project.sections, [&](std::string_view line) { reader.line(line); });
-  if (auto ok = reader.finish(); !ok) return ok;
+void second_pass(PrjPcbProject& project, DocumentTexts& texts) {
+  // Every section that may hold a document, to size the list and its index once.
+  std::size_t expected = 0;
+  for (const ProjectSection& section : project.sections) {
+    expected += starts_with_ignoring_ascii_case(section.name, "Document") ||
+                starts_with_ignoring_ascii_case(section.name, "DeviceSheet");
+  }
+  texts.site.mark("project_documents", expected);
+  project.documents.reserve(expected);
+  {
+    DocumentSectionReader reader(project.documents, texts, expected);
+    for_each_written_line(project.preamble_lines, project.sections, [&](std::string_view line) { reader.line(line); });
+    reader.finish();
+  }
 
   std::erase_if(project.documents, [](const ProjectDocument& d) { return d.is_device_sheet; });
-  IdentitySet held;
-  for (const ProjectDocument& d : project.documents) {
-    auto identity = document_identity(*d.normalized_path);
-    if (!identity) return std::unexpected(std::move(identity.error()));
-    held.insert(std::move(*identity));
-  }
+  const auto sheets = std::ranges::count_if(project.numbered_documents, &ProjectDocument::is_device_sheet);
+  if (sheets == 0) return;
+  // The numbered device sheets follow, each unless a document of its identity is held already.
+  IdentityIndex held(project.documents, project.documents.size() + static_cast<std::size_t>(sheets));
+  for (std::size_t d = 0; d < project.documents.size(); ++d) held.insert(*project.documents[d].normalized_path, d);
   for (const ProjectDocument& sheet : project.numbered_documents) {
     if (!sheet.is_device_sheet) continue;
-    if (sheet.normalized_path) {
-      auto identity = document_identity(*sheet.normalized_path);
-      if (!identity) return std::unexpected(std::move(identity.error()));
-      if (!held.insert(std::move(*identity)).second) continue;
-    }
-    site.mark("project_documents", project.documents.size() + 1);
+    if (sheet.normalized_path && !held.insert(*sheet.normalized_path, project.documents.size()).second) continue;
+    texts.site.mark("project_documents", project.documents.size() + 1);
     project.documents.push_back(sheet);
   }
-  return {};
 }
 
 std::vector<const ProjectDocument*> with_extension(const std::vector<ProjectDocument>& documents, std::string_view word) {
@@ -262,10 +365,12 @@ std::vector<const ProjectDocument*> with_extension(const std::vector<ProjectDocu
 
 }  // namespace
 
-DesignResult<void> build_project_documents(PrjPcbProject& project) {
+DesignResult<void> build_project_documents(PrjPcbProject& project, PrjPcbProject::Storage& storage) {
   return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<void> {
-    if (auto ok = first_pass(project, site); !ok) return ok;
-    return second_pass(project, site);
+    DocumentTexts texts{storage, site};
+    first_pass(project, texts);
+    second_pass(project, texts);
+    return {};
   });
 }
 

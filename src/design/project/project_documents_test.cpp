@@ -15,7 +15,7 @@ std::string listed(const std::vector<ProjectDocument>& documents) {
   std::string out;
   for (const auto& d : documents) {
     if (!out.empty()) out += ' ';
-    out += d.section + ":" + d.normalized_path.value_or("-") + (d.is_device_sheet ? "*" : "");
+    out += std::string(d.section) + ":" + std::string(d.normalized_path.value_or("-")) + (d.is_device_sheet ? "*" : "");
   }
   return out;
 }
@@ -47,6 +47,13 @@ TEST(ProjectDocuments, TheTwoPassesReadDocumentSectionsTheirOwnWay) {
             "DocumentPath=x.SchDoc\n[DeviceSheet4]\n",
             "Document1:a.SchDoc devicesheet3:three.SchDoc* DeviceSheet10:ten.SchDoc*",
             "Document1:a.SchDoc devicesheet3:three.SchDoc* DeviceSheet10:ten.SchDoc*"},
+           // Numbered sections by number, whatever their order; a leading zero makes no number; the
+           // sections of one name make one document, the prefix pass reads each on its own.
+           {"[Document2]\nDocumentPath=b.SchDoc\n[Document01]\nDocumentPath=z.SchDoc\n[Document1]\nDocumentUniqueId=U\n"
+            "[Document1]\nDocumentPath=a.SchDoc\n",
+            "Document1:a.SchDoc Document2:b.SchDoc", "Document2:b.SchDoc Document01:z.SchDoc Document1:a.SchDoc"},
+           // A header holding "=" is read by the prefix pass as its canonical line, trimmed around the "=".
+           {"[Document1 = x]\nDocumentPath=a.SchDoc\n", "", "Document1=x:a.SchDoc"},
            // An indented header is a header for the reader, not for the prefix pass.
            {"[Document1]\nDocumentPath=a.SchDoc\n  [Document3]\nDocumentPath=c.SchDoc\n", "Document1:a.SchDoc",
             "Document1:c.SchDoc"},
@@ -75,7 +82,7 @@ TEST(ProjectDocuments, FiltersSelectBySixLetterExtension) {
       "DocumentPath=dir.schdoc/readme\n[Document4]\nDocumentPath=notes.SchDocx\n[Document5]\nDocumentPath=b.SCHDOC\n");
   auto sections = [](const std::vector<const ProjectDocument*>& docs) {
     std::string out;
-    for (const auto* d : docs) out += d->section + " ";
+    for (const auto* d : docs) out += std::string(d->section) + " ";
     return out;
   };
   EXPECT_EQ(sections(project_schdoc_documents(p)), "Document1 Document5 ");

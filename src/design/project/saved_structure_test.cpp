@@ -52,7 +52,7 @@ TEST(SavedStructure, FindsTheProjectDocumentByPathOrUniqueFileName) {
           .value();
   auto found = [&](std::string_view path) -> std::string {
     const ProjectDocument* d = find_saved_structure_document(project.documents, path);
-    return d ? d->section : "none";
+    return std::string(d ? d->section : "none");
   };
   EXPECT_EQ(found("sub/SHEET.schdoc"), "Document1");
   EXPECT_EQ(found("sheet.schdoc"), "Document1");
