@@ -196,6 +196,14 @@ IoResult<void> rename_replace(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+namespace {
+
+std::atomic<DirectorySyncObserver> directory_sync_observer{nullptr};
+
+}  // namespace
+
+void set_directory_sync_observer(DirectorySyncObserver observer) { directory_sync_observer.store(observer); }
+
 IoResult<void> sync_directory(const fs::path& path) {
   auto fd = open_fd(path.empty() ? fs::path(".") : path, O_RDONLY | O_DIRECTORY);
   if (!fd) return std::unexpected(fd.error());
@@ -203,6 +211,9 @@ IoResult<void> sync_directory(const fs::path& path) {
   // Some file systems cannot flush a folder and say so with EINVAL; there is nothing more to do.
   if (::fsync(*fd) != 0 && errno != EINVAL) result = std::unexpected(IoError::last());
   ::close(*fd);
+  if (const DirectorySyncObserver observer = directory_sync_observer.load(); result && observer != nullptr) {
+    observer(path);
+  }
   return result;
 }
 
