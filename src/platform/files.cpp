@@ -250,16 +250,6 @@ IoResult<void> create_directory_tree(const fs::path& path) {
   return {};
 }
 
-IoResult<void> copy_file_replace(const fs::path& from, const fs::path& to) {
-  auto bytes = read_file(from);
-  if (!bytes) return std::unexpected(bytes.error());
-  auto file = create_or_truncate_file(to);
-  if (!file) return std::unexpected(file.error());
-  if (auto r = file->write_all(*bytes); !r) return r;
-  if (auto r = file->sync(); !r) return r;
-  return file->close();
-}
-
 IoResult<FileStatus> status_following_links(const fs::path& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return std::unexpected(IoError::last());

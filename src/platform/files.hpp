@@ -80,7 +80,6 @@ IoResult<void> publish_staged_file(const std::filesystem::path& staged, const st
 IoResult<void> make_directory(const std::filesystem::path& path);
 // Creates the directory and its missing parents; an existing directory is success.
 IoResult<void> create_directory_tree(const std::filesystem::path& path);
-IoResult<void> copy_file_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 struct FileStatus {
   bool is_directory = false;
