@@ -53,7 +53,6 @@ std::uint64_t text_hash(std::string_view text) { return std::hash<std::string_vi
 
 void CompoundPathIndex::reserve(std::size_t count) {
   slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * count, 2)), Slot{});
-  count_ = 0;
 }
 
 template <class Matches>
@@ -78,7 +77,6 @@ template <class Matches>
 void CompoundPathIndex::insert(std::uint64_t hash, const Matches& matches, std::uint32_t entry, bool replace) {
   Slot& slot = slots_[position(hash, matches)];
   if (slot.entry != 0 && !replace) return;
-  if (slot.entry == 0) ++count_;
   slot = Slot{static_cast<std::uint32_t>(hash >> 32), entry + 1};
 }
 

@@ -50,9 +50,6 @@ struct CompoundHeader {
 // folded form). Only the numbers and part of each text's hash are kept: the text stays in the
 // entry's own `path`, so a directory's paths are held once however they are looked up.
 class CompoundPathIndex {
- public:
-  std::size_t size() const { return count_; }
-
  private:
   friend class CompoundFile;
   friend class CompoundFileParser;
@@ -75,7 +72,6 @@ class CompoundPathIndex {
     std::uint32_t entry = 0;  // the entry number plus one; 0 marks a free slot
   };
   std::vector<Slot> slots_;  // open addressing, a power of two, at most half full
-  std::size_t count_ = 0;
 };
 
 // A compound file held whole in memory, parsed once; every operation on it only reads.
