@@ -1,14 +1,18 @@
 // Reading every stream of a large compound file, next to a plain read of the same bytes and to
-// olefile reading the same file (tools/olefile_compare.py) in the same run.
+// olefile reading the same file (tools/olefile_compare.py) in the same run; and parsing
+// directories of many entries or of long paths.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "allocation_tracking.hpp"
 #include "core/compound_file_reader.hpp"
 #include "core/compound_file_writer.hpp"
+#include "peak_memory.hpp"
 #include "platform/files.hpp"
 
 namespace {
@@ -82,5 +86,78 @@ void BM_OlefileReadEveryStream(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
 }
 BENCHMARK(BM_OlefileReadEveryStream)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Parsing a directory of `count` entries: one storage per hundred empty streams, so the time,
+// the allocations and the heap should grow in step with the entries.
+const std::string& wide_directory(std::int64_t count) {
+  static std::map<std::int64_t, std::string> files;
+  auto [it, fresh] = files.try_emplace(count);
+  if (fresh) {
+    norvex::core::CompoundFileTree tree;
+    for (std::int64_t i = 0; i < count; ++i) {
+      tree.add_stream("Storage" + std::to_string(i / 100) + "/Stream" + std::to_string(i), std::string());
+    }
+    it->second = tree.serialize().value();
+  }
+  return it->second;
+}
+
+// Storages nested `depth` deep under 31-character names: the directory is small but the
+// text of its paths grows with the square of the depth (about 64 MB at 2000, 256 MB at
+// 4000, just under the reader's budget for path text), so the heap shows how many times each path is held.
+const std::string& deep_directory(std::int64_t depth) {
+  static std::map<std::int64_t, std::string> files;
+  auto [it, fresh] = files.try_emplace(depth);
+  if (fresh) {
+    norvex::core::CompoundFileTree tree;
+    const std::string name(31, 'n');
+    std::string path = name;
+    for (std::int64_t i = 0; i < depth; ++i) {
+      tree.storages.insert(path);
+      path += "/" + name;
+    }
+    it->second = tree.serialize().value();
+  }
+  return it->second;
+}
+
+void parse_directory(benchmark::State& state, const std::string& file) {
+  std::uint64_t allocations = 0;
+  std::uint64_t peak_heap = 0;
+  std::uint64_t path_bytes = 0;
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string bytes = file;
+    state.ResumeTiming();
+    const norvex::bench::AllocationScope scope;
+    auto ole = norvex::core::parse_compound_file(std::move(bytes));
+    if (!ole) {
+      state.SkipWithError(ole.error().message().c_str());
+      return;
+    }
+    allocations = scope.allocations();
+    peak_heap = scope.peak_bytes();
+    entries = ole->entries().size();
+    path_bytes = 0;
+    for (const auto& entry : ole->entries()) path_bytes += entry.path.size();
+    benchmark::DoNotOptimize(ole);
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+  state.counters["path_MiB"] = static_cast<double>(path_bytes) / (1024.0 * 1024.0);
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["peak_heap_MiB"] = static_cast<double>(peak_heap) / (1024.0 * 1024.0);
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
+}
+
+void BM_ParseWideDirectory(benchmark::State& state) { parse_directory(state, wide_directory(state.range(0))); }
+BENCHMARK(BM_ParseWideDirectory)->Arg(50000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseDeepDirectory(benchmark::State& state) { parse_directory(state, deep_directory(state.range(0))); }
+BENCHMARK(BM_ParseDeepDirectory)->Arg(2000)->Arg(4000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

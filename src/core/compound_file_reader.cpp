@@ -1,7 +1,9 @@
 #include "core/compound_file_reader.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 
@@ -45,7 +47,38 @@ CompoundDirEntry decode_entry(const std::uint8_t* r, std::uint32_t index, std::u
   return e;
 }
 
+std::uint64_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
 }  // namespace
+
+void CompoundPathIndex::reserve(std::size_t count) {
+  slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * count, 2)), Slot{});
+}
+
+template <class Matches>
+std::size_t CompoundPathIndex::position(std::uint64_t hash, const Matches& matches) const {
+  const std::size_t mask = slots_.size() - 1;
+  const auto upper = static_cast<std::uint32_t>(hash >> 32);
+  for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.entry == 0 || (slot.hash == upper && matches(slot.entry - 1))) return at;
+  }
+}
+
+template <class Matches>
+std::optional<std::uint32_t> CompoundPathIndex::find(std::uint64_t hash, const Matches& matches) const {
+  if (slots_.empty()) return std::nullopt;
+  const Slot& slot = slots_[position(hash, matches)];
+  if (slot.entry == 0) return std::nullopt;
+  return slot.entry - 1;
+}
+
+template <class Matches>
+void CompoundPathIndex::insert(std::uint64_t hash, const Matches& matches, std::uint32_t entry, bool replace) {
+  Slot& slot = slots_[position(hash, matches)];
+  if (slot.entry != 0 && !replace) return;
+  slot = Slot{static_cast<std::uint32_t>(hash >> 32), entry + 1};
+}
 
 // Builds a CompoundFile step by step; the first failure ends the parse.
 class CompoundFileParser {
@@ -185,6 +218,7 @@ CfbResult<void> CompoundFileParser::walk_tree() {
   std::vector<std::uint32_t> tree_of(n, kNoTree);  // the sibling tree that reached each entry
   std::vector<bool> is_ancestor(n, false);
   is_ancestor[0] = true;
+  // At most every entry but the root gets a path, so neither index ever grows.
   f_.path_index_.reserve(n);
   f_.folded_path_index_.reserve(n);
 
@@ -243,8 +277,15 @@ CfbResult<void> CompoundFileParser::walk_tree() {
     if (path_bytes > kMaxDirectoryPathBytes) {
       return std::unexpected(Error{Error::InvalidDirectory{index, kDirectoryPathsTooLong}});
     }
-    f_.path_index_.insert_or_assign(entry.path, index);
-    f_.folded_path_index_.try_emplace(fold_compound_path(entry.path), index);
+    // Of two entries with one path the exact index keeps the later, the folded index the
+    // earlier.
+    const std::string_view path = entry.path;
+    f_.path_index_.insert(
+        text_hash(path), [&](std::uint32_t other) { return entries[other].path == path; }, index, true);
+    const std::string folded = fold_compound_path(path);
+    f_.folded_path_index_.insert(
+        text_hash(folded), [&](std::uint32_t other) { return fold_compound_path(entries[other].path) == folded; },
+        index, false);
 
     // The entry's own children come before its right subtree: depth first.
     frame.resume_right = entry.right_sibling;
@@ -342,10 +383,18 @@ CfbResult<std::string> CompoundFile::read_chain(std::span<const std::uint32_t> c
   return out;
 }
 
+std::optional<std::uint32_t> CompoundFile::find_exact_path(std::string_view path) const {
+  return path_index_.find(text_hash(path), [&](std::uint32_t entry) { return entries_[entry].path == path; });
+}
+
+std::optional<std::uint32_t> CompoundFile::find_folded_path(std::string_view folded) const {
+  return folded_path_index_.find(
+      text_hash(folded), [&](std::uint32_t entry) { return fold_compound_path(entries_[entry].path) == folded; });
+}
+
 std::optional<std::uint32_t> CompoundFile::find_entry(std::string_view path) const {
-  if (auto it = path_index_.find(path); it != path_index_.end()) return it->second;
-  if (auto it = folded_path_index_.find(fold_compound_path(path)); it != folded_path_index_.end()) return it->second;
-  return std::nullopt;
+  if (auto exact = find_exact_path(path)) return exact;
+  return find_folded_path(fold_compound_path(path));
 }
 
 CfbResult<std::string> CompoundFile::read_stream(std::string_view path) const {
@@ -364,11 +413,12 @@ CfbResult<std::string> CompoundFile::read_stream(std::string_view path) const {
     for (std::uint32_t m : *chain) {
       if (out.size() >= entry.size) break;
       const std::uint64_t offset = static_cast<std::uint64_t>(m) * kMiniSectorSize;
-      if (offset >= mini_stream_.size()) continue;
-      const std::uint64_t take = std::min<std::uint64_t>(kMiniSectorSize, mini_stream_.size() - offset);
-      out.append(mini_stream_.data() + offset, static_cast<std::size_t>(take));
+      const std::uint64_t wanted = std::min<std::uint64_t>(kMiniSectorSize, entry.size - out.size());
+      // Passing over a mini sector the mini stream does not hold would drop its bytes and
+      // shift every later byte of the stream.
+      if (offset + wanted > mini_stream_.size()) return std::unexpected(Error{Error::SectorOutOfBounds{m}});
+      out.append(mini_stream_.data() + offset, static_cast<std::size_t>(wanted));
     }
-    if (out.size() > entry.size) out.resize(static_cast<std::size_t>(entry.size));
     return out;
   }
   auto chain = follow_sector_chain(fat_, entry.start_sector);
@@ -378,10 +428,9 @@ CfbResult<std::string> CompoundFile::read_stream(std::string_view path) const {
 
 std::vector<std::string> CompoundFile::list_entries(bool streams, bool storages) const {
   std::vector<std::string> out;
-  const auto empty_path = path_index_.find(std::string_view());
+  const std::optional<std::uint32_t> empty_path = find_exact_path(std::string_view());
   for (const CompoundDirEntry& entry : entries_) {
-    const bool reached =
-        !entry.path.empty() || (empty_path != path_index_.end() && empty_path->second == entry.index);
+    const bool reached = !entry.path.empty() || empty_path == entry.index;
     if (!reached) continue;
     if ((streams && entry.object_type == kObjectStream) || (storages && entry.object_type == kObjectStorage)) {
       out.push_back(entry.path);

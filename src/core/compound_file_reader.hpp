@@ -3,12 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/compound_file_error.hpp"
@@ -48,11 +46,33 @@ struct CompoundHeader {
   std::array<std::uint32_t, 109> difat{};
 };
 
-struct PathHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+// Entry numbers found by a text derived from each entry's path (the path itself, or its
+// folded form). Only the numbers and part of each text's hash are kept: the text stays in the
+// entry's own `path`, so a directory's paths are held once however they are looked up.
+class CompoundPathIndex {
+ private:
+  friend class CompoundFile;
+  friend class CompoundFileParser;
+
+  // Makes room for `count` keys.
+  void reserve(std::size_t count);
+  // The position of the slot holding the key of this hash for which `matches` (given an entry
+  // number) holds, or of the free slot where that key belongs. Needs reserved room.
+  template <class Matches>
+  std::size_t position(std::uint64_t hash, const Matches& matches) const;
+  // The entry of the key, when the index holds it.
+  template <class Matches>
+  std::optional<std::uint32_t> find(std::uint64_t hash, const Matches& matches) const;
+  // Enters an entry under its key; `replace` chooses whether an entry already there gives way.
+  template <class Matches>
+  void insert(std::uint64_t hash, const Matches& matches, std::uint32_t entry, bool replace);
+
+  struct Slot {
+    std::uint32_t hash = 0;   // the upper half of the key's hash
+    std::uint32_t entry = 0;  // the entry number plus one; 0 marks a free slot
+  };
+  std::vector<Slot> slots_;  // open addressing, a power of two, at most half full
 };
-using CompoundPathIndex = std::unordered_map<std::string, std::uint32_t, PathHash, std::equal_to<>>;
 
 // A compound file held whole in memory, parsed once; every operation on it only reads.
 class CompoundFile {
@@ -64,12 +84,15 @@ class CompoundFile {
   const std::vector<std::uint32_t>& mini_fat() const { return mini_fat_; }
   const std::vector<CompoundDirEntry>& entries() const { return entries_; }
   std::optional<std::uint32_t> root() const { return root_; }
-  const CompoundPathIndex& path_index() const { return path_index_; }
-  const CompoundPathIndex& folded_path_index() const { return folded_path_index_; }
   const std::string& mini_stream() const { return mini_stream_; }
 
   // The entry at a path: looked up exactly, then by its folded form.
   std::optional<std::uint32_t> find_entry(std::string_view path) const;
+  // The entry whose path is exactly `path`; of several, the last the tree walk visited.
+  std::optional<std::uint32_t> find_exact_path(std::string_view path) const;
+  // The entry whose folded path is `folded` (see fold_compound_path); of several, the first
+  // the tree walk visited.
+  std::optional<std::uint32_t> find_folded_path(std::string_view folded) const;
   // The bytes of the stream at a '/'-separated path, a new copy each time.
   CfbResult<std::string> read_stream(std::string_view path) const;
   // The paths of the reachable streams (object type 2) and/or storages (object type 1), in

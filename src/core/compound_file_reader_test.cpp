@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,73 @@ TEST(CompoundFileReader, BrokenChains) {
   RawFile outside = one_stream_file(10);
   set_u32(outside.header, 76, 0xFFFFFFFF);
   EXPECT_TRUE(fails_with(parse_compound_file(outside.bytes()), E::SectorOutOfBounds{0xFFFFFFFF}));
+}
+
+// Root with one small stream "S" in the mini stream: the FAT in sector 0, the directory in 1,
+// the mini FAT in 2 and the mini stream in 3, whose mini sector i is filled with 'a' + i.
+RawFile mini_stream_file(std::uint32_t root_size, std::uint32_t stream_size, std::initializer_list<std::uint32_t> mini_fat) {
+  RawFile f;
+  f.set_fat({0xFFFFFFFD, kEnd, kEnd, kEnd});
+  set_u32(f.header, 60, 2);
+  f.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1, .start = 3, .size_low = root_size},
+                      RawEntry{.name = "S", .type = 2, .start = 0, .size_low = stream_size}});
+  std::string table(512, '\xFF');
+  std::size_t i = 0;
+  for (std::uint32_t v : mini_fat) set_u32(table, 4 * i++, v);
+  f.sectors[2] = table;
+  std::string mini;
+  for (char c = 'a'; c < 'a' + 8; ++c) mini += std::string(64, c);
+  f.sectors[3] = mini;
+  return f;
+}
+
+TEST(CompoundFileReader, MiniSectorsMissingFromTheMiniStreamBreakTheStream) {
+  struct Case {
+    std::uint32_t root_size;
+    std::uint32_t stream_size;
+    std::initializer_list<std::uint32_t> mini_fat;
+    std::optional<std::uint32_t> missing;  // the mini sector reported, when the read fails
+    std::string bytes;                     // what is read otherwise
+  };
+  const Case cases[] = {
+      {128, 100, {1, kEnd}, std::nullopt, std::string(64, 'a') + std::string(36, 'b')},
+      // The mini stream ends inside the last sector, after the stream's last byte.
+      {100, 100, {1, kEnd}, std::nullopt, std::string(64, 'a') + std::string(36, 'b')},
+      // A chain that ends before the size gives what it holds.
+      {128, 100, {kEnd}, std::nullopt, std::string(64, 'a')},
+      // The mini stream ends before the second sector, or inside it.
+      {64, 100, {1, kEnd}, 1, ""},
+      {90, 100, {1, kEnd}, 1, ""},
+      // A sector beyond the mini stream, and one that ends it early in the middle of the chain.
+      {512, 100, {9}, 9, ""},
+      {150, 100, {kEnd, kEnd, 0}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    RawFile f = mini_stream_file(c.root_size, c.stream_size, c.mini_fat);
+    if (c.missing == 2) set_u32(f.sectors[1], 128 + 116, 2);  // the stream starts at mini sector 2
+    auto file = parse_compound_file(f.bytes());
+    ASSERT_TRUE(file.has_value()) << file.error().message();
+    auto bytes = file->read_stream("S");
+    if (c.missing) {
+      EXPECT_TRUE(fails_with(bytes, E::SectorOutOfBounds{*c.missing})) << (bytes ? *bytes : bytes.error().structured());
+    } else {
+      EXPECT_EQ(bytes.value(), c.bytes) << c.root_size;
+    }
+  }
+}
+
+TEST(CompoundFileReader, OneExactPathTwiceIsTheLastVisitedAndItsFoldedFormTheFirst) {
+  RawFile f = one_stream_file(10);
+  f.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1},
+                      RawEntry{.name = "S", .type = 2, .right = 2, .start = 2, .size_low = 3},
+                      RawEntry{.name = "S", .type = 2, .start = 3, .size_low = 4}});
+  auto file = parse_compound_file(f.bytes());
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  EXPECT_EQ(file->read_stream("S").value(), "bbbb");
+  EXPECT_EQ(file->read_stream("s").value(), "aaa");
+  EXPECT_EQ(file->find_entry("S"), 2u);
+  EXPECT_EQ(file->find_folded_path("S"), 1u);
+  EXPECT_EQ(file->find_exact_path("s"), std::nullopt);
 }
 
 TEST(CompoundFileReader, NameDecoding) {

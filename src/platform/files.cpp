@@ -196,6 +196,14 @@ IoResult<void> rename_replace(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+namespace {
+
+std::atomic<DirectorySyncObserver> directory_sync_observer{nullptr};
+
+}  // namespace
+
+void set_directory_sync_observer(DirectorySyncObserver observer) { directory_sync_observer.store(observer); }
+
 IoResult<void> sync_directory(const fs::path& path) {
   auto fd = open_fd(path.empty() ? fs::path(".") : path, O_RDONLY | O_DIRECTORY);
   if (!fd) return std::unexpected(fd.error());
@@ -203,6 +211,9 @@ IoResult<void> sync_directory(const fs::path& path) {
   // Some file systems cannot flush a folder and say so with EINVAL; there is nothing more to do.
   if (::fsync(*fd) != 0 && errno != EINVAL) result = std::unexpected(IoError::last());
   ::close(*fd);
+  if (const DirectorySyncObserver observer = directory_sync_observer.load(); result && observer != nullptr) {
+    observer(path);
+  }
   return result;
 }
 
@@ -237,16 +248,6 @@ IoResult<void> create_directory_tree(const fs::path& path) {
   }
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(IoError::last());
   return {};
-}
-
-IoResult<void> copy_file_replace(const fs::path& from, const fs::path& to) {
-  auto bytes = read_file(from);
-  if (!bytes) return std::unexpected(bytes.error());
-  auto file = create_or_truncate_file(to);
-  if (!file) return std::unexpected(file.error());
-  if (auto r = file->write_all(*bytes); !r) return r;
-  if (auto r = file->sync(); !r) return r;
-  return file->close();
 }
 
 IoResult<FileStatus> status_following_links(const fs::path& path) {

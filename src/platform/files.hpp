@@ -64,6 +64,10 @@ IoResult<void> hard_link(const std::filesystem::path& existing, const std::files
 IoResult<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Flushes a directory's entries to the disk, so that a rename into it survives a crash.
 IoResult<void> sync_directory(const std::filesystem::path& path);
+// Called with the folder's path after each successful sync_directory, when set (null by
+// default): lets a test see which folders were flushed and when. Process-wide.
+using DirectorySyncObserver = void (*)(const std::filesystem::path& path);
+void set_directory_sync_observer(DirectorySyncObserver observer);
 IoResult<void> remove_file(const std::filesystem::path& path);
 
 // Puts a staged file (see staged_file.hpp) under its destination name and flushes the folder.
@@ -76,7 +80,6 @@ IoResult<void> publish_staged_file(const std::filesystem::path& staged, const st
 IoResult<void> make_directory(const std::filesystem::path& path);
 // Creates the directory and its missing parents; an existing directory is success.
 IoResult<void> create_directory_tree(const std::filesystem::path& path);
-IoResult<void> copy_file_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 struct FileStatus {
   bool is_directory = false;

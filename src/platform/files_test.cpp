@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace norvex::platform {
 namespace {
@@ -112,6 +114,55 @@ TEST_F(FilesTest, SameFileSeesThroughLinksAndSpellings) {
   EXPECT_TRUE(is_same_file(dir_ / "hard", dir_ / "a"));
   EXPECT_FALSE(is_same_file(dir_ / "b", dir_ / "a"));
   EXPECT_FALSE(is_same_file(dir_ / "missing", dir_ / "missing"));
+}
+
+// What the folder-sync observer saw: each folder flushed, and what the destination being
+// published held at that moment.
+struct SyncRecord {
+  fs::path folder;
+  std::string destination_bytes;
+};
+std::vector<SyncRecord> sync_records;
+fs::path watched_destination;
+
+void record_sync(const fs::path& folder) {
+  sync_records.push_back({folder, read_file(watched_destination).value_or("(absent)")});
+}
+
+TEST_F(FilesTest, PublicationFlushesTheFolderAfterTheFileIsInPlace) {
+  struct Case {
+    const char* name;
+    bool existing;  // a file of that name is there before
+    Publication how;
+    bool published;
+  };
+  const Case cases[] = {
+      {"new", false, Publication::Replace, true},
+      {"replaced", true, Publication::Replace, true},
+      {"linked", false, Publication::WithoutReplacing, true},
+      {"taken", true, Publication::WithoutReplacing, false},
+  };
+  set_directory_sync_observer(record_sync);
+  for (const Case& c : cases) {
+    const fs::path destination = dir_ / c.name;
+    if (c.existing) std::ofstream(destination) << "old";
+    auto staged = write_staged_file(dir_, {"new"}, [] { return std::string("staged"); }, 1);
+    ASSERT_TRUE(staged.has_value()) << c.name;
+    sync_records.clear();
+    watched_destination = destination;
+    EXPECT_EQ(publish_staged_file(*staged, destination, c.how).has_value(), c.published) << c.name;
+    if (c.published) {
+      ASSERT_EQ(sync_records.size(), 1u) << c.name;
+      EXPECT_EQ(sync_records[0].folder, dir_) << c.name;
+      EXPECT_EQ(sync_records[0].destination_bytes, "new") << c.name;
+      EXPECT_EQ(read_file(destination).value(), "new") << c.name;
+    } else {
+      EXPECT_TRUE(sync_records.empty()) << c.name;
+      EXPECT_EQ(read_file(destination).value(), "old") << c.name;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "staged")) << c.name;
+  }
+  set_directory_sync_observer(nullptr);
 }
 
 }  // namespace

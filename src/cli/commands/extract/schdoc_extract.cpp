@@ -21,14 +21,19 @@ struct SymbolTotals {
 };
 
 // Moves a combined library written into a document's own folder up into the output folder.
+// Its bytes are staged in a new file beside the destination and renamed over it: a file
+// already there is replaced whole, never written through (a link to a file elsewhere stays
+// as it pointed), and the destination is never seen half-written.
 std::expected<fs::path, std::string> place_combined_library(const fs::path& expected, const fs::path& output_dir) {
   auto status = platform::status_following_links(expected);
   if (!status || !status->is_regular) return std::unexpected("Combined SchLib was not created: " + expected.string());
   if (!expected.has_filename()) return std::unexpected(std::string("Combined SchLib has no filename"));
   const fs::path destination = output_dir / expected.filename();
   if (destination != expected) {
-    if (auto copied = platform::copy_file_replace(expected, destination); !copied) {
-      return std::unexpected(copied.error().display());
+    auto bytes = platform::read_file(expected);
+    if (!bytes) return std::unexpected(bytes.error().display());
+    if (auto published = platform::write_file_replacing(destination, *bytes); !published) {
+      return std::unexpected(published.error().display());
     }
     if (auto removed = platform::remove_file(expected); !removed) return std::unexpected(removed.error().display());
   }

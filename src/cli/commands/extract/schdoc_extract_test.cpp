@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
 #include <vector>
 
+#include "cli/commands/extract/schdoc_extract.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
@@ -143,6 +145,51 @@ TEST(ExtractSchDoc, ConcurrentCombinedRunsIntoOneFolderEachGetEverySymbol) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"A.SchLib", "B.SchLib", "_temp_split"}));
   EXPECT_EQ(platform::read_file(ws.cwd / "out" / "_temp_split" / "keep.txt").value(), "keep");
+}
+
+TEST(ExtractSchDoc, ACombinedLibraryMovedUpReplacesTheNameNotTheFileItLinksTo) {
+  // Two documents with individual files give each its own folder; their combined libraries
+  // move up into the output folder, where the names are taken by a link to a file elsewhere
+  // and by a second name of another file.
+  struct Case {
+    const char* kind;
+    bool symbolic;
+  };
+  for (const Case& c : {Case{"symbolic link", true}, Case{"hard link", false}}) {
+    Workspace ws;
+    write_schdoc(ws.cwd / "A.SchDoc", kTwoSymbols);
+    write_schdoc(ws.cwd / "B.SchDoc", kTwoSymbols);
+    const fs::path out = ws.cwd / "out";
+    fs::create_directories(out);
+    std::ofstream(ws.cwd / "keep.txt") << "keep";
+    if (c.symbolic) {
+      fs::create_symlink(ws.cwd / "keep.txt", out / "A.SchLib");
+    } else {
+      fs::create_hard_link(ws.cwd / "keep.txt", out / "A.SchLib");
+    }
+    ExtractOptions options;
+    options.output_dir = out;
+    options.combined = true;
+    ::testing::internal::CaptureStderr();
+    auto done = extract_schdoc_documents({ws.cwd / "A.SchDoc", ws.cwd / "B.SchDoc"}, out, options);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(done.has_value()) << c.kind << ": " << done.error();
+    EXPECT_TRUE(*done) << c.kind << ": " << err;
+    EXPECT_NE(err.find("  Created combined SchLib: " + (out / "A.SchLib").string() + "\n"), std::string::npos) << err;
+    EXPECT_EQ(platform::read_file(ws.cwd / "keep.txt").value(), "keep") << c.kind;
+    EXPECT_FALSE(fs::is_symlink(out / "A.SchLib")) << c.kind;
+    for (const char* stem : {"A", "B"}) {
+      EXPECT_EQ(symbols_in(out / (std::string(stem) + ".SchLib")), "CAP RES ") << c.kind << " " << stem;
+      std::vector<std::string> files;
+      for (const auto& entry : fs::directory_iterator(out / stem)) files.push_back(entry.path().filename().string());
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(files, (std::vector<std::string>{"CAP.SchLib", "RES.SchLib"})) << c.kind << " " << stem;
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"A", "A.SchLib", "B", "B.SchLib"})) << c.kind;
+  }
 }
 
 }  // namespace

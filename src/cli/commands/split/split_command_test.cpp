@@ -4,6 +4,7 @@
 
 #include "cli/commands/split/split_arguments.hpp"
 #include "cli/program_runner_test_support.hpp"
+#include "platform/files.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
 
 namespace norvex::cli {
@@ -95,6 +96,30 @@ TEST(SplitCommand, SplitsALibraryIntoFilesOtherToolsRead) {
   auto broken = run_program_process({"split", "broken.SchLib"}, {.working_directory = dir.path()});
   EXPECT_EQ(broken.status, 1);
   EXPECT_TRUE(broken.err.starts_with("Error splitting broken.SchLib: Ole { operation: \"open SchLib\"")) << broken.err;
+}
+
+TEST(SplitCommand, ASymbolNamedLikeTheInputLeavesTheInputUntouched) {
+  // The library Diode.SchLib holds a symbol Diode, and is split into its own folder.
+  ScopedTempDir dir;
+  auto library = sch::schlib::testing::make_library(
+      {sch::schlib::testing::make_symbol("Diode", "Diode", {sch::schlib::testing::rectangle()}),
+       sch::schlib::testing::make_symbol("R1", "R1")});
+  const std::filesystem::path input = dir.path() / "lib" / "Diode.SchLib";
+  std::filesystem::create_directories(input.parent_path());
+  ASSERT_TRUE(sch::schlib::write_schlib_file(library, input).has_value());
+  const std::string bytes = platform::read_file(input).value();
+
+  auto result = run_program_process({"split", "lib/Diode.SchLib", "-o", "lib"}, {.working_directory = dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out.ends_with("Found 2 symbol(s)\nSplit complete: 1 successful, 1 failed\n")) << result.out;
+  const std::string canonical_input = std::filesystem::canonical(input).string();
+  EXPECT_EQ(result.err, "Cannot split symbol Diode: Io { operation: \"write split SchLib\", path: Some(\"" +
+                            canonical_input +
+                            "\"), source: Error { kind: InvalidInput, message: \"output would replace the input file\" } }\n");
+  EXPECT_EQ(platform::read_file(input).value(), bytes);
+  auto r1 = sch::schlib::open_schlib(input.parent_path() / "R1.SchLib");
+  ASSERT_TRUE(r1.has_value());
+  EXPECT_EQ(r1->symbols.size(), 1u);
 }
 
 }  // namespace
