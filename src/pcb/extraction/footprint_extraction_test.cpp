@@ -274,6 +274,18 @@ TEST(FootprintExtraction, TextsAreNumberedInOutputOrderAndComponentTextsLeftOut)
   EXPECT_EQ(footprint_stream(extracted, bare, "WideStrings").find("ENCODEDTEXT"), std::string::npos);
 }
 
+TEST(FootprintExtraction, ATextIsFoundPastAFrameOfAnotherKindInItsSection) {
+  BoardBuilder b;
+  const auto component = b.component("PATTERN=T");
+  b.unowned("Texts6", track_record(0, 0, kMil, kMil));
+  b.primitive("Texts6", text_record("kept", 0, 0), component);
+  const Extracted extracted = extract_ok(b);
+  const auto& footprint = extracted.footprint("T");
+  EXPECT_EQ(kinds_of(footprint), (std::vector<PrimitiveKind>{PrimitiveKind::Text}));
+  EXPECT_NE(footprint_stream(extracted, footprint, "WideStrings").find("|ENCODEDTEXT0=107,101,112,116"),
+            std::string::npos);
+}
+
 TEST(FootprintExtraction, ComponentBodiesWinOverShapeBasedOnes) {
   BoardBuilder b;
   const auto component = b.component("PATTERN=C");
