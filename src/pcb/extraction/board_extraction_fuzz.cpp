@@ -2,7 +2,7 @@
 // extraction run over it: the footprint catalog, component ownership, the Vias with their
 // structures, the Pads' custom shapes, the companions, the corner values and the layer pairs;
 // then every primitive owned by each group's representative is moved into footprint form and
-// written back.
+// written back, and finally the whole board is extracted into a library.
 //
 // Input: a run of chunks, each one byte choosing a stream path, a little-endian u16 length and
 // that many bytes (cut at the end of the input).
@@ -20,6 +20,7 @@
 #include "pcb/extraction/extracted_primitives.hpp"
 #include "pcb/extraction/extraction_companions.hpp"
 #include "pcb/extraction/footprint_catalog.hpp"
+#include "pcb/extraction/footprint_extraction.hpp"
 #include "pcb/extraction/footprint_geometry.hpp"
 #include "pcb/extraction/layer_flip_pairs.hpp"
 #include "pcb/extraction/pad_corner_records.hpp"
@@ -121,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  (void)build_extracted_pcblib(*board, std::nullopt);
   return 0;
 }
