@@ -169,7 +169,9 @@ std::string outline_text(const std::vector<primitives::RegionPoint>& points) {
 std::string outline_text(std::string_view vertices) {
   std::string out;
   for (std::size_t at = 0; at + 16 <= vertices.size(); at += 16) {
-    out += point(primitives::read_f64_le(vertices.substr(at)), primitives::read_f64_le(vertices.substr(at + 8)));
+    // Stored vertices are compared by value: a turned 0 may be stored as -0.
+    out += point(primitives::read_f64_le(vertices.substr(at)) + 0.0,
+                 primitives::read_f64_le(vertices.substr(at + 8)) + 0.0);
   }
   return out;
 }
