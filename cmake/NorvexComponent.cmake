@@ -1,7 +1,9 @@
 # norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
-# that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp) and main.cpp.
+# that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
+# (*_test_support.cpp) and main.cpp. Test-support sources form norvex_<NAME>_test_support, a
+# library that tests and benchmarks link and the shipped program never does.
 # Its tests form one GoogleTest binary, <NAME>_tests, registered with ctest. Each fuzz target
 # is also built as a replay program that runs the committed corpus in testdata/fuzz/<stem>/,
 # so that ./test repeats every input the fuzzer once found.
@@ -22,9 +24,11 @@ function(norvex_component name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources ${all_sources})
-  list(FILTER lib_sources EXCLUDE REGEX "(_test|_fuzz)\\.cpp$|/main\\.cpp$")
+  list(FILTER lib_sources EXCLUDE REGEX "(_test|_fuzz|_test_support)\\.cpp$|/main\\.cpp$")
   set(test_sources ${all_sources})
   list(FILTER test_sources INCLUDE REGEX "_test\\.cpp$")
+  set(support_sources ${all_sources})
+  list(FILTER support_sources INCLUDE REGEX "_test_support\\.cpp$")
   set(fuzz_sources ${all_sources})
   list(FILTER fuzz_sources INCLUDE REGEX "_fuzz\\.cpp$")
 
@@ -33,9 +37,16 @@ function(norvex_component name)
   target_link_libraries(norvex_${name} PUBLIC ${ARG_DEPENDS})
   norvex_precompile(norvex_${name} norvex_common.hpp)
 
+  set(support_library)
+  if(support_sources)
+    set(support_library norvex_${name}_test_support)
+    add_library(${support_library} STATIC EXCLUDE_FROM_ALL ${support_sources})
+    target_link_libraries(${support_library} PUBLIC norvex_${name})
+  endif()
+
   if(test_sources)
     add_executable(${name}_tests ${test_sources})
-    target_link_libraries(${name}_tests PRIVATE norvex_${name} ${ARG_TEST_DEPENDS}
+    target_link_libraries(${name}_tests PRIVATE norvex_${name} ${support_library} ${ARG_TEST_DEPENDS}
                           GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
       NORVEX_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"

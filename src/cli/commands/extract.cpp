@@ -6,6 +6,8 @@
 #include "cli/commands/commands.hpp"
 #include "cli/commands/extract/extract_options.hpp"
 #include "cli/commands/extract/intlib_extract.hpp"
+#include "cli/commands/extract/pcbdoc_extract.hpp"
+#include "cli/commands/extract/prjpcb_extract.hpp"
 #include "cli/commands/extract/schdoc_extract.hpp"
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
@@ -55,7 +57,7 @@ std::expected<fs::path, std::string> detect_input() {
   return std::unexpected("No file specified and no unique .PrjPcb or .PcbDoc found in current directory");
 }
 
-std::expected<bool, std::string> run_extract(const ArgumentList& args, ExtractOptions& options) {
+std::expected<bool, std::string> run_extract(ExtractOptions& options) {
   fs::path input;
   if (options.input) {
     if (options.input->empty()) return std::unexpected("cannot make an empty path absolute");
@@ -79,11 +81,11 @@ std::expected<bool, std::string> run_extract(const ArgumentList& args, ExtractOp
   if (has_extension_ignore_case(*canonical_input, "SchDoc")) {
     return extract_schdoc_documents({*canonical_input}, options.output_dir, options);
   }
-  if (has_extension_ignore_case(*canonical_input, "IntLib")) return extract_intlib_sources(*canonical_input, options);
-  if (has_extension_ignore_case(*canonical_input, "PcbDoc") || has_extension_ignore_case(*canonical_input, "PrjPcb")) {
-    // Footprint extraction from boards and projects is not part of this build.
-    return report_not_available(args) == 0;
+  if (has_extension_ignore_case(*canonical_input, "PcbDoc")) {
+    return extract_pcbdoc_documents({*canonical_input}, options.output_dir, options.split, options.combined);
   }
+  if (has_extension_ignore_case(*canonical_input, "PrjPcb")) return extract_prjpcb_project(*canonical_input, options);
+  if (has_extension_ignore_case(*canonical_input, "IntLib")) return extract_intlib_sources(*canonical_input, options);
   return std::unexpected("Unsupported file type; supported types: .SchDoc, .PcbDoc, .PrjPcb, .IntLib");
 }
 
@@ -98,7 +100,7 @@ int run_extract_command(const ArgumentList& args) {
     (void)write_stream(StreamId::Stderr, options.error() + "\n" + extract_usage_text() + "\n");
     return 2;
   }
-  auto result = run_extract(args, *options);
+  auto result = run_extract(*options);
   if (!result) {
     print_error_line("Extraction failed: " + result.error());
     return 1;

@@ -156,8 +156,10 @@ TEST(ExtractCommand, DocumentKindsAreRecognisedIgnoringCase) {
   ws.touch("Board.PCBDOC");
   const ProgramRun run = ws.run({"Board.PCBDOC", "-o", "o"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Output directory: " + (fs::canonical(ws.cwd) / "o").string() +
-                         "\nextract: not available in this build\n");
+  const std::string board = (fs::canonical(ws.cwd) / "Board.PCBDOC").string();
+  EXPECT_TRUE(run.err.starts_with("Output directory: " + (fs::canonical(ws.cwd) / "o").string() +
+                                  "\nExtracting footprints from: " + board + "\nError processing " + board + ": "))
+      << run.err;
 }
 
 // A library with one schematic and one footprint source named in the cross-reference.

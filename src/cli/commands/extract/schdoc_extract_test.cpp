@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands/extract/extract_test_support.hpp"
 #include "cli/commands/extract/schdoc_extract.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
@@ -35,14 +36,7 @@ const std::vector<std::string> kTwoSymbols = {
     "|RECORD=2|OwnerIndex=3|Location.X=300|Location.Y=100|PinLength=20|Name=A|Designator=1",
 };
 
-struct Workspace {
-  norvex::testing::ScopedTempDir root;
-  fs::path cwd = fs::canonical(root.path());
-  ProgramRun run(std::vector<std::string> args) {
-    args.insert(args.begin(), "extract");
-    return norvex::testing::run_program_process(args, {.working_directory = cwd});
-  }
-};
+using Workspace = testing::ExtractWorkspace;
 
 std::string symbols_in(const fs::path& path) {
   auto library = sch::schlib::open_schlib(path);

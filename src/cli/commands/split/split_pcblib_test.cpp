@@ -3,13 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/commands/pcblib_crosscheck_test_support.hpp"
 #include "cli/commands/pcblib_footprint_files.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/bytes.hpp"
 #include "core/compound_file_reader.hpp"
 #include "core/error_text.hpp"
-#include "core/sha256.hpp"
-#include "core/testing_command.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/pcblib/pcblib_builder.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
@@ -21,6 +20,8 @@ namespace fs = std::filesystem;
 using norvex::testing::run_program_process;
 using norvex::testing::ScopedTempDir;
 using namespace pcb::pcblib;
+using testing::olefile_streams;
+using testing::our_streams;
 
 pcb::LayerReference top() { return *pcb::encode_legacy_layer(pcb::PcbLayer::of(pcb::PcbLayerKind::Top)); }
 
@@ -71,25 +72,6 @@ std::string with_catalog(const std::string& bytes, std::uint32_t count, std::ini
 }
 
 void write(const fs::path& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// Each stream's path, size and SHA-256 as another compound-file reader sees them.
-std::string olefile_streams(const fs::path& path) {
-  return norvex::testing::run_command_output(
-      "/usr/bin/python3 -c 'import olefile,sys,hashlib; o=olefile.OleFileIO(sys.argv[1]); "
-      "[print(\"/\".join(e), len(d), hashlib.sha256(d).hexdigest()) for e in sorted(o.listdir()) "
-      "for d in [o.openstream(e).read()]]' " + norvex::testing::shell_quote(path.string()));
-}
-
-std::string our_streams(const pcb::OleInventory& inventory) {
-  std::vector<std::string> lines;
-  for (const pcb::InventoryStream& stream : inventory.streams) {
-    lines.push_back(stream.path + " " + std::to_string(stream.view().size()) + " " + core::sha256_hex(stream.view()) + "\n");
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string out;
-  for (const std::string& line : lines) out += line;
-  return out;
-}
 
 TEST(SplitPcbLib, WritesOneLibraryPerFootprintThatOtherReadersOpen) {
   ScopedTempDir dir;

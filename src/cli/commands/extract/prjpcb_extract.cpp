@@ -1,0 +1,50 @@
+#include "cli/commands/extract/prjpcb_extract.hpp"
+
+#include <fmt/format.h>
+
+#include "cli/commands/extract/path_text.hpp"
+#include "cli/commands/extract/pcbdoc_extract.hpp"
+#include "cli/commands/extract/schdoc_extract.hpp"
+#include "cli/console.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/project_documents.hpp"
+#include "design/source/native_loader.hpp"
+
+namespace norvex::cli {
+
+namespace fs = std::filesystem;
+
+std::expected<bool, std::string> extract_prjpcb_project(const fs::path& project, const ExtractOptions& options) {
+  if (!project.has_parent_path()) return std::unexpected(std::string("Project has no parent directory"));
+  auto root = design::source::canonicalize_project_root(project.parent_path());
+  if (!root) return std::unexpected(root.error().structured());
+  if (!project.has_filename()) return std::unexpected(std::string("Project has no filename"));
+  const design::project::DesignLimits limits;
+  auto parsed = design::source::read_project_file_at_root(*root, lossy_path_text(project.filename()), limits);
+  if (!parsed) return std::unexpected(parsed.error().structured());
+  auto schematics =
+      design::source::resolve_native_documents(*root, *parsed, design::project::project_schdoc_documents(*parsed));
+  if (!schematics) return std::unexpected(schematics.error().structured());
+  auto boards = design::source::resolve_native_documents(*root, *parsed, design::project::project_pcb_documents(*parsed));
+  if (!boards) return std::unexpected(boards.error().structured());
+  if (schematics->empty() && boards->empty()) {
+    return std::unexpected("No SchDoc or PcbDoc files found in project: " + project.string());
+  }
+
+  bool success = true;
+  if (!schematics->empty()) {
+    print_error_line(fmt::format("Found {} SchDoc file(s) in project", schematics->size()));
+    auto extracted = extract_schdoc_documents(*schematics, options.output_dir / "schlib", options);
+    if (!extracted) return std::unexpected(extracted.error());
+    success = *extracted;
+  }
+  if (!boards->empty()) {
+    print_error_line(fmt::format("Found {} PcbDoc file(s) in project", boards->size()));
+    auto extracted = extract_pcbdoc_documents(*boards, options.output_dir / "pcblib", options.split, options.combined);
+    if (!extracted) return std::unexpected(extracted.error());
+    success = success && *extracted;
+  }
+  return success;
+}
+
+}  // namespace norvex::cli

@@ -1,0 +1,78 @@
+#pragma once
+
+// Boards for tests and benchmarks: a PcbDoc compound file written from a description of the
+// footprints placed on it. The program itself never writes boards; this writer exists so that
+// board readers and footprint extraction can be exercised on files whose content is known.
+//
+// Each component is described as its footprint sits in a library (top side, rotation 0,
+// coordinates relative to its origin) together with where it is placed. The writer moves every
+// primitive onto the board: mirrored for the bottom side (y negated, angles negated, layers
+// exchanged with their opposite-side partners), turned by whole quarter turns and moved to the
+// origin. Extraction run on the written board is expected to give back the description.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pcb/layers.hpp"
+#include "pcb/pcb_error.hpp"
+#include "pcb/pcblib/authored_footprint.hpp"
+#include "pcb/primitives/region.hpp"
+
+namespace norvex::pcb::testing {
+
+// The shape a custom-shape Pad draws on one layer, in footprint coordinates. On the board it is
+// a Region of the Pad's component that names the Pad by its 1-based board index (PADINDEX).
+struct PadShapeRegion {
+  std::size_t pad = 0;  // position of the Pad among the component's primitives
+  PcbLayer layer;
+  std::vector<primitives::RegionPoint> outline;
+};
+
+struct BoardComponent {
+  std::string pattern;         // PATTERN: the footprint's name
+  std::string source_library;  // SOURCEFOOTPRINTLIBRARY, left out when empty
+  std::string designator;
+  std::int32_t x = 0;  // origin, internal units
+  std::int32_t y = 0;
+  int quarter_turns = 0;  // rotation in steps of 90 degrees counter-clockwise
+  bool bottom = false;
+  std::string height;       // HEIGHT, left out when empty
+  std::string description;  // FOOTPRINTDESCRIPTION, left out when empty
+  // In footprint coordinates. The identity and pad unique ID of each primitive are not used.
+  std::vector<pcblib::SourceFreePrimitive> primitives;
+  std::vector<PadShapeRegion> pad_shapes;
+};
+
+// An embedded 3D model of the board; bodies refer to it by `id`.
+struct BoardModel {
+  std::string id;  // "{0A1B2C3D-...}"
+  std::string name;
+  std::uint32_t checksum = 0;
+  std::string content;  // stored zlib-compressed under Models/{n}
+};
+
+struct BoardDescription {
+  std::vector<BoardComponent> components;
+  // Primitives no component owns, in board coordinates.
+  std::vector<pcblib::SourceFreePrimitive> free_primitives;
+  // Mechanical layer numbers (1 to 16) that exchange places on the bottom side.
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> mechanical_pairs;
+  std::vector<BoardModel> models;
+  // Streams written last, as given, replacing a stream of the same path: side sections and
+  // damaged content that the description has no words for.
+  std::vector<std::pair<std::string, std::string>> extra_streams;
+};
+
+// The compound-file bytes of the board, or the error of the first primitive that cannot be
+// written.
+PcbResult<std::string> write_board(const BoardDescription& board);
+
+// Where a footprint point lands on the board, and a footprint angle or layer.
+std::pair<std::int32_t, std::int32_t> board_point(const BoardComponent& component, std::int32_t x, std::int32_t y);
+double board_angle(const BoardComponent& component, double angle);
+LayerReference board_layer(const BoardDescription& board, const BoardComponent& component,
+                           const LayerReference& layer);
+
+}  // namespace norvex::pcb::testing

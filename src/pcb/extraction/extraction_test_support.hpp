@@ -1,0 +1,185 @@
+#pragma once
+
+// Boards built in memory for the extraction tests and benchmarks: primitive records written
+// by the footprint-library writers, given an owning component, gathered into the board's
+// sections beside its component records.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/bytes.hpp"
+#include "pcb/layers.hpp"
+#include "pcb/ole_inventory.hpp"
+#include "pcb/pcblib/authored_footprint.hpp"
+#include "pcb/pcblib/footprint_primitives.hpp"
+#include "pcb/primitives/component_body.hpp"
+#include "pcb/primitives/pad_authoring.hpp"
+#include "pcb/primitives/via.hpp"
+
+namespace norvex::pcb::extraction::testing {
+
+template <class T>
+T value_or_throw(PcbResult<T> result) {
+  if (!result) throw std::runtime_error(result.error().message());
+  return std::move(*result);
+}
+
+inline LayerReference layer_of(PcbLayer layer) { return value_or_throw(encode_legacy_layer(layer)); }
+inline LayerReference top_layer() { return layer_of(PcbLayer::of(PcbLayerKind::Top)); }
+
+// Names the owning component in a record's header: bytes 7 and 8 of the main payload (the
+// fifth subrecord of a Pad, the first of every other kind).
+inline std::string owned_by(std::string record, std::uint16_t owner) {
+  const std::size_t header_subrecord = record.at(0) == 2 ? 4 : 0;
+  std::size_t at = 1;
+  for (std::size_t i = 0; i < header_subrecord; ++i) at += 4 + core::load_le<std::uint32_t>(record.data() + at);
+  core::store_le(record.data() + at + 4 + 7, owner);
+  return record;
+}
+
+inline std::string pad_record(std::string designator, std::int32_t x, std::int32_t y) {
+  primitives::SourceFreePad pad;
+  pad.designator = std::move(designator);
+  pad.layer = top_layer();
+  pad.x = x;
+  pad.y = y;
+  pad.top_width = 500000;
+  pad.top_height = 500000;
+  return value_or_throw(primitives::write_source_free_pad(pad));
+}
+
+inline std::string track_record(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                PcbLayer layer = PcbLayer::of(PcbLayerKind::TopOverlay)) {
+  pcblib::SourceFreeTrack track;
+  track.layer = layer_of(layer);
+  track.start_x = x1;
+  track.start_y = y1;
+  track.end_x = x2;
+  track.end_y = y2;
+  track.width = 10000;
+  return value_or_throw(pcblib::write_source_free_track(track));
+}
+
+inline std::string arc_record(std::int32_t x, std::int32_t y, double start, double end) {
+  pcblib::SourceFreeArc arc;
+  arc.layer = layer_of(PcbLayer::of(PcbLayerKind::TopOverlay));
+  arc.center_x = x;
+  arc.center_y = y;
+  arc.radius = 50000;
+  arc.start_angle = start;
+  arc.end_angle = end;
+  arc.width = 10000;
+  return value_or_throw(pcblib::write_source_free_arc(arc));
+}
+
+inline std::string fill_record(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  pcblib::SourceFreeFill fill;
+  fill.layer = top_layer();
+  fill.x1 = x1;
+  fill.y1 = y1;
+  fill.x2 = x2;
+  fill.y2 = y2;
+  return value_or_throw(pcblib::write_source_free_fill(fill));
+}
+
+inline std::string text_record(std::string text, std::int32_t x, std::int32_t y, bool designator = false,
+                               bool comment = false) {
+  pcblib::SourceFreeText t;
+  t.layer = layer_of(PcbLayer::of(PcbLayerKind::TopOverlay));
+  t.x = x;
+  t.y = y;
+  t.height = 600000;
+  t.stroke_width = 100000;
+  t.designator = designator;
+  t.comment = comment;
+  t.text = std::move(text);
+  return value_or_throw(pcblib::write_source_free_text(t));
+}
+
+inline std::string via_record(std::int32_t x, std::int32_t y) {
+  primitives::SourceFreeVia via;
+  via.start_layer = top_layer();
+  via.end_layer = layer_of(PcbLayer::of(PcbLayerKind::Bottom));
+  via.x = x;
+  via.y = y;
+  via.diameter = 300000;
+  via.hole_size = 150000;
+  return value_or_throw(primitives::write_source_free_via(via));
+}
+
+// A body on Mechanical 13; with a model identity, a body placing that model.
+inline std::string body_record(std::string identifier, std::int32_t x, std::int32_t y,
+                               std::string_view model_id = {}) {
+  primitives::SourceFreeComponentBody body;
+  if (!model_id.empty()) {
+    primitives::SourceFreeBodyModel model;
+    model.id = std::string(model_id);
+    model.name = "part.step";
+    model.model_source = "Undefined";
+    body.model = std::move(model);
+  }
+  body.layer = layer_of(PcbLayer::mechanical(13));
+  body.outline = {{x, y}, {x + 100000, y}, {x + 100000, y + 50000}};
+  body.identifier = std::move(identifier);
+  body.overall_height = 12345;
+  return value_or_throw(primitives::write_source_free_component_body(body));
+}
+
+// A board being put together: the records of each section in order, then its inventory.
+class BoardBuilder {
+ public:
+  // Appends a component record (its property text, without the leading "|" or the NUL) and
+  // returns its index.
+  std::uint16_t component(std::string_view properties) {
+    std::string text = "|" + std::string(properties);
+    text.push_back('\0');
+    append("Components6", framed(text));
+    return static_cast<std::uint16_t>(component_count_++);
+  }
+  void primitive(std::string_view section, const std::string& record, std::uint16_t owner) {
+    append(section, owned_by(record, owner));
+  }
+  void unowned(std::string_view section, const std::string& record) { append(section, owned_by(record, 0xFFFF)); }
+  void stream(std::string path, std::string bytes) { extra_[std::move(path)] = std::move(bytes); }
+  // A section's records as they are, with its count.
+  void append(std::string_view section, std::string_view record) {
+    Section& s = sections_[std::string(section)];
+    s.data += record;
+    ++s.count;
+  }
+
+  std::shared_ptr<const OleInventory> inventory() const {
+    auto inventory = std::make_shared<OleInventory>();
+    for (const auto& [name, section] : sections_) {
+      std::string header;
+      core::append_le<std::uint32_t>(header, section.count);
+      inventory->add_stream(name + "/Header", std::move(header));
+      inventory->add_stream(name + "/Data", section.data);
+    }
+    for (const auto& [path, bytes] : extra_) inventory->add_stream(path, bytes);
+    return inventory;
+  }
+
+  static std::string framed(std::string_view payload) {
+    std::string out;
+    core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(payload.size()));
+    out += payload;
+    return out;
+  }
+
+ private:
+  struct Section {
+    std::string data;
+    std::uint32_t count = 0;
+  };
+  std::map<std::string, Section> sections_;
+  std::map<std::string, std::string> extra_;
+  std::uint32_t component_count_ = 0;
+};
+
+}  // namespace norvex::pcb::extraction::testing
