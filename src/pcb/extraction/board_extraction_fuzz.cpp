@@ -2,21 +2,25 @@
 // extraction run over it: the footprint catalog, component ownership, the Vias with their
 // structures, the Pads' custom shapes, the companions, the corner values and the layer pairs;
 // then every primitive owned by each group's representative is moved into footprint form and
-// written back, and finally the whole board is extracted into a library.
+// written back, and its Regions with its Pads' custom shapes are written into a footprint;
+// finally the whole board is extracted into a library.
 //
 // Input: a run of chunks, each one byte choosing a stream path, a little-endian u16 length and
 // that many bytes (cut at the end of the input).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "pcb/extraction/component_ownership.hpp"
 #include "pcb/extraction/component_placement.hpp"
+#include "pcb/extraction/extracted_footprint.hpp"
 #include "pcb/extraction/extracted_primitives.hpp"
 #include "pcb/extraction/extraction_companions.hpp"
 #include "pcb/extraction/footprint_catalog.hpp"
@@ -25,6 +29,8 @@
 #include "pcb/extraction/layer_flip_pairs.hpp"
 #include "pcb/extraction/pad_corner_records.hpp"
 #include "pcb/extraction/pad_custom_shapes.hpp"
+#include "pcb/extraction/region_extraction.hpp"
+#include "pcb/extraction/source_index_map.hpp"
 #include "pcb/fuzz_streams.hpp"
 #include "pcb/pcbdoc.hpp"
 #include "pcb/primitives/arc.hpp"
@@ -51,6 +57,12 @@ void move_and_write(const PrimitiveFrame& frame, const FootprintPlacement& place
   if (!primitive) return;
   if (!extract(placement, *primitive)) return;
   (void)serialize(*primitive);
+}
+
+// Identities need no randomness here; a fixed source keeps runs repeatable.
+bool fixed_random(std::span<std::uint8_t> out) {
+  std::ranges::fill(out, std::uint8_t{0x5A});
+  return true;
 }
 
 }  // namespace
@@ -120,6 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default:
           break;
       }
+    }
+    if (shapes) {
+      auto footprint = new_extracted_footprint("F", "0mil", "", fixed_random);
+      if (!footprint) std::abort();
+      SourceIndexMap map;
+      ExtendedInformationKeys targets;
+      const auto status = extract_footprint_regions(*shapes, static_cast<std::uint16_t>(representative),
+                                                    ownership.per_component[representative], placement, *footprint,
+                                                    map, targets);
+      if (status && targets.size() > footprint->extended_information.size()) std::abort();  // targets come with masks
     }
   }
   (void)build_extracted_pcblib(*board, std::nullopt);

@@ -278,29 +278,40 @@ PcbResult<ShapeBasedComponentBody> decode_shape_based_component_body(const Primi
   return body;
 }
 
-PcbResult<std::string> extract_shape_based_component_body(const ShapeBasedComponentBody& body,
-                                                          const FootprintPlacement& placement,
-                                                          const PcbLayer& footprint_layer,
-                                                          std::string_view property_text) {
-  const std::uint8_t object_id = primitive_object_id(PrimitiveKind::ComponentBody);
-  if (!body.contour.trailing.empty()) {
+PcbResult<std::string> extract_shape_based_contour(const primitives::ShapeBasedRegionPrimitive& contour,
+                                                   primitives::ShapeBasedKind kind, std::uint64_t frame_index,
+                                                   const FootprintPlacement& placement,
+                                                   const PcbLayer& footprint_layer, std::string_view property_text,
+                                                   std::string_view property_nul) {
+  const bool body = kind == primitives::ShapeBasedKind::ComponentBody;
+  const std::uint8_t object_id = primitive_object_id(body ? PrimitiveKind::ComponentBody : PrimitiveKind::Region);
+  if (!contour.trailing.empty()) {
     PcbErrorContext context;
-    context.operation = "extract footprint ShapeBasedComponentBody";
-    context.record_index = body.frame_index;
+    context.operation = body ? "extract footprint ShapeBasedComponentBody" : "extract footprint ShapeBasedRegion";
+    context.record_index = frame_index;
     context.record_type = object_id;
     context.field = "contour_trailing_bytes";
     return std::unexpected(make_pcb_error(PcbErrorKind::InvalidValue, std::move(context),
                                           "footprint extraction has no writer evidence for this trailing generation"));
   }
-  std::string contour;
-  if (auto outline = transform_extended_vertices(contour, body.contour.extended_outline, placement, placement.mirrored,
-                                                 true, object_id);
+  std::string moved;
+  // A body's arc flags are written as 0 or 1; a Region keeps the flag bytes it had.
+  if (auto outline = transform_extended_vertices(moved, contour.extended_outline, placement, placement.mirrored, body,
+                                                 object_id);
       !outline) {
     return std::unexpected(std::move(outline.error()));
   }
-  transform_binary64_holes(contour, body.contour.hole_block, body.contour.hole_count, placement);
-  return extract_footprint_contour(object_id, body.contour.payload, footprint_layer, false, property_text,
-                                   body.property_nul, contour, "");
+  transform_binary64_holes(moved, contour.hole_block, contour.hole_count, placement);
+  return extract_footprint_contour(object_id, contour.payload, footprint_layer, false, property_text, property_nul,
+                                   moved, "");
+}
+
+PcbResult<std::string> extract_shape_based_component_body(const ShapeBasedComponentBody& body,
+                                                          const FootprintPlacement& placement,
+                                                          const PcbLayer& footprint_layer,
+                                                          std::string_view property_text) {
+  return extract_shape_based_contour(body.contour, primitives::ShapeBasedKind::ComponentBody, body.frame_index,
+                                     placement, footprint_layer, property_text, body.property_nul);
 }
 
 }  // namespace norvex::pcb::extraction

@@ -62,6 +62,15 @@ PcbResult<ShapeBasedComponentBody> decode_shape_based_component_body(const Primi
                                                                      const PcbErrorContext& context,
                                                                      std::uint64_t frame_index);
 
+// A shape-based Region (11) or ComponentBody (12) record in footprint form: its extended outline
+// and holes moved, the given layer and property text, its net kept. Bytes of a later generation
+// after its holes are refused, since nothing here knows how to move them.
+PcbResult<std::string> extract_shape_based_contour(const primitives::ShapeBasedRegionPrimitive& contour,
+                                                   primitives::ShapeBasedKind kind, std::uint64_t frame_index,
+                                                   const FootprintPlacement& placement,
+                                                   const PcbLayer& footprint_layer, std::string_view property_text,
+                                                   std::string_view property_nul);
+
 // The body's record in footprint form with the given layer and property text; bytes of a later
 // generation after its holes are refused, since nothing here knows how to move them.
 PcbResult<std::string> extract_shape_based_component_body(const ShapeBasedComponentBody& body,

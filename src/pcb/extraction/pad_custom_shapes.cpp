@@ -63,6 +63,21 @@ std::span<const std::uint8_t> side_layers(const PcbLayer& layer) {
 
 }  // namespace
 
+std::optional<std::uint64_t> region_pad_index(const primitives::RegionPrimitive& region) {
+  std::optional<std::string_view> value;
+  PropertyPairIter iter(region.properties.value_or(std::string_view{}), PropertyTrim::TrimKey);
+  while (auto pair = next_property_pair(iter)) {
+    if (pair->first == "PADINDEX") value = pair->second;
+  }
+  const auto number = value ? parse_primitive_index(*value) : std::nullopt;
+  if (!number || *number == 0) return std::nullopt;
+  return *number - 1;
+}
+
+bool is_custom_shape_layer(std::uint8_t legacy_layer) {
+  return legacy_layer == kTop || legacy_layer == kBottom || (legacy_layer >= kTopPaste && legacy_layer <= kBottomSolder);
+}
+
 std::optional<std::uint8_t> legacy_layer_number(const PcbLayer& layer) {
   const auto byte = legacy_layer_byte(layer);
   if (!byte || *byte == 0) return std::nullopt;
@@ -123,18 +138,12 @@ PcbResult<PadCustomShapes> associate_pad_custom_shapes(const PcbDocument& board)
 
   for (std::size_t i = 0; i < shapes.regions.size(); ++i) {
     const auto& region = shapes.regions[i];
-    // The last PADINDEX written exactly so.
-    std::optional<std::string_view> value;
-    PropertyPairIter iter(region.properties.value_or(std::string_view{}), PropertyTrim::TrimKey);
-    while (auto pair = next_property_pair(iter)) {
-      if (pair->first == "PADINDEX") value = pair->second;
-    }
-    const auto link = value ? parse_primitive_index(*value) : std::nullopt;
-    if (!link || *link == 0 || *link > shapes.pads.size()) continue;
+    const auto link = region_pad_index(region);
+    if (!link || *link >= shapes.pads.size()) continue;
     const auto layer = legacy_layer_number(region.header.layer);
     if (!layer) continue;
-    const auto& pad = shapes.pads[*link - 1];
-    store_entry(shapes.per_pad[*link - 1], {i, *layer, shape_based_index.find_containing(pad, *layer, false)});
+    const auto& pad = shapes.pads[*link];
+    store_entry(shapes.per_pad[*link], {i, *layer, shape_based_index.find_containing(pad, *layer, false)});
   }
 
   for (std::size_t p = 0; p < shapes.pads.size(); ++p) {

@@ -38,6 +38,13 @@ struct PadCustomShapes {
 // the Regions found under its centre.
 PcbResult<PadCustomShapes> associate_pad_custom_shapes(const PcbDocument& board);
 
+// The 0-based board Pad whose custom shape a Region says it draws: its last PADINDEX (the key
+// exactly so), 1-based; none when there is none or it does not read as a number above 0.
+std::optional<std::uint64_t> region_pad_index(const primitives::RegionPrimitive& region);
+
+// The layers a Pad's custom shape is drawn on: Top, Bottom and their pastes and solder masks.
+bool is_custom_shape_layer(std::uint8_t legacy_layer);
+
 // The legacy layer number of a layer, none for layers without one (and for 0).
 std::optional<std::uint8_t> legacy_layer_number(const PcbLayer& layer);
 
