@@ -9,30 +9,11 @@
 #include "pcb/extraction/extraction_test_support.hpp"
 #include "pcb/extraction/footprint_extraction.hpp"
 #include "pcb/pcbdoc.hpp"
-#include "pcb/primitives/region.hpp"
 
 namespace {
 
 using namespace norvex::pcb;
 using namespace norvex::pcb::extraction::testing;
-
-constexpr std::int32_t kMil = 10000;
-
-// The shape of Pad `pad_number` (1-based on the board): a square of 2 * half around (x, y).
-std::string custom_shape_record(std::uint32_t pad_number, std::int32_t x, std::int32_t y, std::int32_t half) {
-  primitives::SourceFreeRegion region;
-  region.layer = top_layer();
-  region.outline = {{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}};
-  region.custom_pad_index = pad_number;
-  return value_or_throw(primitives::write_source_free_region(region));
-}
-
-std::string plain_region_record(std::int32_t x, std::int32_t y) {
-  primitives::SourceFreeRegion region;
-  region.layer = layer_of(PcbLayer::mechanical(2));
-  region.outline = {{x, y}, {x + 100 * kMil, y}, {x + 100 * kMil, y + 50 * kMil}};
-  return value_or_throw(primitives::write_source_free_region(region));
-}
 
 struct SyntheticBoard {
   std::shared_ptr<const OleInventory> inventory;
