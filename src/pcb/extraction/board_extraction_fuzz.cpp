@@ -2,7 +2,7 @@
 // extraction run over it: the footprint catalog, component ownership, the Vias with their
 // structures, the Pads' custom shapes, the companions, the corner values and the layer pairs;
 // then every primitive owned by each group's representative is moved into footprint form and
-// written back, its Regions with its Pads' custom shapes are written into a footprint, and
+// written back, and its Regions with its Pads' custom shapes are written into a footprint;
 // finally the whole board is extracted into a library.
 //
 // Input: a run of chunks, each one byte choosing a stream path, a little-endian u16 length and

@@ -19,6 +19,7 @@
 #include "pcb/pcblib/footprint_primitives.hpp"
 #include "pcb/primitives/component_body.hpp"
 #include "pcb/primitives/pad_authoring.hpp"
+#include "pcb/primitives/region.hpp"
 #include "pcb/primitives/via.hpp"
 
 namespace norvex::pcb::extraction::testing {
@@ -128,6 +129,24 @@ inline std::string body_record(std::string identifier, std::int32_t x, std::int3
   body.identifier = std::move(identifier);
   body.overall_height = 12345;
   return value_or_throw(primitives::write_source_free_component_body(body));
+}
+
+inline constexpr std::int32_t kMil = 10000;
+
+// The shape of Pad `pad_number` (1-based on the board): a square of 2 * half around (x, y).
+inline std::string custom_shape_record(std::uint32_t pad_number, std::int32_t x, std::int32_t y, std::int32_t half) {
+  primitives::SourceFreeRegion region;
+  region.layer = top_layer();
+  region.outline = {{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}};
+  region.custom_pad_index = pad_number;
+  return value_or_throw(primitives::write_source_free_region(region));
+}
+
+inline std::string plain_region_record(std::int32_t x, std::int32_t y) {
+  primitives::SourceFreeRegion region;
+  region.layer = layer_of(PcbLayer::mechanical(2));
+  region.outline = {{x, y}, {x + 100 * kMil, y}, {x + 100 * kMil, y + 50 * kMil}};
+  return value_or_throw(primitives::write_source_free_region(region));
 }
 
 // A board being put together: the records of each section in order, then its inventory.

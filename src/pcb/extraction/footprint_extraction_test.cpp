@@ -22,8 +22,6 @@ using namespace std::string_literals;
 using namespace testing;
 using primitives::testing::property_record;
 
-constexpr std::int32_t kMil = 10000;
-
 // An extracted library reopened and parsed, kept with what it views.
 struct Extracted {
   pcblib::PcbLibFile file;
@@ -284,6 +282,26 @@ TEST(FootprintExtraction, ATextIsFoundPastAFrameOfAnotherKindInItsSection) {
   EXPECT_EQ(kinds_of(footprint), (std::vector<PrimitiveKind>{PrimitiveKind::Text}));
   EXPECT_NE(footprint_stream(extracted, footprint, "WideStrings").find("|ENCODEDTEXT0=107,101,112,116"),
             std::string::npos);
+}
+
+TEST(FootprintExtraction, RegionsFollowTheOrdinaryPrimitivesAndPrecedeTheBodies) {
+  BoardBuilder b;
+  b.component("PATTERN=X");
+  const auto component = b.component("PATTERN=S|X=100mil");
+  b.primitive("ComponentBodies6", body_record("B", 0, 0), component);
+  b.primitive("Regions6", custom_shape_record(2, 150 * kMil, 0, 20 * kMil), component);
+  b.unowned("Pads6", pad_record("9", 0, 0));
+  b.primitive("Pads6", pad_record("1", 150 * kMil, 0), component);
+  b.primitive("Tracks6", track_record(0, 0, kMil, kMil), component);
+  const Extracted extracted = extract_ok(b);
+  const auto& footprint = extracted.footprint("S");
+  EXPECT_EQ(kinds_of(footprint), (std::vector<PrimitiveKind>{PrimitiveKind::Pad, PrimitiveKind::Track,
+                                                             PrimitiveKind::Region, PrimitiveKind::ComponentBody}));
+  // The Pad's copper shape names it by its number in the footprint and gets its mask record.
+  const std::string region(frames_of(footprint).at(2).bytes);
+  EXPECT_NE(region.find("PADINDEX=1|"), std::string::npos) << region;
+  const std::string masks = footprint_stream(extracted, footprint, "ExtendedPrimitiveInformation/Data");
+  EXPECT_NE(masks.find("|PRIMITIVEINDEX=2|PRIMITIVEOBJECTID=Region|TYPE=Mask"), std::string::npos) << masks;
 }
 
 TEST(FootprintExtraction, ComponentBodiesWinOverShapeBasedOnes) {
