@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "allocation_tracking.hpp"
 #include "sch/record/record_collection.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
@@ -61,35 +64,97 @@ const std::string& mixed_stream() {
   return stream;
 }
 
+// Reads every record and types it, as a reader of a symbol or sheet does.
+std::size_t read_typed_records(const std::string& stream, benchmark::State& state) {
+  auto raw = parse_raw_record_stream(stream);
+  for (auto& record : raw) {
+    auto* fields = std::get_if<RawFields>(&record);
+    if (fields == nullptr) continue;
+    auto parsed = parse_schematic_record(std::move(*fields));
+    if (!parsed) {
+      state.SkipWithError(parsed.error().structured().c_str());
+      return 0;
+    }
+    benchmark::DoNotOptimize(parsed);
+  }
+  return raw.size();
+}
+
+// Reading and typing alone; the allocations of one pass are reported per record.
+void BM_RecordCoreRead(benchmark::State& state) {
+  const std::string& stream = mixed_stream();
+  for (auto _ : state) benchmark::DoNotOptimize(read_typed_records(stream, state));
+  norvex::bench::AllocationScope scope;
+  const std::size_t records = read_typed_records(stream, state);
+  state.counters["allocs_per_record"] = static_cast<double>(scope.allocations()) / static_cast<double>(records);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
+}
+BENCHMARK(BM_RecordCoreRead)->Unit(benchmark::kMillisecond);
+
 // Reads every record, types it, writes it back and frames it; every fourth text record is edited
 // (its OwnerIndex changes), so a share of the records is encoded anew.
+std::size_t round_trip(const std::string& stream, std::string& out, benchmark::State& state) {
+  auto raw = parse_raw_record_stream(stream);
+  out.clear();
+  out.reserve(stream.size() + stream.size() / 8);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (auto* fields = std::get_if<RawFields>(&raw[i])) {
+      auto record = parse_schematic_record(std::move(*fields));
+      if (!record) {
+        state.SkipWithError(record.error().structured().c_str());
+        return 0;
+      }
+      if (i % 4 == 0) record->common_mut().owner_index += 1;
+      auto written = serialize_schematic_record(*record);
+      if (!written) {
+        state.SkipWithError(written.error().structured().c_str());
+        return 0;
+      }
+      (void)append_raw_record(out, RawRecord(std::move(*written)), i);
+    } else {
+      (void)append_raw_record(out, raw[i], i);
+    }
+  }
+  return raw.size();
+}
+
+// CPU time of this thread, so that ratios hold on a busy machine.
+double thread_cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The fastest of a few plain copies of the stream, in CPU seconds.
+double plain_copy_seconds(const std::string& stream) {
+  double best = 1e9;
+  for (int i = 0; i < 20; ++i) {
+    const double start = thread_cpu_seconds();
+    std::string out(stream.size(), '\0');
+    std::memcpy(out.data(), stream.data(), stream.size());
+    benchmark::DoNotOptimize(out);
+    best = std::min(best, thread_cpu_seconds() - start);
+  }
+  return best;
+}
+
+// The round trip, with its CPU time as a multiple of that of a plain copy of the same bytes
+// measured in the same run (`x_plain_copy`), and the allocations of one pass per record.
 void BM_RecordCoreRoundTrip(benchmark::State& state) {
   const std::string& stream = mixed_stream();
   std::size_t records = 0;
+  std::string out;
+  const double start = thread_cpu_seconds();
   for (auto _ : state) {
-    auto raw = parse_raw_record_stream(stream);
-    std::string out;
-    out.reserve(stream.size() + stream.size() / 8);
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (auto* fields = std::get_if<RawFields>(&raw[i])) {
-        auto record = parse_schematic_record(std::move(*fields));
-        if (!record) {
-          state.SkipWithError(record.error().structured().c_str());
-          return;
-        }
-        if (i % 4 == 0) record->common_mut().owner_index += 1;
-        auto written = serialize_schematic_record(*record);
-        if (!written) {
-          state.SkipWithError(written.error().structured().c_str());
-          return;
-        }
-        (void)append_raw_record(out, RawRecord(std::move(*written)), i);
-      } else {
-        (void)append_raw_record(out, raw[i], i);
-      }
-    }
+    records += round_trip(stream, out, state);
     benchmark::DoNotOptimize(out);
-    records += raw.size();
+  }
+  const double seconds = thread_cpu_seconds() - start;
+  state.counters["x_plain_copy"] = seconds / static_cast<double>(state.iterations()) / plain_copy_seconds(stream);
+  {
+    norvex::bench::AllocationScope scope;
+    const std::size_t n = round_trip(stream, out, state);
+    state.counters["allocs_per_record"] = static_cast<double>(scope.allocations()) / static_cast<double>(n);
   }
   state.counters["records_per_second"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));

@@ -1,9 +1,15 @@
 #include <benchmark/benchmark.h>
 
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "allocation_tracking.hpp"
+#include "peak_memory.hpp"
+#include "platform/files.hpp"
 #include "sch/json/schdoc_json.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
@@ -11,8 +17,11 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using norvex::sch::schdoc::testing::compound_file;
 using norvex::sch::schdoc::testing::warehouse;
+
+constexpr double kRecords = 200000;
 
 // A sheet of about 200k records: components each with a body, two pins, a designator and a
 // parameter, between wires and net labels.
@@ -38,41 +47,54 @@ const std::string& large_schdoc() {
   return bytes;
 }
 
-std::int64_t peak_resident_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
-  }
-  return 0;
+// The same document as a file, for the readers that take a path.
+const fs::path& large_schdoc_file() {
+  static const fs::path path = [] {
+    const fs::path file = fs::temp_directory_path() / "norvex_schdoc_bench.SchDoc";
+    if (!norvex::platform::write_file_replacing(file, large_schdoc())) std::abort();
+    return file;
+  }();
+  return path;
 }
 
-void report(benchmark::State& state) {
-  state.counters["records"] = 200000;
-  state.counters["peak_rss_MiB"] = static_cast<double>(peak_resident_kib()) / 1024.0;
+double file_bytes() { return static_cast<double>(large_schdoc().size()); }
+
+// Allocations per record and the heap's peak above what was live before, as a multiple of the
+// file's size, for one more pass of `work` outside the timed loop; and the process's peak
+// resident size so far (meaningful when one benchmark runs per process).
+template <class Work>
+void report_heap(benchmark::State& state, Work&& work) {
+  norvex::bench::AllocationScope scope;
+  work();
+  state.counters["allocs_per_record"] = static_cast<double>(scope.allocations()) / kRecords;
+  state.counters["peak_heap_x_file"] = static_cast<double>(scope.peak_bytes()) / file_bytes();
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
 }
 
+// Reading counts the copy of the file's bytes it is handed.
 void BM_SchDocRead(benchmark::State& state) {
   const std::string& bytes = large_schdoc();
-  for (auto _ : state) {
+  const auto read = [&] {
     auto document = norvex::sch::schdoc::parse_schdoc_bytes(bytes);
     if (!document) state.SkipWithError(document.error().structured().c_str());
     benchmark::DoNotOptimize(document);
-  }
+  };
+  for (auto _ : state) read();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
-  report(state);
+  report_heap(state, read);
 }
 BENCHMARK(BM_SchDocRead)->Unit(benchmark::kMillisecond);
 
 void BM_SchDocWrite(benchmark::State& state) {
   auto document = norvex::sch::schdoc::parse_schdoc_bytes(large_schdoc());
   document->rewrite_file_header = true;
-  for (auto _ : state) {
+  const auto write = [&] {
     auto bytes = norvex::sch::schdoc::build_schdoc_bytes(*document);
     if (!bytes) state.SkipWithError(bytes.error().structured().c_str());
     benchmark::DoNotOptimize(bytes);
-  }
-  report(state);
+  };
+  for (auto _ : state) write();
+  report_heap(state, write);
 }
 BENCHMARK(BM_SchDocWrite)->Unit(benchmark::kMillisecond);
 
@@ -86,8 +108,53 @@ void BM_SchDocJsonDump(benchmark::State& state) {
     benchmark::DoNotOptimize(text);
   }
   state.counters["json_MiB"] = static_cast<double>(size) / (1024.0 * 1024.0);
-  report(state);
 }
 BENCHMARK(BM_SchDocJsonDump)->Unit(benchmark::kMillisecond);
+
+// Seconds olefile takes to read every stream of the file (tools/olefile_compare.py), or a
+// negative number when it cannot run.
+double olefile_seconds(const fs::path& file) {
+  const std::string command = "/usr/bin/python3 " NORVEX_BENCH_SOURCE_DIR "/tools/olefile_compare.py '" +
+                              file.string() + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char line[256] = {0};
+  const bool read = pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr;
+  if (pipe != nullptr) ::pclose(pipe);
+  return read ? std::strtod(line, nullptr) : -1.0;
+}
+
+double process_cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// What json-dump does with a SchDoc (open the file, read it, render the JSON), in CPU time, and
+// as a multiple of olefile merely reading every stream of the same file in the same run
+// (`x_olefile`, the fastest of three olefile runs).
+void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
+  const fs::path& file = large_schdoc_file();
+  double cpu = 0;
+  for (auto _ : state) {
+    const double start = process_cpu_seconds();
+    auto document = norvex::sch::schdoc::open_schdoc(file);
+    if (!document) {
+      state.SkipWithError(document.error().structured().c_str());
+      return;
+    }
+    auto text = norvex::sch::json::serialize_schdoc_json(*document);
+    if (!text) state.SkipWithError(text.error().structured().c_str());
+    benchmark::DoNotOptimize(text);
+    cpu += process_cpu_seconds() - start;
+  }
+  double olefile = 1e9;
+  for (int i = 0; i < 3; ++i) olefile = std::min(olefile, olefile_seconds(file));
+  if (olefile > 0) {
+    state.counters["olefile_ms"] = olefile * 1000.0;
+    state.counters["x_olefile"] = cpu / static_cast<double>(state.iterations()) / olefile;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file_bytes()));
+}
+BENCHMARK(BM_SchDocJsonDumpFromFile)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

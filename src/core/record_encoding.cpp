@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/bytes.hpp"
+#include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 
@@ -19,9 +20,46 @@ bool has_escape_bytes(std::string_view bytes) {
   return std::memchr(bytes.data(), 0x8E, bytes.size()) != nullptr || std::memchr(bytes.data(), 0xA6, bytes.size()) != nullptr;
 }
 
+RecordEntry empty_entry() { return RecordEntry{}; }
+
+}  // namespace
+
+std::vector<std::string_view> split_record_fields(std::string_view payload) {
+  std::vector<std::string_view> spans;
+  split_record_fields(payload, spans);
+  return spans;
+}
+
+void split_record_fields(std::string_view payload, std::vector<std::string_view>& spans) {
+  spans.clear();
+  const std::size_t n = payload.size();
+  std::size_t p = 0;
+  while (p < n) {
+    std::size_t run_end = p;
+    while (run_end < n && payload[run_end] == '|') ++run_end;
+    for (std::size_t k = run_end - p; k >= 2; --k) spans.emplace_back(payload.substr(run_end, 0));
+    if (run_end >= n) break;
+    const std::size_t eq = payload.find('=', run_end);
+    if (eq == std::string_view::npos) {
+      spans.push_back(payload.substr(run_end));
+      break;
+    }
+    if (eq == run_end) {
+      // A field that starts with '=' is joined to the text after it.
+      p = run_end + 1;
+      continue;
+    }
+    std::size_t bar = payload.find('|', eq);
+    if (bar == std::string_view::npos) bar = n;
+    spans.push_back(payload.substr(run_end, bar - run_end));
+    p = bar;
+  }
+}
+
 // The key and value texts of one span. Windows-1252 keeps '=' as it is, so a span without escape
 // bytes is split at its first '=' before decoding, which saves building the whole text.
-void decode_span(std::string_view span, bool has_twin, std::string& key, std::string& value, std::size_t& placeholders) {
+void decode_field_span(std::string_view span, bool has_twin, std::string& key, std::string& value,
+                       std::size_t& placeholders) {
   std::string text;
   if (!has_twin && span.size() >= kUtf8Prefix.size() && span.starts_with(kUtf8Prefix)) {
     text = utf8_lossy(span);
@@ -51,7 +89,6 @@ void decode_span(std::string_view span, bool has_twin, std::string& key, std::st
   }
 }
 
-// The upper-cased keys that have a "%UTF8%" twin among the spans.
 std::unordered_set<std::string> twin_keys_of(std::span<const std::string_view> spans) {
   std::unordered_set<std::string> twin_keys;
   for (std::string_view span : spans) {
@@ -62,35 +99,16 @@ std::unordered_set<std::string> twin_keys_of(std::span<const std::string_view> s
   return twin_keys;
 }
 
-RecordEntry empty_entry() { return RecordEntry{}; }
+bool field_span_is_text(std::string_view span, bool has_twin) {
+  if (span.empty()) return false;
+  if (is_ascii_text(span)) return true;
+  return !has_twin && starts_with_twin_prefix(span) && !find_utf8_error(span);
+}
 
-}  // namespace
-
-std::vector<std::string_view> split_record_fields(std::string_view payload) {
-  std::vector<std::string_view> spans;
-  const std::size_t n = payload.size();
-  std::size_t p = 0;
-  while (p < n) {
-    std::size_t run_end = p;
-    while (run_end < n && payload[run_end] == '|') ++run_end;
-    for (std::size_t k = run_end - p; k >= 2; --k) spans.emplace_back(payload.substr(run_end, 0));
-    if (run_end >= n) break;
-    const std::size_t eq = payload.find('=', run_end);
-    if (eq == std::string_view::npos) {
-      spans.push_back(payload.substr(run_end));
-      break;
-    }
-    if (eq == run_end) {
-      // A field that starts with '=' is joined to the text after it.
-      p = run_end + 1;
-      continue;
-    }
-    std::size_t bar = payload.find('|', eq);
-    if (bar == std::string_view::npos) bar = n;
-    spans.push_back(payload.substr(run_end, bar - run_end));
-    p = bar;
-  }
-  return spans;
+std::pair<std::string_view, std::string_view> split_field_span(std::string_view span) {
+  const std::size_t eq = span.find('=');
+  if (eq == std::string_view::npos) return {span, std::string_view()};
+  return {span.substr(0, eq), span.substr(eq + 1)};
 }
 
 std::string decode_field_text(std::string_view span) {
@@ -111,12 +129,12 @@ FieldList decode_record_fields(std::span<const std::string_view> spans) {
   for (std::string_view span : spans) {
     const bool has_twin = !twin_keys.empty() && twin_keys.contains(upper_field_key(span));
     auto& [key, value] = out.emplace_back();
-    decode_span(span, has_twin, key, value, placeholders);
+    decode_field_span(span, has_twin, key, value, placeholders);
   }
   return out;
 }
 
-bool record_fields_equal(std::span<const std::string_view> spans, std::span<const std::pair<std::string, std::string>> fields) {
+bool record_fields_equal(std::span<const std::string_view> spans, FieldTexts fields) {
   if (spans.size() != fields.size()) return false;
   const auto twin_keys = twin_keys_of(spans);
   std::string key;
@@ -124,7 +142,7 @@ bool record_fields_equal(std::span<const std::string_view> spans, std::span<cons
   std::size_t placeholders = 0;
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const bool has_twin = !twin_keys.empty() && twin_keys.contains(upper_field_key(spans[i]));
-    decode_span(spans[i], has_twin, key, value, placeholders);
+    decode_field_span(spans[i], has_twin, key, value, placeholders);
     if (key != fields[i].first || value != fields[i].second) return false;
   }
   return true;
@@ -150,7 +168,7 @@ std::vector<std::string_view> split_text_record_payload(std::string_view payload
   return spans;
 }
 
-std::vector<RecordEntry> encode_record_fields(std::span<const std::pair<std::string, std::string>> fields) {
+std::vector<RecordEntry> encode_record_fields(FieldTexts fields) {
   std::unordered_set<std::string> twins_present;
   for (const auto& [key, value] : fields) {
     if (key.starts_with(kUtf8Prefix)) twins_present.insert(to_lower_full(key));
@@ -180,7 +198,7 @@ std::vector<RecordEntry> encode_record_fields(std::span<const std::pair<std::str
           twin_value.push_back(ch);
         }
       }
-      out.push_back(RecordEntry{key, key, std::move(twin_value)});
+      out.push_back(RecordEntry{std::string(key), std::string(key), std::move(twin_value)});
       out.push_back(empty_entry());
       out.push_back(empty_entry());
       skip_placeholders = 2;
@@ -204,7 +222,8 @@ std::vector<RecordEntry> encode_record_fields(std::span<const std::pair<std::str
       }
     }
     if (needs_twin) {
-      std::string twin_key = std::string(kUtf8Prefix) + key;
+      std::string twin_key = std::string(kUtf8Prefix);
+      twin_key += key;
       if (!twins_present.contains(to_lower_full(twin_key))) {
         std::string twin_value(trim_unicode_white_space(escaped));
         out.push_back(RecordEntry{twin_key, twin_key, std::move(twin_value)});
@@ -213,7 +232,7 @@ std::vector<RecordEntry> encode_record_fields(std::span<const std::pair<std::str
       }
     }
     const bool ends_in_escape = escaped.ends_with("\xC2\x8E") || escaped.ends_with("\xC2\xA6");
-    out.push_back(RecordEntry{key, encode_escaped_windows_1252(key), encode_escaped_windows_1252(escaped)});
+    out.push_back(RecordEntry{std::string(key), encode_escaped_windows_1252(key), encode_escaped_windows_1252(escaped)});
     if (ends_in_escape) {
       out.push_back(empty_entry());
       skip_placeholders = 1;
@@ -256,7 +275,8 @@ void append_text_record(std::string& out, std::span<const RecordEntry> entries) 
 
 std::string encode_record(const StreamRecord& record) {
   if (const auto* fields = std::get_if<FieldList>(&record.content)) {
-    return write_text_record(encode_record_fields(*fields));
+    const std::vector<std::pair<std::string_view, std::string_view>> texts(fields->begin(), fields->end());
+    return write_text_record(encode_record_fields(texts));
   }
   const auto& binary = std::get<StreamRecord::Binary>(record.content);
   std::string out;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -25,13 +26,25 @@ inline constexpr std::string_view kPlaceholderKey = "UNHANDLED";
 
 // Cuts a payload (without header and NUL) into the byte spans of its fields.
 std::vector<std::string_view> split_record_fields(std::string_view payload);
+// The same into `spans`, whose space is reused.
+void split_record_fields(std::string_view payload, std::vector<std::string_view>& spans);
 // The text of one span: UTF-8 for a twin span, else pipe-unescaped Windows-1252.
 std::string decode_field_text(std::string_view span);
+// The key and value texts of one span of a record, `has_twin` telling whether a "%UTF8%" twin
+// of its key is among the record's spans; an empty span gets the next placeholder key.
+void decode_field_span(std::string_view span, bool has_twin, std::string& key, std::string& value,
+                       std::size_t& placeholders);
+// Whether decoding a span gives its own bytes back (ASCII text, or a well-formed UTF-8 twin
+// that has no twin itself), so that its key and value can be read in place by
+// `split_field_span`.
+bool field_span_is_text(std::string_view span, bool has_twin);
+// The key (before the first '=') and value (after it; empty when there is none) of a span.
+std::pair<std::string_view, std::string_view> split_field_span(std::string_view span);
+// The upper-cased keys that have a "%UTF8%" twin among the spans.
+std::unordered_set<std::string> twin_keys_of(std::span<const std::string_view> spans);
 // ASCII upper case of the span's key part (everything before the first '=').
 std::string upper_field_key(std::string_view span);
 FieldList decode_record_fields(std::span<const std::string_view> spans);
-// Whether the spans decode to exactly these fields, without building the list.
-bool record_fields_equal(std::span<const std::string_view> spans, std::span<const std::pair<std::string, std::string>> fields);
 // The board readers' splitter: one leading '|' skipped, cut at the first NUL, split at every
 // '|', a trailing empty span dropped.
 std::vector<std::string_view> split_text_record_payload(std::string_view payload);
@@ -43,7 +56,12 @@ struct RecordEntry {
   std::optional<std::string> value;
 };
 
-std::vector<RecordEntry> encode_record_fields(std::span<const std::pair<std::string, std::string>> fields);
+// The texts of the fields to write, in order.
+using FieldTexts = std::span<const std::pair<std::string_view, std::string_view>>;
+
+std::vector<RecordEntry> encode_record_fields(FieldTexts fields);
+// Whether the spans decode to exactly these fields, without building the list.
+bool record_fields_equal(std::span<const std::string_view> spans, FieldTexts fields);
 // Header (payload length, 0xFFFFFFFF when larger), the entries and the closing NUL.
 std::string write_text_record(std::span<const RecordEntry> entries);
 // The same appended to `out`.

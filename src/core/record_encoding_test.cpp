@@ -21,7 +21,8 @@ FieldList decode(std::string_view payload) {
 
 // The payload bytes that writing the fields produces (header and NUL cut off).
 std::string payload_of(const FieldList& fields) {
-  const auto entries = encode_record_fields(fields);
+  const std::vector<std::pair<std::string_view, std::string_view>> texts(fields.begin(), fields.end());
+  const auto entries = encode_record_fields(texts);
   const std::string record = write_text_record(entries);
   return record.substr(4, record.size() - 5);
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/record_encoding.hpp"
 #include "sch/field_rewrite.hpp"
 
 namespace norvex::sch {
@@ -54,7 +57,7 @@ TEST(RawFields, LargeRecordsStayConsistentThroughManyRemovals) {
   EXPECT_EQ(f.get("K999"), "999");
   EXPECT_EQ(f.get("K998"), std::nullopt);
   f.set("K998", "again");
-  EXPECT_EQ(f.fields().front().first, "K1");
+  EXPECT_EQ(f.fields().front().key, "K1");
   EXPECT_EQ(f.fields().back(), (std::pair<std::string, std::string>{"K998", "again"}));
 }
 
@@ -80,6 +83,91 @@ TEST(FieldRewrite, TextIntegerAndFlagRewrites) {
   // Unchanged fields of a loaded record are left as stored.
   rewrite_integer_field(true, false, f, "Z", 7, 7);
   EXPECT_EQ(f.get("Z"), "z");
+}
+
+// A record's fields read in place from a stream, placed after other bytes in the same buffer.
+RawFields read_in_place(std::string_view payload, std::shared_ptr<const std::string>* stream_out = nullptr) {
+  auto stream = std::make_shared<const std::string>("\x7F\x01\x02" + std::string(payload));
+  std::vector<std::string_view> spans;
+  RawFields fields = RawFields::from_stored(stream, std::string_view(*stream).substr(3), spans);
+  if (stream_out != nullptr) *stream_out = stream;
+  return fields;
+}
+
+TEST(RawFields, ReadsInPlaceWhatTheFieldDecoderGives) {
+  // ASCII, Windows-1252, escaped pipes, UTF-8 twins (well formed or not), placeholders of
+  // empty fields, fields without '=', duplicates, and a record large enough to be indexed.
+  std::string large;
+  for (int i = 0; i < 40; ++i) large += "|K" + std::to_string(i) + "=" + std::to_string(i);
+  large += "|k7=dup|%UTF8%K3=\xC3\xA9|%UTF8%k3=\xC3\xA8";
+  const std::string payloads[] = {
+      "|RECORD=4|Text=abc|Location.X=10",
+      "|Text=caf\xE9|Name=\x80\x9F",
+      "|Text=a\x8E\x8Eb|Name=x\xA6y",
+      "|%UTF8%Text=\xCE\xA9 1|||Text=O 1",
+      "|%UTF8%Text=\xCE|||Text=\xD4",
+      "|%UTF8%%UTF8%X=\xC3\xA9|%UTF8%X=\xC3\xA8",
+      "|A=1||||B|=lead|C=",
+      "|Name=a|NAME=b|%UTF8%Name=c|%UTF8%NAME=d",
+      large,
+  };
+  for (const std::string& payload : payloads) {
+    const auto spans = core::split_record_fields(payload);
+    const RawFields expected = RawFields::from_pairs(core::decode_record_fields(spans));
+    const RawFields read = read_in_place(payload);
+    EXPECT_EQ(read.fields(), expected.fields()) << payload;
+    for (const auto& [key, value] : expected.fields()) {
+      EXPECT_EQ(read.get(key), value) << payload << " " << key;
+      EXPECT_EQ(read.stored_key(key), key) << payload;
+    }
+  }
+}
+
+TEST(RawFields, TextsOutliveTheStreamAndEveryOtherCopy) {
+  std::shared_ptr<const std::string> stream;
+  auto original = std::make_unique<RawFields>(read_in_place("|Text=caf\xE9|Name=plain", &stream));
+  const RawFields copy = *original;
+  RawFields moved = std::move(*original);
+  original.reset();
+  stream.reset();
+  const RawFields trimmed = moved.with_trimmed_values();
+  moved = RawFields();
+  EXPECT_EQ(copy.get("text"), "caf\xC3\xA9");
+  EXPECT_EQ(copy.get("Name"), "plain");
+  EXPECT_EQ(trimmed.get("Name"), "plain");
+  EXPECT_TRUE(moved.empty());
+}
+
+TEST(RawFields, AnEditedFieldOwnsItsText) {
+  RawFields fields = read_in_place("|A=1|B=2|C=3");
+  {
+    std::string value = "changed";
+    fields.set("B", value);
+    value.assign(32, 'x');
+    fields.set("D", std::string("added"));
+  }
+  // A value set from the map's own texts is copied before the map changes.
+  fields.set("E", *fields.get("A"));
+  fields.set("A", *fields.get("D"));
+  RawFields copy = fields;
+  fields.set("B", "again");
+  EXPECT_EQ(copy.fields(), (FieldList{{"A", "added"}, {"B", "changed"}, {"C", "3"}, {"D", "added"}, {"E", "1"}}));
+  EXPECT_EQ(fields.get("B"), "again");
+}
+
+TEST(RawFields, TrimsAndReordersWithoutTheSource) {
+  std::shared_ptr<const std::string> stream;
+  RawFields fields = read_in_place("|A= 1 |B=2|C=\xA0x", &stream);
+  fields.set_matching_source(RecordSource{stream, 0, stream->size(), nullptr});
+  fields.set("D", " own ");
+  const RawFields trimmed = fields.with_trimmed_values();
+  EXPECT_EQ(trimmed.fields(), (FieldList{{"A", "1"}, {"B", "2"}, {"C", "x"}, {"D", "own"}}));
+  EXPECT_FALSE(trimmed.source().has_value());
+  const std::vector<std::size_t> order{3, *fields.position("c"), 0};
+  const RawFields reordered = fields.reordered(order);
+  EXPECT_EQ(reordered.fields(), (FieldList{{"D", " own "}, {"C", "\xC2\xA0x"}, {"A", " 1 "}}));
+  EXPECT_FALSE(reordered.source().has_value());
+  EXPECT_EQ(fields.position("missing"), std::nullopt);
 }
 
 }  // namespace

@@ -31,23 +31,31 @@ SchError record_bytes_error(std::uint64_t actual, std::size_t index) {
   return SchError{SchError::LimitExceeded{"record_bytes", actual, kMaxRecordPayload, std::string("output"), index, 0}};
 }
 
+// The texts of the fields, in order, as the record encoding takes them.
+std::vector<std::pair<std::string_view, std::string_view>> field_texts(const RawFields& fields) {
+  std::vector<std::pair<std::string_view, std::string_view>> texts;
+  texts.reserve(fields.size());
+  for (const auto& [key, value] : fields.fields()) texts.emplace_back(key, value);
+  return texts;
+}
+
 bool stored_bytes_still_match(const RawFields& fields) {
   const auto& source = fields.source();
   if (!source || !source->stream) return false;
   const std::string& s = *source->stream;
   if (source->end < source->start || source->end > s.size()) return false;
   if (fields.matches_source()) return true;
-  if (source->fields_as_read) return *source->fields_as_read == fields.fields();
+  if (source->fields_as_read) return fields.fields() == *source->fields_as_read;
   if (source->end - source->start < 4) return false;
   const std::string_view payload = std::string_view(s).substr(source->start + 4, source->end - source->start - 4);
   const auto spans = core::split_record_fields(without_last_byte(payload));
-  return core::record_fields_equal(spans, fields.fields());
+  return core::record_fields_equal(spans, field_texts(fields));
 }
 
 // A record cut short keeps its stored bytes, so that an unchanged stream is written back whole.
 RawFields truncated_text_record(FieldList decoded, const std::shared_ptr<const std::string>& stream, std::size_t start) {
-  RawFields fields = RawFields::from_pairs(decoded);
-  auto as_read = std::make_shared<const FieldList>(fields.fields());
+  RawFields fields = RawFields::from_pairs(std::move(decoded));
+  auto as_read = std::make_shared<const FieldList>(fields.fields().to_list());
   fields.set_source(RecordSource{stream, start, stream->size(), std::move(as_read)});
   return fields;
 }
@@ -122,6 +130,7 @@ std::vector<RawRecord> parse_raw_record_stream(std::string_view input) {
   auto shared = std::make_shared<const std::string>(input);
   const std::string_view s = *shared;
   records.reserve(count_frames(s));
+  std::vector<std::string_view> spans;
   std::size_t p = 0;
   while (p < s.size()) {
     if (s.size() - p < 4) {
@@ -153,12 +162,10 @@ std::vector<RawRecord> parse_raw_record_stream(std::string_view input) {
     if (mode == 1) {
       records.emplace_back(BinaryRecord{std::string(present), 1, std::nullopt});
     } else {
-      FieldList decoded = decode_payload(without_last_byte(present));
-      const std::size_t decoded_count = decoded.size();
-      RawFields fields = RawFields::from_pairs(std::move(decoded));
+      RawFields fields = RawFields::from_stored(shared, without_last_byte(present), spans);
       RecordSource source{shared, p, static_cast<std::size_t>(body + length)};
       // With no duplicate merged away, the map is exactly what the stored bytes decode to.
-      if (fields.size() == decoded_count) {
+      if (fields.size() == spans.size()) {
         fields.set_matching_source(std::move(source));
       } else {
         fields.set_source(std::move(source));
@@ -190,10 +197,10 @@ SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std
     out.append(*source.stream, source.start, source.end - source.start);
     return {};
   }
-  const FieldList& list = fields.fields();
+  const auto list = field_texts(fields);
   for (const auto& [key, value] : list) {
     if (!key.empty() && key.front() == '_') continue;
-    if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos) {
+    if (key.find('\0') != std::string_view::npos || value.find('\0') != std::string_view::npos) {
       return std::unexpected(invalid_value_error("encode schematic instruction stream", key,
                                                  "field names and values cannot contain NUL"));
     }

@@ -308,7 +308,7 @@ void remove_stale_display_mode_names(std::int64_t count, RawFields& out) {
   std::vector<std::string> stale;
   for (const auto& [key, value] : out.fields()) {
     const auto match = match_indexed_key(strip_utf8_prefix_ignore_case(key), kDisplayModeNameStem, false);
-    if (match && !match->overflow && match->index >= limit) stale.push_back(key);
+    if (match && !match->overflow && match->index >= limit) stale.emplace_back(key);
   }
   for (const std::string& key : stale) out.remove(key);
 }

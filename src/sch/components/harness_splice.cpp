@@ -84,7 +84,7 @@ SchResult<void> write_connected_wires(const HarnessSplice& record, RawFields& ou
   std::vector<std::string> stale;
   for (const auto& [key, value] : out.fields()) {
     drop.push_back(is_stale_wire_key(key));
-    if (drop.back()) stale.push_back(key);
+    if (drop.back()) stale.emplace_back(key);
   }
   check_invariant(drop.size() == out.size(), "one decision exists per raw field");
   for (const std::string& key : stale) out.remove(key);

@@ -111,7 +111,7 @@ std::vector<std::string> stale_model_datafile_keys(const RawFields& fields, std:
     for (std::string_view stem : {"ModelDatafileEntity", "ModelDatafileKind", "ModelDatafile"}) {
       const auto match = match_indexed_key(base, stem, true);
       if (!match) continue;
-      if (match->overflow || match->index >= count) stale.push_back(key);
+      if (match->overflow || match->index >= count) stale.emplace_back(key);
       break;
     }
   }
@@ -279,7 +279,7 @@ std::vector<std::string> stale_des_imp_keys(const RawFields& fields, std::size_t
   stale.reserve(4);
   for (const auto& [key, value] : fields.fields()) {
     const auto match = match_indexed_key(key, "DesImp", true);
-    if (match && (match->overflow || match->index >= count)) stale.push_back(key);
+    if (match && (match->overflow || match->index >= count)) stale.emplace_back(key);
   }
   return stale;
 }

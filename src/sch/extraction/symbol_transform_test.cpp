@@ -164,7 +164,7 @@ TEST(SymbolTransform, CoordinateFieldWritesFractionOnlyWhenNotZero) {
   set_coordinate_field(fields, "Location.X", -1, -23000);
   set_coordinate_field(fields, "Location.Y", 2, 0);
   std::string order;
-  for (const auto& [key, value] : fields.fields()) order += key + "=" + value + " ";
+  for (const auto& [key, value] : fields.fields()) order.append(key).append("=").append(value).append(" ");
   EXPECT_EQ(order, "Location.X=-1 Other=x Location.X_Frac=-23000 Location.Y=2 ");
 
   EXPECT_FALSE(read_coordinate_pair(RawFields::from_pairs({{"Corner.X", "1.5"}}), "Corner.X", "Corner.Y").has_value());

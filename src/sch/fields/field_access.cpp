@@ -55,42 +55,36 @@ constexpr std::string_view kCommonKeys[] = {
 class OrderedBuilder {
  public:
   explicit OrderedBuilder(const RawFields& source)
-      : source_(source), fields_(source.fields()), taken_(fields_.size(), false) {}
+      : source_(source), fields_(source.fields()), taken_(fields_.size(), false) {
+    order_.reserve(fields_.size());
+  }
 
   void take_key(std::string_view key) {
-    // Lookups go through the map's index; positions are found by the stored spelling.
-    const auto stored = source_.stored_key(key);
-    if (!stored) return;
-    if (positions_.empty()) {
-      positions_.reserve(fields_.size());
-      for (std::size_t i = 0; i < fields_.size(); ++i) positions_.emplace(fields_[i].first, i);
-    }
-    if (const auto hit = positions_.find(std::string(*stored)); hit != positions_.end()) take_position(hit->second);
+    if (const auto at = source_.position(key)) take_position(*at);
   }
   void take_vertices() {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (!taken_[i] && is_vertex_key(fields_[i].first)) take_position(i);
+      if (!taken_[i] && is_vertex_key(fields_[i].key)) take_position(i);
     }
   }
   RawFields finish() {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
       if (!taken_[i]) take_position(i);
     }
-    return RawFields::from_pairs(std::move(out_));
+    return source_.reordered(order_);
   }
 
  private:
   void take_position(std::size_t i) {
     if (taken_[i]) return;
     taken_[i] = true;
-    out_.push_back(fields_[i]);
+    order_.push_back(i);
   }
 
   const RawFields& source_;
-  const FieldList& fields_;
+  FieldRange fields_;
   std::vector<bool> taken_;
-  std::unordered_map<std::string, std::size_t> positions_;
-  FieldList out_;
+  std::vector<std::size_t> order_;
 };
 
 }  // namespace

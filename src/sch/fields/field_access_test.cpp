@@ -68,7 +68,7 @@ TEST(FieldWriters, TextAndFlagWritersTouchOnlyWhatChanged) {
   TrackedText added = TrackedText::from_text("");
   added.value = "new";
   write_text_field(out, "Name", added, false);
-  EXPECT_EQ(out.fields().back().first, "Name");
+  EXPECT_EQ(out.fields().back().key, "Name");
 
   const TrackedBool solid = read_bool_field(out, "IsSolid");
   write_bool_field(out, "IsSolid", solid, false);

@@ -33,7 +33,7 @@ inline RawFields record(std::string_view text) {
 
 inline std::string text_of(const RawFields& fields) {
   std::string out;
-  for (const auto& [key, value] : fields.fields()) out += "|" + key + "=" + value;
+  for (const auto& [key, value] : fields.fields()) out.append("|").append(key).append("=").append(value);
   return out;
 }
 

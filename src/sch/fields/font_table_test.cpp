@@ -94,7 +94,7 @@ TEST(FontTable, RemapsStoredIds) {
 TEST(FontTable, ReplacedFontKeysTouchOnlyWhatChanged) {
   const auto text_of = [](const RawFields& fields) {
     std::string out;
-    for (const auto& [key, value] : fields.fields()) out += "|" + key + "=" + value;
+    for (const auto& [key, value] : fields.fields()) out.append("|").append(key).append("=").append(value);
     return out;
   };
   const std::string stored = "|RECORD=31|FontIdCount=2|Size1=10|FontName1=Arial|Size2=8|%UTF8%FontName2=X|FontName2=X|Bold2=T";

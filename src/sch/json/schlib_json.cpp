@@ -67,7 +67,7 @@ SchResult<core::JsonValue> schlib_text_record_json(const SchRecord& record, std:
     if (core::ascii_equal_ignore_case(key, "RECORD") || core::ascii_equal_ignore_case(key, "OwnerIndex")) continue;
     core::JsonValue value;
     if (is_schlib_text_key(key)) {
-      value = core::JsonValue::string(text);
+      value = core::JsonValue::string(std::string(text));
     } else {
       auto converted = interop_field_value(text, true);
       if (!converted) return std::unexpected(std::move(converted.error()));

@@ -16,7 +16,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 RawFields fields_of(Pairs pairs) { return RawFields::from_pairs(std::move(pairs)); }
 
-Pairs pairs_of(const RawFields& fields) { return Pairs(fields.fields().begin(), fields.fields().end()); }
+Pairs pairs_of(const RawFields& fields) { return fields.fields().to_list(); }
 
 Pin read(Pairs pairs) {
   auto pin = parse_text_pin(fields_of(std::move(pairs)));

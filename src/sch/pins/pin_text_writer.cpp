@@ -92,7 +92,7 @@ std::vector<std::string> numbered_field_keys(const RawFields& fields, std::strin
       if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
       match = a == b;
     }
-    if (match && is_ascii_digits(std::string_view(key).substr(prefix.size()))) keys.push_back(key);
+    if (match && is_ascii_digits(std::string_view(key).substr(prefix.size()))) keys.emplace_back(key);
   }
   return keys;
 }

@@ -154,10 +154,10 @@ FieldList fold_twins(const RawFields& fields) {
   std::unordered_map<std::string, std::size_t> last_twin;  // upper-cased base -> index in twins
   for (const auto& [key, value] : fields.fields()) {
     if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) {
-      std::string base = key.substr(kTwinPrefix.size());
+      std::string base(key.substr(kTwinPrefix.size()));
       std::string upper = core::ascii_upper(base);
       last_twin[upper] = twins.size();
-      twins.push_back(Twin{std::move(base), std::move(upper), value});
+      twins.push_back(Twin{std::move(base), std::move(upper), std::string(value)});
     }
   }
   FieldList out;
@@ -171,7 +171,7 @@ FieldList fold_twins(const RawFields& fields) {
     std::string upper = core::ascii_upper(key);
     const auto it = last_twin.find(upper);
     if (it != last_twin.end()) {
-      out.emplace_back(key, core::unescape_pipe_characters(twins[it->second].value));
+      out.emplace_back(std::string(key), core::unescape_pipe_characters(twins[it->second].value));
       covered.insert(std::move(upper));
     } else {
       out.emplace_back(key, value);
@@ -278,17 +278,14 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
     if (contains_twin_marker(key) || contains_twin_marker(value)) twin_anywhere = true;
     if (!untrimmed && core::has_surrounding_white_space(value)) untrimmed = true;
   }
-  FieldList normalised;
+  RawFields map;
   if (twin_key) {
-    normalised = fold_twins(fields);
+    for (auto& [key, value] : fold_twins(fields)) map.set(key, std::move(value));
   } else if (untrimmed && !twin_anywhere) {
-    normalised.reserve(fields.size());
-    for (const auto& [key, value] : fields.fields()) normalised.emplace_back(key, std::string(core::trim_unicode_white_space(value)));
+    map = fields.with_trimmed_values();
   } else {
     return parse_record_by_kind(std::move(fields));
   }
-  RawFields map;
-  for (auto& [key, value] : normalised) map.set(std::move(key), std::move(value));
   // The normalised map again, since the parser takes its own copy.
   const RawFields normalised_map = map;
   auto record = parse_record_by_kind(std::move(map));

@@ -24,7 +24,7 @@ constexpr std::uint64_t kMaxRecordTotal = 2147483647;
 void remove_keys_where(RawFields& fields, bool (*matches)(std::string_view)) {
   std::vector<std::string> doomed;
   for (const auto& [key, value] : fields.fields()) {
-    if (matches(key)) doomed.push_back(key);
+    if (matches(key)) doomed.emplace_back(key);
   }
   for (const std::string& key : doomed) fields.remove(key);
 }

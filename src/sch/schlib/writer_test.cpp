@@ -38,7 +38,7 @@ TEST(SchLibWriter, WritesSymbolKeysOfANewLibrary) {
   EXPECT_FALSE(header.contains("AliasCount0"));
   // The keys of a new library keep their order; the symbol keys follow.
   std::vector<std::string> keys;
-  for (const auto& [key, value] : header.fields()) keys.push_back(key);
+  for (const auto& [key, value] : header.fields()) keys.emplace_back(key);
   ASSERT_GE(keys.size(), 4u);
   EXPECT_EQ(keys[0], "HEADER");
   EXPECT_EQ(keys[1], "Weight");
@@ -67,7 +67,7 @@ using namespace testing;
 
 std::vector<std::string> keys_of(const RawFields& fields) {
   std::vector<std::string> keys;
-  for (const auto& [key, value] : fields.fields()) keys.push_back(key);
+  for (const auto& [key, value] : fields.fields()) keys.emplace_back(key);
   return keys;
 }
 
