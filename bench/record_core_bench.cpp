@@ -7,6 +7,7 @@
 #include "sch/record/record_collection.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
 
 namespace {
 
