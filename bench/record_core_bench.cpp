@@ -10,6 +10,7 @@
 #include "sch/record/record_collection.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
 
 namespace {
 

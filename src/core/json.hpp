@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/json_syntax_error.hpp"
+
 namespace norvex::core {
 
 // A JSON value whose objects keep their members in the order they were read or added.
@@ -57,13 +59,6 @@ class JsonValue {
 
  private:
   std::variant<std::monostate, bool, Number, std::string, Array, Object> value_;
-};
-
-struct JsonSyntaxError {
-  std::string reason;
-  std::size_t line = 0;    // 1-based
-  std::size_t column = 0;  // 1-based, in bytes
-  std::string message() const;
 };
 
 struct JsonReadOptions {

@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "sch/sch_error.hpp"
+
 namespace norvex::sch {
 
 namespace {

@@ -4,7 +4,7 @@
 #include <expected>
 #include <string_view>
 
-#include "sch/sch_error.hpp"
+#include "sch/sch_error_fwd.hpp"
 
 namespace norvex::sch {
 

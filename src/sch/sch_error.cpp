@@ -4,6 +4,7 @@
 
 #include "core/error_text.hpp"
 #include "platform/files.hpp"
+#include "sch/staged_file_cleanup.hpp"
 
 namespace norvex::sch {
 

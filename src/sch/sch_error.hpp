@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <expected>
 #include <optional>
 #include <string>
@@ -9,8 +8,9 @@
 #include <variant>
 
 #include "core/compound_file_error.hpp"
-#include "core/json.hpp"
+#include "core/json_syntax_error.hpp"
 #include "platform/os_error.hpp"
+#include "sch/sch_error_fwd.hpp"
 
 namespace norvex::sch {
 
@@ -113,17 +113,9 @@ struct SchError {
   std::optional<std::string> cause() const;
 };
 
-template <class T>
-using SchResult = std::expected<T, SchError>;
-
 SchError invalid_value_error(std::string_view operation, std::string_view field, std::string_view reason);
 SchError malformed_record_error(std::string_view stream, std::uint64_t record_index, std::string_view reason);
 SchError invariant_error(std::string_view operation, std::string_view reason);
 SchError limit_exceeded_error(std::string_view resource, std::uint64_t actual, std::uint64_t limit);
-
-// After a staged write failed: removes the staged file when it exists. When that removal fails
-// the result is Io "clean staged file" with the staged path and the removal's error (the first
-// error is dropped); otherwise the given error is returned.
-SchError clean_staged_file(const std::filesystem::path& staged_path, SchError error);
 
 }  // namespace norvex::sch

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sch/document_limits.hpp"
+#include "sch/staged_file_cleanup.hpp"
 
 #include <unistd.h>
 

@@ -3,6 +3,7 @@
 #include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
+#include "sch/primitives/parameter_records.hpp"
 
 namespace norvex::design::logical_hierarchy {
 

@@ -5,6 +5,7 @@
 
 #include "design/allocation_site.hpp"
 #include "design/source/source_fields.hpp"
+#include "sch/primitives/parameter_records.hpp"
 
 namespace norvex::design::source {
 

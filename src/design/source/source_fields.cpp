@@ -4,6 +4,8 @@
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/prjpcb.hpp"
+#include "sch/components/components_kinds.hpp"
+#include "sch/primitives/primitives_kinds.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
 
 namespace norvex::design::source {

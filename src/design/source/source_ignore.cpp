@@ -7,6 +7,9 @@
 #include "design/allocation_site.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/source/source_records.hpp"
+#include "sch/components/components_kinds.hpp"
+#include "sch/pins/pins_kinds.hpp"
+#include "sch/primitives/primitives_kinds.hpp"
 
 namespace norvex::design::source {
 

@@ -1,6 +1,8 @@
 #include "design/source/source_records.hpp"
 
 #include "platform/invariant.hpp"
+#include "sch/components/components_kinds.hpp"
+#include "sch/primitives/primitives_kinds.hpp"
 
 namespace norvex::design::source {
 

@@ -6,6 +6,7 @@
 
 #include "sch/extraction/extraction_test_support.hpp"
 #include "sch/extraction/symbol_extract.hpp"
+#include "sch/primitives/parameter_records.hpp"
 
 namespace norvex::sch::extraction {
 namespace {

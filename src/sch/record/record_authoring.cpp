@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include "sch/components/harness_authoring.hpp"
+#include "sch/components/components_kinds.hpp"
+#include "sch/pins/pins_kinds.hpp"
+#include "sch/primitives/primitives_kinds.hpp"
 #include "sch/record/record_dispatch.hpp"
 
 namespace norvex::sch {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sch/record/record_collection.hpp"
+#include "sch/record_common.hpp"
 
 namespace norvex::sch {
 namespace {

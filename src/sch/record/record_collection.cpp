@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/unicode_text.hpp"
+#include "sch/pins/pin.hpp"
 #include "sch/record/record_authoring.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"

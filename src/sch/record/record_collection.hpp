@@ -16,6 +16,8 @@
 
 namespace norvex::sch {
 
+struct CollectionToken;
+
 inline constexpr std::uint64_t kUniqueIdAttempts = 1000000;
 
 // The records of one symbol or document, in stream order. Every member can be encoded as a

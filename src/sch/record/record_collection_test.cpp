@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sch/record/record_dispatch.hpp"
+#include "sch/record_common.hpp"
 
 namespace norvex::sch {
 namespace {

@@ -10,6 +10,9 @@
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
+#include "sch/components/components_kinds.hpp"
+#include "sch/pins/pins_kinds.hpp"
+#include "sch/primitives/primitives_kinds.hpp"
 #include "sch/fields/coordinates.hpp"
 #include "sch/record_codec.hpp"
 

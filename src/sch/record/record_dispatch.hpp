@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "sch/anchor_point.hpp"
 #include "sch/raw_fields.hpp"
 #include "sch/record/sch_record.hpp"
 #include "sch/sch_error.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
 #include "sch/stream_frame_test_support.hpp"
 
 namespace norvex::sch {

@@ -2,7 +2,10 @@
 
 #include <array>
 
+#include "sch/components/components_kinds.hpp"
 #include "sch/components/kind_support.hpp"
+#include "sch/pins/pins_kinds.hpp"
+#include "sch/primitives/primitives_kinds.hpp"
 #include "sch/record/sch_record.hpp"
 
 namespace norvex::sch {

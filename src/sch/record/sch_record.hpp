@@ -3,43 +3,63 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <type_traits>
 #include <utility>
-#include <variant>
 
-#include "sch/components/components_kinds.hpp"
-#include "sch/pins/pins_kinds.hpp"
-#include "sch/primitives/primitives_kinds.hpp"
-#include "sch/record_common.hpp"
 #include "sch/record_kind.hpp"
+#include "sch/sch_error.hpp"
 
 namespace norvex::sch {
 
-// An owning pointer with value semantics: copying copies the pointee. Every record kind is held
-// through it, so that a record is two words however large its kind, moves cost nothing and a
-// collection of records holds only the space each kind needs.
-template <class T>
-class Boxed {
- public:
-  Boxed() : ptr_(std::make_unique<T>()) {}
-  explicit Boxed(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
-  Boxed(const Boxed& other) : ptr_(std::make_unique<T>(*other.ptr_)) {}
-  Boxed(Boxed&&) noexcept = default;
-  Boxed& operator=(const Boxed& other) {
-    if (this != &other) ptr_ = std::make_unique<T>(*other.ptr_);
-    return *this;
-  }
-  Boxed& operator=(Boxed&&) noexcept = default;
-  T& operator*() { return *ptr_; }
-  const T& operator*() const { return *ptr_; }
-  T* operator->() { return ptr_.get(); }
-  const T* operator->() const { return ptr_.get(); }
-
- private:
-  std::unique_ptr<T> ptr_;
-};
+// The record types, defined with their kinds in sch/components/, sch/pins/ and sch/primitives/.
+// A record only points at its typed value, so this header needs their names and not their
+// definitions; code that reads a kind's fields includes that kind's header.
+struct RecordCommon;
+struct ComponentRecord;
+struct Pin;
+struct IeeeSymbolRecord;
+struct LabelRecord;
+struct BezierRecord;
+struct PolylineRecord;
+struct PolygonRecord;
+struct EllipseRecord;
+struct PieChartRecord;
+struct RoundRectangleRecord;
+struct EllipticalArcRecord;
+struct ArcRecord;
+struct LineRecord;
+struct RectangleRecord;
+struct SheetSymbolRecord;
+struct SheetEntryRecord;
+struct PowerPortRecord;
+struct PortRecord;
+struct NoErcRecord;
+struct NetLabelRecord;
+struct WireData;
+struct TextFrameRecord;
+struct JunctionRecord;
+struct ImageRecord;
+struct SheetRecord;
+struct TextItemRecord;
+struct ParameterRecord;
+struct BusEntryRecord;
+struct TemplateRecord;
+struct ParameterSetRecord;
+struct ImplementationList;
+struct Implementation;
+struct MapDefinerList;
+struct MapDefiner;
+struct HarnessSplice;
+struct HarnessLayoutLabel;
+struct HarnessBundle;
+struct ObjectDefinitionRecord;
+struct NoteRecord;
+struct CompileMaskRecord;
+struct HarnessConnector;
+struct HarnessEntry;
+struct SignalHarness;
+struct BlanketRecord;
+using ImplParams = ImplementationList;
 
 // The variants of a typed record: the kinds other than Header in RECORD order, then
 // CrossSheetConnector (a RECORD 17 that holds the same record type as PowerPort).
@@ -97,88 +117,69 @@ enum class SchRecordVariant : std::uint8_t {
   CrossSheetConnector
 };
 
+inline constexpr std::size_t kSchRecordVariantCount = 51;
+
 namespace detail {
 
-using SchRecordStorage = std::variant<
-    Boxed<ComponentRecord>,
-    Boxed<Pin>,
-    Boxed<IeeeSymbolRecord>,
-    Boxed<LabelRecord>,
-    Boxed<BezierRecord>,
-    Boxed<PolylineRecord>,
-    Boxed<PolygonRecord>,
-    Boxed<EllipseRecord>,
-    Boxed<PieChartRecord>,
-    Boxed<RoundRectangleRecord>,
-    Boxed<EllipticalArcRecord>,
-    Boxed<ArcRecord>,
-    Boxed<LineRecord>,
-    Boxed<RectangleRecord>,
-    Boxed<SheetSymbolRecord>,
-    Boxed<SheetEntryRecord>,
-    Boxed<PowerPortRecord>,
-    Boxed<PortRecord>,
-    Boxed<NoErcRecord>,
-    Boxed<NetLabelRecord>,
-    Boxed<WireData>,
-    Boxed<WireData>,
-    Boxed<TextFrameRecord>,
-    Boxed<JunctionRecord>,
-    Boxed<ImageRecord>,
-    Boxed<SheetRecord>,
-    Boxed<TextItemRecord>,
-    Boxed<TextItemRecord>,
-    Boxed<ParameterRecord>,
-    Boxed<BusEntryRecord>,
-    Boxed<TemplateRecord>,
-    Boxed<ParameterRecord>,
-    Boxed<ParameterSetRecord>,
-    Boxed<ImplementationList>,
-    Boxed<Implementation>,
-    Boxed<MapDefinerList>,
-    Boxed<MapDefiner>,
-    Boxed<ImplParams>,
-    Boxed<HarnessSplice>,
-    Boxed<HarnessLayoutLabel>,
-    Boxed<HarnessBundle>,
-    Boxed<ObjectDefinitionRecord>,
-    Boxed<NoteRecord>,
-    Boxed<CompileMaskRecord>,
-    Boxed<HarnessConnector>,
-    Boxed<HarnessEntry>,
-    Boxed<TextItemRecord>,
-    Boxed<SignalHarness>,
-    Boxed<BlanketRecord>,
-    Boxed<LabelRecord>,
-    Boxed<PowerPortRecord>>;
+template <SchRecordVariant V>
+struct RecordTypeOf;
+#define NORVEX_SCH_RECORD_TYPE(variant, Type) \
+  template <>                                 \
+  struct RecordTypeOf<SchRecordVariant::variant> { using type = Type; };
+NORVEX_SCH_RECORD_TYPE(Component, ComponentRecord)
+NORVEX_SCH_RECORD_TYPE(Pin, Pin)
+NORVEX_SCH_RECORD_TYPE(IeeeSymbol, IeeeSymbolRecord)
+NORVEX_SCH_RECORD_TYPE(Label, LabelRecord)
+NORVEX_SCH_RECORD_TYPE(Bezier, BezierRecord)
+NORVEX_SCH_RECORD_TYPE(Polyline, PolylineRecord)
+NORVEX_SCH_RECORD_TYPE(Polygon, PolygonRecord)
+NORVEX_SCH_RECORD_TYPE(Ellipse, EllipseRecord)
+NORVEX_SCH_RECORD_TYPE(PieChart, PieChartRecord)
+NORVEX_SCH_RECORD_TYPE(RoundRectangle, RoundRectangleRecord)
+NORVEX_SCH_RECORD_TYPE(EllipticalArc, EllipticalArcRecord)
+NORVEX_SCH_RECORD_TYPE(Arc, ArcRecord)
+NORVEX_SCH_RECORD_TYPE(Line, LineRecord)
+NORVEX_SCH_RECORD_TYPE(Rectangle, RectangleRecord)
+NORVEX_SCH_RECORD_TYPE(SheetSymbol, SheetSymbolRecord)
+NORVEX_SCH_RECORD_TYPE(SheetEntry, SheetEntryRecord)
+NORVEX_SCH_RECORD_TYPE(PowerPort, PowerPortRecord)
+NORVEX_SCH_RECORD_TYPE(Port, PortRecord)
+NORVEX_SCH_RECORD_TYPE(NoErc, NoErcRecord)
+NORVEX_SCH_RECORD_TYPE(NetLabel, NetLabelRecord)
+NORVEX_SCH_RECORD_TYPE(Bus, WireData)
+NORVEX_SCH_RECORD_TYPE(Wire, WireData)
+NORVEX_SCH_RECORD_TYPE(TextFrame, TextFrameRecord)
+NORVEX_SCH_RECORD_TYPE(Junction, JunctionRecord)
+NORVEX_SCH_RECORD_TYPE(Image, ImageRecord)
+NORVEX_SCH_RECORD_TYPE(Sheet, SheetRecord)
+NORVEX_SCH_RECORD_TYPE(SheetName, TextItemRecord)
+NORVEX_SCH_RECORD_TYPE(FileName, TextItemRecord)
+NORVEX_SCH_RECORD_TYPE(Designator, ParameterRecord)
+NORVEX_SCH_RECORD_TYPE(BusEntry, BusEntryRecord)
+NORVEX_SCH_RECORD_TYPE(Template, TemplateRecord)
+NORVEX_SCH_RECORD_TYPE(Parameter, ParameterRecord)
+NORVEX_SCH_RECORD_TYPE(ParameterSet, ParameterSetRecord)
+NORVEX_SCH_RECORD_TYPE(ImplementationList, ImplementationList)
+NORVEX_SCH_RECORD_TYPE(Implementation, Implementation)
+NORVEX_SCH_RECORD_TYPE(MapDefinerList, MapDefinerList)
+NORVEX_SCH_RECORD_TYPE(MapDefiner, MapDefiner)
+NORVEX_SCH_RECORD_TYPE(ImplParams, ImplParams)
+NORVEX_SCH_RECORD_TYPE(HarnessSplice, HarnessSplice)
+NORVEX_SCH_RECORD_TYPE(HarnessLayoutLabel, HarnessLayoutLabel)
+NORVEX_SCH_RECORD_TYPE(HarnessBundle, HarnessBundle)
+NORVEX_SCH_RECORD_TYPE(ObjectDefinition, ObjectDefinitionRecord)
+NORVEX_SCH_RECORD_TYPE(Note, NoteRecord)
+NORVEX_SCH_RECORD_TYPE(CompileMask, CompileMaskRecord)
+NORVEX_SCH_RECORD_TYPE(HarnessConnector, HarnessConnector)
+NORVEX_SCH_RECORD_TYPE(HarnessEntry, HarnessEntry)
+NORVEX_SCH_RECORD_TYPE(HarnessType, TextItemRecord)
+NORVEX_SCH_RECORD_TYPE(SignalHarness, SignalHarness)
+NORVEX_SCH_RECORD_TYPE(Blanket, BlanketRecord)
+NORVEX_SCH_RECORD_TYPE(Hyperlink, LabelRecord)
+NORVEX_SCH_RECORD_TYPE(CrossSheetConnector, PowerPortRecord)
+#undef NORVEX_SCH_RECORD_TYPE
 
-template <class T>
-struct Unboxed {
-  using type = T;
-};
-template <class T>
-struct Unboxed<Boxed<T>> {
-  using type = T;
-};
-
-template <class T>
-T& unbox(T& value) {
-  return value;
-}
-template <class T>
-T& unbox(Boxed<T>& value) {
-  return *value;
-}
-template <class T>
-const T& unbox(const T& value) {
-  return value;
-}
-template <class T>
-const T& unbox(const Boxed<T>& value) {
-  return *value;
-}
-
-inline constexpr std::array<SchRecordKind, 51> kVariantKinds = {
+inline constexpr std::array<SchRecordKind, kSchRecordVariantCount> kVariantKinds = {
     SchRecordKind::Component,
     SchRecordKind::Pin,
     SchRecordKind::IeeeSymbol,
@@ -235,43 +236,39 @@ inline constexpr std::array<SchRecordKind, 51> kVariantKinds = {
 
 // The record type a variant holds.
 template <SchRecordVariant V>
-using SchRecordAlternative = typename detail::Unboxed<
-    std::variant_alternative_t<static_cast<std::size_t>(V), detail::SchRecordStorage>>::type;
+using SchRecordAlternative = typename detail::RecordTypeOf<V>::type;
 
-// One typed schematic record. Copying a record is a deep copy that keeps its variant, every
-// field and its identity; only immutable shared buffers (the stored stream bytes) are shared.
+// One typed schematic record: its variant and an owning pointer to a value of the variant's
+// record type, so that a record is two words however large its kind, moves cost nothing and a
+// collection of records holds only the space each kind needs. Copying a record is a deep copy
+// that keeps its variant, every field and its identity; only immutable shared buffers (the
+// stored stream bytes) are shared. How each type is copied and freed is kept in one table in
+// sch_record.cpp, so users of records need not see the record types' definitions.
 class SchRecord {
  public:
   template <SchRecordVariant V>
   static SchRecord make(SchRecordAlternative<V> record) {
-    using Stored = std::variant_alternative_t<static_cast<std::size_t>(V), detail::SchRecordStorage>;
-    return SchRecord(detail::SchRecordStorage(std::in_place_index<static_cast<std::size_t>(V)>, Stored(std::move(record))));
+    return SchRecord(V, new SchRecordAlternative<V>(std::move(record)));
   }
 
-  SchRecordVariant variant() const { return static_cast<SchRecordVariant>(storage_.index()); }
-  SchRecordKind kind() const { return detail::kVariantKinds[storage_.index()]; }
+  SchRecord(const SchRecord& other);
+  SchRecord(SchRecord&& other) noexcept : variant_(other.variant_), record_(std::exchange(other.record_, nullptr)) {}
+  SchRecord& operator=(const SchRecord& other);
+  SchRecord& operator=(SchRecord&& other) noexcept;
+  ~SchRecord();
+
+  SchRecordVariant variant() const { return variant_; }
+  SchRecordKind kind() const { return detail::kVariantKinds[static_cast<std::size_t>(variant_)]; }
   // The RECORD number of the variant's kind (17 for CrossSheetConnector).
   std::uint8_t record_number() const { return static_cast<std::uint8_t>(kind()); }
 
   template <SchRecordVariant V>
   SchRecordAlternative<V>* get_if() {
-    auto* stored = std::get_if<static_cast<std::size_t>(V)>(&storage_);
-    return stored ? &detail::unbox(*stored) : nullptr;
+    return variant_ == V ? static_cast<SchRecordAlternative<V>*>(record_) : nullptr;
   }
   template <SchRecordVariant V>
   const SchRecordAlternative<V>* get_if() const {
-    const auto* stored = std::get_if<static_cast<std::size_t>(V)>(&storage_);
-    return stored ? &detail::unbox(*stored) : nullptr;
-  }
-
-  // Calls `f` with the held record type, unboxed.
-  template <class F>
-  decltype(auto) visit(F&& f) {
-    return std::visit([&](auto& stored) -> decltype(auto) { return f(detail::unbox(stored)); }, storage_);
-  }
-  template <class F>
-  decltype(auto) visit(F&& f) const {
-    return std::visit([&](const auto& stored) -> decltype(auto) { return f(detail::unbox(stored)); }, storage_);
+    return variant_ == V ? static_cast<const SchRecordAlternative<V>*>(record_) : nullptr;
   }
 
   const RecordCommon& common() const;
@@ -282,8 +279,10 @@ class SchRecord {
   SchRecord clone() const { return *this; }
 
  private:
-  explicit SchRecord(detail::SchRecordStorage storage) : storage_(std::move(storage)) {}
-  detail::SchRecordStorage storage_;
+  SchRecord(SchRecordVariant variant, void* record) noexcept : variant_(variant), record_(record) {}
+  SchRecordVariant variant_;
+  // A SchRecordAlternative<variant_> owned by this record; null only once moved from.
+  void* record_;
 };
 
 // Wraps a kind parser's or author's result into the given variant, for the group operations.

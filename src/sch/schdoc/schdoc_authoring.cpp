@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "sch/record_common.hpp"
 #include "sch/schdoc/schdoc_commit.hpp"
 #include "sch/schdoc/schdoc_owners.hpp"
 

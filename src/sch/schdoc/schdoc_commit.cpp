@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "sch/primitives/sheet_header_record.hpp"
 #include "sch/record_common.hpp"
 #include "sch/schdoc/schdoc_images.hpp"
 #include "sch/schdoc/schdoc_index.hpp"

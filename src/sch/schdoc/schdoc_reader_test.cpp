@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/compound_file_reader.hpp"
+#include "sch/record_common.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
 

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "core/unicode_text.hpp"
+#include "sch/components/component_record.hpp"
+#include "sch/primitives/parameter_records.hpp"
 #include "sch/record/record_collection.hpp"
 #include "sch/record/sch_record.hpp"
 #include "sch/record_identity.hpp"
