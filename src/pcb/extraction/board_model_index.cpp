@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 #include "core/unicode_text.hpp"
@@ -63,10 +64,33 @@ bool PlacedModel::same_as(const PlacedModel& other) const {
          bits(record.dz) == bits(other.record.dz);
 }
 
-void BoardModelIndex::add_placed(PlacedModel model) {
-  for (const PlacedModel& known : placed) {
-    if (known.same_as(model)) return;
+namespace {
+
+std::size_t placed_hash(const PlacedModel& m) {
+  std::size_t h = 0;
+  const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  const std::hash<std::string_view> text;
+  mix(text(m.record.name));
+  mix(text(m.record.id));
+  mix(text(m.record.model_source));
+  mix(text(m.payload));
+  mix(text(m.body_id));
+  mix(static_cast<std::size_t>(static_cast<std::uint32_t>(m.checksum)));
+  for (const double v : {m.record.rotx, m.record.roty, m.record.rotz, m.record.dz}) {
+    mix(static_cast<std::size_t>(std::bit_cast<std::uint64_t>(v)));
   }
+  return h;
+}
+
+}  // namespace
+
+void BoardModelIndex::add_placed(PlacedModel model) {
+  const std::size_t hash = placed_hash(model);
+  const auto [first, last] = placed_by_hash.equal_range(hash);
+  for (auto at = first; at != last; ++at) {
+    if (placed[at->second].same_as(model)) return;
+  }
+  placed_by_hash.emplace(hash, placed.size());
   placed.push_back(std::move(model));
 }
 

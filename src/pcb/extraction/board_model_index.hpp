@@ -47,6 +47,9 @@ struct BoardModelIndex {
   std::uint64_t models_left_out = 0;
   // The distinct models the kept footprints' bodies place, in order of first appearance.
   std::vector<PlacedModel> placed;
+  // Positions in `placed` by a hash of everything same_as compares, so adding stays constant
+  // time however many models the footprints place.
+  std::unordered_multimap<std::size_t, std::size_t> placed_by_hash;
 
   void add_placed(PlacedModel model);
 
