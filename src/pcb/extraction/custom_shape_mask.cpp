@@ -13,8 +13,6 @@
 namespace norvex::pcb::extraction {
 namespace {
 
-constexpr std::uint8_t kTopPasteByte = 35;
-constexpr std::uint8_t kBottomPasteByte = 36;
 constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
 // A mask expansion stored in the Pad's main block counts only when its mode byte says manual
@@ -31,7 +29,7 @@ std::int32_t mask_expansion(std::string_view block, std::size_t value_at, std::s
 
 bool custom_shape_has_paste(std::span<const CustomShapeEntry> links, std::string_view pad_main_block) {
   for (const CustomShapeEntry& link : links) {
-    if (link.layer == kTopPasteByte || link.layer == kBottomPasteByte) return true;
+    if (link.layer == kLegacyTopPaste || link.layer == kLegacyBottomPaste) return true;
   }
   return core::read_le<std::uint32_t>(pad_main_block, 45).value_or(0) != 0;
 }

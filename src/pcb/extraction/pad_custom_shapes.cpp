@@ -14,12 +14,6 @@ namespace norvex::pcb::extraction {
 
 namespace {
 
-constexpr std::uint8_t kTop = 1;
-constexpr std::uint8_t kBottom = 32;
-constexpr std::uint8_t kTopPaste = 35;
-constexpr std::uint8_t kBottomPaste = 36;
-constexpr std::uint8_t kTopSolder = 37;
-constexpr std::uint8_t kBottomSolder = 38;
 
 std::optional<std::uint16_t> owner_of(const primitives::PrimitiveHeader& header) {
   if (header.component_index == primitives::PrimitiveHeader::kNoIndex) return std::nullopt;
@@ -46,9 +40,10 @@ void store_entry(std::vector<CustomShapeEntry>& entries, CustomShapeEntry entry)
 }
 
 std::span<const std::uint8_t> side_layers(const PcbLayer& layer) {
-  static constexpr std::uint8_t kTopSide[] = {kTop, kTopPaste, kTopSolder};
-  static constexpr std::uint8_t kBottomSide[] = {kBottom, kBottomPaste, kBottomSolder};
-  static constexpr std::uint8_t kBothSides[] = {kTop, kBottom, kTopPaste, kBottomPaste, kTopSolder, kBottomSolder};
+  static constexpr std::uint8_t kTopSide[] = {kLegacyTop, kLegacyTopPaste, kLegacyTopSolder};
+  static constexpr std::uint8_t kBottomSide[] = {kLegacyBottom, kLegacyBottomPaste, kLegacyBottomSolder};
+  static constexpr std::uint8_t kBothSides[] = {kLegacyTop,         kLegacyBottom,      kLegacyTopPaste,
+                                                kLegacyBottomPaste, kLegacyTopSolder, kLegacyBottomSolder};
   switch (layer.kind) {
     case PcbLayerKind::Top:
       return kTopSide;
@@ -75,7 +70,8 @@ std::optional<std::uint64_t> region_pad_index(const primitives::RegionPrimitive&
 }
 
 bool is_custom_shape_layer(std::uint8_t legacy_layer) {
-  return legacy_layer == kTop || legacy_layer == kBottom || (legacy_layer >= kTopPaste && legacy_layer <= kBottomSolder);
+  return legacy_layer == kLegacyTop || legacy_layer == kLegacyBottom ||
+         (legacy_layer >= kLegacyTopPaste && legacy_layer <= kLegacyBottomSolder);
 }
 
 std::optional<std::uint8_t> legacy_layer_number(const PcbLayer& layer) {
@@ -131,7 +127,7 @@ PcbResult<PadCustomShapes> associate_pad_custom_shapes(const PcbDocument& board)
       if (!index || *index >= shapes.pads.size()) continue;
       const auto& pad = shapes.pads[*index];
       const auto layer = legacy_layer_number(pad.header.layer);
-      if (!layer || (*layer >= kTopPaste && *layer <= kBottomSolder)) continue;
+      if (!layer || (*layer >= kLegacyTopPaste && *layer <= kLegacyBottomSolder)) continue;
       if (auto entry = entry_under(pad, *layer)) store_entry(shapes.per_pad[*index], *entry);
     }
   }

@@ -42,6 +42,14 @@ PcbResult<PadCustomShapes> associate_pad_custom_shapes(const PcbDocument& board)
 // exactly so), 1-based; none when there is none or it does not read as a number above 0.
 std::optional<std::uint64_t> region_pad_index(const primitives::RegionPrimitive& region);
 
+// The legacy layer numbers of the layers a Pad's custom shape can be drawn on.
+inline constexpr std::uint8_t kLegacyTop = 1;
+inline constexpr std::uint8_t kLegacyBottom = 32;
+inline constexpr std::uint8_t kLegacyTopPaste = 35;
+inline constexpr std::uint8_t kLegacyBottomPaste = 36;
+inline constexpr std::uint8_t kLegacyTopSolder = 37;
+inline constexpr std::uint8_t kLegacyBottomSolder = 38;
+
 // The layers a Pad's custom shape is drawn on: Top, Bottom and their pastes and solder masks.
 bool is_custom_shape_layer(std::uint8_t legacy_layer);
 
