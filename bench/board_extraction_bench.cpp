@@ -21,10 +21,11 @@ struct SyntheticBoard {
 };
 
 // A board of `components` placed components, five to a footprint family, each owning about a
-// hundred primitives: 20 Pads (the first two with custom copper shapes drawn by Regions), 60
+// hundred primitives: 20 Pads (the first two with custom copper shapes drawn by Regions and
+// recorded among the board's custom shapes, so that each is looked up under its centre), 60
 // Tracks, 10 Arcs, 2 Vias, 3 Texts (one of them its designator), 2 Fills, one body and, on
 // every second component, a plain Region. Components sit on both sides, turned by 0 to 270
-// degrees.
+// degrees, in rows of 50, so that a column's shapes share their x range.
 SyntheticBoard synthetic_board(std::int64_t components) {
   BoardBuilder b;
   std::uint64_t primitives = 0;
@@ -45,7 +46,12 @@ SyntheticBoard synthetic_board(std::int64_t components) {
       const std::int32_t y = oy + (p / 10) * 300 * kMil;
       add("Pads6", pad_record(std::to_string(p + 1), x, y), c);
       ++board_pads;
-      if (p < 2) add("Regions6", custom_shape_record(board_pads, x, y, 20 * kMil), c);
+      if (p < 2) {
+        add("Regions6", custom_shape_record(board_pads, x, y, 20 * kMil), c);
+        std::string text = "|PRIMITIVEINDEX=" + std::to_string(board_pads - 1);
+        text.push_back('\0');
+        b.append("CustomShapes", BoardBuilder::framed(text));
+      }
     }
     for (std::int32_t t = 0; t < 60; ++t) {
       add("Tracks6", track_record(ox + t * kMil, oy, ox + t * kMil, oy + 500 * kMil), c);
@@ -89,6 +95,6 @@ void BM_BoardFootprintExtraction(benchmark::State& state) {
   state.counters["primitives_per_second"] =
       benchmark::Counter(static_cast<double>(board.primitives), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_BoardFootprintExtraction)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardFootprintExtraction)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

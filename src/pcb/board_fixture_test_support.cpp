@@ -60,10 +60,6 @@ std::size_t main_payload_offset(std::string_view record) {
   return at + 4;
 }
 
-void set_owner(std::string& record, std::uint16_t component) {
-  core::overwrite_le(record, main_payload_offset(record) + 7, component);
-}
-
 // Appends "|PADINDEX={}" to the property text of a Region record and fixes the lengths.
 std::string with_pad_index(const std::string& region, std::size_t board_pad) {
   constexpr std::size_t kPropertiesLength = 5 + 18;
@@ -180,7 +176,7 @@ class BoardWriter {
       auto record = primitives::write_source_free_region(region);
       if (!record) return std::unexpected(std::move(record.error()));
       std::string linked = with_pad_index(*record, board_pads[shape.pad]);
-      set_owner(linked, index);
+      set_record_owner(linked, index);
       sections_["Regions6"].add(linked);
     }
     return {};
@@ -292,7 +288,7 @@ class BoardWriter {
                },
                model);
     if (!record) return std::unexpected(std::move(record.error()));
-    if (owner) set_owner(*record, *owner);
+    if (owner) set_record_owner(*record, *owner);
     sections_[std::string(section)].add(*record);
     return {};
   }
@@ -344,6 +340,10 @@ PcbLayer opposite_side(PcbLayer layer, const BoardDescription& board) {
 }
 
 }  // namespace
+
+void set_record_owner(std::string& record, std::uint16_t component) {
+  core::overwrite_le(record, main_payload_offset(record) + 7, component);
+}
 
 std::pair<std::int32_t, std::int32_t> board_point(const BoardComponent& component, std::int32_t x, std::int32_t y) {
   std::int64_t fx = x;

@@ -69,6 +69,10 @@ struct BoardDescription {
 // written.
 PcbResult<std::string> write_board(const BoardDescription& board);
 
+// Names the owning component in a primitive record's header: bytes 7 and 8 of the main
+// payload (the fifth subrecord of a Pad, the first of every other kind).
+void set_record_owner(std::string& record, std::uint16_t component);
+
 // Where a footprint point lands on the board, and a footprint angle or layer.
 std::pair<std::int32_t, std::int32_t> board_point(const BoardComponent& component, std::int32_t x, std::int32_t y);
 double board_angle(const BoardComponent& component, double angle);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/bytes.hpp"
+#include "pcb/board_fixture_test_support.hpp"
 #include "pcb/layers.hpp"
 #include "pcb/ole_inventory.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
@@ -33,13 +34,9 @@ T value_or_throw(PcbResult<T> result) {
 inline LayerReference layer_of(PcbLayer layer) { return value_or_throw(encode_legacy_layer(layer)); }
 inline LayerReference top_layer() { return layer_of(PcbLayer::of(PcbLayerKind::Top)); }
 
-// Names the owning component in a record's header: bytes 7 and 8 of the main payload (the
-// fifth subrecord of a Pad, the first of every other kind).
+// The record with its owning component set.
 inline std::string owned_by(std::string record, std::uint16_t owner) {
-  const std::size_t header_subrecord = record.at(0) == 2 ? 4 : 0;
-  std::size_t at = 1;
-  for (std::size_t i = 0; i < header_subrecord; ++i) at += 4 + core::load_le<std::uint32_t>(record.data() + at);
-  core::store_le(record.data() + at + 4 + 7, owner);
+  pcb::testing::set_record_owner(record, owner);
   return record;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <compare>
 
 #include "core/bytes.hpp"
 #include "pcb/extraction/footprint_geometry.hpp"
@@ -65,6 +64,47 @@ primitives::ContourPoint pad_shape_centre(const primitives::PadPrimitive& pad) {
   return {(pad.x + ox) / 10000.0, (pad.y + oy) / 10000.0};
 }
 
+namespace {
+
+// Cells are never smaller than this (2^-14 mil is finer than the 0.0001 mil a position can
+// hold), so that a tiny outline cannot push cell numbers beyond what they can count.
+constexpr int kFinestLevel = -14;
+// The level for a box too wide for a double: 2^1025 is more than any two finite coordinates
+// can lie apart.
+constexpr int kWidestLevel = 1025;
+constexpr double kCellLimit = 4611686018427387904.0;  // 2^62
+
+// The level of the grid an outline of this bounding box goes into: the smallest whose cells
+// are wider than the box in both directions, so that the box touches at most two cells a side.
+int cell_level(double width, double height) {
+  const double extent = std::max(width, height);
+  if (!std::isfinite(extent)) return kWidestLevel;
+  int level = 0;
+  std::frexp(extent, &level);
+  return std::max(level, kFinestLevel);
+}
+
+// The cell number of a coordinate at a level. Numbers beyond the limit are held at it: the
+// mapping stays monotonic, which is all that finding a point in a box's cells needs.
+std::int64_t cell_number(double value, int level) {
+  const double scaled = std::floor(std::ldexp(value, -level));
+  if (!(scaled > -kCellLimit)) return -static_cast<std::int64_t>(kCellLimit);
+  if (scaled > kCellLimit) return static_cast<std::int64_t>(kCellLimit);
+  return static_cast<std::int64_t>(scaled);
+}
+
+}  // namespace
+
+std::size_t RegionIndex::CellHash::operator()(const Cell& cell) const {
+  std::uint64_t h = static_cast<std::uint64_t>(cell.x) * 0x9E3779B97F4A7C15ULL;
+  h ^= static_cast<std::uint64_t>(cell.y) + 0x7F4A7C159E3779B9ULL + (h << 6) + (h >> 2);
+  h ^= (static_cast<std::uint64_t>(static_cast<std::uint16_t>(cell.level)) << 8 | cell.layer) + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  h ^= h >> 29;
+  return static_cast<std::size_t>(h);
+}
+
 void RegionIndex::insert(std::uint8_t layer, Outline outline) {
   if (outline.points.size() < 3) return;
   Node node;
@@ -77,72 +117,22 @@ void RegionIndex::insert(std::uint8_t layer, Outline outline) {
     node.min_y = std::min(node.min_y, p.y);
     node.max_y = std::max(node.max_y, p.y);
   }
-  node.subtree_max_x = node.max_x;
   node.outline = std::move(outline);
   const auto number = static_cast<std::uint32_t>(nodes_.size());
+  const int level = cell_level(node.max_x - node.min_x, node.max_y - node.min_y);
+  const std::int64_t x0 = cell_number(node.min_x, level), x1 = cell_number(node.max_x, level);
+  const std::int64_t y0 = cell_number(node.min_y, level), y1 = cell_number(node.max_y, level);
+  for (std::int64_t x = x0; x <= x1; ++x) {
+    for (std::int64_t y = y0; y <= y1; ++y) {
+      auto [cell, added] = cells_.try_emplace(Cell{x, y, static_cast<std::int16_t>(level), layer}, kNone);
+      entries_.push_back({number, cell->second});
+      cell->second = static_cast<std::uint32_t>(entries_.size() - 1);
+    }
+  }
   nodes_.push_back(std::move(node));
-  auto [root, added] = roots_.try_emplace(layer, kNone);
-  root->second = insert_region_node(root->second, number);
-}
-
-std::uint32_t RegionIndex::insert_region_node(std::uint32_t root, std::uint32_t node) {
-  if (root == kNone) return node;
-  // Ordered by smallest x in the total order, then by node number; the new node has the
-  // highest number, so an equal x sends it right.
-  const bool left = std::strong_order(nodes_[node].min_x, nodes_[root].min_x) < 0;
-  if (left) {
-    const std::uint32_t child = insert_region_node(nodes_[root].left, node);
-    nodes_[root].left = child;
-  } else {
-    const std::uint32_t child = insert_region_node(nodes_[root].right, node);
-    nodes_[root].right = child;
-  }
-  update_region_node(root);
-  const auto balance = static_cast<std::int64_t>(height_of(nodes_[root].left)) - height_of(nodes_[root].right);
-  if (balance > 1) {
-    const std::uint32_t l = nodes_[root].left;
-    if (height_of(nodes_[l].right) > height_of(nodes_[l].left)) nodes_[root].left = rotate_region_nodes_left(l);
-    return rotate_region_nodes_right(root);
-  }
-  if (balance < -1) {
-    const std::uint32_t r = nodes_[root].right;
-    if (height_of(nodes_[r].left) > height_of(nodes_[r].right)) nodes_[root].right = rotate_region_nodes_right(r);
-    return rotate_region_nodes_left(root);
-  }
-  return root;
-}
-
-std::uint32_t RegionIndex::rotate_region_nodes_left(std::uint32_t node) {
-  return rotate_region_nodes(node, &Node::right, &Node::left);
-}
-
-std::uint32_t RegionIndex::rotate_region_nodes_right(std::uint32_t node) {
-  return rotate_region_nodes(node, &Node::left, &Node::right);
-}
-
-// Lifts the child on the `lift` side of `node` into its place.
-std::uint32_t RegionIndex::rotate_region_nodes(std::uint32_t node, std::uint32_t Node::*lift,
-                                               std::uint32_t Node::*other) {
-  const std::uint32_t lifted = nodes_[node].*lift;
-  nodes_[node].*lift = nodes_[lifted].*other;
-  nodes_[lifted].*other = node;
-  update_region_node(node);
-  update_region_node(lifted);
-  return lifted;
-}
-
-void RegionIndex::update_region_node(std::uint32_t number) {
-  Node& node = nodes_[number];
-  node.height = 1 + std::max(height_of(node.left), height_of(node.right));
-  node.subtree_max_x = node.max_x;
-  for (std::uint32_t child : {node.left, node.right}) {
-    if (child != kNone) node.subtree_max_x = std::fmax(node.subtree_max_x, nodes_[child].subtree_max_x);
-  }
-}
-
-std::uint32_t RegionIndex::height(std::uint8_t layer) const {
-  const auto root = roots_.find(layer);
-  return root == roots_.end() ? 0 : height_of(root->second);
+  std::vector<std::int16_t>& levels = levels_[layer];
+  const auto at = std::ranges::lower_bound(levels, level);
+  if (at == levels.end() || *at != level) levels.insert(at, static_cast<std::int16_t>(level));
 }
 
 bool RegionIndex::contains(const Node& node, double x, double y) const {
@@ -161,13 +151,11 @@ bool RegionIndex::contains(const Node& node, double x, double y) const {
 
 std::optional<std::size_t> RegionIndex::find_containing(const primitives::PadPrimitive& pad, std::uint8_t layer,
                                                         bool ignore_ownership) const {
-  const auto root = roots_.find(layer);
-  if (root == roots_.end()) return std::nullopt;
+  const auto levels = levels_.find(layer);
+  if (levels == levels_.end()) return std::nullopt;
   const auto [x, y] = pad_shape_centre(pad);
-  const std::optional<std::uint16_t> pad_component =
-      pad.header.component_index == primitives::PrimitiveHeader::kNoIndex
-          ? std::nullopt
-          : std::optional<std::uint16_t>(pad.header.component_index);
+  const std::uint16_t pad_component = pad.header.component_index;
+  const bool pad_owned = pad_component != primitives::PrimitiveHeader::kNoIndex;
   const std::optional<std::uint16_t> pad_net = pad.header.net_index();
 
   const Node* best = nullptr;
@@ -178,21 +166,20 @@ std::optional<std::size_t> RegionIndex::find_containing(const primitives::PadPri
     if (a.outline.points.size() != b.outline.points.size()) return a.outline.points.size() < b.outline.points.size();
     return a.outline.region_index < b.outline.region_index;
   };
-  std::vector<std::uint32_t> stack{root->second};
-  while (!stack.empty()) {
-    const Node& node = nodes_[stack.back()];
-    stack.pop_back();
-    if (x > node.subtree_max_x) continue;
-    if (node.left != kNone) stack.push_back(node.left);
-    if (x < node.min_x) continue;
-    if (node.right != kNone) stack.push_back(node.right);
-    if (x > node.max_x || y < node.min_y || y > node.max_y) continue;
-    if (!ignore_ownership) {
-      if (pad_component && node.outline.component != pad_component) continue;
-      if (pad_net && node.outline.net && *pad_net != *node.outline.net) continue;
+  // An outline is in one grid only, and the point in one cell of it, so no outline is met twice.
+  for (const std::int16_t level : levels->second) {
+    const auto cell = cells_.find(Cell{cell_number(x, level), cell_number(y, level), level, layer});
+    if (cell == cells_.end()) continue;
+    for (std::uint32_t e = cell->second; e != kNone; e = entries_[e].next) {
+      const Node& node = nodes_[entries_[e].node];
+      if (x < node.min_x || x > node.max_x || y < node.min_y || y > node.max_y) continue;
+      if (!ignore_ownership) {
+        if (pad_owned && node.outline.component != pad_component) continue;
+        if (pad_net && node.outline.net && *pad_net != *node.outline.net) continue;
+      }
+      if (!contains(node, x, y)) continue;
+      if (best == nullptr || better(node, *best)) best = &node;
     }
-    if (!contains(node, x, y)) continue;
-    if (best == nullptr || better(node, *best)) best = &node;
   }
   if (best == nullptr) return std::nullopt;
   return best->outline.region_index;

@@ -17,9 +17,10 @@ namespace norvex::pcb::extraction {
 
 struct FootprintPlacement;
 
-// Region outlines per legacy layer, each layer an AVL tree ordered by the outlines' smallest x
-// (ties by insertion order) and augmented with the largest x below each node, so that the
-// outline under a point is found by descending only into subtrees whose x range covers it.
+// Region outlines per legacy layer, kept in grids of square cells whose side is a power of two
+// mils. An outline sits in the grid whose cells are just larger than its bounding box, in the
+// at most two by two cells its box touches; a point then looks at one cell per grid in use, so
+// that only outlines near it in both x and y are tested, however many share its x range.
 class RegionIndex {
  public:
   struct Outline {
@@ -40,30 +41,37 @@ class RegionIndex {
                                              bool ignore_ownership) const;
 
   std::size_t size() const { return nodes_.size(); }
-  // The height of a layer's tree (0 when it has none), for checking the balance.
-  std::uint32_t height(std::uint8_t layer) const;
 
  private:
-  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
   struct Node {
-    std::uint32_t left = kNone;
-    std::uint32_t right = kNone;
     Outline outline;
     double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
-    double subtree_max_x = 0;
-    std::uint32_t height = 1;
   };
+  // One cell of one layer's grid; `level` is the base-two logarithm of the cell side in mils.
+  struct Cell {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int16_t level = 0;
+    std::uint8_t layer = 0;
+    bool operator==(const Cell&) const = default;
+  };
+  struct CellHash {
+    std::size_t operator()(const Cell& cell) const;
+  };
+  // The outlines of a cell form a list through `entries_`, newest first.
+  struct Entry {
+    std::uint32_t node = 0;
+    std::uint32_t next = 0;
+  };
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-  std::uint32_t insert_region_node(std::uint32_t root, std::uint32_t node);
-  std::uint32_t rotate_region_nodes_left(std::uint32_t node);
-  std::uint32_t rotate_region_nodes_right(std::uint32_t node);
-  std::uint32_t rotate_region_nodes(std::uint32_t node, std::uint32_t Node::*lift, std::uint32_t Node::*other);
-  void update_region_node(std::uint32_t node);
-  std::uint32_t height_of(std::uint32_t node) const { return node == kNone ? 0 : nodes_[node].height; }
   bool contains(const Node& node, double x, double y) const;
 
   std::vector<Node> nodes_;
-  std::unordered_map<std::uint8_t, std::uint32_t> roots_;
+  std::vector<Entry> entries_;
+  std::unordered_map<Cell, std::uint32_t, CellHash> cells_;
+  // The grid levels each layer uses, ascending.
+  std::unordered_map<std::uint8_t, std::vector<std::int16_t>> levels_;
 };
 
 // The point a Pad's custom shape is centred on, in mils: its position plus its shape offset

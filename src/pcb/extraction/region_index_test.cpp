@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 
 #include "core/bytes.hpp"
@@ -24,8 +26,8 @@ RegionIndex::Outline box(double x0, double y0, double x1, double y1, std::size_t
 
 primitives::PadPrimitive pad_at(double x_mils, double y_mils) {
   primitives::PadPrimitive pad;
-  pad.x = static_cast<std::int32_t>(x_mils * 10000);
-  pad.y = static_cast<std::int32_t>(y_mils * 10000);
+  pad.x = static_cast<std::int32_t>(std::lround(x_mils * 10000));
+  pad.y = static_cast<std::int32_t>(std::lround(y_mils * 10000));
   pad.header.layer = PcbLayer::of(PcbLayerKind::Top);
   pad.header.component_index = primitives::PrimitiveHeader::kNoIndex;
   return pad;
@@ -109,11 +111,70 @@ TEST(RegionIndex, TheShapeOffsetTurnsWithThePad) {
   EXPECT_EQ(pad_shape_centre(pad), (ContourPoint{0, 0}));
 }
 
-TEST(RegionIndex, StaysBalancedUnderSortedInsertion) {
+TEST(RegionIndex, ManyOutlinesInOneColumnOrRowOnlyTheOneUnderThePointCounts) {
   RegionIndex index;
-  for (std::size_t i = 0; i < 4096; ++i) index.insert(1, box(static_cast<double>(i), 0, i + 0.5, 1, i));
-  EXPECT_LE(index.height(1), 18u);  // an AVL tree of 4096 nodes is at most 1.44 log2 n high
-  EXPECT_EQ(index.find_containing(pad_at(4000.25, 0.5), 1, false), 4000u);
+  // Equal x ranges stacked in y, then equal y ranges side by side in x: each one shares one
+  // range with all the others and must still be told apart by the other.
+  for (std::size_t i = 0; i < 4096; ++i) index.insert(1, box(0, static_cast<double>(i), 1, i + 0.5, i));
+  for (std::size_t i = 0; i < 4096; ++i) index.insert(1, box(10 + static_cast<double>(i), 0, 10 + i + 0.5, 1, 4096 + i));
+  EXPECT_EQ(index.find_containing(pad_at(0.5, 4000.25), 1, false), 4000u);
+  EXPECT_EQ(index.find_containing(pad_at(0.5, 4000.75), 1, false), std::nullopt);
+  EXPECT_EQ(index.find_containing(pad_at(4010.25, 0.5), 1, false), 8096u);
+  EXPECT_EQ(index.find_containing(pad_at(4010.75, 0.5), 1, false), std::nullopt);
+}
+
+// Boxes of every size from a fraction of a mil to the width of a board, on both sides of the
+// origin, against the plain rule: a box holds a point on its left and top edges but not on its
+// right or bottom ones, the smallest box wins, then the fewest points, then the earliest.
+TEST(RegionIndex, AgreesWithAPlainScanOverBoxesOfEverySize) {
+  std::mt19937 random(22);
+  struct Box {
+    std::int32_t x0, y0, x1, y1;  // 0.0001 mil units, as a Pad's position
+    std::size_t extra;
+  };
+  std::vector<Box> boxes;
+  RegionIndex index;
+  for (std::size_t i = 0; i < 600; ++i) {
+    const int magnitude = std::uniform_int_distribution<int>(0, 12)(random);
+    const std::int32_t limit = 10 << magnitude;
+    const std::int32_t scale = i % 3 == 0 ? 1000 : 10;
+    const std::int32_t x0 = std::uniform_int_distribution<std::int32_t>(-2000, 2000)(random) * scale;
+    const std::int32_t y0 = std::uniform_int_distribution<std::int32_t>(-2000, 2000)(random) * scale;
+    const std::int32_t w = std::uniform_int_distribution<std::int32_t>(1, limit)(random) * scale;
+    const std::int32_t h = std::uniform_int_distribution<std::int32_t>(1, limit)(random) * scale;
+    // Every tenth box repeats an earlier one, with one more or the same number of points.
+    const Box b = i % 10 == 9 ? Box{boxes[i / 2].x0, boxes[i / 2].y0, boxes[i / 2].x1, boxes[i / 2].y1, i % 20 == 9}
+                              : Box{x0, y0, x0 + w, y0 + h, i % 2};
+    boxes.push_back(b);
+    index.insert(1, box(b.x0 / 10000.0, b.y0 / 10000.0, b.x1 / 10000.0, b.y1 / 10000.0, i, b.extra));
+  }
+  auto expected = [&](std::int32_t x, std::int32_t y) -> std::optional<std::size_t> {
+    std::optional<std::size_t> best;
+    auto area = [&](std::size_t i) {
+      return static_cast<double>(boxes[i].x1 - boxes[i].x0) * static_cast<double>(boxes[i].y1 - boxes[i].y0);
+    };
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const Box& b = boxes[i];
+      if (x < b.x0 || x >= b.x1 || y <= b.y0 || y > b.y1) continue;
+      if (!best || area(i) < area(*best) || (area(i) == area(*best) && b.extra < boxes[*best].extra)) best = i;
+    }
+    return best;
+  };
+  std::vector<std::pair<std::int32_t, std::int32_t>> points;
+  for (const Box& b : boxes) {
+    points.insert(points.end(), {{b.x0, b.y1}, {b.x1, b.y1}, {b.x0, b.y0}, {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}});
+  }
+  for (int i = 0; i < 2000; ++i) {
+    points.emplace_back(std::uniform_int_distribution<std::int32_t>(-2100, 2100)(random) * 1000,
+                        std::uniform_int_distribution<std::int32_t>(-2100, 2100)(random) * 1000);
+  }
+  std::size_t found = 0;
+  for (const auto& [x, y] : points) {
+    const auto want = expected(x, y);
+    found += want.has_value();
+    ASSERT_EQ(index.find_containing(pad_at(x / 10000.0, y / 10000.0), 1, false), want) << x << ", " << y;
+  }
+  EXPECT_GT(found, points.size() / 4);  // the scan is not won by finding nothing
 }
 
 }  // namespace
