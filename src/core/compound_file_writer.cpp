@@ -60,6 +60,10 @@ void chain_run(std::vector<std::uint32_t>& table, std::uint64_t first, std::uint
 }  // namespace
 
 void CompoundFileTree::add_stream(std::string_view path, std::string bytes) {
+  add_stream(path, std::make_shared<const std::string>(std::move(bytes)));
+}
+
+void CompoundFileTree::add_stream(std::string_view path, std::shared_ptr<const std::string> bytes) {
   std::string normalized(path);
   std::replace(normalized.begin(), normalized.end(), '\\', '/');
   for (std::size_t slash = normalized.find('/'); slash != std::string::npos;
@@ -123,8 +127,9 @@ CfbResult<std::string> CompoundFileTree::serialize() const {
     storage_index.emplace(path, static_cast<std::uint32_t>(entries.size()));
     entries.push_back(Entry{last_component(path), path, nullptr, kObjectStorage});
   }
+  static const std::string kNoBytes;
   for (const auto& [path, bytes] : streams) {
-    entries.push_back(Entry{last_component(path), path, &bytes, kObjectStream});
+    entries.push_back(Entry{last_component(path), path, bytes ? bytes.get() : &kNoBytes, kObjectStream});
   }
 
   // Sibling trees: the children of each parent, sorted stably by name, as a balanced tree.
@@ -165,12 +170,12 @@ CfbResult<std::string> CompoundFileTree::serialize() const {
   // Space, in 512-byte sectors.
   std::uint64_t m = 0;
   std::uint64_t d = 0;
-  for (const auto& [path, bytes] : streams) {
-    if (bytes.empty()) continue;
-    if (bytes.size() < kMiniCutoff) {
-      m += ceil_div(bytes.size(), kMiniSectorSize);
+  for (const Entry& e : entries) {
+    if (e.object_type != kObjectStream || e.bytes->empty()) continue;
+    if (e.bytes->size() < kMiniCutoff) {
+      m += ceil_div(e.bytes->size(), kMiniSectorSize);
     } else {
-      d += ceil_div(bytes.size(), kSector);
+      d += ceil_div(e.bytes->size(), kSector);
     }
   }
   const std::uint64_t D = ceil_div(entries.size(), kSector / kDirEntrySize);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -20,13 +21,16 @@ namespace norvex::core {
 // (version 3, 512-byte sectors, 64-byte mini sectors, mini-stream cutoff 4096).
 struct CompoundFileTree {
   std::array<std::uint8_t, 16> root_class_id{};
-  // Both ordered by byte-wise comparison of the paths.
-  std::map<std::string, std::string> streams;
+  // Both ordered by byte-wise comparison of the paths. A stream's bytes are shared, so that
+  // a writer holding them already (a document's stored streams) lays out the file without
+  // another copy of every stream.
+  std::map<std::string, std::shared_ptr<const std::string>> streams;
   std::set<std::string> storages;
 
   // Inserts or replaces a stream; '\' reads as '/', and every proper prefix of the path is
   // entered as a storage.
   void add_stream(std::string_view path, std::string bytes);
+  void add_stream(std::string_view path, std::shared_ptr<const std::string> bytes);
   // The whole file, laid out in memory before a byte is produced.
   CfbResult<std::string> serialize() const;
 };

@@ -102,8 +102,8 @@ TEST(CompoundFileWriter, AddStreamCreatesParentStoragesAndReplaces) {
   tree.add_stream("a//b/", "");
   EXPECT_EQ(tree.storages, (std::set<std::string>{"Lib", "Lib/Sym", "a", "a/", "a//b"}));
   ASSERT_EQ(tree.streams.size(), 2u);
-  EXPECT_EQ(tree.streams.at("Lib/Sym/Data"), "1");
-  EXPECT_EQ(tree.streams.at("a//b/"), "");
+  EXPECT_EQ(*tree.streams.at("Lib/Sym/Data"), "1");
+  EXPECT_EQ(*tree.streams.at("a//b/"), "");
 }
 
 TEST(CompoundFileWriter, SiblingsFormABalancedTreeInNameOrder) {

@@ -56,7 +56,7 @@ PcbResult<std::string> serialize_layout(std::span<const std::string> storages, s
     if (tree.storages.contains(std::string(stream.path))) {
       return std::unexpected(path_error(operation, stream.path, "path is both a storage and a stream"));
     }
-    if (!tree.streams.try_emplace(std::string(stream.path), std::string(stream.bytes)).second) {
+    if (!tree.streams.try_emplace(std::string(stream.path), std::make_shared<const std::string>(stream.bytes)).second) {
       return std::unexpected(path_error(operation, stream.path, "duplicate stream path"));
     }
   }

@@ -125,16 +125,27 @@ std::optional<std::size_t> offset_after_frames(std::string_view s, std::uint64_t
 }
 
 std::vector<RawRecord> parse_raw_record_stream(std::string_view input) {
+  if (input.empty()) return {};
+  return parse_raw_record_stream(std::make_shared<const std::string>(input));
+}
+
+std::vector<RawRecord> parse_raw_record_stream(const std::shared_ptr<const std::string>& shared) {
   std::vector<RawRecord> records;
-  if (input.empty()) return records;
-  auto shared = std::make_shared<const std::string>(input);
+  if (!shared || shared->empty()) return records;
+  records.reserve(count_frames(*shared));
+  visit_raw_record_stream(shared, [&](RawRecord&& record) { records.push_back(std::move(record)); });
+  return records;
+}
+
+void visit_raw_record_stream(const std::shared_ptr<const std::string>& shared,
+                             const std::function<void(RawRecord&&)>& visit) {
+  if (!shared || shared->empty()) return;
   const std::string_view s = *shared;
-  records.reserve(count_frames(s));
   std::vector<std::string_view> spans;
   std::size_t p = 0;
   while (p < s.size()) {
     if (s.size() - p < 4) {
-      records.emplace_back(truncated_text_record({}, shared, p));
+      visit(truncated_text_record({}, shared, p));
       break;
     }
     const std::uint32_t header = read_u32(s, p);
@@ -147,20 +158,20 @@ std::vector<RawRecord> parse_raw_record_stream(std::string_view input) {
       if (length > kMaxRecordPayload) {
         // Only an embedded-file frame declares more than the largest payload; a line that long
         // would be padding, so the bytes present are kept as they are.
-        records.emplace_back(truncated_binary_record(std::string(present), s.substr(p)));
+        visit(truncated_binary_record(std::string(present), s.substr(p)));
         break;
       }
       std::string line_buffer = line_buffer_before(s, p);
       std::string line = core::write_line_record(line_buffer, header, static_cast<std::size_t>(length), present);
       if (mode == 1) {
-        records.emplace_back(truncated_binary_record(std::move(line), s.substr(p)));
+        visit(truncated_binary_record(std::move(line), s.substr(p)));
       } else {
-        records.emplace_back(truncated_text_record(decode_payload(without_last_byte(line)), shared, p));
+        visit(truncated_text_record(decode_payload(without_last_byte(line)), shared, p));
       }
       break;
     }
     if (mode == 1) {
-      records.emplace_back(BinaryRecord{std::string(present), 1, std::nullopt});
+      visit(BinaryRecord{std::string(present), 1, std::nullopt});
     } else {
       RawFields fields = RawFields::from_stored(shared, without_last_byte(present), spans);
       RecordSource source{shared, p, static_cast<std::size_t>(body + length)};
@@ -170,11 +181,10 @@ std::vector<RawRecord> parse_raw_record_stream(std::string_view input) {
       } else {
         fields.set_source(std::move(source));
       }
-      records.emplace_back(std::move(fields));
+      visit(std::move(fields));
     }
     p = static_cast<std::size_t>(body + length);
   }
-  return records;
 }
 
 SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std::size_t index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,12 @@ using RawRecord = std::variant<RawFields, BinaryRecord>;
 // Cuts a stream into its records; never fails. The stream is copied once and shared by its
 // text records.
 std::vector<RawRecord> parse_raw_record_stream(std::string_view stream);
+// The same for a stream already held shared: its text records share it without a copy.
+std::vector<RawRecord> parse_raw_record_stream(const std::shared_ptr<const std::string>& stream);
+// Cuts a shared stream into the same records and hands each to `visit` in stream order, so that
+// a caller keeping only what it makes of each record never holds all of them at once.
+void visit_raw_record_stream(const std::shared_ptr<const std::string>& stream,
+                             const std::function<void(RawRecord&&)>& visit);
 // The framed bytes of one record; an unchanged text record gives the very bytes it was read from.
 SchResult<std::string> encode_raw_record(const RawRecord& record, std::size_t index);
 SchResult<std::string> encode_raw_record_stream(const std::vector<RawRecord>& records);

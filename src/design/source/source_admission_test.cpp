@@ -82,12 +82,12 @@ TEST(PrepareSourceIgnore, RefusesOwnersThatDoNotPrecedeTheirRecords) {
   const std::string broken =
       "InvalidSourceBundle { field: \"source_owners\", reason: \"normalized source ownership must preserve preceding "
       "physical warehouse slots\" }";
-  for (const sch::schdoc::OwnerRef& owner : {sch::schdoc::OwnerRef{"FileHeader", 2}, sch::schdoc::OwnerRef{"FileHeader", 9},
-                                             sch::schdoc::OwnerRef{"ObjectDefinitions", 0},
-                                             sch::schdoc::OwnerRef{"Additional", 0}}) {
+  for (const sch::schdoc::OwnerRef& owner :
+       {sch::schdoc::OwnerRef{Warehouse::FileHeader, 2}, sch::schdoc::OwnerRef{Warehouse::FileHeader, 9},
+        sch::schdoc::OwnerRef{Warehouse::ObjectDefinitions, 0}, sch::schdoc::OwnerRef{Warehouse::Additional, 0}}) {
     SchDocument d = document({"|RECORD=1|OwnerIndex=0", "|RECORD=2|OwnerIndex=1"});
     d.in(Warehouse::FileHeader).owner_refs[2] = owner;
-    EXPECT_EQ(prepare_source_ignore(d, {}).error().structured(), broken) << owner.warehouse << owner.index;
+    EXPECT_EQ(prepare_source_ignore(d, {}).error().structured(), broken) << sch::schdoc::warehouse_stream_name(owner.warehouse) << owner.index;
   }
   SchDocument missing_slot = document({"|RECORD=1|OwnerIndex=0"});
   missing_slot.in(Warehouse::FileHeader).owner_refs.pop_back();

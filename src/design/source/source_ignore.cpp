@@ -40,10 +40,10 @@ DesignResult<bool> inherited_owner_flag(const std::optional<OwnerRef>& owner, st
                                         const std::vector<bool>& flags) {
   if (!owner) return false;
   std::uint64_t position = 0;
-  if (owner->warehouse == "FileHeader") {
+  if (owner->warehouse == Warehouse::FileHeader) {
     if (owner->index >= file_header_count) return std::unexpected(broken_ownership());
     position = owner->index;
-  } else if (owner->warehouse == "Additional") {
+  } else if (owner->warehouse == Warehouse::Additional) {
     if (__builtin_add_overflow(owner->index, file_header_count, &position)) return std::unexpected(broken_ownership());
   } else {
     return std::unexpected(broken_ownership());
@@ -189,7 +189,7 @@ DesignResult<std::vector<PinOwnedParameter>> collect_pin_owned_parameters(const 
           !project::equal_ignoring_case(name, "PinUniqueId")) {
         continue;
       }
-      const std::uint64_t position = owner.index + (owner.warehouse == "Additional" ? file_header_count : 0);
+      const std::uint64_t position = owner.index + (owner.warehouse == Warehouse::Additional ? file_header_count : 0);
       if (position >= owners.size()) continue;
       site.mark("owned_parameters", 1);
       out.push_back({owners[position], step->record});

@@ -10,9 +10,8 @@ using sch::SchRecordVariant;
 using sch::schdoc::Warehouse;
 
 std::optional<WarehouseSlot> warehouse_slot(const sch::schdoc::OwnerRef& owner) {
-  if (owner.warehouse == "FileHeader") return WarehouseSlot{Warehouse::FileHeader, owner.index};
-  if (owner.warehouse == "Additional") return WarehouseSlot{Warehouse::Additional, owner.index};
-  return std::nullopt;
+  if (owner.warehouse == Warehouse::ObjectDefinitions) return std::nullopt;
+  return WarehouseSlot{owner.warehouse, owner.index};
 }
 
 const sch::SchRecord* record_at(const sch::schdoc::SchDocument& document, const WarehouseSlot& slot) {

@@ -38,11 +38,17 @@ std::optional<HandleLocation> locate_authoring_handle(const SchDocument& documen
 }
 
 void attach_all_records(SchDocument& document) {
+  std::size_t count = 0;
+  for (const auto& warehouse : document.warehouses) count += warehouse.records.size();
+  // A token is known by its address alone, so the tokens of a document's records can share
+  // one block: each record still gets a token of its own, for one allocation per document.
+  const auto tokens = std::make_shared<CollectionToken[]>(count);
+  std::size_t next = 0;
   for (auto& warehouse : document.warehouses) {
     for (auto& record : warehouse.records) {
       RecordCommon& common = record.common_mut();
       common.identity_lock = true;
-      common.collection_token = std::make_shared<const CollectionToken>();
+      common.collection_token = std::shared_ptr<const CollectionToken>(tokens, &tokens[next++]);
     }
   }
 }

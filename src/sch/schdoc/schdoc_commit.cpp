@@ -26,10 +26,10 @@ SchResult<void> commit_owner_indices(SchDocument& document) {
       RecordCommon& common = wh.records[i].common_mut();
       std::int64_t value = w == Warehouse::ObjectDefinitions ? -1 : 0;
       if (wh.owners[i]) {
-        auto found = index.locations.find(*wh.owners[i]);
-        if (found == index.locations.end()) return std::unexpected(schdoc_authoring_error("owner", "owner handle is stale"));
+        const auto found = index.location(*wh.owners[i]);
+        if (!found) return std::unexpected(schdoc_authoring_error("owner", "owner handle is stale"));
         if (w == Warehouse::Additional) {
-          if (found->second.warehouse == Warehouse::Additional) {
+          if (found->warehouse == Warehouse::Additional) {
             common.kept_fields.set(std::string_view("OwnerIndexAdditionalList"), std::string_view("T"));
             common.owner_index_additional_list = "T";
           } else {
@@ -37,10 +37,10 @@ SchResult<void> commit_owner_indices(SchDocument& document) {
             common.owner_index_additional_list.clear();
           }
         }
-        if (found->second.position > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())) {
+        if (found->position > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())) {
           return std::unexpected(schdoc_authoring_error("owner", "owner position exceeds signed provider range"));
         }
-        value = static_cast<std::int64_t>(found->second.position);
+        value = static_cast<std::int64_t>(found->position);
       }
       if (auto ok = check_field_range("OwnerIndex", value, kI32Min, kI32Max); !ok) return ok;
       common.owner_index = value;
@@ -53,13 +53,11 @@ SchResult<void> renumber_children(SchDocument& document) {
   const auto owners = document.reorder_owners;
   const AuthoringIndex index = build_authoring_index(document);
   for (const ObjectHandle& owner : owners) {
-    auto children = index.children.find(owner);
-    if (children == index.children.end()) continue;
     std::int64_t counter = 0;
-    for (const ObjectHandle& child : children->second) {
-      auto found = index.locations.find(child);
-      if (found == index.locations.end()) return std::unexpected(schdoc_authoring_error("id", "object handle is stale"));
-      RecordCommon& common = document.in(found->second.warehouse).records[found->second.position].common_mut();
+    for (const ObjectHandle& child : index.children(owner)) {
+      const auto found = index.location(child);
+      if (!found) return std::unexpected(schdoc_authoring_error("id", "object handle is stale"));
+      RecordCommon& common = document.in(found->warehouse).records[found->position].common_mut();
       const auto& current = common.index_in_sheet;
       if (current && *current < 0 && *current != kIndexInSheetAbsent && !common.kept_fields.empty()) continue;
       std::int64_t value = 0;

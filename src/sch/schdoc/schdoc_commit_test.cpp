@@ -63,8 +63,8 @@ TEST(SchDocEdit, EditRebuildsOnlyItsWarehouseAndKeepsHandles) {
   EXPECT_EQ(document.in(Warehouse::FileHeader).handles, before);
   auto streams = build_schdoc_streams(document);
   ASSERT_TRUE(streams.has_value());
-  EXPECT_NE(streams->at("FileHeader").find("Text=b"), std::string::npos);
-  EXPECT_EQ(streams->at("Additional"), document.stored_streams.at("Additional"));
+  EXPECT_NE(streams->at("FileHeader")->find("Text=b"), std::string::npos);
+  EXPECT_EQ(*streams->at("Additional"), *document.stored_streams.at("Additional"));
 }
 
 TEST(SchDocCommit, OwnerIndexFollowsOwnerHandles) {
@@ -121,7 +121,7 @@ TEST(SchDocCommit, IndexInSheetRenumbering) {
   document.rewrite_file_header = true;
   auto streams = build_schdoc_streams(document);
   ASSERT_TRUE(streams.has_value());
-  const std::string& text = streams->at("FileHeader");
+  const std::string& text = *streams->at("FileHeader");
   EXPECT_NE(text.find("IndexInSheet=-5"), std::string::npos);
   EXPECT_EQ(text.find("IndexInSheet=-2"), std::string::npos);
   EXPECT_NE(text.find("IndexInSheet=1"), std::string::npos);
@@ -160,6 +160,33 @@ TEST(SchDocIndex, ComponentViewsPickCurrentPartPinsAndFootprint) {
   SchDocument bare = read({{"FileHeader", warehouse({std::string(kSheet)})}});
   EXPECT_TRUE(component_views(bare).empty());
   EXPECT_TRUE(component_pin_pairs(bare).empty());
+}
+
+TEST(SchDocIndex, LocatesHandlesAndListsChildrenAcrossWarehouses) {
+  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0",
+                                                         "|RECORD=4|OwnerIndex=1"})},
+                               {"Additional", warehouse({"|RECORD=4|OwnerIndex=1", "|RECORD=1|OwnerIndex=0"})},
+                               {"ObjectDefinitions", warehouse({"|RECORD=129|OwnerIndex=-1"})}});
+  const auto& fh = document.in(Warehouse::FileHeader).handles;
+  const auto& add = document.in(Warehouse::Additional).handles;
+  const auto& od = document.in(Warehouse::ObjectDefinitions).handles;
+  ASSERT_EQ(fh.size() + add.size() + od.size(), 6u);
+  // An owner in another warehouse: its children still come FileHeader first.
+  document.in(Warehouse::ObjectDefinitions).owners[0] = fh[1];
+  const AuthoringIndex index = build_authoring_index(document);
+
+  const auto children = [&](const ObjectHandle& owner) {
+    const auto span = index.children(owner);
+    return std::vector<ObjectHandle>(span.begin(), span.end());
+  };
+  EXPECT_EQ(children(fh[0]), (std::vector<ObjectHandle>{fh[1], add[1]}));
+  EXPECT_EQ(children(fh[1]), (std::vector<ObjectHandle>{fh[2], add[0], od[0]}));
+  EXPECT_TRUE(children(fh[2]).empty());
+  EXPECT_EQ(index.location(add[1]), (HandleLocation{Warehouse::Additional, 1}));
+  EXPECT_EQ(index.location(od[0]), (HandleLocation{Warehouse::ObjectDefinitions, 0}));
+  EXPECT_FALSE(index.location(ObjectHandle{document.document_id, document.next_object_serial}).has_value());
+  EXPECT_FALSE(index.location(ObjectHandle{document.document_id + 1, fh[1].serial}).has_value());
+  EXPECT_TRUE(children(ObjectHandle{document.document_id + 1, fh[1].serial}).empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ inline constexpr std::array<Warehouse, 3> kWarehouses{Warehouse::FileHeader, War
                                                       Warehouse::ObjectDefinitions};
 std::string_view warehouse_stream_name(Warehouse warehouse);
 
+// A stream's bytes as read, held once: the document's stream list, the records cut from the
+// stream and a file being written from the document all share them.
+using StreamBytes = std::shared_ptr<const std::string>;
+// Streams by path, in path order.
+using StreamMap = std::map<std::string, StreamBytes>;
+
 // The authoring identity of one record: the document it belongs to and a serial unique there.
 struct ObjectHandle {
   std::uint64_t document_id = 0;
@@ -38,9 +45,10 @@ struct ObjectHandleHash {
   }
 };
 
-// The owner of a record as the file stores it: a warehouse stream name and a position there.
+// The owner of a record as the file stores it: a warehouse (named in the file by its stream
+// name, warehouse_stream_name) and a position there.
 struct OwnerRef {
-  std::string warehouse;
+  Warehouse warehouse = Warehouse::FileHeader;
   std::uint64_t index = 0;
   bool operator==(const OwnerRef&) const = default;
 };
@@ -80,7 +88,7 @@ struct SchDocument {
   std::vector<AuxiliaryRow> image_storage;
   std::vector<std::optional<std::size_t>> image_storage_index;
   bool storage_irregular = false;
-  std::map<std::string, std::string> stored_streams;
+  StreamMap stored_streams;
   std::vector<std::string> storage_paths;
   SourceCounts source_counts;
   std::uint64_t document_id = 0;

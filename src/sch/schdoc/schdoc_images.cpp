@@ -29,11 +29,11 @@ void for_each_image(Document& document, Visit&& visit) {
 
 }  // namespace
 
-SchResult<void> read_storage_stream(const std::map<std::string, std::string>& streams, SchDocument& document) {
+SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& document) {
   document.image_storage.clear();
   document.storage_irregular = false;
-  const std::string* bytes = find_root_stream(streams, "Storage");
-  if (bytes == nullptr || bytes->empty()) return {};
+  const StreamBytes bytes = find_root_stream(streams, "Storage");
+  if (!bytes || bytes->empty()) return {};
   bool binary_mode = false;
   BlobBudget budget{document.limits.decompressed_blob_bytes, document.limits.total_decompressed_blob_bytes, 0};
   auto stream = decode_auxiliary_stream(*bytes, "Icon storage", binary_mode, budget);

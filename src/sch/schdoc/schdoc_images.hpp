@@ -16,7 +16,7 @@ namespace norvex::sch::schdoc {
 
 // Decodes the Storage stream (absent or empty: no rows) under the document's decompression
 // limits, drops rows whose names repeat ignoring case, and sets `storage_irregular`.
-SchResult<void> read_storage_stream(const std::map<std::string, std::string>& streams, SchDocument& document);
+SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& document);
 
 // Orientation, file name, embedding flag and bound payload of every Image record of FileHeader,
 // then Additional, in record order.

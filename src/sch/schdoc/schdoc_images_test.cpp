@@ -105,7 +105,7 @@ TEST(SchDocImages, CommitWithoutStorageFlagLeavesTheStorageAlone) {
   EXPECT_EQ(document.image_storage[1].name, "unused.bmp");
   auto streams = build_schdoc_streams(document);
   ASSERT_TRUE(streams.has_value());
-  EXPECT_EQ(streams->at("Storage"), document.stored_streams.at("Storage"));
+  EXPECT_EQ(*streams->at("Storage"), *document.stored_streams.at("Storage"));
 }
 
 TEST(SchDocCommit, NewFontsReachTheSheetRecord) {
@@ -136,9 +136,9 @@ TEST(SchDocCommit, NewFontsReachTheSheetRecord) {
 }
 
 TEST(SchDocImages, StorageRowsInflateOnlyWithinTheDocumentLimits) {
-  const std::map<std::string, std::string> streams{
-      {"Storage", storage_stream({{"a.bmp", std::string(2000, 'a'), std::nullopt},
-                                  {"b.bmp", std::string(2000, 'b'), std::nullopt}})}};
+  const StreamMap streams{
+      {"Storage", std::make_shared<const std::string>(storage_stream({{"a.bmp", std::string(2000, 'a'), std::nullopt},
+                                                                     {"b.bmp", std::string(2000, 'b'), std::nullopt}}))}};
   struct Case {
     std::uint64_t blob_limit;
     std::uint64_t total_limit;

@@ -1,5 +1,7 @@
 #include "sch/schdoc/schdoc_index.hpp"
 
+#include <algorithm>
+#include <bit>
 
 #include "core/unicode_text.hpp"
 #include "platform/invariant.hpp"
@@ -10,29 +12,96 @@ namespace norvex::sch::schdoc {
 
 namespace {
 
-void index_warehouse(AuthoringIndex& index, Warehouse warehouse, const WarehouseRecords& records) {
-  platform::check_invariant(records.handles.size() == records.owners.size(),
-                            "handle and owner handle lists differ in length");
-  for (std::size_t i = 0; i < records.handles.size(); ++i) {
-    index.locations[records.handles[i]] = HandleLocation{warehouse, i};
-    if (records.owners[i]) index.children[*records.owners[i]].push_back(records.handles[i]);
-  }
-}
-
 std::optional<std::int64_t> raw_integer(const SchRecord& record, std::string_view key) {
   auto text = record.common().kept_fields.get(key);
   if (!text) return std::nullopt;
   return parse_trimmed_i32(*text);
 }
 
+std::size_t slot_hash(const ObjectHandle& handle) {
+  // Serials are consecutive; the multiply spreads them over the whole table.
+  return static_cast<std::size_t>((ObjectHandleHash{}(handle) * 0x9E3779B97F4A7C15ULL) >> 16);
+}
+
 }  // namespace
+
+std::uint32_t AuthoringIndex::find(const ObjectHandle& handle) const {
+  if (slots_.empty()) return kNone;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = slot_hash(handle) & mask;; at = (at + 1) & mask) {
+    const std::uint32_t slot = slots_[at];
+    if (slot == 0) return kNone;
+    if (entries_[slot - 1].handle == handle) return slot - 1;
+  }
+}
+
+std::uint32_t AuthoringIndex::enter(const ObjectHandle& handle) {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = slot_hash(handle) & mask;; at = (at + 1) & mask) {
+    std::uint32_t& slot = slots_[at];
+    if (slot == 0) {
+      entries_.push_back(Entry{handle, {}, 0, 0});
+      slot = static_cast<std::uint32_t>(entries_.size());
+      return slot - 1;
+    }
+    if (entries_[slot - 1].handle == handle) return slot - 1;
+  }
+}
+
+std::optional<HandleLocation> AuthoringIndex::location(const ObjectHandle& handle) const {
+  const std::uint32_t entry = find(handle);
+  if (entry == kNone) return std::nullopt;
+  return entries_[entry].location;
+}
+
+std::span<const ObjectHandle> AuthoringIndex::children(const ObjectHandle& owner) const {
+  const std::uint32_t entry = find(owner);
+  if (entry == kNone) return {};
+  const Entry& e = entries_[entry];
+  return std::span<const ObjectHandle>(children_).subspan(e.children_begin, e.children_end - e.children_begin);
+}
 
 AuthoringIndex build_authoring_index(const SchDocument& document) {
   AuthoringIndex index;
   std::size_t total = 0;
-  for (const auto& w : document.warehouses) total += w.handles.size();
-  index.locations.reserve(total);
-  for (Warehouse w : kWarehouses) index_warehouse(index, w, document.in(w));
+  for (const auto& w : document.warehouses) {
+    platform::check_invariant(w.handles.size() == w.owners.size(), "handle and owner handle lists differ in length");
+    total += w.handles.size();
+  }
+  platform::check_invariant(total < AuthoringIndex::kNone, "more records than the authoring index can number");
+  index.entries_.reserve(total);
+  // At most half full, so that probes stay short.
+  index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * total, 2)), 0);
+  for (Warehouse w : kWarehouses) {
+    const auto& handles = document.in(w).handles;
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+      index.entries_[index.enter(handles[i])].location = HandleLocation{w, i};
+    }
+  }
+  // Child lists: counted per owner, laid out one after another, then filled in record order.
+  std::vector<std::uint32_t> owner_entry;
+  owner_entry.reserve(total);
+  for (Warehouse w : kWarehouses) {
+    for (const auto& owner : document.in(w).owners) {
+      const std::uint32_t entry = owner ? index.find(*owner) : AuthoringIndex::kNone;
+      owner_entry.push_back(entry);
+      if (entry != AuthoringIndex::kNone) ++index.entries_[entry].children_end;
+    }
+  }
+  std::uint32_t next = 0;
+  for (auto& e : index.entries_) {
+    e.children_begin = next;
+    next += e.children_end;
+    e.children_end = e.children_begin;
+  }
+  index.children_.resize(next);
+  std::size_t at = 0;
+  for (Warehouse w : kWarehouses) {
+    for (const ObjectHandle& handle : document.in(w).handles) {
+      const std::uint32_t entry = owner_entry[at++];
+      if (entry != AuthoringIndex::kNone) index.children_[index.entries_[entry].children_end++] = handle;
+    }
+  }
   return index;
 }
 
@@ -45,14 +114,10 @@ std::vector<ComponentView> component_views(const SchDocument& document) {
   if (!any) return views;
   const AuthoringIndex index = build_authoring_index(document);
   const auto record_at = [&](const ObjectHandle& handle) -> std::optional<std::pair<HandleLocation, const SchRecord*>> {
-    auto found = index.locations.find(handle);
-    platform::check_invariant(found != index.locations.end(), "indexed child must have an indexed location");
-    if (found->second.warehouse == Warehouse::ObjectDefinitions) return std::nullopt;
-    return std::pair{found->second, &document.in(found->second.warehouse).records[found->second.position]};
-  };
-  const auto children_of = [&](const ObjectHandle& owner) -> const std::vector<ObjectHandle>* {
-    auto found = index.children.find(owner);
-    return found == index.children.end() ? nullptr : &found->second;
+    const auto found = index.location(handle);
+    platform::check_invariant(found.has_value(), "indexed child must have an indexed location");
+    if (found->warehouse == Warehouse::ObjectDefinitions) return std::nullopt;
+    return std::pair{*found, &document.in(found->warehouse).records[found->position]};
   };
   for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
     const auto& wh = document.in(w);
@@ -63,12 +128,7 @@ std::vector<ComponentView> component_views(const SchDocument& document) {
       const auto current_part = raw_integer(component, "CurrentPartId").value_or(0);
       const auto display_modes = raw_integer(component, "DisplayModeCount").value_or(0);
       const auto display_mode = raw_integer(component, "DisplayMode").value_or(0);
-      const auto* children = children_of(view.component_handle);
-      if (children == nullptr) {
-        views.push_back(std::move(view));
-        continue;
-      }
-      for (const ObjectHandle& child : *children) {
+      for (const ObjectHandle& child : index.children(view.component_handle)) {
         auto located = record_at(child);
         if (!located) continue;
         const SchRecord& record = *located->second;
@@ -88,9 +148,7 @@ std::vector<ComponentView> component_views(const SchDocument& document) {
             break;
           case SchRecordKind::ImplementationList: {
             if (view.current_footprint) break;
-            const auto* models = children_of(child);
-            if (models == nullptr) break;
-            for (const ObjectHandle& model : *models) {
+            for (const ObjectHandle& model : index.children(child)) {
               auto m = record_at(model);
               if (!m || m->second->kind() != SchRecordKind::Implementation) continue;
               const RawFields& f = m->second->common().kept_fields;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "sch/schdoc/schdoc_authoring.hpp"
@@ -10,10 +11,35 @@
 namespace norvex::sch::schdoc {
 
 // Where every handle's record lies and which records each handle owns (children listed
-// FileHeader first, then Additional, then ObjectDefinitions, each in record order).
-struct AuthoringIndex {
-  std::unordered_map<ObjectHandle, HandleLocation, ObjectHandleHash> locations;
-  std::unordered_map<ObjectHandle, std::vector<ObjectHandle>, ObjectHandleHash> children;
+// FileHeader first, then Additional, then ObjectDefinitions, each in record order). Held in
+// flat arrays: a hash table of entry numbers over one entry per handle, and every child list
+// as one range of a single list.
+class AuthoringIndex {
+ public:
+  // The record of the handle; of two records with one handle, the later.
+  std::optional<HandleLocation> location(const ObjectHandle& handle) const;
+  // The records the handle owns; empty when it owns none. Only handles of the document own
+  // records here: a record whose owner handle is in no warehouse is listed under no owner.
+  std::span<const ObjectHandle> children(const ObjectHandle& owner) const;
+
+ private:
+  friend AuthoringIndex build_authoring_index(const SchDocument& document);
+
+  struct Entry {
+    ObjectHandle handle;
+    HandleLocation location;
+    std::uint32_t children_begin = 0;
+    std::uint32_t children_end = 0;
+  };
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  // The entry of the handle, or kNone.
+  std::uint32_t find(const ObjectHandle& handle) const;
+  // The entry of the handle, made when there is none yet.
+  std::uint32_t enter(const ObjectHandle& handle);
+
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // entry number plus one; 0 marks a free slot
+  std::vector<ObjectHandle> children_;
 };
 
 AuthoringIndex build_authoring_index(const SchDocument& document);

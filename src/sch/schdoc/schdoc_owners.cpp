@@ -147,13 +147,19 @@ std::vector<std::optional<OwnerRef>> owner_refs_from_kinds(std::span<const Owner
   for (const auto& kind : kinds) {
     switch (kind.kind) {
       case K::None: refs.emplace_back(); break;
-      case K::Root: refs.emplace_back(OwnerRef{"FileHeader", 0}); break;
-      case K::FileHeader: refs.emplace_back(OwnerRef{"FileHeader", kind.position}); break;
-      case K::Additional: refs.emplace_back(OwnerRef{"Additional", kind.position}); break;
-      case K::ObjectDefinitions: refs.emplace_back(OwnerRef{"ObjectDefinitions", kind.position}); break;
+      case K::Root: refs.emplace_back(OwnerRef{Warehouse::FileHeader, 0}); break;
+      case K::FileHeader: refs.emplace_back(OwnerRef{Warehouse::FileHeader, kind.position}); break;
+      case K::Additional: refs.emplace_back(OwnerRef{Warehouse::Additional, kind.position}); break;
+      case K::ObjectDefinitions: refs.emplace_back(OwnerRef{Warehouse::ObjectDefinitions, kind.position}); break;
     }
   }
   return refs;
+}
+
+SchResult<SchRecord> make_sheet_record() {
+  RawFields fields;
+  fields.set(std::string_view("RECORD"), std::string_view("31"));
+  return parse_schematic_record(std::move(fields));
 }
 
 SchResult<ResolvedWarehouses> resolve_warehouse_owners(WarehouseStream file_header, WarehouseStream additional) {
@@ -180,15 +186,20 @@ SchResult<ResolvedWarehouses> resolve_warehouse_owners(WarehouseStream file_head
   const auto mapped = [&](const OwnerKind& owner) -> std::optional<OwnerRef> {
     switch (owner.kind) {
       case K::None: return std::nullopt;
-      case K::Root: return OwnerRef{"FileHeader", 0};
-      case K::FileHeader: return OwnerRef{"FileHeader", fh_new[owner.position]};
-      case K::Additional: return OwnerRef{"Additional", add_new[owner.position]};
-      case K::ObjectDefinitions: return OwnerRef{"ObjectDefinitions", owner.position};
+      case K::Root: return OwnerRef{Warehouse::FileHeader, 0};
+      case K::FileHeader: return OwnerRef{Warehouse::FileHeader, fh_new[owner.position]};
+      case K::Additional: return OwnerRef{Warehouse::Additional, add_new[owner.position]};
+      case K::ObjectDefinitions: return OwnerRef{Warehouse::ObjectDefinitions, owner.position};
     }
     return std::nullopt;
   };
 
   ResolvedWarehouses out;
+  // Room for every entry and the sheet, so that the lists never grow by copying.
+  out.file_header.reserve(file_header.entries.size() + 1);
+  out.file_header_refs.reserve(file_header.entries.size() + 1);
+  out.additional.reserve(additional.entries.size());
+  out.additional_refs.reserve(additional.entries.size());
   std::optional<SchRecord> sheet;
   for (std::size_t i = 0; i < file_header.entries.size(); ++i) {
     auto& entry = file_header.entries[i];
@@ -201,9 +212,7 @@ SchResult<ResolvedWarehouses> resolve_warehouse_owners(WarehouseStream file_head
     out.file_header_refs.push_back(mapped(fh.owners[i]));
   }
   if (!sheet) {
-    RawFields fields;
-    fields.set(std::string_view("RECORD"), std::string_view("31"));
-    auto made = parse_schematic_record(std::move(fields));
+    auto made = make_sheet_record();
     if (!made) return std::unexpected(std::move(made.error()));
     sheet = std::move(*made);
   }
@@ -229,12 +238,14 @@ void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& 
   for (std::size_t i = 0; i < slots.size(); ++i) {
     if (stream.entries[i].kind == WarehouseEntry::Kind::Record) new_position[i] = next++;
   }
+  records.reserve(records.size() + next);
+  refs.reserve(refs.size() + next);
   for (std::size_t i = 0; i < stream.entries.size(); ++i) {
     auto& entry = stream.entries[i];
     if (entry.kind != WarehouseEntry::Kind::Record) continue;
     records.push_back(std::move(*entry.record));
     if (owners[i].kind == K::ObjectDefinitions && new_position[owners[i].position] != kNoPosition) {
-      refs.emplace_back(OwnerRef{"ObjectDefinitions", new_position[owners[i].position]});
+      refs.emplace_back(OwnerRef{Warehouse::ObjectDefinitions, new_position[owners[i].position]});
     } else {
       refs.emplace_back();
     }
@@ -244,16 +255,9 @@ void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& 
 SchResult<std::optional<ObjectHandle>> resolve_owner_handle(const std::optional<OwnerRef>& ref,
                                                             const std::array<WarehouseRecords, 3>& warehouses) {
   if (!ref) return std::optional<ObjectHandle>();
-  const WarehouseRecords* target = nullptr;
-  if (ref->warehouse == "ObjectDefinitions") {
-    target = &warehouses[2];
-  } else if (ref->warehouse == "FileHeader") {
-    target = &warehouses[0];
-  } else if (ref->warehouse == "Additional") {
-    target = &warehouses[1];
-  } else {
-    return std::unexpected(schdoc_authoring_error("owner", "unknown owner warehouse"));
-  }
+  const auto w = static_cast<std::size_t>(ref->warehouse);
+  if (w >= warehouses.size()) return std::unexpected(schdoc_authoring_error("owner", "unknown owner warehouse"));
+  const WarehouseRecords* target = &warehouses[w];
   if (ref->index >= target->handles.size()) {
     return std::unexpected(schdoc_authoring_error("owner", "owner reference is outside its warehouse"));
   }

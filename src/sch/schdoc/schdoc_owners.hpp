@@ -50,6 +50,9 @@ struct ResolvedWarehouses {
   std::vector<std::optional<OwnerRef>> additional_refs;
 };
 
+// The sheet record of a document whose FileHeader has none: RECORD=31 alone.
+SchResult<SchRecord> make_sheet_record();
+
 // Keeps the records attached to the owner tree, renumbers their owner positions and puts the
 // document's sheet record first (made from RECORD=31 alone when the file has none).
 SchResult<ResolvedWarehouses> resolve_warehouse_owners(WarehouseStream file_header, WarehouseStream additional);

@@ -19,14 +19,22 @@ namespace {
 
 std::atomic<std::uint64_t> g_next_document_id{1};
 
-SchResult<void> read_container_streams(const core::CompoundFile& file, SchDocument& document) {
+// The streams and storage paths of a compound file, taken out of it so that the file's own
+// bytes can be let go before the records are parsed: each stream is then held once.
+struct ContainerStreams {
+  StreamMap streams;
+  std::vector<std::string> storage_paths;
+};
+
+SchResult<ContainerStreams> read_container_streams(const core::CompoundFile& file) {
+  ContainerStreams out;
   for (const std::string& path : file.list_entries(true, false)) {
     auto bytes = file.read_stream(path);
     if (!bytes) return std::unexpected(SchError{SchError::Ole{"read SchLib stream", path, std::move(bytes.error())}});
-    document.stored_streams.emplace(path, std::move(*bytes));
+    out.streams.emplace(path, std::make_shared<const std::string>(std::move(*bytes)));
   }
-  document.storage_paths = file.list_entries(false, true);
-  return {};
+  out.storage_paths = file.list_entries(false, true);
+  return out;
 }
 
 SchResult<void> check_root_name_collisions(const SchDocument& document) {
@@ -40,11 +48,10 @@ SchResult<void> check_root_name_collisions(const SchDocument& document) {
   return {};
 }
 
-}  // namespace
-
-SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {
+SchResult<SchDocument> read_schdoc_streams(ContainerStreams container) {
   SchDocument document;
-  if (auto ok = read_container_streams(file, document); !ok) return std::unexpected(std::move(ok.error()));
+  document.stored_streams = std::move(container.streams);
+  document.storage_paths = std::move(container.storage_paths);
   if (auto ok = check_root_name_collisions(document); !ok) return std::unexpected(std::move(ok.error()));
 
   auto file_header = read_file_header_warehouse(document.stored_streams, document.source_counts);
@@ -92,10 +99,22 @@ SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {
   return document;
 }
 
+}  // namespace
+
+SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {
+  auto container = read_container_streams(file);
+  if (!container) return std::unexpected(std::move(container.error()));
+  return read_schdoc_streams(std::move(*container));
+}
+
 SchResult<SchDocument> parse_schdoc_bytes(std::string bytes) {
-  auto file = core::parse_compound_file(std::move(bytes));
-  if (!file) return std::unexpected(SchError{SchError::Ole{"parse SchDoc bytes", std::nullopt, std::move(file.error())}});
-  return read_schdoc_container(*file);
+  auto container = [&]() -> SchResult<ContainerStreams> {
+    auto file = core::parse_compound_file(std::move(bytes));
+    if (!file) return std::unexpected(SchError{SchError::Ole{"parse SchDoc bytes", std::nullopt, std::move(file.error())}});
+    return read_container_streams(*file);
+  }();
+  if (!container) return std::unexpected(std::move(container.error()));
+  return read_schdoc_streams(std::move(*container));
 }
 
 SchResult<SchDocument> parse_named_schdoc_bytes(std::string bytes, std::string_view name) {
@@ -108,9 +127,13 @@ SchResult<SchDocument> parse_named_schdoc_bytes(std::string bytes, std::string_v
 }
 
 SchResult<SchDocument> open_schdoc(const std::filesystem::path& path) {
-  auto file = core::open_compound_file(path);
-  if (!file) return std::unexpected(SchError{SchError::Ole{"open SchDoc", std::nullopt, std::move(file.error())}});
-  auto document = read_schdoc_container(*file);
+  auto container = [&]() -> SchResult<ContainerStreams> {
+    auto file = core::open_compound_file(path);
+    if (!file) return std::unexpected(SchError{SchError::Ole{"open SchDoc", std::nullopt, std::move(file.error())}});
+    return read_container_streams(*file);
+  }();
+  if (!container) return std::unexpected(std::move(container.error()));
+  auto document = read_schdoc_streams(std::move(*container));
   if (!document) return document;
   document->source_path = core::utf8_lossy(path.string());
   const std::string name = path.filename().string();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <set>
 
 #include "core/compound_file_reader.hpp"
 #include "sch/record_common.hpp"
@@ -33,7 +34,7 @@ std::string record_numbers(const SchDocument& document, Warehouse w) {
 std::string refs(const SchDocument& document, Warehouse w) {
   std::string out;
   for (const auto& ref : document.in(w).owner_refs) {
-    out += ref ? ref->warehouse + ":" + std::to_string(ref->index) : std::string("-");
+    out += ref ? std::string(warehouse_stream_name(ref->warehouse)) + ":" + std::to_string(ref->index) : std::string("-");
     out += " ";
   }
   return out;
@@ -193,6 +194,49 @@ TEST(SchDocReader, SpecialRecordNumbers) {
   ASSERT_FALSE(known.has_value());
   EXPECT_NE(known.error().structured().find("UnknownRecordType { record_id: 254"), std::string::npos)
       << known.error().structured();
+}
+
+// Each stream is held once: the records read from it and the streams built for writing share
+// the document's stored bytes.
+TEST(SchDocReader, RecordsAndWrittenStreamsShareTheStoredBytes) {
+  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0|Text=a",
+                                                         "|RECORD=4|OwnerIndex=0|Text=b"})},
+                               {"Notes", "kept as read"}});
+  const StreamBytes& stored = document.stored_streams.at("FileHeader");
+  const auto& records = document.in(Warehouse::FileHeader).records;
+  ASSERT_EQ(records.size(), 3u);
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const auto& source = records[i].common().kept_fields.source();
+    ASSERT_TRUE(source.has_value()) << i;
+    EXPECT_EQ(source->stream.get(), stored.get()) << i;
+  }
+  auto streams = build_schdoc_streams(document);
+  ASSERT_TRUE(streams.has_value());
+  EXPECT_EQ(streams->at("FileHeader").get(), stored.get());
+  EXPECT_EQ(streams->at("Notes").get(), document.stored_streams.at("Notes").get());
+}
+
+TEST(SchDocReader, EveryRecordGetsATokenOfItsOwn) {
+  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0",
+                                                         "|RECORD=4|OwnerIndex=1"})},
+                               {"Additional", warehouse({"|RECORD=4|OwnerIndex=0"})},
+                               {"ObjectDefinitions", warehouse({"|RECORD=129|OwnerIndex=-1"})}});
+  std::set<const CollectionToken*> tokens;
+  std::size_t records = 0;
+  for (const auto& warehouse : document.warehouses) {
+    for (const SchRecord& record : warehouse.records) {
+      ++records;
+      EXPECT_TRUE(record.common().identity_lock);
+      tokens.insert(record.common().collection_token.get());
+    }
+  }
+  EXPECT_EQ(records, 5u);
+  EXPECT_EQ(tokens.size(), records);
+  EXPECT_FALSE(tokens.contains(nullptr));
+  // A copy's records carry the same tokens, so that they are known as the same records.
+  const SchDocument copy = document.clone();
+  EXPECT_EQ(copy.in(Warehouse::Additional).records[0].common().collection_token,
+            document.in(Warehouse::Additional).records[0].common().collection_token);
 }
 
 }  // namespace

@@ -82,9 +82,10 @@ bool is_dropped_number(std::int64_t n) { return n == 220 || n == 221 || n == 222
 
 }  // namespace
 
-const std::string* find_root_stream(const std::map<std::string, std::string>& streams, std::string_view name) {
+StreamBytes find_root_stream(const StreamMap& streams, std::string_view name) {
+  static const StreamBytes kNoBytes = std::make_shared<const std::string>();
   for (const auto& [path, bytes] : streams) {
-    if (path.find('/') == std::string::npos && equals_ignoring_ascii_case(path, name)) return &bytes;
+    if (path.find('/') == std::string::npos && equals_ignoring_ascii_case(path, name)) return bytes ? bytes : kNoBytes;
   }
   return nullptr;
 }
@@ -96,37 +97,36 @@ bool weight_irregular(const WarehouseStream& stream) {
   return stream.records_after_header != 0;
 }
 
-SchResult<WarehouseStream> parse_warehouse_stream(std::string_view bytes, std::string_view name, SourceCounts& counts) {
+SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts,
+                                                 const WarehouseEntrySink& take) {
   WarehouseStream out;
-  std::vector<RawRecord> records = parse_raw_record_stream(bytes);
-  for (const auto& record : records) {
-    add_saturating(counts.framed_records, 1);
-    if (const auto* fields = std::get_if<RawFields>(&record)) add_saturating(counts.field_pairs, fields->size());
-  }
-  if (records.empty()) return out;
-  out.records_after_header = records.size() - 1;
-
-  if (const auto* binary = std::get_if<BinaryRecord>(&records.front())) {
-    auto header = read_binary_header(binary->bytes, name);
-    if (!header) return std::unexpected(std::move(header.error()));
-    out.header = std::move(*header);
-  } else {
-    const auto& fields = std::get<RawFields>(records.front());
-    auto number = parse_record_number(fields.get("RECORD"), name, 0);
-    if (!number) return std::unexpected(std::move(number.error()));
-    out.header = fields;
-  }
-
-  std::optional<std::int32_t> weight;
-  if (auto text = out.header.get("Weight")) weight = parse_trimmed_i32(*text);
-  out.weight_present = weight.has_value();
-  out.weight = weight.value_or(0);
-  const std::uint64_t limit = out.weight > 0 ? static_cast<std::uint64_t>(out.weight) : 0;
-
   const bool object_definitions = equals_ignoring_ascii_case(name, "ObjectDefinitions");
   const bool additional = equals_ignoring_ascii_case(name, "Additional");
-  for (std::uint64_t index = 0; index < limit && index + 1 < records.size(); ++index) {
-    auto& record = records[index + 1];
+  std::optional<SchError> error;
+  std::uint64_t framed = 0;
+  std::uint64_t limit = 0;
+
+  // The header record: its fields, and the Weight that limits the object records read.
+  const auto read_header = [&](RawRecord& record) -> SchResult<void> {
+    if (const auto* binary = std::get_if<BinaryRecord>(&record)) {
+      auto header = read_binary_header(binary->bytes, name);
+      if (!header) return std::unexpected(std::move(header.error()));
+      out.header = std::move(*header);
+    } else {
+      auto& fields = std::get<RawFields>(record);
+      auto number = parse_record_number(fields.get("RECORD"), name, 0);
+      if (!number) return std::unexpected(std::move(number.error()));
+      out.header = std::move(fields);
+    }
+    std::optional<std::int32_t> weight;
+    if (auto text = out.header.get("Weight")) weight = parse_trimmed_i32(*text);
+    out.weight_present = weight.has_value();
+    out.weight = weight.value_or(0);
+    limit = out.weight > 0 ? static_cast<std::uint64_t>(out.weight) : 0;
+    return {};
+  };
+
+  const auto read_object = [&](RawRecord& record, std::uint64_t index) -> SchResult<void> {
     auto* fields = std::get_if<RawFields>(&record);
     if (fields == nullptr) {
       return std::unexpected(malformed_record_error(name, index, "SchDoc binary object records are not supported"));
@@ -139,41 +139,70 @@ SchResult<WarehouseStream> parse_warehouse_stream(std::string_view bytes, std::s
       number = ex ? parse_trimmed_i32(*ex).value_or(0) : 0;
     }
     if (!object_definitions) {
-      if (is_dropped_number(number)) continue;
+      if (is_dropped_number(number)) return {};
       if (additional && number == 31) {
-        out.entries.push_back(WarehouseEntry{WarehouseEntry::Kind::AdditionalSheet, std::nullopt});
-        continue;
+        take(WarehouseEntry{WarehouseEntry::Kind::AdditionalSheet, std::nullopt});
+        return {};
       }
     }
     if (number <= 0 || number > 255 || !record_kind_from_number(static_cast<std::uint64_t>(number))) {
-      out.entries.push_back(WarehouseEntry{WarehouseEntry::Kind::Placeholder, std::nullopt});
-      continue;
+      take(WarehouseEntry{WarehouseEntry::Kind::Placeholder, std::nullopt});
+      return {};
     }
     const bool ignore_on_load = fields->get("IgnoreOnLoad") == std::optional<std::string_view>("T");
     auto parsed = parse_schematic_record(std::move(*fields));
     if (!parsed) return std::unexpected(with_record_context(std::move(parsed.error()), name, index));
     const bool ignored_sheet = !object_definitions && parsed->kind() == SchRecordKind::Sheet && ignore_on_load;
-    out.entries.push_back(WarehouseEntry{ignored_sheet ? WarehouseEntry::Kind::IgnoredSheet : WarehouseEntry::Kind::Record,
-                                         std::move(*parsed)});
-  }
+    take(WarehouseEntry{ignored_sheet ? WarehouseEntry::Kind::IgnoredSheet : WarehouseEntry::Kind::Record,
+                        std::move(*parsed)});
+    return {};
+  };
+
+  // Every framed record is counted, also after a failure, so that the totals are those of the
+  // whole stream; only records up to the first failure are read.
+  visit_raw_record_stream(bytes, [&](RawRecord&& record) {
+    const std::uint64_t position = framed++;
+    add_saturating(counts.framed_records, 1);
+    if (const auto* fields = std::get_if<RawFields>(&record)) add_saturating(counts.field_pairs, fields->size());
+    if (error) return;
+    SchResult<void> ok = position == 0 ? read_header(record) : position - 1 < limit ? read_object(record, position - 1)
+                                                                                     : SchResult<void>{};
+    if (!ok) error = std::move(ok.error());
+  });
+  out.records_after_header = framed == 0 ? 0 : framed - 1;
+  if (error) return std::unexpected(std::move(*error));
   return out;
 }
 
-SchResult<WarehouseStream> read_file_header_warehouse(const std::map<std::string, std::string>& streams,
-                                                      SourceCounts& counts) {
-  const std::string* bytes = find_root_stream(streams, "FileHeader");
-  if (bytes == nullptr) return std::unexpected(malformed_record_error("FileHeader", 0, "SchDoc is missing required warehouse"));
-  auto stream = parse_warehouse_stream(*bytes, "FileHeader", counts);
+SchResult<WarehouseStream> parse_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts) {
+  std::vector<WarehouseEntry> entries;
+  auto stream = scan_warehouse_stream(bytes, name, counts, [&](WarehouseEntry&& entry) { entries.push_back(std::move(entry)); });
+  if (stream) stream->entries = std::move(entries);
+  return stream;
+}
+
+SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, SourceCounts& counts,
+                                                      const WarehouseEntrySink& take) {
+  const StreamBytes bytes = find_root_stream(streams, "FileHeader");
+  if (!bytes) return std::unexpected(malformed_record_error("FileHeader", 0, "SchDoc is missing required warehouse"));
+  auto stream = scan_warehouse_stream(bytes, "FileHeader", counts, take);
   if (!stream) return stream;
   if (auto ok = check_header_value(stream->header, kSchDocHeaderText, "SchDoc"); !ok) return std::unexpected(std::move(ok.error()));
   return stream;
 }
 
-SchResult<WarehouseStream> read_optional_warehouse(const std::map<std::string, std::string>& streams,
-                                                   std::string_view name, SourceCounts& counts) {
-  const std::string* bytes = find_root_stream(streams, name);
-  if (bytes == nullptr) return WarehouseStream{};
-  return parse_warehouse_stream(*bytes, name, counts);
+SchResult<WarehouseStream> read_file_header_warehouse(const StreamMap& streams, SourceCounts& counts) {
+  std::vector<WarehouseEntry> entries;
+  auto stream = scan_file_header_warehouse(streams, counts, [&](WarehouseEntry&& entry) { entries.push_back(std::move(entry)); });
+  if (stream) stream->entries = std::move(entries);
+  return stream;
+}
+
+SchResult<WarehouseStream> read_optional_warehouse(const StreamMap& streams, std::string_view name,
+                                                   SourceCounts& counts) {
+  const StreamBytes bytes = find_root_stream(streams, name);
+  if (!bytes) return WarehouseStream{};
+  return parse_warehouse_stream(bytes, name, counts);
 }
 
 }  // namespace norvex::sch::schdoc

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,20 +35,30 @@ struct WarehouseStream {
   std::uint64_t records_after_header = 0;
 };
 
-// Cuts and parses one warehouse stream: the header record, then at most Weight object records.
-// Adds to the framed-record and field-pair totals.
-SchResult<WarehouseStream> parse_warehouse_stream(std::string_view bytes, std::string_view name, SourceCounts& counts);
+using WarehouseEntrySink = std::function<void(WarehouseEntry&&)>;
+
+// Cuts and parses one warehouse stream record by record: the header record, then at most Weight
+// object records, each entry handed to `take` as soon as it is read (the stream returned holds
+// no entries). Adds to the framed-record and field-pair totals.
+SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts,
+                                                 const WarehouseEntrySink& take);
+
+// The same with the entries kept in the stream.
+// The records keep a share of `bytes` for their stored form.
+SchResult<WarehouseStream> parse_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts);
 
 // The bytes of the first root stream (no "/" in its path) whose name equals `name` ignoring
-// ASCII case.
-const std::string* find_root_stream(const std::map<std::string, std::string>& streams, std::string_view name);
+// ASCII case; null when there is none.
+StreamBytes find_root_stream(const StreamMap& streams, std::string_view name);
 
 // FileHeader: required, and its HEADER must name the SchDoc format.
-SchResult<WarehouseStream> read_file_header_warehouse(const std::map<std::string, std::string>& streams,
-                                                      SourceCounts& counts);
+SchResult<WarehouseStream> read_file_header_warehouse(const StreamMap& streams, SourceCounts& counts);
+// The same with each entry handed to `take`.
+SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, SourceCounts& counts,
+                                                      const WarehouseEntrySink& take);
 // Additional or ObjectDefinitions: an empty stream when absent.
-SchResult<WarehouseStream> read_optional_warehouse(const std::map<std::string, std::string>& streams,
-                                                   std::string_view name, SourceCounts& counts);
+SchResult<WarehouseStream> read_optional_warehouse(const StreamMap& streams, std::string_view name,
+                                                   SourceCounts& counts);
 
 // Whether the stream's Weight disagrees with the records that follow its header.
 bool weight_irregular(const WarehouseStream& stream);

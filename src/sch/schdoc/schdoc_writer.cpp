@@ -28,7 +28,7 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && core::ascii_lower(a) == core::ascii_lower(b);
 }
 
-const std::string* find_object_definitions_stream(const SchDocument& document) {
+StreamBytes find_object_definitions_stream(const SchDocument& document) {
   return find_root_stream(document.stored_streams, "ObjectDefinitions");
 }
 
@@ -65,6 +65,9 @@ SchResult<std::string> encode_warehouse_stream(const RawFields& header, const st
   }
 
   std::string out;
+  // Unchanged records are copied from the stored bytes, so the stored stream's size is the
+  // likely size of the result.
+  if (stored_stream != nullptr) out.reserve(stored_stream->size());
   if (auto ok = append_raw_record(out, RawRecord(std::move(fields)), 0); !ok) return std::unexpected(std::move(ok.error()));
   for (std::size_t i = 0; i < records.size(); ++i) {
     auto serialized = serialize_schematic_record(records[i]);
@@ -82,20 +85,21 @@ SchResult<std::string> encode_warehouse_stream(const RawFields& header, const st
 }
 
 void replace_root_stream(StreamMap& streams, std::string_view name, std::string bytes) {
+  auto shared = std::make_shared<const std::string>(std::move(bytes));
   for (auto& [path, existing] : streams) {
     if (path.find('/') == std::string::npos && equals_ignoring_ascii_case(path, name)) {
-      existing = std::move(bytes);
+      existing = std::move(shared);
       return;
     }
   }
-  streams.emplace(std::string(name), std::move(bytes));
+  streams.emplace(std::string(name), std::move(shared));
 }
 
 SchResult<StreamMap> build_schdoc_streams(const SchDocument& document) {
   StreamMap streams = document.stored_streams;
-  const auto rebuild = [&](Warehouse w, const RawFields& header, const std::string* stored) -> SchResult<void> {
+  const auto rebuild = [&](Warehouse w, const RawFields& header, const StreamBytes& stored) -> SchResult<void> {
     auto bytes = encode_warehouse_stream(header, document.in(w).records,
-                                         document.stored_record_counts[static_cast<std::size_t>(w)], stored);
+                                         document.stored_record_counts[static_cast<std::size_t>(w)], stored.get());
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     replace_root_stream(streams, warehouse_stream_name(w), std::move(*bytes));
     return {};
@@ -135,23 +139,27 @@ SchResult<StreamMap> build_schdoc_streams(const SchDocument& document) {
 }
 
 SchResult<void> validate_schdoc_streams(const StreamMap& streams, const SchDocumentLimits& limits) {
+  // Reads the streams back as the reader does and fails as it would, but lets every record go
+  // as soon as it is read: a read-back holds one record at a time, not a second document.
+  // Owner resolution cannot fail once the records read, except in making a sheet record for a
+  // FileHeader without one; the image references only pair records with pictures.
   SchDocument probe;
   probe.limits = limits;
-  auto file_header = read_file_header_warehouse(streams, probe.source_counts);
+  bool sheet_read = false;
+  const auto note_sheet = [&](WarehouseEntry&& entry) {
+    sheet_read = sheet_read || entry.kind == WarehouseEntry::Kind::IgnoredSheet ||
+                 (entry.kind == WarehouseEntry::Kind::Record && entry.record->kind() == SchRecordKind::Sheet);
+  };
+  auto file_header = scan_file_header_warehouse(streams, probe.source_counts, note_sheet);
   if (!file_header) return std::unexpected(std::move(file_header.error()));
-  WarehouseStream additional;
-  if (const std::string* bytes = find_root_stream(streams, "Additional")) {
-    auto parsed = parse_warehouse_stream(*bytes, "Additional", probe.source_counts);
+  if (const StreamBytes bytes = find_root_stream(streams, "Additional")) {
+    auto parsed = scan_warehouse_stream(bytes, "Additional", probe.source_counts, [](WarehouseEntry&&) {});
     if (!parsed) return std::unexpected(std::move(parsed.error()));
-    additional = std::move(*parsed);
   }
-  auto resolved = resolve_warehouse_owners(std::move(*file_header), std::move(additional));
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  probe.in(Warehouse::FileHeader).records = std::move(resolved->file_header);
-  probe.in(Warehouse::Additional).records = std::move(resolved->additional);
-  if (auto ok = read_storage_stream(streams, probe); !ok) return ok;
-  assign_document_image_storage(probe);
-  return {};
+  if (!sheet_read) {
+    if (auto made = make_sheet_record(); !made) return std::unexpected(std::move(made.error()));
+  }
+  return read_storage_stream(streams, probe);
 }
 
 SchResult<std::string> build_schdoc_bytes(const SchDocument& document) {

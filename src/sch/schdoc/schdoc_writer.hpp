@@ -16,8 +16,6 @@
 
 namespace norvex::sch::schdoc {
 
-using StreamMap = std::map<std::string, std::string>;
-
 // A warehouse stream rebuilt from its header fields and records. An unchanged record is written
 // from its stored bytes; when the stored Weight is kept, the records the reader left unread
 // follow byte for byte.

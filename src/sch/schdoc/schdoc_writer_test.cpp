@@ -71,7 +71,7 @@ TEST(SchDocWriter, WeightRuleAndUnreadTail) {
   document->rewrite_file_header = true;
   auto same = build_schdoc_streams(*document);
   ASSERT_TRUE(same.has_value());
-  EXPECT_EQ(same->at("FileHeader"), stored);
+  EXPECT_EQ(*same->at("FileHeader"), stored);
 
   // One more record: Weight becomes the count and the unread tail is gone.
   auto added = parse_schematic_record(RawFields::from_pairs({{"RECORD", "4"}, {"OwnerIndex", "0"}}));
@@ -79,7 +79,7 @@ TEST(SchDocWriter, WeightRuleAndUnreadTail) {
   document->in(Warehouse::FileHeader).records.push_back(std::move(*added));
   auto grown = build_schdoc_streams(*document);
   ASSERT_TRUE(grown.has_value());
-  const std::string& text = grown->at("FileHeader");
+  const std::string& text = *grown->at("FileHeader");
   EXPECT_NE(text.find("Weight=3"), std::string::npos);
   EXPECT_EQ(text.find("Text=1"), std::string::npos);
 }
@@ -126,6 +126,35 @@ TEST(SchDocWriter, SavesThroughAValidatedStagedFile) {
   EXPECT_EQ(reopened->source_path, target.string());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
   std::filesystem::remove_all(folder);
+}
+
+// The read-back check of a write fails exactly as reading the same streams would.
+TEST(SchDocWriter, ReadBackCheckFailsAsTheReaderWould) {
+  const std::string binary_record("\x02\x00\x00\x01" "ab", 6);
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> streams;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"readable", {{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0"})}}},
+           {"no sheet record", {{"FileHeader", warehouse({"|RECORD=4|OwnerIndex=0"})}}},
+           {"no FileHeader", {{"Additional", warehouse({})}}},
+           {"other header text", {{"FileHeader", text_record("|HEADER=Other|Weight=0")}}},
+           {"record number", {{"FileHeader", warehouse({std::string(kSheet), "|RECORD=300"})}}},
+           {"binary object record", {{"FileHeader", header_record(1) + binary_record}}},
+           {"Additional record number",
+            {{"FileHeader", warehouse({std::string(kSheet)})}, {"Additional", warehouse({"|RECORD=-1"})}}},
+           {"Storage", {{"FileHeader", warehouse({std::string(kSheet)})}, {"Storage", binary_record}}},
+       }) {
+    StreamMap streams;
+    for (const auto& [path, bytes] : c.streams) streams.emplace(path, std::make_shared<const std::string>(bytes));
+    const auto checked = validate_schdoc_streams(streams, SchDocumentLimits{});
+    const auto read = parse_schdoc_bytes(compound_file(c.streams));
+    ASSERT_EQ(checked.has_value(), read.has_value()) << c.name;
+    if (!read) {
+      EXPECT_EQ(checked.error().structured(), read.error().structured()) << c.name;
+    }
+  }
 }
 
 }  // namespace
