@@ -129,12 +129,13 @@ double process_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// What json-dump does with a SchDoc (open the file, read it, render the JSON), in CPU time, and
-// as a multiple of olefile merely reading every stream of the same file in the same run
-// (`x_olefile`, the fastest of three olefile runs).
+// What json-dump does with a SchDoc (open the file, read it, render the JSON), in CPU time,
+// split into reading and rendering, and as a multiple of olefile merely reading every stream of
+// the same file in the same run (`x_olefile`, the fastest of three olefile runs).
 void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
   const fs::path& file = large_schdoc_file();
   double cpu = 0;
+  double reading = 0;
   for (auto _ : state) {
     const double start = process_cpu_seconds();
     auto document = norvex::sch::schdoc::open_schdoc(file);
@@ -142,16 +143,20 @@ void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
       state.SkipWithError(document.error().structured().c_str());
       return;
     }
+    reading += process_cpu_seconds() - start;
     auto text = norvex::sch::json::serialize_schdoc_json(*document);
     if (!text) state.SkipWithError(text.error().structured().c_str());
     benchmark::DoNotOptimize(text);
     cpu += process_cpu_seconds() - start;
   }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["read_cpu_ms"] = reading / iterations * 1000.0;
+  state.counters["render_cpu_ms"] = (cpu - reading) / iterations * 1000.0;
   double olefile = 1e9;
   for (int i = 0; i < 3; ++i) olefile = std::min(olefile, olefile_seconds(file));
   if (olefile > 0) {
     state.counters["olefile_ms"] = olefile * 1000.0;
-    state.counters["x_olefile"] = cpu / static_cast<double>(state.iterations()) / olefile;
+    state.counters["x_olefile"] = cpu / iterations / olefile;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file_bytes()));
 }

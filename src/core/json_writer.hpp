@@ -57,62 +57,80 @@ bool write_json_string(Sink& sink, std::string_view text) {
 namespace json_writer_detail {
 
 template <class Sink>
-bool write_line_start(Sink& sink, bool first, JsonLayout layout, std::size_t level) {
-  if (layout == JsonLayout::Compact) return first || sink.write(",");
-  if (!sink.write(first ? "\n" : ",\n")) return false;
+bool write_indentation(Sink& sink, std::size_t level) {
   for (std::size_t i = 0; i < level; ++i) {
     if (!sink.write("  ")) return false;
   }
   return true;
 }
 
-template <class Sink>
-bool write_close(Sink& sink, std::string_view bracket, JsonLayout layout, std::size_t level) {
-  if (layout == JsonLayout::Pretty) {
-    if (!sink.write("\n")) return false;
-    for (std::size_t i = 0; i < level; ++i) {
-      if (!sink.write("  ")) return false;
-    }
-  }
-  return sink.write(bracket);
-}
-
 }  // namespace json_writer_detail
+
+// One array or object whose items the caller writes one at a time, in the very pieces that
+// write_json_value uses, so that a document can be streamed without first being built as a
+// value. Items written after next_item or next_member go `inner_level()` levels in.
+template <class Sink>
+class JsonContainerWriter {
+ public:
+  enum class Kind { Array, Object };
+
+  JsonContainerWriter(Sink& sink, Kind kind, JsonLayout layout, std::size_t level)
+      : sink_(sink), kind_(kind), layout_(layout), level_(level) {}
+
+  std::size_t inner_level() const { return level_ + 1; }
+
+  bool open() { return sink_.write(kind_ == Kind::Array ? "[" : "{"); }
+
+  // The separator and indentation before the next item of an array.
+  bool next_item() {
+    const bool first = empty_;
+    empty_ = false;
+    if (layout_ == JsonLayout::Compact) return first || sink_.write(",");
+    return sink_.write(first ? "\n" : ",\n") && json_writer_detail::write_indentation(sink_, level_ + 1);
+  }
+
+  // The separator, indentation and name before the next member's value of an object.
+  bool next_member(std::string_view name) {
+    return next_item() && write_json_string(sink_, name) && sink_.write(layout_ == JsonLayout::Pretty ? ": " : ":");
+  }
+
+  // Empty arrays and objects close on the same line: [] and {}.
+  bool close() {
+    const std::string_view bracket = kind_ == Kind::Array ? "]" : "}";
+    if (empty_ || layout_ == JsonLayout::Compact) return sink_.write(bracket);
+    return sink_.write("\n") && json_writer_detail::write_indentation(sink_, level_) && sink_.write(bracket);
+  }
+
+ private:
+  Sink& sink_;
+  Kind kind_;
+  JsonLayout layout_;
+  std::size_t level_;
+  bool empty_ = true;
+};
 
 // The value `level` levels in; empty arrays and objects are [] and {}; no final newline.
 template <class Sink>
 bool write_json_value(Sink& sink, const JsonValue& value, JsonLayout layout, std::size_t level = 0) {
-  using json_writer_detail::write_close;
-  using json_writer_detail::write_line_start;
+  using Container = JsonContainerWriter<Sink>;
   if (value.is_null()) return sink.write("null");
   if (value.is_bool()) return sink.write(value.as_bool() ? "true" : "false");
   if (value.is_number()) return sink.write(value.number_text());
   if (value.is_string()) return write_json_string(sink, value.as_string());
   if (value.is_array()) {
-    const auto& items = value.as_array();
-    if (!sink.write("[")) return false;
-    if (items.empty()) return sink.write("]");
-    bool first = true;
-    for (const auto& item : items) {
-      if (!write_line_start(sink, first, layout, level + 1)) return false;
-      first = false;
-      if (!write_json_value(sink, item, layout, level + 1)) return false;
+    Container array(sink, Container::Kind::Array, layout, level);
+    if (!array.open()) return false;
+    for (const auto& item : value.as_array()) {
+      if (!array.next_item() || !write_json_value(sink, item, layout, array.inner_level())) return false;
     }
-    return write_close(sink, "]", layout, level);
+    return array.close();
   }
-  const auto& members = value.as_object();
-  if (!sink.write("{")) return false;
-  if (members.empty()) return sink.write("}");
-  bool first = true;
-  for (const auto& [name, item] : members) {
-    if (!write_line_start(sink, first, layout, level + 1)) return false;
-    first = false;
-    if (!write_json_string(sink, name) || !sink.write(layout == JsonLayout::Pretty ? ": " : ":") ||
-        !write_json_value(sink, item, layout, level + 1)) {
-      return false;
-    }
+  Container object(sink, Container::Kind::Object, layout, level);
+  if (!object.open()) return false;
+  for (const auto& [name, item] : value.as_object()) {
+    if (!object.next_member(name) || !write_json_value(sink, item, layout, object.inner_level())) return false;
   }
-  return write_close(sink, "}", layout, level);
+  return object.close();
 }
 
 // The sink that appends every piece to a string.

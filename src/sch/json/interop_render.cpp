@@ -15,10 +15,24 @@ SchResult<std::string> render_interop_json(const core::JsonValue& value, const S
   return std::move(*text);
 }
 
+namespace {
+
+SchError field_value_error(const FieldValueRefusal& refusal) {
+  return invalid_value_error("serialize schematic JSON", "numeric field", refusal.reason);
+}
+
+}  // namespace
+
 SchResult<core::JsonValue> interop_field_value(std::string_view text, bool infer_floats) {
   auto value = interop_field_text_value(text, infer_floats);
-  if (!value) return std::unexpected(invalid_value_error("serialize schematic JSON", "numeric field", value.error().reason));
+  if (!value) return std::unexpected(field_value_error(value.error()));
   return std::move(*value);
+}
+
+SchResult<InteropFieldScalar> interop_field(std::string_view text, bool infer_floats) {
+  auto scalar = interop_field_scalar(text, infer_floats);
+  if (!scalar) return std::unexpected(field_value_error(scalar.error()));
+  return *scalar;
 }
 
 core::JsonValue font_entry_json(std::size_t position, const FontEntry& font, bool full_form) {

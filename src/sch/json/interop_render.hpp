@@ -8,6 +8,7 @@
 
 #include "core/json.hpp"
 #include "sch/fields/font_table.hpp"
+#include "sch/json/interop_values.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/document_limits.hpp"
 
@@ -19,6 +20,7 @@ SchResult<std::string> render_interop_json(const core::JsonValue& value, const S
 
 // The JSON value of one record field text; refusals are InvalidValue of "serialize schematic JSON".
 SchResult<core::JsonValue> interop_field_value(std::string_view text, bool infer_floats);
+SchResult<InteropFieldScalar> interop_field(std::string_view text, bool infer_floats);
 
 // A font object: FontID (position + 1), FontName, FontSize, Bold and Italic when set, and in
 // the full form Underline, Strikeout when set and Rotation when not 0.

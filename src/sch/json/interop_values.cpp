@@ -94,20 +94,21 @@ std::string_view interop_record_kind_name(std::uint32_t record_number) {
   return {};
 }
 
-std::expected<core::JsonValue, FieldValueRefusal> interop_field_text_value(std::string_view t, bool infer_floats) {
-  if (t == "T") return core::JsonValue::boolean(true);
-  if (t == "F") return core::JsonValue::boolean(false);
+std::expected<InteropFieldScalar, FieldValueRefusal> interop_field_scalar(std::string_view t, bool infer_floats) {
+  using Kind = InteropFieldScalar::Kind;
+  const InteropFieldScalar text{.kind = Kind::Text, .text = t};
+  if (t == "T" || t == "F") return InteropFieldScalar{.kind = Kind::Boolean, .boolean = t == "T"};
   std::string_view digits = t.starts_with('-') ? t.substr(1) : t;
   if (!digits.empty() && std::all_of(digits.begin(), digits.end(), is_ascii_digit)) {
-    if (!infer_floats && digits.size() > 1 && digits.front() == '0') return core::JsonValue::string(std::string(t));
+    if (!infer_floats && digits.size() > 1 && digits.front() == '0') return text;
     std::int64_t value = 0;
     auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (ec != std::errc() || ptr != t.data() + t.size()) {
       return std::unexpected(FieldValueRefusal{"integer " + std::string(t) + " exceeds signed i64"});
     }
-    return json_signed(value);
+    return InteropFieldScalar{.kind = Kind::Integer, .integer = value};
   }
-  if (!infer_floats) return core::JsonValue::string(std::string(t));
+  if (!infer_floats) return text;
   double value = 0;
   FloatRead read = read_float(t, value);
   if (read == FloatRead::kNotFloat && t.find('_') != std::string_view::npos) {
@@ -128,12 +129,24 @@ std::expected<core::JsonValue, FieldValueRefusal> interop_field_text_value(std::
     }
   }
   switch (read) {
-    case FloatRead::kFinite: return json_double(value);
+    case FloatRead::kFinite: return InteropFieldScalar{.kind = Kind::Double, .real = value};
     case FloatRead::kNonFinite:
       return std::unexpected(FieldValueRefusal{"non-finite float " + std::string(t)});
     case FloatRead::kNotFloat: break;
   }
-  return core::JsonValue::string(std::string(t));
+  return text;
+}
+
+std::expected<core::JsonValue, FieldValueRefusal> interop_field_text_value(std::string_view t, bool infer_floats) {
+  auto scalar = interop_field_scalar(t, infer_floats);
+  if (!scalar) return std::unexpected(std::move(scalar.error()));
+  switch (scalar->kind) {
+    case InteropFieldScalar::Kind::Boolean: return core::JsonValue::boolean(scalar->boolean);
+    case InteropFieldScalar::Kind::Integer: return json_signed(scalar->integer);
+    case InteropFieldScalar::Kind::Double: return json_double(scalar->real);
+    case InteropFieldScalar::Kind::Text: break;
+  }
+  return core::JsonValue::string(std::string(scalar->text));
 }
 
 bool is_schlib_text_key(std::string_view key) {

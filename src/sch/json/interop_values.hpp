@@ -18,9 +18,18 @@ struct FieldValueRefusal {
   std::string reason;  // "integer {} exceeds signed i64" or "non-finite float {}"
 };
 
-// The JSON value of one record field text: T and F are booleans, decimal integers are
+// What one record field text becomes in JSON: T and F are booleans, decimal integers are
 // integers (leading zeros keep a text a string unless floats are inferred), and with
 // infer_floats other decimal texts become doubles; everything else stays a string.
+struct InteropFieldScalar {
+  enum class Kind { Boolean, Integer, Double, Text };
+  Kind kind = Kind::Text;
+  bool boolean = false;
+  std::int64_t integer = 0;
+  double real = 0;
+  std::string_view text;  // the field text itself, for Text
+};
+std::expected<InteropFieldScalar, FieldValueRefusal> interop_field_scalar(std::string_view text, bool infer_floats);
 std::expected<core::JsonValue, FieldValueRefusal> interop_field_text_value(std::string_view text, bool infer_floats);
 
 // Whether a SchLib field key keeps its text as a string in the interop JSON.

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <system_error>
 
 #include "core/json_writer.hpp"
@@ -91,17 +90,6 @@ void add_record_field_member(core::JsonValue& object, std::string_view name, cor
     }
   }
   members.emplace_back(std::string(name), std::move(value));
-}
-
-std::expected<void, std::string_view> InteropJsonByteCounter::write(std::uint64_t n) {
-  std::uint64_t sum = committed_ + n;
-  attempted_ = sum < committed_ ? std::numeric_limits<std::uint64_t>::max() : sum;
-  if (attempted_ > limit_) {
-    exceeded_ = true;
-    return std::unexpected(kLimitText);
-  }
-  committed_ = attempted_;
-  return {};
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -36,7 +38,16 @@ class InteropJsonByteCounter {
   explicit InteropJsonByteCounter(std::uint64_t limit) : limit_(limit) {}
 
   // Accepts n more bytes, or fails (with kLimitText) when they would pass the limit.
-  std::expected<void, std::string_view> write(std::uint64_t n);
+  std::expected<void, std::string_view> write(std::uint64_t n) {
+    const std::uint64_t sum = committed_ + n;
+    attempted_ = sum < committed_ ? std::numeric_limits<std::uint64_t>::max() : sum;
+    if (attempted_ > limit_) {
+      exceeded_ = true;
+      return std::unexpected(kLimitText);
+    }
+    committed_ = attempted_;
+    return {};
+  }
 
   std::uint64_t committed() const { return committed_; }
   std::uint64_t attempted() const { return attempted_; }
@@ -47,6 +58,34 @@ class InteropJsonByteCounter {
   std::uint64_t attempted_ = 0;
   std::uint64_t limit_;
   bool exceeded_ = false;
+};
+
+// The sink of a document written in one pass under a byte limit: pieces are appended until one
+// would pass the limit; from then on nothing more is kept and every write fails, and the counter
+// tells what the refused write would have reached.
+class BoundedJsonOutput {
+ public:
+  BoundedJsonOutput(std::string& out, std::uint64_t limit) : out_(out), counter_(limit), limit_(limit) {}
+  bool write(std::string_view piece) {
+    if (counter_.exceeded() || !counter_.write(piece.size())) return false;
+    out_.append(piece);
+    return true;
+  }
+  const InteropJsonByteCounter& counter() const { return counter_; }
+
+  // Makes room for `part_written` of the output's items having given what it holds so far:
+  // the rest at the same rate and a tenth more, within the limit. The output then grows in
+  // place rather than being copied at every doubling.
+  void reserve_at_rate(double part_written) {
+    if (part_written <= 0 || part_written >= 1 || counter_.exceeded()) return;
+    const double expected = static_cast<double>(out_.size()) / part_written * 1.1;
+    out_.reserve(static_cast<std::size_t>(std::min(expected, static_cast<double>(limit_))));
+  }
+
+ private:
+  std::string& out_;
+  InteropJsonByteCounter counter_;
+  std::uint64_t limit_;
 };
 
 struct JsonOutputTooLarge {

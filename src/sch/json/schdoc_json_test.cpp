@@ -1,8 +1,10 @@
 #include "sch/json/schdoc_json.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/testing_expected.hpp"
+#include "sch/record_common.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
@@ -81,6 +83,66 @@ TEST(SchDocJson, IntegerOutOfRangeFailsTheRendering) {
   EXPECT_EQ(text.error().structured(),
             "InvalidValue { operation: \"serialize schematic JSON\", field: \"numeric field\", reason: \"integer "
             "9223372036854775808 exceeds signed i64\" }");
+}
+
+TEST(SchDocJson, FieldsShowWhatEachRecordWritesBack) {
+  // A sheet symbol writes its location as a number again; a net label keeps the text it read.
+  schdoc::SchDocument document =
+      read({{"FileHeader", warehouse({"|RECORD=31", "|RECORD=15|OwnerIndex=0|Location.X= 10|Location.Y=0010",
+                                      "|RECORD=25|OwnerIndex=0|Location.X= 10|Text=A"})}});
+  // An edited record shows its new value in the place of the old one.
+  document.in(schdoc::Warehouse::FileHeader).records[2].common_mut().owner_index = 1;
+  auto text = serialize_schdoc_json(document);
+  ASSERT_TRUE(text.has_value()) << text.error().structured();
+  for (const char* expected : {R"("ObjectType": "Sheet Symbol",
+      "ObjectIndex": 1,
+      "OwnerIndex": 0,
+      "Location.X": 10,
+      "Location.Y": 10
+    },)",
+                               R"("ObjectType": "Net Label",
+      "ObjectIndex": 2,
+      "OwnerIndex": 1,
+      "Location.X": " 10",
+      "Text": "A"
+    })"}) {
+    EXPECT_NE(text->find(expected), std::string::npos) << expected << "\n" << *text;
+  }
+}
+
+TEST(SchDocJson, OutputLimitRefusesTheFirstPieceBeyondIt) {
+  schdoc::SchDocument document = read({{"FileHeader", warehouse({"|RECORD=31", "|RECORD=25|Text=abcdefgh"})}});
+  auto whole = serialize_schdoc_json_tagged(document, document.limits.json_output_bytes);
+  ASSERT_TRUE(whole.has_value()) << whole.error().structured();
+  EXPECT_EQ(serialize_schdoc_json_tagged(document, whole->size()).value(), *whole);
+  // The text of a value goes out as one piece, so a limit inside it reports where it ends.
+  const std::uint64_t text_at = whole->find("abcdefgh");
+  struct Case {
+    std::uint64_t limit;
+    std::uint64_t actual;
+  };
+  for (const Case& c : {Case{whole->size() - 1, whole->size()}, Case{text_at + 3, text_at + 8}, Case{0, 1}}) {
+    auto refused = serialize_schdoc_json_tagged(document, c.limit);
+    ASSERT_FALSE(refused.has_value()) << c.limit;
+    EXPECT_EQ(refused.error().structured(),
+              fmt::format("LimitExceeded {{ resource: \"json_output_bytes\", actual: {}, limit: {}, stream: None, "
+                          "record_index: None, byte_offset: None }}",
+                          c.actual, c.limit));
+  }
+}
+
+TEST(SchDocJson, ARefusedValueOutranksTheLimits) {
+  schdoc::SchDocument document =
+      read({{"FileHeader", warehouse({"|RECORD=31", "|RECORD=25|Text=a", "|RECORD=25|Big=9223372036854775808"})}});
+  auto refused = serialize_schdoc_json_tagged(document, 10);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().structured().find("InvalidValue"), std::string::npos) << refused.error().structured();
+
+  schdoc::SchDocument small = read({{"FileHeader", warehouse({"|RECORD=31"})}});
+  small.limits.json_recursion_depth = 129;
+  auto invalid = serialize_schdoc_json_tagged(small, 10);
+  ASSERT_FALSE(invalid.has_value());
+  EXPECT_NE(invalid.error().structured().find("json_recursion_depth"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/unicode_text.hpp"
 #include "sch/pins/pin.hpp"
+#include "sch/json/record_json_fields.hpp"
 #include "sch/record/record_authoring.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/record_codec.hpp"
@@ -237,34 +238,11 @@ bool storage_names_collide(std::string_view a, std::string_view b) {
 SchResult<RawFields> record_json_fields(const SchRecord& record) {
   auto serialized = serialize_schematic_record(record);
   if (!serialized) return serialized;
-  const RawFields& kept = record.common().kept_fields;
-  if (kept.empty()) return serialized;
+  if (record.common().kept_fields.empty()) return serialized;
+  std::vector<FieldText> texts;
+  record_json_field_texts(record, *serialized, texts);
   RawFields out;
-  for (const auto& [key, value] : kept.fields()) {
-    if (const auto written = serialized->get(key)) {
-      out.set(std::string(key), std::string(*written));
-    } else if (key.starts_with(core::kPlaceholderKey)) {
-      out.set(std::string(key), std::string(value));
-    }
-  }
-  for (const auto& [key, value] : serialized->fields()) {
-    if (!kept.contains(key)) out.set(std::string(key), std::string(value));
-  }
-  // Moves a field to the end under the given spelling.
-  const auto move_to_end = [&](std::string_view key, std::string spelling) {
-    auto value = out.remove(key);
-    if (value) out.set(std::move(spelling), std::move(*value));
-  };
-  if (record.variant() == SchRecordVariant::Component) {
-    const auto stored = kept.stored_key("CurrentPartId");
-    if (stored && (*stored == "CurrentPartID" || *stored == "CURRENTPARTID")) move_to_end("CurrentPartId", std::string(*stored));
-  }
-  if (record.variant() == SchRecordVariant::HarnessEntry || record.variant() == SchRecordVariant::HarnessType) {
-    for (std::string_view key : {std::string_view("OwnerIndex"), std::string_view("IndexInSheet")}) {
-      const auto spelling = kept.stored_key(key) ? kept.stored_key(key) : serialized->stored_key(key);
-      if (spelling) move_to_end(key, std::string(*spelling));
-    }
-  }
+  for (const auto& [key, value] : texts) out.set(std::string(key), std::string(value));
   return out;
 }
 
