@@ -168,79 +168,153 @@ std::vector<std::string_view> split_text_record_payload(std::string_view payload
   return spans;
 }
 
-std::vector<RecordEntry> encode_record_fields(FieldTexts fields) {
-  std::unordered_set<std::string> twins_present;
-  for (const auto& [key, value] : fields) {
-    if (key.starts_with(kUtf8Prefix)) twins_present.insert(to_lower_full(key));
+namespace {
+
+// The twin keys (in full lower case) among the fields, gathered on first need: only a value
+// that needs a twin asks whether the record already holds one.
+class TwinKeys {
+ public:
+  explicit TwinKeys(FieldTexts fields) : fields_(fields) {}
+  bool contains(const std::string& lower_key) {
+    if (!keys_) {
+      keys_.emplace();
+      for (const auto& [key, value] : fields_) {
+        if (key.starts_with(kUtf8Prefix)) keys_->insert(to_lower_full(key));
+      }
+    }
+    return keys_->contains(lower_key);
   }
+
+ private:
+  FieldTexts fields_;
+  std::optional<std::unordered_set<std::string>> keys_;
+};
+
+// The entries one field writes. `skip_placeholders` carries over from field to field: the
+// empty fields written after a twin or an escape-ended value stand for the placeholders that
+// follow them in the list.
+void encode_field(std::string_view key, std::string_view value, TwinKeys& twins_present, int& skip_placeholders,
+                  std::vector<RecordEntry>& out) {
+  if (!key.empty() && key.front() == '_') return;
+  const bool placeholder = is_placeholder_key(key);
+  if (skip_placeholders > 0 && placeholder && value.empty()) {
+    --skip_placeholders;
+    return;
+  }
+  if (placeholder) {
+    out.push_back(empty_entry());
+    skip_placeholders = 0;
+    return;
+  }
+  if (key.starts_with(kUtf8Prefix)) {
+    std::string twin_value;
+    twin_value.reserve(value.size());
+    for (char ch : value) {
+      if (ch == '|') {
+        twin_value += "\xC2\xA6";
+      } else {
+        twin_value.push_back(ch);
+      }
+    }
+    out.push_back(RecordEntry{std::string(key), std::string(key), std::move(twin_value)});
+    out.push_back(empty_entry());
+    out.push_back(empty_entry());
+    skip_placeholders = 2;
+    return;
+  }
+  std::string escaped = escape_pipe_characters(value);
+  bool needs_twin = false;
+  {
+    std::size_t pos = 0;
+    while (pos < escaped.size()) {
+      if (static_cast<unsigned char>(escaped[pos]) < 0x7F) {
+        ++pos;
+        continue;
+      }
+      // The escape characters themselves are stored as 0x8E and need no twin.
+      const char32_t c = next_code_point(escaped, pos);
+      if (c != 0x8E && c != 0xA6) {
+        needs_twin = true;
+        break;
+      }
+    }
+  }
+  if (needs_twin) {
+    std::string twin_key = std::string(kUtf8Prefix);
+    twin_key += key;
+    if (!twins_present.contains(to_lower_full(twin_key))) {
+      std::string twin_value(trim_unicode_white_space(escaped));
+      out.push_back(RecordEntry{twin_key, twin_key, std::move(twin_value)});
+      out.push_back(empty_entry());
+      out.push_back(empty_entry());
+    }
+  }
+  const bool ends_in_escape = escaped.ends_with("\xC2\x8E") || escaped.ends_with("\xC2\xA6");
+  out.push_back(RecordEntry{std::string(key), encode_escaped_windows_1252(key), encode_escaped_windows_1252(escaped)});
+  if (ends_in_escape) {
+    out.push_back(empty_entry());
+    skip_placeholders = 1;
+  } else {
+    skip_placeholders = 0;
+  }
+}
+
+// A field that is written as its own bytes: an ordinary ASCII key, and a value of printable
+// ASCII and controls without a '|' (which needs neither escaping nor a twin).
+bool writes_as_is(std::string_view key, std::string_view value) {
+  if (key.empty() || key.front() == '_' || key.starts_with(kUtf8Prefix) || is_placeholder_key(key)) return false;
+  for (char ch : key) {
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  }
+  for (char ch : value) {
+    if (static_cast<unsigned char>(ch) >= 0x7F || ch == '|') return false;
+  }
+  return true;
+}
+
+void append_entry(std::string& out, const RecordEntry& e) {
+  out.push_back('|');
+  out += e.key;
+  if (e.value) {
+    out.push_back('=');
+    out += *e.value;
+  }
+}
+
+}  // namespace
+
+std::vector<RecordEntry> encode_record_fields(FieldTexts fields) {
+  TwinKeys twins_present(fields);
   std::vector<RecordEntry> out;
   out.reserve(fields.size());
   int skip_placeholders = 0;
-  for (const auto& [key, value] : fields) {
-    if (!key.empty() && key.front() == '_') continue;
-    const bool placeholder = is_placeholder_key(key);
-    if (skip_placeholders > 0 && placeholder && value.empty()) {
-      --skip_placeholders;
-      continue;
-    }
-    if (placeholder) {
-      out.push_back(empty_entry());
-      skip_placeholders = 0;
-      continue;
-    }
-    if (key.starts_with(kUtf8Prefix)) {
-      std::string twin_value;
-      twin_value.reserve(value.size());
-      for (char ch : value) {
-        if (ch == '|') {
-          twin_value += "\xC2\xA6";
-        } else {
-          twin_value.push_back(ch);
-        }
-      }
-      out.push_back(RecordEntry{std::string(key), std::string(key), std::move(twin_value)});
-      out.push_back(empty_entry());
-      out.push_back(empty_entry());
-      skip_placeholders = 2;
-      continue;
-    }
-    std::string escaped = escape_pipe_characters(value);
-    bool needs_twin = false;
-    {
-      std::size_t pos = 0;
-      while (pos < escaped.size()) {
-        if (static_cast<unsigned char>(escaped[pos]) < 0x7F) {
-          ++pos;
-          continue;
-        }
-        // The escape characters themselves are stored as 0x8E and need no twin.
-        const char32_t c = next_code_point(escaped, pos);
-        if (c != 0x8E && c != 0xA6) {
-          needs_twin = true;
-          break;
-        }
-      }
-    }
-    if (needs_twin) {
-      std::string twin_key = std::string(kUtf8Prefix);
-      twin_key += key;
-      if (!twins_present.contains(to_lower_full(twin_key))) {
-        std::string twin_value(trim_unicode_white_space(escaped));
-        out.push_back(RecordEntry{twin_key, twin_key, std::move(twin_value)});
-        out.push_back(empty_entry());
-        out.push_back(empty_entry());
-      }
-    }
-    const bool ends_in_escape = escaped.ends_with("\xC2\x8E") || escaped.ends_with("\xC2\xA6");
-    out.push_back(RecordEntry{std::string(key), encode_escaped_windows_1252(key), encode_escaped_windows_1252(escaped)});
-    if (ends_in_escape) {
-      out.push_back(empty_entry());
-      skip_placeholders = 1;
-    } else {
-      skip_placeholders = 0;
-    }
-  }
+  for (const auto& [key, value] : fields) encode_field(key, value, twins_present, skip_placeholders, out);
   return out;
+}
+
+std::uint64_t append_encoded_text_record(std::string& out, FieldTexts fields) {
+  const std::size_t start = out.size();
+  append_le<std::uint32_t>(out, 0);
+  TwinKeys twins_present(fields);
+  std::vector<RecordEntry> entries;
+  int skip_placeholders = 0;
+  for (const auto& [key, value] : fields) {
+    if (writes_as_is(key, value)) {
+      out.push_back('|');
+      out += key;
+      out.push_back('=');
+      out += value;
+      skip_placeholders = 0;
+      continue;
+    }
+    entries.clear();
+    encode_field(key, value, twins_present, skip_placeholders, entries);
+    for (const RecordEntry& e : entries) append_entry(out, e);
+  }
+  out.push_back('\0');
+  const std::uint64_t length = out.size() - start - 4;
+  store_le(out.data() + start, length > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length));
+  return length;
 }
 
 std::uint64_t text_record_payload_length(std::span<const RecordEntry> entries) {
@@ -262,14 +336,7 @@ std::string write_text_record(std::span<const RecordEntry> entries) {
 void append_text_record(std::string& out, std::span<const RecordEntry> entries) {
   const std::uint64_t length = text_record_payload_length(entries);
   append_le<std::uint32_t>(out, length > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length));
-  for (const RecordEntry& e : entries) {
-    out.push_back('|');
-    out += e.key;
-    if (e.value) {
-      out.push_back('=');
-      out += *e.value;
-    }
-  }
+  for (const RecordEntry& e : entries) append_entry(out, e);
   out.push_back('\0');
 }
 

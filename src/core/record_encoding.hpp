@@ -66,6 +66,9 @@ bool record_fields_equal(std::span<const std::string_view> spans, FieldTexts fie
 std::string write_text_record(std::span<const RecordEntry> entries);
 // The same appended to `out`.
 void append_text_record(std::string& out, std::span<const RecordEntry> entries);
+// The same as `append_text_record(out, encode_record_fields(fields))`, without an entry for
+// each field; returns the payload length (NUL included).
+std::uint64_t append_encoded_text_record(std::string& out, FieldTexts fields);
 // Payload length of `write_text_record`, without building it.
 std::uint64_t text_record_payload_length(std::span<const RecordEntry> entries);
 

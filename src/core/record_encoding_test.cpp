@@ -78,6 +78,27 @@ TEST(RecordEncoding, WritesTwinsAndPlaceholdersStably) {
   EXPECT_EQ(decode("|A=x\x8E||B=1"), (FieldList{{"A", "x|"}, {"UNHANDLED0", ""}, {"B", "1"}}));
 }
 
+// Writing in place must give the bytes of the entry list, also where plain fields sit between
+// twins, escapes and placeholders (which steer the fields after them).
+TEST(RecordEncoding, WritesInPlaceAsTheEntryListDoes) {
+  const FieldList cases[] = {
+      {},
+      {{"A", "1"}, {"Location.X", "-20"}, {"Text", " padded\t"}},
+      {{"Name", "\xCE\xA9"}, {"UNHANDLED0", ""}, {"UNHANDLED1", ""}, {"B", "2"}, {"UNHANDLED2", ""}},
+      {{"A", "x|"}, {"UNHANDLED0", ""}, {"B", "1"}, {"UNHANDLED1", ""}},
+      {{"%UTF8%Text", "a|b"}, {"Text", "plain"}, {"UNHANDLED0", ""}},
+      {{"_Internal", "x"}, {"Del", "\x7F"}, {"Key\xC3\x84", "v"}, {"", "empty key"}},
+  };
+  for (const FieldList& fields : cases) {
+    const std::vector<std::pair<std::string_view, std::string_view>> texts(fields.begin(), fields.end());
+    std::string out = "before";
+    const std::uint64_t length = append_encoded_text_record(out, texts);
+    const std::string expected = write_text_record(encode_record_fields(texts));
+    EXPECT_EQ(out, "before" + expected);
+    EXPECT_EQ(length, expected.size() - 4);
+  }
+}
+
 TEST(RecordEncoding, WritesRecordFrames) {
   EXPECT_EQ(write_text_record({}), std::string("\x01\x00\x00\x00\x00", 5));
   const std::vector<RecordEntry> one = {RecordEntry{"A", "A", "1"}};

@@ -3,14 +3,9 @@
 #include <string>
 
 #include "core/unicode_text.hpp"
+#include "sch/fields/field_key.hpp"
 
 namespace norvex::sch {
-
-namespace {
-
-std::string twin_key(std::string_view key) { return std::string(core::kUtf8Prefix) + std::string(key); }
-
-}  // namespace
 
 void set_integer_field(bool loaded, bool upper_case_new_keys, RawFields& fields, std::string_view key,
                        std::string_view upper_key, std::int64_t value, bool forced) {
@@ -26,11 +21,11 @@ void write_utf8_twin(RawFields& fields, std::string_view key, std::string_view t
                      bool forced) {
   if (text == text_as_read && !forced) return;
   if (!text.empty()) {
-    fields.remove(twin_key(key));
+    fields.remove(twin_field_key(key));
     fields.set(key, text);
   } else if (text != text_as_read) {
     fields.remove(key);
-    fields.remove(twin_key(key));
+    fields.remove(twin_field_key(key));
   }
 }
 
@@ -38,7 +33,7 @@ void rewrite_text_field(bool loaded, bool upper_case_new_keys, RawFields& fields
                         const TrackedText& text) {
   if (loaded && text.value == text.value_as_read) return;
   if (!text.value.empty()) {
-    fields.remove(twin_key(key));
+    fields.remove(twin_field_key(key));
     if (fields.contains(key) || !upper_case_new_keys) {
       fields.set(key, text.value);
     } else {
@@ -46,7 +41,7 @@ void rewrite_text_field(bool loaded, bool upper_case_new_keys, RawFields& fields
     }
   } else {
     fields.remove(key);
-    fields.remove(twin_key(key));
+    fields.remove(twin_field_key(key));
   }
 }
 

@@ -215,11 +215,14 @@ SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std
                                                  "field names and values cannot contain NUL"));
     }
   }
-  // Keys are unique by their canonical form, so no two fields share identical key bytes.
-  const auto entries = core::encode_record_fields(list);
-  const std::uint64_t length = core::text_record_payload_length(entries);
-  if (length > kMaxRecordPayload) return std::unexpected(record_bytes_error(length, index));
-  core::append_text_record(out, entries);
+  // Keys are unique by their canonical form, so no two fields share identical key bytes. The
+  // record is written in place and taken back when it is too long.
+  const std::size_t start = out.size();
+  const std::uint64_t length = core::append_encoded_text_record(out, list);
+  if (length > kMaxRecordPayload) {
+    out.resize(start);
+    return std::unexpected(record_bytes_error(length, index));
+  }
   return {};
 }
 

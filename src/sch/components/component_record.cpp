@@ -255,7 +255,7 @@ void write_library_fields(const ComponentRecord& record, RawFields& out) {
 
 void write_description(const ComponentRecord& record, RawFields& out) {
   const TrackedText& text = record.description;
-  const std::string twin = utf8_twin_key(kDescriptionKey);
+  const FieldKey twin = twin_field_key(kDescriptionKey);
   if (text.utf8_present && !text.value.empty()) {
     if (changed(text)) out.set(twin, text.value);
     return;

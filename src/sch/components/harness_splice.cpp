@@ -148,7 +148,7 @@ void write_splice_text_field(RawFields& fields, bool parsed, bool upper_case_key
     remove_text_key(fields, key);
     return;
   }
-  fields.remove(utf8_twin_key(key));
+  fields.remove(twin_field_key(key));
   if (fields.contains(key) || !upper_case_keys) {
     fields.set(key, text);
   } else {

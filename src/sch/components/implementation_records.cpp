@@ -62,7 +62,7 @@ RawFields order_new_implementation(const RawFields& fields) {
     if (is_datafile_key(key)) out.set(key, value);
   }
   for (std::string_view key : kTrailingKeys) {
-    for (const std::string& spelling : {std::string(key), utf8_twin_key(key)}) {
+    for (const FieldKey& spelling : {FieldKey{key}, twin_field_key(key)}) {
       if (const auto stored = first.stored_key(spelling)) out.set(*stored, *first.get(spelling));
     }
   }
@@ -265,7 +265,7 @@ SchResult<MapDefiner> parse_map_definer(const RawFields& input) {
 
 void write_des_intf(RawFields& fields, const MapDefiner& record) {
   const TrackedText& name = record.interface_name;
-  fields.remove(utf8_twin_key("DesIntf"));
+  fields.remove(twin_field_key("DesIntf"));
   if (record.from_record && !name.present && !changed(name)) return;
   if (!name.value.empty()) {
     fields.set("DesIntf", name.value);

@@ -13,11 +13,9 @@
 
 namespace norvex::sch {
 
-std::string utf8_twin_key(std::string_view key) { return fmt::format("%UTF8%{}", key); }
-
 void remove_text_key(RawFields& fields, std::string_view key) {
   fields.remove(key);
-  fields.remove(utf8_twin_key(key));
+  fields.remove(twin_field_key(key));
 }
 
 void set_styled(RawFields& fields, bool upper_case_keys, std::string_view key, std::string value) {

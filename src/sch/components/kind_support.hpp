@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "sch/fields/field_key.hpp"
 #include "sch/tracked_field.hpp"
 #include "sch/raw_fields.hpp"
 #include "sch/record_common.hpp"
@@ -18,7 +19,6 @@ namespace norvex::sch {
 // Small helpers that the component, hierarchy and harness kinds share.
 
 // "%UTF8%" followed by the key.
-std::string utf8_twin_key(std::string_view key);
 // Removes the key and its "%UTF8%" twin.
 void remove_text_key(RawFields& fields, std::string_view key);
 // Appends (or replaces in place) under the key, spelled in ASCII upper case when the record

@@ -37,7 +37,7 @@ void write_text(const ObjectDefinitionRecord& record, RawFields& out, std::strin
                 const TrackedText& text) {
   if (record.from_record && !changed(text)) return;
   if (!text.value.empty()) {
-    out.remove(utf8_twin_key(key));
+    out.remove(twin_field_key(key));
     set_styled(out, record.upper_case_keys, key, text.value);
   } else if (changed(text)) {
     remove_text_key(out, key);

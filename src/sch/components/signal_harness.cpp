@@ -33,7 +33,7 @@ RawFields order_new_signal_harness(const RawFields& fields) {
     if (!is_trailing_key(key)) out.set(key, value);
   }
   for (std::string_view key : kTrailingKeys) {
-    for (const std::string& spelling : {std::string(key), utf8_twin_key(key)}) {
+    for (const FieldKey& spelling : {FieldKey{key}, twin_field_key(key)}) {
       if (const auto stored = first.stored_key(spelling)) out.set(*stored, *first.get(spelling));
     }
   }

@@ -30,8 +30,6 @@ std::int64_t saturating_i64(double v) {
   return static_cast<std::int64_t>(v);
 }
 
-std::string upper(std::string_view key) { return core::ascii_upper(key); }
-
 }  // namespace
 
 double coord_to_mils(const SchCoord& coord) {
@@ -44,17 +42,24 @@ SchCoord coord_from_mils(double mils) {
   return SchCoord{whole, saturating_i64(std::nearbyint(rest))};
 }
 
+namespace {
+
+// Name.X and Name.X_Frac; Key and Key_Frac for an empty component.
+FieldKey whole_key(std::string_view key, std::string_view component) {
+  return component.empty() ? FieldKey{key} : FieldKey{key, ".", component};
+}
+FieldKey fraction_key(std::string_view key, std::string_view component) {
+  return component.empty() ? FieldKey{key, "_Frac"} : FieldKey{key, ".", component, "_Frac"};
+}
+
+}  // namespace
+
 CoordFieldKeys coord_field_keys(std::string_view key, std::string_view component) {
   CoordFieldKeys keys;
-  if (component.empty()) {
-    keys.whole = std::string(key);
-    keys.fraction = fmt::format("{}_Frac", key);
-  } else {
-    keys.whole = fmt::format("{}.{}", key, component);
-    keys.fraction = fmt::format("{}.{}_Frac", key, component);
-  }
-  keys.whole_upper = upper(keys.whole);
-  keys.fraction_upper = upper(keys.fraction);
+  keys.whole = whole_key(key, component);
+  keys.fraction = fraction_key(key, component);
+  keys.whole_upper = keys.whole.upper();
+  keys.fraction_upper = keys.fraction.upper();
   return keys;
 }
 
@@ -77,8 +82,7 @@ CoordRead read_coord_keys(const RawFields& fields, std::string_view whole_key, s
 }  // namespace
 
 CoordRead read_coord_field(const RawFields& fields, std::string_view key, std::string_view component) {
-  const CoordFieldKeys keys = coord_field_keys(key, component);
-  return read_coord_keys(fields, keys.whole, keys.fraction);
+  return read_coord_keys(fields, whole_key(key, component), fraction_key(key, component));
 }
 
 PointRead read_point_with_presence(const RawFields& fields, std::string_view name) {
@@ -111,18 +115,19 @@ SchResult<void> check_point_fields(std::string_view point_name, const SchPoint& 
 
 SchResult<void> write_coord_field(const WriteContext& record, RawFields& out, std::string_view key,
                                   std::string_view component, std::int64_t whole, std::int64_t fraction) {
-  const CoordFieldKeys keys = coord_field_keys(key, component);
-  if (auto ok = validate_coord_wire_parts(keys.whole, whole, fraction); !ok) return ok;
+  const FieldKey whole_text = whole_key(key, component);
+  const FieldKey fraction_text = fraction_key(key, component);
+  if (auto ok = validate_coord_wire_parts(whole_text, whole, fraction); !ok) return ok;
   const CoordRead stored =
-      record.stored != nullptr ? read_coord_keys(*record.stored, keys.whole, keys.fraction) : CoordRead{};
+      record.stored != nullptr ? read_coord_keys(*record.stored, whole_text, fraction_text) : CoordRead{};
   if (record.from_record && stored.whole == whole && stored.fraction == fraction) return {};
-  out.remove(keys.whole);
-  out.remove(keys.fraction);
+  out.remove(whole_text);
+  out.remove(fraction_text);
   if (whole != 0) {
-    set_integer_field(record.from_record, record.upper_case_keys, out, keys.whole, keys.whole_upper, whole, true);
+    set_integer_field(record.from_record, record.upper_case_keys, out, whole_text, whole_text.upper(), whole, true);
   }
   if (fraction != 0) {
-    set_integer_field(record.from_record, record.upper_case_keys, out, keys.fraction, keys.fraction_upper, fraction,
+    set_integer_field(record.from_record, record.upper_case_keys, out, fraction_text, fraction_text.upper(), fraction,
                       true);
   }
   return {};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sch/fields/field_access.hpp"
+#include "sch/fields/field_key.hpp"
 
 namespace norvex::sch {
 
@@ -32,10 +33,10 @@ double coord_to_mils(const SchCoord& coord);
 SchCoord coord_from_mils(double mils);
 
 struct CoordFieldKeys {
-  std::string whole;
-  std::string whole_upper;
-  std::string fraction;
-  std::string fraction_upper;
+  FieldKey whole;
+  FieldKey whole_upper;
+  FieldKey fraction;
+  FieldKey fraction_upper;
 };
 // "Corner" and "X" give Corner.X and Corner.X_Frac; an empty component gives Key and Key_Frac.
 CoordFieldKeys coord_field_keys(std::string_view key, std::string_view component);

@@ -14,16 +14,11 @@
 #include "sch/marker_codes.hpp"
 #include "sch/text_functions.hpp"
 #include "sch/record_common.hpp"
+#include "sch/fields/field_key.hpp"
 
 namespace norvex::sch {
 
 namespace {
-
-std::string twin_key(std::string_view key) {
-  std::string twin(core::kUtf8Prefix);
-  twin += key;
-  return twin;
-}
 
 bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -96,7 +91,7 @@ bool stored_bool(const RawFields& fields, std::string_view key) {
 }
 
 TrackedText read_text_field(const RawFields& fields, std::string_view key, std::string_view default_text) {
-  const auto twin = fields.get(twin_key(key));
+  const auto twin = fields.get(twin_field_key(key));
   const auto plain = fields.get(key);
   std::string_view source = default_text;
   if (twin) {
@@ -284,7 +279,7 @@ RawFields order_record_fields(bool keep_stored_order, RawFields fields,
       return;
     }
     builder.take_key(key);
-    builder.take_key(twin_key(key));
+    builder.take_key(twin_field_key(key));
   };
   for (std::string_view key : kCommonKeys) take(key);
   for (std::string_view key : kind_keys) take(key);
@@ -295,7 +290,7 @@ RawFields reorder_fields(const RawFields& fields, std::span<const std::string_vi
   OrderedBuilder builder(fields);
   for (std::string_view key : keys) {
     builder.take_key(key);
-    builder.take_key(twin_key(key));
+    builder.take_key(twin_field_key(key));
   }
   return builder.finish();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sch/fields/field_access.hpp"
+#include "sch/fields/field_key.hpp"
 #include "sch/pins/pin.hpp"
 
 namespace norvex::sch {
@@ -13,13 +14,8 @@ constexpr std::string_view kFit32 = "value must fit a signed 32-bit field";
 
 bool fits(std::int64_t value, std::int64_t min, std::int64_t max) { return value >= min && value <= max; }
 
-std::string key_of(std::string_view prefix, std::string_view text_name, std::string_view suffix) {
-  std::string key;
-  key.reserve(prefix.size() + text_name.size() + suffix.size());
-  key += prefix;
-  key += text_name;
-  key += suffix;
-  return key;
+FieldKey key_of(std::string_view prefix, std::string_view text_name, std::string_view suffix) {
+  return FieldKey{prefix, text_name, suffix};
 }
 
 std::int64_t saturate_to_i64(double value) {
@@ -120,7 +116,7 @@ void set_optional_integer_field(RawFields& out, std::string_view key, std::optio
 
 SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std::string_view t) {
   PinTextPlacement p;
-  const std::string conglomerate_key = key_of("Pin", t, "_PositionConglomerate");
+  const FieldKey conglomerate_key = key_of("Pin", t, "_PositionConglomerate");
   if (auto text = fields.get(conglomerate_key)) {
     auto v = parse_integer_field(*text, conglomerate_key);
     if (!v) return std::unexpected(std::move(v.error()));
@@ -182,7 +178,7 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
 }
 
 SchResult<void> check_pin_text_placement(std::string_view t, const PinTextPlacement& p) {
-  const std::string margin_key = key_of("", t, "_CustomPosition_Margin");
+  const FieldKey margin_key = key_of("", t, "_CustomPosition_Margin");
   if (p.margin_set) {
     if (!std::isfinite(p.margin_mils)) return std::unexpected(pin_value_error(margin_key, "pin text margin must be finite"));
     const double scaled = p.margin_mils * 10000.0;
@@ -213,14 +209,14 @@ SchResult<void> check_pin_text_placement(std::string_view t, const PinTextPlacem
 SchResult<void> write_pin_text_placement(RawFields& out, std::string_view t, const PinTextPlacement& p,
                                          const PinTextPlacement& as_read, bool preserve) {
   if (preserve && same_placement(p, as_read)) return {};
-  const std::string conglomerate_key = key_of("Pin", t, "_PositionConglomerate");
-  const std::string margin = key_of("", t, "_CustomPosition_Margin");
-  const std::string margin_frac = key_of("", t, "_CustomPosition_Margin_Frac");
-  const std::string vertical = key_of("", t, "_CustomPosition_VerticalMargin");
-  const std::string vertical_frac = key_of("", t, "_CustomPosition_VerticalMargin_Frac");
-  const std::string font = key_of("", t, "_CustomFontID");
-  const std::string color = key_of("", t, "_CustomColor");
-  for (const std::string& key :
+  const FieldKey conglomerate_key = key_of("Pin", t, "_PositionConglomerate");
+  const FieldKey margin = key_of("", t, "_CustomPosition_Margin");
+  const FieldKey margin_frac = key_of("", t, "_CustomPosition_Margin_Frac");
+  const FieldKey vertical = key_of("", t, "_CustomPosition_VerticalMargin");
+  const FieldKey vertical_frac = key_of("", t, "_CustomPosition_VerticalMargin_Frac");
+  const FieldKey font = key_of("", t, "_CustomFontID");
+  const FieldKey color = key_of("", t, "_CustomColor");
+  for (const FieldKey& key :
        {conglomerate_key, margin, margin_frac, vertical, vertical_frac, font, color, key_of("", t, "FontMode"),
         key_of("", t, "PositionMode"), key_of("", t, "CustomRotationRelative"), key_of("", t, "CustomRotationAnchor"),
         key_of("", t, "CustomPositionMargin"), key_of("", t, "CustomPositionMarginFrac"), key_of("", t, "CustomFontID"),

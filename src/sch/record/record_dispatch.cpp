@@ -283,7 +283,8 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
   }
   RawFields map;
   if (twin_key) {
-    for (auto& [key, value] : fold_twins(fields)) map.set(key, std::move(value));
+    // The folded fields have distinct keys, so they are taken as they are.
+    map = RawFields::from_pairs(fold_twins(fields));
   } else if (untrimmed && !twin_anywhere) {
     map = fields.with_trimmed_values();
   } else {
@@ -305,7 +306,12 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
     }
   }
   kept.compact();
-  kept.set_source(fields.source());
+  // Fields restored to exactly what was stored can still be written as the stored bytes.
+  if (fields.matches_source() && kept.same_fields(fields)) {
+    kept.set_matching_source(*fields.source());
+  } else {
+    kept.set_source(fields.source());
+  }
   return record;
 }
 
