@@ -1,9 +1,12 @@
 #include "platform/process.hpp"
 
+#include <pthread.h>
+#include <string.h>
 #include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +35,9 @@ std::uint64_t monotonic_nanoseconds() {
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
-bool try_fill_random(std::span<std::uint8_t> out) {
+namespace {
+
+bool fill_from_system(std::span<std::uint8_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
     ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
@@ -42,6 +47,41 @@ bool try_fill_random(std::span<std::uint8_t> out) {
     }
     done += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+// Small requests (identities are drawn a few bytes at a time, one or two per written object)
+// are served from a per-thread block filled by one system call, so that a large output does
+// not pay one system call per object. Served bytes are wiped at once, and a forked child
+// drops the block it inherited, so no two draws ever return the same bytes.
+constexpr std::size_t kPoolBytes = 4096;
+constexpr std::size_t kPooledRequest = 256;
+
+struct RandomPool {
+  std::array<std::uint8_t, kPoolBytes> bytes{};
+  std::size_t next = kPoolBytes;
+};
+
+thread_local RandomPool pool;
+
+void drop_pool_after_fork() {
+  explicit_bzero(pool.bytes.data(), pool.bytes.size());
+  pool.next = kPoolBytes;
+}
+
+const bool fork_handler_registered = (::pthread_atfork(nullptr, nullptr, drop_pool_after_fork), true);
+
+}  // namespace
+
+bool try_fill_random(std::span<std::uint8_t> out) {
+  if (out.size() > kPooledRequest) return fill_from_system(out);
+  if (kPoolBytes - pool.next < out.size()) {
+    if (!fill_from_system(pool.bytes)) return false;
+    pool.next = 0;
+  }
+  std::memcpy(out.data(), pool.bytes.data() + pool.next, out.size());
+  explicit_bzero(pool.bytes.data() + pool.next, out.size());
+  pool.next += out.size();
   return true;
 }
 
