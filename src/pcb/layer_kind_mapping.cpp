@@ -27,7 +27,6 @@ constexpr std::array<std::string_view, 49> kMechanicalKindNames = {
 
 constexpr std::uint32_t kMechanicalIdentityBase = 16908288;  // group 0x0102, number 0
 
-
 // The kind's name after the checks every entry passes first.
 PcbResult<std::string_view> checked_kind_name(const MechanicalLayerKindEntry& entry) {
   if (entry.layer == 0 || entry.layer > 32) {

@@ -41,7 +41,6 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && core::ascii_equal_ignore_case(text.substr(0, prefix.size()), prefix);
 }
 
-
 std::vector<ContextProperty> context_properties_of(const std::vector<StackProperty>& properties) {
   std::vector<ContextProperty> out;
   for (const StackProperty& p : properties) {

@@ -7,7 +7,6 @@ namespace {
 
 bool is_line_break(char c) { return c == '\r' || c == '\n'; }
 
-
 }  // namespace
 
 bool is_property_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }

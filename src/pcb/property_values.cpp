@@ -13,7 +13,6 @@
 namespace norvex::pcb {
 namespace {
 
-
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {

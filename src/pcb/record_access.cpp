@@ -14,8 +14,6 @@
 namespace norvex::pcb {
 namespace {
 
-
-
 // Every "_" stands between two ASCII digits (so none leads or ends the text).
 bool underscores_between_digits(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -79,7 +79,6 @@ bool is_blank_text(std::string_view text) { return std::all_of(text.begin(), tex
 
 std::string_view trim_wide_blanks(std::string_view text) { return core::trim_by(text, is_wide_blank); }
 
-
 const StackProperty* find_stack_property(const std::vector<StackProperty>& properties, std::string_view field) {
   for (const StackProperty& p : properties) {
     if (core::ascii_equal_ignore_case(p.field, field)) return &p;

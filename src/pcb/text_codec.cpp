@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view kUnhandled = "UNHANDLED";
 
-
 // The key after its first nine characters (the length of "UNICODE__" in the companion's own
 // spelling, which upper-casing may have changed).
 std::string_view after_nine_characters(std::string_view key) {

@@ -15,7 +15,6 @@ namespace norvex::pcb::pcblib {
 
 namespace {
 
-
 std::unexpected<PcbError> toc_failure(std::string_view message) {
   PcbErrorContext context;
   context.operation = "extract PcbLib footprints";

@@ -20,7 +20,6 @@ constexpr std::uint32_t kMechanicalLayerIdBase = 16908288;
 constexpr std::string_view kLegacyFields[] = {"NAME",      "PREV",      "NEXT",       "COPTHICK",    "DIELTYPE",
                                               "DIELCONST", "DIELHEIGHT", "MECHENABLED", "DIELMATERIAL"};
 
-
 std::string_view row_value(std::string_view row) {
   const std::size_t eq = row.find('=');
   return eq == std::string_view::npos ? std::string_view{} : row.substr(eq + 1);

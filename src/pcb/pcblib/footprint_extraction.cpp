@@ -23,7 +23,6 @@ namespace norvex::pcb::pcblib {
 
 namespace {
 
-
 PcbError invalid(std::string_view message) { return make_pcb_error(PcbErrorKind::InvalidValue, PcbErrorContext{}, message); }
 
 PcbError invalid_in_stream(std::string_view message, std::string stream) {

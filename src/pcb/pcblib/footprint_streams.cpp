@@ -18,7 +18,6 @@ namespace norvex::pcb::pcblib {
 
 namespace {
 
-
 // The kind codes of PrimitiveGuids records, in the order of the primitive variants.
 std::uint32_t guid_kind_code(const SourceFreePrimitive::Model& model) {
   constexpr std::uint32_t kCodes[] = {1 /* Arc */,  90 /* ComponentBody */, 6 /* Fill */,  2 /* Pad */,

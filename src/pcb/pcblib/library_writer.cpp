@@ -17,7 +17,6 @@ namespace norvex::pcb::pcblib {
 
 namespace {
 
-
 // The version rows of FileVersionInfo: the release that brought each feature and the caution
 // an older reader shows for it. The release labels are ours; the file only needs them to be
 // stable texts, so they are the plain names of three successive releases.

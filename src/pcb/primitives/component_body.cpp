@@ -24,7 +24,6 @@ namespace norvex::pcb::primitives {
 
 namespace {
 
-
 PcbError outline_count_truncated(const PcbErrorContext& base, std::uint64_t offset) {
   return contour_truncated_error(base, offset, "component_body_outline_count",
                                  "ComponentBody outline-count prefix is truncated");

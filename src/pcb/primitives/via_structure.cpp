@@ -21,7 +21,6 @@ namespace norvex::pcb::primitives {
 
 namespace {
 
-
 // The sides of the five standard rows of each known type (index 0 is type 1).
 constexpr std::uint8_t kStandardSides[12][5] = {
     {0, 2, 2, 2, 2}, {2, 2, 2, 2, 2}, {0, 0, 2, 2, 2}, {2, 2, 2, 2, 2}, {2, 2, 0, 2, 2}, {2, 2, 2, 2, 2},
