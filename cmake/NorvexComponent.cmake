@@ -11,12 +11,28 @@
 # Build cost: each library and each test binary precompiles the common standard, fmt and (for
 # tests) GoogleTest headers once instead of parsing them again in every source.
 # NORVEX_PCH=OFF compiles every source on its own, as a check that each includes what it uses.
+#
+# NORVEX_UNITY=ON compiles the sources of each library, test binary and the benchmarks in
+# batches of NORVEX_UNITY_BATCH_SIZE files, each batch one translation unit: the common headers
+# are parsed once per batch instead of once per source. Sources keep their file-local names
+# distinct so that any of them can share a batch.
 option(NORVEX_PCH "Precompile the common headers of each component" ON)
+option(NORVEX_UNITY "Compile the sources of each target in batches, one translation unit each" OFF)
+set(NORVEX_UNITY_BATCH_SIZE 8 CACHE STRING "Number of sources per batch when NORVEX_UNITY is ON")
 set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
 
 function(norvex_precompile target header)
   if(NORVEX_PCH)
     target_precompile_headers(${target} PRIVATE ${norvex_pch_dir}/${header})
+  endif()
+endfunction()
+
+function(norvex_unity target)
+  if(NORVEX_UNITY)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${NORVEX_UNITY_BATCH_SIZE})
   endif()
 endfunction()
 
@@ -36,12 +52,14 @@ function(norvex_component name)
   target_include_directories(norvex_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(norvex_${name} PUBLIC ${ARG_DEPENDS})
   norvex_precompile(norvex_${name} norvex_common.hpp)
+  norvex_unity(norvex_${name})
 
   set(support_library)
   if(support_sources)
     set(support_library norvex_${name}_test_support)
     add_library(${support_library} STATIC EXCLUDE_FROM_ALL ${support_sources})
     target_link_libraries(${support_library} PUBLIC norvex_${name})
+    norvex_unity(${support_library})
   endif()
 
   if(test_sources)
@@ -52,6 +70,7 @@ function(norvex_component name)
       NORVEX_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
       NORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     norvex_precompile(${name}_tests norvex_test.hpp)
+    norvex_unity(${name}_tests)
     add_test(NAME ${name} COMMAND ${name}_tests)
   endif()
 

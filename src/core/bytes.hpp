@@ -11,6 +11,9 @@
 
 namespace norvex::core {
 
+// The largest value of a u32 field, as a 64-bit number to compare sizes and counts against.
+inline constexpr std::uint64_t kU32Max = 0xFFFFFFFF;
+
 // Fixed-width little-endian integers and IEEE doubles in byte strings. Every binary format the
 // program reads stores its numbers this way; this is the one place that knows the byte order.
 //

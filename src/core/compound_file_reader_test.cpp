@@ -13,13 +13,12 @@
 namespace norvex::core {
 namespace {
 
+using testing::kEnd;
 using testing::RawEntry;
 using testing::RawFile;
 using testing::set_u16;
 using testing::set_u32;
 using E = CompoundFileError;
-
-constexpr std::uint32_t kEnd = 0xFFFFFFFE;
 
 template <class V>
 bool fails_with(const CfbResult<V>& r, const E::Kind& kind) {

@@ -11,6 +11,10 @@
 
 namespace norvex::core::testing {
 
+// The FAT entry that ends a chain, written out here rather than taken from the format header
+// so that the tests check the value the files hold.
+inline constexpr std::uint32_t kEnd = 0xFFFFFFFE;
+
 inline std::uint32_t get_u32(std::string_view bytes, std::size_t offset) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[offset + i]);

@@ -14,9 +14,9 @@ namespace {
 
 using testing::get_u16;
 using testing::get_u32;
+using testing::kEnd;
 
 constexpr std::uint32_t kFree = 0xFFFFFFFF;
-constexpr std::uint32_t kEnd = 0xFFFFFFFE;
 
 std::size_t sector_offset(std::uint32_t s) { return 512 + 512 * static_cast<std::size_t>(s); }
 std::size_t record_offset(std::uint32_t dir_sector, std::uint32_t i) { return sector_offset(dir_sector) + 128 * i; }

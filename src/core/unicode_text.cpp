@@ -275,4 +275,8 @@ bool ascii_equal_ignore_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool ascii_ends_with_ignore_case(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && ascii_equal_ignore_case(text.substr(text.size() - suffix.size()), suffix);
+}
+
 }  // namespace norvex::core

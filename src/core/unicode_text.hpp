@@ -61,5 +61,15 @@ bool eq_ignore_case(std::string_view a, std::string_view b);
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 bool ascii_equal_ignore_case(std::string_view a, std::string_view b);
+bool ascii_ends_with_ignore_case(std::string_view text, std::string_view suffix);
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The text without the bytes at either end for which `drop` holds.
+template <class Pred>
+std::string_view trim_by(std::string_view text, Pred drop) {
+  while (!text.empty() && drop(text.front())) text.remove_prefix(1);
+  while (!text.empty() && drop(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 }  // namespace norvex::core

@@ -34,6 +34,23 @@ TEST(UnicodeText, CountsTrimsAndRepairs) {
   EXPECT_EQ(utf8_lossy("Grüße"), "Grüße");
 }
 
+TEST(UnicodeText, AsciiOnlyHelpers) {
+  struct Case {
+    const char* text;
+    const char* suffix;
+    bool ends;
+  };
+  for (const Case& c : {Case{"SCR12.Layer", ".LAYER", true}, Case{"scr", "SCR", true}, Case{"x.LAYER", ".layer", true},
+                        Case{"LAYER", ".LAYER", false}, Case{"A.LAYÉR", ".LAYéR", false}, Case{"", "", true}}) {
+    EXPECT_EQ(ascii_ends_with_ignore_case(c.text, c.suffix), c.ends) << c.text << " " << c.suffix;
+  }
+  const auto nul = [](char ch) { return ch == '\0'; };
+  EXPECT_EQ(trim_by(std::string_view("\0\0a\0b\0", 6), nul), std::string_view("a\0b", 3));
+  EXPECT_EQ(trim_by(std::string_view("\0\0", 2), nul), "");
+  EXPECT_TRUE(is_ascii_digit('0') && is_ascii_digit('9'));
+  EXPECT_FALSE(is_ascii_digit('/') || is_ascii_digit(':') || is_ascii_digit('\xD9'));
+}
+
 TEST(UnicodeText, CompoundPathFolding) {
   struct Case {
     const char* in;

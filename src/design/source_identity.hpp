@@ -9,6 +9,9 @@
 
 namespace norvex::design {
 
+// The `limit` for lowercase_with_limit and make_name_key where no ceiling applies.
+inline constexpr std::uint64_t kNoLimit = UINT64_MAX;
+
 // The canonical strings of design sources: one written form of a document path, its
 // resolution against the folder of the source that names it, and two case-insensitive key
 // forms built under a byte limit.

@@ -5,14 +5,13 @@
 #include "pcb/extraction/board_model_index.hpp"
 #include "pcb/extraction/component_ownership.hpp"
 #include "pcb/extraction/pad_custom_shapes.hpp"
+#include "pcb/pcb_test_support.hpp"
 #include "pcb/pcbdoc.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/primitives/text.hpp"
 
 namespace norvex::pcb::testing {
 namespace {
-
-LayerReference layer(PcbLayer l) { return *encode_legacy_layer(l); }
 
 // One bottom-side component turned a quarter: a custom-shape Pad, a Text and a body with its
 // model, as the board readers find them.

@@ -7,12 +7,13 @@
 
 #include "core/bytes.hpp"
 #include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 
 namespace norvex::pcb {
 namespace {
 
-constexpr std::array<std::string_view, 49> kKindNames = {
+constexpr std::array<std::string_view, 49> kMechanicalKindNames = {
     "Undefined",       "AssemblyTop",        "AssemblyBottom",         "AssemblyNotes",      "Board",
     "CoatingTop",      "CoatingBottom",      "ComponentCenterTop",     "ComponentCenterBottom",
     "ComponentOutlineTop", "ComponentOutlineBottom", "CourtyardTop",   "CourtyardBottom",    "DesignatorTop",
@@ -25,8 +26,6 @@ constexpr std::array<std::string_view, 49> kKindNames = {
     "Capping",         "DiePadsTop",         "DiePadsBottom",          "WirebondingTop",     "WirebondingBottom"};
 
 constexpr std::uint32_t kMechanicalIdentityBase = 16908288;  // group 0x0102, number 0
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The kind's name after the checks every entry passes first.
 PcbResult<std::string_view> checked_kind_name(const MechanicalLayerKindEntry& entry) {
@@ -42,8 +41,8 @@ PcbResult<std::string_view> checked_kind_name(const MechanicalLayerKindEntry& en
 
 std::optional<std::string_view> mechanical_layer_kind_name(MechanicalLayerKind kind) {
   const auto code = static_cast<std::uint32_t>(kind);
-  if (code >= kKindNames.size()) return std::nullopt;
-  return kKindNames[code];
+  if (code >= kMechanicalKindNames.size()) return std::nullopt;
+  return kMechanicalKindNames[code];
 }
 
 PcbError mechanical_kind_error(std::string_view message) {
@@ -120,7 +119,7 @@ PcbResult<std::uint32_t> find_registry_row(std::string_view text, std::string_vi
   while (at != std::string_view::npos) {
     std::size_t i = at + prefix.size();
     const std::size_t group_start = i;
-    while (i < text.size() && is_digit(text[i])) ++i;
+    while (i < text.size() && core::is_ascii_digit(text[i])) ++i;
     const std::string_view group = text.substr(group_start, i - group_start);
     const std::size_t resume = i;
     std::string_view rest = text.substr(i);
@@ -129,7 +128,7 @@ PcbResult<std::uint32_t> find_registry_row(std::string_view text, std::string_vi
       std::size_t n = 0;
       std::uint64_t value = 0;
       bool overflow = false;
-      while (n < digits_start.size() && is_digit(digits_start[n])) {
+      while (n < digits_start.size() && core::is_ascii_digit(digits_start[n])) {
         value = value * 10 + static_cast<std::uint64_t>(digits_start[n] - '0');
         overflow = overflow || value > std::numeric_limits<std::uint32_t>::max();
         if (overflow) value = std::numeric_limits<std::uint32_t>::max() + std::uint64_t{1};

@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "core/unicode_text.hpp"
 #include "pcb/properties.hpp"
 #include "pcb/property_values.hpp"
 
@@ -37,19 +38,13 @@ constexpr std::array<std::string_view, kV8OnlyKeyCount> kV8OnlySuffixes = {
     "COPPERRESISTANCE", "VIAPLATINGTHICKNESS", "AMBIENTTEMPERATURE", "TEMPERATURERISE"};
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equal_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() && core::ascii_equal_ignore_case(text.substr(0, prefix.size()), prefix);
 }
-
-bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && equal_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::vector<ContextProperty> context_properties_of(const std::vector<StackProperty>& properties) {
   std::vector<ContextProperty> out;
   for (const StackProperty& p : properties) {
-    if (p.field.size() > 7 && ends_with_ignoring_case(p.field, "CONTEXT")) {
+    if (p.field.size() > 7 && core::ascii_ends_with_ignore_case(p.field, "CONTEXT")) {
       out.push_back({p, p.field.substr(0, p.field.size() - 7)});
     }
   }
@@ -140,7 +135,7 @@ FamilyKeySplit split_family_key(std::string_view key, std::string_view prefix, b
   FamilyKeySplit out;
   if (!starts_with_ignoring_case(key, prefix)) return out;
   std::size_t i = prefix.size();
-  while (i < key.size() && is_digit(key[i])) ++i;
+  while (i < key.size() && core::is_ascii_digit(key[i])) ++i;
   const std::string_view digits = key.substr(prefix.size(), i - prefix.size());
   if (digits.empty() || i == key.size()) return out;
   if (key[i] == '_') {
@@ -162,7 +157,7 @@ FamilyKeySplit split_family_key(std::string_view key, std::string_view prefix, b
 
 bool take_master_stack_property(MasterSlots& slots, std::string_view suffix, std::string_view value) {
   for (std::size_t i = 0; i < kMasterSuffixes.size(); ++i) {
-    if (equal_ignoring_ascii_case(suffix, kMasterSuffixes[i])) {
+    if (core::ascii_equal_ignore_case(suffix, kMasterSuffixes[i])) {
       slots.values[i] = value;
       return true;
     }
@@ -177,7 +172,7 @@ void collect_layer_stack_property(LayerStackInput& input, std::string_view key, 
     const std::string_view suffix = key.substr(kV8MasterPrefix.size());
     if (take_master_stack_property(input.v8, suffix, value)) return;
     for (std::size_t i = 0; i < kV8OnlySuffixes.size(); ++i) {
-      if (equal_ignoring_ascii_case(suffix, kV8OnlySuffixes[i])) {
+      if (core::ascii_equal_ignore_case(suffix, kV8OnlySuffixes[i])) {
         input.v8_only[i] = value;
         return;
       }
@@ -247,7 +242,7 @@ std::vector<LayerPair> build_layer_pairs(FamilyMap&& layer_pairs) {
     for (const StackProperty& p : properties) {
       if (p.field.size() <= 9 || !starts_with_ignoring_case(p.field, "SUBSTACK_")) continue;
       const std::string_view digits = p.field.substr(9);
-      if (!std::all_of(digits.begin(), digits.end(), is_digit)) continue;
+      if (!std::all_of(digits.begin(), digits.end(), core::is_ascii_digit)) continue;
       const auto n = parse_property_integer(digits);
       if (!n || *n > 0xFFFFFFFFll) continue;
       candidates.insert_or_assign(static_cast<std::uint32_t>(*n), p);

@@ -7,7 +7,7 @@
 namespace norvex::pcb {
 namespace {
 
-constexpr std::array<std::string_view, 25> kKindNames = {
+constexpr std::array<std::string_view, 25> kLayerKindNames = {
     "NoLayer",   "Top",        "Mid",        "Bottom",       "TopOverlay", "BottomOverlay", "TopPaste",
     "BottomPaste", "TopSolder", "BottomSolder", "InternalPlane", "DrillGuide", "Keepout",     "Mechanical",
     "DrillDrawing", "MultiLayer", "Connect",  "Background",   "DrcError",   "Highlight",     "GridColor1",
@@ -91,7 +91,7 @@ std::optional<std::uint8_t> parse_layer_ordinal(std::string_view digits, unsigne
 }  // namespace
 
 std::string pcb_layer_debug_text(PcbLayer layer) {
-  const std::string_view name = kKindNames[static_cast<std::size_t>(layer.kind)];
+  const std::string_view name = kLayerKindNames[static_cast<std::size_t>(layer.kind)];
   switch (layer.kind) {
     case PcbLayerKind::Mid:
     case PcbLayerKind::InternalPlane:

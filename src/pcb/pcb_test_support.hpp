@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/bytes.hpp"
+#include "pcb/layers.hpp"
 #include "pcb/ole_inventory.hpp"
 
 namespace norvex::pcb::testing {
@@ -16,6 +18,15 @@ inline std::string u32(std::uint32_t v) {
   core::append_le(out, v);
   return out;
 }
+
+inline std::string u32s(std::initializer_list<std::uint32_t> values) {
+  std::string out;
+  for (std::uint32_t v : values) core::append_le(out, v);
+  return out;
+}
+
+// The reference of a layer that has a legacy number.
+inline LayerReference layer(PcbLayer l) { return *encode_legacy_layer(l); }
 
 // A u32 length and the payload.
 inline std::string framed(std::string_view payload) {

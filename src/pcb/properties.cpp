@@ -1,40 +1,25 @@
 #include "pcb/properties.hpp"
 
+#include "core/unicode_text.hpp"
+
 namespace norvex::pcb {
 namespace {
 
 bool is_line_break(char c) { return c == '\r' || c == '\n'; }
 
-template <class Pred>
-std::string_view trim_by(std::string_view bytes, Pred drop) {
-  while (!bytes.empty() && drop(bytes.front())) bytes.remove_prefix(1);
-  while (!bytes.empty() && drop(bytes.back())) bytes.remove_suffix(1);
-  return bytes;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool is_property_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
-std::string_view trim_ascii_space(std::string_view bytes) { return trim_by(bytes, is_property_space); }
+std::string_view trim_ascii_space(std::string_view bytes) { return core::trim_by(bytes, is_property_space); }
 
 std::string_view trim_property_value(std::string_view bytes) {
   bytes = trim_ascii_space(bytes);
-  bytes = trim_by(bytes, [](char c) { return c == '\0'; });
+  bytes = core::trim_by(bytes, [](char c) { return c == '\0'; });
   return trim_ascii_space(bytes);
 }
 
-std::string_view trim_line_breaks(std::string_view bytes) { return trim_by(bytes, is_line_break); }
+std::string_view trim_line_breaks(std::string_view bytes) { return core::trim_by(bytes, is_line_break); }
 
 std::string_view trim_property_slice(std::string_view bytes, PropertyTrim mode) {
   switch (mode) {
@@ -80,7 +65,7 @@ std::optional<std::pair<std::string_view, std::string_view>> next_property_pair(
 std::optional<std::string_view> find_property_bytes(PropertyPairIter& iter, std::string_view wanted_key) {
   const std::string_view wanted = trim_ascii_space(wanted_key);
   while (auto pair = next_property_pair(iter)) {
-    if (equal_ignoring_ascii_case(trim_ascii_space(pair->first), wanted)) return pair->second;
+    if (core::ascii_equal_ignore_case(trim_ascii_space(pair->first), wanted)) return pair->second;
   }
   return std::nullopt;
 }

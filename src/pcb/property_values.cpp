@@ -13,8 +13,6 @@
 namespace norvex::pcb {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
@@ -40,17 +38,17 @@ int hex_value(char c) {
 bool is_decimal_number(std::string_view text) {
   std::size_t i = 0;
   std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  while (i < text.size() && core::is_ascii_digit(text[i])) ++i, ++digits;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    while (i < text.size() && core::is_ascii_digit(text[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     const std::size_t exponent_start = i;
-    while (i < text.size() && is_digit(text[i])) ++i;
+    while (i < text.size() && core::is_ascii_digit(text[i])) ++i;
     if (i == exponent_start) return false;
   }
   return i == text.size();
@@ -84,7 +82,7 @@ std::optional<std::int64_t> parse_property_integer(std::string_view bytes) {
   constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   std::uint64_t value = 0;
   for (char c : bytes) {
-    const int digit = base == 16 ? hex_value(c) : (is_digit(c) ? c - '0' : -1);
+    const int digit = base == 16 ? hex_value(c) : (core::is_ascii_digit(c) ? c - '0' : -1);
     if (digit < 0) return std::nullopt;
     if (value > (kMax - static_cast<std::uint64_t>(digit)) / base) return std::nullopt;
     value = value * base + static_cast<std::uint64_t>(digit);
@@ -97,7 +95,7 @@ std::optional<std::uint32_t> parse_canonical_u32(std::string_view bytes) {
   if (bytes.empty() || (bytes.size() >= 2 && bytes.front() == '0')) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : bytes) {
-    if (!is_digit(c)) return std::nullopt;
+    if (!core::is_ascii_digit(c)) return std::nullopt;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
     if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   }
@@ -163,7 +161,7 @@ std::optional<double> parse_float_with_separators(std::string_view text) {
       kept += c;
       continue;
     }
-    if (i == 0 || i + 1 == text.size() || !is_digit(text[i - 1]) || !is_digit(text[i + 1])) return std::nullopt;
+    if (i == 0 || i + 1 == text.size() || !core::is_ascii_digit(text[i - 1]) || !core::is_ascii_digit(text[i + 1])) return std::nullopt;
   }
   const auto value = parse_decimal_float(kept);
   if (!value || !std::isfinite(*value)) return std::nullopt;
@@ -221,7 +219,7 @@ std::optional<double> parse_board_region_float(std::string_view text) {
       kept += ascii[i];
       continue;
     }
-    if (i + 1 == ascii.size() || !is_digit(ascii[i - 1]) || !is_digit(ascii[i + 1])) return std::nullopt;
+    if (i + 1 == ascii.size() || !core::is_ascii_digit(ascii[i - 1]) || !core::is_ascii_digit(ascii[i + 1])) return std::nullopt;
   }
   if (equals_ignoring_case(kept, "infinity") || equals_ignoring_case(kept, "+infinity")) {
     return std::numeric_limits<double>::infinity();

@@ -14,20 +14,11 @@
 namespace norvex::pcb {
 namespace {
 
-bool is_ascii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Every "_" stands between two ASCII digits (so none leads or ends the text).
 bool underscores_between_digits(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '_') continue;
-    if (i == 0 || i + 1 == text.size() || !is_digit(text[i - 1]) || !is_digit(text[i + 1])) return false;
+    if (i == 0 || i + 1 == text.size() || !core::is_ascii_digit(text[i - 1]) || !core::is_ascii_digit(text[i + 1])) return false;
   }
   return true;
 }
@@ -56,7 +47,7 @@ PcbError rules_record_error(std::string_view message) {
 PcbResult<std::optional<double>> parse_rule_number(std::string_view text) {
   const std::string_view trimmed = trim_number_white_space(text);
   if (trimmed.empty()) return std::optional<double>{};
-  if (!is_ascii(trimmed)) return std::unexpected(rules_record_error("non-ASCII rule numeric syntax is unsupported"));
+  if (!core::is_ascii_text(trimmed)) return std::unexpected(rules_record_error("non-ASCII rule numeric syntax is unsupported"));
   if (!trimmed.starts_with('_') && underscores_between_digits(trimmed)) {
     std::string digits;
     for (char c : trimmed) {

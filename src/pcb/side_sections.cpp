@@ -6,6 +6,7 @@
 
 #include "core/bytes.hpp"
 #include "core/fallible_alloc.hpp"
+#include "core/unicode_text.hpp"
 #include "pcb/properties.hpp"
 #include "pcb/property_values.hpp"
 
@@ -48,20 +49,10 @@ SideSectionRecords parse_property_side_records(const SideSection& section, std::
   return out;
 }
 
-bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char c = text[text.size() - suffix.size() + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
-
 // The shape corner number between "SCR" and the suffix: digits without a leading zero, below 2^32.
 std::optional<std::uint32_t> corner_number(std::string_view key, std::string_view suffix) {
-  if (key.size() < 3 + suffix.size() || !ends_with_ignoring_case(key.substr(0, 3), "SCR") ||
-      !ends_with_ignoring_case(key, suffix)) {
+  if (key.size() < 3 + suffix.size() || !core::ascii_ends_with_ignore_case(key.substr(0, 3), "SCR") ||
+      !core::ascii_ends_with_ignore_case(key, suffix)) {
     return std::nullopt;
   }
   return parse_canonical_u32(key.substr(3, key.size() - 3 - suffix.size()));

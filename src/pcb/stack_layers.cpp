@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/unicode_text.hpp"
 #include "pcb/property_values.hpp"
 
 namespace norvex::pcb {
@@ -50,18 +51,11 @@ bool is_wide_blank(char c) {
   return (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x1F) || b == 0x20 || b == 0xA0;
 }
 
-template <class Pred>
-std::string_view trim_by(std::string_view text, Pred drop) {
-  while (!text.empty() && drop(text.front())) text.remove_prefix(1);
-  while (!text.empty() && drop(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // An integer property with ASCII blanks and NULs trimmed from both ends.
 std::optional<std::int64_t> integer_value(const std::vector<StackProperty>& properties, std::string_view field) {
   const StackProperty* p = find_stack_property(properties, field);
   if (p == nullptr) return std::nullopt;
-  return parse_property_integer(trim_by(p->value, [](char c) { return is_ascii_blank(c) || c == '\0'; }));
+  return parse_property_integer(core::trim_by(p->value, [](char c) { return is_ascii_blank(c) || c == '\0'; }));
 }
 
 bool flag_is_true(const std::vector<StackProperty>& properties, std::string_view field) {
@@ -83,23 +77,11 @@ StackLayerRole special_role(std::uint32_t index) {
 
 bool is_blank_text(std::string_view text) { return std::all_of(text.begin(), text.end(), is_ascii_blank); }
 
-std::string_view trim_wide_blanks(std::string_view text) { return trim_by(text, is_wide_blank); }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
+std::string_view trim_wide_blanks(std::string_view text) { return core::trim_by(text, is_wide_blank); }
 
 const StackProperty* find_stack_property(const std::vector<StackProperty>& properties, std::string_view field) {
   for (const StackProperty& p : properties) {
-    if (equal_ignoring_ascii_case(p.field, field)) return &p;
+    if (core::ascii_equal_ignore_case(p.field, field)) return &p;
   }
   return nullptr;
 }
@@ -147,7 +129,7 @@ std::optional<std::string_view> stack_layer_type_id(const StackLayer& layer) {
 }
 
 std::optional<std::uint8_t> stack_type_index(std::string_view text) {
-  text = trim_by(text, is_ascii_blank);
+  text = core::trim_by(text, is_ascii_blank);
   if (text.empty()) return std::nullopt;
   if (text.front() == '{') {
     if (text.size() < 2 || text.back() != '}') return std::nullopt;
@@ -157,7 +139,7 @@ std::optional<std::uint8_t> stack_type_index(std::string_view text) {
   }
   if (text.size() != 36) return std::nullopt;
   for (std::size_t i = 0; i < kStackTypes.size(); ++i) {
-    if (equal_ignoring_ascii_case(text, kStackTypes[i].guid)) return static_cast<std::uint8_t>(i);
+    if (core::ascii_equal_ignore_case(text, kStackTypes[i].guid)) return static_cast<std::uint8_t>(i);
   }
   return std::nullopt;
 }

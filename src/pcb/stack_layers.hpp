@@ -72,7 +72,6 @@ enum class StackLayerRole : std::uint8_t {
 // 0x1C-0x1F, 0x20 and 0xA0.
 bool is_blank_text(std::string_view text);
 std::string_view trim_wide_blanks(std::string_view text);
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // The first property whose field equals `field` ignoring ASCII case; later ones are never read.
 const StackProperty* find_stack_property(const std::vector<StackProperty>& properties, std::string_view field);

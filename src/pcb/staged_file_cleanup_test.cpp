@@ -16,7 +16,7 @@ StagedIoError replace_failure(const std::filesystem::path& destination) {
 }
 
 TEST(StagedFileCleanup, KeepsThePendingErrorWhenTheStagedFileIsGoneOrRemoved) {
-  testing::ScopedTempDir dir;
+  norvex::testing::ScopedTempDir dir;
   const auto destination = dir.path() / "out.PcbLib";
   const auto staged = dir.path() / ".staged.tmp";
 
@@ -35,7 +35,7 @@ TEST(StagedFileCleanup, KeepsThePendingErrorWhenTheStagedFileIsGoneOrRemoved) {
 }
 
 TEST(StagedFileCleanup, AFailedRemovalIsAddedToTheFirstCauseNotSwappedForIt) {
-  testing::ScopedTempDir dir;
+  norvex::testing::ScopedTempDir dir;
   const auto destination = dir.path() / "out.PcbLib";
   // A directory in the staged file's place exists but cannot be unlinked like a file.
   const auto staged = dir.path() / ".staged.tmp";

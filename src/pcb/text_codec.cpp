@@ -17,13 +17,6 @@ namespace {
 
 constexpr std::string_view kUnhandled = "UNHANDLED";
 
-bool is_ascii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 // The key after its first nine characters (the length of "UNICODE__" in the companion's own
 // spelling, which upper-casing may have changed).
 std::string_view after_nine_characters(std::string_view key) {
@@ -96,7 +89,7 @@ void for_each_piece(std::string_view text, char separator, F&& f) {
 }  // namespace
 
 std::string upper_property_key(std::string_view key) {
-  return is_ascii(key) ? core::ascii_upper(key) : core::to_upper_full(key);
+  return core::is_ascii_text(key) ? core::ascii_upper(key) : core::to_upper_full(key);
 }
 
 std::vector<std::string_view> split_property_fields(std::string_view text) {
@@ -203,7 +196,7 @@ std::string encode_unicode_companions(const PropertyPairs& pairs) {
       const std::size_t eq = piece.find('=');
       if (eq == std::string_view::npos || eq == 0) return;
       const std::string_view value_part = piece.substr(eq + 1);
-      if (is_ascii(value_part)) return;
+      if (core::is_ascii_text(value_part)) return;
       text += '|';
       text += kCompanionPrefix;
       text += upper_property_key(piece.substr(0, eq));
@@ -245,7 +238,7 @@ std::string encode_property_text(const PropertyPairs& pairs, std::optional<std::
   bool any_non_ascii = false;
   for (const auto& [key, value] : plain) {
     const std::string text = format_pair_text(key, value);
-    any_non_ascii = any_non_ascii || !is_ascii(text);
+    any_non_ascii = any_non_ascii || !core::is_ascii_text(text);
     body += '|';
     const auto it = stored.find(key);
     if (it != stored.end() && it->second.first == value) {
@@ -294,6 +287,11 @@ std::string encode_utf16_code_list(std::string_view text) {
     out += std::to_string(static_cast<unsigned>(unit));
   }
   return out;
+}
+
+std::string with_nul(std::string text) {
+  text.push_back('\0');
+  return text;
 }
 
 std::string trim_code_page_text(std::string_view text) {

@@ -69,6 +69,8 @@ std::expected<std::string, PcbTextError> encode_pascal_string(std::string_view t
 std::expected<std::string, PcbTextError> encode_framed_pascal_string(std::string_view text);
 std::string encode_utf16le(std::string_view text);
 std::string decode_utf16le_lossy(std::string_view bytes);
+// The text with a NUL byte appended, as property text and headers are stored.
+std::string with_nul(std::string text);
 
 // Full Unicode upper-casing of a key (ASCII keys take the short road).
 std::string upper_property_key(std::string_view key);

@@ -78,8 +78,10 @@ function runTable(name, runs) {
 
 // --- Full (one character to one, two or three characters) mappings -----------------------
 
-// Splits a full mapping into its one-character part (delta runs) and its longer entries.
-function fullMappingTables(prefix, map) {
+// Splits a full mapping into its one-character part (delta runs) and its longer entries. The
+// table names carry the Unicode version (as the lookup functions do), so that tables of two
+// versions never share a name.
+function fullMappingTables(prefix, version, map) {
   const single = new Map();
   const multi = [];
   for (const [c, m] of [...map.entries()].sort((a, b) => a[0] - b[0])) {
@@ -92,8 +94,8 @@ function fullMappingTables(prefix, map) {
   }
   const multiLines = multi.map(([c, m]) => `    {${hex(c)}, {${[0, 1, 2].map((k) => hex(m[k] ?? 0)).join(', ')}}},`);
   return (
-    runTable(`k${prefix}Runs`, deltaRuns(single)) +
-    `\nconst LongMapping k${prefix}Long[] = {\n${multiLines.join('\n')}\n};\n`
+    runTable(`k${prefix}Runs${version}`, deltaRuns(single)) +
+    `\nconst LongMapping k${prefix}Long${version}[] = {\n${multiLines.join('\n')}\n};\n`
   );
 }
 
@@ -194,8 +196,13 @@ function lookup(signature, tableType, tableArguments, call) {
   );
 }
 
-function lookups(prefix, functionName) {
-  return lookup(`FullCaseMapping ${functionName}(char32_t c)`, 'FullMappingTable', `k${prefix}Runs, k${prefix}Long`, 'map(c)');
+function lookups(prefix, version, functionName) {
+  return lookup(
+    `FullCaseMapping ${functionName}(char32_t c)`,
+    'FullMappingTable',
+    `k${prefix}Runs${version}, k${prefix}Long${version}`,
+    'map(c)',
+  );
 }
 
 async function main() {
@@ -208,10 +215,10 @@ async function main() {
     source(
       '15.1.0',
       'Simple uppercase and lowercase mappings (UnicodeData.txt fields 12 and 13).',
-      runTable('kUpperRuns', deltaRuns(upper151)) + '\n' + runTable('kLowerRuns', deltaRuns(lower151)),
-      lookup('char32_t simple_uppercase_15_1(char32_t c)', 'SimpleMappingTable', 'kUpperRuns', 'map(c)') +
+      runTable('kUpperRuns15_1', deltaRuns(upper151)) + '\n' + runTable('kLowerRuns15_1', deltaRuns(lower151)),
+      lookup('char32_t simple_uppercase_15_1(char32_t c)', 'SimpleMappingTable', 'kUpperRuns15_1', 'map(c)') +
         '\n' +
-        lookup('char32_t simple_lowercase_15_1(char32_t c)', 'SimpleMappingTable', 'kLowerRuns', 'map(c)'),
+        lookup('char32_t simple_lowercase_15_1(char32_t c)', 'SimpleMappingTable', 'kLowerRuns15_1', 'map(c)'),
     ),
   );
 
@@ -221,10 +228,10 @@ async function main() {
       '16.0.0',
       'Full lowercase mappings (UnicodeData.txt and the unconditional entries of SpecialCasing.txt)\n' +
         '// and full case folding (the C and F entries of CaseFolding.txt).',
-      fullMappingTables('Lower', await fullLowercase('16.0.0')) +
+      fullMappingTables('Lower', '16_0', await fullLowercase('16.0.0')) +
         '\n' +
-        fullMappingTables('Fold', await fullCaseFolding('16.0.0')),
-      lookups('Lower', 'full_lowercase_16_0') + '\n' + lookups('Fold', 'full_case_fold_16_0'),
+        fullMappingTables('Fold', '16_0', await fullCaseFolding('16.0.0')),
+      lookups('Lower', '16_0', 'full_lowercase_16_0') + '\n' + lookups('Fold', '16_0', 'full_case_fold_16_0'),
     ),
   );
 
@@ -233,8 +240,8 @@ async function main() {
     source(
       '10.0.0',
       'Full case folding (the C and F entries of CaseFolding.txt).',
-      fullMappingTables('Fold', await fullCaseFolding('10.0.0')),
-      lookups('Fold', 'full_case_fold_10_0'),
+      fullMappingTables('Fold', '10_0', await fullCaseFolding('10.0.0')),
+      lookups('Fold', '10_0', 'full_case_fold_10_0'),
     ),
   );
 

@@ -8,7 +8,7 @@
 namespace norvex::core::unicode_tables {
 namespace {
 
-const DeltaRun kFoldRuns[] = {
+const DeltaRun kFoldRuns10_0[] = {
     {0x0041, 0x005A, 32, 1},
     {0x00B5, 0x00B5, 775, 1},
     {0x00C0, 0x00D6, 32, 1},
@@ -192,7 +192,7 @@ const DeltaRun kFoldRuns[] = {
     {0x1E900, 0x1E921, 34, 1},
 };
 
-const LongMapping kFoldLong[] = {
+const LongMapping kFoldLong10_0[] = {
     {0x00DF, {0x0073, 0x0073, 0x0000}},
     {0x0130, {0x0069, 0x0307, 0x0000}},
     {0x0149, {0x02BC, 0x006E, 0x0000}},
@@ -302,7 +302,7 @@ const LongMapping kFoldLong[] = {
 }  // namespace
 
 FullCaseMapping full_case_fold_10_0(char32_t c) {
-  static const FullMappingTable table(kFoldRuns, kFoldLong);
+  static const FullMappingTable table(kFoldRuns10_0, kFoldLong10_0);
   return table.map(c);
 }
 

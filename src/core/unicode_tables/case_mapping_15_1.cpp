@@ -8,7 +8,7 @@
 namespace norvex::core::unicode_tables {
 namespace {
 
-const DeltaRun kUpperRuns[] = {
+const DeltaRun kUpperRuns15_1[] = {
     {0x0061, 0x007A, -32, 1},
     {0x00B5, 0x00B5, 743, 1},
     {0x00E0, 0x00F6, -32, 1},
@@ -211,7 +211,7 @@ const DeltaRun kUpperRuns[] = {
     {0x1E922, 0x1E943, -34, 1},
 };
 
-const DeltaRun kLowerRuns[] = {
+const DeltaRun kLowerRuns15_1[] = {
     {0x0041, 0x005A, 32, 1},
     {0x00C0, 0x00D6, 32, 1},
     {0x00D8, 0x00DE, 32, 1},
@@ -399,12 +399,12 @@ const DeltaRun kLowerRuns[] = {
 }  // namespace
 
 char32_t simple_uppercase_15_1(char32_t c) {
-  static const SimpleMappingTable table(kUpperRuns);
+  static const SimpleMappingTable table(kUpperRuns15_1);
   return table.map(c);
 }
 
 char32_t simple_lowercase_15_1(char32_t c) {
-  static const SimpleMappingTable table(kLowerRuns);
+  static const SimpleMappingTable table(kLowerRuns15_1);
   return table.map(c);
 }
 

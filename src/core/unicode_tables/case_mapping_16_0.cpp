@@ -9,7 +9,7 @@
 namespace norvex::core::unicode_tables {
 namespace {
 
-const DeltaRun kLowerRuns[] = {
+const DeltaRun kLowerRuns16_0[] = {
     {0x0041, 0x005A, 32, 1},
     {0x00C0, 0x00D6, 32, 1},
     {0x00D8, 0x00DE, 32, 1},
@@ -198,11 +198,11 @@ const DeltaRun kLowerRuns[] = {
     {0x1E900, 0x1E921, 34, 1},
 };
 
-const LongMapping kLowerLong[] = {
+const LongMapping kLowerLong16_0[] = {
     {0x0130, {0x0069, 0x0307, 0x0000}},
 };
 
-const DeltaRun kFoldRuns[] = {
+const DeltaRun kFoldRuns16_0[] = {
     {0x0041, 0x005A, 32, 1},
     {0x00B5, 0x00B5, 775, 1},
     {0x00C0, 0x00D6, 32, 1},
@@ -405,7 +405,7 @@ const DeltaRun kFoldRuns[] = {
     {0x1E900, 0x1E921, 34, 1},
 };
 
-const LongMapping kFoldLong[] = {
+const LongMapping kFoldLong16_0[] = {
     {0x00DF, {0x0073, 0x0073, 0x0000}},
     {0x0130, {0x0069, 0x0307, 0x0000}},
     {0x0149, {0x02BC, 0x006E, 0x0000}},
@@ -515,12 +515,12 @@ const LongMapping kFoldLong[] = {
 }  // namespace
 
 FullCaseMapping full_lowercase_16_0(char32_t c) {
-  static const FullMappingTable table(kLowerRuns, kLowerLong);
+  static const FullMappingTable table(kLowerRuns16_0, kLowerLong16_0);
   return table.map(c);
 }
 
 FullCaseMapping full_case_fold_16_0(char32_t c) {
-  static const FullMappingTable table(kFoldRuns, kFoldLong);
+  static const FullMappingTable table(kFoldRuns16_0, kFoldLong16_0);
   return table.map(c);
 }
 

@@ -14,7 +14,7 @@ namespace norvex::design::annotation {
 
 namespace {
 
-constexpr std::string_view kPhase = "annotation_parse";
+constexpr std::string_view kAnnotationPhase = "annotation_parse";
 
 constexpr std::array<std::string_view, 7> kDesignatorFields{"logicaldesignator", "logicalpartid",      "documentname",
                                                             "channelname",       "uniqueid",           "physicaldesignator",
@@ -102,7 +102,7 @@ std::optional<std::pair<std::size_t, std::uint64_t>> parse_annotation_row_key(st
 
 DesignResult<AnnotationFile> parse_annotation_text(std::string_view text, std::optional<std::string> path,
                                                    project::ProjectTextEncoding encoding) {
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<AnnotationFile> {
+  return with_allocation_site(kAnnotationPhase, [&](AllocationSite& site) -> DesignResult<AnnotationFile> {
     AnnotationFile file;
     file.path = std::move(path);
     file.encoding = encoding;
@@ -189,7 +189,7 @@ DesignResult<AnnotationFile> load_annotation_file(std::string_view bytes, std::o
     if (!normalized) return std::unexpected(std::move(normalized.error()));
     identity = std::move(*normalized);
   }
-  auto decoded = with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<project::DecodedProjectText> {
+  auto decoded = with_allocation_site(kAnnotationPhase, [&](AllocationSite& site) -> DesignResult<project::DecodedProjectText> {
     site.mark("annotation_field_value", bytes.size());
     return project::decode_project_text(bytes);
   });
@@ -198,7 +198,7 @@ DesignResult<AnnotationFile> load_annotation_file(std::string_view bytes, std::o
 }
 
 DesignResult<AnnotationState> annotation_state_from_file(const AnnotationFile& file) {
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<AnnotationState> {
+  return with_allocation_site(kAnnotationPhase, [&](AllocationSite& site) -> DesignResult<AnnotationState> {
     AnnotationState state;
     site.mark("annotation_status", 6);
     state.status = "loaded";
@@ -226,7 +226,7 @@ DesignResult<core::JsonValue> write_annotation_state_json(const AnnotationState&
         {"diagnostics", JsonValue::array(std::move(diagnostics))},
     });
   } catch (const std::bad_alloc& e) {
-    return std::unexpected(invariant_failed(kPhase, std::string("annotation-state JSON serialization failed: ") + e.what()));
+    return std::unexpected(invariant_failed(kAnnotationPhase, std::string("annotation-state JSON serialization failed: ") + e.what()));
   }
 }
 

@@ -39,8 +39,6 @@ std::string_view last_path_component(std::string_view text) {
   return cut == std::string_view::npos ? text : text.substr(cut + 1);
 }
 
-DesignError overflow_error() { return arithmetic_overflow(kLogicalPhase, "logical_counts", "checked_add"); }
-
 // A signed 32-bit decimal: one optional sign, then one or more ASCII digits, within range.
 std::optional<std::int32_t> parse_repeat_number(std::string_view text) {
   std::size_t pos = 0;
@@ -131,7 +129,7 @@ DesignResult<std::string> make_symbol_identity(std::string_view document_id, std
   std::uint64_t length = 0;
   if (__builtin_add_overflow(document_id.size(), kIdentityInfix.size(), &length) ||
       __builtin_add_overflow(length, tail_length, &length)) {
-    return std::unexpected(overflow_error());
+    return std::unexpected(logical_count_overflow());
   }
   if (auto charged = charge_logical_text(counts, length, "logical_sheet_symbol_id"); !charged) {
     return std::unexpected(std::move(charged.error()));
@@ -350,7 +348,7 @@ DesignResult<LogicalSymbolTable> compile_logical_hierarchy(std::span<const std::
   }
   std::uint64_t extract_count = 0;
   for (const auto& list : extracts) {
-    if (__builtin_add_overflow(extract_count, list.size(), &extract_count)) return std::unexpected(overflow_error());
+    if (__builtin_add_overflow(extract_count, list.size(), &extract_count)) return std::unexpected(logical_count_overflow());
   }
   LogicalSymbolTable table;
   if (!core::try_reserve(table.logical_sheet_symbols, extract_count)) {

@@ -10,8 +10,6 @@
 namespace norvex::design::logical_hierarchy {
 namespace {
 
-DesignError overflow_error() { return arithmetic_overflow(kLogicalPhase, "logical_counts", "checked_add"); }
-
 // The number of instances a sheet symbol stands for: its repeat range, or 1.
 DesignResult<std::uint64_t> symbol_weight(const LogicalSheetSymbol& symbol) {
   if (!symbol.is_repeat || !symbol.repeat_start || !symbol.repeat_end || *symbol.repeat_end < *symbol.repeat_start) {
@@ -19,7 +17,7 @@ DesignResult<std::uint64_t> symbol_weight(const LogicalSheetSymbol& symbol) {
   }
   std::uint64_t weight = 0;
   if (__builtin_add_overflow(*symbol.repeat_end - *symbol.repeat_start, 1, &weight)) {
-    return std::unexpected(overflow_error());
+    return std::unexpected(logical_count_overflow());
   }
   return weight;
 }
@@ -29,7 +27,7 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
   const std::uint64_t document_count = documents.size();
   std::uint64_t edge_count = 0;
   for (const auto& candidates : table.logical_child_indices) {
-    if (__builtin_add_overflow(edge_count, candidates.size(), &edge_count)) return std::unexpected(overflow_error());
+    if (__builtin_add_overflow(edge_count, candidates.size(), &edge_count)) return std::unexpected(logical_count_overflow());
   }
   HierarchyGraph graph;
   if (!core::try_reserve(graph.hierarchy_edges, edge_count)) {
@@ -73,7 +71,7 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
         }
         if (__builtin_add_overflow(graph.hierarchy_parent_counts[c], *weight, &graph.hierarchy_parent_counts[c]) ||
             __builtin_add_overflow(graph.hierarchy_child_counts[p], *weight, &graph.hierarchy_child_counts[p])) {
-          return std::unexpected(overflow_error());
+          return std::unexpected(logical_count_overflow());
         }
         graph.hierarchy_edges.push_back({p, s, c, *weight, false});
       }
@@ -125,9 +123,9 @@ DesignResult<void> cut_edge(std::uint64_t e, std::uint64_t root, HierarchyGraph&
   HierarchyEdge& edge = graph.hierarchy_edges[e];
   std::uint64_t& parents = graph.hierarchy_parent_counts[root];
   std::uint64_t& children = graph.hierarchy_child_counts[edge.parent_document];
-  if (parents < edge.member_count) return std::unexpected(overflow_error());
+  if (parents < edge.member_count) return std::unexpected(logical_count_overflow());
   parents -= edge.member_count;
-  if (children < edge.member_count) return std::unexpected(overflow_error());
+  if (children < edge.member_count) return std::unexpected(logical_count_overflow());
   children -= edge.member_count;
   edge.cyclic = true;
   LogicalSheetSymbol& symbol = table.logical_sheet_symbols[edge.sheet_symbol];
@@ -141,7 +139,7 @@ DesignResult<void> cut_edge(std::uint64_t e, std::uint64_t root, HierarchyGraph&
   if (__builtin_add_overflow(symbol.logical_sheet_symbol_id.size(),
                              kCyclicChildCode.size() + kCyclicChildMessage.size(), &bytes) ||
       __builtin_add_overflow(counts.diagnostic_bytes, bytes, &bytes)) {
-    return std::unexpected(overflow_error());
+    return std::unexpected(logical_count_overflow());
   }
   if (bytes > counts.limits.diagnostic_bytes) {
     return std::unexpected(limit_exceeded(kLogicalPhase, "diagnostic_bytes", bytes, counts.limits.diagnostic_bytes));

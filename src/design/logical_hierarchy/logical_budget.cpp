@@ -33,6 +33,8 @@ DesignResult<void> charge_steps(std::uint64_t& used, std::uint64_t count, std::u
 
 }  // namespace
 
+DesignError logical_count_overflow() { return arithmetic_overflow(kLogicalPhase, kCountsResource, kCheckedAdd); }
+
 DesignResult<std::string> try_copy_text(std::string_view text, std::string_view phase, std::string_view resource) {
   std::string copy;
   if (!core::try_reserve(copy, text.size())) return std::unexpected(allocation_failed(phase, resource, text.size()));

@@ -28,6 +28,9 @@ DesignResult<void> charge_candidate_tests(LogicalCounts& counts, std::uint64_t c
 // Charges one accepted managed child name against total_cross_references.
 DesignResult<void> charge_cross_reference(LogicalCounts& counts);
 
+// The ArithmeticOverflow of a logical count (resource "logical_counts").
+DesignError logical_count_overflow();
+
 // An owned copy charged to no counter, for the texts the extraction copies before the compile.
 DesignResult<std::string> copy_extract_text(std::string_view text, std::string_view resource);
 

@@ -10,7 +10,6 @@
 namespace norvex::design::physical_hierarchy {
 namespace {
 
-constexpr std::string_view kOccurrencesResource = "physical_occurrences";
 constexpr std::string_view kNoRangeReason = "repeat physical entry has no valid source range";
 
 }  // namespace

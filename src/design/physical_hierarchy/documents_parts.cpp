@@ -12,8 +12,6 @@ namespace {
 using logical_hierarchy::compare_ignore_case;
 using logical_hierarchy::LogicalDocument;
 
-constexpr std::string_view kOccurrencesResource = "physical_occurrences";
-
 // The sum of the parts, or ArithmeticOverflow {"physical_occurrences", "checked_count"}.
 DesignResult<std::uint64_t> sum_lengths(std::initializer_list<std::uint64_t> parts) {
   std::uint64_t total = 0;

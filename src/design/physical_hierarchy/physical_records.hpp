@@ -13,6 +13,8 @@ namespace norvex::design::physical_hierarchy {
 // members. Indices address the lists of the logical hierarchy and of this stage.
 
 inline constexpr std::string_view kPhysicalPhase = "physical_hierarchy";
+// The resource named when the count of physical occurrences overflows.
+inline constexpr std::string_view kOccurrencesResource = "physical_occurrences";
 
 // One instantiation of a child document by one plain sheet symbol, or by one member of a
 // repeated one, inside one parent document.

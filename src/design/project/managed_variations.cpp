@@ -10,8 +10,6 @@ namespace norvex::design::project {
 
 namespace {
 
-constexpr std::string_view kPhase = "project_variant";
-
 bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The line begins with the prefix, compared ignoring case over exactly its byte length.
@@ -156,7 +154,7 @@ DesignResult<std::optional<ManagedVariations>> parse_managed_variations(const Pr
                                                                         const DesignLimits& limits) {
   auto valid = validate_design_limits(limits);
   if (!valid) return std::unexpected(std::move(valid.error()));
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::optional<ManagedVariations>> {
+  return with_allocation_site(kVariantPhase, [&](AllocationSite& site) -> DesignResult<std::optional<ManagedVariations>> {
     const std::vector<std::string> lines = project_canonical_lines(project.preamble_lines, project.sections);
     const std::size_t n = lines.size();
     const std::optional<std::size_t> block = find_variant_block(lines, variant_name);

@@ -69,8 +69,6 @@ bool all_in_section_name_class(std::string_view inner) {
   return true;
 }
 
-std::string_view trim(std::string_view text) { return core::trim_unicode_white_space(text); }
-
 // The positions of the first entry of each key among a section's entries, ordered by key. An
 // in-place sort with the position as the second key orders like a stable sort without the
 // scratch buffer a stable sort takes for every section.
@@ -114,11 +112,11 @@ DesignResult<void> read_lines(const std::optional<std::string>& identity, const 
     if (line.ends_with('\r')) line.remove_suffix(1);
     ++number;
 
-    const std::string_view t = trim(line);
+    const std::string_view t = core::trim_unicode_white_space(line);
     const bool raw = t.empty() || t.front() == ';';
     const auto split = raw ? std::nullopt : split_project_entry(t);
     if (!raw && t.size() >= 3 && t.front() == '[' && t.back() == ']' && all_in_section_name_class(t.substr(1, t.size() - 2))) {
-      const std::string_view name = trim(t.substr(1, t.size() - 2));
+      const std::string_view name = core::trim_unicode_white_space(t.substr(1, t.size() - 2));
       if (name.empty()) {
         return std::unexpected(DesignError{DesignError::ProjectParse{
             identity, fmt::format("line {}: section name is empty (IniDataParser.ProcessSection)", number)}});
@@ -218,7 +216,7 @@ std::optional<std::int32_t> parse_ini_int(std::string_view text) {
 std::optional<std::pair<std::string_view, std::string_view>> split_project_entry(std::string_view text) {
   const std::size_t eq = text.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
-  return std::pair{trim(text.substr(0, eq)), trim(text.substr(eq + 1))};
+  return std::pair{core::trim_unicode_white_space(text.substr(0, eq)), core::trim_unicode_white_space(text.substr(eq + 1))};
 }
 
 std::optional<std::string_view> project_entry_value(const PrjPcbProject& project, std::string_view section,

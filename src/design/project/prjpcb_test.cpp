@@ -9,14 +9,13 @@
 
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
+#include "design/project/project_fixture.hpp"
 #include "design/project/project_options.hpp"
 #include "design/project/project_parameters.hpp"
 #include "design/project/project_variants.hpp"
 
 namespace norvex::design::project {
 namespace {
-
-PrjPcbProject parse(std::string_view bytes) { return parse_project_file(bytes, std::nullopt, DesignLimits{}).value(); }
 
 // Every line of a project as the reader filed it: "P:" preamble, "H:" headers with their name,
 // "E:" key=value entries and "R:" raw lines; the line as written after "|".
@@ -52,7 +51,7 @@ TEST(ParseProjectFile, FilesEachLineByItsForm) {
            {"[S]\na\rb\n", {"H:S|[S]", "R:a\rb"}},
            {"\xC3\xA9", {"P:\xC3\x83\xC2\xA9"}},  // no mark: Windows-1252, never UTF-8
        }) {
-    EXPECT_EQ(filed(parse(c.text)), c.lines) << c.text;
+    EXPECT_EQ(filed(parse_test_project(c.text)), c.lines) << c.text;
   }
 }
 
@@ -72,7 +71,7 @@ TEST(ParseProjectFile, AnEmptySectionNameStopsTheParse) {
 }
 
 TEST(ParseProjectFile, RepeatedKeysAndSectionsAreKeptAndTheFirstIsFound) {
-  const PrjPcbProject p = parse("[Design]\nA=1\nA=2\n[Design]\nA=3\nB=4\n");
+  const PrjPcbProject p = parse_test_project("[Design]\nA=1\nA=2\n[Design]\nA=3\nB=4\n");
   ASSERT_EQ(p.sections.size(), 2u);
   EXPECT_EQ(p.sections[0].entries.size(), 2u);
   EXPECT_EQ(project_entry_value(p, "Design", "A"), "1");
@@ -89,7 +88,7 @@ TEST(ParseProjectFile, ListsGrowPastTheRoomTheLimitsSetAside) {
   tight.project_sections = 1;
   tight.project_entries = 2;
   const PrjPcbProject p = parse_project_file(text, std::nullopt, tight).value();
-  EXPECT_EQ(filed(p), filed(parse(text)));
+  EXPECT_EQ(filed(p), filed(parse_test_project(text)));
   ASSERT_EQ(p.sections.size(), 3u);
   EXPECT_EQ(p.sections[1].find("y")->value, "4");
   EXPECT_EQ(p.sections[2].find("k")->value, "5");
@@ -135,11 +134,11 @@ TEST(ParseProjectFile, EveryEncodingGivesTheSameProject) {
                    {utf32(false), ProjectTextEncoding::Utf32Le},
                    {utf32(true), ProjectTextEncoding::Utf32Be},
                    {cp1252, ProjectTextEncoding::Windows1252}};
-  const PrjPcbProject reference = parse(encodings[0].bytes);
+  const PrjPcbProject reference = parse_test_project(encodings[0].bytes);
   ASSERT_EQ(reference.documents.size(), 1u);
   EXPECT_EQ(reference.documents[0].normalized_path, "Sheets/Power \xC2\xB5.SchDoc");
   for (const auto& e : encodings) {
-    const PrjPcbProject p = parse(e.bytes);
+    const PrjPcbProject p = parse_test_project(e.bytes);
     EXPECT_EQ(p.encoding, e.encoding);
     EXPECT_EQ(p.documents, reference.documents);
     EXPECT_EQ(resolve_project_options(p, "HIERARCHICAL", false).value(),
@@ -194,7 +193,7 @@ TEST(ParseIniInt, DecimalDigitsWithinInt32Only) {
 }
 
 TEST(ProjectCanonicalLines, SplitsInteriorBreaksAndTrimsAroundTheFirstEquals) {
-  const PrjPcbProject p = parse("pre = 1\n[S]\na\rb\n k = v = w \nx\r\r\n");
+  const PrjPcbProject p = parse_test_project("pre = 1\n[S]\na\rb\n k = v = w \nx\r\r\n");
   EXPECT_EQ(project_canonical_lines(p.preamble_lines, p.sections),
             (std::vector<std::string>{"pre=1", "[S]", "a", "b", "k=v = w", "x", ""}));
   std::vector<std::string> lines;

@@ -24,7 +24,7 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
 
-constexpr std::string_view kPhase = "project_parse";
+constexpr std::string_view kProjectParsePhase = "project_parse";
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
@@ -366,7 +366,7 @@ std::vector<const ProjectDocument*> with_extension(const std::vector<ProjectDocu
 }  // namespace
 
 DesignResult<void> build_project_documents(PrjPcbProject& project, PrjPcbProject::Storage& storage) {
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<void> {
+  return with_allocation_site(kProjectParsePhase, [&](AllocationSite& site) -> DesignResult<void> {
     DocumentTexts texts{storage, site};
     first_pass(project, texts);
     second_pass(project, texts);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "design/project/project_fixture.hpp"
+
 namespace norvex::design::project {
 namespace {
-
-PrjPcbProject parse(std::string_view text) { return parse_project_file(text, std::nullopt, DesignLimits{}).value(); }
 
 // "section:normalized path" per document, "-" for a document without one, "*" after a device sheet.
 std::string listed(const std::vector<ProjectDocument>& documents) {
@@ -58,7 +58,7 @@ TEST(ProjectDocuments, TheTwoPassesReadDocumentSectionsTheirOwnWay) {
            {"[Document1]\nDocumentPath=a.SchDoc\n  [Document3]\nDocumentPath=c.SchDoc\n", "Document1:a.SchDoc",
             "Document1:c.SchDoc"},
        }) {
-    const PrjPcbProject p = parse(c.text);
+    const PrjPcbProject p = parse_test_project(c.text);
     EXPECT_EQ(listed(p.numbered_documents), c.numbered) << c.text;
     EXPECT_EQ(listed(p.documents), c.documents) << c.text;
   }
@@ -66,7 +66,7 @@ TEST(ProjectDocuments, TheTwoPassesReadDocumentSectionsTheirOwnWay) {
 
 TEST(ProjectDocuments, DocumentsKeepTheirEntriesAndIds) {
   const PrjPcbProject p =
-      parse("[Document1]\nDocumentPath=Sheets\\Main.SchDoc\nDocumentUniqueId=ABC\nDocumentPath=Other.SchDoc\n");
+      parse_test_project("[Document1]\nDocumentPath=Sheets\\Main.SchDoc\nDocumentUniqueId=ABC\nDocumentPath=Other.SchDoc\n");
   ASSERT_EQ(p.numbered_documents.size(), 1u);
   EXPECT_EQ(p.numbered_documents[0].document_path, "Sheets\\Main.SchDoc");
   EXPECT_EQ(p.numbered_documents[0].document_unique_id, "ABC");
@@ -77,7 +77,7 @@ TEST(ProjectDocuments, DocumentsKeepTheirEntriesAndIds) {
 }
 
 TEST(ProjectDocuments, FiltersSelectBySixLetterExtension) {
-  const PrjPcbProject p = parse(
+  const PrjPcbProject p = parse_test_project(
       "[Document1]\nDocumentPath=a.SchDoc\n[Document2]\nDocumentPath=Board.PcbDoc\n[Document3]\n"
       "DocumentPath=dir.schdoc/readme\n[Document4]\nDocumentPath=notes.SchDocx\n[Document5]\nDocumentPath=b.SCHDOC\n");
   auto sections = [](const std::vector<const ProjectDocument*>& docs) {

@@ -10,7 +10,7 @@ namespace norvex::design::project {
 
 namespace {
 
-constexpr std::string_view kPhase = "project_options";
+constexpr std::string_view kOptionsPhase = "project_options";
 
 // The entry of the first Design section that has the key; that section decides the option.
 const ProjectEntry* design_option(const PrjPcbProject& project, std::string_view key) {
@@ -74,7 +74,7 @@ std::string_view hierarchy_mode_name(std::int64_t value) {
 DesignResult<RawProjectOptions> read_project_options(const PrjPcbProject& project) {
   auto rows = project_parameter_rows(project);
   if (!rows) return std::unexpected(std::move(rows.error()));
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<RawProjectOptions> {
+  return with_allocation_site(kOptionsPhase, [&](AllocationSite& site) -> DesignResult<RawProjectOptions> {
     RawProjectOptions options;
     site.mark("project_parameters", rows->size());
     options.parameters.reserve(rows->size());
@@ -102,7 +102,7 @@ DesignResult<ProjectOptions> resolve_project_options(const PrjPcbProject& projec
                                                      bool allow_device_sheet_editing) {
   auto raw = read_project_options(project);
   if (!raw) return std::unexpected(std::move(raw.error()));
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<ProjectOptions> {
+  return with_allocation_site(kOptionsPhase, [&](AllocationSite& site) -> DesignResult<ProjectOptions> {
     ProjectOptions options;
     for (const OptionKeys& option : kOptionKeys) {
       const bool present = design_option(project, option.key) ||
@@ -174,7 +174,7 @@ DesignResult<core::JsonValue> write_project_options_json(const ProjectOptions& o
         {"deferred_options", JsonValue::array(std::move(deferred))},
     });
   } catch (const std::bad_alloc& e) {
-    return std::unexpected(invariant_failed(kPhase, std::string("compile-options JSON serialization failed: ") + e.what()));
+    return std::unexpected(invariant_failed(kOptionsPhase, std::string("compile-options JSON serialization failed: ") + e.what()));
   }
 }
 

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/json.hpp"
+#include "design/project/project_fixture.hpp"
 #include "design/project/project_parameters.hpp"
 
 namespace norvex::design::project {
 namespace {
 
-PrjPcbProject parse(std::string_view text) { return parse_project_file(text, std::nullopt, DesignLimits{}).value(); }
-
-ProjectOptions resolve(std::string_view text) { return resolve_project_options(parse(text), "GLOBAL", true).value(); }
+ProjectOptions resolve(std::string_view text) { return resolve_project_options(parse_test_project(text), "GLOBAL", true).value(); }
 
 TEST(ProjectOptions, WithoutADesignSectionEveryOptionHasItsDefault) {
   const ProjectOptions o = resolve("[design]\nHierarchyMode=2\nAllowPortNetNames=1\n");
@@ -120,7 +119,7 @@ TEST(ProjectParameters, OneRowPerNameWhereItFirstOccursWithTheLastValue) {
             "Parameter3:A=3;Parameter2:B=2;"},
        }) {
     std::string rows;
-    const std::vector<ProjectParameter> parameters = project_parameter_rows(parse(c.text)).value();
+    const std::vector<ProjectParameter> parameters = project_parameter_rows(parse_test_project(c.text)).value();
     for (const ProjectParameter& row : parameters) {
       rows += row.section + ":" + row.name + "=" + row.value + ";";
     }

@@ -9,7 +9,7 @@ namespace norvex::design::project {
 
 namespace {
 
-constexpr std::string_view kPhase = "project";
+constexpr std::string_view kParametersPhase = "project";
 
 bool is_parameter_section(const ProjectSection& section) { return section.name.starts_with("Parameter"); }
 
@@ -21,8 +21,8 @@ DesignResult<std::vector<ProjectParameterView>> scan_project_parameters(const st
   std::vector<ProjectParameterView> rows;
   std::unordered_map<std::string_view, std::size_t> index;
   if (k != 0) {
-    if (!core::try_reserve(rows, k)) return std::unexpected(allocation_failed(kPhase, "parameter_rows", k));
-    if (!core::try_reserve(index, k)) return std::unexpected(allocation_failed(kPhase, "parameter_index", k));
+    if (!core::try_reserve(rows, k)) return std::unexpected(allocation_failed(kParametersPhase, "parameter_rows", k));
+    if (!core::try_reserve(index, k)) return std::unexpected(allocation_failed(kParametersPhase, "parameter_index", k));
   }
   for (const ProjectSection& section : sections) {
     if (!is_parameter_section(section)) continue;
@@ -43,9 +43,9 @@ DesignResult<std::vector<ProjectParameterView>> scan_project_parameters(const st
 DesignResult<std::vector<ProjectParameter>> project_parameter_rows(const PrjPcbProject& project) {
   auto views = scan_project_parameters(project.sections);
   if (!views) return std::unexpected(std::move(views.error()));
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::vector<ProjectParameter>> {
+  return with_allocation_site(kParametersPhase, [&](AllocationSite& site) -> DesignResult<std::vector<ProjectParameter>> {
     std::vector<ProjectParameter> rows;
-    if (!core::try_reserve(rows, views->size())) return std::unexpected(allocation_failed(kPhase, "parameter_rows", views->size()));
+    if (!core::try_reserve(rows, views->size())) return std::unexpected(allocation_failed(kParametersPhase, "parameter_rows", views->size()));
     for (const ProjectParameterView& view : *views) {
       ProjectParameter& row = rows.emplace_back();
       site.mark("parameter_section", view.section.size());

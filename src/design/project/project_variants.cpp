@@ -10,13 +10,11 @@
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/source_identity.hpp"
 
 namespace norvex::design::project {
 
 namespace {
-
-constexpr std::string_view kPhase = "project_variant";
-constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
 std::optional<std::uint64_t> parse_decimal(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
@@ -42,7 +40,7 @@ std::uint64_t read_count(const ProjectSection& section, std::string_view key) {
 // The simple upper-case form under which names and designators are matched.
 DesignResult<std::string> name_key(std::string_view name, std::string_view resource) {
   auto key = logical_hierarchy::make_name_key(name, kNoLimit, resource);
-  if (!key) return std::unexpected(allocation_failed(kPhase, resource, name.size()));
+  if (!key) return std::unexpected(allocation_failed(kVariantPhase, resource, name.size()));
   return key;
 }
 
@@ -81,8 +79,8 @@ DesignResult<VariantRow> parse_field_list(std::string_view value, AllocationSite
   const std::uint64_t pieces = static_cast<std::uint64_t>(std::count(value.begin(), value.end(), '|')) + 1;
   VariantRow row;
   std::unordered_map<std::string, std::size_t> index;
-  if (!core::try_reserve(row, pieces)) return std::unexpected(allocation_failed(kPhase, "variant_fields", pieces));
-  if (!core::try_reserve(index, pieces)) return std::unexpected(allocation_failed(kPhase, "variant_field_index", pieces));
+  if (!core::try_reserve(row, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_fields", pieces));
+  if (!core::try_reserve(index, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_field_index", pieces));
   std::size_t start = 0;
   for (;;) {
     const std::size_t bar = value.find('|', start);
@@ -115,13 +113,13 @@ DesignResult<std::vector<ParameterOverride>> build_parameter_overrides(const std
   std::unordered_map<std::string, std::size_t> by_designator;
   std::vector<std::unordered_map<std::string, std::size_t>> by_parameter;
   if (!core::try_reserve(overrides, rows.size())) {
-    return std::unexpected(allocation_failed(kPhase, "variant_parameter_overrides", rows.size()));
+    return std::unexpected(allocation_failed(kVariantPhase, "variant_parameter_overrides", rows.size()));
   }
   if (!core::try_reserve(by_designator, rows.size())) {
-    return std::unexpected(allocation_failed(kPhase, "variant_designator_index", rows.size()));
+    return std::unexpected(allocation_failed(kVariantPhase, "variant_designator_index", rows.size()));
   }
   if (!core::try_reserve(by_parameter, rows.size())) {
-    return std::unexpected(allocation_failed(kPhase, "variant_parameter_indexes", rows.size()));
+    return std::unexpected(allocation_failed(kVariantPhase, "variant_parameter_indexes", rows.size()));
   }
   for (const VariantRow& row : rows) {
     const VariantField* designator_field = find_field(row, "ParamDesignator");
@@ -180,7 +178,7 @@ DesignResult<ProjectVariant> read_variant(const ProjectSection& section, Allocat
   };
   const auto dnp_count = static_cast<std::uint64_t>(std::count_if(variant.variations.begin(), variant.variations.end(), not_fitted));
   if (dnp_count != 0 && !core::try_reserve(variant.dnp, dnp_count)) {
-    return std::unexpected(allocation_failed(kPhase, "variant_dnp", dnp_count));
+    return std::unexpected(allocation_failed(kVariantPhase, "variant_dnp", dnp_count));
   }
   for (const VariantRow& row : variant.variations) {
     if (!not_fitted(row)) continue;
@@ -208,11 +206,11 @@ DesignResult<ProjectVariant> read_variant(const ProjectSection& section, Allocat
 
 DesignResult<std::vector<VariantRow>> parse_variant_rows(const ProjectSection& section, std::string_view prefix,
                                                          std::uint64_t count, bool param_designator) {
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::vector<VariantRow>> {
+  return with_allocation_site(kVariantPhase, [&](AllocationSite& site) -> DesignResult<std::vector<VariantRow>> {
     std::vector<VariantRow> rows;
     // A count is taken as written, but no family can have more rows than its section has entries.
     const std::uint64_t room = std::min<std::uint64_t>(count, section.entries.size());
-    if (room != 0 && !core::try_reserve(rows, room)) return std::unexpected(allocation_failed(kPhase, "variant_rows", room));
+    if (room != 0 && !core::try_reserve(rows, room)) return std::unexpected(allocation_failed(kVariantPhase, "variant_rows", room));
     for (const auto& [i, entry] : numbered_entries(section, prefix, count)) {
       auto row = parse_field_list(entry->value, site);
       if (!row) return std::unexpected(std::move(row.error()));
@@ -276,7 +274,7 @@ bool parse_ini_bool(std::optional<std::string_view> text) {
 }
 
 DesignResult<std::vector<ProjectVariant>> project_variant_list(const PrjPcbProject& project) {
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::vector<ProjectVariant>> {
+  return with_allocation_site(kVariantPhase, [&](AllocationSite& site) -> DesignResult<std::vector<ProjectVariant>> {
     std::vector<ProjectVariant> variants;
     for (const ProjectSection& section : project.sections) {
       if (!is_variant_section(section)) continue;

@@ -11,6 +11,9 @@
 
 namespace norvex::design::project {
 
+// The phase of every error raised while reading variants, here and in managed variations.
+inline constexpr std::string_view kVariantPhase = "project_variant";
+
 struct VariantField {
   std::string name;
   std::string value;

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "design/project/managed_variations.hpp"
+#include "design/project/project_fixture.hpp"
 
 namespace norvex::design::project {
 namespace {
-
-PrjPcbProject parse(std::string_view text) { return parse_project_file(text, std::nullopt, DesignLimits{}).value(); }
 
 std::string fields(const VariantRow& row) {
   std::string out;
@@ -15,7 +14,7 @@ std::string fields(const VariantRow& row) {
   return out;
 }
 
-std::vector<ProjectVariant> variants(std::string_view text) { return project_variant_list(parse(text)).value(); }
+std::vector<ProjectVariant> variants(std::string_view text) { return project_variant_list(parse_test_project(text)).value(); }
 
 TEST(ProjectVariants, OnlyProjectVariantAndDigitsNameAVariant) {
   const auto list = variants(
@@ -101,7 +100,7 @@ TEST(ProjectCurrentVariant, TheLastCurrentVariantLineWins) {
            {"[Design]\nCurrentVariants=A\n", std::nullopt},
            {"", std::nullopt},
        }) {
-    EXPECT_EQ(project_current_variant(parse(c.text)), c.name) << c.text;
+    EXPECT_EQ(project_current_variant(parse_test_project(c.text)), c.name) << c.text;
   }
 }
 
@@ -124,7 +123,7 @@ TEST(ParseIniBool, WordsThenIntegers) {
 }
 
 std::string managed(std::string_view text, std::string_view name) {
-  const auto result = parse_managed_variations(parse(text), name, DesignLimits{}).value();
+  const auto result = parse_managed_variations(parse_test_project(text), name, DesignLimits{}).value();
   if (!result) return "none";
   std::string out;
   for (const ManagedVariation& v : result->variations) {

@@ -13,9 +13,7 @@ namespace norvex::design::project {
 
 namespace {
 
-constexpr std::string_view kPhase = "saved_structure";
-
-std::string_view trim(std::string_view text) { return core::trim_unicode_white_space(text); }
+constexpr std::string_view kSavedStructurePhase = "saved_structure";
 
 // The recognised fields of one line; a key repeated within the line keeps its last value.
 struct LineFields {
@@ -32,8 +30,8 @@ DesignResult<LineFields> read_fields(std::string_view line) {
     const std::size_t bar = line.find('|', start);
     const std::string_view field = line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
     if (const std::size_t eq = field.find('='); eq != std::string_view::npos) {
-      const std::string_view key = trim(field.substr(0, eq));
-      const std::string_view value = trim(field.substr(eq + 1));
+      const std::string_view key = core::trim_unicode_white_space(field.substr(0, eq));
+      const std::string_view value = core::trim_unicode_white_space(field.substr(eq + 1));
       std::optional<std::string>* slot = nullptr;
       if (core::ascii_equal_ignore_case(key, "record")) slot = &fields.record;
       if (core::ascii_equal_ignore_case(key, "filename")) slot = &fields.filename;
@@ -60,13 +58,13 @@ std::string_view last_component(std::string_view path) {
 
 DesignResult<std::string> copy_structure_field_value(std::string_view value, std::string_view resource) {
   std::string copy;
-  if (!core::try_reserve(copy, value.size())) return std::unexpected(allocation_failed(kPhase, resource, value.size()));
+  if (!core::try_reserve(copy, value.size())) return std::unexpected(allocation_failed(kSavedStructurePhase, resource, value.size()));
   copy.assign(value);
   return copy;
 }
 
 std::optional<std::string> normalize_saved_structure_path(std::string_view value) {
-  const std::string_view name = last_component(trim(value));
+  const std::string_view name = last_component(core::trim_unicode_white_space(value));
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || !core::ascii_equal_ignore_case(name.substr(dot + 1), "schdoc")) return std::nullopt;
   auto identity = normalize_source_identity(value);
@@ -78,7 +76,7 @@ DesignResult<SavedStructure> parse_saved_structure(std::string_view bytes, const
   auto valid = validate_design_limits(limits);
   if (!valid) return std::unexpected(std::move(valid.error()));
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<SavedStructure> {
+  return with_allocation_site(kSavedStructurePhase, [&](AllocationSite& site) -> DesignResult<SavedStructure> {
     site.mark("decoded_source", bytes.size());
     const std::string text = core::utf8_lossy(bytes);
     SavedStructure structure;
@@ -89,7 +87,7 @@ DesignResult<SavedStructure> parse_saved_structure(std::string_view bytes, const
       std::string_view line(text.data() + start, (lf == std::string::npos ? text.size() : lf) - start);
       start = lf == std::string::npos ? text.size() : lf + 1;
       if (line.ends_with('\r') && lf != std::string::npos) line.remove_suffix(1);
-      if (trim(line).empty()) continue;
+      if (core::trim_unicode_white_space(line).empty()) continue;
 
       auto fields = read_fields(line);
       if (!fields) return std::unexpected(std::move(fields.error()));
@@ -106,7 +104,7 @@ DesignResult<SavedStructure> parse_saved_structure(std::string_view bytes, const
         if (!*value) continue;
         std::optional<std::string> identity = normalize_saved_structure_path(**value);
         if (!identity) continue;
-        auto key = lowercase_with_limit(*identity, kPhase, "schematic_document_identity",
+        auto key = lowercase_with_limit(*identity, kSavedStructurePhase, "schematic_document_identity",
                                         std::numeric_limits<std::uint64_t>::max());
         if (!key) return std::unexpected(std::move(key.error()));
         site.mark("schematic_document_index", document_keys.size() + 1);

@@ -5,7 +5,7 @@
 namespace norvex::design::project {
 namespace {
 
-SavedStructure parse(std::string_view text) { return parse_saved_structure(text, DesignLimits{}).value(); }
+SavedStructure parse_structure(std::string_view text) { return parse_saved_structure(text, DesignLimits{}).value(); }
 
 std::string joined(const std::vector<std::string>& items) {
   std::string out;
@@ -35,7 +35,7 @@ TEST(SavedStructure, ReadsDocumentsSheetNumbersAndTheTopLevel) {
            {"FileName=x=y.SchDoc\n", "x=y.SchDoc;", "", std::nullopt},
            {"FileName=S\xFFt.SchDoc\r", "S\uFFFDt.SchDoc;", "", std::nullopt},
        }) {
-    const SavedStructure s = parse(c.text);
+    const SavedStructure s = parse_structure(c.text);
     EXPECT_EQ(joined(s.schematic_documents), c.documents) << c.text;
     std::string numbers;
     for (const auto& [file, number] : s.sheet_numbers) numbers += file + "=" + number + ";";

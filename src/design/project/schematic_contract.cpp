@@ -49,7 +49,6 @@ void append_pointer_segment(std::string& pointer, std::string_view name) {
 }
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<std::uint32_t> hex_value(char c) {
   if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
@@ -200,7 +199,7 @@ class StrictReader {
       case 'n':
         return literal("null");
       default:
-        if (c == '-' || is_digit(c)) return check_number();
+        if (c == '-' || core::is_ascii_digit(c)) return check_number();
         return fault("invalid_json", pointer_, "unexpected token");
     }
   }
@@ -213,17 +212,17 @@ class StrictReader {
 
   std::size_t skip_digits() {
     const std::size_t start = pos_;
-    while (pos_ < in_.size() && is_digit(in_[pos_])) ++pos_;
+    while (pos_ < in_.size() && core::is_ascii_digit(in_[pos_])) ++pos_;
     return pos_ - start;
   }
 
   ContractResult<void> check_number() {
     const std::size_t start = pos_;
     if (in_[pos_] == '-') ++pos_;
-    if (pos_ >= in_.size() || !is_digit(in_[pos_])) return fault("invalid_json", pointer_, "invalid number");
+    if (pos_ >= in_.size() || !core::is_ascii_digit(in_[pos_])) return fault("invalid_json", pointer_, "invalid number");
     if (in_[pos_] == '0') {
       ++pos_;
-      if (pos_ < in_.size() && is_digit(in_[pos_])) return fault("invalid_json", pointer_, "leading zero in number");
+      if (pos_ < in_.size() && core::is_ascii_digit(in_[pos_])) return fault("invalid_json", pointer_, "leading zero in number");
     } else {
       skip_digits();
     }

@@ -17,9 +17,6 @@ namespace norvex::design::source {
 
 namespace {
 
-constexpr std::string_view kPhase = "design_loader";
-constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
-
 // The folder of an identity: the text before its last "/", or nothing.
 std::string_view folder_of(std::string_view identity) {
   const std::size_t slash = identity.rfind('/');
@@ -27,7 +24,7 @@ std::string_view folder_of(std::string_view identity) {
 }
 
 DesignResult<std::optional<std::size_t>> look_up(const SourceIndex& index, std::string_view identity) {
-  auto key = lowercase_with_limit(identity, kPhase, "schematic_source_index", kNoLimit);
+  auto key = lowercase_with_limit(identity, kLoaderPhase, "schematic_source_index", kNoLimit);
   if (!key) return std::unexpected(std::move(key.error()));
   const auto it = index.find(*key);
   return it == index.end() ? std::nullopt : std::optional<std::size_t>(it->second);
@@ -147,17 +144,17 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
 
   SourceIndex index;
   if (!core::try_reserve(index, design.schematic_sources.size())) {
-    return std::unexpected(allocation_failed(kPhase, "schematic_source_index", design.schematic_sources.size()));
+    return std::unexpected(allocation_failed(kLoaderPhase, "schematic_source_index", design.schematic_sources.size()));
   }
   for (std::size_t i = 0; i < design.schematic_sources.size(); ++i) {
-    auto key = lowercase_with_limit(design.schematic_sources[i].source_identity, kPhase, "schematic_source_index", kNoLimit);
+    auto key = lowercase_with_limit(design.schematic_sources[i].source_identity, kLoaderPhase, "schematic_source_index", kNoLimit);
     if (!key) return std::unexpected(std::move(key.error()));
     index.emplace(std::move(*key), i);
   }
 
   const std::vector<const project::ProjectDocument*> schdocs = project::project_schdoc_documents(project);
   if (!core::try_reserve(design.referenced_documents, schdocs.size())) {
-    return std::unexpected(allocation_failed(kPhase, "schematic_document_set", schdocs.size()));
+    return std::unexpected(allocation_failed(kLoaderPhase, "schematic_document_set", schdocs.size()));
   }
   for (const project::ProjectDocument* document : schdocs) {
     const std::string identity = resolve_project_document(project.source_identity, *document->normalized_path);

@@ -10,8 +10,6 @@ namespace norvex::design::source {
 
 namespace {
 
-constexpr std::string_view kPhase = "design_loader";
-
 // FNV-1a over the code, a zero byte and the identity's lower-cased characters.
 std::uint64_t key_hash(std::string_view code, std::string_view identity) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -53,7 +51,7 @@ DesignResult<void> LoaderDiagnostics::push(DiagnosticSeverity severity, std::str
       if (held.code == code && held.source_id && project::identities_equal(*held.source_id, source_identity)) return {};
     }
   }
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<void> {
+  return with_allocation_site(kLoaderPhase, [&](AllocationSite& site) -> DesignResult<void> {
     const std::string_view prefix = loader_message_prefix(code);
     const std::uint64_t message_length = saturating_sum({prefix.size(), source_identity.size()});
     const std::uint64_t entry_bytes = saturating_sum({message_length, code.size(), source_identity.size()});

@@ -12,6 +12,9 @@
 
 namespace norvex::design::source {
 
+// The phase of the loader's own errors, shared by the loader and its diagnostics.
+inline constexpr std::string_view kLoaderPhase = "design_loader";
+
 // The diagnostics of one project load: one per code and source identity (identities compared
 // under full lower-casing), in the order raised, with their byte total.
 class LoaderDiagnostics {

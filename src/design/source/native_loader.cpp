@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kPhase = "native_io";
+constexpr std::string_view kNativeIoPhase = "native_io";
 
 DesignResult<std::string> read_project_bytes(const fs::path& root, std::string_view identity,
                                              const project::DesignLimits& limits) {
@@ -78,7 +78,7 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
   std::unordered_set<std::string> taken;  // canonical paths already read
   for (const project::ProjectDocument* document : project::project_schdoc_documents(*project)) {
     std::string document_identity = resolve_project_document(*identity, *document->normalized_path);
-    auto key = lowercase_with_limit(document_identity, kPhase, "schematic_source_index",
+    auto key = lowercase_with_limit(document_identity, kNativeIoPhase, "schematic_source_index",
                                     std::numeric_limits<std::uint64_t>::max());
     if (!key) return std::unexpected(std::move(key.error()));
     if (!keys.insert(std::move(*key)).second) continue;
@@ -87,7 +87,7 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
     if (taken.contains(canonical->string())) continue;
     // The documents a project may hold are counted before another one is read.
     if (sources.size() + 1 > limits.schematic_documents) {
-      return std::unexpected(limit_exceeded(kPhase, "schematic_documents", sources.size() + 1, limits.schematic_documents,
+      return std::unexpected(limit_exceeded(kNativeIoPhase, "schematic_documents", sources.size() + 1, limits.schematic_documents,
                                             document_identity));
     }
     auto bytes = read_design_source(root, document_identity);
@@ -146,7 +146,7 @@ DesignResult<std::vector<fs::path>> resolve_native_documents(const fs::path& roo
   }
   std::vector<fs::path> paths;
   if (!core::try_reserve(paths, documents.size())) {
-    return std::unexpected(allocation_failed(kPhase, "schematic_documents", documents.size()));
+    return std::unexpected(allocation_failed(kNativeIoPhase, "schematic_documents", documents.size()));
   }
   for (const project::ProjectDocument* document : documents) {
     if (!document->normalized_path) continue;

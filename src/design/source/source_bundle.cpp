@@ -13,8 +13,6 @@ namespace norvex::design::source {
 
 namespace {
 
-constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
-
 DesignError invalid_bundle(std::string_view field, std::string reason) {
   return DesignError{DesignError::InvalidSourceBundle{field, std::move(reason)}};
 }

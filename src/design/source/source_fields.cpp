@@ -18,7 +18,7 @@ using sch::schdoc::OwnerRef;
 using sch::schdoc::SchDocument;
 using sch::schdoc::Warehouse;
 
-constexpr std::string_view kPhase = "source_field_binding";
+constexpr std::string_view kFieldBindingPhase = "source_field_binding";
 constexpr std::string_view kResource = "hierarchy_source_fields";
 
 bool is_comment(std::string_view name) { return project::equal_ignoring_case(name, "Comment"); }
@@ -48,7 +48,7 @@ DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document,
     if (record.variant() == kinds.object && !ignore.excludes(handle)) ++admitted;
   });
   std::vector<BoundObject> out;
-  if (!core::try_reserve(out, admitted)) return std::unexpected(allocation_failed(kPhase, kResource, admitted));
+  if (!core::try_reserve(out, admitted)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, admitted));
   auto map = new_hierarchy_source_field_map(admitted);
   if (!map) return std::unexpected(std::move(map.error()));
 
@@ -61,7 +61,7 @@ DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document,
     out.push_back(BoundObject{SourceField{handle, &record}, own, {}, {}, {}, 0});
   });
 
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::vector<BoundObject>> {
+  return with_allocation_site(kFieldBindingPhase, [&](AllocationSite& site) -> DesignResult<std::vector<BoundObject>> {
     site.mark(kResource, 1);
     for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
                                   const WarehouseSlot&) {
@@ -114,7 +114,7 @@ std::optional<WarehouseSlot> resolve_field_owner(const SchDocument& document, co
 
 DesignResult<SlotMap> new_hierarchy_source_field_map(std::uint64_t objects) {
   SlotMap map;
-  if (!core::try_reserve(map, objects)) return std::unexpected(allocation_failed(kPhase, kResource, objects));
+  if (!core::try_reserve(map, objects)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, objects));
   return map;
 }
 
@@ -129,7 +129,7 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
     }
   });
 
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::vector<ComponentFields>> {
+  return with_allocation_site(kFieldBindingPhase, [&](AllocationSite& site) -> DesignResult<std::vector<ComponentFields>> {
     site.mark(kResource, views.size());
     std::vector<ComponentFields> components;
     components.reserve(views.size());

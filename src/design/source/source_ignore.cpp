@@ -21,7 +21,7 @@ using sch::schdoc::OwnerRef;
 using sch::schdoc::SchDocument;
 using sch::schdoc::Warehouse;
 
-constexpr std::string_view kPhase = "source_ignore_preparation";
+constexpr std::string_view kIgnorePhase = "source_ignore_preparation";
 
 DesignError broken_ownership() {
   return DesignError{DesignError::InvalidSourceBundle{
@@ -67,13 +67,13 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
   const std::uint64_t walked = file_header_count + document.in(Warehouse::Additional).records.size();
   const std::uint64_t total = walked + document.in(Warehouse::ObjectDefinitions).records.size();
   if (total > limits.total_source_records) {
-    return std::unexpected(limit_exceeded(kPhase, "total_source_records", total, limits.total_source_records));
+    return std::unexpected(limit_exceeded(kIgnorePhase, "total_source_records", total, limits.total_source_records));
   }
 
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<SourceIgnore> {
+  return with_allocation_site(kIgnorePhase, [&](AllocationSite& site) -> DesignResult<SourceIgnore> {
     SourceIgnore ignore;
     std::vector<bool> flags;
-    if (!core::try_reserve(flags, walked)) return std::unexpected(allocation_failed(kPhase, "source_ignore_flags", walked));
+    if (!core::try_reserve(flags, walked)) return std::unexpected(allocation_failed(kIgnorePhase, "source_ignore_flags", walked));
     std::optional<DesignError> failure;
     std::uint64_t flagged = 0;
     const bool complete = for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle&,
@@ -96,7 +96,7 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
     if (!complete || flags.size() != walked) return std::unexpected(broken_ownership());
 
     if (!core::try_reserve(ignore.ignored, flagged)) {
-      return std::unexpected(allocation_failed(kPhase, "source_ignore_ids", flagged));
+      return std::unexpected(allocation_failed(kIgnorePhase, "source_ignore_ids", flagged));
     }
     std::size_t position = 0;
     for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>&,
@@ -130,7 +130,7 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
     // Everything below a set-aside parameter is set aside with it; owners precede their
     // records, so one walk reaches every descendant.
     std::vector<bool> ancestry;
-    if (!core::try_reserve(ancestry, walked)) return std::unexpected(allocation_failed(kPhase, "attachment_ancestry", walked));
+    if (!core::try_reserve(ancestry, walked)) return std::unexpected(allocation_failed(kIgnorePhase, "attachment_ancestry", walked));
     for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
                                           const WarehouseSlot&) {
       if (failure) return;
@@ -175,7 +175,7 @@ DesignResult<std::vector<PinOwnedParameter>> collect_pin_owned_parameters(const 
     const auto& handles = document.in(w).handles;
     owners.insert(owners.end(), handles.begin(), handles.end());
   }
-  return with_allocation_site(kPhase, [&](AllocationSite& site) -> DesignResult<std::vector<PinOwnedParameter>> {
+  return with_allocation_site(kIgnorePhase, [&](AllocationSite& site) -> DesignResult<std::vector<PinOwnedParameter>> {
     std::vector<PinOwnedParameter> out;
     SourceRecordWalk walk(document);
     std::uint64_t ordinal = 0;

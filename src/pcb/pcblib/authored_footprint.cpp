@@ -19,6 +19,10 @@ PcbError pcblib_authoring_error(std::optional<std::string_view> section, std::st
   return make_pcb_error(PcbErrorKind::InvalidValue, std::move(context), message);
 }
 
+std::unexpected<PcbError> library_authoring_failure(std::string_view message) {
+  return std::unexpected(pcblib_authoring_error(std::nullopt, message));
+}
+
 PcbResult<std::uint8_t> mechanical_layer_number(const LayerReference& layer) {
   if (layer.family == LayerFamily::Mechanical && layer.ordinal && *layer.ordinal >= 1 && *layer.ordinal <= 53) {
     return static_cast<std::uint8_t>(*layer.ordinal);

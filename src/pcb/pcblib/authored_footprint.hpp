@@ -86,6 +86,8 @@ struct SourceFreeFootprint {
 
 // InvalidValue under "author source-free PcbLib", the section naming the footprint when given.
 PcbError pcblib_authoring_error(std::optional<std::string_view> section, std::string_view message);
+// The same error with no section, as the failed result of a library-wide step.
+std::unexpected<PcbError> library_authoring_failure(std::string_view message);
 
 // The number of a layer that is Mechanical 1 to 53; InvalidLayer otherwise.
 PcbResult<std::uint8_t> mechanical_layer_number(const LayerReference& layer);

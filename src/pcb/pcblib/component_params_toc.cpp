@@ -15,9 +15,7 @@ namespace norvex::pcb::pcblib {
 
 namespace {
 
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
-
-std::unexpected<PcbError> fail(std::string_view message) {
+std::unexpected<PcbError> toc_failure(std::string_view message) {
   PcbErrorContext context;
   context.operation = "extract PcbLib footprints";
   return std::unexpected(make_pcb_error(PcbErrorKind::InvalidValue, std::move(context), message));
@@ -30,9 +28,9 @@ std::string lookup(std::string_view text, std::string_view key, std::string_view
 }
 
 PcbResult<std::string> frame_row(std::string_view text, std::string_view too_long) {
-  if (text.size() > kU32Max) return fail(too_long);
+  if (text.size() > core::kU32Max) return toc_failure(too_long);
   std::string row;
-  if (!core::try_reserve(row, text.size() + 4)) return fail("could not reserve rebuilt TOC row");
+  if (!core::try_reserve(row, text.size() + 4)) return toc_failure("could not reserve rebuilt TOC row");
   core::append_le<std::uint32_t>(row, static_cast<std::uint32_t>(text.size()));
   row += text;
   return row;
@@ -59,10 +57,10 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootpr
                                                     std::size_t entry_count, std::size_t selected,
                                                     std::string_view new_name) {
   std::vector<std::string> rows;
-  if (!core::try_reserve(rows, 1)) return fail("could not reserve selected component parameters rows");
-  if (selected >= entry_count || selected >= catalog.size()) return fail("footprint index is outside the catalog");
+  if (!core::try_reserve(rows, 1)) return toc_failure("could not reserve selected component parameters rows");
+  if (selected >= entry_count || selected >= catalog.size()) return toc_failure("footprint index is outside the catalog");
   const PcbLibFootprint& footprint = catalog[selected];
-  if (!footprint.data || !footprint.data_path) return fail("cannot rebuild TOC without footprint Data");
+  if (!footprint.data || !footprint.data_path) return toc_failure("cannot rebuild TOC without footprint Data");
 
   auto data = parse_pcblib_footprint_data(*footprint.data, *footprint.data_path);
   if (!data) return std::unexpected(std::move(data.error()));
@@ -99,11 +97,11 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootpr
 
   std::uint64_t total = 0;
   for (const std::string& r : rows) {
-    if (total + r.size() < total) return fail("selected component parameters table length overflowed");
+    if (total + r.size() < total) return toc_failure("selected component parameters table length overflowed");
     total += r.size();
   }
   std::string table;
-  if (!core::try_reserve(table, total)) return fail("could not reserve selected component parameters table");
+  if (!core::try_reserve(table, total)) return toc_failure("could not reserve selected component parameters table");
   for (const std::string& r : rows) table += r;
   return table;
 }

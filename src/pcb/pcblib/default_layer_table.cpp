@@ -20,12 +20,6 @@ constexpr std::uint32_t kMechanicalLayerIdBase = 16908288;
 constexpr std::string_view kLegacyFields[] = {"NAME",      "PREV",      "NEXT",       "COPTHICK",    "DIELTYPE",
                                               "DIELCONST", "DIELHEIGHT", "MECHENABLED", "DIELMATERIAL"};
 
-std::unexpected<PcbError> fail(std::string_view message) {
-  return std::unexpected(pcblib_authoring_error(std::nullopt, message));
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 std::string_view row_value(std::string_view row) {
   const std::size_t eq = row.find('=');
   return eq == std::string_view::npos ? std::string_view{} : row.substr(eq + 1);
@@ -33,7 +27,7 @@ std::string_view row_value(std::string_view row) {
 
 // A run of decimal digits read as u32; nothing for an empty run or an overflow.
 std::optional<std::uint32_t> parse_u32_digits(std::string_view digits) {
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit)) return std::nullopt;
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), core::is_ascii_digit)) return std::nullopt;
   std::uint32_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
@@ -95,7 +89,7 @@ std::optional<IndexedKey> parse_indexed_layer_key(std::string_view key, std::str
   }
   std::string_view rest = key.substr(prefix.size());
   std::size_t digits = 0;
-  while (digits < rest.size() && is_digit(rest[digits])) ++digits;
+  while (digits < rest.size() && core::is_ascii_digit(rest[digits])) ++digits;
   const auto index = parse_u32_digits(rest.substr(0, digits));
   if (!index) return std::nullopt;
   rest.remove_prefix(digits);
@@ -118,7 +112,7 @@ PcbStatus canonicalize_layer_rows(LayerTableRows& rows) {
     std::string written;
     if (*field == "PREV" || *field == "NEXT" || *field == "LAYERID" || *field == "DIELTYPE") {
       auto canonical = canonical_integer_text(value);
-      if (!canonical) return fail(fmt::format("invalid source PcbLib {} integer", *key));
+      if (!canonical) return library_authoring_failure(fmt::format("invalid source PcbLib {} integer", *key));
       written = std::move(*canonical);
     } else if (*field == "MECHENABLED") {
       written = state_text(true_text(value));
@@ -133,12 +127,12 @@ PcbStatus canonicalize_layer_rows(LayerTableRows& rows) {
 // The text before the V7 boundary: the second "RECORD=Board" row after "LAYER1NAME=".
 PcbResult<std::size_t> new_v7_slot_position(const LayerTableRows& rows) {
   const auto start = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.starts_with("LAYER1NAME="); });
-  if (start == rows.end()) return fail("default PcbLib layer table is absent");
+  if (start == rows.end()) return library_authoring_failure("default PcbLib layer table is absent");
   const auto is_record = [](const std::string& r) { return r.starts_with("RECORD=Board"); };
   const auto first = std::find_if(start, rows.end(), is_record);
-  if (first == rows.end()) return fail("default PcbLib layer table boundary is absent");
+  if (first == rows.end()) return library_authoring_failure("default PcbLib layer table boundary is absent");
   const auto second = std::find_if(std::next(first), rows.end(), is_record);
-  if (second == rows.end()) return fail("default PcbLib layer table boundary is absent");
+  if (second == rows.end()) return library_authoring_failure("default PcbLib layer table boundary is absent");
   return static_cast<std::size_t>(second - rows.begin());
 }
 
@@ -147,7 +141,7 @@ PcbStatus add_v7_slot(LayerTableRows& rows, std::string_view id_text, std::strin
   for (const std::string& row : rows) {
     if (const auto slot = v7_slot_index_of_row(row)) largest = std::max(largest.value_or(0), *slot);
   }
-  if (largest == std::numeric_limits<std::uint32_t>::max()) return fail("PcbLib V7 row index overflows u32");
+  if (largest == std::numeric_limits<std::uint32_t>::max()) return library_authoring_failure("PcbLib V7 row index overflows u32");
   const std::uint32_t index = largest ? *largest + 1 : 1;
   auto position = new_v7_slot_position(rows);
   if (!position) return std::unexpected(std::move(position.error()));
@@ -202,7 +196,7 @@ PcbStatus apply_group_form(LayerTableRows& rows, const GroupForm& form, std::uin
         positions.insert_or_assign(core::ascii_upper(parsed->field), i);
         last_row = i;
       }
-      if (!last_row) return fail("indexed layer row is absent");
+      if (!last_row) return library_authoring_failure("indexed layer row is absent");
       if (const auto present = positions.find(std::string(field)); present != positions.end()) {
         if (field == "NAME" || field == "MECHENABLED") rows[present->second] = written_row(group, field, value);
         continue;
@@ -252,7 +246,7 @@ PcbStatus update_layer_sets(LayerTableRows& rows) {
     enabled.push_back(fmt::format("Mechanical{}", m));
   }
   const auto set1 = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return row_key(r) == "LAYERSET1LAYERS"; });
-  if (set1 == rows.end()) return fail("default PcbLib layer set 1 is absent");
+  if (set1 == rows.end()) return library_authoring_failure("default PcbLib layer set 1 is absent");
   std::string_view value = row_value(*set1);
   value = value.substr(0, value.find(",Mechanical"));
   value = value.substr(0, value.find(",DrillDrawing"));
@@ -288,9 +282,9 @@ std::optional<std::string> canonical_integer_text(std::string_view value) {
   std::string digits;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
-    if (is_digit(c)) {
+    if (core::is_ascii_digit(c)) {
       digits.push_back(c);
-    } else if (c == '_' && i > 0 && is_digit(value[i - 1]) && i + 1 < value.size() && is_digit(value[i + 1])) {
+    } else if (c == '_' && i > 0 && core::is_ascii_digit(value[i - 1]) && i + 1 < value.size() && core::is_ascii_digit(value[i + 1])) {
       continue;
     } else {
       return std::nullopt;
@@ -315,7 +309,7 @@ std::optional<std::string_view> layer_table_field_of_key(std::string_view key) {
     return std::nullopt;
   }
   std::size_t digits = 0;
-  while (digits < rest.size() && is_digit(rest[digits])) ++digits;
+  while (digits < rest.size() && core::is_ascii_digit(rest[digits])) ++digits;
   if (digits == 0) return std::nullopt;
   const std::string_view field = rest.substr(digits);
   for (std::string_view known : kLegacyFields) {
@@ -332,7 +326,7 @@ PcbStatus set_layer_table_value(LayerTableRows& rows, std::string_view key, std:
     row = fmt::format("{}={}", key, value);
     found = true;
   }
-  if (!found) return fail(fmt::format("missing default PcbLib segment {}", key));
+  if (!found) return library_authoring_failure(fmt::format("missing default PcbLib segment {}", key));
   return {};
 }
 

@@ -23,8 +23,6 @@ namespace norvex::pcb::pcblib {
 
 namespace {
 
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
-
 PcbError invalid(std::string_view message) { return make_pcb_error(PcbErrorKind::InvalidValue, PcbErrorContext{}, message); }
 
 PcbError invalid_in_stream(std::string_view message, std::string stream) {
@@ -126,7 +124,7 @@ PcbError absent_toc_data_error() { return invalid("ComponentParamsTOC Data is ab
 
 PcbResult<std::string> write_extracted_catalog(std::string_view prefix, std::span<const std::string_view> records,
                                                std::uint64_t count, std::string_view trailing) {
-  if (count > kU32Max) return std::unexpected(invalid("extracted PcbLib footprint count exceeds u32"));
+  if (count > core::kU32Max) return std::unexpected(invalid("extracted PcbLib footprint count exceeds u32"));
   std::uint64_t total = prefix.size() + 4 + trailing.size();
   for (std::string_view record : records) {
     if (total > std::numeric_limits<std::uint64_t>::max() - record.size()) {
@@ -144,7 +142,7 @@ PcbResult<std::string> write_extracted_catalog(std::string_view prefix, std::spa
 }
 
 PcbResult<StreamTable> write_combined_model_streams(std::span<const models::EmbeddedModel> models) {
-  if (models.size() > kU32Max) return std::unexpected(invalid("combined model count exceeds u32"));
+  if (models.size() > core::kU32Max) return std::unexpected(invalid("combined model count exceeds u32"));
   std::string metadata;
   for (const models::EmbeddedModel& model : models) {
     if (auto written = models::write_embedded_model_record(model, metadata); !written) {
@@ -168,7 +166,7 @@ PcbResult<std::string> rewrite_footprint_data_name(std::string_view data, std::s
   const std::string name_bytes = core::encode_windows_1252(name);
   if (name_bytes.size() > 255) return std::unexpected(invalid("combined footprint name is too long"));
   const std::string_view rest = parsed->header_rest;
-  if (rest.size() + name_bytes.size() > kU32Max - 1) return std::unexpected(invalid("combined footprint frame is too long"));
+  if (rest.size() + name_bytes.size() > core::kU32Max - 1) return std::unexpected(invalid("combined footprint frame is too long"));
   const std::string_view primitives = data.substr(parsed->name_record.size());
   std::string out;
   if (!core::try_reserve(out, rest.size() + name_bytes.size() + 5 + primitives.size())) {
@@ -201,7 +199,7 @@ PcbResult<std::string> canonical_footprint_parameters(std::string_view data, std
     }
   }
   const std::string text = encode_property_text(pairs, stored, true);
-  if (text.size() >= kU32Max) return std::unexpected(invalid("footprint Parameters is too long"));
+  if (text.size() >= core::kU32Max) return std::unexpected(invalid("footprint Parameters is too long"));
   std::string out;
   if (!core::try_reserve(out, text.size() + 5)) return std::unexpected(invalid("could not reserve canonical footprint Parameters"));
   core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(text.size() + 1));

@@ -18,8 +18,6 @@ namespace norvex::pcb::pcblib {
 
 namespace {
 
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
-
 // The kind codes of PrimitiveGuids records, in the order of the primitive variants.
 std::uint32_t guid_kind_code(const SourceFreePrimitive::Model& model) {
   constexpr std::uint32_t kCodes[] = {1 /* Arc */,  90 /* ComponentBody */, 6 /* Fill */,  2 /* Pad */,
@@ -36,11 +34,6 @@ bool is(const SourceFreePrimitive& primitive) {
 const primitives::SourceFreeRegion* custom_pad_shape(const SourceFreePrimitive& primitive) {
   const auto* region = std::get_if<primitives::SourceFreeRegion>(&primitive.model);
   return region != nullptr && region->custom_pad_index ? region : nullptr;
-}
-
-std::string with_nul(std::string text) {
-  text.push_back('\0');
-  return text;
 }
 
 PcbResult<std::string> parameters_stream(const SourceFreeFootprint& footprint) {
@@ -75,7 +68,7 @@ PcbResult<std::string> primitive_guids(const SourceFreeFootprint& footprint) {
     out.append(reinterpret_cast<const char*>(identity.data()), identity.size());
   };
   for (std::size_t i = 0; i < footprint.primitives.size(); ++i) {
-    if (i > kU32Max) return std::unexpected(u32_field_error(footprint.name, "primitive GUID physical index"));
+    if (i > core::kU32Max) return std::unexpected(u32_field_error(footprint.name, "primitive GUID physical index"));
     append(guid_kind_code(footprint.primitives[i].model), static_cast<std::uint32_t>(i), footprint.primitives[i].identity);
   }
   append(kFootprintGuidCode, 0, footprint.identity);
@@ -100,7 +93,7 @@ PcbResult<std::string> wide_strings_stream(const SourceFreeFootprint& footprint)
 
 PcbResult<std::string> primitive_parameters_stream(const SourceFreeFootprint& footprint) {
   using primitives::primitive_parameter_error;
-  if (footprint.primitive_parameters.size() > kU32Max) {
+  if (footprint.primitive_parameters.size() > core::kU32Max) {
     return std::unexpected(primitive_parameter_error("source-free footprint parameter count does not fit u32 framing"));
   }
   std::string out;
@@ -173,8 +166,8 @@ PcbStatus write_one_footprint(PcbLibLayout& layout, const SourceFreeFootprint& f
     return std::unexpected(pcblib_authoring_error(footprint.name, message));
   };
   const auto count = footprint.primitives.size();
-  if (count > kU32Max) return std::unexpected(u32_field_error(footprint.name, "footprint primitive count"));
-  if (count >= kU32Max) return std::unexpected(u32_field_error(footprint.name, "primitive GUID count"));
+  if (count > core::kU32Max) return std::unexpected(u32_field_error(footprint.name, "footprint primitive count"));
+  if (count >= core::kU32Max) return std::unexpected(u32_field_error(footprint.name, "primitive GUID count"));
   const bool has_pad = std::any_of(footprint.primitives.begin(), footprint.primitives.end(), is<primitives::SourceFreePad>);
   const bool has_custom_shape = std::any_of(footprint.primitives.begin(), footprint.primitives.end(),
                                             [](const SourceFreePrimitive& p) { return custom_pad_shape(p) != nullptr; });
@@ -251,7 +244,7 @@ PcbResult<std::optional<CornerRecordParts>> write_corner_radius_chamfer(std::uin
                                                                         const primitives::SourceFreePad& pad) {
   if (auto valid = primitives::validate_source_free_pad(pad); !valid) return std::unexpected(std::move(valid.error()));
   if (!pad.exact_corner_radius_percent || pad.top_shape != primitives::PadShape::Rounded) return std::nullopt;
-  if (physical_index > kU32Max) {
+  if (physical_index > core::kU32Max) {
     return std::unexpected(corner_radius_authoring_error("Pad primitive index does not fit u32 storage"));
   }
   CornerRecordParts parts;
@@ -274,7 +267,7 @@ PcbResult<std::optional<std::string>> corner_radius_chamfer_stream(const SourceF
     auto record = write_corner_radius_chamfer(i, *pad);
     if (!record) return std::unexpected(std::move(record.error()));
     if (!*record) continue;
-    if (records.size() == kU32Max) return std::unexpected(corner_radius_authoring_error("record count overflowed"));
+    if (records.size() == core::kU32Max) return std::unexpected(corner_radius_authoring_error("record count overflowed"));
     data_length += 4 + (*record)->length;
     records.push_back(std::move(**record));
   }
@@ -297,7 +290,7 @@ PcbResult<MaskRecords> custom_pad_mask_records(const SourceFreeFootprint& footpr
   for (std::size_t i = 0; i < footprint.primitives.size(); ++i) {
     const primitives::SourceFreeRegion* region = custom_pad_shape(footprint.primitives[i]);
     if (region == nullptr || !region->custom_pad_mask) continue;
-    if (out.count == kU32Max) {
+    if (out.count == core::kU32Max) {
       return std::unexpected(extended_primitive_information_error("custom-Pad mask record count exceeds u32 framing"));
     }
     const std::string text = with_nul(fmt::format(

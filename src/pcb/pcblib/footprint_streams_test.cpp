@@ -11,6 +11,7 @@ namespace norvex::pcb::pcblib {
 namespace {
 
 using namespace testing;
+using pcb::testing::u32s;
 using namespace std::string_literals;
 
 std::map<std::string, std::string> streams_of(const SourceFreeFootprint& footprint, const std::string& storage) {
@@ -19,12 +20,6 @@ std::map<std::string, std::string> streams_of(const SourceFreeFootprint& footpri
   EXPECT_TRUE(written) << written.error().message();
   std::map<std::string, std::string> out;
   for (const StreamTableEntry& entry : layout.streams) out[entry.path] = entry.bytes;
-  return out;
-}
-
-std::string u32s(std::initializer_list<std::uint32_t> values) {
-  std::string out;
-  for (std::uint32_t v : values) core::append_le<std::uint32_t>(out, v);
   return out;
 }
 

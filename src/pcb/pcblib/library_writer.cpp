@@ -9,13 +9,13 @@
 #include "core/bytes.hpp"
 #include "core/fallible_reserve.hpp"
 #include "core/windows_1252.hpp"
+#include "pcb/pcblib/authored_footprint.hpp"
 #include "pcb/record_access.hpp"
+#include "pcb/text_codec.hpp"
 
 namespace norvex::pcb::pcblib {
 
 namespace {
-
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
 // The version rows of FileVersionInfo: the release that brought each feature and the caution
 // an older reader shows for it. The release labels are ours; the file only needs them to be
@@ -47,19 +47,10 @@ constexpr std::string_view kPadViaLibrary =
     "|PADVIALIBRARY.LIBRARYID={15139DE7-7D64-49B0-B082-4A540410AAE6}|PADVIALIBRARY.LIBRARYNAME=<Local>"
     "|PADVIALIBRARY.DISPLAYUNITS=1";
 
-std::unexpected<PcbError> fail(std::string_view message) {
-  return std::unexpected(pcblib_authoring_error(std::nullopt, message));
-}
-
 void append_sized_pascal_string(std::string& out, std::string_view text) {
   core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(text.size()));
   out.push_back(static_cast<char>(text.size()));
   out += text;
-}
-
-std::string with_nul(std::string text) {
-  text.push_back('\0');
-  return text;
 }
 
 PcbResult<std::string> u32_block(std::string_view bytes, std::string_view field) {
@@ -124,7 +115,7 @@ PcbResult<std::string> library_data_stream(const LibraryLevelInput& input) {
   if (auto written = write_u32_block(stream, header, "Library/Data header", std::nullopt); !written) {
     return std::unexpected(std::move(written.error()));
   }
-  if (input.footprints.size() > kU32Max) return std::unexpected(u32_field_error(std::nullopt, "footprint count"));
+  if (input.footprints.size() > core::kU32Max) return std::unexpected(u32_field_error(std::nullopt, "footprint count"));
   core::append_le<std::uint32_t>(stream, static_cast<std::uint32_t>(input.footprints.size()));
   for (const SourceFreeFootprint& footprint : input.footprints) {
     if (auto written = write_framed_pascal_string(stream, core::encode_windows_1252(footprint.name),
@@ -154,11 +145,11 @@ PcbResult<std::string> model_metadata(std::span<const models::EmbeddedModel> mod
     auto canonical = models::validate_embedded_model(model);
     if (!canonical) return std::unexpected(std::move(canonical.error()));
     const std::uint64_t length = models::format_embedded_model_properties(model, *canonical).size() + 5;
-    if (total > std::numeric_limits<std::uint64_t>::max() - length) return fail("embedded model metadata overflows usize");
+    if (total > std::numeric_limits<std::uint64_t>::max() - length) return library_authoring_failure("embedded model metadata overflows usize");
     total += length;
   }
   std::string data;
-  if (!core::try_reserve(data, total)) return fail("could not reserve embedded model metadata");
+  if (!core::try_reserve(data, total)) return library_authoring_failure("could not reserve embedded model metadata");
   for (const models::EmbeddedModel& model : models) {
     if (auto written = models::write_embedded_model_record(model, data); !written) {
       return std::unexpected(std::move(written.error()));
@@ -191,7 +182,7 @@ std::string library_file_header() {
 
 PcbStatus set_or_insert_row_after(LayerTableRows& rows, std::string_view key, std::string_view value,
                                   std::string_view anchor) {
-  const auto absent = [&] { return fail(fmt::format("default PcbLib pair anchor {} is absent", anchor)); };
+  const auto absent = [&] { return library_authoring_failure(fmt::format("default PcbLib pair anchor {} is absent", anchor)); };
   if (rows.empty()) return absent();
   const std::string row = fmt::format("{}={}", key, value);
   const auto existing = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return row_key(r) == key; });
@@ -254,7 +245,7 @@ PcbResult<PcbLibLayout> write_pcblib_storages(const LibraryLevelInput& input) {
   add("Library/ComponentParamsTOC/Data", std::move(*toc));
   add("Library/LayerKindMapping/Header", u32_le(1));
   add("Library/LayerKindMapping/Data", std::string(input.layer_kind_mapping));
-  if (input.embedded_models.size() > kU32Max) return std::unexpected(u32_field_error(std::nullopt, "embedded model count"));
+  if (input.embedded_models.size() > core::kU32Max) return std::unexpected(u32_field_error(std::nullopt, "embedded model count"));
   add("Library/Models/Header", u32_le(static_cast<std::uint32_t>(input.embedded_models.size())));
   auto metadata = model_metadata(input.embedded_models);
   if (!metadata) return std::unexpected(std::move(metadata.error()));
@@ -270,7 +261,7 @@ PcbResult<PcbLibLayout> write_pcblib_storages(const LibraryLevelInput& input) {
   for (std::size_t i = 0; i < input.embedded_models.size(); ++i) {
     std::string payload;
     if (!core::try_reserve(payload, input.embedded_models[i].compressed_payload.size())) {
-      return fail("could not reserve embedded model payload");
+      return library_authoring_failure("could not reserve embedded model payload");
     }
     payload = input.embedded_models[i].compressed_payload;
     add(fmt::format("Library/Models/{}", i), std::move(payload));

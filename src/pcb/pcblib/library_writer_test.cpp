@@ -14,17 +14,12 @@ namespace norvex::pcb::pcblib {
 namespace {
 
 using namespace testing;
+using pcb::testing::u32s;
 
 std::string stream(const OleInventory& inventory, std::string_view path) {
   const auto bytes = inventory.stream_bytes(path);
   EXPECT_TRUE(bytes) << path;
   return std::string(bytes.value_or("<absent>"));
-}
-
-std::string u32s(std::initializer_list<std::uint32_t> values) {
-  std::string out;
-  for (std::uint32_t v : values) core::append_le<std::uint32_t>(out, v);
-  return out;
 }
 
 TEST(LibraryWriter, FileHeaderIsTheFixed53Bytes) {

@@ -9,17 +9,12 @@ namespace norvex::pcb::pcblib {
 namespace {
 
 using namespace testing;
+using pcb::testing::u32;
 using namespace std::string_literals;
 
 const std::string kId = kModelId;
 const std::string kModel = "EMBED=TRUE|MODELSOURCE=Src|ID=" + kId + "|ROTX=0.000|ROTY=0.000|ROTZ=0.000|DZ=0|CHECKSUM=5|NAME=Part";
 const std::string kBody = "MODELID=" + kId + "|MODEL.NAME=Part|MODEL.MODELSOURCE=Src|MODEL.CHECKSUM=5|MODEL.EMBED=TRUE";
-
-std::string u32(std::uint32_t v) {
-  std::string out;
-  core::append_le<std::uint32_t>(out, v);
-  return out;
-}
 
 // A ComponentBody record holding the property text and a three-vertex outline.
 std::string body_record(std::string_view properties) {

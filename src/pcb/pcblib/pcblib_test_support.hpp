@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "core/compound_file_reader.hpp"
+#include "pcb/pcb_test_support.hpp"
 #include "pcb/pcblib/pcblib_builder.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
 
 namespace norvex::pcb::pcblib::testing {
 
-inline LayerReference layer(PcbLayer l) { return *encode_legacy_layer(l); }
+using pcb::testing::layer;
 inline LayerReference top() { return layer(PcbLayer::of(PcbLayerKind::Top)); }
 inline LayerReference mechanical(std::uint16_t n) { return layer_reference_from_v7(v7_identity(kMechanicalGroup, n)); }
 

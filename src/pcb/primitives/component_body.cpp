@@ -24,8 +24,6 @@ namespace norvex::pcb::primitives {
 
 namespace {
 
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
-
 PcbError outline_count_truncated(const PcbErrorContext& base, std::uint64_t offset) {
   return contour_truncated_error(base, offset, "component_body_outline_count",
                                  "ComponentBody outline-count prefix is truncated");
@@ -142,7 +140,7 @@ std::optional<std::uint32_t> component_body_model_checksum(const ComponentBodyPr
   const auto value = find_property_bytes(iter, "MODEL.CHECKSUM");
   if (!value) return std::nullopt;
   const auto number = parse_property_integer(trim_property_value(*value));
-  if (!number || *number < 0 || static_cast<std::uint64_t>(*number) > kU32Max) return std::nullopt;
+  if (!number || *number < 0 || static_cast<std::uint64_t>(*number) > core::kU32Max) return std::nullopt;
   return static_cast<std::uint32_t>(*number);
 }
 
@@ -214,7 +212,7 @@ void push_code_page_text(std::string& out, std::string_view text) { out += core:
 PcbResult<ValidatedComponentBody> validate_source_free_component_body(const SourceFreeComponentBody& body) {
   const auto fail = [](std::string_view message) { return std::unexpected(component_body_authoring_error(message)); };
   if (body.outline.size() < 3) return fail("source-free ComponentBody outline needs at least three vertices");
-  if (body.outline.size() > kU32Max) return fail("source-free ComponentBody outline count does not fit u32");
+  if (body.outline.size() > core::kU32Max) return fail("source-free ComponentBody outline count does not fit u32");
   if (body.overall_height == 0) return fail("source-free ComponentBody overall height must be positive");
   if (body.identifier.empty() || !framing_safe_text(body.identifier) || !fits_code_page(body.identifier)) {
     return fail("source-free ComponentBody identifier must be nonempty framing-safe text in the PCB code page");
@@ -260,7 +258,7 @@ PcbResult<std::string> write_source_free_component_body(const SourceFreeComponen
     return std::unexpected(component_body_authoring_error("source-free ComponentBody payload overflows"));
   }
   const std::uint64_t payload = valid->properties_length + contour + 26;
-  if (payload > kU32Max) {
+  if (payload > core::kU32Max) {
     return std::unexpected(
         component_body_authoring_error("source-free ComponentBody payload does not fit u32 framing"));
   }

@@ -18,12 +18,12 @@ namespace {
 
 constexpr std::uint32_t kI32Max = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
 
-std::unexpected<PcbError> fail(std::string_view message) { return std::unexpected(pad_authoring_error(message)); }
+std::unexpected<PcbError> pad_failure(std::string_view message) { return std::unexpected(pad_authoring_error(message)); }
 
 // The hole tolerance rule: 2^31 - 1 reads back as "no tolerance", larger values do not fit.
 PcbResult<std::int32_t> tolerance_value(std::uint32_t value, std::string_view which) {
   if (value < kI32Max) return static_cast<std::int32_t>(value);
-  return fail(fmt::format("source-free Pad {} hole tolerance {}", which,
+  return pad_failure(fmt::format("source-free Pad {} hole tolerance {}", which,
                           value == kI32Max ? "collides with the unset sentinel" : "does not fit signed i32 storage"));
 }
 
@@ -84,17 +84,17 @@ PcbError pad_authoring_error(std::string_view message) {
 
 PcbResult<PadLayerSize> check_pad_layer_size(PadLayerSize size, std::optional<std::string_view> layer_name) {
   if (layer_name && size.shape == PadShape::Custom) {
-    return fail("source-free local-stack Pad body does not support custom shape");
+    return pad_failure("source-free local-stack Pad body does not support custom shape");
   }
   const std::string prefix = layer_name ? fmt::format("source-free Pad {} ", *layer_name) : "source-free Pad ";
-  if (size.width < 0) return fail(prefix + "width does not fit signed i32 storage");
-  if (size.height < 0) return fail(prefix + "height does not fit signed i32 storage");
+  if (size.width < 0) return pad_failure(prefix + "width does not fit signed i32 storage");
+  if (size.height < 0) return pad_failure(prefix + "height does not fit signed i32 storage");
   if (layer_name) {
-    if (size.width == 0) return fail(prefix + "width must be positive");
-    if (size.height == 0) return fail(prefix + "height must be positive");
+    if (size.width == 0) return pad_failure(prefix + "width must be positive");
+    if (size.height == 0) return pad_failure(prefix + "height must be positive");
   }
   if (size.shape == PadShape::Circular && size.width != size.height) {
-    return fail(layer_name
+    return pad_failure(layer_name
                     ? fmt::format("source-free circular Pad {} body requires equal width and height", *layer_name)
                     : std::string("source-free circular Pad requires equal width and height"));
   }
@@ -104,16 +104,16 @@ PcbResult<PadLayerSize> check_pad_layer_size(PadLayerSize size, std::optional<st
 PcbResult<PadCornerRadius> check_pad_corner_radius(const SourceFreePad& pad, PadShape top, PadShape middle,
                                                    PadShape bottom) {
   if (top != PadShape::Rounded && middle != PadShape::Rounded && bottom != PadShape::Rounded) return PadCornerRadius{};
-  if (pad.corner_radius_percent > 100) return fail("source-free Pad corner radius percent must be between 0 and 100");
+  if (pad.corner_radius_percent > 100) return pad_failure("source-free Pad corner radius percent must be between 0 and 100");
   if (pad.exact_corner_radius_percent) {
     const double exact = *pad.exact_corner_radius_percent;
     if (!std::isfinite(exact) || exact < 0 || exact > 100) {
-      return fail("source-free Pad exact corner radius percent must be finite and between 0 and 100");
+      return pad_failure("source-free Pad exact corner radius percent must be finite and between 0 and 100");
     }
-    if (pad.local_stack) return fail("source-free Pad exact corner radius percent is not supported with a local stack");
+    if (pad.local_stack) return pad_failure("source-free Pad exact corner radius percent is not supported with a local stack");
     const bool top_or_bottom = pad.layer.legacy && (pad.layer.legacy->kind == PcbLayerKind::Top ||
                                                     pad.layer.legacy->kind == PcbLayerKind::Bottom);
-    if (!top_or_bottom) return fail("source-free Pad exact corner radius percent requires the Top or Bottom layer");
+    if (!top_or_bottom) return pad_failure("source-free Pad exact corner radius percent requires the Top or Bottom layer");
   }
   return PadCornerRadius{true, pad.corner_radius_percent};
 }
@@ -128,35 +128,35 @@ PcbResult<ValidatedPad::Tolerance> check_pad_hole_tolerance(const SourceFreePad&
 }
 
 PcbResult<ValidatedPad> validate_source_free_pad(const SourceFreePad& pad) {
-  if (!encode_pascal_string(pad.designator)) return fail("source-free Pad designator exceeds 255 PCB code-page bytes");
+  if (!encode_pascal_string(pad.designator)) return pad_failure("source-free Pad designator exceeds 255 PCB code-page bytes");
   auto storage = source_free_layer_storage(pad.layer, PrimitiveKind::Pad);
   if (!storage) return std::unexpected(std::move(storage.error()));
   auto top = check_pad_layer_size({pad.top_width, pad.top_height, pad.top_shape}, std::nullopt);
   if (!top) return std::unexpected(std::move(top.error()));
-  if (!std::isfinite(pad.rotation)) return fail("source-free Pad rotation must be finite");
-  if (pad.slot_size > kI32Max) return fail("source-free Pad slot size does not fit signed i32 storage");
+  if (!std::isfinite(pad.rotation)) return pad_failure("source-free Pad rotation must be finite");
+  if (pad.slot_size > kI32Max) return pad_failure("source-free Pad slot size does not fit signed i32 storage");
   // The hole size is stored as i32 like the other sizes; a larger one would read back negative.
-  if (pad.drill_size > kI32Max) return fail("source-free Pad hole size does not fit signed i32 storage");
+  if (pad.drill_size > kI32Max) return pad_failure("source-free Pad hole size does not fit signed i32 storage");
   const bool slot_rotation_zero = std::bit_cast<std::uint64_t>(pad.slot_rotation) == 0;
   switch (pad.drill_shape) {
     case kPadDrillCircular:
       if (pad.slot_size != 0 || !slot_rotation_zero)
-        return fail("source-free Pad slot geometry requires Slot hole shape");
+        return pad_failure("source-free Pad slot geometry requires Slot hole shape");
       break;
     case kPadDrillSquare:
       if (pad.slot_size != 0 || !slot_rotation_zero)
-        return fail("source-free square Pad drill cannot carry slot geometry");
-      if (pad.drill_size == 0) return fail("source-free square Pad drill requires a positive hole size");
+        return pad_failure("source-free square Pad drill cannot carry slot geometry");
+      if (pad.drill_size == 0) return pad_failure("source-free square Pad drill requires a positive hole size");
       break;
     case kPadDrillSlot:
-      if (pad.drill_size == 0) return fail("source-free Pad slot requires a positive hole size");
-      if (pad.slot_size == 0) return fail("source-free Pad Slot hole shape requires a positive slot size");
+      if (pad.drill_size == 0) return pad_failure("source-free Pad slot requires a positive hole size");
+      if (pad.slot_size == 0) return pad_failure("source-free Pad Slot hole shape requires a positive slot size");
       if (pad.slot_size < pad.drill_size)
-        return fail("source-free Pad slot size must be greater than or equal to hole size");
-      if (!std::isfinite(pad.slot_rotation)) return fail("source-free Pad slot rotation must be finite");
+        return pad_failure("source-free Pad slot size must be greater than or equal to hole size");
+      if (!std::isfinite(pad.slot_rotation)) return pad_failure("source-free Pad slot rotation must be finite");
       break;
     default:
-      return fail(fmt::format("source-free Pad drill shape {} is unsupported", pad.drill_shape));
+      return pad_failure(fmt::format("source-free Pad drill shape {} is unsupported", pad.drill_shape));
   }
   ValidatedPad out;
   out.top = *top;
@@ -164,9 +164,9 @@ PcbResult<ValidatedPad> validate_source_free_pad(const SourceFreePad& pad) {
   out.bottom = *top;
   if (pad.local_stack) {
     if (pad.top_shape == PadShape::Custom)
-      return fail("source-free local-stack Pad does not support a custom base shape");
-    if (pad.top_width == 0) return fail("source-free Pad top width must be positive");
-    if (pad.top_height == 0) return fail("source-free Pad top height must be positive");
+      return pad_failure("source-free local-stack Pad does not support a custom base shape");
+    if (pad.top_width == 0) return pad_failure("source-free Pad top width must be positive");
+    if (pad.top_height == 0) return pad_failure("source-free Pad top height must be positive");
     auto middle = check_pad_layer_size(pad.local_stack->middle, "middle");
     if (!middle) return std::unexpected(std::move(middle.error()));
     auto bottom = check_pad_layer_size(pad.local_stack->bottom, "bottom");

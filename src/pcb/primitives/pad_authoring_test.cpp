@@ -5,13 +5,14 @@
 #include <cmath>
 #include <functional>
 
+#include "pcb/pcb_test_support.hpp"
 #include "pcb/primitives/pad.hpp"
 #include "pcb/primitives/primitive_test_util.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {
 
-LayerReference layer(PcbLayer l) { return *encode_legacy_layer(l); }
+using pcb::testing::layer;
 
 // A plain round SMD Pad on the top layer: the smallest record there is.
 SourceFreePad smd() {

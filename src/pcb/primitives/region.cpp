@@ -18,7 +18,6 @@ namespace norvex::pcb::primitives {
 namespace {
 
 constexpr std::size_t kRegionHeader = 18;
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
 std::int32_t region_kind_value(const RegionKind& kind) {
   switch (kind.variant) {
@@ -62,10 +61,10 @@ std::optional<std::uint64_t> contour_bytes(const SourceFreeRegion& region) {
     total += n;
     return true;
   };
-  if (region.outline.size() > kU32Max || !add(16 * static_cast<std::uint64_t>(region.outline.size())))
+  if (region.outline.size() > core::kU32Max || !add(16 * static_cast<std::uint64_t>(region.outline.size())))
     return std::nullopt;
   for (const auto& hole : region.holes) {
-    if (hole.size() > kU32Max || !add(4) || !add(16 * static_cast<std::uint64_t>(hole.size()))) return std::nullopt;
+    if (hole.size() > core::kU32Max || !add(4) || !add(16 * static_cast<std::uint64_t>(hole.size()))) return std::nullopt;
   }
   return total;
 }
@@ -134,7 +133,7 @@ PcbError region_authoring_error_text(std::string message) { return region_author
 PcbResult<std::uint8_t> validate_source_free_region(const SourceFreeRegion& region) {
   const auto fail = [](std::string_view message) { return std::unexpected(region_authoring_error(message)); };
   if (region.outline.size() < 3) return fail("source-free Region outline needs at least three vertices");
-  if (region.outline.size() > kU32Max) return fail("source-free Region outline count does not fit u32");
+  if (region.outline.size() > core::kU32Max) return fail("source-free Region outline count does not fit u32");
   if (region.extended_outline) {
     const auto& extended = *region.extended_outline;
     if (extended.size() != region.outline.size()) {
@@ -159,7 +158,7 @@ PcbResult<std::uint8_t> validate_source_free_region(const SourceFreeRegion& regi
   if (region.holes.size() > 65535) return fail("source-free Region hole count does not fit u16");
   for (const auto& hole : region.holes) {
     if (hole.size() < 3) return fail("source-free Region holes need at least three vertices");
-    if (hole.size() > kU32Max) return fail("source-free Region hole vertex count does not fit u32");
+    if (hole.size() > core::kU32Max) return fail("source-free Region hole vertex count does not fit u32");
   }
   if (region.cavity_height_mils) {
     const double units = *region.cavity_height_mils * 10000;
@@ -241,7 +240,7 @@ PcbResult<std::size_t> custom_pad_region_record_length(const SourceFreeRegion& r
   // The header, the property length and the text, then the contour with its counts.
   const std::uint64_t payload = 22 + text->size() + *contour;
   if (payload < *contour) return std::unexpected(region_authoring_error("custom-Pad Region length overflows"));
-  if (payload > kU32Max)
+  if (payload > core::kU32Max)
     return std::unexpected(region_authoring_error("custom-Pad Region payload exceeds u32 framing"));
   return static_cast<std::size_t>(payload + 5);
 }
@@ -260,7 +259,7 @@ void write_region_header(std::string& out, std::uint32_t payload_length, std::ui
 }
 
 PcbStatus frame_region_properties(std::string& out, std::string_view properties) {
-  if (properties.size() > kU32Max) {
+  if (properties.size() > core::kU32Max) {
     return std::unexpected(region_authoring_error("source-free Region properties do not fit u32 framing"));
   }
   core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(properties.size()));
@@ -299,7 +298,7 @@ PcbResult<std::string> write_source_free_region(const SourceFreeRegion& region) 
   if (!text) return std::unexpected(std::move(text.error()));
   // Property texts are ASCII, so their code-page bytes are the text itself.
   const auto contour = contour_bytes(region);
-  if (!contour || text->size() > kU32Max || 22 + text->size() + *contour > kU32Max) {
+  if (!contour || text->size() > core::kU32Max || 22 + text->size() + *contour > core::kU32Max) {
     return std::unexpected(region_authoring_error("source-free Region payload exceeds u32 framing"));
   }
   const std::uint64_t payload = 22 + text->size() + *contour;

@@ -2,13 +2,14 @@
 
 #include <functional>
 
+#include "pcb/pcb_test_support.hpp"
 #include "pcb/primitives/primitive_test_util.hpp"
 #include "pcb/primitives/via.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {
 
-LayerReference layer(PcbLayer l) { return *encode_legacy_layer(l); }
+using pcb::testing::layer;
 
 SourceFreeVia through_via() {
   SourceFreeVia via;

@@ -21,8 +21,6 @@ namespace norvex::pcb::primitives {
 
 namespace {
 
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
-
 // The sides of the five standard rows of each known type (index 0 is type 1).
 constexpr std::uint8_t kStandardSides[12][5] = {
     {0, 2, 2, 2, 2}, {2, 2, 2, 2, 2}, {0, 0, 2, 2, 2}, {2, 2, 2, 2, 2}, {2, 2, 0, 2, 2}, {2, 2, 2, 2, 2},
@@ -83,7 +81,7 @@ std::optional<SideSection> open_section(const OleInventory& inventory, std::stri
   return SideSection{std::string(name), *opened};
 }
 
-std::unexpected<PcbError> fail(std::string_view message) { return std::unexpected(via_structure_error(message)); }
+std::unexpected<PcbError> via_failure(std::string_view message) { return std::unexpected(via_structure_error(message)); }
 
 std::size_t decimal_digits(std::uint32_t value) {
   std::size_t digits = 1;
@@ -137,7 +135,7 @@ std::vector<ViaStructureDefinition> parse_via_structure_definitions(const SideSe
         definition.structure_type = structure_type.value_or(0);
         definition.features_count = features_count.value_or(0);
         const std::uint64_t count =
-            features_count && *features_count > 0 ? std::min<std::uint64_t>(*features_count, kU32Max) : 0;
+            features_count && *features_count > 0 ? std::min<std::uint64_t>(*features_count, core::kU32Max) : 0;
         for (const auto& [n, row] : rows) {
           if (n >= count) break;
           const auto code = [](std::optional<std::string_view> text) {
@@ -179,8 +177,8 @@ void push_decimal_u32(std::string& buffer, std::uint32_t value) {
 }
 
 PcbStatus write_via_record_length(std::string& buffer, std::uint64_t length) {
-  if (length > kU32Max) return fail("source-free Via structure property payload exceeds u32");
-  if (!core::try_reserve(buffer, buffer.size() + length + 4)) return fail("could not reserve Via structure record");
+  if (length > core::kU32Max) return via_failure("source-free Via structure property payload exceeds u32");
+  if (!core::try_reserve(buffer, buffer.size() + length + 4)) return via_failure("could not reserve Via structure record");
   core::append_le<std::uint32_t>(buffer, static_cast<std::uint32_t>(length));
   return {};
 }
@@ -197,7 +195,7 @@ PcbStatus write_via_structure_link(std::string& buffer, std::uint32_t primitive_
 }
 
 PcbStatus write_standard_via_structure(std::string& buffer, Ipc4761Type type) {
-  if (type < 1 || type > 12) return fail("source-free Via structure records require a known non-NONE IPC-4761 type");
+  if (type < 1 || type > 12) return via_failure("source-free Via structure records require a known non-NONE IPC-4761 type");
   if (auto written = write_via_record_length(buffer, type <= 9 ? 168 : 169); !written) return written;
   buffer += fmt::format("|STRUCTURETYPE={}|FEATURESCOUNT=5", type);
   for (int i = 0; i < 5; ++i) {
@@ -213,7 +211,7 @@ PcbResult<std::string> format_via_structure_properties(const ViaStructure& struc
   for (std::size_t i = 0; i < structure.features.size(); ++i) {
     const ViaStructureFeature& f = structure.features[i];
     if (!framing_safe_text(f.material) || !fits_code_page(f.material)) {
-      return fail("via structure material must be framing-safe text in the PCB code page");
+      return via_failure("via structure material must be framing-safe text in the PCB code page");
     }
     text += fmt::format("|TYPE{0}={1}|SIDE{0}={2}|MATERIAL{0}={3}", i, f.kind, f.side, f.material);
   }
@@ -227,17 +225,17 @@ PcbResult<ViaStructureStreams> encode_via_structures(std::span<const ViaStructur
   try {
     ordinals.reserve(12);
   } catch (const std::bad_alloc&) {
-    return fail("could not reserve the IPC-4761 type index");
+    return via_failure("could not reserve the IPC-4761 type index");
   }
   ViaStructureStreams out;
   std::uint64_t definitions = 0;
   for (const ViaStructureSite& site : sites) {
     if (site.via_type == 0) {
-      if (site.structure) return fail("IPC-4761 feature rows require a non-NONE via type");
+      if (site.structure) return via_failure("IPC-4761 feature rows require a non-NONE via type");
       continue;
     }
     if (site.via_type < 0 || site.via_type > 12) {
-      return fail("source-free Via IPC-4761 type must be one of the known values 0 through 12");
+      return via_failure("source-free Via IPC-4761 type must be one of the known values 0 through 12");
     }
     std::string record;
     if (!site.structure) {
@@ -246,7 +244,7 @@ PcbResult<ViaStructureStreams> encode_via_structures(std::span<const ViaStructur
       }
     } else {
       if (site.structure->structure_type != site.via_type) {
-        return fail("Via IPC-4761 structure type differs from its primitive type");
+        return via_failure("Via IPC-4761 structure type differs from its primitive type");
       }
       auto text = format_via_structure_properties(*site.structure);
       if (!text) return std::unexpected(std::move(text.error()));
@@ -259,21 +257,21 @@ PcbResult<ViaStructureStreams> encode_via_structures(std::span<const ViaStructur
     if (const auto known = ordinals.find(record); known != ordinals.end()) {
       ordinal = known->second;
     } else {
-      if (definitions > kU32Max) return fail("source-free Via structure count exceeds u32");
+      if (definitions > core::kU32Max) return via_failure("source-free Via structure count exceeds u32");
       ordinal = static_cast<std::uint32_t>(definitions++);
       out.manager_records += record;
       ordinals.emplace(std::move(record), ordinal);
     }
-    if (site.primitive_index > kU32Max) return fail("source-free Via structure primitive index exceeds u32");
+    if (site.primitive_index > core::kU32Max) return via_failure("source-free Via structure primitive index exceeds u32");
     if (auto written =
             write_via_structure_link(out.link_records, static_cast<std::uint32_t>(site.primitive_index), ordinal);
         !written) {
       return std::unexpected(std::move(written.error()));
     }
-    if (out.link_count == kU32Max) return fail("source-free Via structure link count exceeds u32");
+    if (out.link_count == core::kU32Max) return via_failure("source-free Via structure link count exceeds u32");
     ++out.link_count;
   }
-  if (definitions > kU32Max) return fail("source-free Via structure count exceeds u32");
+  if (definitions > core::kU32Max) return via_failure("source-free Via structure count exceeds u32");
   out.structure_count = static_cast<std::uint32_t>(definitions);
   return out;
 }
@@ -289,7 +287,7 @@ PcbResult<ViaStructureStreams> encode_authored_via_structures(std::span<const st
 
 PcbResult<std::string> write_via_structure_stream(std::uint32_t count, std::string_view records) {
   std::string out;
-  if (!core::try_reserve(out, records.size() + 4)) return fail("could not reserve count-prefixed Via structure stream");
+  if (!core::try_reserve(out, records.size() + 4)) return via_failure("could not reserve count-prefixed Via structure stream");
   core::append_le<std::uint32_t>(out, count);
   out += records;
   return out;

@@ -23,10 +23,10 @@ using core::testing::packed;
 using ProgramRun = norvex::testing::ProgramResult;
 
 // A working folder for the program, removed with the test.
-struct Workspace {
+struct CommandWorkspace {
   norvex::testing::ScopedTempDir root;
   fs::path cwd = root.path() / "work";
-  Workspace() { fs::create_directories(cwd); }
+  CommandWorkspace() { fs::create_directories(cwd); }
   ProgramRun run(std::vector<std::string> args) {
     args.insert(args.begin(), "extract");
     return norvex::testing::run_program_process(args, {.working_directory = cwd});
@@ -51,7 +51,7 @@ TEST(ExtractCommand, ArgumentErrorsPrintTheUsage) {
       {{"--output="}, "cannot make an empty path absolute"},
       {{"-o", ""}, "cannot make an empty path absolute"},
   };
-  Workspace ws;
+  CommandWorkspace ws;
   for (const Case& c : cases) {
     const ProgramRun run = ws.run(c.args);
     EXPECT_EQ(run.status, 2) << c.message;
@@ -62,7 +62,7 @@ TEST(ExtractCommand, ArgumentErrorsPrintTheUsage) {
 }
 
 TEST(ExtractCommand, HelpAnywhere) {
-  Workspace ws;
+  CommandWorkspace ws;
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-h"}, {"x.IntLib", "-o", "d", "--help"},
                                                {"--", "--help"}, {"--bogus", "-h"}}) {
     const ProgramRun run = ws.run(args);
@@ -105,7 +105,7 @@ TEST(ExtractCommand, OptionsParse) {
 }
 
 TEST(ExtractCommand, RunFailures) {
-  Workspace ws;
+  CommandWorkspace ws;
   ws.touch("Board.SchLib");
   struct Case {
     std::vector<std::string> args;
@@ -142,7 +142,7 @@ TEST(ExtractCommand, AutoDetection) {
        "Extraction failed: No file specified and no unique .PrjPcb or .PcbDoc found in current directory"},
   };
   for (const Case& c : cases) {
-    Workspace ws;
+    CommandWorkspace ws;
     for (const std::string& f : c.files) ws.touch(f);
     for (const std::string& d : c.folders) fs::create_directory(ws.cwd / d);
     const ProgramRun run = ws.run({});
@@ -152,7 +152,7 @@ TEST(ExtractCommand, AutoDetection) {
 }
 
 TEST(ExtractCommand, DocumentKindsAreRecognisedIgnoringCase) {
-  Workspace ws;
+  CommandWorkspace ws;
   ws.touch("Board.PCBDOC");
   const ProgramRun run = ws.run({"Board.PCBDOC", "-o", "o"});
   EXPECT_EQ(run.status, 1);
@@ -175,7 +175,7 @@ void write_library(const fs::path& path) {
 }
 
 TEST(ExtractCommand, IntLibSourcesProjectAndManifest) {
-  Workspace ws;
+  CommandWorkspace ws;
   write_library(ws.cwd / "Parts.IntLib");
   const ProgramRun run = ws.run({"Parts.IntLib", "-o", "out", "--debug", "--combined"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -228,7 +228,7 @@ TEST(ExtractCommand, IntLibSourcesProjectAndManifest) {
 }
 
 TEST(ExtractCommand, IntLibOptions) {
-  Workspace ws;
+  CommandWorkspace ws;
   write_library(ws.cwd / "Parts.IntLib");
   const ProgramRun run = ws.run({"Parts.IntLib", "-oout", "--no-libpkg", "--stream-filenames"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -252,7 +252,7 @@ TEST(ExtractCommand, IntLibOptions) {
 }
 
 TEST(ExtractCommand, ConcurrentNoOverwriteRunsLeaveExactlyOneWinner) {
-  Workspace ws;
+  CommandWorkspace ws;
   core::CompoundFileTree tree;
   tree.add_stream("SchLib/Parts.SchLib", packed("schematic source"));
   ASSERT_TRUE(platform::write_file_replacing(ws.cwd / "One.IntLib", tree.serialize().value()).has_value());
@@ -272,7 +272,7 @@ TEST(ExtractCommand, ConcurrentNoOverwriteRunsLeaveExactlyOneWinner) {
 }
 
 TEST(ExtractCommand, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
-  Workspace ws;
+  CommandWorkspace ws;
   ASSERT_EQ(::mkfifo((ws.cwd / "z.IntLib").c_str(), 0600), 0);  // no writer: reading would wait forever
   const ProgramRun run = ws.run({"z.IntLib"});
   EXPECT_EQ(run.status, 1);
@@ -280,7 +280,7 @@ TEST(ExtractCommand, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
 }
 
 TEST(ExtractCommand, IntLibWithoutSourcesStillWritesItsManifest) {
-  Workspace ws;
+  CommandWorkspace ws;
   core::CompoundFileTree tree;
   tree.add_stream("LibCrossRef.Txt", "");
   ASSERT_TRUE(platform::write_file_replacing(ws.cwd / "Empty.IntLib", tree.serialize().value()).has_value());
@@ -295,7 +295,7 @@ TEST(ExtractCommand, IntLibWithoutSourcesStillWritesItsManifest) {
 
 // A stream that inflates past the per-stream ceiling is refused with a clear error.
 TEST(ExtractCommand, IntLibInflationIsBounded) {
-  Workspace ws;
+  CommandWorkspace ws;
   z_stream z{};
   ASSERT_EQ(deflateInit(&z, 9), Z_OK);
   std::string compressed(1 << 20, '\0');
