@@ -39,4 +39,7 @@ inline std::shared_ptr<OleInventory> inventory_of(std::initializer_list<std::pai
   return out;
 }
 
+// Board coordinates are ten-thousandths of a mil.
+inline constexpr std::int32_t kMil = 10000;
+
 }  // namespace norvex::pcb::testing

@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr std::int32_t kMil = 10000;
+using pcb::testing::kMil;
 
 // The localized value of each listed key.
 void expect_values(std::string_view properties, const FootprintPlacement& placement,

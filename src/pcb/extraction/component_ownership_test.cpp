@@ -68,7 +68,7 @@ TEST(ComponentOwnership, WithoutComponentsEveryOwnedPrimitiveHasAMissingOwner) {
   EXPECT_EQ(ownership.unowned.size(), 1u);
 }
 
-std::string via_record(std::int32_t x) {
+std::string via_at_x(std::int32_t x) {
   primitives::SourceFreeVia via;
   via.start_layer = *encode_legacy_layer(PcbLayer::of(PcbLayerKind::Top));
   via.end_layer = *encode_legacy_layer(PcbLayer::of(PcbLayerKind::Bottom));
@@ -92,7 +92,7 @@ TEST(ComponentOwnership, ViasCarryTheStructureAssignedToThem) {
                             property_record("|PRIMITIVEINDEX=1|VIASTRUCTUREINDEX=1");
   auto board = parse_pcbdoc(testing::inventory_of({
       {"Vias6/Header", u32(2)},
-      {"Vias6/Data", via_record(10) + via_record(20)},
+      {"Vias6/Data", via_at_x(10) + via_at_x(20)},
       {"ViaStructureManager/Header", u32(2)},
       {"ViaStructureManager/Data", definitions},
       {"ViaStructures/Header", u32(5)},

@@ -13,7 +13,7 @@
 namespace norvex::pcb::extraction {
 namespace {
 
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
+using core::kU32Max;
 
 // A mask expansion stored in the Pad's main block counts only when its mode byte says manual
 // or rule-driven (1 or 2).

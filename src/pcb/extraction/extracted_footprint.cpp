@@ -13,7 +13,7 @@ namespace norvex::pcb::extraction {
 
 namespace {
 
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
+using core::kU32Max;
 
 PcbStatus draw(std::span<std::uint8_t, 16> out, RandomSource source) {
   return source != nullptr ? random_identity_bytes(out, source) : random_identity_bytes(out);

@@ -14,6 +14,7 @@
 
 #include "core/bytes.hpp"
 #include "pcb/board_fixture_test_support.hpp"
+#include "pcb/pcb_test_support.hpp"
 #include "pcb/layers.hpp"
 #include "pcb/ole_inventory.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
@@ -128,7 +129,7 @@ inline std::string body_record(std::string identifier, std::int32_t x, std::int3
   return value_or_throw(primitives::write_source_free_component_body(body));
 }
 
-inline constexpr std::int32_t kMil = 10000;
+using pcb::testing::kMil;
 
 // The shape of Pad `pad_number` (1-based on the board): a square of 2 * half around (x, y).
 inline std::string custom_shape_record(std::uint32_t pad_number, std::int32_t x, std::int32_t y, std::int32_t half) {

@@ -41,7 +41,7 @@ namespace norvex::pcb::extraction {
 namespace {
 
 constexpr std::string_view kDefaultHeight = "0mil";
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
+using core::kU32Max;
 constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max();
 
 // The ordinary primitive families of a footprint in the order they are written.

@@ -169,8 +169,7 @@ PcbResult<std::string> extract_footprint_contour(std::uint8_t record_type, std::
   platform::check_invariant(header.size() >= kContourHeader, "decoded contour records hold their 18 header bytes");
   const auto layer_byte = legacy_layer_byte(footprint_layer);
   if (!layer_byte) return std::unexpected(contour_error(record_type, "legacy primitive layer has no serialized byte"));
-  constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
-  if (properties.size() > kU32Max) {
+  if (properties.size() > core::kU32Max) {
     return std::unexpected(contour_error(record_type, "footprint properties exceed u32 framing"));
   }
   std::uint64_t payload = 22;
@@ -180,7 +179,7 @@ PcbResult<std::string> extract_footprint_contour(std::uint8_t record_type, std::
     }
     payload += piece.size();
   }
-  if (payload > kU32Max) return std::unexpected(contour_error(record_type, "footprint contour exceeds u32 framing"));
+  if (payload > core::kU32Max) return std::unexpected(contour_error(record_type, "footprint contour exceeds u32 framing"));
   std::string out;
   if (!core::try_reserve(out, static_cast<std::size_t>(payload) + 5)) {
     return std::unexpected(contour_error(record_type, "could not reserve footprint contour"));

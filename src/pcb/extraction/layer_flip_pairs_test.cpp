@@ -11,17 +11,17 @@ namespace norvex::pcb::extraction {
 namespace {
 
 using namespace std::string_literals;
-using testing::framed;
-using testing::u32;
+using pcb::testing::framed;
+using pcb::testing::u32;
 
 LayerFlipPairs pairs_of_board(const std::string& board_text) {
-  auto board = parse_pcbdoc(testing::inventory_of({{"Board6/Header", u32(1)}, {"Board6/Data", framed(board_text)}}));
+  auto board = parse_pcbdoc(pcb::testing::inventory_of({{"Board6/Header", u32(1)}, {"Board6/Data", framed(board_text)}}));
   EXPECT_TRUE(board) << board.error().message();
   return read_layer_flip_pairs(*board);
 }
 
 TEST(LayerFlipPairs, FixedPairsInBothFormsAndDirections) {
-  auto board = parse_pcbdoc(testing::inventory_of({}));
+  auto board = parse_pcbdoc(pcb::testing::inventory_of({}));
   ASSERT_TRUE(board);
   const LayerFlipPairs pairs = read_layer_flip_pairs(*board);
   const std::map<std::uint8_t, std::uint8_t> legacy{{1, 32}, {32, 1},  {33, 34}, {34, 33},

@@ -28,7 +28,7 @@ namespace norvex::pcb::extraction {
 namespace {
 
 constexpr std::string_view kOperation = "extract source footprint library";
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
+using core::kU32Max;
 // Storage names hold at most 31 characters; longer footprint names are listed in SectionKeys.
 constexpr std::size_t kLongNameChars = 30;
 

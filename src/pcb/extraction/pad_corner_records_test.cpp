@@ -17,7 +17,7 @@ using primitives::testing::property_record;
 BoardPadCorners corners_of(const std::vector<std::string>& records, std::size_t pad_count) {
   std::string data;
   for (const std::string& text : records) data += property_record(text);
-  auto board = parse_pcbdoc(testing::inventory_of({{"CornerRadiusChamfer/Header", testing::u32(records.size())},
+  auto board = parse_pcbdoc(pcb::testing::inventory_of({{"CornerRadiusChamfer/Header", pcb::testing::u32(records.size())},
                                                   {"CornerRadiusChamfer/Data", data}}));
   EXPECT_TRUE(board);
   return read_pad_corner_values(*board, pad_count);

@@ -13,9 +13,9 @@ namespace norvex::pcb::extraction {
 namespace {
 
 using primitives::testing::property_record;
-using testing::u32;
+using pcb::testing::u32;
 
-constexpr std::int32_t kMil = 10000;
+using pcb::testing::kMil;
 
 std::string pad(PcbLayerKind layer, std::int32_t x_mils) {
   primitives::SourceFreePad pad;
@@ -43,7 +43,7 @@ std::string region(PcbLayerKind layer, std::int32_t x_mils, std::optional<std::u
 
 TEST(PadCustomShapes, LinkedAndRecordedShapesCompletedOnThePadsSide) {
   using K = PcbLayerKind;
-  auto board = parse_pcbdoc(testing::inventory_of({
+  auto board = parse_pcbdoc(pcb::testing::inventory_of({
       {"Pads6/Header", u32(4)},
       {"Pads6/Data", pad(K::MultiLayer, 50) + pad(K::Top, 200) + pad(K::TopPaste, 300) + pad(K::Top, 400)},
       {"Regions6/Header", u32(6)},

@@ -28,10 +28,10 @@ using primitives::testing::frame_stream;
 using primitives::testing::Payload;
 using primitives::testing::property_record;
 using primitives::testing::record;
-using testing::u32;
+using pcb::testing::u32;
 using K = PcbLayerKind;
 
-constexpr std::int32_t kMil = 10000;
+using pcb::testing::kMil;
 constexpr std::uint16_t kNone = 0xFFFF;
 
 std::uint8_t byte_of(K kind) { return *legacy_layer_byte(PcbLayer::of(kind)); }
@@ -101,7 +101,7 @@ std::string joined(const std::vector<std::string>& records) {
 }
 
 // A board of two components, its Pads' custom shapes and its ownership index.
-struct Board {
+struct RegionBoard {
   std::vector<std::string> pads, regions, shape_based_regions, custom_shapes;
   std::optional<PcbDocument> document;
   PadCustomShapes shapes;
@@ -138,7 +138,7 @@ struct Extraction {
   std::size_t start = footprint.data.size();
   PcbStatus status;
 
-  Extraction(const Board& board, std::uint16_t component, const FootprintPlacement& placement,
+  Extraction(const RegionBoard& board, std::uint16_t component, const FootprintPlacement& placement,
              std::uint64_t written = 0, std::optional<std::vector<OwnedPrimitiveRef>> refs = std::nullopt) {
     footprint.primitive_count = written;
     status = extract_footprint_regions(board.shapes, component, refs ? *refs : board.ownership.per_component[component],
@@ -166,7 +166,7 @@ FootprintPlacement placed_at(std::int32_t x_mils, bool mirrored) {
 }
 
 TEST(RegionExtraction, ShapeBasedRegionsStandInOnlyForAComponentWithoutRegions) {
-  Board board;
+  RegionBoard board;
   board.regions = {region(K::Top, 0, "|NAME=r", 500, 50, 5)};
   board.shape_based_regions = {shape_based(K::Top, 0, "|NAME=s0", 500, 50, 6),
                                shape_based(K::Top, 1, "|NAME=s1", 700, 50, 7)};
@@ -220,7 +220,7 @@ TEST(RegionExtraction, ACopyOfAPadShapeOnALayerThePadHasNoShapeOnIsLeftOut) {
       {"PADINDEX names no board Pad", "9", K::BottomSolder, true},
   };
   for (const Case& c : cases) {
-    Board board;
+    RegionBoard board;
     board.pads = {pad(K::Top, 0, 100, 50), pad(K::Top, 0, 200, 50), pad(K::Top, 0, 300, 50), pad(K::Top, 1, 400, 50)};
     board.regions = {region(c.layer, 0, "|PADINDEX=" + c.padindex, 800, 50)};
     board.parse();
@@ -240,8 +240,8 @@ TEST(RegionExtraction, ACopyOfAPadShapeOnALayerThePadHasNoShapeOnIsLeftOut) {
 // and the Top shape of Pad 2, which a custom-shape record links and which has a shape-based
 // outline; its Region names no board Pad (PADINDEX=17). The TopSolder shape of Pad 1 belongs to
 // no component.
-Board custom_shape_board() {
-  Board board;
+RegionBoard custom_shape_board() {
+  RegionBoard board;
   board.pads = {pad(K::Top, 0, 100, 50), pad(K::Top, 0, 300, 50, 30 * kMil)};
   board.regions = {region(K::Top, 0, "|NAME=plain", 500, 50),
                    region(K::Top, 0, std::string("|PADINDEX=17|NAME=x\0", 20), 300, 50),
@@ -268,7 +268,7 @@ std::string square_shape_keys(bool mirrored) {
 TEST(RegionExtraction, PadShapesAreWrittenInFootprintFormWithAMaskOnCopper) {
   for (const bool mirrored : {false, true}) {
     SCOPED_TRACE(mirrored ? "mirrored" : "unmirrored");
-    const Board board = custom_shape_board();
+    const RegionBoard board = custom_shape_board();
     ASSERT_EQ(board.shapes.per_pad[0], (std::vector<CustomShapeEntry>{{2, 1, {}}, {3, 37, {}}}));
     ASSERT_EQ(board.shapes.per_pad[1], (std::vector<CustomShapeEntry>{{1, 1, 0}}));
     Extraction extraction(board, 0, placed_at(100, mirrored), 5);
@@ -295,7 +295,7 @@ TEST(RegionExtraction, PadShapesAreWrittenInFootprintFormWithAMaskOnCopper) {
         "|PRIMITIVEINDEX=6|PRIMITIVEOBJECTID=Region|TYPE=Mask|PASTEMASKEXPANSIONMODE=None"
         "|SOLDERMASKEXPANSIONMODE=Manual|SOLDERMASKEXPANSION_MANUAL=4mil"};
     EXPECT_EQ(extraction.footprint.extended_information,
-              (std::vector<std::string>{testing::framed(masks[0] + '\0'), testing::framed(masks[1] + '\0')}));
+              (std::vector<std::string>{pcb::testing::framed(masks[0] + '\0'), pcb::testing::framed(masks[1] + '\0')}));
     EXPECT_EQ(extraction.targets, (ExtendedInformationKeys{{6, std::string("MASK")}, {7, std::string("MASK")}}));
     for (std::uint64_t r = 0; r < 4; ++r) {
       EXPECT_EQ(extraction.map.find(11, r), (SourceIndexMap::Entry{true, static_cast<std::uint32_t>(5 + r)}));
@@ -304,13 +304,13 @@ TEST(RegionExtraction, PadShapesAreWrittenInFootprintFormWithAMaskOnCopper) {
 }
 
 TEST(RegionExtraction, FailuresNameWhatCannotBeWritten) {
-  const Board shapes = custom_shape_board();
-  Board trailing;
+  const RegionBoard shapes = custom_shape_board();
+  RegionBoard trailing;
   trailing.shape_based_regions = {shape_based(K::Top, 0, "|NAME=s", 500, 50, kNone, "TT")};
   trailing.parse();
   struct Case {
     const char* what;
-    const Board& board;
+    const RegionBoard& board;
     std::uint64_t written;
     const char* operation;
     const char* field;
