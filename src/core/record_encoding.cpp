@@ -272,6 +272,11 @@ bool writes_as_is(std::string_view key, std::string_view value) {
   return true;
 }
 
+// A text record's length word: a payload too long to count is stored as all ones.
+std::uint32_t text_length_word(std::uint64_t length) {
+  return length > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length);
+}
+
 void append_entry(std::string& out, const RecordEntry& e) {
   out.push_back('|');
   out += e.key;
@@ -313,7 +318,7 @@ std::uint64_t append_encoded_text_record(std::string& out, FieldTexts fields) {
   }
   out.push_back('\0');
   const std::uint64_t length = out.size() - start - 4;
-  store_le(out.data() + start, length > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length));
+  store_le(out.data() + start, text_length_word(length));
   return length;
 }
 
@@ -335,7 +340,7 @@ std::string write_text_record(std::span<const RecordEntry> entries) {
 
 void append_text_record(std::string& out, std::span<const RecordEntry> entries) {
   const std::uint64_t length = text_record_payload_length(entries);
-  append_le<std::uint32_t>(out, length > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length));
+  append_le<std::uint32_t>(out, text_length_word(length));
   for (const RecordEntry& e : entries) append_entry(out, e);
   out.push_back('\0');
 }
