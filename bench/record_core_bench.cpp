@@ -130,12 +130,14 @@ double thread_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The fastest of a few plain copies of the stream, in CPU seconds.
+// The fastest of a few plain copies of the stream, in CPU seconds. The copies go to a buffer
+// made ready beforehand, so that the figure is that of copying and not of whether the heap
+// still holds memory the kernel has handed out before.
 double plain_copy_seconds(const std::string& stream) {
+  std::string out(stream.size(), '\0');
   double best = 1e9;
   for (int i = 0; i < 20; ++i) {
     const double start = thread_cpu_seconds();
-    std::string out(stream.size(), '\0');
     std::memcpy(out.data(), stream.data(), stream.size());
     benchmark::DoNotOptimize(out);
     best = std::min(best, thread_cpu_seconds() - start);
@@ -148,7 +150,8 @@ double plain_copy_seconds(const std::string& stream) {
 void BM_RecordCoreRoundTrip(benchmark::State& state) {
   const auto& stream = mixed_stream();
   std::size_t records = 0;
-  std::string out;
+  // The output buffer is made ready beforehand too, as the plain copy's is.
+  std::string out(stream->size() + stream->size() / 8, '\0');
   const double start = thread_cpu_seconds();
   for (auto _ : state) {
     records += round_trip(stream, out, state);
@@ -169,8 +172,8 @@ BENCHMARK(BM_RecordCoreRoundTrip)->Unit(benchmark::kMillisecond);
 // The same bytes copied plainly: the floor the round trip is compared with.
 void BM_PlainCopyOfTheSameBytes(benchmark::State& state) {
   const std::string& stream = *mixed_stream();
+  std::string out(stream.size(), '\0');
   for (auto _ : state) {
-    std::string out(stream.size(), '\0');
     std::memcpy(out.data(), stream.data(), stream.size());
     benchmark::DoNotOptimize(out);
   }
