@@ -169,6 +169,39 @@ void BM_RecordCoreRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordCoreRoundTrip)->Unit(benchmark::kMillisecond);
 
+// Record decode and re-encode alone, without typing: every record is cut from the stream into
+// its fields and written back, every fourth text record with a changed OwnerIndex.
+std::size_t raw_round_trip(const std::shared_ptr<const std::string>& stream, std::string& out) {
+  auto raw = parse_raw_record_stream(stream);
+  out.clear();
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (auto* fields = std::get_if<RawFields>(&raw[i]); fields != nullptr && i % 4 == 0) {
+      fields->set("OwnerIndex", std::to_string(i));
+    }
+    (void)append_raw_record(out, raw[i], i);
+  }
+  return raw.size();
+}
+
+void BM_RecordCoreRawRoundTrip(benchmark::State& state) {
+  const auto& stream = mixed_stream();
+  std::string out(stream->size() + stream->size() / 8, '\0');
+  const double start = thread_cpu_seconds();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(raw_round_trip(stream, out));
+    benchmark::DoNotOptimize(out);
+  }
+  const double seconds = thread_cpu_seconds() - start;
+  state.counters["x_plain_copy"] = seconds / static_cast<double>(state.iterations()) / plain_copy_seconds(*stream);
+  {
+    norvex::bench::AllocationScope scope;
+    const std::size_t n = raw_round_trip(stream, out);
+    state.counters["allocs_per_record"] = static_cast<double>(scope.allocations()) / static_cast<double>(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream->size()));
+}
+BENCHMARK(BM_RecordCoreRawRoundTrip)->Unit(benchmark::kMillisecond);
+
 // The same bytes copied plainly: the floor the round trip is compared with.
 void BM_PlainCopyOfTheSameBytes(benchmark::State& state) {
   const std::string& stream = *mixed_stream();

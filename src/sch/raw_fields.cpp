@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
-#include <functional>
-#include <stdexcept>
 #include <cstring>
+#include <functional>
 #include <ostream>
+#include <stdexcept>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
@@ -152,9 +154,11 @@ class RawFields::Store {
     room_ += count;
   }
 
+  std::atomic<std::uint32_t> references{1};
+
  private:
   static constexpr std::size_t kFirstChunkFields = 64;
-  static constexpr std::size_t kLargestChunkFields = 65536;
+  static constexpr std::size_t kLargestChunkFields = 8192;
 
   std::shared_ptr<const std::string> stream_;
   std::vector<std::unique_ptr<Field[]>> chunks_;
@@ -163,15 +167,109 @@ class RawFields::Store {
   std::size_t next_chunk_ = kFirstChunkFields;
 };
 
+namespace {
+
+// A list of plain values that keeps its first N in place, so that the edits of a small map are
+// one allocation; a longer list moves to the heap. Its elements move only when it grows.
+template <class T, std::size_t N>
+class InlineFieldList {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  InlineFieldList() = default;
+  InlineFieldList(const InlineFieldList& other) { assign(other.begin(), other.end()); }
+  InlineFieldList& operator=(const InlineFieldList& other) {
+    if (this != &other) assign(other.begin(), other.end());
+    return *this;
+  }
+
+  T* data() { return heap_ ? heap_.get() : inline_; }
+  const T* data() const { return heap_ ? heap_.get() : inline_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* begin() { return data(); }
+  T* end() { return data() + size_; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size_; }
+  T& operator[](std::size_t i) { return data()[i]; }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+
+  void reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    auto grown = std::make_unique_for_overwrite<T[]>(capacity);
+    if (size_ != 0) std::memcpy(grown.get(), data(), size_ * sizeof(T));
+    heap_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  void push_back(const T& value) {
+    if (size_ == capacity_) {
+      // The value may lie in the list itself, so it is taken before the list grows.
+      const T copy = value;
+      reserve(capacity_ * 2);
+      data()[size_++] = copy;
+      return;
+    }
+    data()[size_++] = value;
+  }
+  void assign(const T* first, const T* last) {
+    const auto count = static_cast<std::size_t>(last - first);
+    if (count > capacity_) {
+      auto grown = std::make_unique_for_overwrite<T[]>(count);
+      if (count != 0) std::memcpy(grown.get(), first, count * sizeof(T));
+      heap_ = std::move(grown);
+      capacity_ = count;
+    } else if (count != 0) {
+      std::memmove(data(), first, count * sizeof(T));
+    }
+    size_ = count;
+  }
+  void truncate(std::size_t count) { size_ = std::min(size_, count); }
+  void erase_at(std::size_t i) {
+    std::memmove(data() + i, data() + i + 1, (size_ - i - 1) * sizeof(T));
+    --size_;
+  }
+
+ private:
+  T inline_[N];
+  std::unique_ptr<T[]> heap_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = N;
+};
+
+}  // namespace
+
 // What a map holds beyond the store's fields: its own copy of the fields once one changes, the
 // texts it decoded or was given, and the state only large or edited maps need.
 struct RawFields::Edits {
-  std::vector<Field> fields;
+  Edits() = default;
+  // A copy for a map about to change, counted once.
+  Edits(const Edits& other)
+      : fields(other.fields),
+        wide(other.wide),
+        fixed_wide(other.fixed_wide),
+        text(other.text),
+        fixed_text(other.fixed_text),
+        unused_text(other.unused_text),
+        unused_wide(other.unused_wide),
+        removed(other.removed),
+        index(other.index),
+        read_fields(other.read_fields),
+        read_count(other.read_count),
+        source_stream(other.source_stream),
+        fields_as_read(other.fields_as_read),
+        extent_start(other.extent_start),
+        extent_end(other.extent_end) {}
+
+  std::atomic<std::uint32_t> references{1};
+  InlineFieldList<Field, 16> fields;
+  InlineFieldList<WideField, 4> wide;
+  // The leading wide fields and own texts that the fields as read refer to; they never change.
+  std::size_t fixed_wide = 0;
   std::string text;
-  // The leading own texts that the fields as read refer to; they never move.
   std::size_t fixed_text = 0;
-  // Own text no field refers to any more, dropped once it outweighs the rest.
+  // Own text and wide fields no field refers to any more, dropped once they outweigh the rest.
   std::size_t unused_text = 0;
+  std::size_t unused_wide = 0;
   std::size_t removed = 0;
   // Built only for maps with many fields: open addressing over field positions plus one, hashed
   // by the canonical form of the key.
@@ -179,16 +277,29 @@ struct RawFields::Edits {
   // The fields as read, in the store, once the map has its own copy.
   const Field* read_fields = nullptr;
   std::size_t read_count = 0;
-  // A source outside the store.
+  // A source outside the store, or an extent too large for the map's offsets.
   std::shared_ptr<const std::string> source_stream;
   std::shared_ptr<const FieldList> fields_as_read;
+  std::size_t extent_start = 0;
+  std::size_t extent_end = 0;
 };
+
+void counted_retain(RawFields::Store* store) { store->references.fetch_add(1, std::memory_order_relaxed); }
+void counted_release(RawFields::Store* store) {
+  if (store->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete store;
+}
+bool counted_is_unique(const RawFields::Store* store) { return store->references.load(std::memory_order_acquire) == 1; }
+
+void counted_retain(RawFields::Edits* edits) { edits->references.fetch_add(1, std::memory_order_relaxed); }
+void counted_release(RawFields::Edits* edits) {
+  if (edits->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete edits;
+}
+bool counted_is_unique(const RawFields::Edits* edits) { return edits->references.load(std::memory_order_acquire) == 1; }
 
 namespace {
 
 // The sizes a field's texts can have; longer texts cannot be held.
-constexpr std::uint64_t kLongestFieldKey = (1u << 30) - 1;
-constexpr std::uint64_t kLongestFieldValue = (1u << 31) - 1;
+constexpr std::uint64_t kLongestFieldText = (1u << 31) - 1;
 
 // A key's bit in the filter, from its size and its end bytes with the ASCII case bit set (keys
 // equal without regard to case get the same bit).
@@ -219,13 +330,11 @@ constexpr std::array<char, kPlaceholderKeyTextSize> placeholder_key_text() {
 
 constexpr std::array<char, kPlaceholderKeyTextSize> kPlaceholderKeyText = placeholder_key_text();
 
-// Where the key of placeholder `n` lies in that text, and its size; none beyond the kept ones.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> placeholder_key_place(std::size_t n) {
-  if (n >= kPlaceholderKeysKept) return std::nullopt;
-  const std::size_t key_size = core::kPlaceholderKey.size();
-  if (n < 10) return std::pair{static_cast<std::uint32_t>(n * (key_size + 1)), static_cast<std::uint32_t>(key_size + 1)};
-  return std::pair{static_cast<std::uint32_t>(10 * (key_size + 1) + (n - 10) * (key_size + 2)),
-                   static_cast<std::uint32_t>(key_size + 2)};
+// The key of placeholder `n` of the kept ones.
+std::string_view placeholder_key(std::size_t n) {
+  const std::size_t size = core::kPlaceholderKey.size();
+  const std::size_t at = n < 10 ? n * (size + 1) : 10 * (size + 1) + (n - 10) * (size + 2);
+  return std::string_view(kPlaceholderKeyText.data() + at, n < 10 ? size + 1 : size + 2);
 }
 
 // The key bytes of a span: everything before its first '='.
@@ -258,25 +367,35 @@ bool lies_within(std::string_view text, const std::string& buffer) {
          std::less_equal<>()(text.data() + text.size(), buffer.data() + buffer.size());
 }
 
+void check_field_text_size(std::size_t size) {
+  if (size > kLongestFieldText) throw std::length_error("field text too long");
+}
+
 }  // namespace
-
-const char* RawFields::own_text() const { return edits_->text.data(); }
-
-const char* RawFields::placeholder_keys() { return kPlaceholderKeyText.data(); }
 
 std::size_t RawFields::removed_count() const { return edits_ ? edits_->removed : 0; }
 
-// A moved-from map holds no fields, so it no longer matches its source.
-RawFields::RawFields(RawFields&& other) noexcept
-    : store_(std::move(other.store_)),
-      edits_(std::move(other.edits_)),
-      fields_(std::exchange(other.fields_, nullptr)),
-      stream_base_(std::exchange(other.stream_base_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      flags_(std::exchange(other.flags_, 0)),
-      key_filter_(std::exchange(other.key_filter_, 0)),
-      source_start_(std::exchange(other.source_start_, 0)),
-      source_end_(std::exchange(other.source_end_, 0)) {}
+std::string_view RawFields::text_at(TextPlace place) const {
+  const char* base = (place.size & kOwnTextBit) != 0 ? edits_->text.data() : stream_base_;
+  return std::string_view(base + place.at, place.size & kTextSizeMask);
+}
+
+std::string_view RawFields::special_key_text(const Field& f) const {
+  switch (f.sizes & 0xFF) {
+    case kPlaceholderKey: return placeholder_key(f.at);
+    case kWideKey: {
+      const WideField& wide = edits_->wide[f.at];
+      return text_at(TextPlace{wide.key_at, wide.key_size});
+    }
+    default: return {};
+  }
+}
+
+std::string_view RawFields::special_value_text(const Field& f) const {
+  if ((f.sizes & 0xFF) != kWideKey) return {};
+  const WideField& wide = edits_->wide[f.at];
+  return text_at(TextPlace{wide.value_at, wide.value_size});
+}
 
 RawFields& RawFields::operator=(RawFields&& other) noexcept {
   if (this != &other) {
@@ -295,9 +414,9 @@ RawFields& RawFields::operator=(RawFields&& other) noexcept {
 
 RawFields::Edits& RawFields::own_edits() {
   if (!edits_) {
-    edits_ = std::make_shared<Edits>();
-  } else if (edits_.use_count() > 1) {
-    edits_ = std::make_shared<Edits>(*edits_);
+    edits_ = EditsRef::adopt(new Edits);
+  } else if (!edits_.unique()) {
+    edits_ = EditsRef::adopt(new Edits(*edits_));
     if ((flags_ & kOwnFields) != 0) fields_ = edits_->fields.data();
   }
   return *edits_;
@@ -317,7 +436,8 @@ RawFields::Field* RawFields::own_fields() {
   return e.fields.data();
 }
 
-std::uint32_t RawFields::own_text_append(std::string_view text) {
+RawFields::TextPlace RawFields::own_text_append(std::string_view text) {
+  check_field_text_size(text.size());
   Edits& e = own_edits();
   const std::size_t at = e.text.size();
   if (at + text.size() > 0xFFFFFFFFu) throw std::length_error("field texts too long");
@@ -327,7 +447,33 @@ std::uint32_t RawFields::own_text_append(std::string_view text) {
   } else {
     e.text.append(text);
   }
-  return static_cast<std::uint32_t>(at);
+  return TextPlace{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size()) | kOwnTextBit};
+}
+
+RawFields::WideField RawFields::wide_of(const Field& f) {
+  const std::uint32_t key = f.sizes & 0xFF;
+  if (key < kRemovedKey) return WideField{f.at, key, f.at + key + 1, f.sizes >> 8};
+  if (key == kWideKey) return edits_->wide[f.at];
+  // A placeholder's key is copied into the own texts; it has no value.
+  const TextPlace key_place = own_text_append(placeholder_key(f.at));
+  return WideField{key_place.at, key_place.size, 0, 0};
+}
+
+void RawFields::set_wide(std::size_t i, const WideField& wide) {
+  own_fields();
+  Edits& e = *edits_;
+  Field& f = e.fields[i];
+  if ((f.sizes & 0xFF) == kWideKey && f.at >= e.fixed_wide) {
+    WideField& old = e.wide[f.at];
+    if ((old.value_size & kOwnTextBit) != 0 && (old.value_at != wide.value_at || old.value_size != wide.value_size)) {
+      e.unused_text += old.value_size & kTextSizeMask;
+    }
+    old = wide;
+    return;
+  }
+  if (e.wide.size() >= 0xFFFFFFFFu) throw std::length_error("too many fields");
+  f = Field{static_cast<std::uint32_t>(e.wide.size()), kWideKey};
+  e.wide.push_back(wide);
 }
 
 RawFields RawFields::from_pairs(FieldList pairs) {
@@ -338,23 +484,22 @@ RawFields RawFields::from_pairs(FieldList pairs) {
   for (const auto& [key, value] : pairs) total += key.size() + value.size();
   e.text.reserve(total);
   e.fields.reserve(pairs.size());
+  e.wide.reserve(pairs.size());
   for (const auto& [key, value] : pairs) {
-    if (key.size() > kLongestFieldKey || value.size() > kLongestFieldValue) throw std::length_error("field text too long");
-    const std::uint32_t key_at = out.own_text_append(key);
-    const std::uint32_t value_at = out.own_text_append(value);
-    e.fields.push_back(Field{key_at, static_cast<std::uint32_t>(key.size()) | kOwnKeyBit, value_at,
-                             static_cast<std::uint32_t>(value.size()) | kOwnValueBit});
+    const TextPlace key_place = out.own_text_append(key);
+    const TextPlace value_place = out.own_text_append(value);
+    e.fields.push_back(Field{static_cast<std::uint32_t>(e.wide.size()), kWideKey});
+    e.wide.push_back(WideField{key_place.at, key_place.size, value_place.at, value_place.size});
   }
   out.flags_ = kOwnFields;
   out.fields_ = e.fields.data();
-  out.size_ = static_cast<std::uint32_t>(e.fields.size());
   out.finish_reading(out.merge_duplicates(e.fields.data(), e.fields.size()));
-  e.fields.resize(out.size_);
+  e.fields.truncate(out.size_);
   return out;
 }
 
-std::shared_ptr<RawFields::Store> RawFields::new_store(std::shared_ptr<const std::string> stream) {
-  return std::make_shared<Store>(std::move(stream));
+RawFields::StoreRef RawFields::new_store(std::shared_ptr<const std::string> stream) {
+  return StoreRef::adopt(new Store(std::move(stream)));
 }
 
 RawFields RawFields::from_stored(const std::shared_ptr<const std::string>& stream, std::string_view payload,
@@ -362,8 +507,7 @@ RawFields RawFields::from_stored(const std::shared_ptr<const std::string>& strea
   return from_stored(new_store(stream), payload, spans);
 }
 
-RawFields RawFields::from_stored(const std::shared_ptr<Store>& store, std::string_view payload,
-                                 std::vector<core::FieldSpan>& spans) {
+RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload, std::vector<core::FieldSpan>& spans) {
   RawFields out;
   core::split_record_fields(payload, spans);
   const std::size_t n = spans.size();
@@ -378,43 +522,56 @@ RawFields RawFields::from_stored(const std::shared_ptr<Store>& store, std::strin
   std::size_t placeholders = 0;
   std::string key;
   std::string value;
+  const auto add_wide = [&](std::size_t i, TextPlace key_place, TextPlace value_place) {
+    Edits& e = out.own_edits();
+    fields[i] = Field{static_cast<std::uint32_t>(e.wide.size()), kWideKey};
+    e.wide.push_back(WideField{key_place.at, key_place.size, value_place.at, value_place.size});
+  };
+  // A field whose text is its own bytes is read where it lies: its key before the first '=',
+  // its value after it.
+  const auto read_in_place = [&](std::size_t i, const core::FieldSpan& span) {
+    const std::size_t size = span.text.size();
+    const auto at = static_cast<std::uint32_t>(span.text.data() - base);
+    const std::size_t value_size = span.equals < size ? size - span.equals - 1 : 0;
+    if (span.equals < kRemovedKey && value_size <= kLongestValueInPlace) {
+      fields[i] = Field{at, static_cast<std::uint32_t>(span.equals) | static_cast<std::uint32_t>(value_size << 8)};
+      return;
+    }
+    add_wide(i, TextPlace{at, static_cast<std::uint32_t>(span.equals)},
+             TextPlace{value_size == 0 ? 0u : at + static_cast<std::uint32_t>(span.equals) + 1,
+                       static_cast<std::uint32_t>(value_size)});
+  };
   for (std::size_t i = 0; i < n; ++i) {
     const core::FieldSpan& span = spans[i];
     const std::size_t size = span.text.size();
-    // An ASCII field is its own text: its key and value are viewed where they lie.
+    // ASCII is its own text.
     if (viewable && span.ascii && size != 0) {
-      const auto at = static_cast<std::uint32_t>(span.text.data() - base);
-      const std::size_t value_size = span.equals < size ? size - span.equals - 1 : 0;
-      fields[i] = Field{at, static_cast<std::uint32_t>(span.equals),
-                        value_size == 0 ? 0u : at + static_cast<std::uint32_t>(span.equals) + 1,
-                        static_cast<std::uint32_t>(value_size)};
+      read_in_place(i, span);
       continue;
     }
     // An empty field reads as the next placeholder key.
-    if (size == 0) {
-      if (const auto key_place = placeholder_key_place(placeholders)) {
-        ++placeholders;
-        fields[i] = Field{key_place->first, key_place->second | kPlaceholderKeyBit, 0, 0};
-        continue;
-      }
+    if (size == 0 && placeholders < kPlaceholderKeysKept) {
+      const std::string_view placeholder = placeholder_key(placeholders);
+      fields[i] = Field{static_cast<std::uint32_t>(placeholders), kPlaceholderKey | static_cast<std::uint32_t>(placeholder.size() << 8)};
+      ++placeholders;
+      continue;
     }
     const bool has_twin = !span.ascii && has_twin_span(spans, i);
     const std::string_view text = span.text;
     if (viewable && core::field_span_is_text(text, has_twin)) {
-      const auto [k, v] = core::split_field_span(text);
-      fields[i] = Field{static_cast<std::uint32_t>(k.data() - base), static_cast<std::uint32_t>(k.size()),
-                        v.empty() ? 0u : static_cast<std::uint32_t>(v.data() - base), static_cast<std::uint32_t>(v.size())};
+      read_in_place(i, span);
       continue;
     }
     core::decode_field_span(text, has_twin, key, value, placeholders);
-    const std::uint32_t key_at = out.own_text_append(key);
-    const std::uint32_t value_at = out.own_text_append(value);
-    fields[i] = Field{key_at, static_cast<std::uint32_t>(key.size()) | kOwnKeyBit, value_at,
-                      static_cast<std::uint32_t>(value.size()) | kOwnValueBit};
+    const TextPlace key_place = out.own_text_append(key);
+    add_wide(i, key_place, out.own_text_append(value));
   }
-  if (out.edits_) out.edits_->fixed_text = out.edits_->text.size();
   const std::size_t kept = out.merge_duplicates(fields, n);
   store->give_back(n - kept);
+  if (out.edits_) {
+    out.edits_->fixed_text = out.edits_->text.size();
+    out.edits_->fixed_wide = out.edits_->wide.size();
+  }
   // With no duplicate merged away, the fields are exactly what the stored bytes decode to.
   if (kept == n) out.flags_ |= kKnowsReadFields;
   out.finish_reading(kept);
@@ -433,26 +590,23 @@ std::size_t RawFields::merge_duplicates(Field* fields, std::size_t n) {
   fields_ = fields;
   key_filter_ = 0;
   const bool large = n > kIndexThreshold;
-  std::vector<std::uint32_t>* index = nullptr;
-  if (large) {
-    index = &own_edits().index;
-    index->assign(std::bit_ceil(n * 2), 0);
-  }
+  if (large) own_edits().index.assign(std::bit_ceil(n * 2), 0);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view key = key_at(i);
     std::size_t at = kNone;
     if (large) {
-      const std::size_t mask = index->size() - 1;
+      std::vector<std::uint32_t>& index = edits_->index;
+      const std::size_t mask = index.size() - 1;
       std::size_t h = canonical_key_hash(key) & mask;
-      while ((*index)[h] != 0) {
-        if (same_canonical_key(key_at((*index)[h] - 1), key)) {
-          at = (*index)[h] - 1;
+      while (index[h] != 0) {
+        if (same_canonical_key(key_at(index[h] - 1), key)) {
+          at = index[h] - 1;
           break;
         }
         h = (h + 1) & mask;
       }
-      if (at == kNone) (*index)[h] = static_cast<std::uint32_t>(kept + 1);
+      if (at == kNone) index[h] = static_cast<std::uint32_t>(kept + 1);
     } else if ((key_filter_ & key_filter_bit(key)) != 0) {
       for (std::size_t j = 0; j < kept; ++j) {
         if (same_canonical_key(key_at(j), key)) {
@@ -466,8 +620,18 @@ std::size_t RawFields::merge_duplicates(Field* fields, std::size_t n) {
       if (kept != i) fields[kept] = fields[i];
       ++kept;
     } else if (key.starts_with(kTwinPrefix)) {
-      fields[at].value_at = fields[i].value_at;
-      fields[at].value_size = fields[i].value_size;
+      // The later twin's value goes to the first twin's field, which then holds its texts apart.
+      WideField merged = wide_of(fields[at]);
+      const WideField later = wide_of(fields[i]);
+      merged.value_at = later.value_at;
+      merged.value_size = later.value_size;
+      Edits& e = own_edits();
+      if ((fields[at].sizes & 0xFF) == kWideKey) {
+        e.wide[fields[at].at] = merged;
+      } else {
+        fields[at] = Field{static_cast<std::uint32_t>(e.wide.size()), kWideKey};
+        e.wide.push_back(merged);
+      }
     }
   }
   return kept;
@@ -507,39 +671,44 @@ std::size_t RawFields::find_passing(std::string_view key) const {
     }
     return kNone;
   }
-  // A removed field's size has its top bit set, so it never equals the size looked for. Keys
-  // of one record mostly differ in length or in their last character (X1, Y1, Location.X,
-  // Location.Y...), which rules most of them out before a whole comparison.
-  const std::uint32_t size = static_cast<std::uint32_t>(key.size());
-  if (key.empty()) {
+  const std::size_t size = key.size();
+  if (size == 0 || size >= kRemovedKey) {
     for (std::size_t i = 0; i < size_; ++i) {
-      if ((fields_[i].key_size & ~(kOwnKeyBit | kPlaceholderKeyBit)) == 0) return i;
+      if (!removed_at(i) && same_canonical_key(key_at(i), key)) return i;
     }
     return kNone;
   }
+  // Keys of one record mostly differ in length or in their last character (X1, Y1, Location.X,
+  // Location.Y...), which rules most of them out before a whole comparison. A removed field's
+  // marker is no key size, so it is passed over.
   const char last = ascii_lower_char(key.back());
   for (std::size_t i = 0; i < size_; ++i) {
-    if ((fields_[i].key_size & ~(kOwnKeyBit | kPlaceholderKeyBit)) != size) continue;
-    const std::string_view stored = key_at(i);
-    if (ascii_lower_char(stored.back()) != last) continue;
-    if (same_key_of_equal_size(stored, key)) return i;
+    const Field& f = fields_[i];
+    const std::uint32_t kind = f.sizes & 0xFF;
+    if (kind == size) {
+      const char* stored = stream_base_ + f.at;
+      if (ascii_lower_char(stored[size - 1]) == last && same_key_of_equal_size(std::string_view(stored, size), key)) return i;
+    } else if (kind >= kPlaceholderKey) {
+      if (kind == kPlaceholderKey && (f.sizes >> 8) != size) continue;
+      if (same_canonical_key(special_key_text(f), key)) return i;
+    }
   }
   return kNone;
 }
 
 void RawFields::append(std::string_view key, std::string_view value) {
-  if (key.size() > kLongestFieldKey || value.size() > kLongestFieldValue) throw std::length_error("field text too long");
-  flags_ &= static_cast<std::uint8_t>(~kMatchesSource);
+  check_field_text_size(key.size());
+  check_field_text_size(value.size());
+  flags_ &= ~kMatchesSource;
   own_fields();
-  // Both texts may be the map's own; the value is placed first by position when the key's copy
-  // could move it.
+  // Both texts may be the map's own; the value is copied first when adding the key could move it.
   std::string value_copy;
-  if (edits_ && lies_within(value, edits_->text)) value = value_copy.assign(value);
-  const std::uint32_t key_at = own_text_append(key);
-  const std::uint32_t value_at = own_text_append(value);
+  if (lies_within(value, edits_->text)) value = value_copy.assign(value);
+  const TextPlace key_place = own_text_append(key);
+  const TextPlace value_place = own_text_append(value);
   Edits& e = *edits_;
-  e.fields.push_back(Field{key_at, static_cast<std::uint32_t>(key.size()) | kOwnKeyBit, value_at,
-                           static_cast<std::uint32_t>(value.size()) | kOwnValueBit});
+  e.fields.push_back(Field{static_cast<std::uint32_t>(e.wide.size()), kWideKey});
+  e.wide.push_back(WideField{key_place.at, key_place.size, value_place.at, value_place.size});
   fields_ = e.fields.data();
   ++size_;
   key_filter_ |= key_filter_bit(key);
@@ -553,20 +722,26 @@ void RawFields::append(std::string_view key, std::string_view value) {
   } else if (size_ > kIndexThreshold) {
     build_index();
   }
+  repack_when_mostly_unused();
 }
 
 void RawFields::set_value(std::size_t at, std::string_view value) {
-  if (value.size() > kLongestFieldValue) throw std::length_error("field text too long");
-  flags_ &= static_cast<std::uint8_t>(~kMatchesSource);
+  flags_ &= ~kMatchesSource;
   own_fields();
-  const std::uint32_t value_at = own_text_append(value);
-  Edits& e = *edits_;
-  Field& f = e.fields[at];
-  if ((f.value_size & kOwnValueBit) != 0) e.unused_text += f.value_size & kValueSizeMask;
-  f.value_at = value_at;
-  f.value_size = static_cast<std::uint32_t>(value.size()) | kOwnValueBit;
+  const TextPlace value_place = own_text_append(value);
+  WideField wide = wide_of(edits_->fields[at]);
+  wide.value_at = value_place.at;
+  wide.value_size = value_place.size;
+  set_wide(at, wide);
+  repack_when_mostly_unused();
+}
+
+void RawFields::repack_when_mostly_unused() {
   // Texts replaced again and again are dropped once they outweigh the rest.
-  if (e.unused_text > 4096 && e.unused_text * 2 > e.text.size()) compact_fields(true);
+  const Edits& e = *edits_;
+  if ((e.unused_text > 4096 && e.unused_text * 2 > e.text.size()) || (e.unused_wide > 64 && e.unused_wide * 2 > e.wide.size())) {
+    compact_fields(true);
+  }
 }
 
 std::optional<std::string_view> RawFields::get(std::string_view key) const {
@@ -595,22 +770,26 @@ void RawFields::set(std::string_view key, std::string_view value) {
 std::optional<std::string> RawFields::remove(std::string_view key) {
   const std::size_t at = find(key);
   if (at == kNone) return std::nullopt;
-  flags_ &= static_cast<std::uint8_t>(~kMatchesSource);
+  flags_ &= ~kMatchesSource;
   std::string value(value_at(at));
   Field* fields = own_fields();
   Edits& e = *edits_;
-  if ((fields[at].key_size & kOwnKeyBit) != 0) e.unused_text += fields[at].key_size & kKeySizeMask;
-  if ((fields[at].value_size & kOwnValueBit) != 0) e.unused_text += fields[at].value_size & kValueSizeMask;
+  if ((fields[at].sizes & 0xFF) == kWideKey && fields[at].at >= e.fixed_wide) {
+    const WideField& wide = e.wide[fields[at].at];
+    ++e.unused_wide;
+    if ((wide.key_size & kOwnTextBit) != 0) e.unused_text += wide.key_size & kTextSizeMask;
+    if ((wide.value_size & kOwnTextBit) != 0) e.unused_text += wide.value_size & kTextSizeMask;
+  }
   if (e.index.empty() && e.removed == 0) {
     // A small map closes the gap at once.
-    e.fields.erase(e.fields.begin() + static_cast<std::ptrdiff_t>(at));
+    e.fields.erase_at(at);
     fields_ = e.fields.data();
     --size_;
     return value;
   }
-  // A large map flags the field and closes the gaps later, so that removing many fields costs no
+  // A large map marks the field and closes the gaps later, so that removing many fields costs no
   // more than one pass.
-  fields[at].key_size |= kRemovedBit;
+  fields[at] = Field{0, kRemovedKey};
   ++e.removed;
   // Compact once removed fields are the majority, so the pending space stays bounded.
   if (e.removed > 16 && e.removed * 2 > size_) compact();
@@ -621,34 +800,43 @@ void RawFields::compact() { compact_fields(true); }
 
 void RawFields::compact_fields(bool drop_unused_text) {
   if (!edits_) return;
-  const bool drop_text = drop_unused_text && edits_->unused_text != 0;
-  if (edits_->removed == 0 && !drop_text) return;
+  const bool repack = drop_unused_text && (edits_->unused_text != 0 || edits_->unused_wide != 0);
+  if (edits_->removed == 0 && !repack) return;
   Field* fields = own_fields();
   Edits& e = *edits_;
   std::size_t out = 0;
   for (std::size_t i = 0; i < size_; ++i) {
-    if ((fields[i].key_size & kRemovedBit) != 0) continue;
+    if ((fields[i].sizes & 0xFF) == kRemovedKey) continue;
     fields[out++] = fields[i];
   }
-  e.fields.resize(out);
+  e.fields.truncate(out);
   fields_ = e.fields.data();
   size_ = static_cast<std::uint32_t>(out);
   e.removed = 0;
-  if (drop_text) {
-    // The texts the fields as read refer to stay where they are; the rest are packed anew.
+  if (repack) {
+    // The wide fields and texts that the fields as read refer to stay where they are; the rest
+    // are packed anew.
+    InlineFieldList<WideField, 4> wide;
+    wide.assign(e.wide.begin(), e.wide.begin() + e.fixed_wide);
     std::string text(e.text, 0, e.fixed_text);
     const auto keep = [&](std::uint32_t& at, std::uint32_t size) {
-      if (at < e.fixed_text) return;
+      if ((size & kOwnTextBit) == 0 || at < e.fixed_text) return;
       const std::size_t moved = text.size();
-      text.append(e.text, at, size);
+      text.append(e.text, at, size & kTextSizeMask);
       at = static_cast<std::uint32_t>(moved);
     };
     for (Field& f : e.fields) {
-      if ((f.key_size & kOwnKeyBit) != 0) keep(f.key_at, f.key_size & kKeySizeMask);
-      if ((f.value_size & kOwnValueBit) != 0) keep(f.value_at, f.value_size & kValueSizeMask);
+      if ((f.sizes & 0xFF) != kWideKey || f.at < e.fixed_wide) continue;
+      WideField moved = e.wide[f.at];
+      keep(moved.key_at, moved.key_size);
+      keep(moved.value_at, moved.value_size);
+      f.at = static_cast<std::uint32_t>(wide.size());
+      wide.push_back(moved);
     }
+    e.wide = wide;
     e.text = std::move(text);
     e.unused_text = 0;
+    e.unused_wide = 0;
   }
   if (size_ > kIndexThreshold) {
     build_index();
@@ -665,7 +853,7 @@ FieldRange RawFields::fields() const {
 }
 
 void RawFields::drop_source_knowledge() {
-  flags_ &= static_cast<std::uint8_t>(~(kHasSource | kMatchesSource | kKnowsReadFields | kSourceInStore));
+  flags_ &= ~(kHasSource | kMatchesSource | kKnowsReadFields | kSourceInStore | kWideExtent);
   if (edits_ && (edits_->source_stream || edits_->fields_as_read)) {
     Edits& e = own_edits();
     e.source_stream.reset();
@@ -677,14 +865,16 @@ RawFields RawFields::with_trimmed_values() const {
   RawFields out = *this;
   out.drop_source_knowledge();
   out.compact_fields(false);
-  Field* fields = out.own_fields();
   for (std::size_t i = 0; i < out.size_; ++i) {
     // A trimmed value is part of the same text.
     const std::string_view value = out.value_at(i);
     const std::string_view trimmed = core::trim_unicode_white_space(value);
     if (trimmed.size() == value.size()) continue;
-    fields[i].value_at += static_cast<std::uint32_t>(trimmed.data() - value.data());
-    fields[i].value_size = static_cast<std::uint32_t>(trimmed.size()) | (fields[i].value_size & kOwnValueBit);
+    out.own_fields();
+    WideField wide = out.wide_of(out.edits_->fields[i]);
+    wide.value_at += static_cast<std::uint32_t>(trimmed.data() - value.data());
+    wide.value_size = static_cast<std::uint32_t>(trimmed.size()) | (wide.value_size & kOwnTextBit);
+    out.set_wide(i, wide);
   }
   return out;
 }
@@ -720,16 +910,18 @@ RawFields RawFields::with_twins_folded() const {
     if (core::has_pipe_escapes(twin_value)) {
       out.set_value(i, core::unescape_pipe_characters(std::string(twin_value)));
     } else {
-      Field& f = out.edits_->fields[i];
-      f.value_at = out.fields_[twin].value_at;
-      f.value_size = out.fields_[twin].value_size;
+      WideField wide = out.wide_of(out.edits_->fields[i]);
+      const WideField twin_wide = out.wide_of(out.edits_->fields[twin]);
+      wide.value_at = twin_wide.value_at;
+      wide.value_size = twin_wide.value_size;
+      out.set_wide(i, wide);
     }
   }
   // Every decision is made on the keys as they are, and values are taken before any changes:
   // a twin's missing field is added with the twin's own value, while a base that is itself a
   // twin's key merges into that twin as the last of its twins.
   std::vector<std::pair<std::size_t, std::string>> merges;
-  std::vector<Field> added;
+  std::vector<WideField> added;
   for (std::size_t twin : uncovered_twins) {
     const std::string_view base = out.key_at(twin).substr(kTwinPrefix.size());
     const std::string_view value = out.value_at(twin);
@@ -737,19 +929,22 @@ RawFields RawFields::with_twins_folded() const {
       merges.emplace_back(at, core::unescape_pipe_characters(std::string(value)));
       continue;
     }
-    Field field = out.fields_[twin];
+    WideField field = out.wide_of(out.edits_->fields[twin]);
     field.key_at += static_cast<std::uint32_t>(kTwinPrefix.size());
     field.key_size -= static_cast<std::uint32_t>(kTwinPrefix.size());
     if (core::has_pipe_escapes(value)) {
-      const std::string unescaped = core::unescape_pipe_characters(std::string(value));
-      field.value_at = out.own_text_append(unescaped);
-      field.value_size = static_cast<std::uint32_t>(unescaped.size()) | kOwnValueBit;
+      const TextPlace unescaped = out.own_text_append(core::unescape_pipe_characters(std::string(value)));
+      field.value_at = unescaped.at;
+      field.value_size = unescaped.size;
     }
     added.push_back(field);
   }
   if (!added.empty()) {
     Edits& e = *out.edits_;
-    e.fields.insert(e.fields.end(), added.begin(), added.end());
+    for (const WideField& field : added) {
+      e.fields.push_back(Field{static_cast<std::uint32_t>(e.wide.size()), kWideKey});
+      e.wide.push_back(field);
+    }
     out.fields_ = e.fields.data();
     out.size_ = static_cast<std::uint32_t>(e.fields.size());
     for (std::size_t i = n; i < out.size_; ++i) out.key_filter_ |= key_filter_bit(out.key_at(i));
@@ -775,7 +970,7 @@ RawFields RawFields::reordered(std::span<const std::size_t> positions) const {
   picked.reserve(positions.size());
   for (std::size_t i : positions) picked.push_back(fields_[i]);
   Edits& e = *out.edits_;
-  e.fields = std::move(picked);
+  e.fields.assign(picked.data(), picked.data() + picked.size());
   out.fields_ = e.fields.data();
   out.size_ = static_cast<std::uint32_t>(e.fields.size());
   out.key_filter_ = 0;
@@ -791,8 +986,8 @@ RawFields RawFields::reordered(std::span<const std::size_t> positions) const {
 std::optional<RecordSource> RawFields::source() const {
   if ((flags_ & kHasSource) == 0) return std::nullopt;
   RecordSource source;
-  source.start = source_start_;
-  source.end = source_end_;
+  source.start = (flags_ & kWideExtent) != 0 ? edits_->extent_start : source_start_;
+  source.end = (flags_ & kWideExtent) != 0 ? edits_->extent_end : source_end_;
   if ((flags_ & kSourceInStore) != 0) {
     source.stream = store_->stream();
   } else if (edits_) {
@@ -810,16 +1005,22 @@ std::optional<std::string_view> RawFields::source_bytes() const {
   } else if (edits_) {
     stream = edits_->source_stream.get();
   }
-  if (stream == nullptr || source_end_ < source_start_ || source_end_ > stream->size()) return std::nullopt;
-  return std::string_view(*stream).substr(source_start_, source_end_ - source_start_);
+  const std::size_t start = (flags_ & kWideExtent) != 0 ? edits_->extent_start : source_start_;
+  const std::size_t end = (flags_ & kWideExtent) != 0 ? edits_->extent_end : source_end_;
+  if (stream == nullptr || end < start || end > stream->size()) return std::nullopt;
+  return std::string_view(*stream).substr(start, end - start);
 }
+
+namespace {
+
+bool fits_offset(std::size_t at) { return at <= 0xFFFFFFFFu; }
+
+}  // namespace
 
 void RawFields::set_source(std::optional<RecordSource> source) {
   drop_source_knowledge();
   if (!source) return;
   flags_ |= kHasSource;
-  source_start_ = source->start;
-  source_end_ = source->end;
   if (store_ && source->stream == store_->stream() && !source->fields_as_read) {
     flags_ |= kSourceInStore;
   } else {
@@ -827,6 +1028,19 @@ void RawFields::set_source(std::optional<RecordSource> source) {
     e.source_stream = std::move(source->stream);
     e.fields_as_read = std::move(source->fields_as_read);
   }
+  set_extent(source->start, source->end);
+}
+
+void RawFields::set_extent(std::size_t start, std::size_t end) {
+  if (fits_offset(start) && fits_offset(end)) {
+    source_start_ = static_cast<std::uint32_t>(start);
+    source_end_ = static_cast<std::uint32_t>(end);
+    return;
+  }
+  Edits& e = own_edits();
+  e.extent_start = start;
+  e.extent_end = end;
+  flags_ |= kWideExtent;
 }
 
 void RawFields::set_matching_source(RecordSource source) {
@@ -839,8 +1053,7 @@ void RawFields::set_stored_extent(std::size_t start, std::size_t end) {
   drop_source_knowledge();
   flags_ |= kHasSource | kSourceInStore;
   if (knows) flags_ |= kKnowsReadFields | kMatchesSource;
-  source_start_ = start;
-  source_end_ = end;
+  set_extent(start, end);
 }
 
 std::optional<bool> RawFields::same_as_stored() const {
@@ -857,7 +1070,14 @@ std::optional<bool> RawFields::same_as_stored() const {
   return true;
 }
 
-bool RawFields::same_fields(const RawFields& other) const { return fields() == other.fields(); }
+bool RawFields::same_fields(const RawFields& other) const {
+  // Maps that view the very same fields and texts are the same without comparing them.
+  if (fields_ == other.fields_ && size_ == other.size_ && edits_.get() == other.edits_.get() &&
+      stream_base_ == other.stream_base_ && removed_count() == 0) {
+    return true;
+  }
+  return fields() == other.fields();
+}
 
 std::array<std::string, 3> key_lookup_spellings(std::string_view key) {
   return {std::string(key), std::string(key), core::ascii_upper(key)};

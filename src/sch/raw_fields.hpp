@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/record_encoding.hpp"
@@ -100,11 +101,56 @@ class FieldRange {
   std::size_t size_;
 };
 
+namespace detail {
+
+// A reference to a block that counts its references itself, which keeps a reference one word
+// wide. The block's type provides `counted_retain`, `counted_release` and `counted_is_unique`.
+template <class T>
+class CountedRef {
+ public:
+  CountedRef() = default;
+  // Takes over a block whose count already includes this reference.
+  static CountedRef adopt(T* block) {
+    CountedRef ref;
+    ref.block_ = block;
+    return ref;
+  }
+  CountedRef(const CountedRef& other) : block_(other.block_) {
+    if (block_ != nullptr) counted_retain(block_);
+  }
+  CountedRef(CountedRef&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  CountedRef& operator=(const CountedRef& other) {
+    CountedRef copy(other);
+    std::swap(block_, copy.block_);
+    return *this;
+  }
+  CountedRef& operator=(CountedRef&& other) noexcept {
+    CountedRef moved(std::move(other));
+    std::swap(block_, moved.block_);
+    return *this;
+  }
+  ~CountedRef() {
+    if (block_ != nullptr) counted_release(block_);
+  }
+
+  T* get() const { return block_; }
+  T* operator->() const { return block_; }
+  T& operator*() const { return *block_; }
+  explicit operator bool() const { return block_ != nullptr; }
+  // Whether this is the only reference, so that the block may change in place.
+  bool unique() const { return counted_is_unique(block_); }
+
+ private:
+  T* block_ = nullptr;
+};
+
+}  // namespace detail
+
 // The fields of one schematic text record in stored order, found by key without regard to
 // ASCII case. Keys keep the spelling under which they were stored or first set. A record read
 // from a stream also remembers its stored bytes, so that it can be written back unchanged.
 //
-// Fields read from a stream are offsets into the stream's bytes, kept with those of every other
+// Fields read from a stream are places in the stream's bytes, kept with those of every other
 // record of the stream in one shared store, so that reading a record allocates nothing for its
 // fields. The few fields whose text differs from their bytes, and every field set later, keep
 // their texts in the map's own text buffer. Copies share the store and the own texts until one
@@ -113,11 +159,22 @@ class RawFields {
  public:
   // The fields of the records of one stream, shared by the maps read from it.
   class Store;
+  using StoreRef = detail::CountedRef<Store>;
 
   RawFields() = default;
   RawFields(const RawFields& other) = default;
-  RawFields(RawFields&& other) noexcept;
+  RawFields(RawFields&& other) noexcept
+      : store_(std::move(other.store_)),
+        edits_(std::move(other.edits_)),
+        fields_(std::exchange(other.fields_, nullptr)),
+        stream_base_(std::exchange(other.stream_base_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        flags_(std::exchange(other.flags_, 0)),
+        key_filter_(std::exchange(other.key_filter_, 0)),
+        source_start_(std::exchange(other.source_start_, 0)),
+        source_end_(std::exchange(other.source_end_, 0)) {}
   RawFields& operator=(const RawFields& other) = default;
+  // A moved-from map holds no fields, so it no longer matches its source.
   RawFields& operator=(RawFields&& other) noexcept;
   ~RawFields() = default;
 
@@ -125,11 +182,10 @@ class RawFields {
   // the first twin's position and spelling.
   static RawFields from_pairs(FieldList pairs);
   // A store for the records of `stream`, for `from_stored`.
-  static std::shared_ptr<Store> new_store(std::shared_ptr<const std::string> stream);
+  static StoreRef new_store(std::shared_ptr<const std::string> stream);
   // The fields of a text payload (the closing NUL excluded) that lies within the store's stream,
   // duplicates merged as above. `spans` is scratch space a caller may reuse across records.
-  static RawFields from_stored(const std::shared_ptr<Store>& store, std::string_view payload,
-                               std::vector<core::FieldSpan>& spans);
+  static RawFields from_stored(const StoreRef& store, std::string_view payload, std::vector<core::FieldSpan>& spans);
   // The same with a store of its own.
   static RawFields from_stored(const std::shared_ptr<const std::string>& stream, std::string_view payload,
                                std::vector<core::FieldSpan>& spans);
@@ -187,52 +243,74 @@ class RawFields {
  private:
   friend class FieldRange::iterator;
   struct Edits;
-  // One field's place: offsets and sizes into the stream's bytes or, with the own-text bit set,
-  // into the map's own texts. The top bit of `key_size` marks a removed field, which therefore
-  // never has the size of a key looked up.
+  friend void counted_retain(Edits* edits);
+  friend void counted_release(Edits* edits);
+  friend bool counted_is_unique(const Edits* edits);
+  using EditsRef = detail::CountedRef<Edits>;
+
+  // One field in eight bytes. The low byte of `sizes` is the key's size and the bytes above it
+  // the value's: the key lies at `at` in the stream and the value just after its '='. A low byte
+  // from kRemovedKey up marks a field kept otherwise: removed; a placeholder key (number `at`,
+  // key size above the low byte, no value); or the edits' wide field number `at`.
   struct Field {
+    std::uint32_t at;
+    std::uint32_t sizes;
+  };
+  // A field whose texts lie anywhere: in the stream or, with the own bit of a size set, in the
+  // map's own texts. Wide fields are numbered in the edits and only ever added, except when the
+  // texts are packed anew; those the fields as read refer to never change.
+  struct WideField {
     std::uint32_t key_at;
     std::uint32_t key_size;
     std::uint32_t value_at;
     std::uint32_t value_size;
   };
+  // Where one text lies: in the stream, or in the own texts.
+  struct TextPlace {
+    std::uint32_t at;
+    std::uint32_t size;  // with kOwnTextBit when in the own texts
+  };
+
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   // Small maps are searched directly; larger ones get a hash index.
   static constexpr std::size_t kIndexThreshold = 24;
 
-  static constexpr std::uint32_t kRemovedBit = 1u << 31;
-  static constexpr std::uint32_t kOwnKeyBit = 1u << 30;
-  // The key is a placeholder's ("UNHANDLED" and a number), kept once for every map.
-  static constexpr std::uint32_t kPlaceholderKeyBit = 1u << 29;
-  static constexpr std::uint32_t kKeySizeMask = kPlaceholderKeyBit - 1;
-  static constexpr std::uint32_t kOwnValueBit = 1u << 31;
-  static constexpr std::uint32_t kValueSizeMask = kOwnValueBit - 1;
+  static constexpr std::uint32_t kRemovedKey = 0xFD;
+  static constexpr std::uint32_t kPlaceholderKey = 0xFE;
+  static constexpr std::uint32_t kWideKey = 0xFF;
+  static constexpr std::uint32_t kLongestValueInPlace = (1u << 24) - 1;
+  static constexpr std::uint32_t kOwnTextBit = 1u << 31;
+  static constexpr std::uint32_t kTextSizeMask = kOwnTextBit - 1;
 
   // Flags.
-  static constexpr std::uint8_t kHasSource = 1;
-  static constexpr std::uint8_t kMatchesSource = 2;
-  // The fields are those the store holds for the record (else the edits' own copy).
-  static constexpr std::uint8_t kOwnFields = 4;
-  // The map's fields as read from the stream are kept (in the store) for comparison: read whole,
-  // no duplicate merged away, the source still that record.
-  static constexpr std::uint8_t kKnowsReadFields = 8;
+  static constexpr std::uint32_t kHasSource = 1;
+  static constexpr std::uint32_t kMatchesSource = 2;
+  // The fields are the edits' own copy (else the store's for the record).
+  static constexpr std::uint32_t kOwnFields = 4;
+  // The fields as read from the stream are known (in the store) for comparison: read whole, no
+  // duplicate merged away, the source still that record.
+  static constexpr std::uint32_t kKnowsReadFields = 8;
   // The source's stream is the store's (else the edits hold it).
-  static constexpr std::uint8_t kSourceInStore = 16;
+  static constexpr std::uint32_t kSourceInStore = 16;
+  // The source's extent does not fit the map's offsets; the edits hold it.
+  static constexpr std::uint32_t kWideExtent = 32;
 
-  const char* own_text() const;
-  static const char* placeholder_keys();
   std::string_view key_text(const Field& f) const {
-    const char* base = (f.key_size & kOwnKeyBit) != 0           ? own_text()
-                       : (f.key_size & kPlaceholderKeyBit) != 0 ? placeholder_keys()
-                                                                : stream_base_;
-    return {base + f.key_at, f.key_size & kKeySizeMask};
+    const std::uint32_t key = f.sizes & 0xFF;
+    if (key < kRemovedKey) return {stream_base_ + f.at, key};
+    return special_key_text(f);
   }
   std::string_view value_text(const Field& f) const {
-    return {((f.value_size & kOwnValueBit) != 0 ? own_text() : stream_base_) + f.value_at, f.value_size & kValueSizeMask};
+    const std::uint32_t key = f.sizes & 0xFF;
+    if (key < kRemovedKey) return {stream_base_ + f.at + key + 1, f.sizes >> 8};
+    return special_value_text(f);
   }
+  std::string_view special_key_text(const Field& f) const;
+  std::string_view special_value_text(const Field& f) const;
+  std::string_view text_at(TextPlace place) const;
   std::string_view key_at(std::size_t i) const { return key_text(fields_[i]); }
   std::string_view value_at(std::size_t i) const { return value_text(fields_[i]); }
-  bool removed_at(std::size_t i) const { return (fields_[i].key_size & kRemovedBit) != 0; }
+  bool removed_at(std::size_t i) const { return (fields_[i].sizes & 0xFF) == kRemovedKey; }
   std::size_t removed_count() const;
 
   std::size_t find(std::string_view key) const;
@@ -241,34 +319,42 @@ class RawFields {
   Edits& own_edits();
   Field* own_fields();
   // Appends a text to the own texts; `text` may lie in them.
-  std::uint32_t own_text_append(std::string_view text);
+  TextPlace own_text_append(std::string_view text);
+  // The field as a wide field of its own (a new number when the field was not wide or its wide
+  // field is one the fields as read refer to).
+  WideField wide_of(const Field& f);
+  void set_wide(std::size_t i, const WideField& wide);
   void set_value(std::size_t at, std::string_view value);
+  void repack_when_mostly_unused();
   void append(std::string_view key, std::string_view value);
   void drop_source_knowledge();
+  // Keeps the source's extent, in the edits when it does not fit the map's offsets.
+  void set_extent(std::size_t start, std::size_t end);
   void compact_fields(bool drop_unused_text);
-  // An empty map that views the same stream, with a copy of this map's own texts, for fields
-  // copied from this map.
-  RawFields sharing_texts() const;
   // Merges duplicates among the first `count` fields and returns how many stay.
   std::size_t merge_duplicates(Field* fields, std::size_t count);
   void finish_reading(std::size_t count);
   void build_index();
   void index_field(std::size_t at);
 
-  // The stream's store; the fields viewed in it are immutable.
-  std::shared_ptr<const Store> store_;
+  // The stream's store; the fields viewed in it never change.
+  StoreRef store_;
   // Own fields and texts, shared between copies until one of them changes.
-  std::shared_ptr<Edits> edits_;
+  EditsRef edits_;
   const Field* fields_ = nullptr;
   const char* stream_base_ = nullptr;
   std::uint32_t size_ = 0;
-  std::uint8_t flags_ = 0;
+  std::uint32_t flags_ = 0;
   // One bit per key by its length and end characters, so that most absent keys are ruled out
   // without a search.
   std::uint64_t key_filter_ = 0;
-  std::size_t source_start_ = 0;
-  std::size_t source_end_ = 0;
+  std::uint32_t source_start_ = 0;
+  std::uint32_t source_end_ = 0;
 };
+
+void counted_retain(RawFields::Store* store);
+void counted_release(RawFields::Store* store);
+bool counted_is_unique(const RawFields::Store* store);
 
 inline FieldText FieldRange::iterator::operator*() const { return FieldText{map_->key_at(at_), map_->value_at(at_)}; }
 
