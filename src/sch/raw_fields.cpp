@@ -301,17 +301,6 @@ namespace {
 // The sizes a field's texts can have; longer texts cannot be held.
 constexpr std::uint64_t kLongestFieldText = (1u << 31) - 1;
 
-// A key's bit in the filter, from its size and its end bytes with the ASCII case bit set (keys
-// equal without regard to case get the same bit).
-inline std::uint64_t key_filter_bit(std::string_view key) {
-  std::uint32_t h = static_cast<std::uint32_t>(key.size());
-  if (!key.empty()) {
-    h = h * 131u + (static_cast<std::uint8_t>(key.front()) | 0x20u);
-    h = h * 131u + (static_cast<std::uint8_t>(key.back()) | 0x20u);
-  }
-  return std::uint64_t{1} << ((h * 0x9E3779B1u) >> 26);
-}
-
 // The placeholder keys of the first empty fields of a record, one after the other:
 // "UNHANDLED0" to "UNHANDLED99".
 constexpr std::size_t kPlaceholderKeysKept = 100;
@@ -607,7 +596,7 @@ std::size_t RawFields::merge_duplicates(Field* fields, std::size_t n) {
         h = (h + 1) & mask;
       }
       if (at == kNone) index[h] = static_cast<std::uint32_t>(kept + 1);
-    } else if ((key_filter_ & key_filter_bit(key)) != 0) {
+    } else if ((key_filter_ & detail::key_filter_bit(key)) != 0) {
       for (std::size_t j = 0; j < kept; ++j) {
         if (same_canonical_key(key_at(j), key)) {
           at = j;
@@ -615,7 +604,7 @@ std::size_t RawFields::merge_duplicates(Field* fields, std::size_t n) {
         }
       }
     }
-    key_filter_ |= key_filter_bit(key);
+    key_filter_ |= detail::key_filter_bit(key);
     if (at == kNone) {
       if (kept != i) fields[kept] = fields[i];
       ++kept;
@@ -650,12 +639,6 @@ void RawFields::build_index() {
   for (std::size_t i = 0; i < size_; ++i) {
     if (!removed_at(i)) index_field(i);
   }
-}
-
-// Most keys looked up are absent and fail the filter, so that test is kept apart from the search.
-std::size_t RawFields::find(std::string_view key) const {
-  if ((key_filter_ & key_filter_bit(key)) == 0) return kNone;
-  return find_passing(key);
 }
 
 std::size_t RawFields::find_passing(std::string_view key) const {
@@ -711,7 +694,7 @@ void RawFields::append(std::string_view key, std::string_view value) {
   e.wide.push_back(WideField{key_place.at, key_place.size, value_place.at, value_place.size});
   fields_ = e.fields.data();
   ++size_;
-  key_filter_ |= key_filter_bit(key);
+  key_filter_ |= detail::key_filter_bit(key);
   if (!e.index.empty()) {
     // The index keeps at least half its entries free, counting those of removed fields.
     if ((static_cast<std::size_t>(size_) + 1) * 2 <= e.index.size()) {
@@ -744,8 +727,8 @@ void RawFields::repack_when_mostly_unused() {
   }
 }
 
-std::optional<std::string_view> RawFields::get(std::string_view key) const {
-  const std::size_t at = find(key);
+std::optional<std::string_view> RawFields::get_passing(std::string_view key) const {
+  const std::size_t at = find_passing(key);
   if (at == kNone) return std::nullopt;
   return value_at(at);
 }
@@ -947,7 +930,7 @@ RawFields RawFields::with_twins_folded() const {
     }
     out.fields_ = e.fields.data();
     out.size_ = static_cast<std::uint32_t>(e.fields.size());
-    for (std::size_t i = n; i < out.size_; ++i) out.key_filter_ |= key_filter_bit(out.key_at(i));
+    for (std::size_t i = n; i < out.size_; ++i) out.key_filter_ |= detail::key_filter_bit(out.key_at(i));
     if (!e.index.empty() || out.size_ > kIndexThreshold) out.build_index();
   }
   for (auto& [at, value] : merges) out.set_value(at, value);
@@ -974,7 +957,7 @@ RawFields RawFields::reordered(std::span<const std::size_t> positions) const {
   out.fields_ = e.fields.data();
   out.size_ = static_cast<std::uint32_t>(e.fields.size());
   out.key_filter_ = 0;
-  for (std::size_t i = 0; i < out.size_; ++i) out.key_filter_ |= key_filter_bit(out.key_at(i));
+  for (std::size_t i = 0; i < out.size_; ++i) out.key_filter_ |= detail::key_filter_bit(out.key_at(i));
   if (out.size_ > kIndexThreshold) {
     out.build_index();
   } else {

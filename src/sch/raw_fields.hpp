@@ -103,6 +103,18 @@ class FieldRange {
 
 namespace detail {
 
+// A key's bit in a map's key filter, from its size and its end bytes with the ASCII case bit set
+// (keys equal without regard to case get the same bit). Inline, so that for a key written in the
+// code the bit is worked out when compiling.
+inline std::uint64_t key_filter_bit(std::string_view key) {
+  std::uint32_t h = static_cast<std::uint32_t>(key.size());
+  if (!key.empty()) {
+    h = h * 131u + (static_cast<std::uint8_t>(key.front()) | 0x20u);
+    h = h * 131u + (static_cast<std::uint8_t>(key.back()) | 0x20u);
+  }
+  return std::uint64_t{1} << ((h * 0x9E3779B1u) >> 26);
+}
+
 // A reference to a block that counts its references itself, which keeps a reference one word
 // wide. The block's type provides `counted_retain`, `counted_release` and `counted_is_unique`.
 template <class T>
@@ -190,9 +202,13 @@ class RawFields {
   static RawFields from_stored(const std::shared_ptr<const std::string>& stream, std::string_view payload,
                                std::vector<core::FieldSpan>& spans);
 
-  std::optional<std::string_view> get(std::string_view key) const;
+  // Most keys looked up are absent; the key filter rules out nearly all of them here.
+  std::optional<std::string_view> get(std::string_view key) const {
+    if (!may_contain(key)) return std::nullopt;
+    return get_passing(key);
+  }
   std::optional<std::string_view> stored_key(std::string_view key) const;
-  bool contains(std::string_view key) const { return find(key) != kNone; }
+  bool contains(std::string_view key) const { return may_contain(key) && find_passing(key) != kNone; }
   // Replaces the value in place (keeping the stored spelling) or appends the pair.
   void set(std::string_view key, std::string_view value);
   void set(std::string_view key, std::string&& value) { set(key, std::string_view(value)); }
@@ -313,8 +329,11 @@ class RawFields {
   bool removed_at(std::size_t i) const { return (fields_[i].sizes & 0xFF) == kRemovedKey; }
   std::size_t removed_count() const;
 
-  std::size_t find(std::string_view key) const;
-  [[gnu::noinline]] std::size_t find_passing(std::string_view key) const;
+  bool may_contain(std::string_view key) const { return (key_filter_ & detail::key_filter_bit(key)) != 0; }
+  std::size_t find(std::string_view key) const { return may_contain(key) ? find_passing(key) : kNone; }
+  // The search of a key that passed the filter.
+  std::size_t find_passing(std::string_view key) const;
+  std::optional<std::string_view> get_passing(std::string_view key) const;
   // The map's own edits (created, or copied when shared) and fields (copied from the store).
   Edits& own_edits();
   Field* own_fields();

@@ -233,9 +233,15 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
   bool twin_key = false;
   bool twin_anywhere = false;
   bool untrimmed = false;
+  // Fields that are what their stored bytes decode to hold the twin marker only where those
+  // bytes hold a '%', which most records have none of.
+  const auto stored = fields.matches_source() ? fields.source_bytes() : std::nullopt;
+  const bool marker_possible = !stored || stored->find('%') != std::string_view::npos;
   for (const auto& [key, value] : fields.fields()) {
-    if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) twin_key = true;
-    if (contains_twin_marker(key) || contains_twin_marker(value)) twin_anywhere = true;
+    if (marker_possible) {
+      if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) twin_key = true;
+      if (contains_twin_marker(key) || contains_twin_marker(value)) twin_anywhere = true;
+    }
     if (!untrimmed && core::has_surrounding_white_space(value)) untrimmed = true;
   }
   RawFields map;
