@@ -79,6 +79,9 @@ class JsonContainerWriter {
 
   std::size_t inner_level() const { return level_ + 1; }
 
+  // For an open container whose first items were written elsewhere: the next is not the first.
+  void continue_after_items() { empty_ = false; }
+
   bool open() { return sink_.write(kind_ == Kind::Array ? "[" : "{"); }
 
   // The separator and indentation before the next item of an array.

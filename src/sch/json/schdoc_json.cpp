@@ -1,7 +1,10 @@
 #include "sch/json/schdoc_json.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/json_writer.hpp"
@@ -11,6 +14,7 @@
 #include "sch/json/json_output.hpp"
 #include "sch/json/record_json_fields.hpp"
 #include "sch/record/record_dispatch.hpp"
+#include "sch/schdoc/schdoc_warehouse.hpp"
 
 namespace norvex::sch::json {
 
@@ -29,15 +33,19 @@ std::vector<const SchRecord*> document_records(const schdoc::SchDocument& docume
   return records;
 }
 
-core::JsonValue header_json(const schdoc::SchDocument& document, const std::vector<const SchRecord*>& records) {
-  const auto of_variant = [&](SchRecordVariant v) {
-    return json_unsigned(static_cast<std::uint64_t>(
-        std::count_if(records.begin(), records.end(), [v](const SchRecord* r) { return r->variant() == v; })));
-  };
+// The records of a document by variant, for the header's counts.
+using VariantCounts = std::array<std::uint64_t, kSchRecordVariantCount>;
+
+void count_variant(VariantCounts& counts, const SchRecord& record) { ++counts[static_cast<std::size_t>(record.variant())]; }
+
+core::JsonValue header_json(const schdoc::SchDocument& document, const VariantCounts& counts) {
+  const auto of_variant = [&](SchRecordVariant v) { return json_unsigned(counts[static_cast<std::size_t>(v)]); };
+  std::uint64_t total = 0;
+  for (std::uint64_t n : counts) total += n;
   core::JsonValue header = core::JsonValue::object();
   auto& h = header.as_object();
   h.emplace_back("Filename", core::JsonValue::string(document.filename));
-  h.emplace_back("ObjectCount", json_unsigned(records.size()));
+  h.emplace_back("ObjectCount", json_unsigned(total));
   h.emplace_back("ComponentCount", of_variant(SchRecordVariant::Component));
   h.emplace_back("WireCount", of_variant(SchRecordVariant::Wire));
   h.emplace_back("BusCount", of_variant(SchRecordVariant::Bus));
@@ -123,26 +131,41 @@ class RecordObjectWriter {
   std::vector<std::pair<std::string_view, InteropFieldScalar>> values_;
 };
 
-// The untagged document `level` levels in.
-SchResult<void> write_document(BoundedJsonOutput& out, const schdoc::SchDocument& document, std::size_t level) {
-  const auto records = document_records(document);
+// Writes the items of the "Objects" array, or fails with the first record that cannot be shown.
+using ObjectItemsWriter = std::function<SchResult<void>(Container& objects)>;
+
+// The untagged document `level` levels in, its objects written by `write_objects`.
+SchResult<void> write_document(BoundedJsonOutput& out, const schdoc::SchDocument& document, const VariantCounts& counts,
+                               std::size_t level, const ObjectItemsWriter& write_objects) {
   Container summary(out, Container::Kind::Object, kLayout, level);
   summary.open();
   summary.next_member("Header");
-  core::write_json_value(out, header_json(document, records), kLayout, summary.inner_level());
+  core::write_json_value(out, header_json(document, counts), kLayout, summary.inner_level());
   summary.next_member("Objects");
   Container objects(out, Container::Kind::Array, kLayout, summary.inner_level());
   objects.open();
-  RecordObjectWriter writer(out);
-  const std::size_t sample = records.size() / 16;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i == sample && sample >= 64) out.reserve_at_rate(static_cast<double>(i) / static_cast<double>(records.size()));
-    if (auto written = writer.write(objects, *records[i], i); !written) return written;
-  }
+  if (auto written = write_objects(objects); !written) return written;
   objects.close();
   summary.close();
   return {};
 }
+
+// The document's text, tagged or not, with the document `document_level` levels in.
+SchResult<void> write_text(BoundedJsonOutput& out, const schdoc::SchDocument& document, const VariantCounts& counts,
+                           bool tagged, const ObjectItemsWriter& write_objects) {
+  if (!tagged) return write_document(out, document, counts, 0, write_objects);
+  Container root(out, Container::Kind::Object, kLayout, 0);
+  root.open();
+  root.next_member("schema");
+  core::write_json_string(out, kSchDocInteropSchema);
+  root.next_member("document");
+  if (auto written = write_document(out, document, counts, root.inner_level(), write_objects); !written) return written;
+  root.close();
+  return {};
+}
+
+// The level of the "Objects" array's items.
+std::size_t object_item_level(bool tagged) { return tagged ? 3 : 2; }
 
 // Renders the document, tagged or not, under the limits. Refusals come in this order: a record
 // that cannot be shown, limits out of range, the output past json_output_bytes, text that is
@@ -153,16 +176,20 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
   std::string text;
   // Nothing is kept under limits that are out of range.
   BoundedJsonOutput out(text, valid ? limits.json_output_bytes : 0);
-  if (tagged) {
-    Container root(out, Container::Kind::Object, kLayout, 0);
-    root.open();
-    root.next_member("schema");
-    core::write_json_string(out, kSchDocInteropSchema);
-    root.next_member("document");
-    if (auto written = write_document(out, document, root.inner_level()); !written) return std::unexpected(written.error());
-    root.close();
-  } else {
-    if (auto written = write_document(out, document, 0); !written) return std::unexpected(written.error());
+  const auto records = document_records(document);
+  VariantCounts counts{};
+  for (const SchRecord* record : records) count_variant(counts, *record);
+  const auto write_objects = [&](Container& objects) -> SchResult<void> {
+    RecordObjectWriter writer(out);
+    const std::size_t sample = records.size() / 16;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (i == sample && sample >= 64) out.reserve_at_rate(static_cast<double>(i) / static_cast<double>(records.size()));
+      if (auto written = writer.write(objects, *records[i], i); !written) return written;
+    }
+    return {};
+  };
+  if (auto written = write_text(out, document, counts, tagged, write_objects); !written) {
+    return std::unexpected(written.error());
   }
   if (!valid) return std::unexpected(std::move(valid.error()));
   if (out.counter().exceeded()) {
@@ -175,6 +202,50 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
 
 }  // namespace
 
+std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::SchDocStreams& streams, bool tagged) {
+  const SchDocumentLimits limits;  // what a document read from streams carries
+  if (!schdoc::validate_sch_document_limits(limits)) return std::nullopt;
+  // The record objects after the sheet's, which comes first however late it is read. Their text
+  // is about twice the size of their streams; room reserved and never used costs no memory.
+  std::uint64_t stream_bytes = 0;
+  for (std::string_view name : {"FileHeader", "Additional"}) {
+    if (const auto bytes = schdoc::find_root_stream(streams.streams, name)) stream_bytes += bytes->size();
+  }
+  std::string objects_text;
+  objects_text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limits.json_output_bytes, stream_bytes * 3 + 4096)));
+  BoundedJsonOutput objects_out(objects_text, limits.json_output_bytes);
+  Container later_objects(objects_out, Container::Kind::Array, kLayout, object_item_level(tagged) - 1);
+  later_objects.continue_after_items();
+  RecordObjectWriter later_writer(objects_out);
+  VariantCounts counts{};
+  const schdoc::KeptRecordSink render_record = [&](SchRecord& record, const schdoc::KeptRecordPlace& place) -> SchResult<void> {
+    count_variant(counts, record);
+    if (auto written = later_writer.write(later_objects, record, place.position); !written) return written;
+    // Past the limit the text is not wanted: the reading stops here.
+    if (objects_out.counter().exceeded()) {
+      return std::unexpected(limit_exceeded_error("json_output_bytes", objects_out.counter().attempted(), limits.json_output_bytes));
+    }
+    return {};
+  };
+  auto document = schdoc::read_schdoc_streams_passing_records(streams, render_record);
+  if (!document) return std::nullopt;
+  const SchRecord& sheet = document->in(schdoc::Warehouse::FileHeader).records.front();
+  count_variant(counts, sheet);
+
+  std::string text;
+  text.reserve(objects_text.size() + 65536);
+  BoundedJsonOutput out(text, limits.json_output_bytes);
+  const auto write_objects = [&](Container& objects) -> SchResult<void> {
+    RecordObjectWriter writer(out);
+    if (auto written = writer.write(objects, sheet, 0); !written) return written;
+    out.write(objects_text);
+    return {};
+  };
+  if (!write_text(out, *document, counts, tagged, write_objects)) return std::nullopt;
+  if (out.counter().exceeded() || utf8_problem(text)) return std::nullopt;
+  return text;
+}
+
 SchResult<std::string> serialize_schdoc_json(const schdoc::SchDocument& document) {
   return render(document, document.limits, false, "serialize SchDoc JSON");
 }
@@ -183,6 +254,16 @@ SchResult<std::string> serialize_schdoc_json_tagged(const schdoc::SchDocument& d
   SchDocumentLimits limits = document.limits;
   limits.json_output_bytes = std::min(limits.json_output_bytes, output_limit);
   return render(document, limits, true, "serialize tagged SchDoc JSON");
+}
+
+SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged) {
+    // Only a success comes from the one pass; any failure is met again on the usual road, which
+  // gives the error it would give.
+  if (auto text = render_schdoc_streams_json_in_one_pass(streams, tagged)) return std::move(*text);
+  auto document = schdoc::read_schdoc_streams(std::move(streams));
+  if (!document) return std::unexpected(std::move(document.error()));
+  return tagged ? serialize_schdoc_json_tagged(*document, document->limits.json_output_bytes)
+                : serialize_schdoc_json(*document);
 }
 
 }  // namespace norvex::sch::json

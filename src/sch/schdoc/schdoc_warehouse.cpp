@@ -140,22 +140,17 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
     }
     if (!object_definitions) {
       if (is_dropped_number(number)) return {};
-      if (additional && number == 31) {
-        take(WarehouseEntry{WarehouseEntry::Kind::AdditionalSheet, std::nullopt});
-        return {};
-      }
+      if (additional && number == 31) return take(WarehouseEntry{WarehouseEntry::Kind::AdditionalSheet, std::nullopt});
     }
     if (number <= 0 || number > 255 || !record_kind_from_number(static_cast<std::uint64_t>(number))) {
-      take(WarehouseEntry{WarehouseEntry::Kind::Placeholder, std::nullopt});
-      return {};
+      return take(WarehouseEntry{WarehouseEntry::Kind::Placeholder, std::nullopt});
     }
     const bool ignore_on_load = fields->get("IgnoreOnLoad") == std::optional<std::string_view>("T");
     auto parsed = parse_schematic_record(std::move(*fields));
     if (!parsed) return std::unexpected(with_record_context(std::move(parsed.error()), name, index));
     const bool ignored_sheet = !object_definitions && parsed->kind() == SchRecordKind::Sheet && ignore_on_load;
-    take(WarehouseEntry{ignored_sheet ? WarehouseEntry::Kind::IgnoredSheet : WarehouseEntry::Kind::Record,
-                        std::move(*parsed)});
-    return {};
+    return take(WarehouseEntry{ignored_sheet ? WarehouseEntry::Kind::IgnoredSheet : WarehouseEntry::Kind::Record,
+                               std::move(*parsed)});
   };
 
   // Every framed record is counted, also after a failure, so that the totals are those of the
@@ -176,7 +171,10 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
 
 SchResult<WarehouseStream> parse_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts) {
   std::vector<WarehouseEntry> entries;
-  auto stream = scan_warehouse_stream(bytes, name, counts, [&](WarehouseEntry&& entry) { entries.push_back(std::move(entry)); });
+  auto stream = scan_warehouse_stream(bytes, name, counts, [&](WarehouseEntry&& entry) -> SchResult<void> {
+    entries.push_back(std::move(entry));
+    return {};
+  });
   if (stream) stream->entries = std::move(entries);
   return stream;
 }
@@ -191,18 +189,18 @@ SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, 
   return stream;
 }
 
-SchResult<WarehouseStream> read_file_header_warehouse(const StreamMap& streams, SourceCounts& counts) {
-  std::vector<WarehouseEntry> entries;
-  auto stream = scan_file_header_warehouse(streams, counts, [&](WarehouseEntry&& entry) { entries.push_back(std::move(entry)); });
-  if (stream) stream->entries = std::move(entries);
-  return stream;
-}
-
 SchResult<WarehouseStream> read_optional_warehouse(const StreamMap& streams, std::string_view name,
                                                    SourceCounts& counts) {
   const StreamBytes bytes = find_root_stream(streams, name);
   if (!bytes) return WarehouseStream{};
   return parse_warehouse_stream(bytes, name, counts);
+}
+
+SchResult<WarehouseStream> scan_optional_warehouse(const StreamMap& streams, std::string_view name, SourceCounts& counts,
+                                                   const WarehouseEntrySink& take) {
+  const StreamBytes bytes = find_root_stream(streams, name);
+  if (!bytes) return WarehouseStream{};
+  return scan_warehouse_stream(bytes, name, counts, take);
 }
 
 }  // namespace norvex::sch::schdoc

@@ -146,14 +146,16 @@ SchResult<void> validate_schdoc_streams(const StreamMap& streams, const SchDocum
   SchDocument probe;
   probe.limits = limits;
   bool sheet_read = false;
-  const auto note_sheet = [&](WarehouseEntry&& entry) {
+  const auto note_sheet = [&](WarehouseEntry&& entry) -> SchResult<void> {
     sheet_read = sheet_read || entry.kind == WarehouseEntry::Kind::IgnoredSheet ||
                  (entry.kind == WarehouseEntry::Kind::Record && entry.record->kind() == SchRecordKind::Sheet);
+    return {};
   };
   auto file_header = scan_file_header_warehouse(streams, probe.source_counts, note_sheet);
   if (!file_header) return std::unexpected(std::move(file_header.error()));
   if (const StreamBytes bytes = find_root_stream(streams, "Additional")) {
-    auto parsed = scan_warehouse_stream(bytes, "Additional", probe.source_counts, [](WarehouseEntry&&) {});
+    auto parsed = scan_warehouse_stream(bytes, "Additional", probe.source_counts,
+                                        [](WarehouseEntry&&) -> SchResult<void> { return {}; });
     if (!parsed) return std::unexpected(std::move(parsed.error()));
   }
   if (!sheet_read) {
