@@ -64,7 +64,8 @@ core::JsonValue header_json(const schdoc::SchDocument& document, const VariantCo
   return header;
 }
 
-void write_scalar(BoundedJsonOutput& out, const InteropFieldScalar& value) {
+template <class Sink>
+void write_scalar(Sink& out, const InteropFieldScalar& value) {
   switch (value.kind) {
     case InteropFieldScalar::Kind::Boolean: out.write(value.boolean ? "true" : "false"); return;
     case InteropFieldScalar::Kind::Integer: {
@@ -78,57 +79,78 @@ void write_scalar(BoundedJsonOutput& out, const InteropFieldScalar& value) {
   }
 }
 
-// Writes the record objects as the items of an array, each straight from the record's fields:
-// "ObjectType" and "ObjectIndex" first, then every field but RECORD in order. A field named
-// exactly like one of the first two gives that member its value in place. Every field is
-// converted before its record is written, so that a refused value is reported whether or not
-// the output has already passed its limit.
-class RecordObjectWriter {
+// The members of one record object, straight from the record's fields: "ObjectType" and
+// "ObjectIndex" first, then every field but RECORD in order. A field named exactly like one of
+// the first two gives that member its value in place. Every field is converted before any of
+// the object is written, so that a refused value is reported whether or not the output has
+// already passed its limit.
+class RecordObjectMembers {
  public:
-  explicit RecordObjectWriter(BoundedJsonOutput& out) : out_(out) {}
-
-  SchResult<void> write(Container& objects, const SchRecord& record, std::size_t position) {
+  SchResult<void> read(const SchRecord& record, std::size_t position) {
     auto serialized = serialize_schematic_record(record);
     if (!serialized) return std::unexpected(std::move(serialized.error()));
-    record_json_field_texts(record, *serialized, fields_);
-    InteropFieldScalar leading[2] = {
-        {.kind = InteropFieldScalar::Kind::Text, .text = interop_record_kind_name(record.record_number())},
-        {.kind = InteropFieldScalar::Kind::Integer, .integer = static_cast<std::int64_t>(position)}};
+    // The field texts view the written fields, which are kept until the next record.
+    serialized_ = std::move(*serialized);
+    record_json_field_texts(record, serialized_, fields_);
+    leading_[0] = {.kind = InteropFieldScalar::Kind::Text, .text = interop_record_kind_name(record.record_number())};
+    leading_[1] = {.kind = InteropFieldScalar::Kind::Integer, .integer = static_cast<std::int64_t>(position)};
     values_.clear();
     for (const auto& [key, text] : fields_) {
       if (core::ascii_equal_ignore_case(key, "RECORD")) continue;
       auto value = interop_field(text, false);
       if (!value) return std::unexpected(std::move(value.error()));
       if (key == kLeadingNames[0]) {
-        leading[0] = *value;
+        leading_[0] = *value;
       } else if (key == kLeadingNames[1]) {
-        leading[1] = *value;
+        leading_[1] = *value;
       } else {
         values_.push_back({key, *value});
       }
     }
-    if (out_.counter().exceeded()) return {};
+    return {};
+  }
+
+  // The object of the record last read as the next item of `objects`.
+  template <class Sink>
+  void write(Sink& out, core::JsonContainerWriter<Sink>& objects) const {
+    using ObjectWriter = core::JsonContainerWriter<Sink>;
     objects.next_item();
-    Container object(out_, Container::Kind::Object, kLayout, objects.inner_level());
+    ObjectWriter object(out, ObjectWriter::Kind::Object, kLayout, objects.inner_level());
     object.open();
     for (int i = 0; i < 2; ++i) {
       object.next_member(kLeadingNames[i]);
-      write_scalar(out_, leading[i]);
+      write_scalar(out, leading_[i]);
     }
     for (const auto& [key, value] : values_) {
       object.next_member(key);
-      write_scalar(out_, value);
+      write_scalar(out, value);
     }
     object.close();
-    return {};
   }
 
  private:
   static constexpr std::string_view kLeadingNames[2] = {"ObjectType", "ObjectIndex"};
 
-  BoundedJsonOutput& out_;
+  RawFields serialized_;
   std::vector<FieldText> fields_;
+  InteropFieldScalar leading_[2];
   std::vector<std::pair<std::string_view, InteropFieldScalar>> values_;
+};
+
+// Writes the record objects of a document as the items of an array under the output's limit.
+class RecordObjectWriter {
+ public:
+  explicit RecordObjectWriter(BoundedJsonOutput& out) : out_(out) {}
+
+  SchResult<void> write(Container& objects, const SchRecord& record, std::size_t position) {
+    if (auto read = members_.read(record, position); !read) return read;
+    if (!out_.counter().exceeded()) members_.write(out_, objects);
+    return {};
+  }
+
+ private:
+  BoundedJsonOutput& out_;
+  RecordObjectMembers members_;
 };
 
 // Writes the items of the "Objects" array, or fails with the first record that cannot be shown.
@@ -211,19 +233,21 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   for (std::string_view name : {"FileHeader", "Additional"}) {
     if (const auto bytes = schdoc::find_root_stream(streams.streams, name)) stream_bytes += bytes->size();
   }
-  std::string objects_text;
-  objects_text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limits.json_output_bytes, stream_bytes * 3 + 4096)));
-  BoundedJsonOutput objects_out(objects_text, limits.json_output_bytes);
-  Container later_objects(objects_out, Container::Kind::Array, kLayout, object_item_level(tagged) - 1);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limits.json_output_bytes, stream_bytes * 3 + 65536)));
+  core::JsonStringSink objects_out(text);
+  using PlainContainer = core::JsonContainerWriter<core::JsonStringSink>;
+  PlainContainer later_objects(objects_out, PlainContainer::Kind::Array, kLayout, object_item_level(tagged) - 1);
   later_objects.continue_after_items();
-  RecordObjectWriter later_writer(objects_out);
+  RecordObjectMembers members;
   VariantCounts counts{};
   const schdoc::KeptRecordSink render_record = [&](SchRecord& record, const schdoc::KeptRecordPlace& place) -> SchResult<void> {
     count_variant(counts, record);
-    if (auto written = later_writer.write(later_objects, record, place.position); !written) return written;
+    if (auto read = members.read(record, place.position); !read) return read;
+    members.write(objects_out, later_objects);
     // Past the limit the text is not wanted: the reading stops here.
-    if (objects_out.counter().exceeded()) {
-      return std::unexpected(limit_exceeded_error("json_output_bytes", objects_out.counter().attempted(), limits.json_output_bytes));
+    if (text.size() > limits.json_output_bytes) {
+      return std::unexpected(limit_exceeded_error("json_output_bytes", text.size(), limits.json_output_bytes));
     }
     return {};
   };
@@ -232,17 +256,22 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   const SchRecord& sheet = document->in(schdoc::Warehouse::FileHeader).records.front();
   count_variant(counts, sheet);
 
-  std::string text;
-  text.reserve(objects_text.size() + 65536);
-  BoundedJsonOutput out(text, limits.json_output_bytes);
-  const auto write_objects = [&](Container& objects) -> SchResult<void> {
-    RecordObjectWriter writer(out);
+  // The rest of the document around the objects written so far: everything up to the sheet's
+  // object goes in front of them, the closing brackets after them.
+  std::string frame;
+  BoundedJsonOutput frame_out(frame, limits.json_output_bytes);
+  std::size_t splice = 0;
+  const auto write_sheet = [&](Container& objects) -> SchResult<void> {
+    RecordObjectWriter writer(frame_out);
     if (auto written = writer.write(objects, sheet, 0); !written) return written;
-    out.write(objects_text);
+    splice = frame.size();
     return {};
   };
-  if (!write_text(out, *document, counts, tagged, write_objects)) return std::nullopt;
-  if (out.counter().exceeded() || utf8_problem(text)) return std::nullopt;
+  if (!write_text(frame_out, *document, counts, tagged, write_sheet)) return std::nullopt;
+  if (frame_out.counter().exceeded() || frame.size() + text.size() > limits.json_output_bytes) return std::nullopt;
+  text.insert(0, frame, 0, splice);
+  text.append(frame, splice);
+  if (utf8_problem(text)) return std::nullopt;
   return text;
 }
 
