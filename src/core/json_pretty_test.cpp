@@ -45,10 +45,11 @@ class PieceByPieceSink {
   std::string& out_;
 };
 
-// A string sink is handed joined pieces; the text must be the one written piece by piece, also
-// past the depth up to which pieces are joined and for names that need escapes.
+// String sinks are handed joined pieces, and one of them buffers them; the text must be the one
+// written piece by piece, also past the depth up to which pieces are joined, for names that need
+// escapes and for a piece longer than the buffer.
 TEST(JsonPretty, JoinedPiecesWriteTheSameText) {
-  std::string nested = R"({"n\tame":"v","a":[1,{"q\"uote":"x"}]})";
+  std::string nested = R"({"n\tame":"v","a":[1,{"q\"uote":"x"}],"long":")" + std::string(5000, 'w') + R"("})";
   for (int i = 0; i < 40; ++i) nested = R"({"level":[)" + nested + R"(,{"e\"":{}}]})";
   const auto value = parse_json_strict(nested);
   ASSERT_TRUE(value.has_value());
@@ -56,10 +57,16 @@ TEST(JsonPretty, JoinedPiecesWriteTheSameText) {
     std::string joined;
     JsonStringSink joined_sink(joined);
     ASSERT_TRUE(write_json_value(joined_sink, *value, layout));
+    std::string buffered;
+    JsonBufferedStringSink buffered_sink(buffered);
+    ASSERT_TRUE(write_json_value(buffered_sink, *value, layout));
+    EXPECT_EQ(buffered_sink.size(), joined.size());
+    buffered_sink.flush();
     std::string pieces;
     PieceByPieceSink piece_sink(pieces);
     ASSERT_TRUE(write_json_value(piece_sink, *value, layout));
     EXPECT_EQ(joined, pieces);
+    EXPECT_EQ(buffered, pieces);
   }
   EXPECT_NE(write_json_pretty(*value).find("\n" + std::string(2 * 81, ' ') + "\"n\\tame\": \"v\""), std::string::npos);
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -193,6 +194,57 @@ class JsonStringSink {
 
  private:
   std::string& out_;
+};
+
+// The sink that appends to a string through a small buffer of its own: a long document's many
+// short pieces then cost a copy each rather than a call into the string. What is buffered
+// reaches the string at flush(), which the owner calls before it reads the string.
+class JsonBufferedStringSink {
+ public:
+  static constexpr bool kJoinsPieces = true;
+
+  explicit JsonBufferedStringSink(std::string& out) : out_(out) {}
+  JsonBufferedStringSink(const JsonBufferedStringSink&) = delete;
+  JsonBufferedStringSink& operator=(const JsonBufferedStringSink&) = delete;
+
+  bool write(std::string_view piece) {
+    if (piece.size() > kBufferBytes - used_) [[unlikely]] {
+      write_past_buffer(piece);
+      return true;
+    }
+    // Most pieces are a few bytes long: copied here rather than by a call.
+    char* to = buffer_ + used_;
+    if (piece.size() <= 16) {
+      for (char c : piece) *to++ = c;
+    } else {
+      std::memcpy(to, piece.data(), piece.size());
+    }
+    used_ += piece.size();
+    return true;
+  }
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+  // The bytes written so far, flushed or not.
+  std::size_t size() const { return out_.size() + used_; }
+
+ private:
+  static constexpr std::size_t kBufferBytes = 4096;
+
+  [[gnu::noinline]] void write_past_buffer(std::string_view piece) {
+    flush();
+    if (piece.size() > kBufferBytes) {
+      out_.append(piece);
+    } else {
+      std::memcpy(buffer_, piece.data(), piece.size());
+      used_ = piece.size();
+    }
+  }
+
+  std::string& out_;
+  std::size_t used_ = 0;
+  char buffer_[kBufferBytes];
 };
 
 }  // namespace norvex::core

@@ -11,6 +11,7 @@
 #include "core/unicode_text.hpp"
 #include "sch/json/interop_render.hpp"
 #include "sch/json/interop_values.hpp"
+#include "sch/json/interop_writer.hpp"
 #include "sch/json/json_output.hpp"
 #include "sch/json/record_json_fields.hpp"
 #include "sch/record/record_dispatch.hpp"
@@ -22,7 +23,6 @@ namespace {
 
 using schdoc::Warehouse;
 using Container = core::JsonContainerWriter<BoundedJsonOutput>;
-constexpr core::JsonLayout kLayout = core::JsonLayout::Pretty;
 
 std::vector<const SchRecord*> document_records(const schdoc::SchDocument& document) {
   std::vector<const SchRecord*> records;
@@ -64,21 +64,6 @@ core::JsonValue header_json(const schdoc::SchDocument& document, const VariantCo
   return header;
 }
 
-template <class Sink>
-void write_scalar(Sink& out, const InteropFieldScalar& value) {
-  switch (value.kind) {
-    case InteropFieldScalar::Kind::Boolean: out.write(value.boolean ? "true" : "false"); return;
-    case InteropFieldScalar::Kind::Integer: {
-      char digits[24];
-      const auto end = std::to_chars(digits, digits + sizeof digits, value.integer).ptr;
-      out.write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-      return;
-    }
-    case InteropFieldScalar::Kind::Double: out.write(format_interop_double(value.real)); return;
-    case InteropFieldScalar::Kind::Text: core::write_json_string(out, value.text); return;
-  }
-}
-
 // The members of one record object, straight from the record's fields: "ObjectType" and
 // "ObjectIndex" first, then every field but RECORD in order. A field named exactly like one of
 // the first two gives that member its value in place. Every field is converted before any of
@@ -87,25 +72,17 @@ void write_scalar(Sink& out, const InteropFieldScalar& value) {
 class RecordObjectMembers {
  public:
   SchResult<void> read(const SchRecord& record, std::size_t position) {
-    auto serialized = serialize_schematic_record(record);
-    if (!serialized) return std::unexpected(std::move(serialized.error()));
-    // The field texts view the written fields, which are kept until the next record.
-    serialized_ = std::move(*serialized);
-    record_json_field_texts(record, serialized_, fields_);
-    leading_[0] = {.kind = InteropFieldScalar::Kind::Text, .text = interop_record_kind_name(record.record_number())};
-    leading_[1] = {.kind = InteropFieldScalar::Kind::Integer, .integer = static_cast<std::int64_t>(position)};
-    values_.clear();
-    for (const auto& [key, text] : fields_) {
+    if (auto read = fields_.read(record); !read) return read;
+    members_.clear();
+    members_.push_back({"ObjectType", {.kind = InteropFieldScalar::Kind::Text,
+                                       .text = interop_record_kind_name(record.record_number())}});
+    members_.push_back({"ObjectIndex", {.kind = InteropFieldScalar::Kind::Integer,
+                                        .integer = static_cast<std::int64_t>(position)}});
+    for (const auto& [key, text] : fields_.fields()) {
       if (core::ascii_equal_ignore_case(key, "RECORD")) continue;
       auto value = interop_field(text, false);
       if (!value) return std::unexpected(std::move(value.error()));
-      if (key == kLeadingNames[0]) {
-        leading_[0] = *value;
-      } else if (key == kLeadingNames[1]) {
-        leading_[1] = *value;
-      } else {
-        values_.push_back({key, *value});
-      }
+      set_record_object_member(members_, key, *value);
     }
     return {};
   }
@@ -113,28 +90,12 @@ class RecordObjectMembers {
   // The object of the record last read as the next item of `objects`.
   template <class Sink>
   void write(Sink& out, core::JsonContainerWriter<Sink>& objects) const {
-    using ObjectWriter = core::JsonContainerWriter<Sink>;
-    objects.next_item();
-    ObjectWriter object(out, ObjectWriter::Kind::Object, kLayout, objects.inner_level());
-    object.open();
-    for (int i = 0; i < 2; ++i) {
-      object.next_member(kLeadingNames[i]);
-      write_scalar(out, leading_[i]);
-    }
-    for (const auto& [key, value] : values_) {
-      object.next_member(key);
-      write_scalar(out, value);
-    }
-    object.close();
+    write_record_object(out, objects, members_, [&](const InteropFieldScalar& value) { write_interop_scalar(out, value); });
   }
 
  private:
-  static constexpr std::string_view kLeadingNames[2] = {"ObjectType", "ObjectIndex"};
-
-  RawFields serialized_;
-  std::vector<FieldText> fields_;
-  InteropFieldScalar leading_[2];
-  std::vector<std::pair<std::string_view, InteropFieldScalar>> values_;
+  RecordJsonFieldTexts fields_;
+  std::vector<std::pair<std::string_view, InteropFieldScalar>> members_;
 };
 
 // Writes the record objects of a document as the items of an array under the output's limit.
@@ -159,12 +120,12 @@ using ObjectItemsWriter = std::function<SchResult<void>(Container& objects)>;
 // The untagged document `level` levels in, its objects written by `write_objects`.
 SchResult<void> write_document(BoundedJsonOutput& out, const schdoc::SchDocument& document, const VariantCounts& counts,
                                std::size_t level, const ObjectItemsWriter& write_objects) {
-  Container summary(out, Container::Kind::Object, kLayout, level);
+  Container summary(out, Container::Kind::Object, kInteropLayout, level);
   summary.open();
   summary.next_member("Header");
-  core::write_json_value(out, header_json(document, counts), kLayout, summary.inner_level());
+  core::write_json_value(out, header_json(document, counts), kInteropLayout, summary.inner_level());
   summary.next_member("Objects");
-  Container objects(out, Container::Kind::Array, kLayout, summary.inner_level());
+  Container objects(out, Container::Kind::Array, kInteropLayout, summary.inner_level());
   objects.open();
   if (auto written = write_objects(objects); !written) return written;
   objects.close();
@@ -176,7 +137,7 @@ SchResult<void> write_document(BoundedJsonOutput& out, const schdoc::SchDocument
 SchResult<void> write_text(BoundedJsonOutput& out, const schdoc::SchDocument& document, const VariantCounts& counts,
                            bool tagged, const ObjectItemsWriter& write_objects) {
   if (!tagged) return write_document(out, document, counts, 0, write_objects);
-  Container root(out, Container::Kind::Object, kLayout, 0);
+  Container root(out, Container::Kind::Object, kInteropLayout, 0);
   root.open();
   root.next_member("schema");
   core::write_json_string(out, kSchDocInteropSchema);
@@ -235,9 +196,9 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   }
   std::string text;
   text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limits.json_output_bytes, stream_bytes * 3 + 65536)));
-  core::JsonStringSink objects_out(text);
-  using PlainContainer = core::JsonContainerWriter<core::JsonStringSink>;
-  PlainContainer later_objects(objects_out, PlainContainer::Kind::Array, kLayout, object_item_level(tagged) - 1);
+  core::JsonBufferedStringSink objects_out(text);
+  using PlainContainer = core::JsonContainerWriter<core::JsonBufferedStringSink>;
+  PlainContainer later_objects(objects_out, PlainContainer::Kind::Array, kInteropLayout, object_item_level(tagged) - 1);
   later_objects.continue_after_items();
   RecordObjectMembers members;
   VariantCounts counts{};
@@ -246,13 +207,14 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
     if (auto read = members.read(record, place.position); !read) return read;
     members.write(objects_out, later_objects);
     // Past the limit the text is not wanted: the reading stops here.
-    if (text.size() > limits.json_output_bytes) {
-      return std::unexpected(limit_exceeded_error("json_output_bytes", text.size(), limits.json_output_bytes));
+    if (objects_out.size() > limits.json_output_bytes) {
+      return std::unexpected(limit_exceeded_error("json_output_bytes", objects_out.size(), limits.json_output_bytes));
     }
     return {};
   };
   auto document = schdoc::read_schdoc_streams_passing_records(streams, render_record);
   if (!document) return std::nullopt;
+  objects_out.flush();
   const SchRecord& sheet = document->in(schdoc::Warehouse::FileHeader).records.front();
   count_variant(counts, sheet);
 

@@ -169,7 +169,9 @@ JsonDumpOutcome json_dump_outcomes(const std::string& bytes, bool tagged) {
   const auto one_pass = render_schdoc_streams_json_in_one_pass(*streams, tagged);
   out.in_one_pass = one_pass.has_value();
   out.streamed = text_or_error(render_schdoc_streams_json(std::move(*streams), tagged));
-  if (one_pass) EXPECT_EQ(*one_pass, out.streamed);
+  if (one_pass) {
+    EXPECT_EQ(*one_pass, out.streamed);
+  }
   return out;
 }
 
