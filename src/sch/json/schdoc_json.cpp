@@ -133,9 +133,9 @@ SchResult<void> write_document(BoundedJsonOutput& out, const schdoc::SchDocument
   return {};
 }
 
-// The document's text, tagged or not, with the document `document_level` levels in.
-SchResult<void> write_text(BoundedJsonOutput& out, const schdoc::SchDocument& document, const VariantCounts& counts,
-                           bool tagged, const ObjectItemsWriter& write_objects) {
+// The document's text, tagged (the untagged document one level in) or not.
+SchResult<void> write_schdoc_text(BoundedJsonOutput& out, const schdoc::SchDocument& document,
+                                  const VariantCounts& counts, bool tagged, const ObjectItemsWriter& write_objects) {
   if (!tagged) return write_document(out, document, counts, 0, write_objects);
   Container root(out, Container::Kind::Object, kInteropLayout, 0);
   root.open();
@@ -147,8 +147,8 @@ SchResult<void> write_text(BoundedJsonOutput& out, const schdoc::SchDocument& do
   return {};
 }
 
-// The level of the "Objects" array's items.
-std::size_t object_item_level(bool tagged) { return tagged ? 3 : 2; }
+// The level of the "Objects" array: in the untagged document, or one level further in.
+std::size_t objects_array_level(bool tagged) { return tagged ? 2 : 1; }
 
 // Renders the document, tagged or not, under the limits. Refusals come in this order: a record
 // that cannot be shown, limits out of range, the output past json_output_bytes, text that is
@@ -171,7 +171,7 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
     }
     return {};
   };
-  if (auto written = write_text(out, document, counts, tagged, write_objects); !written) {
+  if (auto written = write_schdoc_text(out, document, counts, tagged, write_objects); !written) {
     return std::unexpected(written.error());
   }
   if (!valid) return std::unexpected(std::move(valid.error()));
@@ -198,7 +198,7 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limits.json_output_bytes, stream_bytes * 3 + 65536)));
   core::JsonBufferedStringSink objects_out(text);
   using PlainContainer = core::JsonContainerWriter<core::JsonBufferedStringSink>;
-  PlainContainer later_objects(objects_out, PlainContainer::Kind::Array, kInteropLayout, object_item_level(tagged) - 1);
+  PlainContainer later_objects(objects_out, PlainContainer::Kind::Array, kInteropLayout, objects_array_level(tagged));
   later_objects.continue_after_items();
   RecordObjectMembers members;
   VariantCounts counts{};
@@ -229,7 +229,7 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
     splice = frame.size();
     return {};
   };
-  if (!write_text(frame_out, *document, counts, tagged, write_sheet)) return std::nullopt;
+  if (!write_schdoc_text(frame_out, *document, counts, tagged, write_sheet)) return std::nullopt;
   if (frame_out.counter().exceeded() || frame.size() + text.size() > limits.json_output_bytes) return std::nullopt;
   text.insert(0, frame, 0, splice);
   text.append(frame, splice);
