@@ -61,7 +61,7 @@ struct RecordCommon {
   std::vector<std::shared_ptr<const AttachedImage>> attachments;
 
   void clear_unique_id() { unique_id.reset(); }
-  void set_unique_id(std::string id) { unique_id = std::move(id); }
+  void set_unique_id(std::string_view id) { unique_id = std::string(id); }
 };
 
 // Reads the common fields and keeps the whole map; fails only for an OwnerPartDisplayMode
