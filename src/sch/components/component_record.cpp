@@ -133,8 +133,8 @@ bool normalize_component_library_fields(std::array<TrackedText, kComponentLibrar
   return true;
 }
 
-SchResult<ComponentRecord> parse_component_record(const RawFields& input) {
-  const RawFields fields = trimmed_fields(input);
+SchResult<ComponentRecord> parse_component_record(RawFields input) {
+  RawFields fields = trimmed_fields(input);
   ComponentRecord record;
 
   auto part_count = read_signed_short(fields, "PartCount");
@@ -191,13 +191,6 @@ SchResult<ComponentRecord> parse_component_record(const RawFields& input) {
   const TrackedBool not_use_table = read_bool_field(fields, "NotUseDBTableName");
   record.use_db_table_name = TrackedBool{!not_use_table.value, !not_use_table.value, not_use_table.present};
 
-  auto graphical = parse_graphical_fields(fields, true);
-  if (!graphical) return std::unexpected(graphical.error());
-  record.graphical = std::move(*graphical);
-  // The graphical part keeps the fields as stored, not the trimmed copy.
-  record.graphical.common.kept_fields = input;
-  fill_absent_colors(record.graphical);
-
   for (std::size_t i = 0; i < kComponentLibraryFieldCount; ++i) {
     record.library_fields[i] = read_text_field(fields, kLibraryFieldKeys[i]);
   }
@@ -211,6 +204,13 @@ SchResult<ComponentRecord> parse_component_record(const RawFields& input) {
   record.unique_id_as_read = std::string(fields.get("UniqueID").value_or(""));
   record.description = read_text_field(fields, kDescriptionKey);
   record.pin_color = read_u32_field(fields, "PinColor");
+
+  auto graphical = parse_graphical_fields(std::move(fields), true);
+  if (!graphical) return std::unexpected(graphical.error());
+  record.graphical = std::move(*graphical);
+  // The graphical part keeps the fields as stored, not the trimmed copy.
+  record.graphical.common.kept_fields = std::move(input);
+  fill_absent_colors(record.graphical);
   return record;
 }
 
