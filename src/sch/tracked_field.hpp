@@ -153,6 +153,16 @@ struct TrackedDecimal {
   std::optional<std::string> text_as_read;
 };
 
+// A value a new record starts with: the same as read, and not stored yet.
+inline TrackedInteger authored_integer(std::int64_t value) { return TrackedInteger{value, value, false}; }
+inline TrackedBool authored_flag(bool value) { return TrackedBool{value, value, false}; }
+
+// The flag inverted, value and value as read, for a key stored in the negative ("Not...").
+inline TrackedBool negated(const TrackedBool& flag) { return TrackedBool{!flag.value, !flag.value_as_read, flag.present}; }
+
+// The area colour new filled records start with (silver, 0xC0C0C0).
+inline constexpr std::uint32_t kSilverAreaColor = 12632256;
+
 struct TrackedColor {
   std::optional<std::uint32_t> value;
   std::optional<std::uint32_t> value_as_read;

@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, kComponentLibraryFieldCount> kLibraryFiel
     "SymbolItemGUID",  "SymbolRevisionGUID", "GenericComponentTemplateGUID", "KeyComponentUniqueId"};
 
 // The order in which a record built in memory lists its keys.
-constexpr std::array<std::string_view, 59> kAuthoredKeyOrder = {
+constexpr std::array<std::string_view, 59> kComponentKeyOrder = {
     "RECORD", "LibReference", "ComponentDescription", "PartCount", "DisplayModeCount", "OwnerIndex",
     "IsNotAccesible", "OwnerIndexAdditionalList", "IndexInSheet", "IgnoreOnLoad", "WiringDiagramOriginUniqueId",
     "IsSchematicBlockObject", "UniqueIDInReuseBlock", "OwnerPartId", "OwnerPartDisplayMode", "SelectionMemory",
@@ -378,7 +378,7 @@ RawFields write_component_record(const ComponentRecord& record) {
     // An identifier stored only as its "%UTF8%" twin stays so.
     out.remove("UniqueID");
   }
-  if (!loaded) out = reorder_fields(out, kAuthoredKeyOrder);
+  if (!loaded) out = reorder_fields(out, kComponentKeyOrder);
   return out;
 }
 

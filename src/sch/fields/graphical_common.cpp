@@ -35,7 +35,6 @@ bool writes_unique_id(std::int64_t record) {
          in_list(record, {108, 109, 111, 209, 211, 225, 226});
 }
 
-constexpr std::string_view kLocationKeys[4] = {"Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac"};
 
 void write_color(const GraphicalCommon& g, RawFields& out, std::string_view key, std::string_view upper_key,
                  const TrackedColor& color) {

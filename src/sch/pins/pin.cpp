@@ -13,8 +13,6 @@
 namespace norvex::sch {
 namespace {
 
-constexpr std::string_view kFit32 = "value must fit a signed 32-bit field";
-constexpr std::string_view kFit16 = "value must fit a signed 16-bit field";
 constexpr std::string_view kFitByte = "value must fit an unsigned byte";
 
 struct WidthCheck {
@@ -26,26 +24,26 @@ struct WidthCheck {
 
 // The widths every stored pin key must fit, checked in this order before anything is read.
 constexpr WidthCheck kWidthChecks[] = {
-    {"OwnerIndex", INT32_MIN, INT32_MAX, kFit32},
-    {"Location.X_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"Location.Y_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"PinLength_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"PinPackageLength_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"Name_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"Name_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"Designator_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"Designator_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"OwnerPartId", -32768, 32767, kFit16},
-    {"PinLength", -32768, 32767, kFit16},
-    {"Location.X", -32768, 32767, kFit16},
-    {"Location.Y", -32768, 32767, kFit16},
-    {"PinPackageLength", -32768, 32767, kFit16},
-    {"Name_CustomPosition_Margin", -32768, 32767, kFit16},
-    {"Name_CustomPosition_VerticalMargin", -32768, 32767, kFit16},
-    {"Name_CustomFontID", -32768, 32767, kFit16},
-    {"Designator_CustomPosition_Margin", -32768, 32767, kFit16},
-    {"Designator_CustomPosition_VerticalMargin", -32768, 32767, kFit16},
-    {"Designator_CustomFontID", -32768, 32767, kFit16},
+    {"OwnerIndex", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Location.X_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Location.Y_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"PinLength_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"PinPackageLength_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Name_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Name_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Designator_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Designator_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"OwnerPartId", -32768, 32767, kPinFit16},
+    {"PinLength", -32768, 32767, kPinFit16},
+    {"Location.X", -32768, 32767, kPinFit16},
+    {"Location.Y", -32768, 32767, kPinFit16},
+    {"PinPackageLength", -32768, 32767, kPinFit16},
+    {"Name_CustomPosition_Margin", -32768, 32767, kPinFit16},
+    {"Name_CustomPosition_VerticalMargin", -32768, 32767, kPinFit16},
+    {"Name_CustomFontID", -32768, 32767, kPinFit16},
+    {"Designator_CustomPosition_Margin", -32768, 32767, kPinFit16},
+    {"Designator_CustomPosition_VerticalMargin", -32768, 32767, kPinFit16},
+    {"Designator_CustomFontID", -32768, 32767, kPinFit16},
     {"OwnerPartDisplayMode", 0, 255, kFitByte},
     {"FormalType", 0, 255, kFitByte},
     {"Electrical", 0, 255, kFitByte},
@@ -90,7 +88,7 @@ SchError pin_value_error(std::string_view key, std::string_view reason) {
 SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, std::string_view count_key,
                                                        std::string_view item_prefix) {
   const std::int64_t count = read_integer_or_zero(fields, count_key);
-  if (count < INT32_MIN || count > INT32_MAX) return std::unexpected(pin_value_error(count_key, kFit32));
+  if (count < INT32_MIN || count > INT32_MAX) return std::unexpected(pin_value_error(count_key, kPinFit32));
   if (count <= 0) return std::vector<std::string>{};
   // The list keeps its empty items, so its length is bounded by the limit of a function list
   // and by the record's size.

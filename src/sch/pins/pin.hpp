@@ -129,6 +129,11 @@ TrackedText new_pin_text_field(std::string text);
 
 // Small readers the pin readers share.
 SchError pin_value_error(std::string_view key, std::string_view reason);
+inline constexpr std::string_view kPinFit16 = "value must fit a signed 16-bit field";
+inline constexpr std::string_view kPinFit32 = "value must fit a signed 32-bit field";
+constexpr bool pin_value_fits(std::int64_t value, std::int64_t min, std::int64_t max) {
+  return value >= min && value <= max;
+}
 SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, std::string_view count_key,
                                                        std::string_view item_prefix);
 

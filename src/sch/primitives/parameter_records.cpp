@@ -13,7 +13,6 @@ namespace norvex::sch {
 
 namespace {
 
-constexpr std::uint32_t kSilverAreaColor = 12632256;  // 0xC0C0C0
 
 constexpr std::array<std::string_view, 21> kParameterKeys = {
     "Location.X",   "Location.Y",  "Orientation",     "Justification",  "Color",       "FontID",
@@ -34,7 +33,6 @@ std::string without_backspaces(std::string text) {
   return text;
 }
 
-TrackedBool negated(const TrackedBool& flag) { return TrackedBool{!flag.value, !flag.value_as_read, flag.present}; }
 
 bool equal_ignore_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

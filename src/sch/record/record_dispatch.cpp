@@ -22,14 +22,6 @@ namespace {
 
 using V = SchRecordVariant;
 
-constexpr std::string_view kTwinPrefix = core::kUtf8Prefix;
-
-template <SchRecordVariant Variant, class T>
-SchResult<SchRecord> as_record(SchResult<T> result) {
-  if (!result) return std::unexpected(std::move(result.error()));
-  return SchRecord::make<Variant>(std::move(*result));
-}
-
 SchResult<SchRecord> from_group(SchResult<std::optional<SchRecord>> result, SchRecordKind kind) {
   if (!result) return std::unexpected(std::move(result.error()));
   if (!*result) {
@@ -156,8 +148,8 @@ FieldList fold_twins(const RawFields& fields) {
   std::vector<Twin> twins;
   std::unordered_map<std::string, std::size_t> last_twin;  // upper-cased base -> index in twins
   for (const auto& [key, value] : fields.fields()) {
-    if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) {
-      std::string base(key.substr(kTwinPrefix.size()));
+    if (key.size() >= core::kUtf8Prefix.size() && key.starts_with(core::kUtf8Prefix)) {
+      std::string base(key.substr(core::kUtf8Prefix.size()));
       std::string upper = core::ascii_upper(base);
       last_twin[upper] = twins.size();
       twins.push_back(Twin{std::move(base), std::move(upper), std::string(value)});
@@ -167,7 +159,7 @@ FieldList fold_twins(const RawFields& fields) {
   out.reserve(fields.size() + twins.size());
   std::unordered_set<std::string> covered;
   for (const auto& [key, value] : fields.fields()) {
-    if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) {
+    if (key.size() >= core::kUtf8Prefix.size() && key.starts_with(core::kUtf8Prefix)) {
       out.emplace_back(key, value);
       continue;
     }
@@ -277,7 +269,7 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
   bool twin_anywhere = false;
   bool untrimmed = false;
   for (const auto& [key, value] : fields.fields()) {
-    if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) twin_key = true;
+    if (key.size() >= core::kUtf8Prefix.size() && key.starts_with(core::kUtf8Prefix)) twin_key = true;
     if (contains_twin_marker(key) || contains_twin_marker(value)) twin_anywhere = true;
     if (!untrimmed && core::has_surrounding_white_space(value)) untrimmed = true;
   }

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/record/record_dispatch.hpp"
@@ -13,14 +14,6 @@
 namespace norvex::sch::schdoc {
 
 namespace {
-
-void add_saturating(std::uint64_t& total, std::uint64_t n) {
-  total = n > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max() : total + n;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && core::ascii_lower(a) == core::ascii_lower(b);
-}
 
 // A binary header record read field by field into the text fields it stands for.
 SchResult<RawFields> read_binary_header(std::string_view payload, std::string_view stream_name) {
@@ -52,7 +45,7 @@ SchResult<RawFields> read_binary_header(std::string_view payload, std::string_vi
   fields.set("HEADER", header);
   if (!read_i32(weight)) return std::unexpected(runs_past());
   fields.set("Weight", std::to_string(weight));
-  if (equals_ignoring_ascii_case(stream_name, "FileHeader")) {
+  if (core::ascii_equal_ignore_case(stream_name, "FileHeader")) {
     std::int32_t minor = 0;
     std::string unique_id;
     if (!read_i32(minor)) return std::unexpected(runs_past());
@@ -85,7 +78,7 @@ bool is_dropped_number(std::int64_t n) { return n == 220 || n == 221 || n == 222
 StreamBytes find_root_stream(const StreamMap& streams, std::string_view name) {
   static const StreamBytes kNoBytes = std::make_shared<const std::string>();
   for (const auto& [path, bytes] : streams) {
-    if (path.find('/') == std::string::npos && equals_ignoring_ascii_case(path, name)) return bytes ? bytes : kNoBytes;
+    if (path.find('/') == std::string::npos && core::ascii_equal_ignore_case(path, name)) return bytes ? bytes : kNoBytes;
   }
   return nullptr;
 }
@@ -100,8 +93,8 @@ bool weight_irregular(const WarehouseStream& stream) {
 SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts,
                                                  const WarehouseEntrySink& take) {
   WarehouseStream out;
-  const bool object_definitions = equals_ignoring_ascii_case(name, "ObjectDefinitions");
-  const bool additional = equals_ignoring_ascii_case(name, "Additional");
+  const bool object_definitions = core::ascii_equal_ignore_case(name, "ObjectDefinitions");
+  const bool additional = core::ascii_equal_ignore_case(name, "Additional");
   std::optional<SchError> error;
   std::uint64_t framed = 0;
   std::uint64_t limit = 0;
@@ -162,8 +155,8 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
   // whole stream; only records up to the first failure are read.
   visit_raw_record_stream(bytes, [&](RawRecord&& record) {
     const std::uint64_t position = framed++;
-    add_saturating(counts.framed_records, 1);
-    if (const auto* fields = std::get_if<RawFields>(&record)) add_saturating(counts.field_pairs, fields->size());
+    core::add_saturating(counts.framed_records, 1);
+    if (const auto* fields = std::get_if<RawFields>(&record)) core::add_saturating(counts.field_pairs, fields->size());
     if (error) return;
     SchResult<void> ok = position == 0 ? read_header(record) : position - 1 < limit ? read_object(record, position - 1)
                                                                                      : SchResult<void>{};

@@ -24,10 +24,6 @@ namespace {
 constexpr std::array<std::uint8_t, 16> kSchDocRootClassId{0xA9, 0x58, 0x1B, 0xF1, 0xDD, 0x94, 0x1F, 0x4D,
                                                           0x84, 0x08, 0xD2, 0x8E, 0x02, 0x7C, 0xC9, 0xD8};
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && core::ascii_lower(a) == core::ascii_lower(b);
-}
-
 StreamBytes find_object_definitions_stream(const SchDocument& document) {
   return find_root_stream(document.stored_streams, "ObjectDefinitions");
 }
@@ -87,7 +83,7 @@ SchResult<std::string> encode_warehouse_stream(const RawFields& header, const st
 void replace_root_stream(StreamMap& streams, std::string_view name, std::string bytes) {
   auto shared = std::make_shared<const std::string>(std::move(bytes));
   for (auto& [path, existing] : streams) {
-    if (path.find('/') == std::string::npos && equals_ignoring_ascii_case(path, name)) {
+    if (path.find('/') == std::string::npos && core::ascii_equal_ignore_case(path, name)) {
       existing = std::move(shared);
       return;
     }
