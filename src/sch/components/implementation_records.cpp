@@ -98,7 +98,7 @@ std::vector<ModelDatafileSnapshot> snapshot_model_datafiles(const std::vector<Mo
   std::vector<ModelDatafileSnapshot> snapshot;
   snapshot.reserve(entries.size());
   for (const ModelDatafileEntry& entry : entries) {
-    snapshot.push_back({entry.datafile.value, entry.entity.value, entry.kind.value});
+    snapshot.push_back({entry.datafile.value.str(), entry.entity.value.str(), entry.kind.value.str()});
   }
   return snapshot;
 }

@@ -37,7 +37,7 @@ void write_text(const ObjectDefinitionRecord& record, RawFields& out, std::strin
   if (record.from_record && !changed(text)) return;
   if (!text.value.empty()) {
     out.remove(twin_field_key(key));
-    set_styled(out, record.upper_case_keys, key, text.value);
+    set_styled(out, record.upper_case_keys, key, text.value.str());
   } else if (changed(text)) {
     remove_text_key(out, key);
   }

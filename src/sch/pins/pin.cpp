@@ -99,42 +99,44 @@ SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, 
 
 TrackedText new_pin_text_field(std::string text) { return TrackedText::from_text(std::move(text)); }
 
-SchResult<Pin> parse_text_pin(const RawFields& input) {
-  RawFields fields = trim_field_values(input);
+SchResult<Pin> parse_text_pin(RawFields input) {
+  RawFields trimmed = trim_field_values(std::move(input));
   for (const WidthCheck& check : kWidthChecks) {
-    auto text = fields.get(check.key);
+    auto text = trimmed.get(check.key);
     if (!text) continue;
     auto value = parse_integer_field(*text, check.key);
     if (!value) return std::unexpected(std::move(value.error()));
     if (*value < check.min || *value > check.max) return std::unexpected(pin_value_error(check.key, check.reason));
   }
   Pin pin;
-  SchPoint location{{read_integer_or_zero(fields, "Location.X"), read_integer_or_zero(fields, "Location.X_Frac")},
-                    {read_integer_or_zero(fields, "Location.Y"), read_integer_or_zero(fields, "Location.Y_Frac")}};
-  const std::int64_t package_whole = read_integer_or_zero(fields, "PinPackageLength");
-  const std::int64_t package_fraction = read_integer_or_zero(fields, "PinPackageLength_Frac");
+  SchPoint location{{read_integer_or_zero(trimmed, "Location.X"), read_integer_or_zero(trimmed, "Location.X_Frac")},
+                    {read_integer_or_zero(trimmed, "Location.Y"), read_integer_or_zero(trimmed, "Location.Y_Frac")}};
+  const std::int64_t package_whole = read_integer_or_zero(trimmed, "PinPackageLength");
+  const std::int64_t package_fraction = read_integer_or_zero(trimmed, "PinPackageLength_Frac");
   std::int64_t package = 0;
   if (__builtin_mul_overflow(package_whole, std::int64_t{100000}, &package) ||
       __builtin_add_overflow(package, package_fraction, &package)) {
     return std::unexpected(pin_value_error("PinPackageLength", "combined coordinate exceeds signed 64-bit range"));
   }
   double delay = 0.0;
-  const auto delay_text = fields.get("PinPropagationDelay");
+  const auto delay_text = trimmed.get("PinPropagationDelay");
   if (delay_text) delay = parse_decimal_text(*delay_text, true).value_or(0.0);
 
-  auto name_placement = read_pin_text_placement(fields, "Name");
+  auto name_placement = read_pin_text_placement(trimmed, "Name");
   if (!name_placement) return std::unexpected(std::move(name_placement.error()));
-  auto designator_placement = read_pin_text_placement(fields, "Designator");
+  auto designator_placement = read_pin_text_placement(trimmed, "Designator");
   if (!designator_placement) return std::unexpected(std::move(designator_placement.error()));
-  auto selected = read_numbered_list(fields, "PinSelectedFunctionsCount", "PinSelectedFunction");
+  auto selected = read_numbered_list(trimmed, "PinSelectedFunctionsCount", "PinSelectedFunction");
   if (!selected) return std::unexpected(std::move(selected.error()));
-  auto defined = read_numbered_list(fields, "PinDefinedFunctionsCount", "PinDefinedFunction");
+  auto defined = read_numbered_list(trimmed, "PinDefinedFunctionsCount", "PinDefinedFunction");
   if (!defined) return std::unexpected(std::move(defined.error()));
-  TrackedText unique_id = read_text_field(fields, "UniqueID", "");
+  TrackedText unique_id = read_text_field(trimmed, "UniqueID", "");
 
-  auto common = parse_record_common(fields);
+  // The fields move into the record; the rest is read from the record's own copy.
+  auto common = parse_record_common(std::move(trimmed));
   if (!common) return std::unexpected(std::move(common.error()));
   pin.common = std::move(*common);
+  const RawFields& fields = pin.common.kept_fields;
   if (unique_id.present) {
     pin.common.set_unique_id(unique_id.value);
   } else {

@@ -138,7 +138,7 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
   // UniqueID: an unchanged identity is written exactly as stored.
   const RawFields& stored = common.kept_fields;
   const std::string current_id = common.unique_id.value_or("");
-  const std::string& id_as_read = pin.unique_id_as_read.value;
+  const std::string_view id_as_read = pin.unique_id_as_read.value;
   auto restore_stored = [&](std::string_view key) {
     if (auto value = stored.get(key)) {
       out.set(out.stored_key(key).value_or(*stored.stored_key(key)), *value);

@@ -60,7 +60,7 @@ std::vector<ImageReference> collect_image_references(const SchDocument& document
   for_each_image(document, [&](const ImageRecord& image) {
     const std::int64_t orientation = image.orientation.value;
     references.push_back(ImageReference{
-        orientation >= 0 && orientation <= 3 ? static_cast<std::uint32_t>(orientation) : 0u, image.file_name.value,
+        orientation >= 0 && orientation <= 3 ? static_cast<std::uint32_t>(orientation) : 0u, image.file_name.value.str(),
         image.payload, image.embed_image.value});
   });
   return references;
