@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,13 @@ std::string text_frame(std::string_view payload) {
 }
 
 // A stream of mixed records as a symbol or sheet holds them: labels with a UTF-8 twin, wires
-// with vertices, pins, parameters with padded values, and compact binary records.
-const std::string& mixed_stream() {
-  static const std::string stream = [] {
-    std::string s;
+// with vertices, pins, parameters with padded values, and compact binary records. It is built
+// once and held shared, as a reader holds a stream it took from its file, so that no timed pass
+// builds or copies it.
+const std::shared_ptr<const std::string>& mixed_stream() {
+  static const std::shared_ptr<const std::string> stream = [] {
+    auto built = std::make_shared<std::string>();
+    std::string& s = *built;
     for (int i = 0; i < kMixedRecords; ++i) {
       const std::string n = std::to_string(i);
       // Coordinates stay within the signed 16-bit range of their fields.
@@ -60,13 +64,13 @@ const std::string& mixed_stream() {
         }
       }
     }
-    return s;
+    return std::shared_ptr<const std::string>(std::move(built));
   }();
   return stream;
 }
 
 // Reads every record and types it, as a reader of a symbol or sheet does.
-std::size_t read_typed_records(const std::string& stream, benchmark::State& state) {
+std::size_t read_typed_records(const std::shared_ptr<const std::string>& stream, benchmark::State& state) {
   auto raw = parse_raw_record_stream(stream);
   for (auto& record : raw) {
     auto* fields = std::get_if<RawFields>(&record);
@@ -83,21 +87,21 @@ std::size_t read_typed_records(const std::string& stream, benchmark::State& stat
 
 // Reading and typing alone; the allocations of one pass are reported per record.
 void BM_RecordCoreRead(benchmark::State& state) {
-  const std::string& stream = mixed_stream();
+  const auto& stream = mixed_stream();
   for (auto _ : state) benchmark::DoNotOptimize(read_typed_records(stream, state));
   norvex::bench::AllocationScope scope;
   const std::size_t records = read_typed_records(stream, state);
   state.counters["allocs_per_record"] = static_cast<double>(scope.allocations()) / static_cast<double>(records);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream->size()));
 }
 BENCHMARK(BM_RecordCoreRead)->Unit(benchmark::kMillisecond);
 
 // Reads every record, types it, writes it back and frames it; every fourth text record is edited
 // (its OwnerIndex changes), so a share of the records is encoded anew.
-std::size_t round_trip(const std::string& stream, std::string& out, benchmark::State& state) {
+std::size_t round_trip(const std::shared_ptr<const std::string>& stream, std::string& out, benchmark::State& state) {
   auto raw = parse_raw_record_stream(stream);
   out.clear();
-  out.reserve(stream.size() + stream.size() / 8);
+  out.reserve(stream->size() + stream->size() / 8);
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (auto* fields = std::get_if<RawFields>(&raw[i])) {
       auto record = parse_schematic_record(std::move(*fields));
@@ -126,12 +130,14 @@ double thread_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The fastest of a few plain copies of the stream, in CPU seconds.
+// The fastest of a few plain copies of the stream, in CPU seconds. The copies go to a buffer
+// made ready beforehand, so that the figure is that of copying and not of whether the heap
+// still holds memory the kernel has handed out before.
 double plain_copy_seconds(const std::string& stream) {
+  std::string out(stream.size(), '\0');
   double best = 1e9;
   for (int i = 0; i < 20; ++i) {
     const double start = thread_cpu_seconds();
-    std::string out(stream.size(), '\0');
     std::memcpy(out.data(), stream.data(), stream.size());
     benchmark::DoNotOptimize(out);
     best = std::min(best, thread_cpu_seconds() - start);
@@ -142,31 +148,32 @@ double plain_copy_seconds(const std::string& stream) {
 // The round trip, with its CPU time as a multiple of that of a plain copy of the same bytes
 // measured in the same run (`x_plain_copy`), and the allocations of one pass per record.
 void BM_RecordCoreRoundTrip(benchmark::State& state) {
-  const std::string& stream = mixed_stream();
+  const auto& stream = mixed_stream();
   std::size_t records = 0;
-  std::string out;
+  // The output buffer is made ready beforehand too, as the plain copy's is.
+  std::string out(stream->size() + stream->size() / 8, '\0');
   const double start = thread_cpu_seconds();
   for (auto _ : state) {
     records += round_trip(stream, out, state);
     benchmark::DoNotOptimize(out);
   }
   const double seconds = thread_cpu_seconds() - start;
-  state.counters["x_plain_copy"] = seconds / static_cast<double>(state.iterations()) / plain_copy_seconds(stream);
+  state.counters["x_plain_copy"] = seconds / static_cast<double>(state.iterations()) / plain_copy_seconds(*stream);
   {
     norvex::bench::AllocationScope scope;
     const std::size_t n = round_trip(stream, out, state);
     state.counters["allocs_per_record"] = static_cast<double>(scope.allocations()) / static_cast<double>(n);
   }
   state.counters["records_per_second"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream->size()));
 }
 BENCHMARK(BM_RecordCoreRoundTrip)->Unit(benchmark::kMillisecond);
 
 // The same bytes copied plainly: the floor the round trip is compared with.
 void BM_PlainCopyOfTheSameBytes(benchmark::State& state) {
-  const std::string& stream = mixed_stream();
+  const std::string& stream = *mixed_stream();
+  std::string out(stream.size(), '\0');
   for (auto _ : state) {
-    std::string out(stream.size(), '\0');
     std::memcpy(out.data(), stream.data(), stream.size());
     benchmark::DoNotOptimize(out);
   }

@@ -30,30 +30,52 @@ std::vector<std::string_view> split_record_fields(std::string_view payload) {
   return spans;
 }
 
-void split_record_fields(std::string_view payload, std::vector<std::string_view>& spans) {
-  spans.clear();
+namespace {
+
+// Cuts a payload into its spans and hands each to `emit` with the offset of its first '=' and
+// whether it is all ASCII. Runs of '|' beyond the first stand for empty fields; a field that
+// starts with '=' is joined to the text after it. Fields are short, so they are scanned in place
+// rather than through a search per field.
+template <class Emit>
+void for_each_field_span(std::string_view payload, Emit&& emit) {
   const std::size_t n = payload.size();
+  const char* bytes = payload.data();
   std::size_t p = 0;
   while (p < n) {
     std::size_t run_end = p;
-    while (run_end < n && payload[run_end] == '|') ++run_end;
-    for (std::size_t k = run_end - p; k >= 2; --k) spans.emplace_back(payload.substr(run_end, 0));
+    while (run_end < n && bytes[run_end] == '|') ++run_end;
+    for (std::size_t k = run_end - p; k >= 2; --k) emit(payload.substr(run_end, 0), 0, true);
     if (run_end >= n) break;
-    const std::size_t eq = payload.find('=', run_end);
-    if (eq == std::string_view::npos) {
-      spans.push_back(payload.substr(run_end));
+    unsigned char seen = 0;
+    std::size_t eq = run_end;
+    while (eq < n && bytes[eq] != '=') seen |= static_cast<unsigned char>(bytes[eq++]);
+    if (eq == n) {
+      emit(payload.substr(run_end), n - run_end, (seen & 0x80) == 0);
       break;
     }
     if (eq == run_end) {
-      // A field that starts with '=' is joined to the text after it.
       p = run_end + 1;
       continue;
     }
-    std::size_t bar = payload.find('|', eq);
-    if (bar == std::string_view::npos) bar = n;
-    spans.push_back(payload.substr(run_end, bar - run_end));
+    std::size_t bar = eq;
+    while (bar < n && bytes[bar] != '|') seen |= static_cast<unsigned char>(bytes[bar++]);
+    emit(payload.substr(run_end, bar - run_end), eq - run_end, (seen & 0x80) == 0);
     p = bar;
   }
+}
+
+}  // namespace
+
+void split_record_fields(std::string_view payload, std::vector<std::string_view>& spans) {
+  spans.clear();
+  for_each_field_span(payload, [&](std::string_view span, std::size_t, bool) { spans.push_back(span); });
+}
+
+void split_record_fields(std::string_view payload, std::vector<FieldSpan>& spans) {
+  spans.clear();
+  for_each_field_span(payload, [&](std::string_view span, std::size_t equals, bool ascii) {
+    spans.push_back(FieldSpan{span, equals, ascii});
+  });
 }
 
 // The key and value texts of one span. Windows-1252 keeps '=' as it is, so a span without escape

@@ -28,6 +28,14 @@ inline constexpr std::string_view kPlaceholderKey = "UNHANDLED";
 std::vector<std::string_view> split_record_fields(std::string_view payload);
 // The same into `spans`, whose space is reused.
 void split_record_fields(std::string_view payload, std::vector<std::string_view>& spans);
+// One span as `split_record_fields` cuts it, with the offset of its first '=' (its size when it
+// has none) and whether every byte of it is ASCII, which the cutting finds on the way.
+struct FieldSpan {
+  std::string_view text;
+  std::size_t equals = 0;
+  bool ascii = true;
+};
+void split_record_fields(std::string_view payload, std::vector<FieldSpan>& spans);
 // The text of one span: UTF-8 for a twin span, else pipe-unescaped Windows-1252.
 std::string decode_field_text(std::string_view span);
 // The key and value texts of one span of a record, `has_twin` telling whether a "%UTF8%" twin

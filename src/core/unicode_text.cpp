@@ -88,6 +88,11 @@ std::string_view trim_unicode_white_space(std::string_view text) {
 }
 
 bool has_surrounding_white_space(std::string_view text) {
+  if (text.empty()) return false;
+  // Text that begins and ends with ASCII other than white space, as nearly every value does, is
+  // settled by its two end bytes.
+  const auto settled_end = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !is_unicode_white_space(static_cast<unsigned char>(c)); };
+  if (settled_end(text.front()) && settled_end(text.back())) return false;
   return trim_unicode_white_space(text).size() != text.size();
 }
 

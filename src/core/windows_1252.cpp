@@ -240,8 +240,12 @@ std::string escape_pipe_characters(std::string_view text) {
   return out;
 }
 
+bool has_pipe_escapes(std::string_view text) {
+  return contains_sequence(text, "\xC2\x8E") || contains_sequence(text, "\xC2\xA6");
+}
+
 std::string unescape_pipe_characters(std::string text) {
-  if (!contains_sequence(text, "\xC2\x8E") && !contains_sequence(text, "\xC2\xA6")) return text;
+  if (!has_pipe_escapes(text)) return text;
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;

@@ -27,6 +27,8 @@ std::string encode_windows_1252_lossy(std::string_view text);
 // is stored as the byte 0x8E (and 0x8E itself doubled); the UTF-8 twins use U+00A6 and U+008E.
 std::string escape_pipe_characters(std::string_view text);
 std::string unescape_pipe_characters(std::string text);
+// Whether the text holds an escape that `unescape_pipe_characters` undoes.
+bool has_pipe_escapes(std::string_view text);
 std::string encode_escaped_windows_1252(std::string_view text);
 std::string unescape_pipe_bytes(std::string_view bytes, bool designator_rule);
 std::string unescape_field_bytes(std::string_view field, bool designator_rule);

@@ -1,12 +1,18 @@
 #include "sch/raw_fields.hpp"
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <functional>
+#include <stdexcept>
 #include <cstring>
 #include <ostream>
 #include <unordered_set>
 #include <utility>
 
 #include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+#include "sch/fields/field_key.hpp"
 
 namespace norvex::sch {
 
@@ -27,6 +33,15 @@ std::size_t canonical_key_hash(std::string_view key) {
     h *= 0x100000001B3ULL;
   }
   return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+// Whether two keys of the same size have the same canonical form: equal without regard to
+// ASCII case, and the exact twin prefix (which the canonical form keeps) on both or neither.
+inline bool same_key_of_equal_size(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && ascii_lower_char(a[i]) != ascii_lower_char(b[i])) return false;
+  }
+  return has_exact_twin_prefix(a) == has_exact_twin_prefix(b);
 }
 
 bool any_twin_marker(const RawFields& fields) {
@@ -102,132 +117,343 @@ std::string canonical_field_key(std::string_view key) {
 bool same_canonical_key(std::string_view a, std::string_view b) {
   // Keys of different lengths never match; most lookups end here.
   if (a.size() != b.size()) return false;
-  if (!core::ascii_equal_ignore_case(a, b)) return false;
-  // The canonical form of a twin keeps its upper-case prefix, which no lower-cased key has.
-  return has_exact_twin_prefix(a) == has_exact_twin_prefix(b);
+  return same_key_of_equal_size(a, b);
 }
+
+// Fields live in chunks that never move, so that every map read from the stream can view its
+// own run of them. Chunks grow with the stream, from a size suited to small symbol streams up
+// to a size that keeps the unused end of the last chunk small beside a large document.
+class RawFields::Store {
+ public:
+  explicit Store(std::shared_ptr<const std::string> stream) : stream_(std::move(stream)) {
+    const std::size_t bytes = stream_ ? stream_->size() : 0;
+    next_chunk_ = std::clamp<std::size_t>(bytes / 16, kFirstChunkFields, kLargestChunkFields);
+  }
+  const std::shared_ptr<const std::string>& stream() const { return stream_; }
+  const char* base() const { return stream_ ? stream_->data() : nullptr; }
+
+  // Room for `count` fields, in place for as long as the store lives.
+  Field* take(std::size_t count) {
+    if (count > room_) {
+      const std::size_t size = std::max(next_chunk_, count);
+      chunks_.push_back(std::make_unique_for_overwrite<Field[]>(size));
+      next_ = chunks_.back().get();
+      room_ = size;
+      next_chunk_ = std::min(next_chunk_ * 2, kLargestChunkFields);
+    }
+    Field* taken = next_;
+    next_ += count;
+    room_ -= count;
+    return taken;
+  }
+  // Hands back the unused end of the room taken last.
+  void give_back(std::size_t count) {
+    next_ -= count;
+    room_ += count;
+  }
+
+ private:
+  static constexpr std::size_t kFirstChunkFields = 64;
+  static constexpr std::size_t kLargestChunkFields = 65536;
+
+  std::shared_ptr<const std::string> stream_;
+  std::vector<std::unique_ptr<Field[]>> chunks_;
+  Field* next_ = nullptr;
+  std::size_t room_ = 0;
+  std::size_t next_chunk_ = kFirstChunkFields;
+};
+
+// What a map holds beyond the store's fields: its own copy of the fields once one changes, the
+// texts it decoded or was given, and the state only large or edited maps need.
+struct RawFields::Edits {
+  std::vector<Field> fields;
+  std::string text;
+  // The leading own texts that the fields as read refer to; they never move.
+  std::size_t fixed_text = 0;
+  // Own text no field refers to any more, dropped once it outweighs the rest.
+  std::size_t unused_text = 0;
+  std::size_t removed = 0;
+  // Built only for maps with many fields: open addressing over field positions plus one, hashed
+  // by the canonical form of the key.
+  std::vector<std::uint32_t> index;
+  // The fields as read, in the store, once the map has its own copy.
+  const Field* read_fields = nullptr;
+  std::size_t read_count = 0;
+  // A source outside the store.
+  std::shared_ptr<const std::string> source_stream;
+  std::shared_ptr<const FieldList> fields_as_read;
+};
+
+namespace {
+
+// The sizes a field's texts can have; longer texts cannot be held.
+constexpr std::uint64_t kLongestFieldKey = (1u << 30) - 1;
+constexpr std::uint64_t kLongestFieldValue = (1u << 31) - 1;
+
+// A key's bit in the filter, from its size and its end bytes with the ASCII case bit set (keys
+// equal without regard to case get the same bit).
+inline std::uint64_t key_filter_bit(std::string_view key) {
+  std::uint32_t h = static_cast<std::uint32_t>(key.size());
+  if (!key.empty()) {
+    h = h * 131u + (static_cast<std::uint8_t>(key.front()) | 0x20u);
+    h = h * 131u + (static_cast<std::uint8_t>(key.back()) | 0x20u);
+  }
+  return std::uint64_t{1} << ((h * 0x9E3779B1u) >> 26);
+}
+
+// The placeholder keys of the first empty fields of a record, one after the other:
+// "UNHANDLED0" to "UNHANDLED99".
+constexpr std::size_t kPlaceholderKeysKept = 100;
+constexpr std::size_t kPlaceholderKeyTextSize = 10 * 10 + 90 * 11;
+
+constexpr std::array<char, kPlaceholderKeyTextSize> placeholder_key_text() {
+  std::array<char, kPlaceholderKeyTextSize> text{};
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < kPlaceholderKeysKept; ++n) {
+    for (char ch : core::kPlaceholderKey) text[at++] = ch;
+    if (n >= 10) text[at++] = static_cast<char>('0' + n / 10);
+    text[at++] = static_cast<char>('0' + n % 10);
+  }
+  return text;
+}
+
+constexpr std::array<char, kPlaceholderKeyTextSize> kPlaceholderKeyText = placeholder_key_text();
+
+// Where the key of placeholder `n` lies in that text, and its size; none beyond the kept ones.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> placeholder_key_place(std::size_t n) {
+  if (n >= kPlaceholderKeysKept) return std::nullopt;
+  const std::size_t key_size = core::kPlaceholderKey.size();
+  if (n < 10) return std::pair{static_cast<std::uint32_t>(n * (key_size + 1)), static_cast<std::uint32_t>(key_size + 1)};
+  return std::pair{static_cast<std::uint32_t>(10 * (key_size + 1) + (n - 10) * (key_size + 2)),
+                   static_cast<std::uint32_t>(key_size + 2)};
+}
+
+// The key bytes of a span: everything before its first '='.
+std::string_view span_key(const core::FieldSpan& span) { return span.text.substr(0, span.equals); }
+
+// Whether a "%UTF8%" twin of span `i`'s key is among the spans (the key compared without regard
+// to ASCII case). Spans are compared directly; a record with very many of them gathers the twin
+// keys once.
+bool has_twin_span(std::span<const core::FieldSpan> spans, std::size_t i) {
+  const std::string_view key = span_key(spans[i]);
+  constexpr std::size_t kComparedDirectly = 64;
+  if (spans.size() > kComparedDirectly) {
+    std::vector<std::string_view> texts;
+    texts.reserve(spans.size());
+    for (const core::FieldSpan& span : spans) texts.push_back(span.text);
+    const auto twin_keys = core::twin_keys_of(texts);
+    return !twin_keys.empty() && twin_keys.contains(core::upper_field_key(spans[i].text));
+  }
+  for (const core::FieldSpan& span : spans) {
+    if (span.text.size() <= kTwinPrefix.size() || !span.text.starts_with(kTwinPrefix) || span.equals == span.text.size()) {
+      continue;
+    }
+    if (core::ascii_equal_ignore_case(span_key(span).substr(kTwinPrefix.size()), key)) return true;
+  }
+  return false;
+}
+
+bool lies_within(std::string_view text, const std::string& buffer) {
+  return !text.empty() && !buffer.empty() && std::less_equal<>()(buffer.data(), text.data()) &&
+         std::less_equal<>()(text.data() + text.size(), buffer.data() + buffer.size());
+}
+
+}  // namespace
+
+const char* RawFields::own_text() const { return edits_->text.data(); }
+
+const char* RawFields::placeholder_keys() { return kPlaceholderKeyText.data(); }
+
+std::size_t RawFields::removed_count() const { return edits_ ? edits_->removed : 0; }
 
 // A moved-from map holds no fields, so it no longer matches its source.
 RawFields::RawFields(RawFields&& other) noexcept
-    : fields_(std::move(other.fields_)),
-      owned_(std::move(other.owned_)),
-      stream_(std::move(other.stream_)),
-      decoded_(std::move(other.decoded_)),
-      removed_(std::move(other.removed_)),
-      removed_count_(std::exchange(other.removed_count_, 0)),
-      index_(std::move(other.index_)),
-      source_(std::move(other.source_)),
-      matches_source_(std::exchange(other.matches_source_, false)) {
-  other.fields_.clear();
-  other.index_.clear();
-}
+    : store_(std::move(other.store_)),
+      edits_(std::move(other.edits_)),
+      fields_(std::exchange(other.fields_, nullptr)),
+      stream_base_(std::exchange(other.stream_base_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      flags_(std::exchange(other.flags_, 0)),
+      key_filter_(std::exchange(other.key_filter_, 0)),
+      source_start_(std::exchange(other.source_start_, 0)),
+      source_end_(std::exchange(other.source_end_, 0)) {}
 
 RawFields& RawFields::operator=(RawFields&& other) noexcept {
   if (this != &other) {
-    fields_ = std::move(other.fields_);
-    owned_ = std::move(other.owned_);
-    stream_ = std::move(other.stream_);
-    decoded_ = std::move(other.decoded_);
-    removed_ = std::move(other.removed_);
-    removed_count_ = std::exchange(other.removed_count_, 0);
-    index_ = std::move(other.index_);
-    source_ = std::move(other.source_);
-    matches_source_ = std::exchange(other.matches_source_, false);
-    other.fields_.clear();
-    other.index_.clear();
+    store_ = std::move(other.store_);
+    edits_ = std::move(other.edits_);
+    fields_ = std::exchange(other.fields_, nullptr);
+    stream_base_ = std::exchange(other.stream_base_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    flags_ = std::exchange(other.flags_, 0);
+    key_filter_ = std::exchange(other.key_filter_, 0);
+    source_start_ = std::exchange(other.source_start_, 0);
+    source_end_ = std::exchange(other.source_end_, 0);
   }
   return *this;
 }
 
+RawFields::Edits& RawFields::own_edits() {
+  if (!edits_) {
+    edits_ = std::make_shared<Edits>();
+  } else if (edits_.use_count() > 1) {
+    edits_ = std::make_shared<Edits>(*edits_);
+    if ((flags_ & kOwnFields) != 0) fields_ = edits_->fields.data();
+  }
+  return *edits_;
+}
+
+RawFields::Field* RawFields::own_fields() {
+  Edits& e = own_edits();
+  if ((flags_ & kOwnFields) == 0) {
+    if ((flags_ & kKnowsReadFields) != 0) {
+      e.read_fields = fields_;
+      e.read_count = size_;
+    }
+    e.fields.assign(fields_, fields_ + size_);
+    flags_ |= kOwnFields;
+    fields_ = e.fields.data();
+  }
+  return e.fields.data();
+}
+
+std::uint32_t RawFields::own_text_append(std::string_view text) {
+  Edits& e = own_edits();
+  const std::size_t at = e.text.size();
+  if (at + text.size() > 0xFFFFFFFFu) throw std::length_error("field texts too long");
+  // A text of the map's own is copied by position, since the buffer may move as it grows.
+  if (lies_within(text, e.text)) {
+    e.text.append(e.text, static_cast<std::size_t>(text.data() - e.text.data()), text.size());
+  } else {
+    e.text.append(text);
+  }
+  return static_cast<std::uint32_t>(at);
+}
+
 RawFields RawFields::from_pairs(FieldList pairs) {
   RawFields out;
-  out.fields_.reserve(pairs.size());
-  out.owned_.reserve(pairs.size() * 2);
-  for (auto& [key, value] : pairs) {
-    const auto slot = static_cast<std::uint32_t>(out.owned_.size());
-    out.owned_.push_back(std::move(key));
-    out.owned_.push_back(std::move(value));
-    out.fields_.push_back(Field{{}, {}, slot, slot + 1});
+  if (pairs.empty()) return out;
+  Edits& e = out.own_edits();
+  std::size_t total = 0;
+  for (const auto& [key, value] : pairs) total += key.size() + value.size();
+  e.text.reserve(total);
+  e.fields.reserve(pairs.size());
+  for (const auto& [key, value] : pairs) {
+    if (key.size() > kLongestFieldKey || value.size() > kLongestFieldValue) throw std::length_error("field text too long");
+    const std::uint32_t key_at = out.own_text_append(key);
+    const std::uint32_t value_at = out.own_text_append(value);
+    e.fields.push_back(Field{key_at, static_cast<std::uint32_t>(key.size()) | kOwnKeyBit, value_at,
+                             static_cast<std::uint32_t>(value.size()) | kOwnValueBit});
   }
-  out.merge_duplicates();
+  out.flags_ = kOwnFields;
+  out.fields_ = e.fields.data();
+  out.size_ = static_cast<std::uint32_t>(e.fields.size());
+  out.finish_reading(out.merge_duplicates(e.fields.data(), e.fields.size()));
+  e.fields.resize(out.size_);
   return out;
+}
+
+std::shared_ptr<RawFields::Store> RawFields::new_store(std::shared_ptr<const std::string> stream) {
+  return std::make_shared<Store>(std::move(stream));
 }
 
 RawFields RawFields::from_stored(const std::shared_ptr<const std::string>& stream, std::string_view payload,
-                                 std::vector<std::string_view>& spans) {
+                                 std::vector<core::FieldSpan>& spans) {
+  return from_stored(new_store(stream), payload, spans);
+}
+
+RawFields RawFields::from_stored(const std::shared_ptr<Store>& store, std::string_view payload,
+                                 std::vector<core::FieldSpan>& spans) {
   RawFields out;
   core::split_record_fields(payload, spans);
-  out.fields_.reserve(spans.size());
-  // Most fields are their own bytes and are viewed in place. The others are decoded into one
-  // text, placed at offsets that become views once that text has its final buffer.
-  std::string decoded;
-  struct Placed {
-    std::size_t field;
-    std::size_t key_at, key_size, value_at, value_size;
-  };
-  std::vector<Placed> placed;
-  std::optional<std::unordered_set<std::string>> twin_keys;
+  const std::size_t n = spans.size();
+  Field* fields = store->take(n);
+  out.store_ = store;
+  out.stream_base_ = store->base();
+  out.fields_ = fields;
+  const char* base = out.stream_base_;
+  // Offsets into the stream must fit their fields; a record beyond that keeps copies.
+  const bool viewable = base != nullptr && !payload.empty() && payload.data() >= base &&
+                        static_cast<std::uint64_t>(payload.data() + payload.size() - base) <= 0xFFFFFFFFu;
   std::size_t placeholders = 0;
   std::string key;
   std::string value;
-  for (std::string_view span : spans) {
-    // Only text that is not ASCII decodes differently with a twin present, so the twins are
-    // gathered only when such a span appears.
-    bool has_twin = false;
-    if (!span.empty() && !core::is_ascii_text(span)) {
-      if (!twin_keys) twin_keys = core::twin_keys_of(spans);
-      has_twin = !twin_keys->empty() && twin_keys->contains(core::upper_field_key(span));
-    }
-    if (core::field_span_is_text(span, has_twin)) {
-      const auto [k, v] = core::split_field_span(span);
-      out.fields_.push_back(Field{k, v});
+  for (std::size_t i = 0; i < n; ++i) {
+    const core::FieldSpan& span = spans[i];
+    const std::size_t size = span.text.size();
+    // An ASCII field is its own text: its key and value are viewed where they lie.
+    if (viewable && span.ascii && size != 0) {
+      const auto at = static_cast<std::uint32_t>(span.text.data() - base);
+      const std::size_t value_size = span.equals < size ? size - span.equals - 1 : 0;
+      fields[i] = Field{at, static_cast<std::uint32_t>(span.equals),
+                        value_size == 0 ? 0u : at + static_cast<std::uint32_t>(span.equals) + 1,
+                        static_cast<std::uint32_t>(value_size)};
       continue;
     }
-    core::decode_field_span(span, has_twin, key, value, placeholders);
-    placed.push_back(Placed{out.fields_.size(), decoded.size(), key.size(), decoded.size() + key.size(), value.size()});
-    decoded += key;
-    decoded += value;
-    out.fields_.push_back(Field{});
-  }
-  if (!placed.empty()) {
-    auto buffer = std::make_shared_for_overwrite<char[]>(decoded.size());
-    std::memcpy(buffer.get(), decoded.data(), decoded.size());
-    const char* base = buffer.get();
-    for (const Placed& p : placed) {
-      out.fields_[p.field].key = std::string_view(base + p.key_at, p.key_size);
-      out.fields_[p.field].value = std::string_view(base + p.value_at, p.value_size);
+    // An empty field reads as the next placeholder key.
+    if (size == 0) {
+      if (const auto key_place = placeholder_key_place(placeholders)) {
+        ++placeholders;
+        fields[i] = Field{key_place->first, key_place->second | kPlaceholderKeyBit, 0, 0};
+        continue;
+      }
     }
-    out.decoded_ = std::move(buffer);
+    const bool has_twin = !span.ascii && has_twin_span(spans, i);
+    const std::string_view text = span.text;
+    if (viewable && core::field_span_is_text(text, has_twin)) {
+      const auto [k, v] = core::split_field_span(text);
+      fields[i] = Field{static_cast<std::uint32_t>(k.data() - base), static_cast<std::uint32_t>(k.size()),
+                        v.empty() ? 0u : static_cast<std::uint32_t>(v.data() - base), static_cast<std::uint32_t>(v.size())};
+      continue;
+    }
+    core::decode_field_span(text, has_twin, key, value, placeholders);
+    const std::uint32_t key_at = out.own_text_append(key);
+    const std::uint32_t value_at = out.own_text_append(value);
+    fields[i] = Field{key_at, static_cast<std::uint32_t>(key.size()) | kOwnKeyBit, value_at,
+                      static_cast<std::uint32_t>(value.size()) | kOwnValueBit};
   }
-  out.stream_ = stream;
-  out.merge_duplicates();
+  if (out.edits_) out.edits_->fixed_text = out.edits_->text.size();
+  const std::size_t kept = out.merge_duplicates(fields, n);
+  store->give_back(n - kept);
+  // With no duplicate merged away, the fields are exactly what the stored bytes decode to.
+  if (kept == n) out.flags_ |= kKnowsReadFields;
+  out.finish_reading(kept);
   return out;
 }
 
+void RawFields::finish_reading(std::size_t count) {
+  size_ = static_cast<std::uint32_t>(count);
+  if (count > kIndexThreshold && (!edits_ || edits_->index.empty())) build_index();
+}
+
 // Duplicates are merged in place, so the fields read from a record become the map without a
-// second list.
-void RawFields::merge_duplicates() {
-  const std::size_t n = fields_.size();
+// second list. The key filter is built on the way; a key whose bit is not yet set cannot repeat
+// an earlier key.
+std::size_t RawFields::merge_duplicates(Field* fields, std::size_t n) {
+  fields_ = fields;
+  key_filter_ = 0;
   const bool large = n > kIndexThreshold;
+  std::vector<std::uint32_t>* index = nullptr;
   if (large) {
-    index_.assign(std::bit_ceil(n * 2), 0);
+    index = &own_edits().index;
+    index->assign(std::bit_ceil(n * 2), 0);
   }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view key = key_at(i);
     std::size_t at = kNone;
     if (large) {
-      const std::size_t mask = index_.size() - 1;
+      const std::size_t mask = index->size() - 1;
       std::size_t h = canonical_key_hash(key) & mask;
-      while (index_[h] != 0) {
-        if (same_canonical_key(key_at(index_[h] - 1), key)) {
-          at = index_[h] - 1;
+      while ((*index)[h] != 0) {
+        if (same_canonical_key(key_at((*index)[h] - 1), key)) {
+          at = (*index)[h] - 1;
           break;
         }
         h = (h + 1) & mask;
       }
-      if (at == kNone) index_[h] = static_cast<std::uint32_t>(kept + 1);
-    } else {
+      if (at == kNone) (*index)[h] = static_cast<std::uint32_t>(kept + 1);
+    } else if ((key_filter_ & key_filter_bit(key)) != 0) {
       for (std::size_t j = 0; j < kept; ++j) {
         if (same_canonical_key(key_at(j), key)) {
           at = j;
@@ -235,91 +461,112 @@ void RawFields::merge_duplicates() {
         }
       }
     }
+    key_filter_ |= key_filter_bit(key);
     if (at == kNone) {
-      if (kept != i) fields_[kept] = fields_[i];
+      if (kept != i) fields[kept] = fields[i];
       ++kept;
     } else if (key.starts_with(kTwinPrefix)) {
-      fields_[at].value = fields_[i].value;
-      fields_[at].value_slot = fields_[i].value_slot;
+      fields[at].value_at = fields[i].value_at;
+      fields[at].value_size = fields[i].value_size;
     }
   }
-  fields_.resize(kept);
-  // Strings of merged-away fields stay unused until the next compaction.
-  if (!large && kept > kIndexThreshold) build_index();
+  return kept;
 }
 
-void RawFields::index_field(std::size_t at) const {
-  const std::size_t mask = index_.size() - 1;
+void RawFields::index_field(std::size_t at) {
+  std::vector<std::uint32_t>& index = edits_->index;
+  const std::size_t mask = index.size() - 1;
   std::size_t h = canonical_key_hash(key_at(at)) & mask;
-  while (index_[h] != 0) h = (h + 1) & mask;
-  index_[h] = static_cast<std::uint32_t>(at + 1);
+  while (index[h] != 0) h = (h + 1) & mask;
+  index[h] = static_cast<std::uint32_t>(at + 1);
 }
 
-void RawFields::build_index() const {
-  index_.assign(std::bit_ceil(fields_.size() * 2 + 2), 0);
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
+void RawFields::build_index() {
+  own_edits().index.assign(std::bit_ceil(static_cast<std::size_t>(size_) * 2 + 2), 0);
+  for (std::size_t i = 0; i < size_; ++i) {
     if (!removed_at(i)) index_field(i);
   }
 }
 
+// Most keys looked up are absent and fail the filter, so that test is kept apart from the search.
 std::size_t RawFields::find(std::string_view key) const {
-  if (!index_.empty()) {
-    const std::size_t mask = index_.size() - 1;
+  if ((key_filter_ & key_filter_bit(key)) == 0) return kNone;
+  return find_passing(key);
+}
+
+std::size_t RawFields::find_passing(std::string_view key) const {
+  if (edits_ && !edits_->index.empty()) {
+    const std::vector<std::uint32_t>& index = edits_->index;
+    const std::size_t mask = index.size() - 1;
     std::size_t h = canonical_key_hash(key) & mask;
-    while (index_[h] != 0) {
-      const std::size_t at = index_[h] - 1;
+    while (index[h] != 0) {
+      const std::size_t at = index[h] - 1;
       // A removed field keeps its entry until the index is rebuilt; the search goes on past it.
       if (!removed_at(at) && same_canonical_key(key_at(at), key)) return at;
       h = (h + 1) & mask;
     }
     return kNone;
   }
+  // A removed field's size has its top bit set, so it never equals the size looked for. Keys
+  // of one record mostly differ in length or in their last character (X1, Y1, Location.X,
+  // Location.Y...), which rules most of them out before a whole comparison.
+  const std::uint32_t size = static_cast<std::uint32_t>(key.size());
   if (key.empty()) {
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (key_at(i).empty() && !removed_at(i)) return i;
+    for (std::size_t i = 0; i < size_; ++i) {
+      if ((fields_[i].key_size & ~(kOwnKeyBit | kPlaceholderKeyBit)) == 0) return i;
     }
     return kNone;
   }
-  // Keys of one record mostly differ in length or in their last character (X1, Y1, Location.X,
-  // Location.Y...), which rules most of them out before a whole comparison.
   const char last = ascii_lower_char(key.back());
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
+  for (std::size_t i = 0; i < size_; ++i) {
+    if ((fields_[i].key_size & ~(kOwnKeyBit | kPlaceholderKeyBit)) != size) continue;
     const std::string_view stored = key_at(i);
-    if (stored.size() != key.size() || ascii_lower_char(stored.back()) != last) continue;
-    if (removed_at(i)) continue;
-    if (same_canonical_key(stored, key)) return i;
+    if (ascii_lower_char(stored.back()) != last) continue;
+    if (same_key_of_equal_size(stored, key)) return i;
   }
   return kNone;
 }
 
-void RawFields::append(std::string key, std::string value) {
-  matches_source_ = false;
-  const auto slot = static_cast<std::uint32_t>(owned_.size());
-  owned_.push_back(std::move(key));
-  owned_.push_back(std::move(value));
-  fields_.push_back(Field{{}, {}, slot, slot + 1});
-  if (removed_count_ != 0) removed_.push_back(0);
-  if (!index_.empty()) {
+void RawFields::append(std::string_view key, std::string_view value) {
+  if (key.size() > kLongestFieldKey || value.size() > kLongestFieldValue) throw std::length_error("field text too long");
+  flags_ &= static_cast<std::uint8_t>(~kMatchesSource);
+  own_fields();
+  // Both texts may be the map's own; the value is placed first by position when the key's copy
+  // could move it.
+  std::string value_copy;
+  if (edits_ && lies_within(value, edits_->text)) value = value_copy.assign(value);
+  const std::uint32_t key_at = own_text_append(key);
+  const std::uint32_t value_at = own_text_append(value);
+  Edits& e = *edits_;
+  e.fields.push_back(Field{key_at, static_cast<std::uint32_t>(key.size()) | kOwnKeyBit, value_at,
+                           static_cast<std::uint32_t>(value.size()) | kOwnValueBit});
+  fields_ = e.fields.data();
+  ++size_;
+  key_filter_ |= key_filter_bit(key);
+  if (!e.index.empty()) {
     // The index keeps at least half its entries free, counting those of removed fields.
-    if ((fields_.size() + 1) * 2 <= index_.size()) {
-      index_field(fields_.size() - 1);
+    if ((static_cast<std::size_t>(size_) + 1) * 2 <= e.index.size()) {
+      index_field(size_ - 1);
     } else {
       build_index();
     }
-  } else if (fields_.size() > kIndexThreshold) {
+  } else if (size_ > kIndexThreshold) {
     build_index();
   }
 }
 
-void RawFields::set_value(std::size_t at, std::string value) {
-  matches_source_ = false;
-  Field& f = fields_[at];
-  if (f.value_slot != kShared) {
-    owned_[f.value_slot] = std::move(value);
-  } else {
-    f.value_slot = static_cast<std::uint32_t>(owned_.size());
-    owned_.push_back(std::move(value));
-  }
+void RawFields::set_value(std::size_t at, std::string_view value) {
+  if (value.size() > kLongestFieldValue) throw std::length_error("field text too long");
+  flags_ &= static_cast<std::uint8_t>(~kMatchesSource);
+  own_fields();
+  const std::uint32_t value_at = own_text_append(value);
+  Edits& e = *edits_;
+  Field& f = e.fields[at];
+  if ((f.value_size & kOwnValueBit) != 0) e.unused_text += f.value_size & kValueSizeMask;
+  f.value_at = value_at;
+  f.value_size = static_cast<std::uint32_t>(value.size()) | kOwnValueBit;
+  // Texts replaced again and again are dropped once they outweigh the rest.
+  if (e.unused_text > 4096 && e.unused_text * 2 > e.text.size()) compact_fields(true);
 }
 
 std::optional<std::string_view> RawFields::get(std::string_view key) const {
@@ -339,123 +586,275 @@ void RawFields::set(std::string_view key, std::string_view value) {
   if (at != kNone) {
     // Setting the value a field already has changes nothing, and keeps the stored bytes usable.
     if (value_at(at) == value) return;
-    set_value(at, std::string(value));
+    set_value(at, value);
   } else {
-    append(std::string(key), std::string(value));
-  }
-}
-
-void RawFields::set(std::string_view key, std::string&& value) {
-  const std::size_t at = find(key);
-  if (at != kNone) {
-    if (value_at(at) == value) return;
-    set_value(at, std::move(value));
-  } else {
-    append(std::string(key), std::move(value));
+    append(key, value);
   }
 }
 
 std::optional<std::string> RawFields::remove(std::string_view key) {
   const std::size_t at = find(key);
   if (at == kNone) return std::nullopt;
-  matches_source_ = false;
+  flags_ &= static_cast<std::uint8_t>(~kMatchesSource);
   std::string value(value_at(at));
-  if (removed_count_ == 0) removed_.assign(fields_.size(), 0);
-  removed_[at] = 1;
-  ++removed_count_;
+  Field* fields = own_fields();
+  Edits& e = *edits_;
+  if ((fields[at].key_size & kOwnKeyBit) != 0) e.unused_text += fields[at].key_size & kKeySizeMask;
+  if ((fields[at].value_size & kOwnValueBit) != 0) e.unused_text += fields[at].value_size & kValueSizeMask;
+  if (e.index.empty() && e.removed == 0) {
+    // A small map closes the gap at once.
+    e.fields.erase(e.fields.begin() + static_cast<std::ptrdiff_t>(at));
+    fields_ = e.fields.data();
+    --size_;
+    return value;
+  }
+  // A large map flags the field and closes the gaps later, so that removing many fields costs no
+  // more than one pass.
+  fields[at].key_size |= kRemovedBit;
+  ++e.removed;
   // Compact once removed fields are the majority, so the pending space stays bounded.
-  if (removed_count_ > 16 && removed_count_ * 2 > fields_.size()) compact();
+  if (e.removed > 16 && e.removed * 2 > size_) compact();
   return value;
 }
 
 void RawFields::compact() { compact_fields(true); }
 
-void RawFields::compact_fields(bool drop_unused_strings) {
-  // Owned strings no field uses any more (of removed, merged or replaced fields) go too, once
-  // they are as many as the fields.
-  const bool drop_owned = drop_unused_strings && owned_.size() > 2 * (fields_.size() - removed_count_) + 16;
-  if (removed_count_ == 0 && !drop_owned) return;
-  std::vector<std::string> owned;
-  if (drop_owned) owned.reserve(2 * (fields_.size() - removed_count_));
-  const auto keep_owned = [&](std::uint32_t& slot) {
-    if (!drop_owned || slot == kShared) return;
-    owned.push_back(std::move(owned_[slot]));
-    slot = static_cast<std::uint32_t>(owned.size() - 1);
-  };
+void RawFields::compact_fields(bool drop_unused_text) {
+  if (!edits_) return;
+  const bool drop_text = drop_unused_text && edits_->unused_text != 0;
+  if (edits_->removed == 0 && !drop_text) return;
+  Field* fields = own_fields();
+  Edits& e = *edits_;
   std::size_t out = 0;
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (removed_at(i)) continue;
-    if (out != i) fields_[out] = fields_[i];
-    keep_owned(fields_[out].key_slot);
-    keep_owned(fields_[out].value_slot);
-    ++out;
+  for (std::size_t i = 0; i < size_; ++i) {
+    if ((fields[i].key_size & kRemovedBit) != 0) continue;
+    fields[out++] = fields[i];
   }
-  fields_.resize(out);
-  if (drop_owned) owned_ = std::move(owned);
-  removed_.clear();
-  removed_count_ = 0;
-  if (fields_.size() > kIndexThreshold) {
+  e.fields.resize(out);
+  fields_ = e.fields.data();
+  size_ = static_cast<std::uint32_t>(out);
+  e.removed = 0;
+  if (drop_text) {
+    // The texts the fields as read refer to stay where they are; the rest are packed anew.
+    std::string text(e.text, 0, e.fixed_text);
+    const auto keep = [&](std::uint32_t& at, std::uint32_t size) {
+      if (at < e.fixed_text) return;
+      const std::size_t moved = text.size();
+      text.append(e.text, at, size);
+      at = static_cast<std::uint32_t>(moved);
+    };
+    for (Field& f : e.fields) {
+      if ((f.key_size & kOwnKeyBit) != 0) keep(f.key_at, f.key_size & kKeySizeMask);
+      if ((f.value_size & kOwnValueBit) != 0) keep(f.value_at, f.value_size & kValueSizeMask);
+    }
+    e.text = std::move(text);
+    e.unused_text = 0;
+  }
+  if (size_ > kIndexThreshold) {
     build_index();
   } else {
-    index_.clear();
+    e.index.clear();
   }
 }
 
 FieldRange RawFields::fields() const {
   // Removed fields are dropped first so that the range is the stored order without gaps; the
   // map's contents, and every text handed out before, stay as they are.
-  if (removed_count_ != 0) const_cast<RawFields*>(this)->compact_fields(false);
-  return FieldRange(*this, fields_.size());
+  if (removed_count() != 0) const_cast<RawFields*>(this)->compact_fields(false);
+  return FieldRange(*this, size_);
 }
 
-RawFields RawFields::sharing_buffers() const {
-  RawFields out;
-  out.stream_ = stream_;
-  out.decoded_ = decoded_;
-  return out;
-}
-
-void RawFields::push_field_of(const RawFields& from, std::size_t i, std::string_view value) {
-  Field f = from.fields_[i];
-  // A view stays a view of the shared buffer; an own string is copied.
-  const auto own = [&](std::uint32_t& slot, std::string_view& view, std::string_view text) {
-    if (slot == kShared) {
-      view = text;
-      return;
-    }
-    slot = static_cast<std::uint32_t>(owned_.size());
-    owned_.emplace_back(text);
-  };
-  own(f.key_slot, f.key, from.key_at(i));
-  own(f.value_slot, f.value, value);
-  fields_.push_back(f);
+void RawFields::drop_source_knowledge() {
+  flags_ &= static_cast<std::uint8_t>(~(kHasSource | kMatchesSource | kKnowsReadFields | kSourceInStore));
+  if (edits_ && (edits_->source_stream || edits_->fields_as_read)) {
+    Edits& e = own_edits();
+    e.source_stream.reset();
+    e.fields_as_read.reset();
+  }
 }
 
 RawFields RawFields::with_trimmed_values() const {
-  RawFields out = sharing_buffers();
-  out.fields_.reserve(size());
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
+  RawFields out = *this;
+  out.drop_source_knowledge();
+  out.compact_fields(false);
+  Field* fields = out.own_fields();
+  for (std::size_t i = 0; i < out.size_; ++i) {
     // A trimmed value is part of the same text.
-    if (!removed_at(i)) out.push_field_of(*this, i, core::trim_unicode_white_space(value_at(i)));
+    const std::string_view value = out.value_at(i);
+    const std::string_view trimmed = core::trim_unicode_white_space(value);
+    if (trimmed.size() == value.size()) continue;
+    fields[i].value_at += static_cast<std::uint32_t>(trimmed.data() - value.data());
+    fields[i].value_size = static_cast<std::uint32_t>(trimmed.size()) | (fields[i].value_size & kOwnValueBit);
   }
-  if (out.fields_.size() > kIndexThreshold) out.build_index();
+  return out;
+}
+
+RawFields RawFields::with_twins_folded() const {
+  RawFields out = *this;
+  out.drop_source_knowledge();
+  out.compact_fields(false);
+  out.own_fields();
+  const std::size_t n = out.size_;
+  std::vector<std::size_t> uncovered_twins;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view key = out.key_at(i);
+    if (has_exact_twin_prefix(key)) {
+      // A twin whose field is missing adds it. A plain field is its field when the keys match
+      // without regard to case; a twin's key only matches other twins.
+      const std::string_view base = key.substr(kTwinPrefix.size());
+      bool covered = false;
+      if (!has_exact_twin_prefix(base)) {
+        covered = out.find(base) != kNone;
+      } else {
+        for (std::size_t j = 0; j < n && !covered; ++j) {
+          const std::string_view other = out.key_at(j);
+          covered = !has_exact_twin_prefix(other) && core::ascii_equal_ignore_case(other, base);
+        }
+      }
+      if (!covered) uncovered_twins.push_back(i);
+      continue;
+    }
+    const std::size_t twin = out.find(FieldKey{kTwinPrefix, key}.view());
+    if (twin == kNone) continue;
+    const std::string_view twin_value = out.value_at(twin);
+    if (core::has_pipe_escapes(twin_value)) {
+      out.set_value(i, core::unescape_pipe_characters(std::string(twin_value)));
+    } else {
+      Field& f = out.edits_->fields[i];
+      f.value_at = out.fields_[twin].value_at;
+      f.value_size = out.fields_[twin].value_size;
+    }
+  }
+  // Every decision is made on the keys as they are, and values are taken before any changes:
+  // a twin's missing field is added with the twin's own value, while a base that is itself a
+  // twin's key merges into that twin as the last of its twins.
+  std::vector<std::pair<std::size_t, std::string>> merges;
+  std::vector<Field> added;
+  for (std::size_t twin : uncovered_twins) {
+    const std::string_view base = out.key_at(twin).substr(kTwinPrefix.size());
+    const std::string_view value = out.value_at(twin);
+    if (const std::size_t at = out.find(base); at != kNone) {
+      merges.emplace_back(at, core::unescape_pipe_characters(std::string(value)));
+      continue;
+    }
+    Field field = out.fields_[twin];
+    field.key_at += static_cast<std::uint32_t>(kTwinPrefix.size());
+    field.key_size -= static_cast<std::uint32_t>(kTwinPrefix.size());
+    if (core::has_pipe_escapes(value)) {
+      const std::string unescaped = core::unescape_pipe_characters(std::string(value));
+      field.value_at = out.own_text_append(unescaped);
+      field.value_size = static_cast<std::uint32_t>(unescaped.size()) | kOwnValueBit;
+    }
+    added.push_back(field);
+  }
+  if (!added.empty()) {
+    Edits& e = *out.edits_;
+    e.fields.insert(e.fields.end(), added.begin(), added.end());
+    out.fields_ = e.fields.data();
+    out.size_ = static_cast<std::uint32_t>(e.fields.size());
+    for (std::size_t i = n; i < out.size_; ++i) out.key_filter_ |= key_filter_bit(out.key_at(i));
+    if (!e.index.empty() || out.size_ > kIndexThreshold) out.build_index();
+  }
+  for (auto& [at, value] : merges) out.set_value(at, value);
   return out;
 }
 
 std::optional<std::size_t> RawFields::position(std::string_view key) const {
-  if (removed_count_ != 0) const_cast<RawFields*>(this)->compact_fields(false);
+  if (removed_count() != 0) const_cast<RawFields*>(this)->compact_fields(false);
   const std::size_t at = find(key);
   if (at == kNone) return std::nullopt;
   return at;
 }
 
 RawFields RawFields::reordered(std::span<const std::size_t> positions) const {
-  if (removed_count_ != 0) const_cast<RawFields*>(this)->compact_fields(false);
-  RawFields out = sharing_buffers();
-  out.fields_.reserve(positions.size());
-  for (std::size_t i : positions) out.push_field_of(*this, i, value_at(i));
-  if (out.fields_.size() > kIndexThreshold) out.build_index();
+  if (removed_count() != 0) const_cast<RawFields*>(this)->compact_fields(false);
+  RawFields out = *this;
+  out.drop_source_knowledge();
+  out.own_fields();
+  std::vector<Field> picked;
+  picked.reserve(positions.size());
+  for (std::size_t i : positions) picked.push_back(fields_[i]);
+  Edits& e = *out.edits_;
+  e.fields = std::move(picked);
+  out.fields_ = e.fields.data();
+  out.size_ = static_cast<std::uint32_t>(e.fields.size());
+  out.key_filter_ = 0;
+  for (std::size_t i = 0; i < out.size_; ++i) out.key_filter_ |= key_filter_bit(out.key_at(i));
+  if (out.size_ > kIndexThreshold) {
+    out.build_index();
+  } else {
+    e.index.clear();
+  }
   return out;
+}
+
+std::optional<RecordSource> RawFields::source() const {
+  if ((flags_ & kHasSource) == 0) return std::nullopt;
+  RecordSource source;
+  source.start = source_start_;
+  source.end = source_end_;
+  if ((flags_ & kSourceInStore) != 0) {
+    source.stream = store_->stream();
+  } else if (edits_) {
+    source.stream = edits_->source_stream;
+    source.fields_as_read = edits_->fields_as_read;
+  }
+  return source;
+}
+
+std::optional<std::string_view> RawFields::source_bytes() const {
+  if ((flags_ & kHasSource) == 0) return std::nullopt;
+  const std::string* stream = nullptr;
+  if ((flags_ & kSourceInStore) != 0) {
+    stream = store_->stream().get();
+  } else if (edits_) {
+    stream = edits_->source_stream.get();
+  }
+  if (stream == nullptr || source_end_ < source_start_ || source_end_ > stream->size()) return std::nullopt;
+  return std::string_view(*stream).substr(source_start_, source_end_ - source_start_);
+}
+
+void RawFields::set_source(std::optional<RecordSource> source) {
+  drop_source_knowledge();
+  if (!source) return;
+  flags_ |= kHasSource;
+  source_start_ = source->start;
+  source_end_ = source->end;
+  if (store_ && source->stream == store_->stream() && !source->fields_as_read) {
+    flags_ |= kSourceInStore;
+  } else {
+    Edits& e = own_edits();
+    e.source_stream = std::move(source->stream);
+    e.fields_as_read = std::move(source->fields_as_read);
+  }
+}
+
+void RawFields::set_matching_source(RecordSource source) {
+  set_source(std::move(source));
+  flags_ |= kMatchesSource;
+}
+
+void RawFields::set_stored_extent(std::size_t start, std::size_t end) {
+  const bool knows = (flags_ & kKnowsReadFields) != 0;
+  drop_source_knowledge();
+  flags_ |= kHasSource | kSourceInStore;
+  if (knows) flags_ |= kKnowsReadFields | kMatchesSource;
+  source_start_ = start;
+  source_end_ = end;
+}
+
+std::optional<bool> RawFields::same_as_stored() const {
+  if ((flags_ & kKnowsReadFields) == 0 || (flags_ & kHasSource) == 0) return std::nullopt;
+  if ((flags_ & kOwnFields) == 0) return true;
+  const Field* read = edits_->read_fields;
+  if (size() != edits_->read_count) return false;
+  std::size_t r = 0;
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (removed_at(i)) continue;
+    const Field& f = read[r++];
+    if (key_at(i) != key_text(f) || value_at(i) != value_text(f)) return false;
+  }
+  return true;
 }
 
 bool RawFields::same_fields(const RawFields& other) const { return fields() == other.fields(); }

@@ -88,7 +88,7 @@ TEST(FieldRewrite, TextIntegerAndFlagRewrites) {
 // A record's fields read in place from a stream, placed after other bytes in the same buffer.
 RawFields read_in_place(std::string_view payload, std::shared_ptr<const std::string>* stream_out = nullptr) {
   auto stream = std::make_shared<const std::string>("\x7F\x01\x02" + std::string(payload));
-  std::vector<std::string_view> spans;
+  std::vector<core::FieldSpan> spans;
   RawFields fields = RawFields::from_stored(stream, std::string_view(*stream).substr(3), spans);
   if (stream_out != nullptr) *stream_out = stream;
   return fields;
@@ -110,6 +110,8 @@ TEST(RawFields, ReadsInPlaceWhatTheFieldDecoderGives) {
       "|A=1||||B|=lead|C=",
       "|Name=a|NAME=b|%UTF8%Name=c|%UTF8%NAME=d",
       large,
+      // More empty fields than have placeholder keys kept ready.
+      "|A=1" + std::string(106, '|') + "B=2",
   };
   for (const std::string& payload : payloads) {
     const auto spans = core::split_record_fields(payload);
@@ -153,6 +155,54 @@ TEST(RawFields, AnEditedFieldOwnsItsText) {
   fields.set("B", "again");
   EXPECT_EQ(copy.fields(), (FieldList{{"A", "added"}, {"B", "changed"}, {"C", "3"}, {"D", "added"}, {"E", "1"}}));
   EXPECT_EQ(fields.get("B"), "again");
+}
+
+TEST(RawFields, CopiesShareTextsUntilOneChanges) {
+  RawFields original = read_in_place("|A=1|B=caf\xE9|C=3");
+  const RawFields untouched = original;
+  RawFields copy = original;
+  copy.set("A", "copy");
+  copy.remove("C");
+  original.set("B", "original");
+  original.set("D", "4");
+  EXPECT_EQ(untouched.fields(), (FieldList{{"A", "1"}, {"B", "caf\xC3\xA9"}, {"C", "3"}}));
+  EXPECT_EQ(copy.fields(), (FieldList{{"A", "copy"}, {"B", "caf\xC3\xA9"}}));
+  EXPECT_EQ(original.fields(), (FieldList{{"A", "1"}, {"B", "original"}, {"C", "3"}, {"D", "4"}}));
+}
+
+TEST(RawFields, FoldsTwinsIntoTheirFields) {
+  struct Case {
+    const char* what;
+    FieldList stored;
+    FieldList folded;
+  };
+  const Case cases[] = {
+      {"twin value with its escaped bar restored",
+       {{"Text", "a?b"}, {"%UTF8%Text", "a\xC2\xA6\xCE\xA9"}},
+       {{"Text", "a|\xCE\xA9"}, {"%UTF8%Text", "a\xC2\xA6\xCE\xA9"}}},
+      {"keys matched without regard to case", {{"TEXT", "?"}, {"%UTF8%text", "\xC3\xA9"}}, {{"TEXT", "\xC3\xA9"}, {"%UTF8%text", "\xC3\xA9"}}},
+      {"a twin without its field adds it at the end",
+       {{"%UTF8%Name", "x\xC2\xA6"}, {"A", "1"}},
+       {{"%UTF8%Name", "x\xC2\xA6"}, {"A", "1"}, {"Name", "x|"}}},
+      {"a twin of a twin merges into that twin",
+       {{"%UTF8%X", "a"}, {"%UTF8%%UTF8%X", "b"}},
+       {{"%UTF8%X", "b"}, {"%UTF8%%UTF8%X", "b"}, {"X", "a"}}},
+      {"... in either order, the added field taking the value as stored",
+       {{"%UTF8%%UTF8%X", "b"}, {"%UTF8%X", "a"}},
+       {{"%UTF8%%UTF8%X", "b"}, {"%UTF8%X", "b"}, {"X", "a"}}},
+      {"a plain key that only looks like a twin's", {{"%utf8%X", "p"}, {"%UTF8%%utf8%x", "q"}}, {{"%utf8%X", "q"}, {"%UTF8%%utf8%x", "q"}}},
+  };
+  for (const Case& c : cases) {
+    std::string payload;
+    for (const auto& [key, value] : c.stored) payload += "|" + key + "=" + value;
+    std::shared_ptr<const std::string> stream;
+    RawFields stored = read_in_place(payload, &stream);
+    stored.set_matching_source(RecordSource{stream, 0, stream->size(), nullptr});
+    const RawFields folded = stored.with_twins_folded();
+    EXPECT_EQ(folded.fields(), c.folded) << c.what;
+    EXPECT_FALSE(folded.source().has_value()) << c.what;
+    EXPECT_EQ(stored.fields(), c.stored) << c.what;
+  }
 }
 
 TEST(RawFields, TrimsAndReordersWithoutTheSource) {

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cstring>
+#include <span>
 #include <limits>
 #include <memory>
 
@@ -31,25 +33,24 @@ SchError record_bytes_error(std::uint64_t actual, std::size_t index) {
   return SchError{SchError::LimitExceeded{"record_bytes", actual, kMaxRecordPayload, std::string("output"), index, 0}};
 }
 
-// The texts of the fields, in order, as the record encoding takes them.
-std::vector<std::pair<std::string_view, std::string_view>> field_texts(const RawFields& fields) {
+// Whether the stored bytes of the record's source decode to exactly its fields, so that they
+// can be written as they are. A map read whole from a stream answers from the fields it was read
+// as; only a source set from elsewhere is decoded again.
+bool stored_bytes_still_match(const RawFields& fields, std::string_view& stored) {
+  const auto bytes = fields.source_bytes();
+  if (!bytes) return false;
+  stored = *bytes;
+  if (fields.matches_source()) return true;
+  if (const auto same = fields.same_as_stored()) return *same;
+  const auto source = fields.source();
+  if (source->fields_as_read) return fields.fields() == *source->fields_as_read;
+  if (stored.size() < 4) return false;
+  const auto spans = core::split_record_fields(without_last_byte(stored.substr(4)));
+  if (spans.size() != fields.size()) return false;
   std::vector<std::pair<std::string_view, std::string_view>> texts;
   texts.reserve(fields.size());
   for (const auto& [key, value] : fields.fields()) texts.emplace_back(key, value);
-  return texts;
-}
-
-bool stored_bytes_still_match(const RawFields& fields) {
-  const auto& source = fields.source();
-  if (!source || !source->stream) return false;
-  const std::string& s = *source->stream;
-  if (source->end < source->start || source->end > s.size()) return false;
-  if (fields.matches_source()) return true;
-  if (source->fields_as_read) return fields.fields() == *source->fields_as_read;
-  if (source->end - source->start < 4) return false;
-  const std::string_view payload = std::string_view(s).substr(source->start + 4, source->end - source->start - 4);
-  const auto spans = core::split_record_fields(without_last_byte(payload));
-  return core::record_fields_equal(spans, field_texts(fields));
+  return core::record_fields_equal(spans, texts);
 }
 
 // A record cut short keeps its stored bytes, so that an unchanged stream is written back whole.
@@ -61,7 +62,9 @@ RawFields truncated_text_record(FieldList decoded, const std::shared_ptr<const s
 }
 
 BinaryRecord truncated_binary_record(std::string bytes, std::string_view stored) {
-  BinaryRecord record{bytes, 1, BinaryRecord::Truncated{std::make_shared<const std::string>(stored), bytes}};
+  BinaryRecord record{bytes, 1,
+                      std::make_shared<const BinaryRecord::Truncated>(
+                          BinaryRecord::Truncated{std::make_shared<const std::string>(stored), bytes})};
   return record;
 }
 
@@ -141,7 +144,9 @@ void visit_raw_record_stream(const std::shared_ptr<const std::string>& shared,
                              const std::function<void(RawRecord&&)>& visit) {
   if (!shared || shared->empty()) return;
   const std::string_view s = *shared;
-  std::vector<std::string_view> spans;
+  // The fields of every record of the stream are kept in one store that the records share.
+  const auto store = RawFields::new_store(shared);
+  std::vector<core::FieldSpan> spans;
   std::size_t p = 0;
   while (p < s.size()) {
     if (s.size() - p < 4) {
@@ -171,16 +176,11 @@ void visit_raw_record_stream(const std::shared_ptr<const std::string>& shared,
       break;
     }
     if (mode == 1) {
-      visit(BinaryRecord{std::string(present), 1, std::nullopt});
+      visit(BinaryRecord{std::string(present), 1, nullptr});
     } else {
-      RawFields fields = RawFields::from_stored(shared, without_last_byte(present), spans);
-      RecordSource source{shared, p, static_cast<std::size_t>(body + length)};
+      RawFields fields = RawFields::from_stored(store, without_last_byte(present), spans);
       // With no duplicate merged away, the map is exactly what the stored bytes decode to.
-      if (fields.size() == spans.size()) {
-        fields.set_matching_source(std::move(source));
-      } else {
-        fields.set_source(std::move(source));
-      }
+      fields.set_stored_extent(p, static_cast<std::size_t>(body + length));
       visit(std::move(fields));
     }
     p = static_cast<std::size_t>(body + length);
@@ -202,12 +202,27 @@ SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std
     return {};
   }
   const auto& fields = std::get<RawFields>(record);
-  if (stored_bytes_still_match(fields)) {
-    const auto& source = *fields.source();
-    out.append(*source.stream, source.start, source.end - source.start);
+  std::string_view stored;
+  if (stored_bytes_still_match(fields, stored)) {
+    out += stored;
     return {};
   }
-  const auto list = field_texts(fields);
+  // Most records have few fields; their texts are listed on the stack.
+  constexpr std::size_t kListedOnStack = 32;
+  std::array<std::pair<std::string_view, std::string_view>, kListedOnStack> on_stack;
+  std::vector<std::pair<std::string_view, std::string_view>> on_heap;
+  const auto range = fields.fields();
+  std::span<std::pair<std::string_view, std::string_view>> list;
+  if (range.size() <= kListedOnStack) {
+    list = std::span(on_stack.data(), range.size());
+  } else {
+    on_heap.resize(range.size());
+    list = on_heap;
+  }
+  for (std::size_t i = 0; i < range.size(); ++i) {
+    const FieldText field = range[i];
+    list[i] = {field.key, field.value};
+  }
   for (const auto& [key, value] : list) {
     if (!key.empty() && key.front() == '_') continue;
     if (key.find('\0') != std::string_view::npos || value.find('\0') != std::string_view::npos) {

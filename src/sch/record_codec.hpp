@@ -37,7 +37,7 @@ struct BinaryRecord {
     std::shared_ptr<const std::string> stored;
     std::string bytes_as_read;
   };
-  std::optional<Truncated> truncated;
+  std::shared_ptr<const Truncated> truncated;
 };
 
 // One record of a stream: the fields of a text record (with the stored bytes for a record read

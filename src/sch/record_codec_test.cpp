@@ -85,6 +85,29 @@ TEST(RecordCodec, StoredBytesAreReusedOnlyWhileTheFieldsMatchThem) {
   EXPECT_EQ(encode_raw_record(merged[0], 0).value(), text_record("|A=1"));
 }
 
+TEST(RecordCodec, ManyRecordsShareOneStoreAndKeepTheirFields) {
+  // Enough records, of growing size, that their fields fill several blocks of the store.
+  std::string stream;
+  for (int i = 0; i < 3000; ++i) {
+    std::string payload = "|RECORD=" + std::to_string(i % 50);
+    for (int k = 0; k < i % 40; ++k) payload += "|K" + std::to_string(k) + "=" + std::to_string(i);
+    stream += text_record(payload);
+  }
+  auto records = parse_raw_record_stream(stream);
+  ASSERT_EQ(records.size(), 3000u);
+  for (int i : {0, 1, 39, 1500, 2999}) {
+    const auto& fields = std::get<RawFields>(records[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(fields.size(), 1u + static_cast<std::size_t>(i % 40)) << i;
+    EXPECT_EQ(fields.get("record"), std::to_string(i % 50)) << i;
+    if (i % 40 != 0) EXPECT_EQ(fields.get("k0"), std::to_string(i)) << i;
+  }
+  // The stream's records outlive the stream's list and each other.
+  RawRecord last = std::move(records.back());
+  records.clear();
+  EXPECT_EQ(std::get<RawFields>(last).get("K38"), "2999");
+  EXPECT_EQ(encode_raw_record(last, 0).value(), stream.substr(stream.size() - encode_raw_record(last, 0)->size()));
+}
+
 TEST(RecordCodec, TruncatedTextRecordIsReadFromTheLine) {
   // 10 bytes declared, 4 present: the rest of the line is the reader's zeroed buffer.
   auto records = parse_raw_record_stream("\x0A\x00\x00\x00|A=1"s);

@@ -137,49 +137,6 @@ SchResult<void> validate_anchor_points(const SchRecord& record) {
   }
 }
 
-// The twin folding of a record whose keys include "%UTF8%" twins: each plain field takes the
-// value of its last twin, and a twin without a plain field adds that field once.
-FieldList fold_twins(const RawFields& fields) {
-  struct Twin {
-    std::string base;
-    std::string base_upper;
-    std::string value;
-  };
-  std::vector<Twin> twins;
-  std::unordered_map<std::string, std::size_t> last_twin;  // upper-cased base -> index in twins
-  for (const auto& [key, value] : fields.fields()) {
-    if (key.size() >= core::kUtf8Prefix.size() && key.starts_with(core::kUtf8Prefix)) {
-      std::string base(key.substr(core::kUtf8Prefix.size()));
-      std::string upper = core::ascii_upper(base);
-      last_twin[upper] = twins.size();
-      twins.push_back(Twin{std::move(base), std::move(upper), std::string(value)});
-    }
-  }
-  FieldList out;
-  out.reserve(fields.size() + twins.size());
-  std::unordered_set<std::string> covered;
-  for (const auto& [key, value] : fields.fields()) {
-    if (key.size() >= core::kUtf8Prefix.size() && key.starts_with(core::kUtf8Prefix)) {
-      out.emplace_back(key, value);
-      continue;
-    }
-    std::string upper = core::ascii_upper(key);
-    const auto it = last_twin.find(upper);
-    if (it != last_twin.end()) {
-      out.emplace_back(std::string(key), core::unescape_pipe_characters(twins[it->second].value));
-      covered.insert(std::move(upper));
-    } else {
-      out.emplace_back(key, value);
-    }
-  }
-  for (const Twin& twin : twins) {
-    if (covered.contains(twin.base_upper)) continue;
-    out.emplace_back(twin.base, core::unescape_pipe_characters(twins[last_twin[twin.base_upper]].value));
-    covered.insert(twin.base_upper);
-  }
-  return out;
-}
-
 }  // namespace
 
 SchResult<void> check_anchor_points(const AnchorPoints& points) {
@@ -275,8 +232,7 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
   }
   RawFields map;
   if (twin_key) {
-    // The folded fields have distinct keys, so they are taken as they are.
-    map = RawFields::from_pairs(fold_twins(fields));
+    map = fields.with_twins_folded();
   } else if (untrimmed && !twin_anywhere) {
     map = fields.with_trimmed_values();
   } else {
@@ -287,6 +243,12 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
   auto record = parse_record_by_kind(std::move(map));
   if (!record) return record;
   RawFields& kept = record->common_mut().kept_fields;
+  // Fields the parser kept as given are brought back to what was stored. When it kept them all,
+  // that is the stored map itself, with its source.
+  if (kept.same_fields(normalised_map)) {
+    kept = std::move(fields);
+    return record;
+  }
   for (const auto& [key, value] : normalised_map.fields()) {
     const auto kept_value = kept.get(key);
     if (!kept_value || *kept_value != value) continue;
