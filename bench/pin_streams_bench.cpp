@@ -22,7 +22,7 @@ Library make_library(std::size_t count) {
   Library library;
   std::vector<Pin> authored;
   authored.reserve(count);
-  for (std::size_t k = 0; k < count; ++k) authored.push_back(testing::side_stream_pin(k));
+  for (std::size_t k = 0; k < count; ++k) authored.push_back(norvex::sch::testing::side_stream_pin(k));
   (void)write_symbol_pin_streams(library.fonts, library.streams, kStorage, authored, PinSideStreams{});
   for (const Pin& pin : authored) library.data_pins.push_back(*decode_binary_pin(*encode_binary_pin(pin)));
   return library;

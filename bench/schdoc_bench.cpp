@@ -111,11 +111,11 @@ void BM_SchDocJsonDump(benchmark::State& state) {
 }
 BENCHMARK(BM_SchDocJsonDump)->Unit(benchmark::kMillisecond);
 
-// Seconds olefile takes to read every stream of the file (tools/olefile_compare.py), or a
-// negative number when it cannot run.
-double olefile_seconds(const fs::path& file) {
-  const std::string command = "/usr/bin/python3 " NORVEX_BENCH_SOURCE_DIR "/tools/olefile_compare.py '" +
-                              file.string() + "' 2>/dev/null";
+// Seconds olefile takes to read every stream of the file (tools/olefile_compare.py), in CPU
+// time or in time passed, or a negative number when it cannot run.
+double olefile_seconds(const fs::path& file, bool cpu) {
+  const std::string command = std::string("/usr/bin/python3 " NORVEX_BENCH_SOURCE_DIR "/tools/olefile_compare.py ") +
+                              (cpu ? "--cpu '" : "'") + file.string() + "' 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   char line[256] = {0};
   const bool read = pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr;
@@ -129,33 +129,55 @@ double process_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// What json-dump does with a SchDoc (open the file, read it, render the JSON), in CPU time,
-// split into reading and rendering, and as a multiple of olefile merely reading every stream of
-// the same file in the same run (`x_olefile`, the fastest of three olefile runs).
+// What json-dump does with a SchDoc (read the file's streams, then read and render the records
+// in one pass), in CPU time, and as a multiple of the CPU time olefile takes merely to read
+// every stream of the same file in the same run (`x_olefile`, the fastest of three olefile runs;
+// `olefile_wall_ms` is the time that passed meanwhile). Split, from an untimed pass before each
+// timed one: the part that reads (the streams and the records, rendering nothing) and the rest,
+// rendering.
 void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
+  using norvex::sch::SchRecord;
+  using norvex::sch::SchResult;
   const fs::path& file = large_schdoc_file();
+  const auto read_only = [&] {
+    auto streams = norvex::sch::schdoc::open_schdoc_streams(file);
+    if (!streams) return false;
+    const auto read = norvex::sch::schdoc::read_schdoc_streams_passing_records(
+        std::move(*streams), [](SchRecord&, const norvex::sch::schdoc::KeptRecordPlace&) -> SchResult<void> { return {}; });
+    return read.has_value();
+  };
   double cpu = 0;
   double reading = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    const double read_start = process_cpu_seconds();
+    if (!read_only()) state.SkipWithError("the document does not read");
+    reading += process_cpu_seconds() - read_start;
+    state.ResumeTiming();
     const double start = process_cpu_seconds();
-    auto document = norvex::sch::schdoc::open_schdoc(file);
-    if (!document) {
-      state.SkipWithError(document.error().structured().c_str());
+    auto streams = norvex::sch::schdoc::open_schdoc_streams(file);
+    if (!streams) {
+      state.SkipWithError(streams.error().structured().c_str());
       return;
     }
-    reading += process_cpu_seconds() - start;
-    auto text = norvex::sch::json::serialize_schdoc_json(*document);
+    auto text = norvex::sch::json::render_schdoc_streams_json(std::move(*streams), false);
     if (!text) state.SkipWithError(text.error().structured().c_str());
     benchmark::DoNotOptimize(text);
     cpu += process_cpu_seconds() - start;
   }
   const auto iterations = static_cast<double>(state.iterations());
+  state.counters["json_dump_cpu_ms"] = cpu / iterations * 1000.0;
   state.counters["read_cpu_ms"] = reading / iterations * 1000.0;
   state.counters["render_cpu_ms"] = (cpu - reading) / iterations * 1000.0;
   double olefile = 1e9;
-  for (int i = 0; i < 3; ++i) olefile = std::min(olefile, olefile_seconds(file));
+  double olefile_wall = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    olefile = std::min(olefile, olefile_seconds(file, true));
+    olefile_wall = std::min(olefile_wall, olefile_seconds(file, false));
+  }
   if (olefile > 0) {
     state.counters["olefile_ms"] = olefile * 1000.0;
+    state.counters["olefile_wall_ms"] = olefile_wall * 1000.0;
     state.counters["x_olefile"] = cpu / iterations / olefile;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file_bytes()));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/json.hpp"
+#include "core/json_writer.hpp"
 
 namespace norvex::core {
 namespace {
@@ -27,6 +30,45 @@ TEST(JsonPretty, IndentsTwoSpacesPerLevel) {
             "  }\n"
             "}");
   EXPECT_EQ(write_json_compact(*value), R"({"a":1,"b":[],"c":{},"d":[{"e":null,"f":"x\"y"},true],"g":{"h":[2]}})");
+}
+
+// A sink that takes the pieces one by one, as a sink that counts them does.
+class PieceByPieceSink {
+ public:
+  explicit PieceByPieceSink(std::string& out) : out_(out) {}
+  bool write(std::string_view piece) {
+    out_.append(piece);
+    return true;
+  }
+
+ private:
+  std::string& out_;
+};
+
+// String sinks are handed joined pieces, and one of them buffers them; the text must be the one
+// written piece by piece, also past the depth up to which pieces are joined, for names that need
+// escapes and for a piece longer than the buffer.
+TEST(JsonPretty, JoinedPiecesWriteTheSameText) {
+  std::string nested = R"({"n\tame":"v","a":[1,{"q\"uote":"x"}],"long":")" + std::string(5000, 'w') + R"("})";
+  for (int i = 0; i < 40; ++i) nested = R"({"level":[)" + nested + R"(,{"e\"":{}}]})";
+  const auto value = parse_json_strict(nested);
+  ASSERT_TRUE(value.has_value());
+  for (JsonLayout layout : {JsonLayout::Pretty, JsonLayout::Compact}) {
+    std::string joined;
+    JsonStringSink joined_sink(joined);
+    ASSERT_TRUE(write_json_value(joined_sink, *value, layout));
+    std::string buffered;
+    JsonBufferedStringSink buffered_sink(buffered);
+    ASSERT_TRUE(write_json_value(buffered_sink, *value, layout));
+    EXPECT_EQ(buffered_sink.size(), joined.size());
+    buffered_sink.flush();
+    std::string pieces;
+    PieceByPieceSink piece_sink(pieces);
+    ASSERT_TRUE(write_json_value(piece_sink, *value, layout));
+    EXPECT_EQ(joined, pieces);
+    EXPECT_EQ(buffered, pieces);
+  }
+  EXPECT_NE(write_json_pretty(*value).find("\n" + std::string(2 * 81, ' ') + "\"n\\tame\": \"v\""), std::string::npos);
 }
 
 }  // namespace

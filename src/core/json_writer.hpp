@@ -5,7 +5,9 @@
 // A sink offers `bool write(std::string_view piece)`; false stops the writing. Only the few
 // sources that write JSON include this header.
 
+#include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,12 +20,23 @@ enum class JsonLayout {
   Pretty,   // one member or item per line, two spaces per level, ": " after each key
 };
 
-// A string literal with the standard escapes; other control characters as \u00xx. Runs of
-// characters that need no escape go to the sink as one piece.
+// Whether a sink declares `static constexpr bool kJoinsPieces = true`: only the bytes it is
+// given count, not how they are cut into pieces, so the writers may hand it fewer, longer ones.
+// A sink that counts or limits pieces leaves it out and gets them one by one.
 template <class Sink>
-bool write_json_string(Sink& sink, std::string_view text) {
+constexpr bool sink_joins_pieces() {
+  if constexpr (requires { Sink::kJoinsPieces; }) {
+    return Sink::kJoinsPieces;
+  } else {
+    return false;
+  }
+}
+
+// The inside of a string literal: the standard escapes, other control characters as \u00xx.
+// Runs of characters that need no escape go to the sink as one piece.
+template <class Sink>
+bool write_json_string_body(Sink& sink, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  if (!sink.write("\"")) return false;
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -50,8 +63,13 @@ bool write_json_string(Sink& sink, std::string_view text) {
     }
     if (!sink.write(std::string_view(escape, length))) return false;
   }
-  if (run_start < text.size() && !sink.write(text.substr(run_start))) return false;
-  return sink.write("\"");
+  return run_start >= text.size() || sink.write(text.substr(run_start));
+}
+
+// A string literal: the text between quotation marks, escaped as above.
+template <class Sink>
+bool write_json_string(Sink& sink, std::string_view text) {
+  return sink.write("\"") && write_json_string_body(sink, text) && sink.write("\"");
 }
 
 namespace json_writer_detail {
@@ -62,6 +80,19 @@ bool write_indentation(Sink& sink, std::size_t level) {
     if (!sink.write("  ")) return false;
   }
   return true;
+}
+
+// For sinks that join pieces: ",\n" and the indentation of a level, then the opening quotation
+// mark of a member's name, as one piece per level up to kJoinedLevels; the comma is left out by
+// starting one character later, the quotation mark by stopping one earlier.
+inline constexpr std::size_t kJoinedLevels = 32;
+inline std::string_view joined_break(std::size_t level) {
+  static const auto kBreaks = [] {
+    std::array<std::string, kJoinedLevels + 1> breaks;
+    for (std::size_t i = 0; i <= kJoinedLevels; ++i) breaks[i] = ",\n" + std::string(2 * i, ' ') + "\"";
+    return breaks;
+  }();
+  return kBreaks[level];
 }
 
 }  // namespace json_writer_detail
@@ -79,6 +110,9 @@ class JsonContainerWriter {
 
   std::size_t inner_level() const { return level_ + 1; }
 
+  // For an open container whose first items were written elsewhere: the next is not the first.
+  void continue_after_items() { empty_ = false; }
+
   bool open() { return sink_.write(kind_ == Kind::Array ? "[" : "{"); }
 
   // The separator and indentation before the next item of an array.
@@ -86,11 +120,25 @@ class JsonContainerWriter {
     const bool first = empty_;
     empty_ = false;
     if (layout_ == JsonLayout::Compact) return first || sink_.write(",");
+    if constexpr (sink_joins_pieces<Sink>()) {
+      if (level_ + 1 <= json_writer_detail::kJoinedLevels) {
+        const std::string_view piece = json_writer_detail::joined_break(level_ + 1);
+        return sink_.write(piece.substr(first ? 1 : 0, piece.size() - (first ? 2 : 1)));
+      }
+    }
     return sink_.write(first ? "\n" : ",\n") && json_writer_detail::write_indentation(sink_, level_ + 1);
   }
 
   // The separator, indentation and name before the next member's value of an object.
   bool next_member(std::string_view name) {
+    if constexpr (sink_joins_pieces<Sink>()) {
+      if (layout_ == JsonLayout::Pretty && level_ + 1 <= json_writer_detail::kJoinedLevels) {
+        const bool first = empty_;
+        empty_ = false;
+        return sink_.write(json_writer_detail::joined_break(level_ + 1).substr(first ? 1 : 0)) &&
+               write_json_string_body(sink_, name) && sink_.write("\": ");
+      }
+    }
     return next_item() && write_json_string(sink_, name) && sink_.write(layout_ == JsonLayout::Pretty ? ": " : ":");
   }
 
@@ -136,6 +184,8 @@ bool write_json_value(Sink& sink, const JsonValue& value, JsonLayout layout, std
 // The sink that appends every piece to a string.
 class JsonStringSink {
  public:
+  static constexpr bool kJoinsPieces = true;
+
   explicit JsonStringSink(std::string& out) : out_(out) {}
   bool write(std::string_view piece) {
     out_.append(piece);
@@ -144,6 +194,57 @@ class JsonStringSink {
 
  private:
   std::string& out_;
+};
+
+// The sink that appends to a string through a small buffer of its own: a long document's many
+// short pieces then cost a copy each rather than a call into the string. What is buffered
+// reaches the string at flush(), which the owner calls before it reads the string.
+class JsonBufferedStringSink {
+ public:
+  static constexpr bool kJoinsPieces = true;
+
+  explicit JsonBufferedStringSink(std::string& out) : out_(out) {}
+  JsonBufferedStringSink(const JsonBufferedStringSink&) = delete;
+  JsonBufferedStringSink& operator=(const JsonBufferedStringSink&) = delete;
+
+  bool write(std::string_view piece) {
+    if (piece.size() > kBufferBytes - used_) [[unlikely]] {
+      write_past_buffer(piece);
+      return true;
+    }
+    // Most pieces are a few bytes long: copied here rather than by a call.
+    char* to = buffer_ + used_;
+    if (piece.size() <= 16) {
+      for (char c : piece) *to++ = c;
+    } else {
+      std::memcpy(to, piece.data(), piece.size());
+    }
+    used_ += piece.size();
+    return true;
+  }
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+  // The bytes written so far, flushed or not.
+  std::size_t size() const { return out_.size() + used_; }
+
+ private:
+  static constexpr std::size_t kBufferBytes = 4096;
+
+  [[gnu::noinline]] void write_past_buffer(std::string_view piece) {
+    flush();
+    if (piece.size() > kBufferBytes) {
+      out_.append(piece);
+    } else {
+      std::memcpy(buffer_, piece.data(), piece.size());
+      used_ = piece.size();
+    }
+  }
+
+  std::string& out_;
+  std::size_t used_ = 0;
+  char buffer_[kBufferBytes];
 };
 
 }  // namespace norvex::core

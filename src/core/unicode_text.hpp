@@ -63,6 +63,8 @@ std::string ascii_upper(std::string_view text);
 bool ascii_equal_ignore_case(std::string_view a, std::string_view b);
 bool ascii_ends_with_ignore_case(std::string_view text, std::string_view suffix);
 constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+// Space, tab, line feed, vertical tab, form feed and carriage return.
+constexpr bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The text without the bytes at either end for which `drop` holds.
 template <class Pred>

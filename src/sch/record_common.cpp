@@ -4,14 +4,13 @@
 
 #include <limits>
 
+#include "core/unicode_text.hpp"
 #include "sch/field_rewrite.hpp"
 #include "sch/record_identity.hpp"
 
 namespace norvex::sch {
 
 namespace {
-
-bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::optional<std::int64_t> read_i32_range(const RawFields& fields, std::string_view key) {
   const auto text = fields.get(key);
@@ -44,10 +43,10 @@ void write_flag(RawFields& out, bool loaded, std::string_view key, bool value, b
 
 std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
   std::size_t b = 0;
-  while (b < text.size() && is_ascii_space(text[b])) ++b;
+  while (b < text.size() && core::is_ascii_space(text[b])) ++b;
   std::size_t e = text.size();
   while (e > b && text[e - 1] == '\0') --e;
-  while (e > b && is_ascii_space(text[e - 1])) --e;
+  while (e > b && core::is_ascii_space(text[e - 1])) --e;
   text = text.substr(b, e - b);
   if (text.empty()) return std::nullopt;
   bool negative = false;

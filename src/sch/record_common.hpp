@@ -28,40 +28,39 @@ struct CarriedFont {
   std::uint8_t slot = 0;  // 0, 1 or 2
 };
 
-// Image payloads attached to a record by the library and document containers.
-struct AttachedImage;
-
 // The part every typed record has: ownership, sheet index, access and identity fields, the
 // record's kept field map, and its tie to a managed collection. Members "as read" hold the
 // value read (or authored) so that the writer rewrites only what changed.
+//
+// Every document has one of these per record, so members are ordered to leave no padding. The
+// texts of the typed record that holds it may view the stream its kept fields were read from:
+// the kept fields hold a share of that stream for the record's life.
 struct RecordCommon {
+  RawFields kept_fields;
+  std::optional<std::string> unique_id;
+  std::vector<CarriedFont> carried_fonts;
+  std::shared_ptr<const CollectionToken> collection_token;
+  CompactText owner_index_additional_list;
   std::int64_t owner_index = 0;
   std::int64_t owner_index_as_read = 0;
-  bool is_not_accessible = false;  // key "IsNotAccesible"
-  bool is_not_accessible_as_read = false;
   std::optional<std::int64_t> index_in_sheet;
   std::optional<std::int64_t> index_in_sheet_as_read;
   std::optional<std::int16_t> owner_part_id;
   std::optional<std::int16_t> owner_part_id_as_read;
   std::optional<std::uint8_t> owner_part_display_mode;
   std::optional<std::uint8_t> owner_part_display_mode_as_read;
+  bool is_not_accessible = false;  // key "IsNotAccesible"
+  bool is_not_accessible_as_read = false;
   bool graphically_locked = false;
   bool graphically_locked_as_read = false;
-  std::optional<std::string> unique_id;
   // Writers of kinds that leave an authored identity out unless asked write it when set.
   bool force_unique_id = false;
-  std::string owner_index_additional_list;
-  std::vector<CarriedFont> carried_fonts;
-
-  RawFields kept_fields;
   bool loaded = false;
   bool force_graphically_locked = false;
   bool identity_lock = false;
-  std::shared_ptr<const CollectionToken> collection_token;
-  std::vector<std::shared_ptr<const AttachedImage>> attachments;
 
   void clear_unique_id() { unique_id.reset(); }
-  void set_unique_id(std::string id) { unique_id = std::move(id); }
+  void set_unique_id(std::string_view id) { unique_id = std::string(id); }
 };
 
 // Reads the common fields and keeps the whole map; fails only for an OwnerPartDisplayMode

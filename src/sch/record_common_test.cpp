@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::string_literals;
 
-RecordCommon parsed(FieldList pairs) { return parse_record_common(RawFields::from_pairs(std::move(pairs))).value(); }
+RecordCommon parsed_common(FieldList pairs) { return parse_record_common(RawFields::from_pairs(std::move(pairs))).value(); }
 
 TEST(RecordCommon, ReadsCommonFieldsLeniently) {
   struct Case {
@@ -28,23 +28,23 @@ TEST(RecordCommon, ReadsCommonFieldsLeniently) {
       {{{"IsNotAccesible", "TRUE"}}, 0, std::nullopt, false},
   };
   for (const Case& c : cases) {
-    const RecordCommon common = parsed(c.fields);
+    const RecordCommon common = parsed_common(c.fields);
     EXPECT_EQ(common.owner_index, c.owner_index);
     EXPECT_EQ(common.owner_part_id, c.owner_part_id);
     EXPECT_EQ(common.is_not_accessible, c.not_accessible);
     EXPECT_TRUE(common.loaded);
   }
-  const RecordCommon only_record = parsed({{"RECORD", "2"}});
+  const RecordCommon only_record = parsed_common({{"RECORD", "2"}});
   EXPECT_EQ(only_record.index_in_sheet, 0);
   EXPECT_FALSE(only_record.owner_part_display_mode.has_value());
   EXPECT_FALSE(only_record.unique_id.has_value());
-  EXPECT_EQ(parsed({{"OwnerPartDisplayMode", "x"}}).owner_part_display_mode, 0);
+  EXPECT_EQ(parsed_common({{"OwnerPartDisplayMode", "x"}}).owner_part_display_mode, 0);
   EXPECT_EQ(parse_record_common(RawFields::from_pairs({{"OwnerPartDisplayMode", "256"}})).error().structured(),
             R"(InvalidValue { operation: "record-metadata-width", field: "OwnerPartDisplayMode", reason: "expected a value in [0, 255], got 256" })");
 }
 
 TEST(RecordCommon, WritesOnlyWhatChanged) {
-  RecordCommon c = parsed({{"RECORD", "4"}, {"OwnerIndex", "+07"}, {"Text", "x"}});
+  RecordCommon c = parsed_common({{"RECORD", "4"}, {"OwnerIndex", "+07"}, {"Text", "x"}});
   EXPECT_EQ(write_record_common(c, 4).fields(), (FieldList{{"RECORD", "4"}, {"OwnerIndex", "+07"}, {"Text", "x"}}));
   c.owner_index = 8;
   EXPECT_EQ(write_record_common(c, 4).fields(), (FieldList{{"RECORD", "4"}, {"Text", "x"}, {"OwnerIndex", "8"}}));

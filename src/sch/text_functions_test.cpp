@@ -55,7 +55,7 @@ TEST(DecimalText, ParsesNumbersAndWords) {
       {"+", false, std::nullopt}, {"", false, std::nullopt}, {"INFINITY", false, inf}, {" +Infinity ", false, inf},
       {"-infinity", false, -inf}, {"inf", false, std::nullopt}, {"1e999", true, inf},  {"-1e999", true, -inf},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_decimal_text(c.text, c.exponent), c.value) << testing::PrintToString(c.text);
+  for (const Case& c : cases) EXPECT_EQ(parse_decimal_text(c.text, c.exponent), c.value) << ::testing::PrintToString(c.text);
   for (const char* nan : {"-NaN", "nan", "+nAn"}) EXPECT_TRUE(std::isnan(parse_decimal_text(nan, false).value())) << nan;
 }
 

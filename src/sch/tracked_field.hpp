@@ -1,25 +1,138 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace norvex::sch {
+
+// A text of a typed record in sixteen bytes: short texts are held inline, longer ones on the
+// heap, and a text read from a record can instead view the stored stream that the record keeps
+// a share of (its kept fields), so that reading a document copies none of its texts. Copies of a
+// viewing text view the same bytes, which outlive every copy of the record.
+class CompactText {
+ public:
+  CompactText() noexcept { set_inline_size(0); }
+  CompactText(std::string_view text) { assign_copy(text); }
+  CompactText(const std::string& text) : CompactText(std::string_view(text)) {}
+  CompactText(const char* text) : CompactText(std::string_view(text)) {}
+  // A text viewing `kept`, which must stay valid as long as this text and its copies live.
+  static CompactText viewing(std::string_view kept) noexcept;
+
+  CompactText(const CompactText& other);
+  CompactText(CompactText&& other) noexcept;
+  CompactText& operator=(const CompactText& other);
+  CompactText& operator=(CompactText&& other) noexcept;
+  ~CompactText() { release(); }
+
+  std::string_view view() const noexcept {
+    const std::uint8_t tag = tag_byte();
+    if (tag <= kInlineCapacity) return std::string_view(bytes_, tag);
+    return std::string_view(far_pointer(), far_size());
+  }
+  operator std::string_view() const noexcept { return view(); }
+  explicit operator std::string() const { return std::string(view()); }
+  std::string str() const { return std::string(view()); }
+
+  const char* data() const noexcept { return view().data(); }
+  std::size_t size() const noexcept { return view().size(); }
+  bool empty() const noexcept { return size() == 0; }
+  const char* begin() const noexcept { return data(); }
+  const char* end() const noexcept { return data() + size(); }
+  char front() const noexcept { return view().front(); }
+  char back() const noexcept { return view().back(); }
+  std::string_view substr(std::size_t pos, std::size_t count = std::string_view::npos) const {
+    return view().substr(pos, count);
+  }
+  bool starts_with(std::string_view prefix) const noexcept { return view().starts_with(prefix); }
+  // Appends to the text, which then owns its bytes.
+  CompactText& operator+=(std::string_view more);
+  void clear() noexcept {
+    release();
+    set_inline_size(0);
+  }
+  // Whether the text views bytes it does not own.
+  bool is_view() const noexcept { return tag_byte() == kViewTag; }
+
+  friend bool operator==(const CompactText& a, const CompactText& b) noexcept { return a.view() == b.view(); }
+  friend bool operator==(const CompactText& a, std::string_view b) noexcept { return a.view() == b; }
+  friend bool operator==(const CompactText& a, const std::string& b) noexcept { return a.view() == b; }
+  friend bool operator==(const CompactText& a, const char* b) noexcept { return a.view() == b; }
+  friend std::strong_ordering operator<=>(const CompactText& a, const CompactText& b) noexcept {
+    return a.view() <=> b.view();
+  }
+  friend std::strong_ordering operator<=>(const CompactText& a, std::string_view b) noexcept {
+    return a.view() <=> b;
+  }
+
+ private:
+  static constexpr std::uint8_t kInlineCapacity = 15;
+  static constexpr std::uint8_t kViewTag = 0x40;
+  static constexpr std::uint8_t kHeapTag = 0x41;
+
+  std::uint8_t tag_byte() const noexcept { return static_cast<std::uint8_t>(bytes_[15]); }
+  void set_inline_size(std::size_t size) noexcept { bytes_[15] = static_cast<char>(size); }
+  const char* far_pointer() const noexcept;
+  std::uint32_t far_size() const noexcept;
+  void set_far(std::uint8_t tag, const char* pointer, std::size_t size) noexcept;
+  void assign_copy(std::string_view text);
+  void release() noexcept;
+
+  // Inline: the text in bytes 0 to 14 and its length in byte 15. Otherwise byte 15 is a tag and
+  // bytes 0 to 7 hold the pointer, 8 to 11 the length.
+  alignas(8) char bytes_[16];
+};
+std::ostream& operator<<(std::ostream& out, const CompactText& text);
+
+// A part of a record that few records have, held on the heap so that the records without it
+// stay small: empty or one value, copied with the record like any other member.
+template <class T>
+class OutOfLine {
+ public:
+  OutOfLine() = default;
+  OutOfLine(T value) : value_(std::make_unique<T>(std::move(value))) {}
+  OutOfLine(const OutOfLine& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+  OutOfLine(OutOfLine&& other) noexcept = default;
+  OutOfLine& operator=(const OutOfLine& other) {
+    if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+    return *this;
+  }
+  OutOfLine& operator=(OutOfLine&& other) noexcept = default;
+  ~OutOfLine() = default;
+
+  bool has_value() const noexcept { return value_ != nullptr; }
+  explicit operator bool() const noexcept { return has_value(); }
+  T& operator*() noexcept { return *value_; }
+  const T& operator*() const noexcept { return *value_; }
+  T* operator->() noexcept { return value_.get(); }
+  const T* operator->() const noexcept { return value_.get(); }
+  void reset() noexcept { value_.reset(); }
+
+ private:
+  std::unique_ptr<T> value_;
+};
 
 // The tracked values of the record kinds: the current value (which editing code may change),
 // the value as read (fixed at reading) and whether the record held the key, so that writers
 // emit only what changed.
 
 struct TrackedText {
-  std::string value;
-  std::string value_as_read;
+  CompactText value;
+  CompactText value_as_read;
   bool present = false;       // either the plain key or its "%UTF8%" twin was stored
   bool utf8_present = false;  // the twin was stored
   bool plain_present = false; // the plain key was stored
 
   // Value and value as read both the text; presence flags clear.
-  static TrackedText from_text(std::string text);
-  static TrackedText from_text_with_flags(std::string text, bool present, bool utf8_present, bool plain_present);
+  static TrackedText from_text(std::string_view text);
+  static TrackedText from_text_with_flags(std::string_view text, bool present, bool utf8_present, bool plain_present);
+  // The same with both values viewing `kept`, bytes that the record keeps alive.
+  static TrackedText from_kept_text_with_flags(std::string_view kept, bool present, bool utf8_present,
+                                               bool plain_present);
 };
 
 struct TrackedInteger {
@@ -39,6 +152,16 @@ struct TrackedDecimal {
   bool present = false;
   std::optional<std::string> text_as_read;
 };
+
+// A value a new record starts with: the same as read, and not stored yet.
+inline TrackedInteger authored_integer(std::int64_t value) { return TrackedInteger{value, value, false}; }
+inline TrackedBool authored_flag(bool value) { return TrackedBool{value, value, false}; }
+
+// The flag inverted, value and value as read, for a key stored in the negative ("Not...").
+inline TrackedBool negated(const TrackedBool& flag) { return TrackedBool{!flag.value, !flag.value_as_read, flag.present}; }
+
+// The area colour new filled records start with (silver, 0xC0C0C0).
+inline constexpr std::uint32_t kSilverAreaColor = 12632256;
 
 struct TrackedColor {
   std::optional<std::uint32_t> value;

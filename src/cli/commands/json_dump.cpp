@@ -22,11 +22,10 @@ int usage_error() {
 }
 
 sch::SchResult<std::string> render_schdoc(const std::filesystem::path& input, bool tagged) {
-  auto document = sch::schdoc::open_schdoc(input);
-  if (!document) return std::unexpected(std::move(document.error()));
-  // The document is released before the text is printed.
-  return tagged ? sch::json::serialize_schdoc_json_tagged(*document, document->limits.json_output_bytes)
-                : sch::json::serialize_schdoc_json(*document);
+  auto streams = sch::schdoc::open_schdoc_streams(input);
+  if (!streams) return std::unexpected(std::move(streams.error()));
+  // Nothing of the document is held once its text is made.
+  return sch::json::render_schdoc_streams_json(std::move(*streams), tagged);
 }
 
 sch::SchResult<std::string> render_schlib(const std::filesystem::path& input, bool tagged) {

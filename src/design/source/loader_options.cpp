@@ -31,8 +31,8 @@ DesignResult<project::RawProjectOptions> build_loader_options(const project::Prj
         if (source.source_ignore.excludes(handle)) return;
         const auto* parameter = record.get_if<sch::SchRecordVariant::Parameter>();
         if (!parameter || resolve_field_owner(source.document, record, owner) != sheet) return;
-        const std::string& name = parameter->name.value;
-        const std::string& value = parameter->text.value;
+        const std::string name = parameter->name.value.str();
+        const std::string_view value = parameter->text.value;
         if (const auto it = index.find(name); it != index.end()) {
           site.mark("sheet_parameter_value", value.size());
           sheet_parameters[it->second].second = value;

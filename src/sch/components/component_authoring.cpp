@@ -5,25 +5,17 @@
 #include "sch/record_identity.hpp"
 
 namespace norvex::sch {
-namespace {
-
-TrackedInteger fixed(std::int64_t value) { return TrackedInteger{value, value, false}; }
-TrackedInteger fixed_colour(std::int64_t value) { return TrackedInteger{value, value, false}; }
-TrackedBool fixed_flag(bool value) { return TrackedBool{value, value, false}; }
-
-}  // namespace
-
 SchResult<ComponentRecord> author_component_record(std::uint64_t& state) {
   ComponentRecord record;
   record.graphical = new_record_common(state);
   set_fixed_color(record.graphical.color, 128);
   set_fixed_color(record.graphical.area_color, 11599871);
-  record.part_count = fixed(1);
-  record.current_part_id = fixed(1);
-  record.display_mode_count = fixed(1);
-  record.part_id_locked = fixed_flag(true);
-  record.use_library_name = fixed_flag(false);
-  record.use_db_table_name = fixed_flag(false);
+  record.part_count = authored_integer(1);
+  record.current_part_id = authored_integer(1);
+  record.display_mode_count = authored_integer(1);
+  record.part_id_locked = authored_flag(true);
+  record.use_library_name = authored_flag(false);
+  record.use_db_table_name = authored_flag(false);
   for (const auto field : {ComponentLibraryField::LibReference, ComponentLibraryField::LibraryPath,
                            ComponentLibraryField::SourceLibraryName, ComponentLibraryField::SheetPartFileName,
                            ComponentLibraryField::TargetFileName}) {
@@ -37,11 +29,11 @@ SchResult<SheetSymbolRecord> author_sheet_symbol_record(std::uint64_t& state) {
   SheetSymbolRecord record;
   record.common = new_authored_record_common(state);
   record.unique_id_as_read = record.common.unique_id.value_or("$$$");
-  record.x_size = fixed(80);
-  record.y_size = fixed(50);
-  record.color = fixed_colour(128);
-  record.area_color = fixed_colour(8454016);
-  record.is_solid = fixed_flag(true);
+  record.x_size = authored_integer(80);
+  record.y_size = authored_integer(50);
+  record.color = authored_integer(128);
+  record.area_color = authored_integer(8454016);
+  record.is_solid = authored_flag(true);
   record.symbol_type_text = "Normal";
   record.sheet_name = new_text_item_record(SchRecordKind::SheetName, state);
   record.file_name = new_text_item_record(SchRecordKind::FileName, state);
@@ -55,10 +47,10 @@ SchResult<SheetEntryRecord> author_sheet_entry_record(std::uint64_t& state) {
   record.name = TrackedText::from_text("0");
   record.text_style = TrackedText::from_text("Full");
   record.arrow_kind_text = TrackedText::from_text("Block & Triangle");
-  record.color = fixed_colour(128);
-  record.area_color = fixed_colour(8454143);
-  record.text_color = fixed_colour(128);
-  record.text_font_id = fixed(1);
+  record.color = authored_integer(128);
+  record.area_color = authored_integer(8454143);
+  record.text_color = authored_integer(128);
+  record.text_font_id = authored_integer(1);
   return record;
 }
 
@@ -79,8 +71,8 @@ SchResult<ObjectDefinitionRecord> author_object_definition_record(std::uint64_t&
   record.common.index_in_sheet = -1;
   record.common.index_in_sheet_as_read = -1;
   record.object_definition_id = TrackedText::from_text(new_guid_text(state));
-  record.use_db_table_name = fixed_flag(true);
-  record.use_library_name = fixed_flag(true);
+  record.use_db_table_name = authored_flag(true);
+  record.use_library_name = authored_flag(true);
   return record;
 }
 

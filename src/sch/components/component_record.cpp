@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, kComponentLibraryFieldCount> kLibraryFiel
     "SymbolItemGUID",  "SymbolRevisionGUID", "GenericComponentTemplateGUID", "KeyComponentUniqueId"};
 
 // The order in which a record built in memory lists its keys.
-constexpr std::array<std::string_view, 59> kAuthoredKeyOrder = {
+constexpr std::array<std::string_view, 59> kComponentKeyOrder = {
     "RECORD", "LibReference", "ComponentDescription", "PartCount", "DisplayModeCount", "OwnerIndex",
     "IsNotAccesible", "OwnerIndexAdditionalList", "IndexInSheet", "IgnoreOnLoad", "WiringDiagramOriginUniqueId",
     "IsSchematicBlockObject", "UniqueIDInReuseBlock", "OwnerPartId", "OwnerPartDisplayMode", "SelectionMemory",
@@ -126,16 +126,15 @@ bool normalize_component_library_fields(std::array<TrackedText, kComponentLibrar
   const std::size_t at = upper.find(".DBLIB/");
   if (at == std::string::npos) return false;
   TrackedText& table = fields[static_cast<std::size_t>(ComponentLibraryField::DatabaseTableName)];
-  std::string table_name = source.value.substr(at + 7);
-  table.value = table_name;
-  table.value_as_read = std::move(table_name);
-  source.value.resize(at + 6);
+  table.value = source.value.substr(at + 7);
+  table.value_as_read = table.value;
+  source.value = source.value.substr(0, at + 6);
   source.value_as_read = source.value;
   return true;
 }
 
-SchResult<ComponentRecord> parse_component_record(const RawFields& input) {
-  const RawFields fields = trimmed_fields(input);
+SchResult<ComponentRecord> parse_component_record(RawFields input) {
+  RawFields fields = trimmed_fields(input);
   ComponentRecord record;
 
   auto part_count = read_signed_short(fields, "PartCount");
@@ -192,13 +191,6 @@ SchResult<ComponentRecord> parse_component_record(const RawFields& input) {
   const TrackedBool not_use_table = read_bool_field(fields, "NotUseDBTableName");
   record.use_db_table_name = TrackedBool{!not_use_table.value, !not_use_table.value, not_use_table.present};
 
-  auto graphical = parse_graphical_fields(fields, true);
-  if (!graphical) return std::unexpected(graphical.error());
-  record.graphical = std::move(*graphical);
-  // The graphical part keeps the fields as stored, not the trimmed copy.
-  record.graphical.common.kept_fields = input;
-  fill_absent_colors(record.graphical);
-
   for (std::size_t i = 0; i < kComponentLibraryFieldCount; ++i) {
     record.library_fields[i] = read_text_field(fields, kLibraryFieldKeys[i]);
   }
@@ -212,6 +204,13 @@ SchResult<ComponentRecord> parse_component_record(const RawFields& input) {
   record.unique_id_as_read = std::string(fields.get("UniqueID").value_or(""));
   record.description = read_text_field(fields, kDescriptionKey);
   record.pin_color = read_u32_field(fields, "PinColor");
+
+  auto graphical = parse_graphical_fields(std::move(fields), true);
+  if (!graphical) return std::unexpected(graphical.error());
+  record.graphical = std::move(*graphical);
+  // The graphical part keeps the fields as stored, not the trimmed copy.
+  record.graphical.common.kept_fields = std::move(input);
+  fill_absent_colors(record.graphical);
   return record;
 }
 
@@ -249,7 +248,7 @@ void write_library_fields(const ComponentRecord& record, RawFields& out) {
     }
     if (!rewrite) continue;
     remove_text_key(out, key);
-    if (!text.value.empty()) set_styled(out, upper, key, text.value);
+    if (!text.value.empty()) set_styled(out, upper, key, text.value.str());
   }
 }
 
@@ -257,12 +256,12 @@ void write_description(const ComponentRecord& record, RawFields& out) {
   const TrackedText& text = record.description;
   const FieldKey twin = twin_field_key(kDescriptionKey);
   if (text.utf8_present && !text.value.empty()) {
-    if (changed(text)) out.set(twin, text.value);
+    if (changed(text)) out.set(twin, text.value.view());
     return;
   }
   if (!(record.graphical.from_record && !changed(text))) {
     out.remove(kDescriptionKey);
-    if (!text.value.empty()) set_styled(out, record.graphical.upper_case_keys, kDescriptionKey, text.value);
+    if (!text.value.empty()) set_styled(out, record.graphical.upper_case_keys, kDescriptionKey, text.value.str());
   }
   out.remove(twin);
 }
@@ -321,7 +320,7 @@ void write_display_mode_names(const ComponentRecord& record, RawFields& out) {
     if (record.graphical.from_record && !changed(name.text)) continue;
     const std::string key = fmt::format("{}{}", kDisplayModeNameStem, name.index);
     remove_text_key(out, key);
-    if (!name.text.value.empty()) set_styled(out, record.graphical.upper_case_keys, key, name.text.value);
+    if (!name.text.value.empty()) set_styled(out, record.graphical.upper_case_keys, key, name.text.value.str());
   }
 }
 
@@ -363,7 +362,7 @@ RawFields write_component_record(const ComponentRecord& record) {
   write_component_kind(record, out);
   if (!loaded) {
     for (const auto field : {ComponentLibraryField::SheetPartFileName, ComponentLibraryField::TargetFileName}) {
-      set_styled(out, upper, kLibraryFieldKeys[static_cast<std::size_t>(field)], record.library_field(field).value);
+      set_styled(out, upper, kLibraryFieldKeys[static_cast<std::size_t>(field)], record.library_field(field).value.str());
     }
   }
   rewrite_integer_field(loaded, upper, out, "AllPinCount", record.all_pin_count.value,
@@ -379,7 +378,7 @@ RawFields write_component_record(const ComponentRecord& record) {
     // An identifier stored only as its "%UTF8%" twin stays so.
     out.remove("UniqueID");
   }
-  if (!loaded) out = reorder_fields(out, kAuthoredKeyOrder);
+  if (!loaded) out = reorder_fields(out, kComponentKeyOrder);
   return out;
 }
 

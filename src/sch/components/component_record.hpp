@@ -59,7 +59,7 @@ struct ComponentRecord {
   std::array<TrackedText, kComponentLibraryFieldCount> library_fields;
   TrackedText description;
   std::vector<DisplayModeName> display_mode_names;
-  std::string unique_id_as_read;
+  CompactText unique_id_as_read;
   TrackedInteger part_count;
   TrackedInteger display_mode_count;
   TrackedInteger display_mode;
@@ -88,7 +88,7 @@ struct ComponentRecord {
   }
 };
 
-SchResult<ComponentRecord> parse_component_record(const RawFields& fields);
+SchResult<ComponentRecord> parse_component_record(RawFields fields);
 // Writing cannot fail.
 RawFields write_component_record(const ComponentRecord& record);
 

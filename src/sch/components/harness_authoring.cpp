@@ -5,13 +5,6 @@
 #include "sch/record_identity.hpp"
 
 namespace norvex::sch {
-namespace {
-
-TrackedInteger fixed(std::int64_t value) { return TrackedInteger{value, value, false}; }
-TrackedInteger fixed_colour(std::int64_t value) { return TrackedInteger{value, value, false}; }
-
-}  // namespace
-
 // The common values of a record that draws no identity.
 RecordCommon common_without_identity(bool with_owner_part) {
   RecordCommon common;
@@ -44,8 +37,8 @@ HarnessSplice new_harness_splice(std::uint64_t& state) {
   set_fixed_color(record.graphical.area_color, 16777215);
   record.show_name = TrackedBool{true, true, false};
   record.designator_locked = TrackedBool{false, false, false};
-  record.border_color = fixed_colour(12632256);
-  record.font_id = fixed(1);
+  record.border_color = authored_integer(12632256);
+  record.font_id = authored_integer(1);
   record.text = TrackedText::from_text("SPL1");
   return record;
 }
@@ -55,9 +48,9 @@ HarnessLayoutLabel new_harness_layout_label(std::uint64_t& state) {
   record.graphical = new_record_common(state);
   set_fixed_color(record.graphical.color, 8388608);
   set_fixed_color(record.graphical.area_color, 58879);
-  record.font_id = fixed(1);
-  record.alignment = fixed(1);
-  record.text_color = fixed_colour(16711680);
+  record.font_id = authored_integer(1);
+  record.alignment = authored_integer(1);
+  record.text_color = authored_integer(16711680);
   record.text = TrackedText::from_text("Harness Layout Label");
   record.use_library_name = TrackedBool{true, true, false};
   record.source_library_name = TrackedText::from_text("*");
@@ -79,11 +72,11 @@ HarnessConnector new_harness_connector(std::uint64_t& state) {
   record.graphical = new_record_common(state);
   set_fixed_color(record.graphical.color, 13213327);
   set_fixed_color(record.graphical.area_color, 16511725);
-  record.line_width = fixed(1);
-  record.side = fixed(1);
+  record.line_width = authored_integer(1);
+  record.side = authored_integer(1);
   record.x_size = TrackedFracPair{80, 0, 80, 0, false};
   record.y_size = TrackedFracPair{50, 0, 50, 0, false};
-  record.font_id = fixed(1);
+  record.font_id = authored_integer(1);
   const std::string id = record.graphical.common.unique_id.value_or("");
   record.unique_id = TrackedText::from_text(id);
   TextItemRecord type = new_text_item_record(SchRecordKind::HarnessType, state);
@@ -98,18 +91,18 @@ HarnessEntry new_harness_entry(std::uint64_t& state) {
   record.unique_id = TrackedText::from_text(record.common.unique_id.value_or(""));
   record.name = TrackedText::from_text("0");
   record.text_style_as_read = "Full";
-  record.color = fixed_colour(7354880);
-  record.area_color = fixed_colour(8454143);
-  record.text_color = fixed_colour(7354880);
-  record.text_font_id = fixed(1);
+  record.color = authored_integer(7354880);
+  record.area_color = authored_integer(8454143);
+  record.text_color = authored_integer(7354880);
+  record.text_font_id = authored_integer(1);
   return record;
 }
 
 SignalHarness new_signal_harness(std::uint64_t& state) {
   SignalHarness record;
   record.graphical = new_record_common(state);
-  record.line_width = fixed(2);
-  record.color = fixed_colour(15187117);
+  record.line_width = authored_integer(2);
+  record.color = authored_integer(15187117);
   return record;
 }
 

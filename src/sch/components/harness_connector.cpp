@@ -12,7 +12,7 @@
 namespace norvex::sch {
 namespace {
 
-constexpr std::array<std::string_view, 23> kAuthoredKeyOrder = {
+constexpr std::array<std::string_view, 23> kHarnessConnectorKeyOrder = {
     "RECORD", "OwnerIndex", "IsNotAccesible", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode",
     "GraphicallyLocked", "Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac", "XSize", "XSize_Frac",
     "YSize", "YSize_Frac", "LineWidth", "Color", "AreaColor", "PrimaryConnectionPosition",
@@ -100,7 +100,7 @@ SchResult<RawFields> write_harness_connector(const HarnessConnector& record) {
   write_utf8_twin(out, "UniqueID", record.graphical.common.unique_id.value_or(""), record.unique_id.value_as_read,
                   force);
   if (!force) return out;
-  return reorder_fields(out, kAuthoredKeyOrder);
+  return reorder_fields(out, kHarnessConnectorKeyOrder);
 }
 
 HarnessConnectorSide harness_connector_side(const HarnessConnector& record) {

@@ -9,7 +9,7 @@
 namespace norvex::sch {
 namespace {
 
-constexpr std::array<std::string_view, 19> kAuthoredKeyOrder = {
+constexpr std::array<std::string_view, 19> kHarnessEntryKeyOrder = {
     "RECORD", "OwnerIndex", "IsNotAccesible", "OwnerIndexAdditionalList", "IndexInSheet", "OwnerPartId",
     "OwnerPartDisplayMode", "GraphicallyLocked", "Side", "DistanceFromTop", "DistanceFromTop_Frac1", "Color",
     "AreaColor", "TextColor", "TextFontID", "TextStyle", "Name", "HarnessType", "UniqueID"};
@@ -76,7 +76,7 @@ SchResult<RawFields> write_harness_entry(const HarnessEntry& record) {
   write_utf8_twin(out, "Name", record.name.value, record.name.value_as_read, force);
   write_utf8_twin(out, "HarnessType", record.harness_type.value, record.harness_type.value_as_read, force);
   write_unique_id_field(out, record.common.unique_id, unique_id_as_stored(record.unique_id, record.common.kept_fields), force);
-  if (force) out = reorder_fields(out, kAuthoredKeyOrder);
+  if (force) out = reorder_fields(out, kHarnessEntryKeyOrder);
   return out;
 }
 

@@ -19,7 +19,6 @@ constexpr std::array<std::string_view, 27> kKindKeyOrder = {
     "DesignatorLocked", "VaultGUID", "ItemGUID", "RevisionGUID", "DesignItemId", "SourceLibraryName", "LibraryPath",
     "LibReference", "NotUseLibraryName", "DatabaseTableName", "ComponentKind"};
 
-constexpr std::string_view kOrientationReason = "expected an orientation from 0 through 3";
 constexpr std::string_view kJustificationReason = "expected a justification from 0 through 8";
 constexpr std::string_view kAlignmentReason = "unsupported enum value";
 constexpr std::string_view kKindReason = "expected a value from 0 through 6";
@@ -60,7 +59,7 @@ SchResult<HarnessLayoutLabel> parse_harness_layout_label(const RawFields& input)
   record.text.value = decode_multiline_text(record.text.value);
   record.text.value_as_read = decode_multiline_text(record.text.value_as_read);
 
-  auto orientation = read_bounded(fields, "Orientation", 3, kOrientationReason);
+  auto orientation = read_bounded(fields, "Orientation", 3, kHarnessOrientationReason);
   if (!orientation) return std::unexpected(orientation.error());
   record.orientation = *orientation;
   auto justification = read_bounded(fields, "Justification", 8, kJustificationReason);
@@ -96,7 +95,7 @@ SchResult<HarnessLayoutLabel> parse_harness_layout_label(const RawFields& input)
 
 SchResult<RawFields> write_harness_layout_label(const HarnessLayoutLabel& record) {
   if (static_cast<std::uint64_t>(record.orientation.value) > 3) {
-    return std::unexpected(geometry_error("Orientation", kOrientationReason));
+    return std::unexpected(geometry_error("Orientation", kHarnessOrientationReason));
   }
   if (static_cast<std::uint64_t>(record.justification.value) > 8) {
     return std::unexpected(geometry_error("Justification", kJustificationReason));

@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::string_view kCountKey = "ConnectedWiresUniqueIdsCount";
 constexpr std::string_view kWireStem = "ConnectedWireUniqueId";
-constexpr std::string_view kOrientationReason = "expected an orientation from 0 through 3";
 constexpr std::string_view kStyleReason = "expected a value from 0 through 1";
 
 std::vector<std::string> canonical_key_order(std::size_t wire_count) {
@@ -132,7 +131,7 @@ SchResult<HarnessSplice> parse_harness_splice(const RawFields& fields) {
   }
   record.orientation = read_i64_field(fields, "Orientation");
   if (record.orientation.value < 0 || record.orientation.value > 3) {
-    return std::unexpected(geometry_error("Orientation", kOrientationReason));
+    return std::unexpected(geometry_error("Orientation", kHarnessOrientationReason));
   }
   record.show_name = read_bool_field(fields, "ShowName", true);
   record.border_color = read_u32_field(fields, "BorderColor");
@@ -159,7 +158,7 @@ void write_splice_text_field(RawFields& fields, bool parsed, bool upper_case_key
 SchResult<RawFields> write_harness_splice(const HarnessSplice& record) {
   if (static_cast<std::uint64_t>(record.style.value) > 1) return std::unexpected(geometry_error("Style", kStyleReason));
   if (static_cast<std::uint64_t>(record.orientation.value) > 3) {
-    return std::unexpected(geometry_error("Orientation", kOrientationReason));
+    return std::unexpected(geometry_error("Orientation", kHarnessOrientationReason));
   }
   if (record.border_color.value < 0 || record.border_color.value > std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(geometry_error("BorderColor", std::to_string(record.border_color.value)));

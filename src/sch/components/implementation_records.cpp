@@ -12,13 +12,13 @@
 namespace norvex::sch {
 namespace {
 
-constexpr std::array<std::string_view, 21> kAuthoredKeyOrder = {
+constexpr std::array<std::string_view, 21> kImplementationKeyOrder = {
     "RECORD", "OwnerIndex", "IsNotAccesible", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode",
     "GraphicallyLocked", "Description", "UseComponentLibrary", "ModelName", "ModelType", "DatafileCount",
     "ModelVaultGUID", "ModelItemGUID", "ModelRevisionGUID", "IsCurrent", "DatalinksLocked",
     "DatabaseDatalinksLocked", "IntegratedModel", "DatabaseModel", "UniqueID"};
 // Keys that a new implementation lists last, each with its twin.
-constexpr std::array<std::string_view, 6> kTrailingKeys = {"IsCurrent",       "DatalinksLocked", "DatabaseDatalinksLocked",
+constexpr std::array<std::string_view, 6> kImplementationTrailingKeys = {"IsCurrent",       "DatalinksLocked", "DatabaseDatalinksLocked",
                                                            "IntegratedModel", "DatabaseModel",   "UniqueID"};
 constexpr std::array<std::string_view, 3> kComponentLibraryKeys = {"UseComponentLibrary", "DatalinksLocked",
                                                                    "DatabaseDatalinksLocked"};
@@ -43,9 +43,9 @@ std::string folded_without_twin_prefixes(std::string_view key) {
   return result;
 }
 
-bool is_trailing_key(std::string_view key) {
+bool is_implementation_trailing_key(std::string_view key) {
   const std::string folded = folded_without_twin_prefixes(key);
-  return std::any_of(kTrailingKeys.begin(), kTrailingKeys.end(),
+  return std::any_of(kImplementationTrailingKeys.begin(), kImplementationTrailingKeys.end(),
                      [&](std::string_view k) { return folded == folded_without_twin_prefixes(k); });
 }
 
@@ -53,15 +53,15 @@ bool is_datafile_key(std::string_view key) { return folded_without_twin_prefixes
 
 // A new implementation: the canonical keys, then the data-file keys, then the six trailing keys.
 RawFields order_new_implementation(const RawFields& fields) {
-  const RawFields first = reorder_fields(fields, kAuthoredKeyOrder);
+  const RawFields first = reorder_fields(fields, kImplementationKeyOrder);
   RawFields out;
   for (const auto& [key, value] : first.fields()) {
-    if (!is_trailing_key(key) && !is_datafile_key(key)) out.set(key, value);
+    if (!is_implementation_trailing_key(key) && !is_datafile_key(key)) out.set(key, value);
   }
   for (const auto& [key, value] : first.fields()) {
     if (is_datafile_key(key)) out.set(key, value);
   }
-  for (std::string_view key : kTrailingKeys) {
+  for (std::string_view key : kImplementationTrailingKeys) {
     for (const FieldKey& spelling : {FieldKey{key}, twin_field_key(key)}) {
       if (const auto stored = first.stored_key(spelling)) out.set(*stored, *first.get(spelling));
     }
@@ -98,7 +98,7 @@ std::vector<ModelDatafileSnapshot> snapshot_model_datafiles(const std::vector<Mo
   std::vector<ModelDatafileSnapshot> snapshot;
   snapshot.reserve(entries.size());
   for (const ModelDatafileEntry& entry : entries) {
-    snapshot.push_back({entry.datafile.value, entry.entity.value, entry.kind.value});
+    snapshot.push_back({entry.datafile.value.str(), entry.entity.value.str(), entry.kind.value.str()});
   }
   return snapshot;
 }

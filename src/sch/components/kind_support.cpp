@@ -31,14 +31,6 @@ void rewrite_styled(RawFields& fields, bool upper_case_keys, std::string_view ke
   set_styled(fields, upper_case_keys, key, std::move(value));
 }
 
-bool fits_i16(std::int64_t value) {
-  return value >= std::numeric_limits<std::int16_t>::min() && value <= std::numeric_limits<std::int16_t>::max();
-}
-
-bool fits_i32(std::int64_t value) {
-  return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
-}
-
 std::int64_t stored_i32_or_zero(const RawFields& fields, std::string_view key) {
   const auto value = stored_integer(fields, key);
   return value && fits_i32(*value) ? *value : 0;

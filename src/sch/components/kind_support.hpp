@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "sch/fields/coordinates.hpp"
 #include "sch/fields/field_key.hpp"
 #include "sch/tracked_field.hpp"
 #include "sch/raw_fields.hpp"
@@ -27,8 +28,6 @@ void set_styled(RawFields& fields, bool upper_case_keys, std::string_view key, s
 // Removes the key and appends it again with the value.
 void rewrite_styled(RawFields& fields, bool upper_case_keys, std::string_view key, std::string value);
 
-bool fits_i16(std::int64_t value);
-bool fits_i32(std::int64_t value);
 // The value of an integer key when it fits 32 bits, else 0.
 std::int64_t stored_i32_or_zero(const RawFields& fields, std::string_view key);
 
@@ -36,6 +35,9 @@ std::int64_t stored_i32_or_zero(const RawFields& fields, std::string_view key);
 SchResult<void> check_font_id(std::string_view field, std::int64_t font_id);
 // Sets a tracked font number after that check; the record is left unchanged on failure.
 SchResult<void> set_font_id(TrackedInteger& font, std::string_view field, std::int64_t font_id);
+
+// The reason of a harness orientation outside 0..3.
+inline constexpr std::string_view kHarnessOrientationReason = "expected an orientation from 0 through 3";
 
 // InvalidValue of the geometry checks, operation "parse-geometry-record".
 SchError geometry_error(std::string_view field, std::string_view reason);

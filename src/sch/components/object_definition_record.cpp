@@ -10,7 +10,7 @@
 namespace norvex::sch {
 namespace {
 
-constexpr std::array<std::string_view, 34> kAuthoredKeyOrder = {
+constexpr std::array<std::string_view, 34> kObjectDefinitionKeyOrder = {
     "RECORD", "ObjectDefinitionId", "%UTF8%ObjectDefinitionId", "ObjectDefinitionHash",
     "%UTF8%ObjectDefinitionHash", "DatabaseTableName", "%UTF8%DatabaseTableName", "DesignItemId",
     "%UTF8%DesignItemId", "ItemGUID", "%UTF8%ItemGUID", "LibraryPath", "%UTF8%LibraryPath", "LibReference",
@@ -30,7 +30,6 @@ TrackedBool read_lenient_flag(const RawFields& fields, std::string_view key) {
   return TrackedBool{value, value, text.has_value()};
 }
 
-TrackedBool negated(const TrackedBool& flag) { return TrackedBool{!flag.value, !flag.value_as_read, flag.present}; }
 
 // Text rule: the twin goes, the key is set in place or added in the record's key style.
 void write_text(const ObjectDefinitionRecord& record, RawFields& out, std::string_view key,
@@ -38,7 +37,7 @@ void write_text(const ObjectDefinitionRecord& record, RawFields& out, std::strin
   if (record.from_record && !changed(text)) return;
   if (!text.value.empty()) {
     out.remove(twin_field_key(key));
-    set_styled(out, record.upper_case_keys, key, text.value);
+    set_styled(out, record.upper_case_keys, key, text.value.str());
   } else if (changed(text)) {
     remove_text_key(out, key);
   }
@@ -147,7 +146,7 @@ RawFields write_object_definition_record(const ObjectDefinitionRecord& record) {
                                "GraphicallyLocked", "UniqueID", "%UTF8%UniqueID"}) {
     out.remove(key);
   }
-  if (!record.from_record) out = reorder_fields(out, kAuthoredKeyOrder);
+  if (!record.from_record) out = reorder_fields(out, kObjectDefinitionKeyOrder);
   return out;
 }
 

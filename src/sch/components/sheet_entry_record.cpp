@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kArrowKindNames = {"Block & Triangle", "Triangle", "Arrow", "Arrow Tail"};
 
-constexpr std::array<std::string_view, 21> kAuthoredKeyOrder = {
+constexpr std::array<std::string_view, 21> kSheetEntryKeyOrder = {
     "RECORD", "OwnerIndex", "IsNotAccesible", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode",
     "GraphicallyLocked", "Side", "DistanceFromTop", "DistanceFromTop_Frac1", "Color", "AreaColor", "TextColor",
     "TextFontID", "TextStyle", "Name", "HarnessType", "UniqueID", "IOType", "Style", "ArrowKind"};
@@ -112,7 +112,7 @@ SchResult<RawFields> write_sheet_entry_record(const SheetEntryRecord& record) {
     write_utf8_twin(out, "ArrowKind", arrow_kind_name(record.arrow_kind), record.arrow_kind_text.value_as_read,
                     force);
   }
-  if (force) out = reorder_fields(out, kAuthoredKeyOrder);
+  if (force) out = reorder_fields(out, kSheetEntryKeyOrder);
   return out;
 }
 

@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<std::string_view, 3> kSymbolTypeNames = {"Normal", "Device Sheet", "Design Item"};
 constexpr std::string_view kNoUniqueId = "$$$";
 
-constexpr std::array<std::string_view, 28> kAuthoredKeyOrder = {
+constexpr std::array<std::string_view, 28> kSheetSymbolKeyOrder = {
     "RECORD", "OwnerIndex", "IsNotAccesible", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode",
     "GraphicallyLocked", "Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac", "XSize", "XSize_Frac",
     "YSize", "YSize_Frac", "LineWidth", "Color", "AreaColor", "IsSolid", "ShowHiddenFields", "UniqueID",
@@ -124,7 +124,7 @@ SchResult<RawFields> write_sheet_symbol_record(const SheetSymbolRecord& record) 
     write_utf8_twin(out, key, text->value, text->value_as_read, force);
   }
   for (std::string_view key : {"Transparent", "LineStyle", "LineStyleExt"}) out.remove(key);
-  if (force) out = reorder_fields(out, kAuthoredKeyOrder);
+  if (force) out = reorder_fields(out, kSheetSymbolKeyOrder);
   return out;
 }
 

@@ -14,13 +14,13 @@ constexpr std::array<std::string_view, 12> kLeadingKeys = {
     "RECORD", "OwnerIndex", "IsNotAccesible", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode",
     "GraphicallyLocked", "LineWidth", "Color", "UnderlineColor", "LocationCount", "ExtraLocationCount"};
 // Listed last in a new signal harness, each followed by its twin.
-constexpr std::array<std::string_view, 3> kTrailingKeys = {"UniqueID", "AssignedInterface",
+constexpr std::array<std::string_view, 3> kSignalHarnessTrailingKeys = {"UniqueID", "AssignedInterface",
                                                            "AssignedInterfaceSignal"};
 
-bool is_trailing_key(std::string_view key) {
+bool is_signal_harness_trailing_key(std::string_view key) {
   std::string lower = core::ascii_lower(key);
   if (lower.starts_with("%utf8%")) lower.erase(0, 6);
-  for (std::string_view trailing : kTrailingKeys) {
+  for (std::string_view trailing : kSignalHarnessTrailingKeys) {
     if (lower == core::ascii_lower(trailing)) return true;
   }
   return false;
@@ -30,9 +30,9 @@ RawFields order_new_signal_harness(const RawFields& fields) {
   const RawFields first = reorder_fields(fields, kLeadingKeys);
   RawFields out;
   for (const auto& [key, value] : first.fields()) {
-    if (!is_trailing_key(key)) out.set(key, value);
+    if (!is_signal_harness_trailing_key(key)) out.set(key, value);
   }
-  for (std::string_view key : kTrailingKeys) {
+  for (std::string_view key : kSignalHarnessTrailingKeys) {
     for (const FieldKey& spelling : {FieldKey{key}, twin_field_key(key)}) {
       if (const auto stored = first.stored_key(spelling)) out.set(*stored, *first.get(spelling));
     }

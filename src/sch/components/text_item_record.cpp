@@ -12,7 +12,7 @@
 namespace norvex::sch {
 namespace {
 
-constexpr std::array<std::string_view, 22> kAuthoredKeyOrder = {
+constexpr std::array<std::string_view, 22> kTextItemKeyOrder = {
     "RECORD", "OwnerIndex", "IsNotAccesible", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode",
     "GraphicallyLocked", "Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac", "Orientation",
     "Justification", "Color", "FontID", "IsHidden", "Text", "IsMirrored", "NotAutoPosition", "TextHorzAnchor",
@@ -29,11 +29,9 @@ SchResult<void> check_ranges(const TextItemRecord& record) {
   return check_through("TextVertAnchor", record.text_vert_anchor.value, 3);
 }
 
-bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 std::string_view trim_ascii(std::string_view text) {
-  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+  while (!text.empty() && core::is_ascii_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && core::is_ascii_space(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -119,7 +117,7 @@ SchResult<RawFields> write_text_item_record(const TextItemRecord& record, std::u
   write_integer_field(out, "TextHorzAnchor", record.text_horz_anchor, force);
   write_integer_field(out, "TextVertAnchor", record.text_vert_anchor, force);
   write_unique_id_field(out, record.common.unique_id, unique_id_as_stored(record.unique_id, record.common.kept_fields), force);
-  if (force) out = reorder_fields(out, kAuthoredKeyOrder);
+  if (force) out = reorder_fields(out, kTextItemKeyOrder);
   return out;
 }
 

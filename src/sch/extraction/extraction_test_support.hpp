@@ -26,7 +26,7 @@ inline schdoc::SchDocument read_document(const std::vector<std::string>& file_he
   records.insert(records.end(), file_header.begin(), file_header.end());
   std::map<std::string, std::string> streams{{"FileHeader", schdoc::testing::warehouse(records)}};
   if (!additional.empty()) streams["Additional"] = schdoc::testing::warehouse(additional);
-  return norvex::testing::value_or_fail(schdoc::parse_schdoc_bytes(schdoc::testing::compound_file(streams)));
+  return schdoc::testing::read_schdoc(streams);
 }
 
 // The fields a record writes, for looking at carried records.

@@ -12,12 +12,6 @@ namespace norvex::sch {
 
 namespace {
 
-constexpr std::int64_t kI32Min = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
-
-bool fits_i32(std::int64_t v) { return v >= kI32Min && v <= kI32Max; }
-bool fits_i16(std::int64_t v) { return v >= -32768 && v <= 32767; }
-
 std::int64_t low_16_bits_signed(std::int64_t v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(v) & 0xFFFFu));
 }
@@ -141,7 +135,6 @@ SchResult<void> write_point_field(const WriteContext& record, RawFields& out, st
 
 namespace {
 
-constexpr std::string_view kLocationKeys[4] = {"Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac"};
 
 }  // namespace
 

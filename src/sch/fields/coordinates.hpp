@@ -26,6 +26,12 @@ struct SchPoint {
   friend bool operator==(const SchPoint&, const SchPoint&) = default;
 };
 
+// Whether a value fits a signed 16-bit or 32-bit field.
+constexpr bool fits_i16(std::int64_t value) { return value >= -32768 && value <= 32767; }
+constexpr bool fits_i32(std::int64_t value) { return value >= -2147483648LL && value <= 2147483647LL; }
+// The keys of a record's Location point.
+inline constexpr std::string_view kLocationKeys[4] = {"Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac"};
+
 // The value in mils: whole × 10 + fraction / 10000.
 double coord_to_mils(const SchCoord& coord);
 // The inverse: whole part truncated toward zero, fraction rounded half to even; conversions

@@ -82,12 +82,29 @@ class OrderedBuilder {
   std::vector<std::size_t> order_;
 };
 
-}  // namespace
+// Whether the text lies in the stream the fields were read from, of which every map made from
+// them, and so the record that keeps them, holds a share.
+bool text_lies_in_stored_stream(const RawFields& fields, std::string_view text) {
+  const auto& source = fields.source();
+  if (!source || !source->stream || text.empty()) return false;
+  const auto begin = reinterpret_cast<std::uintptr_t>(source->stream->data());
+  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+  return at >= begin && at - begin <= source->stream->size() && text.size() <= source->stream->size() - (at - begin);
+}
 
+}  // namespace
 
 bool stored_bool(const RawFields& fields, std::string_view key) {
   const auto text = fields.get(key);
   return text && *text == "T";
+}
+
+TrackedText tracked_stored_text(const RawFields& fields, std::string_view text, bool present, bool utf8_present,
+                                bool plain_present) {
+  if (text_lies_in_stored_stream(fields, text)) {
+    return TrackedText::from_kept_text_with_flags(text, present, utf8_present, plain_present);
+  }
+  return TrackedText::from_text_with_flags(text, present, utf8_present, plain_present);
 }
 
 TrackedText read_text_field(const RawFields& fields, std::string_view key, std::string_view default_text) {
@@ -99,14 +116,18 @@ TrackedText read_text_field(const RawFields& fields, std::string_view key, std::
   } else if (plain) {
     source = *plain;
   }
-  return TrackedText::from_text_with_flags(unescape_pipe_characters_copy(source), twin || plain,
-                                           twin.has_value(), plain.has_value());
+  const bool present = twin || plain;
+  // Only the escapes of a pipe, which begin with the byte C2, read differently from their bytes.
+  if (source.find('\xC2') == std::string_view::npos) {
+    return tracked_stored_text(fields, source, present, twin.has_value(), plain.has_value());
+  }
+  return TrackedText::from_text_with_flags(unescape_pipe_characters_copy(source), present, twin.has_value(),
+                                           plain.has_value());
 }
 
 TrackedText read_raw_text_field(const RawFields& fields, std::string_view key) {
   const auto plain = fields.get(key);
-  return TrackedText::from_text_with_flags(std::string(plain.value_or("")), plain.has_value(), false,
-                                           plain.has_value());
+  return tracked_stored_text(fields, plain.value_or(""), plain.has_value(), false, plain.has_value());
 }
 
 TrackedBool read_bool_field(const RawFields& fields, std::string_view key, bool default_value) {

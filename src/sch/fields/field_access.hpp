@@ -29,6 +29,11 @@ inline bool changed(const TrackedColor& f) { return f.value != f.value_as_read; 
 // Readers. Keys are looked up without regard to ASCII letter case.
 TrackedText read_text_field(const RawFields& fields, std::string_view key, std::string_view default_text = {});
 TrackedText read_raw_text_field(const RawFields& fields, std::string_view key);
+// A tracked text whose value and value as read are `text`, read from `fields`: a view of the
+// stored stream when the text lies there (the record keeping the fields keeps it alive), else a
+// copy. Reading a document this way copies none of the texts it keeps as stored.
+TrackedText tracked_stored_text(const RawFields& fields, std::string_view text, bool present, bool utf8_present,
+                                bool plain_present);
 TrackedBool read_bool_field(const RawFields& fields, std::string_view key, bool default_value = false);
 // A value outside 0 to 4294967295, or unparsable, reads as 0.
 TrackedInteger read_u32_field(const RawFields& fields, std::string_view key);

@@ -35,7 +35,6 @@ bool writes_unique_id(std::int64_t record) {
          in_list(record, {108, 109, 111, 209, 211, 225, 226});
 }
 
-constexpr std::string_view kLocationKeys[4] = {"Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac"};
 
 void write_color(const GraphicalCommon& g, RawFields& out, std::string_view key, std::string_view upper_key,
                  const TrackedColor& color) {
@@ -108,7 +107,7 @@ SchResult<RawFields> write_graphical_fields(const GraphicalCommon& g, std::uint8
 
   if (writes_unique_id(record_number)) {
     const std::string current = g.common.unique_id.value_or(std::string());
-    const std::string& as_read = g.unique_id.value_as_read;
+    const std::string_view as_read = g.unique_id.value_as_read;
     if (g.from_record && current == as_read) {
       if (!stored.contains("UniqueID")) out.remove("UniqueID");
       copy_unique_id_fields(out, stored);

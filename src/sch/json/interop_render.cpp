@@ -1,5 +1,7 @@
 #include "sch/json/interop_render.hpp"
 
+#include <cstring>
+
 #include "fmt/format.h"
 #include "sch/json/interop_values.hpp"
 #include "sch/json/json_output.hpp"
@@ -71,6 +73,15 @@ std::optional<std::string> utf8_problem(std::string_view s) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
   std::size_t i = 0;
   while (i < s.size()) {
+    // JSON text is mostly ASCII: eight bytes at a time while none has its high bit set.
+    if (s.size() - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const std::uint8_t b = byte(i);
     if (b < 0x80) {
       ++i;

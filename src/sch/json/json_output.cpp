@@ -81,17 +81,6 @@ void set_member(core::JsonValue& object, std::string_view name, core::JsonValue 
   members.emplace_back(std::string(name), std::move(value));
 }
 
-void add_record_field_member(core::JsonValue& object, std::string_view name, core::JsonValue value) {
-  auto& members = object.as_object();
-  for (std::size_t i = 0; i < 2 && i < members.size(); ++i) {
-    if (members[i].first == name) {
-      members[i].second = std::move(value);
-      return;
-    }
-  }
-  members.emplace_back(std::string(name), std::move(value));
-}
-
 namespace {
 
 class CountingSink {

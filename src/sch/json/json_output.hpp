@@ -24,10 +24,6 @@ std::string format_interop_double(double value);
 // Puts a member into an object value: a name already present keeps its place and takes the
 // new value; a new name is appended.
 void set_member(core::JsonValue& object, std::string_view name, core::JsonValue value);
-// Adds one record field to a record object that starts with "ObjectType" and "ObjectIndex".
-// A record's fields have distinct names, so only those two members can share a field's name:
-// such a field takes their value in place; every other field is appended without a search.
-void add_record_field_member(core::JsonValue& object, std::string_view name, core::JsonValue value);
 
 // The sink of the measuring pass: it stores no bytes, only what has been accepted so far and
 // what the latest write would have reached.

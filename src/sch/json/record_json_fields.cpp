@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/record_encoding.hpp"
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_common.hpp"
 
 namespace norvex::sch {
@@ -48,6 +49,19 @@ void record_json_field_texts(const SchRecord& record, const RawFields& serialize
       if (spelling) move_to_end(key, *spelling);
     }
   }
+}
+
+SchResult<void> RecordJsonFieldTexts::read(const SchRecord& record, UnkeptRecordFields unkept) {
+  auto serialized = serialize_schematic_record(record);
+  if (!serialized) return std::unexpected(std::move(serialized.error()));
+  serialized_ = std::move(*serialized);
+  if (unkept == UnkeptRecordFields::AsWritten && record.common().kept_fields.empty()) {
+    fields_.clear();
+    for (const auto& field : serialized_.fields()) fields_.push_back(field);
+  } else {
+    record_json_field_texts(record, serialized_, fields_);
+  }
+  return {};
 }
 
 }  // namespace norvex::sch

@@ -4,6 +4,7 @@
 
 #include "sch/raw_fields.hpp"
 #include "sch/record/sch_record.hpp"
+#include "sch/sch_error.hpp"
 
 namespace norvex::sch {
 
@@ -12,5 +13,21 @@ namespace norvex::sch {
 // fields in their order with the values written back, then the written fields that were not
 // kept, with the few fields a kind shows last moved to the end.
 void record_json_field_texts(const SchRecord& record, const RawFields& serialized, std::vector<FieldText>& out);
+
+// What a record that kept no fields (one built rather than read) shows: what it writes with the
+// few fields a kind shows last moved to the end, or what it writes as it is.
+enum class UnkeptRecordFields { LastFieldsMoved, AsWritten };
+
+// The fields shown for one record after another: each read writes the record back
+// (serialize_schematic_record) and keeps what it wrote, which the texts view, until the next.
+class RecordJsonFieldTexts {
+ public:
+  SchResult<void> read(const SchRecord& record, UnkeptRecordFields unkept = UnkeptRecordFields::LastFieldsMoved);
+  const std::vector<FieldText>& fields() const { return fields_; }
+
+ private:
+  RawFields serialized_;
+  std::vector<FieldText> fields_;
+};
 
 }  // namespace norvex::sch

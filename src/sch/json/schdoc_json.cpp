@@ -1,16 +1,21 @@
 #include "sch/json/schdoc_json.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/json_writer.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/json/interop_render.hpp"
 #include "sch/json/interop_values.hpp"
+#include "sch/json/interop_writer.hpp"
 #include "sch/json/json_output.hpp"
 #include "sch/json/record_json_fields.hpp"
 #include "sch/record/record_dispatch.hpp"
+#include "sch/schdoc/schdoc_warehouse.hpp"
 
 namespace norvex::sch::json {
 
@@ -18,7 +23,6 @@ namespace {
 
 using schdoc::Warehouse;
 using Container = core::JsonContainerWriter<BoundedJsonOutput>;
-constexpr core::JsonLayout kLayout = core::JsonLayout::Pretty;
 
 std::vector<const SchRecord*> document_records(const schdoc::SchDocument& document) {
   std::vector<const SchRecord*> records;
@@ -29,15 +33,19 @@ std::vector<const SchRecord*> document_records(const schdoc::SchDocument& docume
   return records;
 }
 
-core::JsonValue header_json(const schdoc::SchDocument& document, const std::vector<const SchRecord*>& records) {
-  const auto of_variant = [&](SchRecordVariant v) {
-    return json_unsigned(static_cast<std::uint64_t>(
-        std::count_if(records.begin(), records.end(), [v](const SchRecord* r) { return r->variant() == v; })));
-  };
+// The records of a document by variant, for the header's counts.
+using VariantCounts = std::array<std::uint64_t, kSchRecordVariantCount>;
+
+void count_variant(VariantCounts& counts, const SchRecord& record) { ++counts[static_cast<std::size_t>(record.variant())]; }
+
+core::JsonValue header_json(const schdoc::SchDocument& document, const VariantCounts& counts) {
+  const auto of_variant = [&](SchRecordVariant v) { return json_unsigned(counts[static_cast<std::size_t>(v)]); };
+  std::uint64_t total = 0;
+  for (std::uint64_t n : counts) total += n;
   core::JsonValue header = core::JsonValue::object();
   auto& h = header.as_object();
   h.emplace_back("Filename", core::JsonValue::string(document.filename));
-  h.emplace_back("ObjectCount", json_unsigned(records.size()));
+  h.emplace_back("ObjectCount", json_unsigned(total));
   h.emplace_back("ComponentCount", of_variant(SchRecordVariant::Component));
   h.emplace_back("WireCount", of_variant(SchRecordVariant::Wire));
   h.emplace_back("BusCount", of_variant(SchRecordVariant::Bus));
@@ -56,93 +64,91 @@ core::JsonValue header_json(const schdoc::SchDocument& document, const std::vect
   return header;
 }
 
-void write_scalar(BoundedJsonOutput& out, const InteropFieldScalar& value) {
-  switch (value.kind) {
-    case InteropFieldScalar::Kind::Boolean: out.write(value.boolean ? "true" : "false"); return;
-    case InteropFieldScalar::Kind::Integer: {
-      char digits[24];
-      const auto end = std::to_chars(digits, digits + sizeof digits, value.integer).ptr;
-      out.write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-      return;
+// The members of one record object, straight from the record's fields: "ObjectType" and
+// "ObjectIndex" first, then every field but RECORD in order. A field named exactly like one of
+// the first two gives that member its value in place. Every field is converted before any of
+// the object is written, so that a refused value is reported whether or not the output has
+// already passed its limit.
+class RecordObjectMembers {
+ public:
+  SchResult<void> read(const SchRecord& record, std::size_t position) {
+    if (auto read = fields_.read(record); !read) return read;
+    members_.clear();
+    members_.push_back({"ObjectType", {.kind = InteropFieldScalar::Kind::Text,
+                                       .text = interop_record_kind_name(record.record_number())}});
+    members_.push_back({"ObjectIndex", {.kind = InteropFieldScalar::Kind::Integer,
+                                        .integer = static_cast<std::int64_t>(position)}});
+    for (const auto& [key, text] : fields_.fields()) {
+      if (core::ascii_equal_ignore_case(key, "RECORD")) continue;
+      auto value = interop_field(text, false);
+      if (!value) return std::unexpected(std::move(value.error()));
+      set_record_object_member(members_, key, *value);
     }
-    case InteropFieldScalar::Kind::Double: out.write(format_interop_double(value.real)); return;
-    case InteropFieldScalar::Kind::Text: core::write_json_string(out, value.text); return;
+    return {};
   }
-}
 
-// Writes the record objects as the items of an array, each straight from the record's fields:
-// "ObjectType" and "ObjectIndex" first, then every field but RECORD in order. A field named
-// exactly like one of the first two gives that member its value in place. Every field is
-// converted before its record is written, so that a refused value is reported whether or not
-// the output has already passed its limit.
+  // The object of the record last read as the next item of `objects`.
+  template <class Sink>
+  void write(Sink& out, core::JsonContainerWriter<Sink>& objects) const {
+    write_record_object(out, objects, members_, [&](const InteropFieldScalar& value) { write_interop_scalar(out, value); });
+  }
+
+ private:
+  RecordJsonFieldTexts fields_;
+  std::vector<std::pair<std::string_view, InteropFieldScalar>> members_;
+};
+
+// Writes the record objects of a document as the items of an array under the output's limit.
 class RecordObjectWriter {
  public:
   explicit RecordObjectWriter(BoundedJsonOutput& out) : out_(out) {}
 
   SchResult<void> write(Container& objects, const SchRecord& record, std::size_t position) {
-    auto serialized = serialize_schematic_record(record);
-    if (!serialized) return std::unexpected(std::move(serialized.error()));
-    record_json_field_texts(record, *serialized, fields_);
-    InteropFieldScalar leading[2] = {
-        {.kind = InteropFieldScalar::Kind::Text, .text = interop_record_kind_name(record.record_number())},
-        {.kind = InteropFieldScalar::Kind::Integer, .integer = static_cast<std::int64_t>(position)}};
-    values_.clear();
-    for (const auto& [key, text] : fields_) {
-      if (core::ascii_equal_ignore_case(key, "RECORD")) continue;
-      auto value = interop_field(text, false);
-      if (!value) return std::unexpected(std::move(value.error()));
-      if (key == kLeadingNames[0]) {
-        leading[0] = *value;
-      } else if (key == kLeadingNames[1]) {
-        leading[1] = *value;
-      } else {
-        values_.push_back({key, *value});
-      }
-    }
-    if (out_.counter().exceeded()) return {};
-    objects.next_item();
-    Container object(out_, Container::Kind::Object, kLayout, objects.inner_level());
-    object.open();
-    for (int i = 0; i < 2; ++i) {
-      object.next_member(kLeadingNames[i]);
-      write_scalar(out_, leading[i]);
-    }
-    for (const auto& [key, value] : values_) {
-      object.next_member(key);
-      write_scalar(out_, value);
-    }
-    object.close();
+    if (auto read = members_.read(record, position); !read) return read;
+    if (!out_.counter().exceeded()) members_.write(out_, objects);
     return {};
   }
 
  private:
-  static constexpr std::string_view kLeadingNames[2] = {"ObjectType", "ObjectIndex"};
-
   BoundedJsonOutput& out_;
-  std::vector<FieldText> fields_;
-  std::vector<std::pair<std::string_view, InteropFieldScalar>> values_;
+  RecordObjectMembers members_;
 };
 
-// The untagged document `level` levels in.
-SchResult<void> write_document(BoundedJsonOutput& out, const schdoc::SchDocument& document, std::size_t level) {
-  const auto records = document_records(document);
-  Container summary(out, Container::Kind::Object, kLayout, level);
+// Writes the items of the "Objects" array, or fails with the first record that cannot be shown.
+using ObjectItemsWriter = std::function<SchResult<void>(Container& objects)>;
+
+// The untagged document `level` levels in, its objects written by `write_objects`.
+SchResult<void> write_document(BoundedJsonOutput& out, const schdoc::SchDocument& document, const VariantCounts& counts,
+                               std::size_t level, const ObjectItemsWriter& write_objects) {
+  Container summary(out, Container::Kind::Object, kInteropLayout, level);
   summary.open();
   summary.next_member("Header");
-  core::write_json_value(out, header_json(document, records), kLayout, summary.inner_level());
+  core::write_json_value(out, header_json(document, counts), kInteropLayout, summary.inner_level());
   summary.next_member("Objects");
-  Container objects(out, Container::Kind::Array, kLayout, summary.inner_level());
+  Container objects(out, Container::Kind::Array, kInteropLayout, summary.inner_level());
   objects.open();
-  RecordObjectWriter writer(out);
-  const std::size_t sample = records.size() / 16;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i == sample && sample >= 64) out.reserve_at_rate(static_cast<double>(i) / static_cast<double>(records.size()));
-    if (auto written = writer.write(objects, *records[i], i); !written) return written;
-  }
+  if (auto written = write_objects(objects); !written) return written;
   objects.close();
   summary.close();
   return {};
 }
+
+// The document's text, tagged (the untagged document one level in) or not.
+SchResult<void> write_schdoc_text(BoundedJsonOutput& out, const schdoc::SchDocument& document,
+                                  const VariantCounts& counts, bool tagged, const ObjectItemsWriter& write_objects) {
+  if (!tagged) return write_document(out, document, counts, 0, write_objects);
+  Container root(out, Container::Kind::Object, kInteropLayout, 0);
+  root.open();
+  root.next_member("schema");
+  core::write_json_string(out, kSchDocInteropSchema);
+  root.next_member("document");
+  if (auto written = write_document(out, document, counts, root.inner_level(), write_objects); !written) return written;
+  root.close();
+  return {};
+}
+
+// The level of the "Objects" array: in the untagged document, or one level further in.
+std::size_t objects_array_level(bool tagged) { return tagged ? 2 : 1; }
 
 // Renders the document, tagged or not, under the limits. Refusals come in this order: a record
 // that cannot be shown, limits out of range, the output past json_output_bytes, text that is
@@ -153,16 +159,20 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
   std::string text;
   // Nothing is kept under limits that are out of range.
   BoundedJsonOutput out(text, valid ? limits.json_output_bytes : 0);
-  if (tagged) {
-    Container root(out, Container::Kind::Object, kLayout, 0);
-    root.open();
-    root.next_member("schema");
-    core::write_json_string(out, kSchDocInteropSchema);
-    root.next_member("document");
-    if (auto written = write_document(out, document, root.inner_level()); !written) return std::unexpected(written.error());
-    root.close();
-  } else {
-    if (auto written = write_document(out, document, 0); !written) return std::unexpected(written.error());
+  const auto records = document_records(document);
+  VariantCounts counts{};
+  for (const SchRecord* record : records) count_variant(counts, *record);
+  const auto write_objects = [&](Container& objects) -> SchResult<void> {
+    RecordObjectWriter writer(out);
+    const std::size_t sample = records.size() / 16;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (i == sample && sample >= 64) out.reserve_at_rate(static_cast<double>(i) / static_cast<double>(records.size()));
+      if (auto written = writer.write(objects, *records[i], i); !written) return written;
+    }
+    return {};
+  };
+  if (auto written = write_schdoc_text(out, document, counts, tagged, write_objects); !written) {
+    return std::unexpected(written.error());
   }
   if (!valid) return std::unexpected(std::move(valid.error()));
   if (out.counter().exceeded()) {
@@ -175,6 +185,58 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
 
 }  // namespace
 
+std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::SchDocStreams& streams, bool tagged) {
+  const SchDocumentLimits limits;  // what a document read from streams carries
+  if (!schdoc::validate_sch_document_limits(limits)) return std::nullopt;
+  // The record objects after the sheet's, which comes first however late it is read. Their text
+  // is about twice the size of their streams; room reserved and never used costs no memory.
+  std::uint64_t stream_bytes = 0;
+  for (std::string_view name : {"FileHeader", "Additional"}) {
+    if (const auto bytes = schdoc::find_root_stream(streams.streams, name)) stream_bytes += bytes->size();
+  }
+  std::string text;
+  text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limits.json_output_bytes, stream_bytes * 3 + 65536)));
+  core::JsonBufferedStringSink objects_out(text);
+  using PlainContainer = core::JsonContainerWriter<core::JsonBufferedStringSink>;
+  PlainContainer later_objects(objects_out, PlainContainer::Kind::Array, kInteropLayout, objects_array_level(tagged));
+  later_objects.continue_after_items();
+  RecordObjectMembers members;
+  VariantCounts counts{};
+  const schdoc::KeptRecordSink render_record = [&](SchRecord& record, const schdoc::KeptRecordPlace& place) -> SchResult<void> {
+    count_variant(counts, record);
+    if (auto read = members.read(record, place.position); !read) return read;
+    members.write(objects_out, later_objects);
+    // Past the limit the text is not wanted: the reading stops here.
+    if (objects_out.size() > limits.json_output_bytes) {
+      return std::unexpected(limit_exceeded_error("json_output_bytes", objects_out.size(), limits.json_output_bytes));
+    }
+    return {};
+  };
+  auto document = schdoc::read_schdoc_streams_passing_records(streams, render_record);
+  if (!document) return std::nullopt;
+  objects_out.flush();
+  const SchRecord& sheet = document->in(schdoc::Warehouse::FileHeader).records.front();
+  count_variant(counts, sheet);
+
+  // The rest of the document around the objects written so far: everything up to the sheet's
+  // object goes in front of them, the closing brackets after them.
+  std::string frame;
+  BoundedJsonOutput frame_out(frame, limits.json_output_bytes);
+  std::size_t splice = 0;
+  const auto write_sheet = [&](Container& objects) -> SchResult<void> {
+    RecordObjectWriter writer(frame_out);
+    if (auto written = writer.write(objects, sheet, 0); !written) return written;
+    splice = frame.size();
+    return {};
+  };
+  if (!write_schdoc_text(frame_out, *document, counts, tagged, write_sheet)) return std::nullopt;
+  if (frame_out.counter().exceeded() || frame.size() + text.size() > limits.json_output_bytes) return std::nullopt;
+  text.insert(0, frame, 0, splice);
+  text.append(frame, splice);
+  if (utf8_problem(text)) return std::nullopt;
+  return text;
+}
+
 SchResult<std::string> serialize_schdoc_json(const schdoc::SchDocument& document) {
   return render(document, document.limits, false, "serialize SchDoc JSON");
 }
@@ -183,6 +245,16 @@ SchResult<std::string> serialize_schdoc_json_tagged(const schdoc::SchDocument& d
   SchDocumentLimits limits = document.limits;
   limits.json_output_bytes = std::min(limits.json_output_bytes, output_limit);
   return render(document, limits, true, "serialize tagged SchDoc JSON");
+}
+
+SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged) {
+    // Only a success comes from the one pass; any failure is met again on the usual road, which
+  // gives the error it would give.
+  if (auto text = render_schdoc_streams_json_in_one_pass(streams, tagged)) return std::move(*text);
+  auto document = schdoc::read_schdoc_streams(std::move(streams));
+  if (!document) return std::unexpected(std::move(document.error()));
+  return tagged ? serialize_schdoc_json_tagged(*document, document->limits.json_output_bytes)
+                : serialize_schdoc_json(*document);
 }
 
 }  // namespace norvex::sch::json

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "sch/sch_error.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
 
 namespace norvex::sch::json {
 
@@ -18,5 +20,15 @@ SchResult<std::string> serialize_schdoc_json(const schdoc::SchDocument& document
 // {"schema": ..., "document": the untagged document}, with json_output_bytes lowered to
 // `output_limit`.
 SchResult<std::string> serialize_schdoc_json_tagged(const schdoc::SchDocument& document, std::uint64_t output_limit);
+
+// What json-dump prints for the document of a SchDoc file's streams: serialize_schdoc_json of
+// it, or serialize_schdoc_json_tagged under its own output limit, or the error of reading or
+// rendering it. The records are rendered while the streams are read, each let go once written,
+// so that they are never all held at once.
+SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged);
+// Its text where the records can be rendered in one pass while the streams are read; none
+// where the reading or the rendering fails (or the text would pass the output limit), which
+// render_schdoc_streams_json then meets again reading the document whole.
+std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::SchDocStreams& streams, bool tagged);
 
 }  // namespace norvex::sch::json

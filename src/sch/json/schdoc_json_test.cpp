@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "core/testing_expected.hpp"
+#include "platform/files.hpp"
 #include "sch/record_common.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch::json {
 namespace {
@@ -143,6 +145,106 @@ TEST(SchDocJson, ARefusedValueOutranksTheLimits) {
   auto invalid = serialize_schdoc_json_tagged(small, 10);
   ASSERT_FALSE(invalid.has_value());
   EXPECT_NE(invalid.error().structured().find("json_recursion_depth"), std::string::npos);
+}
+
+// What the document read whole gives, text or error, beside what json-dump's road gives and
+// whether its one pass gave it.
+struct JsonDumpOutcome {
+  std::string reference;
+  std::string streamed;
+  bool in_one_pass = false;
+};
+
+JsonDumpOutcome json_dump_outcomes(const std::string& bytes, bool tagged) {
+  const auto text_or_error = [](const SchResult<std::string>& text) {
+    return text ? *text : "error: " + text.error().structured();
+  };
+  JsonDumpOutcome out;
+  auto document = schdoc::parse_schdoc_bytes(bytes);
+  out.reference = !document ? "error: " + document.error().structured()
+                  : tagged  ? text_or_error(serialize_schdoc_json_tagged(*document, document->limits.json_output_bytes))
+                            : text_or_error(serialize_schdoc_json(*document));
+  auto streams = schdoc::parse_schdoc_streams(bytes);
+  if (!streams) return out;
+  const auto one_pass = render_schdoc_streams_json_in_one_pass(*streams, tagged);
+  out.in_one_pass = one_pass.has_value();
+  out.streamed = text_or_error(render_schdoc_streams_json(std::move(*streams), tagged));
+  if (one_pass) {
+    EXPECT_EQ(*one_pass, out.streamed);
+  }
+  return out;
+}
+
+// json-dump renders each record as soon as it is read; it must print what the document read
+// whole prints, and fail where that fails, with the same error.
+TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
+  const std::string sheet(schdoc::testing::kSheet);
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture";
+  const std::string storage =
+      encode_auxiliary_stream("Icon storage", std::vector<AuxiliaryRow>{{"logo.png", png, std::nullopt}}).value();
+  // The same with the picture's row framed too short to hold a name: the row follows the
+  // header record, whose length leads the stream.
+  std::string broken_storage = storage;
+  const std::size_t row = 4 + static_cast<std::uint8_t>(storage[0]);
+  broken_storage.replace(row, 4, std::string("\x02\x00\x00\x01", 4));
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> streams;
+    bool fails;
+  };
+  const std::vector<Case> cases{
+      {"owners: placeholders, dropped records and renumbering",
+       {{"FileHeader", warehouse({sheet, "|RECORD=4|OwnerIndex=0", "|RECORD=99", "|RECORD=1|OwnerIndex=0",
+                                  "|RECORD=2|OwnerIndex=3", "|RECORD=4|OwnerIndex=-1", "|RECORD=13|OwnerIndex=9",
+                                  "|RECORD=220", "|RECORD=41|OwnerIndex=5"})}},
+       false},
+      {"two sheets, the later one first", {{"FileHeader", warehouse({"|RECORD=31|Marker=first", "|RECORD=4", sheet})}}, false},
+      {"an ignored sheet", {{"FileHeader", warehouse({"|RECORD=4", "|RECORD=31|IgnoreOnLoad=T|FontIdCount=0"})}}, false},
+      {"no sheet", {{"FileHeader", warehouse({"|RECORD=4|OwnerIndex=0"})}}, false},
+      {"Additional after FileHeader, with its own sheet slot",
+       {{"FileHeader", warehouse({sheet, "|RECORD=1|OwnerIndex=0"})},
+        {"Additional", warehouse({"|RECORD=31", "|RECORD=1|OwnerIndex=0", "|RECORD=2|OwnerIndex=1|OwnerIndexAdditionalList=T",
+                                  "|RECORD=2|OwnerIndex=1|OwnerIndexAdditionalList=t", "|RECORD=17|IsCrossSheetConnector=T"})},
+        {"ObjectDefinitions", warehouse({"|RECORD=1"})}},
+       false},
+      {"fields written back differently from how they were read",
+       {{"FileHeader", warehouse({sheet, "|RECORD=15|OwnerIndex=0|Location.X= 10|Location.Y=0010|XSize=+5|Transparent=T",
+                                  "|RECORD=25|OwnerIndex=0|Location.X= 10|Text=A", "|RECORD=27|X1=1|Location.X=4|LineWidth=+1",
+                                  "|RECORD=4|%UTF8%Text=\xc3\xa9|Text=e", "|RECORD=1|CurrentPartID=2|LibReference=R"})}},
+       false},
+      {"an embedded picture",
+       {{"FileHeader", warehouse({sheet, "|RECORD=30|OwnerIndex=0|FileName=logo.png|EmbedImage=T"})},
+        {"Storage", storage}},
+       false},
+      {"a record that cannot be shown", {{"FileHeader", warehouse({sheet, "|RECORD=25|Big=9223372036854775808"})}}, true},
+      {"a reading error after a record that cannot be shown",
+       {{"FileHeader", warehouse({sheet, "|RECORD=25|Big=9223372036854775808"})},
+        {"Additional", warehouse({"|RECORD=1|OwnerPartDisplayMode=300"})}},
+       true},
+      {"a header checked after the records", {{"FileHeader", sch::testing::text_record("|HEADER=Other|Weight=2") + sch::testing::text_record("|RECORD=31") + sch::testing::text_record("|RECORD=4")}}, true},
+      {"ObjectDefinitions that do not read",
+       {{"FileHeader", warehouse({sheet})}, {"ObjectDefinitions", warehouse({"|RECORD=1|OwnerPartDisplayMode=300"})}},
+       true},
+      {"a font table that does not read", {{"FileHeader", warehouse({"|RECORD=31|FontIdCount=1000", "|RECORD=4"})}}, true},
+      {"a Storage stream that does not read", {{"FileHeader", warehouse({sheet})}, {"Storage", broken_storage}}, true},
+  };
+  for (const Case& c : cases) {
+    for (bool tagged : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (tagged ? ", tagged" : ""));
+      const auto outcome = json_dump_outcomes(compound_file(c.streams), tagged);
+      EXPECT_EQ(outcome.reference.starts_with("error: "), c.fails) << outcome.reference;
+      EXPECT_EQ(outcome.in_one_pass, !c.fails);
+      EXPECT_EQ(outcome.streamed, outcome.reference);
+    }
+  }
+  const auto example = platform::read_file(std::string(NORVEX_SOURCE_DIR) + "/examples/Example.SchDoc");
+  ASSERT_TRUE(example.has_value());
+  for (bool tagged : {false, true}) {
+    const auto outcome = json_dump_outcomes(*example, tagged);
+    EXPECT_FALSE(outcome.reference.starts_with("error: ")) << outcome.reference;
+    EXPECT_TRUE(outcome.in_one_pass);
+    EXPECT_EQ(outcome.streamed, outcome.reference);
+  }
 }
 
 }  // namespace

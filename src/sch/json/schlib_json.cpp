@@ -2,54 +2,241 @@
 
 #include <limits>
 
+#include "core/json_writer.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/fields/font_table.hpp"
 #include "sch/json/interop_render.hpp"
 #include "sch/json/interop_values.hpp"
+#include "sch/json/interop_writer.hpp"
 #include "sch/json/json_output.hpp"
+#include "sch/json/record_json_fields.hpp"
 #include "sch/pins/pins_kinds.hpp"
 #include "sch/record/record_collection.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
 #include "sch/storage/blob.hpp"
 
 namespace norvex::sch::json {
 
 namespace {
 
-core::JsonValue kind_name(const SchRecord& record) {
-  return core::JsonValue::string(std::string(interop_record_kind_name(record.record_number())));
-}
+using LibraryJsonContainer = core::JsonContainerWriter<BoundedJsonOutput>;
 
-SchResult<core::JsonValue> pin_record_json(const SchRecord& record, std::size_t position,
-                                           std::optional<std::uint64_t> owner_index) {
-  const Pin* pin = record.get_if<SchRecordVariant::Pin>();
-  auto bytes = encode_binary_pin(*pin);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
-  if (owner_index) {
-    if (*owner_index > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-      return std::unexpected(invariant_error("serialize SchLib JSON", "normalized pin owner exceeds signed i32"));
+// The value of one member of a SchLib record object: a converted field text (or a text of the
+// export itself), or one of the export's unsigned numbers.
+struct SchLibMemberValue {
+  InteropFieldScalar scalar;
+  bool is_unsigned = false;
+  std::uint64_t number = 0;
+
+  static SchLibMemberValue text(std::string_view text) {
+    return {.scalar = {.kind = InteropFieldScalar::Kind::Text, .text = text}};
+  }
+  static SchLibMemberValue unsigned_number(std::uint64_t number) { return {.is_unsigned = true, .number = number}; }
+
+  core::JsonValue json() const {
+    if (is_unsigned) return json_unsigned(number);
+    switch (scalar.kind) {
+      case InteropFieldScalar::Kind::Boolean: return core::JsonValue::boolean(scalar.boolean);
+      case InteropFieldScalar::Kind::Integer: return json_signed(scalar.integer);
+      case InteropFieldScalar::Kind::Double: return json_double(scalar.real);
+      case InteropFieldScalar::Kind::Text: break;
     }
-    for (int i = 0; i < 4; ++i) (*bytes)[1 + i] = static_cast<char>((*owner_index >> (8 * i)) & 0xFF);
+    return core::JsonValue::string(std::string(scalar.text));
   }
-  auto compressed = compress_blob(*bytes);
-  if (!compressed) {
-    // The compressor's own failure is reported as an output failure of this export.
-    const auto* cause = std::get_if<SchError::Decompression>(&compressed.error().kind);
-    return std::unexpected(SchError{SchError::Io{
-        "compress schematic JSON binary record", std::nullopt,
-        cause != nullptr ? cause->source : platform::IoError::simple(platform::IoErrorKind::Other, "compression failed")}});
+
+  template <class Sink>
+  void write(Sink& out) const {
+    if (is_unsigned) {
+      write_interop_integer(out, number);
+    } else {
+      write_interop_scalar(out, scalar);
+    }
   }
-  core::JsonValue object = core::JsonValue::object();
-  auto& m = object.as_object();
-  m.emplace_back("ObjectType", kind_name(record));
-  m.emplace_back("ObjectIndex", json_unsigned(position));
-  m.emplace_back("BinaryData", core::JsonValue::string(encode_base64(*compressed)));
-  m.emplace_back("_binary_record_type", json_unsigned(record.record_number()));
-  return object;
+};
+
+// The members of one record object of a symbol, in order, read once and then either built into
+// a value or written out. Texts view the record, or what was written back or compressed for it,
+// until the next read.
+class SchLibRecordMembers {
+ public:
+  // The object of a record of a symbol: a pin's binary form, or the fields of any other record.
+  SchResult<void> read(const SchRecord& record, std::size_t position, std::optional<std::uint64_t> owner_index) {
+    start(record, position);
+    return record.variant() == SchRecordVariant::Pin ? read_pin(record, owner_index) : read_fields(record, owner_index);
+  }
+  // The object of a record shown by its fields, whatever its kind.
+  SchResult<void> read_text_record(const SchRecord& record, std::size_t position,
+                                   std::optional<std::uint64_t> owner_index) {
+    start(record, position);
+    return read_fields(record, owner_index);
+  }
+
+  core::JsonValue json() const {
+    core::JsonValue object = core::JsonValue::object();
+    object.as_object().reserve(members_.size());
+    for (const auto& [name, value] : members_) object.as_object().emplace_back(std::string(name), value.json());
+    return object;
+  }
+
+  template <class Sink>
+  void write(Sink& out, core::JsonContainerWriter<Sink>& objects) const {
+    write_record_object(out, objects, members_, [&](const SchLibMemberValue& value) { value.write(out); });
+  }
+
+ private:
+  void start(const SchRecord& record, std::size_t position) {
+    members_.clear();
+    members_.push_back({"ObjectType", SchLibMemberValue::text(interop_record_kind_name(record.record_number()))});
+    members_.push_back({"ObjectIndex", SchLibMemberValue::unsigned_number(position)});
+  }
+
+  // Every pin, however it was stored, as its compact binary record, compressed and in Base64,
+  // with the normalized owner in place of the one the pin holds.
+  SchResult<void> read_pin(const SchRecord& record, std::optional<std::uint64_t> owner_index) {
+    auto bytes = encode_binary_pin(*record.get_if<SchRecordVariant::Pin>());
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (owner_index) {
+      if (*owner_index > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        return std::unexpected(invariant_error("serialize SchLib JSON", "normalized pin owner exceeds signed i32"));
+      }
+      for (int i = 0; i < 4; ++i) (*bytes)[1 + i] = static_cast<char>((*owner_index >> (8 * i)) & 0xFF);
+    }
+    auto compressed = compress_blob(*bytes);
+    if (!compressed) {
+      // The compressor's own failure is reported as an output failure of this export.
+      const auto* cause = std::get_if<SchError::Decompression>(&compressed.error().kind);
+      return std::unexpected(SchError{SchError::Io{
+          "compress schematic JSON binary record", std::nullopt,
+          cause != nullptr ? cause->source : platform::IoError::simple(platform::IoErrorKind::Other, "compression failed")}});
+    }
+    binary_data_ = encode_base64(*compressed);
+    members_.push_back({"BinaryData", SchLibMemberValue::text(binary_data_)});
+    members_.push_back({"_binary_record_type", SchLibMemberValue::unsigned_number(record.record_number())});
+    return {};
+  }
+
+  // Every field but RECORD and OwnerIndex (in any letter case): text keys as strings, other
+  // texts converted with floats inferred; a field named exactly like one of the first two
+  // members gives that member its value in place. The normalized owner comes last.
+  SchResult<void> read_fields(const SchRecord& record, std::optional<std::uint64_t> owner_index) {
+    if (auto read = fields_.read(record, UnkeptRecordFields::AsWritten); !read) return read;
+    for (const auto& [key, text] : fields_.fields()) {
+      if (core::ascii_equal_ignore_case(key, "RECORD") || core::ascii_equal_ignore_case(key, "OwnerIndex")) continue;
+      SchLibMemberValue value = SchLibMemberValue::text(text);
+      if (!is_schlib_text_key(key)) {
+        auto converted = interop_field(text, true);
+        if (!converted) return std::unexpected(std::move(converted.error()));
+        value.scalar = *converted;
+      }
+      set_record_object_member(members_, key, value);
+    }
+    if (owner_index) members_.push_back({"OwnerIndex", SchLibMemberValue::unsigned_number(*owner_index)});
+    return {};
+  }
+
+  std::vector<std::pair<std::string_view, SchLibMemberValue>> members_;
+  RecordJsonFieldTexts fields_;
+  std::string binary_data_;
+};
+
+// The normalized owner of the record at `position` of a symbol; the first record has none.
+std::optional<std::uint64_t> symbol_record_owner(const schlib::SchLibSymbol& symbol, std::size_t position) {
+  if (position == 0) return std::nullopt;
+  return position < symbol.owner_indices.size() ? symbol.owner_indices[position] : 0;
 }
 
-SchResult<std::string> checked_text(SchResult<std::string> text, std::string_view operation) {
-  if (!text) return text;
-  if (auto problem = utf8_problem(*text)) return std::unexpected(invariant_error(operation, *problem));
+std::int64_t symbol_part_count(const schlib::SchLibSymbol& symbol) {
+  return std::max<std::int64_t>(symbol.part_count, 2) - 1;
+}
+
+// The header, or the refusal of a font table that no longer matches the logical font count.
+SchResult<core::JsonValue> library_header_json(const schlib::SchLibrary& library) {
+  const std::uint64_t font_count = library.font_count_as_read;
+  core::JsonValue header = core::JsonValue::object();
+  auto& h = header.as_object();
+  h.emplace_back("Filename", core::JsonValue::string(library.file_name));
+  h.emplace_back("SymbolCount", json_unsigned(library.symbols.size()));
+  h.emplace_back("FontCount", json_unsigned(font_count));
+  if (font_count != 0) {
+    // The logical count and the table can part only through edits that bypass the library's
+    // own font binding; a partial font list would then be printed as if it were whole.
+    if (font_count != library.fonts.fonts.size()) {
+      return std::unexpected(
+          invariant_error("serialize SchLib JSON", "logical JSON font count differs from the dense font table"));
+    }
+    h.emplace_back("Fonts", schlib_font_entries_json(library.fonts.fonts));
+  }
+  return header;
+}
+
+// The untagged library `level` levels in, each record written as soon as it is read. A record
+// that cannot be shown stops the writing, whether or not the output has passed its limit.
+SchResult<void> write_library(BoundedJsonOutput& out, const schlib::SchLibrary& library, const core::JsonValue& header,
+                              std::size_t level) {
+  LibraryJsonContainer summary(out, LibraryJsonContainer::Kind::Object, kInteropLayout, level);
+  summary.open();
+  summary.next_member("Header");
+  core::write_json_value(out, header, kInteropLayout, summary.inner_level());
+  summary.next_member("Symbols");
+  LibraryJsonContainer symbols(out, LibraryJsonContainer::Kind::Array, kInteropLayout, summary.inner_level());
+  symbols.open();
+  SchLibRecordMembers members;
+  for (const auto& symbol : library.symbols) {
+    symbols.next_item();
+    LibraryJsonContainer entry(out, LibraryJsonContainer::Kind::Object, kInteropLayout, symbols.inner_level());
+    entry.open();
+    entry.next_member("Name");
+    core::write_json_string(out, symbol.storage_name);
+    entry.next_member("Description");
+    core::write_json_string(out, symbol.description);
+    entry.next_member("PartCount");
+    write_interop_integer(out, symbol_part_count(symbol));
+    entry.next_member("Objects");
+    LibraryJsonContainer objects(out, LibraryJsonContainer::Kind::Array, kInteropLayout, entry.inner_level());
+    objects.open();
+    const auto& records = symbol.records.records();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (auto read = members.read(records[i], i, symbol_record_owner(symbol, i)); !read) return read;
+      if (!out.counter().exceeded()) members.write(out, objects);
+    }
+    objects.close();
+    entry.close();
+  }
+  symbols.close();
+  summary.close();
+  return {};
+}
+
+// Renders the library, tagged or not, under its limits. Refusals come in this order: a header
+// whose fonts do not match, a record that cannot be shown, limits out of range, the output past
+// json_output_bytes, text that is not UTF-8.
+SchResult<std::string> render_library(const schlib::SchLibrary& library, bool tagged, std::string_view operation) {
+  auto header = library_header_json(library);
+  if (!header) return std::unexpected(std::move(header.error()));
+  const SchDocumentLimits& limits = library.limits;
+  auto valid = schdoc::validate_sch_document_limits(limits);
+  std::string text;
+  // Nothing is kept under limits that are out of range.
+  BoundedJsonOutput out(text, valid ? limits.json_output_bytes : 0);
+  if (tagged) {
+    LibraryJsonContainer root(out, LibraryJsonContainer::Kind::Object, kInteropLayout, 0);
+    root.open();
+    root.next_member("schema");
+    core::write_json_string(out, kSchLibInteropSchema);
+    root.next_member("document");
+    if (auto written = write_library(out, library, *header, root.inner_level()); !written) {
+      return std::unexpected(std::move(written.error()));
+    }
+    root.close();
+  } else if (auto written = write_library(out, library, *header, 0); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (out.counter().exceeded()) {
+    return std::unexpected(
+        limit_exceeded_error("json_output_bytes", out.counter().attempted(), limits.json_output_bytes));
+  }
+  if (auto problem = utf8_problem(text)) return std::unexpected(invariant_error(operation, *problem));
   return text;
 }
 
@@ -57,40 +244,23 @@ SchResult<std::string> checked_text(SchResult<std::string> text, std::string_vie
 
 SchResult<core::JsonValue> schlib_text_record_json(const SchRecord& record, std::size_t position,
                                                    std::optional<std::uint64_t> owner_index) {
-  auto fields = record_json_fields(record);
-  if (!fields) return std::unexpected(std::move(fields.error()));
-  core::JsonValue object = core::JsonValue::object();
-  object.as_object().reserve(fields->size() + 3);
-  object.as_object().emplace_back("ObjectType", kind_name(record));
-  object.as_object().emplace_back("ObjectIndex", json_unsigned(position));
-  for (const auto& [key, text] : fields->fields()) {
-    if (core::ascii_equal_ignore_case(key, "RECORD") || core::ascii_equal_ignore_case(key, "OwnerIndex")) continue;
-    core::JsonValue value;
-    if (is_schlib_text_key(key)) {
-      value = core::JsonValue::string(std::string(text));
-    } else {
-      auto converted = interop_field_value(text, true);
-      if (!converted) return std::unexpected(std::move(converted.error()));
-      value = std::move(*converted);
-    }
-    add_record_field_member(object, key, std::move(value));
+  SchLibRecordMembers members;
+  if (auto read = members.read_text_record(record, position, owner_index); !read) {
+    return std::unexpected(std::move(read.error()));
   }
-  // Fields named OwnerIndex in any letter case were left out above.
-  if (owner_index) object.as_object().emplace_back("OwnerIndex", json_unsigned(*owner_index));
-  return object;
+  return members.json();
 }
 
 SchResult<core::JsonValue> schlib_record_objects_json(const schlib::SchLibSymbol& symbol) {
   const auto& records = symbol.records.records();
   core::JsonValue::Array objects;
   objects.reserve(records.size());
+  SchLibRecordMembers members;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    std::optional<std::uint64_t> owner;
-    if (i != 0) owner = i < symbol.owner_indices.size() ? symbol.owner_indices[i] : 0;
-    auto object = records[i].variant() == SchRecordVariant::Pin ? pin_record_json(records[i], i, owner)
-                                                                : schlib_text_record_json(records[i], i, owner);
-    if (!object) return object;
-    objects.push_back(std::move(*object));
+    if (auto read = members.read(records[i], i, symbol_record_owner(symbol, i)); !read) {
+      return std::unexpected(std::move(read.error()));
+    }
+    objects.push_back(members.json());
   }
   return core::JsonValue::array(std::move(objects));
 }
@@ -102,7 +272,7 @@ SchResult<core::JsonValue> schlib_symbol_json(const schlib::SchLibSymbol& symbol
   auto& m = object.as_object();
   m.emplace_back("Name", core::JsonValue::string(symbol.storage_name));
   m.emplace_back("Description", core::JsonValue::string(symbol.description));
-  m.emplace_back("PartCount", json_signed(std::max<std::int64_t>(symbol.part_count, 2) - 1));
+  m.emplace_back("PartCount", json_signed(symbol_part_count(symbol)));
   m.emplace_back("Objects", std::move(*objects));
   return object;
 }
@@ -119,25 +289,12 @@ SchResult<core::JsonValue> schlib_symbol_entries_json(const std::vector<schlib::
 }
 
 SchResult<core::JsonValue> schlib_json_summary(const schlib::SchLibrary& library) {
-  const std::uint64_t font_count = library.font_count_as_read;
-  core::JsonValue header = core::JsonValue::object();
-  auto& h = header.as_object();
-  h.emplace_back("Filename", core::JsonValue::string(library.file_name));
-  h.emplace_back("SymbolCount", json_unsigned(library.symbols.size()));
-  h.emplace_back("FontCount", json_unsigned(font_count));
-  if (font_count != 0) {
-    // The logical count and the table can part only through edits that bypass the library's
-    // own font binding; a partial font list would then be printed as if it were whole.
-    if (font_count != library.fonts.fonts.size()) {
-      return std::unexpected(
-          invariant_error("serialize SchLib JSON", "logical JSON font count differs from the dense font table"));
-    }
-    h.emplace_back("Fonts", schlib_font_entries_json(library.fonts.fonts));
-  }
+  auto header = library_header_json(library);
+  if (!header) return header;
   auto symbols = schlib_symbol_entries_json(library.symbols);
   if (!symbols) return symbols;
   core::JsonValue document = core::JsonValue::object();
-  document.as_object().emplace_back("Header", std::move(header));
+  document.as_object().emplace_back("Header", std::move(*header));
   document.as_object().emplace_back("Symbols", std::move(*symbols));
   return document;
 }
@@ -152,15 +309,11 @@ SchResult<core::JsonValue> schlib_interop_document(const schlib::SchLibrary& lib
 }
 
 SchResult<std::string> serialize_schlib_json(const schlib::SchLibrary& library) {
-  auto tree = schlib_json_summary(library);
-  if (!tree) return std::unexpected(std::move(tree.error()));
-  return checked_text(render_interop_json(*tree, library.limits), "serialize SchLib JSON");
+  return render_library(library, false, "serialize SchLib JSON");
 }
 
 SchResult<std::string> serialize_schlib_json_tagged(const schlib::SchLibrary& library) {
-  auto tree = schlib_interop_document(library);
-  if (!tree) return std::unexpected(std::move(tree.error()));
-  return checked_text(render_interop_json(*tree, library.limits), "serialize tagged SchLib JSON");
+  return render_library(library, true, "serialize tagged SchLib JSON");
 }
 
 }  // namespace norvex::sch::json

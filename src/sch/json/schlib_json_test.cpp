@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "sch/json/interop_render.hpp"
 #include "sch/pins/pin.hpp"
+#include "sch/record/record_collection.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
 #include "sch/storage/blob.hpp"
 
@@ -170,6 +172,97 @@ TEST(SchLibJson, PinsExportTheirBinaryRecordWithTheNormalizedOwner) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().structured(),
             "Invariant { operation: \"serialize SchLib JSON\", reason: \"normalized pin owner exceeds signed i32\" }");
+}
+
+// A library of the records the export treats apart: a symbol with converted fields, one whose
+// pins go out as binary records, and one holding a record built rather than read, which kept
+// no fields.
+schlib::SchLibrary library_of_every_record_form() {
+  auto fields = make_symbol("RES", "RES",
+                            {rectangle(), {{"RECORD", "4"}, {"OwnerIndex", "0"}, {"Width", "007"}, {"Scale", "0.1"},
+                                           {"ObjectIndex", "T"}, {"Text", "a\tb"}}},
+                            "A resistor");
+  auto pins = make_symbol("P", "P", {{{"RECORD", "2"}, {"OwnerIndex", "0"}, {"Name", "IN"}, {"Designator", "3"}}});
+  std::vector<SchRecord> built;
+  built.push_back(norvex::testing::value_or_fail(author_record(SchRecordKind::HarnessEntry)));
+  auto authored = schlib::testing::make_symbol_of("H", "H", std::move(built));
+  return make_library({fields, pins, authored});
+}
+
+// The library's value tree rendered whole: the text or the error.
+std::string rendered_tree(const schlib::SchLibrary& library, bool tagged) {
+  auto tree = tagged ? schlib_interop_document(library) : schlib_json_summary(library);
+  if (!tree) return "error: " + tree.error().structured();
+  auto text = render_interop_json(*tree, library.limits);
+  return text ? *text : "error: " + text.error().structured();
+}
+
+std::string streamed_library(const schlib::SchLibrary& library, bool tagged) {
+  auto text = tagged ? serialize_schlib_json_tagged(library) : serialize_schlib_json(library);
+  return text ? *text : "error: " + text.error().structured();
+}
+
+// The export is written as its records are read; it must be the text of the value tree, and
+// under a byte limit it must refuse the same piece with the same count.
+TEST(SchLibJson, WrittenAsReadIsTheRenderedTree) {
+  auto example = schlib::open_schlib(std::string(NORVEX_SOURCE_DIR) + "/examples/Example.SchLib");
+  ASSERT_TRUE(example.has_value()) << example.error().structured();
+  for (schlib::SchLibrary library : {*example, library_of_every_record_form()}) {
+    for (bool tagged : {false, true}) {
+      const std::string whole = rendered_tree(library, tagged);
+      ASSERT_FALSE(whole.starts_with("error: ")) << whole;
+      EXPECT_EQ(streamed_library(library, tagged), whole);
+      for (std::uint64_t limit : {std::uint64_t{whole.size()}, std::uint64_t{whole.size() - 1}, std::uint64_t{whole.size() / 2},
+                                  std::uint64_t{0}}) {
+        schlib::SchLibrary limited = library;
+        limited.limits.json_output_bytes = limit;
+        EXPECT_EQ(streamed_library(limited, tagged), rendered_tree(limited, tagged)) << limit;
+      }
+    }
+  }
+}
+
+// Which refusal wins: a header whose fonts do not match, then a record that cannot be shown,
+// then limits out of range.
+TEST(SchLibJson, RefusalsComeInTheTreeOrder) {
+  schlib::SchLibrary library =
+      make_library({make_symbol("A", "A", {{{"RECORD", "4"}, {"OwnerIndex", "0"}, {"Width", "inf"}}})});
+  library.limits.json_recursion_depth = 129;
+  library.limits.json_output_bytes = 1;
+  EXPECT_NE(streamed_library(library, false).find("non-finite float inf"), std::string::npos);
+  EXPECT_EQ(streamed_library(library, false), rendered_tree(library, false));
+  library.font_count_as_read = 5;
+  EXPECT_NE(streamed_library(library, true).find("logical JSON font count"), std::string::npos);
+  EXPECT_EQ(streamed_library(library, true), rendered_tree(library, true));
+  library = make_library({make_symbol("A", "A")});
+  library.limits.json_recursion_depth = 129;
+  EXPECT_NE(streamed_library(library, false).find("json_recursion_depth"), std::string::npos);
+  EXPECT_EQ(streamed_library(library, false), rendered_tree(library, false));
+}
+
+// A record other than a pin shows the fields record_json_fields gives for it, OwnerIndex last;
+// also a record built rather than read.
+TEST(SchLibJson, TextRecordsShowTheirJsonFields) {
+  const schlib::SchLibrary library = library_of_every_record_form();
+  for (const auto& symbol : library.symbols) {
+    const auto& records = symbol.records.records();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (records[i].variant() == SchRecordVariant::Pin) continue;
+      auto object = schlib_text_record_json(records[i], i, i == 0 ? std::nullopt : std::optional<std::uint64_t>(0));
+      ASSERT_TRUE(object.has_value()) << object.error().structured();
+      auto fields = record_json_fields(records[i]);
+      ASSERT_TRUE(fields.has_value());
+      std::vector<std::string> expected{"ObjectType", "ObjectIndex"};
+      for (const auto& field : fields->fields()) {
+        if (field.key == "RECORD" || field.key == "OwnerIndex" || field.key == "ObjectIndex") continue;
+        expected.emplace_back(field.key);
+      }
+      if (i != 0) expected.emplace_back("OwnerIndex");
+      std::vector<std::string> names;
+      for (const auto& member : object->as_object()) names.push_back(member.first);
+      EXPECT_EQ(names, expected) << symbol.storage_name << " " << i;
+    }
+  }
 }
 
 }  // namespace

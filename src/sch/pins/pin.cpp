@@ -13,8 +13,6 @@
 namespace norvex::sch {
 namespace {
 
-constexpr std::string_view kFit32 = "value must fit a signed 32-bit field";
-constexpr std::string_view kFit16 = "value must fit a signed 16-bit field";
 constexpr std::string_view kFitByte = "value must fit an unsigned byte";
 
 struct WidthCheck {
@@ -26,26 +24,26 @@ struct WidthCheck {
 
 // The widths every stored pin key must fit, checked in this order before anything is read.
 constexpr WidthCheck kWidthChecks[] = {
-    {"OwnerIndex", INT32_MIN, INT32_MAX, kFit32},
-    {"Location.X_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"Location.Y_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"PinLength_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"PinPackageLength_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"Name_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"Name_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"Designator_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"Designator_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kFit32},
-    {"OwnerPartId", -32768, 32767, kFit16},
-    {"PinLength", -32768, 32767, kFit16},
-    {"Location.X", -32768, 32767, kFit16},
-    {"Location.Y", -32768, 32767, kFit16},
-    {"PinPackageLength", -32768, 32767, kFit16},
-    {"Name_CustomPosition_Margin", -32768, 32767, kFit16},
-    {"Name_CustomPosition_VerticalMargin", -32768, 32767, kFit16},
-    {"Name_CustomFontID", -32768, 32767, kFit16},
-    {"Designator_CustomPosition_Margin", -32768, 32767, kFit16},
-    {"Designator_CustomPosition_VerticalMargin", -32768, 32767, kFit16},
-    {"Designator_CustomFontID", -32768, 32767, kFit16},
+    {"OwnerIndex", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Location.X_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Location.Y_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"PinLength_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"PinPackageLength_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Name_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Name_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Designator_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"Designator_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
+    {"OwnerPartId", -32768, 32767, kPinFit16},
+    {"PinLength", -32768, 32767, kPinFit16},
+    {"Location.X", -32768, 32767, kPinFit16},
+    {"Location.Y", -32768, 32767, kPinFit16},
+    {"PinPackageLength", -32768, 32767, kPinFit16},
+    {"Name_CustomPosition_Margin", -32768, 32767, kPinFit16},
+    {"Name_CustomPosition_VerticalMargin", -32768, 32767, kPinFit16},
+    {"Name_CustomFontID", -32768, 32767, kPinFit16},
+    {"Designator_CustomPosition_Margin", -32768, 32767, kPinFit16},
+    {"Designator_CustomPosition_VerticalMargin", -32768, 32767, kPinFit16},
+    {"Designator_CustomFontID", -32768, 32767, kPinFit16},
     {"OwnerPartDisplayMode", 0, 255, kFitByte},
     {"FormalType", 0, 255, kFitByte},
     {"Electrical", 0, 255, kFitByte},
@@ -90,7 +88,7 @@ SchError pin_value_error(std::string_view key, std::string_view reason) {
 SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, std::string_view count_key,
                                                        std::string_view item_prefix) {
   const std::int64_t count = read_integer_or_zero(fields, count_key);
-  if (count < INT32_MIN || count > INT32_MAX) return std::unexpected(pin_value_error(count_key, kFit32));
+  if (count < INT32_MIN || count > INT32_MAX) return std::unexpected(pin_value_error(count_key, kPinFit32));
   if (count <= 0) return std::vector<std::string>{};
   // The list keeps its empty items, so its length is bounded by the limit of a function list
   // and by the record's size.
@@ -101,42 +99,44 @@ SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, 
 
 TrackedText new_pin_text_field(std::string text) { return TrackedText::from_text(std::move(text)); }
 
-SchResult<Pin> parse_text_pin(const RawFields& input) {
-  RawFields fields = trim_field_values(input);
+SchResult<Pin> parse_text_pin(RawFields input) {
+  RawFields trimmed = trim_field_values(std::move(input));
   for (const WidthCheck& check : kWidthChecks) {
-    auto text = fields.get(check.key);
+    auto text = trimmed.get(check.key);
     if (!text) continue;
     auto value = parse_integer_field(*text, check.key);
     if (!value) return std::unexpected(std::move(value.error()));
     if (*value < check.min || *value > check.max) return std::unexpected(pin_value_error(check.key, check.reason));
   }
   Pin pin;
-  SchPoint location{{read_integer_or_zero(fields, "Location.X"), read_integer_or_zero(fields, "Location.X_Frac")},
-                    {read_integer_or_zero(fields, "Location.Y"), read_integer_or_zero(fields, "Location.Y_Frac")}};
-  const std::int64_t package_whole = read_integer_or_zero(fields, "PinPackageLength");
-  const std::int64_t package_fraction = read_integer_or_zero(fields, "PinPackageLength_Frac");
+  SchPoint location{{read_integer_or_zero(trimmed, "Location.X"), read_integer_or_zero(trimmed, "Location.X_Frac")},
+                    {read_integer_or_zero(trimmed, "Location.Y"), read_integer_or_zero(trimmed, "Location.Y_Frac")}};
+  const std::int64_t package_whole = read_integer_or_zero(trimmed, "PinPackageLength");
+  const std::int64_t package_fraction = read_integer_or_zero(trimmed, "PinPackageLength_Frac");
   std::int64_t package = 0;
   if (__builtin_mul_overflow(package_whole, std::int64_t{100000}, &package) ||
       __builtin_add_overflow(package, package_fraction, &package)) {
     return std::unexpected(pin_value_error("PinPackageLength", "combined coordinate exceeds signed 64-bit range"));
   }
   double delay = 0.0;
-  const auto delay_text = fields.get("PinPropagationDelay");
+  const auto delay_text = trimmed.get("PinPropagationDelay");
   if (delay_text) delay = parse_decimal_text(*delay_text, true).value_or(0.0);
 
-  auto name_placement = read_pin_text_placement(fields, "Name");
+  auto name_placement = read_pin_text_placement(trimmed, "Name");
   if (!name_placement) return std::unexpected(std::move(name_placement.error()));
-  auto designator_placement = read_pin_text_placement(fields, "Designator");
+  auto designator_placement = read_pin_text_placement(trimmed, "Designator");
   if (!designator_placement) return std::unexpected(std::move(designator_placement.error()));
-  auto selected = read_numbered_list(fields, "PinSelectedFunctionsCount", "PinSelectedFunction");
+  auto selected = read_numbered_list(trimmed, "PinSelectedFunctionsCount", "PinSelectedFunction");
   if (!selected) return std::unexpected(std::move(selected.error()));
-  auto defined = read_numbered_list(fields, "PinDefinedFunctionsCount", "PinDefinedFunction");
+  auto defined = read_numbered_list(trimmed, "PinDefinedFunctionsCount", "PinDefinedFunction");
   if (!defined) return std::unexpected(std::move(defined.error()));
-  TrackedText unique_id = read_text_field(fields, "UniqueID", "");
+  TrackedText unique_id = read_text_field(trimmed, "UniqueID", "");
 
-  auto common = parse_record_common(fields);
+  // The fields move into the record; the rest is read from the record's own copy.
+  auto common = parse_record_common(std::move(trimmed));
   if (!common) return std::unexpected(std::move(common.error()));
   pin.common = std::move(*common);
+  const RawFields& fields = pin.common.kept_fields;
   if (unique_id.present) {
     pin.common.set_unique_id(unique_id.value);
   } else {

@@ -18,16 +18,16 @@ namespace norvex::sch {
 
 // The custom placement of a pin's name or designator text.
 struct PinTextPlacement {
-  std::uint8_t font_mode = 0;  // 1: the text has its own font and colour
   std::optional<std::int64_t> font_id;
-  std::uint8_t position_mode = 0;  // 1: the text has a custom position
-  bool margin_set = false;
-  double margin_mils = 0.0;
   std::optional<std::int64_t> vertical_margin;
   std::optional<std::int64_t> vertical_margin_frac;
+  double margin_mils = 0.0;
+  std::int64_t custom_color = 0;  // 0: none; held wide so an edit beyond 32 bits is refused
+  std::uint8_t font_mode = 0;  // 1: the text has its own font and colour
+  std::uint8_t position_mode = 0;  // 1: the text has a custom position
+  bool margin_set = false;
   std::uint8_t rotation_anchor = 0;
   std::uint8_t rotation = 0;  // quarter turns
-  std::int64_t custom_color = 0;  // 0: none; held wide so an edit beyond 32 bits is refused
 };
 
 // Equal as the writers compare placements: a margin that is not a number never equals.
@@ -100,7 +100,8 @@ struct Pin {
   TrackedTextList selected_functions;
   TrackedTextList defined_functions;
   TrackedText symbolic_name;
-  std::optional<BinaryPinOrigin> binary_origin;
+  // Only pins read from compact binary records have one.
+  OutOfLine<BinaryPinOrigin> binary_origin;
   TrackedInteger color;
   TrackedInteger package_length;  // whole × 100000 + fraction
   TrackedFloat propagation_delay;
@@ -113,7 +114,7 @@ struct Pin {
 };
 
 // Text pin records.
-SchResult<Pin> parse_text_pin(const RawFields& fields);
+SchResult<Pin> parse_text_pin(RawFields fields);
 SchResult<RawFields> write_text_pin(const Pin& pin);
 // The far end of the pin line, fractions normalised to 0..99999.
 SchPoint pin_connection_point(const Pin& pin);
@@ -128,6 +129,11 @@ TrackedText new_pin_text_field(std::string text);
 
 // Small readers the pin readers share.
 SchError pin_value_error(std::string_view key, std::string_view reason);
+inline constexpr std::string_view kPinFit16 = "value must fit a signed 16-bit field";
+inline constexpr std::string_view kPinFit32 = "value must fit a signed 32-bit field";
+constexpr bool pin_value_fits(std::int64_t value, std::int64_t min, std::int64_t max) {
+  return value >= min && value <= max;
+}
 SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, std::string_view count_key,
                                                        std::string_view item_prefix);
 

@@ -11,7 +11,7 @@
 namespace norvex::sch {
 namespace {
 
-constexpr std::string_view kStream = "PinFrac";
+constexpr std::string_view kPinFracStream = "PinFrac";
 
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t out = 0;
@@ -108,9 +108,9 @@ SchResult<std::string> encode_pin_frac_stream(const std::vector<PinFracRow>& row
 }
 
 SchResult<PinFracState> read_pin_frac_stream(std::string_view bytes, SideStreamTally& tally) {
-  auto header = read_auxiliary_header(bytes, kStream, tally.binary_mode);
+  auto header = read_auxiliary_header(bytes, kPinFracStream, tally.binary_mode);
   if (!header) return std::unexpected(std::move(header.error()));
-  auto framed = decode_auxiliary_rows(bytes, *header, kStream, tally.binary_mode, tally.blobs, true, nullptr);
+  auto framed = decode_auxiliary_rows(bytes, *header, kPinFracStream, tally.binary_mode, tally.blobs, true, nullptr);
   if (!framed) return std::unexpected(std::move(framed.error()));
   PinFracState state;
   state.bytes = std::string(bytes);

@@ -9,11 +9,6 @@
 namespace norvex::sch {
 namespace {
 
-constexpr std::string_view kFit16 = "value must fit a signed 16-bit field";
-constexpr std::string_view kFit32 = "value must fit a signed 32-bit field";
-
-bool fits(std::int64_t value, std::int64_t min, std::int64_t max) { return value >= min && value <= max; }
-
 FieldKey key_of(std::string_view prefix, std::string_view text_name, std::string_view suffix) {
   return FieldKey{prefix, text_name, suffix};
 }
@@ -52,7 +47,7 @@ SchResult<PinConglomerate> read_pin_conglomerate(const RawFields& fields) {
   std::int64_t c = 0;
   if (auto text = fields.get("PinConglomerate")) {
     c = parse_trimmed_i64(*text).value_or(0);
-    if (!fits(c, 0, 255)) return std::unexpected(pin_value_error("PinConglomerate", "value must fit an unsigned byte"));
+    if (!pin_value_fits(c, 0, 255)) return std::unexpected(pin_value_error("PinConglomerate", "value must fit an unsigned byte"));
   }
   PinConglomerate out;
   std::uint64_t orientation = static_cast<std::uint64_t>(c) & 3;
@@ -141,7 +136,7 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
   auto rotation = read_optional_integer(fields, key_of("", t, "CustomRotationRelative"));
   if (!rotation) return std::unexpected(std::move(rotation.error()));
   if (*rotation) {
-    if (!fits(**rotation, 0, 3)) {
+    if (!pin_value_fits(**rotation, 0, 3)) {
       return std::unexpected(invalid_geometry_value("Orientation", "expected an orientation from 0 through 3"));
     }
     p.rotation = static_cast<std::uint8_t>(**rotation);
@@ -149,7 +144,7 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
   auto anchor = read_optional_integer(fields, key_of("", t, "CustomRotationAnchor"));
   if (!anchor) return std::unexpected(std::move(anchor.error()));
   if (*anchor) {
-    if (!fits(**anchor, 0, 1)) return std::unexpected(pin_value_error("PinTextAnchor", "pin text anchor must be 0..=1"));
+    if (!pin_value_fits(**anchor, 0, 1)) return std::unexpected(pin_value_error("PinTextAnchor", "pin text anchor must be 0..=1"));
     p.rotation_anchor = static_cast<std::uint8_t>(**anchor);
   }
   auto whole = read_optional_integer_either(fields, key_of("", t, "_CustomPosition_Margin"),
@@ -186,19 +181,19 @@ SchResult<void> check_pin_text_placement(std::string_view t, const PinTextPlacem
       return std::unexpected(pin_value_error(margin_key, "pin text margin exceeds signed 64-bit range"));
     }
     const MarginParts parts = margin_parts(p.margin_mils);
-    if (!fits(parts.whole, -32768, 32767)) return std::unexpected(pin_value_error(margin_key, kFit16));
-    if (!fits(parts.fraction, INT32_MIN, INT32_MAX)) {
-      return std::unexpected(pin_value_error(key_of("", t, "_CustomPosition_Margin_Frac"), kFit32));
+    if (!pin_value_fits(parts.whole, -32768, 32767)) return std::unexpected(pin_value_error(margin_key, kPinFit16));
+    if (!pin_value_fits(parts.fraction, INT32_MIN, INT32_MAX)) {
+      return std::unexpected(pin_value_error(key_of("", t, "_CustomPosition_Margin_Frac"), kPinFit32));
     }
   }
-  if (p.vertical_margin && !fits(*p.vertical_margin, -32768, 32767)) {
-    return std::unexpected(pin_value_error(key_of("", t, "_CustomPosition_VerticalMargin"), kFit16));
+  if (p.vertical_margin && !pin_value_fits(*p.vertical_margin, -32768, 32767)) {
+    return std::unexpected(pin_value_error(key_of("", t, "_CustomPosition_VerticalMargin"), kPinFit16));
   }
-  if (p.vertical_margin_frac && !fits(*p.vertical_margin_frac, INT32_MIN, INT32_MAX)) {
-    return std::unexpected(pin_value_error(key_of("", t, "_CustomPosition_VerticalMargin_Frac"), kFit32));
+  if (p.vertical_margin_frac && !pin_value_fits(*p.vertical_margin_frac, INT32_MIN, INT32_MAX)) {
+    return std::unexpected(pin_value_error(key_of("", t, "_CustomPosition_VerticalMargin_Frac"), kPinFit32));
   }
-  if (p.font_id && !fits(*p.font_id, -32768, 32767)) {
-    return std::unexpected(pin_value_error(key_of("", t, "_CustomFontID"), kFit16));
+  if (p.font_id && !pin_value_fits(*p.font_id, -32768, 32767)) {
+    return std::unexpected(pin_value_error(key_of("", t, "_CustomFontID"), kPinFit16));
   }
   if (p.custom_color < 0 || p.custom_color > 2147483647) {
     return std::unexpected(pin_value_error(key_of("", t, "_CustomColor"), "custom color must be in 0..=2147483647"));

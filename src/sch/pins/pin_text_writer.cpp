@@ -9,9 +9,6 @@
 namespace norvex::sch {
 namespace {
 
-constexpr std::string_view kFit16 = "value must fit a signed 16-bit field";
-constexpr std::string_view kFit32 = "value must fit a signed 32-bit field";
-
 // The key order of a pin written in full (read from a binary record, or authored).
 constexpr std::string_view kPinKeyOrder[] = {
     "RECORD", "OwnerIndex", "OwnerPartId", "OwnerPartDisplayMode", "SymBol_InnerEdge", "SymBol_OuterEdge",
@@ -25,8 +22,6 @@ constexpr std::string_view kPinKeyOrder[] = {
     "Designator_CustomPosition_VerticalMargin_Frac", "Designator_CustomFontID", "Designator_CustomColor",
     "SymBol_LineWidth", "PinPackageLength", "PinPackageLength_Frac", "PinPropagationDelay", "UniqueID",
     "HidePinNameAsFunction", "PinSelectedFunctionsCount"};
-
-bool fits(std::int64_t value, std::int64_t min, std::int64_t max) { return value >= min && value <= max; }
 
 void write_numeric_key(RawFields& out, std::string_view key, const TrackedInteger& field, bool preserve) {
   if (preserve && !changed(field)) return;
@@ -111,24 +106,24 @@ void write_numbered_list(RawFields& out, std::string_view count_key, std::string
 
 SchResult<RawFields> write_text_pin(const Pin& pin) {
   const RecordCommon& common = pin.common;
-  if (!fits(common.owner_index, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("OwnerIndex", kFit32));
-  if (common.owner_part_id && !fits(*common.owner_part_id, -32768, 32767)) {
-    return std::unexpected(pin_value_error("OwnerPartId", kFit16));
+  if (!pin_value_fits(common.owner_index, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("OwnerIndex", kPinFit32));
+  if (common.owner_part_id && !pin_value_fits(*common.owner_part_id, -32768, 32767)) {
+    return std::unexpected(pin_value_error("OwnerPartId", kPinFit16));
   }
   if (pin.color.value < 0 || pin.color.value > 4294967295LL) {
     return std::unexpected(pin_value_error("Color", "value must fit an unsigned 32-bit field"));
   }
   const SchPoint& location = pin.location.value;
   const SchCoord& length = pin.pin_length.value;
-  if (!fits(location.x.whole, -32768, 32767)) return std::unexpected(pin_value_error("Location.X", kFit16));
-  if (!fits(location.y.whole, -32768, 32767)) return std::unexpected(pin_value_error("Location.Y", kFit16));
-  if (!fits(length.whole, -32768, 32767)) return std::unexpected(pin_value_error("PinLength", kFit16));
-  if (!fits(location.x.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("Location.X_Frac", kFit32));
-  if (!fits(location.y.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("Location.Y_Frac", kFit32));
-  if (!fits(length.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("PinLength_Frac", kFit32));
+  if (!pin_value_fits(location.x.whole, -32768, 32767)) return std::unexpected(pin_value_error("Location.X", kPinFit16));
+  if (!pin_value_fits(location.y.whole, -32768, 32767)) return std::unexpected(pin_value_error("Location.Y", kPinFit16));
+  if (!pin_value_fits(length.whole, -32768, 32767)) return std::unexpected(pin_value_error("PinLength", kPinFit16));
+  if (!pin_value_fits(location.x.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("Location.X_Frac", kPinFit32));
+  if (!pin_value_fits(location.y.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("Location.Y_Frac", kPinFit32));
+  if (!pin_value_fits(length.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("PinLength_Frac", kPinFit32));
   const PackageParts package = split_package_length(pin.package_length.value);
-  if (!fits(package.whole, -32768, 32767)) return std::unexpected(pin_value_error("PinPackageLength", kFit16));
-  if (!fits(package.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("PinPackageLength_Frac", kFit32));
+  if (!pin_value_fits(package.whole, -32768, 32767)) return std::unexpected(pin_value_error("PinPackageLength", kPinFit16));
+  if (!pin_value_fits(package.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("PinPackageLength_Frac", kPinFit32));
   if (auto r = check_pin_text_placement("Name", pin.name_placement); !r) return std::unexpected(std::move(r.error()));
   if (auto r = check_pin_text_placement("Designator", pin.designator_placement); !r) {
     return std::unexpected(std::move(r.error()));
@@ -143,7 +138,7 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
   // UniqueID: an unchanged identity is written exactly as stored.
   const RawFields& stored = common.kept_fields;
   const std::string current_id = common.unique_id.value_or("");
-  const std::string& id_as_read = pin.unique_id_as_read.value;
+  const std::string_view id_as_read = pin.unique_id_as_read.value;
   auto restore_stored = [&](std::string_view key) {
     if (auto value = stored.get(key)) {
       out.set(out.stored_key(key).value_or(*stored.stored_key(key)), *value);

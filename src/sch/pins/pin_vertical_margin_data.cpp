@@ -9,7 +9,7 @@
 namespace norvex::sch {
 namespace {
 
-constexpr std::string_view kStream = "PinVerticalMarginData";
+constexpr std::string_view kPinVerticalMarginStream = "PinVerticalMarginData";
 constexpr std::string_view kDesignatorKey = "PINDESIGNATORVERTICALMARGIN";
 constexpr std::string_view kNameKey = "PINNAMEVERTICALMARGIN";
 
@@ -55,7 +55,7 @@ SchResult<std::optional<std::int32_t>> combined_vertical_margin(const PinTextPla
 
 SchResult<std::vector<PinVerticalMarginRow>> read_pin_vertical_margin_stream(std::string_view bytes,
                                                                               SideStreamTally& tally) {
-  auto stream = decode_auxiliary_stream(bytes, kStream, tally.binary_mode, tally.blobs);
+  auto stream = decode_auxiliary_stream(bytes, kPinVerticalMarginStream, tally.binary_mode, tally.blobs);
   if (!stream) return std::unexpected(std::move(stream.error()));
   std::vector<PinVerticalMarginRow> rows;
   rows.reserve(stream->rows.size());
@@ -63,7 +63,7 @@ SchResult<std::vector<PinVerticalMarginRow>> read_pin_vertical_margin_stream(std
   for (AuxiliaryRow& aux : stream->rows) {
     auto index = parse_trimmed_i32(aux.name);
     if (!index || *index < 0) continue;
-    auto text = decode_length_prefixed_text(aux.data, true, kStream);
+    auto text = decode_length_prefixed_text(aux.data, true, kPinVerticalMarginStream);
     if (!text) return std::unexpected(std::move(text.error()));
     PinVerticalMarginRow row;
     row.designator_margin = margin_in(*text, kDesignatorKey);

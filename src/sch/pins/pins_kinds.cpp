@@ -2,7 +2,7 @@
 
 namespace norvex::sch {
 
-SchResult<Pin> parse_pin_record(RawFields fields) { return parse_text_pin(fields); }
+SchResult<Pin> parse_pin_record(RawFields fields) { return parse_text_pin(std::move(fields)); }
 
 SchResult<RawFields> write_pin_record(const Pin& record) { return write_text_pin(record); }
 

@@ -13,7 +13,6 @@ namespace norvex::sch {
 
 namespace {
 
-constexpr std::uint32_t kSilverAreaColor = 12632256;  // 0xC0C0C0
 
 constexpr std::array<std::string_view, 6> kJunctionKeys = {"Location.X", "Location.Y", "Size",
                                                            "Color",      "Locked",     "UniqueID"};

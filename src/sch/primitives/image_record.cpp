@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/unicode_text.hpp"
+#include "sch/components/kind_support.hpp"
 #include "sch/primitives/text_kind_ranges.hpp"
 #include "sch/marker_codes.hpp"
 #include "sch/text_functions.hpp"
@@ -21,14 +22,6 @@ constexpr std::array<std::string_view, 26> kAuthoredImageKeys = {
     "Corner.X_Frac", "Corner.Y",   "Corner.Y_Frac",  "Orientation",   "LineWidth",       "Color",
     "IsSolid",      "KeepAspect",  "EmbedImage",     "FileName",      "%UTF8%FileName",  "UniqueID",
     "%UTF8%UniqueID", "RotationAngle"};
-
-void set_styled(RawFields& out, bool upper, std::string_view key, std::string value) {
-  if (out.get(key)) {
-    out.set(key, std::move(value));
-  } else {
-    out.set(styled_field_key(upper, key), std::move(value));
-  }
-}
 
 }  // namespace
 

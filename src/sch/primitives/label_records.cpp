@@ -12,7 +12,6 @@ namespace norvex::sch {
 
 namespace {
 
-constexpr std::uint32_t kSilverAreaColor = 12632256;  // 0xC0C0C0
 
 constexpr std::array<std::string_view, 10> kLabelKeys = {"Location.X", "Location.Y", "Orientation", "Justification",
                                                          "Color",      "FontID",     "Text",        "IsMirrored",

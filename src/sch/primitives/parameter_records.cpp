@@ -13,7 +13,6 @@ namespace norvex::sch {
 
 namespace {
 
-constexpr std::uint32_t kSilverAreaColor = 12632256;  // 0xC0C0C0
 
 constexpr std::array<std::string_view, 21> kParameterKeys = {
     "Location.X",   "Location.Y",  "Orientation",     "Justification",  "Color",       "FontID",
@@ -34,7 +33,6 @@ std::string without_backspaces(std::string text) {
   return text;
 }
 
-TrackedBool negated(const TrackedBool& flag) { return TrackedBool{!flag.value, !flag.value_as_read, flag.present}; }
 
 bool equal_ignore_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -56,7 +54,7 @@ SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designa
   r.name = read_text_field(working, "Name");
   r.text = read_text_field(working, "Text");
   r.description = read_text_field(working, "Description");
-  if (designator) r.text.value = without_backspaces(r.text.value);
+  if (designator) r.text.value = without_backspaces(r.text.value.str());
   const std::int64_t read_only = read_integer_or_zero(working, "ReadOnlyState");
   const TrackedBool not_auto = read_bool_field(working, "NotAutoPosition");
   const TrackedBool override_not_auto = read_bool_field(working, "OverrideNotAutoPosition");
@@ -97,7 +95,7 @@ SchResult<RawFields> write_parameter_record(const ParameterRecord& r, std::uint8
     out->remove("%UTF8%Text");
   } else {
     TrackedText text = r.text;
-    if (designator) text.value = without_backspaces(std::move(text.value));
+    if (designator) text.value = without_backspaces(text.value.str());
     write_text_field_dropping_twin(from_record, upper, *out, "Text", "TEXT", text, r.text.utf8_present, true);
   }
   if (!from_record || changed(r.font_id)) {

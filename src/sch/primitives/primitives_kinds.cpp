@@ -7,7 +7,6 @@ namespace norvex::sch {
 
 namespace {
 
-constexpr std::uint32_t kSilverAreaColor = 12632256;  // 0xC0C0C0
 constexpr std::uint32_t kRed = 16711680;              // 0xFF0000
 constexpr std::uint32_t kBlue = 255;                  // 0x0000FF
 constexpr std::uint32_t kNavy = 128;                  // 0x000080

@@ -11,7 +11,6 @@ namespace norvex::sch {
 
 namespace {
 
-constexpr std::uint32_t kSilverAreaColor = 12632256;  // 0xC0C0C0
 
 constexpr std::array<std::string_view, 13> kLineKeys = {
     "Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac", "Corner.X", "Corner.X_Frac", "Corner.Y",

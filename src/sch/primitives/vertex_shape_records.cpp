@@ -10,7 +10,6 @@ namespace norvex::sch {
 
 namespace {
 
-constexpr std::uint32_t kSilverAreaColor = 12632256;  // 0xC0C0C0
 
 constexpr std::array<std::string_view, 4> kBezierKeys = {"LineWidth", "Color", kVerticesEntry, "UniqueID"};
 constexpr std::array<std::string_view, 7> kPolygonKeys = {"LineWidth", "Color",        "AreaColor", "IsSolid",

@@ -14,7 +14,6 @@ namespace norvex::sch {
 
 namespace {
 
-constexpr std::uint32_t kSilverAreaColor = 12632256;  // 0xC0C0C0
 
 constexpr std::array<std::string_view, 7> kBusEntryKeys = {"UniqueID", "Location.X", "Location.Y", "Corner.X",
                                                            "Corner.Y", "LineWidth",  "Color"};

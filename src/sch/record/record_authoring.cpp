@@ -14,12 +14,6 @@ namespace {
 
 using V = SchRecordVariant;
 
-template <SchRecordVariant Variant, class T>
-SchResult<SchRecord> as_record(SchResult<T> result) {
-  if (!result) return std::unexpected(std::move(result.error()));
-  return SchRecord::make<Variant>(std::move(*result));
-}
-
 SchError escaped_dispatch(SchRecordKind kind) {
   return invariant_error("author-schematic-record",
                          fmt::format("record type {} escaped typed dispatch", record_kind_name(kind)));

@@ -22,14 +22,6 @@ namespace {
 
 using V = SchRecordVariant;
 
-constexpr std::string_view kTwinPrefix = core::kUtf8Prefix;
-
-template <SchRecordVariant Variant, class T>
-SchResult<SchRecord> as_record(SchResult<T> result) {
-  if (!result) return std::unexpected(std::move(result.error()));
-  return SchRecord::make<Variant>(std::move(*result));
-}
-
 SchResult<SchRecord> from_group(SchResult<std::optional<SchRecord>> result, SchRecordKind kind) {
   if (!result) return std::unexpected(std::move(result.error()));
   if (!*result) {
@@ -239,7 +231,7 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
   const bool marker_possible = !stored || stored->find('%') != std::string_view::npos;
   for (const auto& [key, value] : fields.fields()) {
     if (marker_possible) {
-      if (key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix)) twin_key = true;
+      if (key.size() >= core::kUtf8Prefix.size() && key.starts_with(core::kUtf8Prefix)) twin_key = true;
       if (contains_twin_marker(key) || contains_twin_marker(value)) twin_anywhere = true;
     }
     if (!untrimmed && core::has_surrounding_white_space(value)) untrimmed = true;

@@ -9,6 +9,13 @@
 
 namespace norvex::sch {
 
+// A kind's read or authored record as a record of the variant, or its error.
+template <SchRecordVariant Variant, class T>
+SchResult<SchRecord> as_record(SchResult<T> result) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  return SchRecord::make<Variant>(std::move(*result));
+}
+
 // The refusal of the FileHeader record, which containers read through their own header model.
 SchError header_record_error(std::string_view verb);
 

@@ -13,7 +13,7 @@ namespace {
 using testing::failure_of;
 using testing::record;
 
-SchRecord parsed(std::string_view text) {
+SchRecord parsed_record(std::string_view text) {
   return norvex::testing::value_or_fail(parse_schematic_record(record(text)), text);
 }
 
@@ -21,7 +21,7 @@ SchRecord parsed(std::string_view text) {
 SchRecord written_and_read(const SchRecord& edited) {
   auto fields = serialize_schematic_record(edited);
   EXPECT_TRUE(fields);
-  return parsed(testing::text_of(*fields));
+  return parsed_record(testing::text_of(*fields));
 }
 
 TEST(RecordFonts, EveryFontBearingKindReadsAndStoresItsFont) {
@@ -45,7 +45,7 @@ TEST(RecordFonts, EveryFontBearingKindReadsAndStoresItsFont) {
            "|RECORD=217|Text=T|FontID=3",
            "|RECORD=226|Text=h|FontID=3",
        }) {
-    SchRecord r = parsed(text);
+    SchRecord r = parsed_record(text);
     EXPECT_EQ(record_font_id(r), 3) << text;
     ASSERT_TRUE(set_record_font_id(r, 7)) << text;
     EXPECT_EQ(record_font_id(r), 7) << text;
@@ -55,7 +55,7 @@ TEST(RecordFonts, EveryFontBearingKindReadsAndStoresItsFont) {
 
 TEST(RecordFonts, OtherKindsHaveNoFontAndIgnoreTheSetter) {
   for (const char* text : {"|RECORD=14|FontID=3", "|RECORD=1|LibReference=R|FontID=3", "|RECORD=44|FontID=3"}) {
-    SchRecord r = parsed(text);
+    SchRecord r = parsed_record(text);
     EXPECT_EQ(record_font_id(r), std::nullopt) << text;
     ASSERT_TRUE(set_record_font_id(r, 7)) << text;
     EXPECT_EQ(testing::text_of(*serialize_schematic_record(r)), text);
@@ -73,7 +73,7 @@ TEST(RecordFonts, RefusesFontsBeyondSixteenBitsAndKeepsTheRecord) {
            {"|RECORD=4|Text=a|FontID=3", "FontID: 40000"},
            {"|RECORD=16|Name=E|TextFontID=3", "TextFontID: 40000"},
        }) {
-    SchRecord r = parsed(c.text);
+    SchRecord r = parsed_record(c.text);
     EXPECT_EQ(failure_of(set_record_font_id(r, 40000)), c.failure);
     EXPECT_EQ(record_font_id(r), 3) << c.text;
   }

@@ -89,7 +89,7 @@ void refresh_owner_refs(SchDocument& document) {
   const auto add_slots = record_slot_views(add.records);
   const auto od_slots = record_slot_views(od.records);
   const ResolvedSlots fh_owners = resolve_file_header_owners(fh_slots);
-  const ResolvedSlots add_owners = resolve_additional_owners(add_slots, fh_slots, fh_owners.kept);
+  const ResolvedSlots add_owners = resolve_additional_owners(add_slots, fh_owners.slots);
   const auto od_owners = resolve_object_definition_owners(od_slots);
   fh.owner_refs = owner_refs_from_kinds(fh_owners.owners);
   add.owner_refs = owner_refs_from_kinds(add_owners.owners);

@@ -14,14 +14,9 @@ namespace norvex::sch::schdoc {
 namespace {
 
 using testing::compound_file;
+using testing::read_schdoc;
 using testing::kSheet;
 using testing::warehouse;
-
-SchDocument read(const std::map<std::string, std::string>& streams) {
-  auto document = parse_schdoc_bytes(compound_file(streams));
-  EXPECT_TRUE(document.has_value()) << (document ? "" : document.error().structured());
-  return std::move(*document);
-}
 
 SchRecord parsed(std::vector<std::pair<std::string, std::string>> fields) {
   auto record = parse_schematic_record(RawFields::from_pairs(std::move(fields)));
@@ -30,8 +25,8 @@ SchRecord parsed(std::vector<std::pair<std::string, std::string>> fields) {
 }
 
 TEST(SchDocEdit, ForeignAndStaleHandlesAreRefused) {
-  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0|Text=a"})}});
-  SchDocument other = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0|Text=b"})}});
+  SchDocument document = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0|Text=a"})}});
+  SchDocument other = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0|Text=b"})}});
   const ObjectHandle label = document.in(Warehouse::FileHeader).handles[1];
   const ObjectHandle foreign = other.in(Warehouse::FileHeader).handles[1];
   ASSERT_EQ(foreign.serial, label.serial);
@@ -52,7 +47,7 @@ TEST(SchDocEdit, ForeignAndStaleHandlesAreRefused) {
 }
 
 TEST(SchDocEdit, EditRebuildsOnlyItsWarehouseAndKeepsHandles) {
-  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0|Text=a"})},
+  SchDocument document = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0|Text=a"})},
                                {"Additional", warehouse({"|RECORD=4|OwnerIndex=1|Text=x"})}});
   const auto before = document.in(Warehouse::FileHeader).handles;
   SchRecord label = document.in(Warehouse::FileHeader).records[1];
@@ -68,7 +63,7 @@ TEST(SchDocEdit, EditRebuildsOnlyItsWarehouseAndKeepsHandles) {
 }
 
 TEST(SchDocCommit, OwnerIndexFollowsOwnerHandles) {
-  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0"})},
+  SchDocument document = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0"})},
                                {"Additional", warehouse({"|RECORD=1|OwnerIndex=0", "|RECORD=2|OwnerIndex=0|OwnerIndexAdditionalList=T",
                                                          "|RECORD=2|OwnerIndex=0"})},
                                {"ObjectDefinitions", warehouse({"|RECORD=129|OwnerIndex=-1"})}});
@@ -95,7 +90,7 @@ TEST(SchDocCommit, OwnerIndexFollowsOwnerHandles) {
 }
 
 TEST(SchDocCommit, IndexInSheetRenumbering) {
-  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0",
+  SchDocument document = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0",
                                                          "|RECORD=41|OwnerIndex=1|IndexInSheet=-5",
                                                          "|RECORD=41|OwnerIndex=1|IndexInSheet=-2",
                                                          "|RECORD=41|OwnerIndex=1|IndexInSheet=7"})}});
@@ -129,7 +124,7 @@ TEST(SchDocCommit, IndexInSheetRenumbering) {
 }
 
 TEST(SchDocIndex, ComponentViewsPickCurrentPartPinsAndFootprint) {
-  SchDocument document = read({{"FileHeader",
+  SchDocument document = read_schdoc({{"FileHeader",
                                 warehouse({std::string(kSheet),
                                            "|RECORD=1|OwnerIndex=0|CurrentPartId=2|DisplayModeCount=2|DisplayMode=1",
                                            "|RECORD=2|OwnerIndex=1|OwnerPartId=2|OwnerPartDisplayMode=1",
@@ -157,13 +152,13 @@ TEST(SchDocIndex, ComponentViewsPickCurrentPartPinsAndFootprint) {
   EXPECT_EQ(pairs[1].pin, &fh.records[3]);
   EXPECT_EQ(pairs[1].component_handle, fh.handles[1]);
 
-  SchDocument bare = read({{"FileHeader", warehouse({std::string(kSheet)})}});
+  SchDocument bare = read_schdoc({{"FileHeader", warehouse({std::string(kSheet)})}});
   EXPECT_TRUE(component_views(bare).empty());
   EXPECT_TRUE(component_pin_pairs(bare).empty());
 }
 
 TEST(SchDocIndex, LocatesHandlesAndListsChildrenAcrossWarehouses) {
-  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0",
+  SchDocument document = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0",
                                                          "|RECORD=4|OwnerIndex=1"})},
                                {"Additional", warehouse({"|RECORD=4|OwnerIndex=1", "|RECORD=1|OwnerIndex=0"})},
                                {"ObjectDefinitions", warehouse({"|RECORD=129|OwnerIndex=-1"})}});

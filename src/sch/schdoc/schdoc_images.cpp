@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/bytes.hpp"
 #include "sch/primitives/image_record.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
 #include "sch/storage/blob.hpp"
@@ -12,10 +13,6 @@
 namespace norvex::sch::schdoc {
 
 namespace {
-
-void add_saturating(std::uint64_t& total, std::uint64_t n) {
-  total = n > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max() : total + n;
-}
 
 // Calls `visit` with every Image record of FileHeader, then Additional.
 template <class Document, class Visit>
@@ -39,9 +36,9 @@ SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& docum
   auto stream = decode_auxiliary_stream(*bytes, "Icon storage", binary_mode, budget);
   if (!stream) return std::unexpected(std::move(stream.error()));
   const std::size_t row_count = stream->rows.size();
-  add_saturating(document.source_counts.framed_records, 1);
-  add_saturating(document.source_counts.framed_records, row_count);
-  for (const auto& row : stream->rows) add_saturating(document.source_counts.storage_row_bytes, row.data.size());
+  core::add_saturating(document.source_counts.framed_records, 1);
+  core::add_saturating(document.source_counts.framed_records, row_count);
+  for (const auto& row : stream->rows) core::add_saturating(document.source_counts.storage_row_bytes, row.data.size());
   document.image_storage = dedupe_rows_ignoring_case(std::move(stream->rows));
 
   const std::uint64_t weight = static_cast<std::uint64_t>(std::max<std::int32_t>(stream->weight, 0));
@@ -63,7 +60,7 @@ std::vector<ImageReference> collect_image_references(const SchDocument& document
   for_each_image(document, [&](const ImageRecord& image) {
     const std::int64_t orientation = image.orientation.value;
     references.push_back(ImageReference{
-        orientation >= 0 && orientation <= 3 ? static_cast<std::uint32_t>(orientation) : 0u, image.file_name.value,
+        orientation >= 0 && orientation <= 3 ? static_cast<std::uint32_t>(orientation) : 0u, image.file_name.value.str(),
         image.payload, image.embed_image.value});
   });
   return references;

@@ -27,14 +27,25 @@ bool owned_inside_additional(const SchRecord& record) {
 
 bool is_sheet(const SlotView& slot) { return slot.kind == SlotView::Kind::Record && slot.record->kind() == SchRecordKind::Sheet; }
 
+// An ignored sheet holds its slot like a placeholder: nothing can be owned by it.
+SlotView entry_slot_view(const WarehouseEntry& entry) {
+  switch (entry.kind) {
+    case WarehouseEntry::Kind::Record: return {SlotView::Kind::Record, &*entry.record};
+    case WarehouseEntry::Kind::AdditionalSheet: return {SlotView::Kind::SheetPlaceholder, nullptr};
+    case WarehouseEntry::Kind::Placeholder:
+    case WarehouseEntry::Kind::IgnoredSheet: return {SlotView::Kind::Placeholder, nullptr};
+  }
+  return {};
+}
+
 // What the slot at p makes of a record that names it, within one of the two sheet warehouses.
-OwnerKind owner_from_slot(const SlotView& slot, bool kept, K warehouse, std::size_t p) {
+OwnerKind owner_from_slot(const OwnerSlot& slot, K warehouse, std::size_t p) {
   switch (slot.kind) {
     case SlotView::Kind::Placeholder: return {};
     case SlotView::Kind::SheetPlaceholder: return {K::Root, 0};
     case SlotView::Kind::Record:
-      if (slot.record->kind() == SchRecordKind::Sheet) return {K::Root, 0};
-      if (is_container_record(*slot.record) && kept) return {warehouse, p};
+      if (slot.sheet) return {K::Root, 0};
+      if (slot.container && slot.kept) return {warehouse, p};
       return {};
   }
   return {};
@@ -68,14 +79,7 @@ bool is_container_record(const SchRecord& record) {
 std::vector<SlotView> warehouse_slot_views(const WarehouseStream& stream) {
   std::vector<SlotView> slots;
   slots.reserve(stream.entries.size());
-  for (const auto& entry : stream.entries) {
-    switch (entry.kind) {
-      case WarehouseEntry::Kind::Record: slots.push_back({SlotView::Kind::Record, &*entry.record}); break;
-      case WarehouseEntry::Kind::AdditionalSheet: slots.push_back({SlotView::Kind::SheetPlaceholder, nullptr}); break;
-      case WarehouseEntry::Kind::Placeholder:
-      case WarehouseEntry::Kind::IgnoredSheet: slots.push_back({SlotView::Kind::Placeholder, nullptr}); break;
-    }
-  }
+  for (const auto& entry : stream.entries) slots.push_back(entry_slot_view(entry));
   return slots;
 }
 
@@ -86,45 +90,51 @@ std::vector<SlotView> record_slot_views(const std::vector<SchRecord>& records) {
   return slots;
 }
 
-ResolvedSlots resolve_file_header_owners(std::span<const SlotView> slots) {
-  ResolvedSlots out;
-  out.owners.resize(slots.size());
-  out.kept.assign(slots.size(), false);
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    const SlotView& slot = slots[i];
-    if (slot.kind != SlotView::Kind::Record) continue;
-    if (is_sheet(slot)) {
-      out.kept[i] = true;
-      continue;
+OwnerKind SheetOwnerResolver::add(const SlotView& slot) {
+  OwnerSlot facts{slot.kind};
+  OwnerKind owner;
+  if (slot.kind == SlotView::Kind::SheetPlaceholder) {
+    // An Additional sheet holds its place as the root; FileHeader has no such slots.
+    facts.kept = additional_;
+  } else if (slot.kind == SlotView::Kind::Record) {
+    facts.sheet = is_sheet(slot);
+    facts.container = is_container_record(*slot.record);
+    if (facts.sheet && !additional_) {
+      facts.kept = true;
+    } else {
+      const auto p = stored_owner_position(*slot.record);
+      if (!additional_) {
+        if (p && *p < slots_.size()) owner = owner_from_slot(slots_[*p], K::FileHeader, *p);
+      } else if (owned_inside_additional(*slot.record)) {
+        if (p && *p < slots_.size()) owner = owner_from_slot(slots_[*p], K::Additional, *p);
+      } else if (p && *p < file_header_.size()) {
+        owner = owner_from_slot(file_header_[*p], K::FileHeader, *p);
+      }
+      facts.kept = owner.kind != K::None;
     }
-    const auto p = stored_owner_position(*slot.record);
-    if (p && *p < i) out.owners[i] = owner_from_slot(slots[*p], out.kept[*p], K::FileHeader, *p);
-    out.kept[i] = out.owners[i].kind != K::None;
   }
+  slots_.push_back(facts);
+  return owner;
+}
+
+namespace {
+
+ResolvedSlots resolve_sheet_owners(SheetOwnerResolver resolver, std::span<const SlotView> slots) {
+  ResolvedSlots out;
+  out.owners.reserve(slots.size());
+  for (const SlotView& slot : slots) out.owners.push_back(resolver.add(slot));
+  out.slots = resolver.slots();
   return out;
 }
 
-ResolvedSlots resolve_additional_owners(std::span<const SlotView> slots, std::span<const SlotView> file_header_slots,
-                                        const std::vector<bool>& file_header_kept) {
-  ResolvedSlots out;
-  out.owners.resize(slots.size());
-  out.kept.assign(slots.size(), false);
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    const SlotView& slot = slots[i];
-    if (slot.kind == SlotView::Kind::SheetPlaceholder) {
-      out.kept[i] = true;
-      continue;
-    }
-    if (slot.kind != SlotView::Kind::Record) continue;
-    const auto p = stored_owner_position(*slot.record);
-    if (owned_inside_additional(*slot.record)) {
-      if (p && *p < i) out.owners[i] = owner_from_slot(slots[*p], out.kept[*p], K::Additional, *p);
-    } else if (p && *p < file_header_slots.size()) {
-      out.owners[i] = owner_from_slot(file_header_slots[*p], file_header_kept[*p], K::FileHeader, *p);
-    }
-    out.kept[i] = out.owners[i].kind != K::None;
-  }
-  return out;
+}  // namespace
+
+ResolvedSlots resolve_file_header_owners(std::span<const SlotView> slots) {
+  return resolve_sheet_owners(SheetOwnerResolver(), slots);
+}
+
+ResolvedSlots resolve_additional_owners(std::span<const SlotView> slots, std::span<const OwnerSlot> file_header) {
+  return resolve_sheet_owners(SheetOwnerResolver(file_header), slots);
 }
 
 std::vector<OwnerKind> resolve_object_definition_owners(std::span<const SlotView> slots) {
@@ -162,70 +172,35 @@ SchResult<SchRecord> make_sheet_record() {
   return parse_schematic_record(std::move(fields));
 }
 
-SchResult<ResolvedWarehouses> resolve_warehouse_owners(WarehouseStream file_header, WarehouseStream additional) {
-  const auto fh_slots = warehouse_slot_views(file_header);
-  const auto add_slots = warehouse_slot_views(additional);
-  const ResolvedSlots fh = resolve_file_header_owners(fh_slots);
-  const ResolvedSlots add = resolve_additional_owners(add_slots, fh_slots, fh.kept);
+SchResult<void> SheetRecordSorter::take_file_header_entry(WarehouseEntry&& entry) {
+  constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+  const SlotView slot = entry_slot_view(entry);
+  const OwnerKind owner = file_header_.add(slot);
+  file_header_index_.push_back(kNoIndex);
+  if (entry.kind == WarehouseEntry::Kind::IgnoredSheet || is_sheet(slot)) {
+    sheet_ = std::move(*entry.record);
+    return {};
+  }
+  if (entry.kind != WarehouseEntry::Kind::Record || !file_header_.slots().back().kept) return {};
+  KeptRecordPlace place{Warehouse::FileHeader, file_header_kept_, file_header_kept_, std::nullopt};
+  if (owner.kind == K::Root) place.owner = OwnerRef{Warehouse::FileHeader, 0};
+  if (owner.kind == K::FileHeader) place.owner = OwnerRef{Warehouse::FileHeader, file_header_index_[owner.position]};
+  file_header_index_.back() = file_header_kept_++;
+  return sink_(*entry.record, place);
+}
 
-  constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max();
-  std::vector<std::size_t> fh_new(fh_slots.size(), kNoPosition);
-  std::size_t next = 1;
-  for (std::size_t i = 0; i < fh_slots.size(); ++i) {
-    if (is_sheet(fh_slots[i])) {
-      fh_new[i] = 0;
-    } else if (fh.kept[i] && fh_slots[i].kind == SlotView::Kind::Record) {
-      fh_new[i] = next++;
-    }
-  }
-  std::vector<std::size_t> add_new(add_slots.size(), kNoPosition);
-  next = 0;
-  for (std::size_t i = 0; i < add_slots.size(); ++i) {
-    if (add.kept[i] && add_slots[i].kind == SlotView::Kind::Record) add_new[i] = next++;
-  }
-  const auto mapped = [&](const OwnerKind& owner) -> std::optional<OwnerRef> {
-    switch (owner.kind) {
-      case K::None: return std::nullopt;
-      case K::Root: return OwnerRef{Warehouse::FileHeader, 0};
-      case K::FileHeader: return OwnerRef{Warehouse::FileHeader, fh_new[owner.position]};
-      case K::Additional: return OwnerRef{Warehouse::Additional, add_new[owner.position]};
-      case K::ObjectDefinitions: return OwnerRef{Warehouse::ObjectDefinitions, owner.position};
-    }
-    return std::nullopt;
-  };
-
-  ResolvedWarehouses out;
-  // Room for every entry and the sheet, so that the lists never grow by copying.
-  out.file_header.reserve(file_header.entries.size() + 1);
-  out.file_header_refs.reserve(file_header.entries.size() + 1);
-  out.additional.reserve(additional.entries.size());
-  out.additional_refs.reserve(additional.entries.size());
-  std::optional<SchRecord> sheet;
-  for (std::size_t i = 0; i < file_header.entries.size(); ++i) {
-    auto& entry = file_header.entries[i];
-    if (entry.kind == WarehouseEntry::Kind::IgnoredSheet || is_sheet(fh_slots[i])) {
-      sheet = std::move(*entry.record);
-      continue;
-    }
-    if (entry.kind != WarehouseEntry::Kind::Record || !fh.kept[i]) continue;
-    out.file_header.push_back(std::move(*entry.record));
-    out.file_header_refs.push_back(mapped(fh.owners[i]));
-  }
-  if (!sheet) {
-    auto made = make_sheet_record();
-    if (!made) return std::unexpected(std::move(made.error()));
-    sheet = std::move(*made);
-  }
-  out.file_header.insert(out.file_header.begin(), std::move(*sheet));
-  out.file_header_refs.insert(out.file_header_refs.begin(), std::nullopt);
-
-  for (std::size_t i = 0; i < additional.entries.size(); ++i) {
-    auto& entry = additional.entries[i];
-    if (entry.kind != WarehouseEntry::Kind::Record || !add.kept[i]) continue;
-    out.additional.push_back(std::move(*entry.record));
-    out.additional_refs.push_back(mapped(add.owners[i]));
-  }
-  return out;
+SchResult<void> SheetRecordSorter::take_additional_entry(WarehouseEntry&& entry) {
+  constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+  if (!additional_) additional_.emplace(file_header_.slots());
+  const OwnerKind owner = additional_->add(entry_slot_view(entry));
+  additional_index_.push_back(kNoIndex);
+  if (entry.kind != WarehouseEntry::Kind::Record || !additional_->slots().back().kept) return {};
+  KeptRecordPlace place{Warehouse::Additional, additional_kept_, file_header_kept_ + additional_kept_, std::nullopt};
+  if (owner.kind == K::Root) place.owner = OwnerRef{Warehouse::FileHeader, 0};
+  if (owner.kind == K::FileHeader) place.owner = OwnerRef{Warehouse::FileHeader, file_header_index_[owner.position]};
+  if (owner.kind == K::Additional) place.owner = OwnerRef{Warehouse::Additional, additional_index_[owner.position]};
+  additional_index_.back() = additional_kept_++;
+  return sink_(*entry.record, place);
 }
 
 void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& records,

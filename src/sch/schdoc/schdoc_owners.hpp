@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -30,32 +31,85 @@ struct OwnerKind {
   std::size_t position = 0;
 };
 
+// What owner resolution keeps of a settled slot for the slots after it.
+struct OwnerSlot {
+  SlotView::Kind kind = SlotView::Kind::Placeholder;
+  bool sheet = false;      // a Sheet record
+  bool container = false;  // a record of a kind that may own others
+  bool kept = false;       // attached to the owner tree
+};
+
 struct ResolvedSlots {
   std::vector<OwnerKind> owners;
-  std::vector<bool> kept;
+  std::vector<OwnerSlot> slots;
+};
+
+// Resolves the owners of FileHeader's or Additional's slots one at a time, in stored order. A
+// slot names an earlier slot of its warehouse (or, in Additional, a FileHeader slot) as its
+// owner, so it is settled as soon as it is read and only a few facts of it are kept.
+class SheetOwnerResolver {
+ public:
+  // FileHeader's resolver.
+  SheetOwnerResolver() = default;
+  // Additional's, over FileHeader's settled slots, which must outlive it.
+  explicit SheetOwnerResolver(std::span<const OwnerSlot> file_header) : additional_(true), file_header_(file_header) {}
+
+  // Settles the next slot and returns its owner; slots().back() tells whether it is kept.
+  OwnerKind add(const SlotView& slot);
+  const std::vector<OwnerSlot>& slots() const { return slots_; }
+
+ private:
+  bool additional_ = false;
+  std::span<const OwnerSlot> file_header_;
+  std::vector<OwnerSlot> slots_;
 };
 
 ResolvedSlots resolve_file_header_owners(std::span<const SlotView> slots);
-ResolvedSlots resolve_additional_owners(std::span<const SlotView> slots, std::span<const SlotView> file_header_slots,
-                                        const std::vector<bool>& file_header_kept);
+ResolvedSlots resolve_additional_owners(std::span<const SlotView> slots, std::span<const OwnerSlot> file_header);
 std::vector<OwnerKind> resolve_object_definition_owners(std::span<const SlotView> slots);
 
 // Owner references without renumbering: root is ("FileHeader", 0).
 std::vector<std::optional<OwnerRef>> owner_refs_from_kinds(std::span<const OwnerKind> kinds);
 
-struct ResolvedWarehouses {
-  std::vector<SchRecord> file_header;  // the sheet record first
-  std::vector<std::optional<OwnerRef>> file_header_refs;
-  std::vector<SchRecord> additional;
-  std::vector<std::optional<OwnerRef>> additional_refs;
-};
-
 // The sheet record of a document whose FileHeader has none: RECORD=31 alone.
 SchResult<SchRecord> make_sheet_record();
 
-// Keeps the records attached to the owner tree, renumbers their owner positions and puts the
-// document's sheet record first (made from RECORD=31 alone when the file has none).
-SchResult<ResolvedWarehouses> resolve_warehouse_owners(WarehouseStream file_header, WarehouseStream additional);
+// Where a record that the document keeps goes: its warehouse (FileHeader or Additional), its
+// index there (from 1 in FileHeader, whose index 0 is the sheet's), its position among the
+// records of both (FileHeader's first) and its owner, renumbered to the kept records.
+struct KeptRecordPlace {
+  Warehouse warehouse = Warehouse::FileHeader;
+  std::size_t index = 0;
+  std::size_t position = 0;
+  std::optional<OwnerRef> owner;
+};
+
+// Takes a record that the document keeps, which it may move from.
+using KeptRecordSink = std::function<SchResult<void>(SchRecord& record, const KeptRecordPlace& place)>;
+
+// Sorts the entries of FileHeader and then Additional, as they are read, into what the document
+// keeps: the records attached to the owner tree go to `sink` with their places, and the sheet
+// (the last one of FileHeader) is held back, since it comes first however late it was read.
+class SheetRecordSorter {
+ public:
+  explicit SheetRecordSorter(KeptRecordSink sink) : sink_(std::move(sink)) {}
+
+  SchResult<void> take_file_header_entry(WarehouseEntry&& entry);
+  // Call once FileHeader has been read whole, before the first Additional entry.
+  SchResult<void> take_additional_entry(WarehouseEntry&& entry);
+  std::optional<SchRecord>& sheet() { return sheet_; }
+
+ private:
+  KeptRecordSink sink_;
+  SheetOwnerResolver file_header_;
+  std::optional<SheetOwnerResolver> additional_;
+  // Per slot, its index among its warehouse's kept records (set for kept records only).
+  std::vector<std::size_t> file_header_index_;
+  std::vector<std::size_t> additional_index_;
+  std::size_t file_header_kept_ = 1;  // the sheet's index is 0
+  std::size_t additional_kept_ = 0;
+  std::optional<SchRecord> sheet_;
+};
 
 // The ObjectDefinitions records with their owner references.
 void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& records,

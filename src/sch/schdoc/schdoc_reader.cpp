@@ -19,15 +19,10 @@ namespace {
 
 std::atomic<std::uint64_t> g_next_document_id{1};
 
-// The streams and storage paths of a compound file, taken out of it so that the file's own
-// bytes can be let go before the records are parsed: each stream is then held once.
-struct ContainerStreams {
-  StreamMap streams;
-  std::vector<std::string> storage_paths;
-};
-
-SchResult<ContainerStreams> read_container_streams(const core::CompoundFile& file) {
-  ContainerStreams out;
+SchResult<SchDocStreams> container_streams(const core::CompoundFile& file) {
+  // The streams are taken out of the compound file so that the file's own bytes can be let go
+  // before the records are parsed: each stream is then held once.
+  SchDocStreams out;
   for (const std::string& path : file.list_entries(true, false)) {
     auto bytes = file.read_stream(path);
     if (!bytes) return std::unexpected(SchError{SchError::Ole{"read SchLib stream", path, std::move(bytes.error())}});
@@ -48,15 +43,28 @@ SchResult<void> check_root_name_collisions(const SchDocument& document) {
   return {};
 }
 
-SchResult<SchDocument> read_schdoc_streams(ContainerStreams container) {
+// The document of the streams; with `pass`, the records of FileHeader and Additional other than
+// the sheet go there instead of into the document.
+SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const KeptRecordSink* pass) {
   SchDocument document;
+  document.filename = std::move(container.filename);
+  document.source_path = std::move(container.source_path);
   document.stored_streams = std::move(container.streams);
   document.storage_paths = std::move(container.storage_paths);
   if (auto ok = check_root_name_collisions(document); !ok) return std::unexpected(std::move(ok.error()));
 
-  auto file_header = read_file_header_warehouse(document.stored_streams, document.source_counts);
+  const KeptRecordSink keep = [&document](SchRecord& record, const KeptRecordPlace& place) -> SchResult<void> {
+    WarehouseRecords& records = document.in(place.warehouse);
+    records.records.push_back(std::move(record));
+    records.owner_refs.push_back(place.owner);
+    return {};
+  };
+  SheetRecordSorter sorter(pass != nullptr ? *pass : keep);
+  auto file_header = scan_file_header_warehouse(document.stored_streams, document.source_counts,
+                                                [&](WarehouseEntry&& entry) { return sorter.take_file_header_entry(std::move(entry)); });
   if (!file_header) return std::unexpected(std::move(file_header.error()));
-  auto additional = read_optional_warehouse(document.stored_streams, "Additional", document.source_counts);
+  auto additional = scan_optional_warehouse(document.stored_streams, "Additional", document.source_counts,
+                                            [&](WarehouseEntry&& entry) { return sorter.take_additional_entry(std::move(entry)); });
   if (!additional) return std::unexpected(std::move(additional.error()));
   auto definitions = read_optional_warehouse(document.stored_streams, "ObjectDefinitions", document.source_counts);
   if (!definitions) return std::unexpected(std::move(definitions.error()));
@@ -68,12 +76,14 @@ SchResult<SchDocument> read_schdoc_streams(ContainerStreams container) {
   document.additional_header = additional->header;
   document.object_definitions_header = definitions->header;
 
-  auto resolved = resolve_warehouse_owners(std::move(*file_header), std::move(*additional));
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  document.in(Warehouse::FileHeader).records = std::move(resolved->file_header);
-  document.in(Warehouse::FileHeader).owner_refs = std::move(resolved->file_header_refs);
-  document.in(Warehouse::Additional).records = std::move(resolved->additional);
-  document.in(Warehouse::Additional).owner_refs = std::move(resolved->additional_refs);
+  if (!sorter.sheet()) {
+    auto made = make_sheet_record();
+    if (!made) return std::unexpected(std::move(made.error()));
+    sorter.sheet().emplace(std::move(*made));
+  }
+  auto& file_header_records = document.in(Warehouse::FileHeader);
+  file_header_records.records.insert(file_header_records.records.begin(), std::move(*sorter.sheet()));
+  file_header_records.owner_refs.insert(file_header_records.owner_refs.begin(), std::nullopt);
   auto& od = document.in(Warehouse::ObjectDefinitions);
   resolve_object_definitions(std::move(*definitions), od.records, od.owner_refs);
   for (std::size_t w = 0; w < 3; ++w) document.stored_record_counts[w] = document.warehouses[w].records.size();
@@ -101,20 +111,40 @@ SchResult<SchDocument> read_schdoc_streams(ContainerStreams container) {
 
 }  // namespace
 
+SchResult<SchDocStreams> open_schdoc_streams(const std::filesystem::path& path) {
+  auto file = core::open_compound_file(path);
+  if (!file) return std::unexpected(SchError{SchError::Ole{"open SchDoc", std::nullopt, std::move(file.error())}});
+  auto streams = container_streams(*file);
+  if (!streams) return streams;
+  streams->source_path = core::utf8_lossy(path.string());
+  // A name that is not valid Unicode is not shown in part.
+  const std::string name = path.filename().string();
+  if (!name.empty() && core::utf8_lossy(name) == name) streams->filename = name;
+  return streams;
+}
+
+SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams) { return read_schdoc_document(std::move(streams), nullptr); }
+
+SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take) {
+  return read_schdoc_document(std::move(streams), &take);
+}
+
 SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {
-  auto container = read_container_streams(file);
-  if (!container) return std::unexpected(std::move(container.error()));
-  return read_schdoc_streams(std::move(*container));
+  auto streams = container_streams(file);
+  if (!streams) return std::unexpected(std::move(streams.error()));
+  return read_schdoc_document(std::move(*streams), nullptr);
+}
+
+SchResult<SchDocStreams> parse_schdoc_streams(std::string bytes) {
+  auto file = core::parse_compound_file(std::move(bytes));
+  if (!file) return std::unexpected(SchError{SchError::Ole{"parse SchDoc bytes", std::nullopt, std::move(file.error())}});
+  return container_streams(*file);
 }
 
 SchResult<SchDocument> parse_schdoc_bytes(std::string bytes) {
-  auto container = [&]() -> SchResult<ContainerStreams> {
-    auto file = core::parse_compound_file(std::move(bytes));
-    if (!file) return std::unexpected(SchError{SchError::Ole{"parse SchDoc bytes", std::nullopt, std::move(file.error())}});
-    return read_container_streams(*file);
-  }();
-  if (!container) return std::unexpected(std::move(container.error()));
-  return read_schdoc_streams(std::move(*container));
+  auto streams = parse_schdoc_streams(std::move(bytes));
+  if (!streams) return std::unexpected(std::move(streams.error()));
+  return read_schdoc_document(std::move(*streams), nullptr);
 }
 
 SchResult<SchDocument> parse_named_schdoc_bytes(std::string bytes, std::string_view name) {
@@ -127,21 +157,9 @@ SchResult<SchDocument> parse_named_schdoc_bytes(std::string bytes, std::string_v
 }
 
 SchResult<SchDocument> open_schdoc(const std::filesystem::path& path) {
-  auto container = [&]() -> SchResult<ContainerStreams> {
-    auto file = core::open_compound_file(path);
-    if (!file) return std::unexpected(SchError{SchError::Ole{"open SchDoc", std::nullopt, std::move(file.error())}});
-    return read_container_streams(*file);
-  }();
-  if (!container) return std::unexpected(std::move(container.error()));
-  auto document = read_schdoc_streams(std::move(*container));
-  if (!document) return document;
-  document->source_path = core::utf8_lossy(path.string());
-  const std::string name = path.filename().string();
-  if (!name.empty()) {
-    const std::string lossy = core::utf8_lossy(name);
-    if (lossy == name) document->filename = name;
-  }
-  return document;
+  auto streams = open_schdoc_streams(path);
+  if (!streams) return std::unexpected(std::move(streams.error()));
+  return read_schdoc_streams(std::move(*streams));
 }
 
 }  // namespace norvex::sch::schdoc

@@ -1,18 +1,41 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/compound_file_reader.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "sch/schdoc/schdoc_owners.hpp"
 
 namespace norvex::sch::schdoc {
 
+// A SchDoc's streams as read from its file, before any record is parsed, with the names the
+// document will carry.
+struct SchDocStreams {
+  StreamMap streams;
+  std::vector<std::string> storage_paths;
+  std::string filename = "unknown.SchDoc";
+  std::optional<std::string> source_path;
+};
+
 // Reads a SchDoc file whole; the document remembers the path it was read from.
 SchResult<SchDocument> open_schdoc(const std::filesystem::path& path);
+// The same in two steps: the file's streams, then the document they hold.
+SchResult<SchDocStreams> open_schdoc_streams(const std::filesystem::path& path);
+SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams);
+// Reads the streams as read_schdoc_streams does and fails where it fails, but hands each record
+// of FileHeader and Additional other than the sheet to `take` as soon as it is read instead of
+// keeping it, so that a reader that needs each record once never holds them all. The document
+// returned holds its sheet (FileHeader's one record), headers, fonts, pictures and
+// ObjectDefinitions. An error of `take` stops the reading and is its result.
+SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take);
 // Reads a SchDoc held in memory; its file name is "unknown.SchDoc".
 SchResult<SchDocument> parse_schdoc_bytes(std::string bytes);
+// The streams of a SchDoc held in memory.
+SchResult<SchDocStreams> parse_schdoc_streams(std::string bytes);
 // The same, named after the part of `name` behind its last '/' or '\'.
 SchResult<SchDocument> parse_named_schdoc_bytes(std::string bytes, std::string_view name);
 // Builds the document from a parsed compound file.

@@ -14,16 +14,11 @@ namespace norvex::sch::schdoc {
 namespace {
 
 using testing::compound_file;
+using testing::read_schdoc;
 using testing::header_record;
 using testing::kSheet;
 using testing::text_record;
 using testing::warehouse;
-
-SchDocument read(const std::map<std::string, std::string>& streams) {
-  auto document = parse_schdoc_bytes(compound_file(streams));
-  EXPECT_TRUE(document.has_value()) << (document ? "" : document.error().structured());
-  return std::move(*document);
-}
 
 std::string record_numbers(const SchDocument& document, Warehouse w) {
   std::string out;
@@ -105,7 +100,7 @@ TEST(SchDocReader, OwnerTreeKeepsAttachedRecordsAndRenumbers) {
     SCOPED_TRACE(c.name);
     std::map<std::string, std::string> streams{{"FileHeader", warehouse(c.file_header)}};
     if (!c.additional.empty()) streams["Additional"] = warehouse(c.additional);
-    SchDocument document = read(streams);
+    SchDocument document = read_schdoc(streams);
     EXPECT_EQ(record_numbers(document, Warehouse::FileHeader), c.file_header_records);
     EXPECT_EQ(refs(document, Warehouse::FileHeader), c.file_header_refs);
     EXPECT_EQ(refs(document, Warehouse::Additional), c.additional_refs);
@@ -113,12 +108,12 @@ TEST(SchDocReader, OwnerTreeKeepsAttachedRecordsAndRenumbers) {
 }
 
 TEST(SchDocReader, SecondSheetInheritsChildrenOfTheFirst) {
-  SchDocument document = read({{"FileHeader", warehouse({"|RECORD=31|Marker=first", "|RECORD=4|OwnerIndex=0", std::string(kSheet)})}});
+  SchDocument document = read_schdoc({{"FileHeader", warehouse({"|RECORD=31|Marker=first", "|RECORD=4|OwnerIndex=0", std::string(kSheet)})}});
   EXPECT_FALSE(document.in(Warehouse::FileHeader).records[0].common().kept_fields.contains("Marker"));
 }
 
 TEST(SchDocReader, HandlesAreNumberedAcrossWarehousesAndOwnersResolved) {
-  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0"})},
+  SchDocument document = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0"})},
                                {"Additional", warehouse({"|RECORD=2|OwnerIndex=1"})}});
   const auto& fh = document.in(Warehouse::FileHeader);
   const auto& add = document.in(Warehouse::Additional);
@@ -131,7 +126,7 @@ TEST(SchDocReader, HandlesAreNumberedAcrossWarehousesAndOwnersResolved) {
   EXPECT_TRUE(fh.records[1].common().identity_lock);
   EXPECT_NE(fh.records[0].common().collection_token, fh.records[1].common().collection_token);
 
-  SchDocument other = read({{"FileHeader", warehouse({std::string(kSheet)})}});
+  SchDocument other = read_schdoc({{"FileHeader", warehouse({std::string(kSheet)})}});
   EXPECT_NE(other.document_id, document.document_id);
 }
 
@@ -149,7 +144,7 @@ TEST(SchDocReader, WeightBoundsTheRecordsRead) {
            {header_record(2) + sheet + label, 2, false},
            {header_record(3) + sheet + label + std::string("\x01\x02", 2), 2, false},
        }) {
-    SchDocument document = read({{"FileHeader", c.stream}});
+    SchDocument document = read_schdoc({{"FileHeader", c.stream}});
     EXPECT_EQ(document.in(Warehouse::FileHeader).records.size(), c.records);
     EXPECT_EQ(document.file_header_weight_irregular, c.irregular);
   }
@@ -181,7 +176,7 @@ TEST(SchDocReader, RefusesMalformedFiles) {
 
 TEST(SchDocReader, SpecialRecordNumbers) {
   const std::string sheet(kSheet);
-  SchDocument document = read({{"fileheader", warehouse({sheet, "|RECORD=abc", "|RECORD=254|RECORDEX=221",
+  SchDocument document = read_schdoc({{"fileheader", warehouse({sheet, "|RECORD=abc", "|RECORD=254|RECORDEX=221",
                                                           "|RECORD=254|RECORDEX=99", "|RECORD=31|IgnoreOnLoad=T"})},
                                {"Additional", warehouse({"|RECORD=31|OwnerIndex=zz", "|RECORD=4|OwnerIndex=0|OwnerIndexAdditionalList=T"})}});
   // The ignored sheet is the document's sheet; the label owned by Additional's sheet entry is kept.
@@ -199,7 +194,7 @@ TEST(SchDocReader, SpecialRecordNumbers) {
 // Each stream is held once: the records read from it and the streams built for writing share
 // the document's stored bytes.
 TEST(SchDocReader, RecordsAndWrittenStreamsShareTheStoredBytes) {
-  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0|Text=a",
+  SchDocument document = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0|Text=a",
                                                          "|RECORD=4|OwnerIndex=0|Text=b"})},
                                {"Notes", "kept as read"}});
   const StreamBytes& stored = document.stored_streams.at("FileHeader");
@@ -217,7 +212,7 @@ TEST(SchDocReader, RecordsAndWrittenStreamsShareTheStoredBytes) {
 }
 
 TEST(SchDocReader, EveryRecordGetsATokenOfItsOwn) {
-  SchDocument document = read({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0",
+  SchDocument document = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0",
                                                          "|RECORD=4|OwnerIndex=1"})},
                                {"Additional", warehouse({"|RECORD=4|OwnerIndex=0"})},
                                {"ObjectDefinitions", warehouse({"|RECORD=129|OwnerIndex=-1"})}});

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/compound_file_writer.hpp"
+#include "core/testing_expected.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/stream_frame_test_support.hpp"
 
 namespace norvex::sch::schdoc::testing {
@@ -38,5 +40,10 @@ inline std::string compound_file(const std::map<std::string, std::string>& strea
 }
 
 inline constexpr std::string_view kSheet = "|RECORD=31|FontIdCount=1|Size1=10|FontName1=Times New Roman";
+
+// The document of a compound file holding the streams; the test fails when it is refused.
+inline SchDocument read_schdoc(const std::map<std::string, std::string>& streams) {
+  return norvex::testing::value_or_fail(parse_schdoc_bytes(compound_file(streams)));
+}
 
 }  // namespace norvex::sch::schdoc::testing

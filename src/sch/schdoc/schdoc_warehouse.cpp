@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/record/record_dispatch.hpp"
@@ -13,14 +14,6 @@
 namespace norvex::sch::schdoc {
 
 namespace {
-
-void add_saturating(std::uint64_t& total, std::uint64_t n) {
-  total = n > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max() : total + n;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && core::ascii_lower(a) == core::ascii_lower(b);
-}
 
 // A binary header record read field by field into the text fields it stands for.
 SchResult<RawFields> read_binary_header(std::string_view payload, std::string_view stream_name) {
@@ -52,7 +45,7 @@ SchResult<RawFields> read_binary_header(std::string_view payload, std::string_vi
   fields.set("HEADER", header);
   if (!read_i32(weight)) return std::unexpected(runs_past());
   fields.set("Weight", std::to_string(weight));
-  if (equals_ignoring_ascii_case(stream_name, "FileHeader")) {
+  if (core::ascii_equal_ignore_case(stream_name, "FileHeader")) {
     std::int32_t minor = 0;
     std::string unique_id;
     if (!read_i32(minor)) return std::unexpected(runs_past());
@@ -85,7 +78,7 @@ bool is_dropped_number(std::int64_t n) { return n == 220 || n == 221 || n == 222
 StreamBytes find_root_stream(const StreamMap& streams, std::string_view name) {
   static const StreamBytes kNoBytes = std::make_shared<const std::string>();
   for (const auto& [path, bytes] : streams) {
-    if (path.find('/') == std::string::npos && equals_ignoring_ascii_case(path, name)) return bytes ? bytes : kNoBytes;
+    if (path.find('/') == std::string::npos && core::ascii_equal_ignore_case(path, name)) return bytes ? bytes : kNoBytes;
   }
   return nullptr;
 }
@@ -100,8 +93,8 @@ bool weight_irregular(const WarehouseStream& stream) {
 SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts,
                                                  const WarehouseEntrySink& take) {
   WarehouseStream out;
-  const bool object_definitions = equals_ignoring_ascii_case(name, "ObjectDefinitions");
-  const bool additional = equals_ignoring_ascii_case(name, "Additional");
+  const bool object_definitions = core::ascii_equal_ignore_case(name, "ObjectDefinitions");
+  const bool additional = core::ascii_equal_ignore_case(name, "Additional");
   std::optional<SchError> error;
   std::uint64_t framed = 0;
   std::uint64_t limit = 0;
@@ -140,30 +133,25 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
     }
     if (!object_definitions) {
       if (is_dropped_number(number)) return {};
-      if (additional && number == 31) {
-        take(WarehouseEntry{WarehouseEntry::Kind::AdditionalSheet, std::nullopt});
-        return {};
-      }
+      if (additional && number == 31) return take(WarehouseEntry{WarehouseEntry::Kind::AdditionalSheet, std::nullopt});
     }
     if (number <= 0 || number > 255 || !record_kind_from_number(static_cast<std::uint64_t>(number))) {
-      take(WarehouseEntry{WarehouseEntry::Kind::Placeholder, std::nullopt});
-      return {};
+      return take(WarehouseEntry{WarehouseEntry::Kind::Placeholder, std::nullopt});
     }
     const bool ignore_on_load = fields->get("IgnoreOnLoad") == std::optional<std::string_view>("T");
     auto parsed = parse_schematic_record(std::move(*fields));
     if (!parsed) return std::unexpected(with_record_context(std::move(parsed.error()), name, index));
     const bool ignored_sheet = !object_definitions && parsed->kind() == SchRecordKind::Sheet && ignore_on_load;
-    take(WarehouseEntry{ignored_sheet ? WarehouseEntry::Kind::IgnoredSheet : WarehouseEntry::Kind::Record,
-                        std::move(*parsed)});
-    return {};
+    return take(WarehouseEntry{ignored_sheet ? WarehouseEntry::Kind::IgnoredSheet : WarehouseEntry::Kind::Record,
+                               std::move(*parsed)});
   };
 
   // Every framed record is counted, also after a failure, so that the totals are those of the
   // whole stream; only records up to the first failure are read.
   visit_raw_record_stream(bytes, [&](RawRecord&& record) {
     const std::uint64_t position = framed++;
-    add_saturating(counts.framed_records, 1);
-    if (const auto* fields = std::get_if<RawFields>(&record)) add_saturating(counts.field_pairs, fields->size());
+    core::add_saturating(counts.framed_records, 1);
+    if (const auto* fields = std::get_if<RawFields>(&record)) core::add_saturating(counts.field_pairs, fields->size());
     if (error) return;
     SchResult<void> ok = position == 0 ? read_header(record) : position - 1 < limit ? read_object(record, position - 1)
                                                                                      : SchResult<void>{};
@@ -176,7 +164,10 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
 
 SchResult<WarehouseStream> parse_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts) {
   std::vector<WarehouseEntry> entries;
-  auto stream = scan_warehouse_stream(bytes, name, counts, [&](WarehouseEntry&& entry) { entries.push_back(std::move(entry)); });
+  auto stream = scan_warehouse_stream(bytes, name, counts, [&](WarehouseEntry&& entry) -> SchResult<void> {
+    entries.push_back(std::move(entry));
+    return {};
+  });
   if (stream) stream->entries = std::move(entries);
   return stream;
 }
@@ -191,18 +182,18 @@ SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, 
   return stream;
 }
 
-SchResult<WarehouseStream> read_file_header_warehouse(const StreamMap& streams, SourceCounts& counts) {
-  std::vector<WarehouseEntry> entries;
-  auto stream = scan_file_header_warehouse(streams, counts, [&](WarehouseEntry&& entry) { entries.push_back(std::move(entry)); });
-  if (stream) stream->entries = std::move(entries);
-  return stream;
-}
-
 SchResult<WarehouseStream> read_optional_warehouse(const StreamMap& streams, std::string_view name,
                                                    SourceCounts& counts) {
   const StreamBytes bytes = find_root_stream(streams, name);
   if (!bytes) return WarehouseStream{};
   return parse_warehouse_stream(bytes, name, counts);
+}
+
+SchResult<WarehouseStream> scan_optional_warehouse(const StreamMap& streams, std::string_view name, SourceCounts& counts,
+                                                   const WarehouseEntrySink& take) {
+  const StreamBytes bytes = find_root_stream(streams, name);
+  if (!bytes) return WarehouseStream{};
+  return scan_warehouse_stream(bytes, name, counts, take);
 }
 
 }  // namespace norvex::sch::schdoc

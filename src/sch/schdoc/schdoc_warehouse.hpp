@@ -35,7 +35,8 @@ struct WarehouseStream {
   std::uint64_t records_after_header = 0;
 };
 
-using WarehouseEntrySink = std::function<void(WarehouseEntry&&)>;
+// Takes one entry of a stream being read; an error stops the reading and is its result.
+using WarehouseEntrySink = std::function<SchResult<void>(WarehouseEntry&&)>;
 
 // Cuts and parses one warehouse stream record by record: the header record, then at most Weight
 // object records, each entry handed to `take` as soon as it is read (the stream returned holds
@@ -51,14 +52,15 @@ SchResult<WarehouseStream> parse_warehouse_stream(const StreamBytes& bytes, std:
 // ASCII case; null when there is none.
 StreamBytes find_root_stream(const StreamMap& streams, std::string_view name);
 
-// FileHeader: required, and its HEADER must name the SchDoc format.
-SchResult<WarehouseStream> read_file_header_warehouse(const StreamMap& streams, SourceCounts& counts);
-// The same with each entry handed to `take`.
+// FileHeader, each entry handed to `take`: required, and its HEADER must name the SchDoc format.
 SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, SourceCounts& counts,
                                                       const WarehouseEntrySink& take);
 // Additional or ObjectDefinitions: an empty stream when absent.
 SchResult<WarehouseStream> read_optional_warehouse(const StreamMap& streams, std::string_view name,
                                                    SourceCounts& counts);
+// The same with each entry handed to `take`.
+SchResult<WarehouseStream> scan_optional_warehouse(const StreamMap& streams, std::string_view name, SourceCounts& counts,
+                                                   const WarehouseEntrySink& take);
 
 // Whether the stream's Weight disagrees with the records that follow its header.
 bool weight_irregular(const WarehouseStream& stream);

@@ -24,10 +24,6 @@ namespace {
 constexpr std::array<std::uint8_t, 16> kSchDocRootClassId{0xA9, 0x58, 0x1B, 0xF1, 0xDD, 0x94, 0x1F, 0x4D,
                                                           0x84, 0x08, 0xD2, 0x8E, 0x02, 0x7C, 0xC9, 0xD8};
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && core::ascii_lower(a) == core::ascii_lower(b);
-}
-
 StreamBytes find_object_definitions_stream(const SchDocument& document) {
   return find_root_stream(document.stored_streams, "ObjectDefinitions");
 }
@@ -87,7 +83,7 @@ SchResult<std::string> encode_warehouse_stream(const RawFields& header, const st
 void replace_root_stream(StreamMap& streams, std::string_view name, std::string bytes) {
   auto shared = std::make_shared<const std::string>(std::move(bytes));
   for (auto& [path, existing] : streams) {
-    if (path.find('/') == std::string::npos && equals_ignoring_ascii_case(path, name)) {
+    if (path.find('/') == std::string::npos && core::ascii_equal_ignore_case(path, name)) {
       existing = std::move(shared);
       return;
     }
@@ -146,14 +142,16 @@ SchResult<void> validate_schdoc_streams(const StreamMap& streams, const SchDocum
   SchDocument probe;
   probe.limits = limits;
   bool sheet_read = false;
-  const auto note_sheet = [&](WarehouseEntry&& entry) {
+  const auto note_sheet = [&](WarehouseEntry&& entry) -> SchResult<void> {
     sheet_read = sheet_read || entry.kind == WarehouseEntry::Kind::IgnoredSheet ||
                  (entry.kind == WarehouseEntry::Kind::Record && entry.record->kind() == SchRecordKind::Sheet);
+    return {};
   };
   auto file_header = scan_file_header_warehouse(streams, probe.source_counts, note_sheet);
   if (!file_header) return std::unexpected(std::move(file_header.error()));
   if (const StreamBytes bytes = find_root_stream(streams, "Additional")) {
-    auto parsed = scan_warehouse_stream(bytes, "Additional", probe.source_counts, [](WarehouseEntry&&) {});
+    auto parsed = scan_warehouse_stream(bytes, "Additional", probe.source_counts,
+                                        [](WarehouseEntry&&) -> SchResult<void> { return {}; });
     if (!parsed) return std::unexpected(std::move(parsed.error()));
   }
   if (!sheet_read) {

@@ -15,6 +15,7 @@
 #include "sch/record/record_collection.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/record/record_fonts.hpp"
+#include "sch/schlib/model.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/stream_copy.hpp"
 
@@ -275,7 +276,6 @@ SchResult<std::int64_t> resolve_merged_font_id(std::int64_t stored_id, const Fon
   return found->second;
 }
 
-SchLibSymbol clone_schlib_symbol(const SchLibSymbol& symbol) { return symbol; }
 
 SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, SchLibMergeState& state) {
   const AdditionalStreamState target_additional = additional_stream_state(target);

@@ -43,10 +43,6 @@ std::expected<std::vector<std::filesystem::path>, SchError> list_schlib_merge_di
 SchResult<std::int64_t> resolve_merged_font_id(std::int64_t stored_id, const FontTable& source_fonts,
                                                const FontIdMap& font_map);
 
-// A copy of a symbol; the copy shares the records' collection tokens, the factory token and
-// the images' payloads with the original.
-SchLibSymbol clone_schlib_symbol(const SchLibSymbol& symbol);
-
 // Adds the source's symbols to the target. The source is only read. On an error the target
 // keeps the fonts and symbols merged before it; the symbol being merged is not added.
 SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, SchLibMergeState& state);

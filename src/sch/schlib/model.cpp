@@ -88,7 +88,7 @@ std::expected<std::optional<ComponentSummary>, SchError> component_summary(std::
   if (parts < std::numeric_limits<std::int32_t>::min() || parts > std::numeric_limits<std::int32_t>::max()) {
     return std::unexpected(schlib_edit_error("PartCount", "stored part count exceeds signed i32"));
   }
-  return ComponentSummary{component->description.value, static_cast<std::int32_t>(parts)};
+  return ComponentSummary{component->description.value.str(), static_cast<std::int32_t>(parts)};
 }
 
 namespace {
@@ -96,7 +96,7 @@ namespace {
 bool is_comment_parameter(const SchRecord& record) {
   const ParameterRecord* parameter = record.get_if<SchRecordVariant::Parameter>();
   if (parameter == nullptr) return false;
-  const std::string& name = parameter->name.value;
+  const std::string_view name = parameter->name.value;
   constexpr std::string_view kComment = "comment";
   if (name.size() != kComment.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {

@@ -39,7 +39,8 @@ std::expected<std::optional<ComponentSummary>, SchError> component_summary(std::
 std::pair<int, int> symbol_child_sort_key(std::span<const SchRecord> records, std::uint64_t owner_index,
                                           std::size_t record_index);
 
-// A copy of a symbol; its records share their collection tokens with the original's.
+// A copy of a symbol; the copy shares the records' collection tokens, the factory token and
+// the images' payloads with the original.
 inline SchLibSymbol clone_schlib_symbol(const SchLibSymbol& symbol) { return symbol; }
 
 }  // namespace norvex::sch::schlib

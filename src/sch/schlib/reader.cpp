@@ -33,13 +33,6 @@ std::expected<RawFields, SchError> first_record_fields(const std::vector<RawReco
   return std::get<RawFields>(records.front());
 }
 
-void count_records(const std::vector<RawRecord>& records, FieldCounters& counters) {
-  FieldCounters::add(counters.records, records.size());
-  for (const RawRecord& record : records) {
-    if (const auto* fields = std::get_if<RawFields>(&record)) FieldCounters::add(counters.fields, fields->size());
-  }
-}
-
 struct SectionPair {
   std::string library_reference;
   std::string storage_name;

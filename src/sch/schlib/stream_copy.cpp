@@ -3,21 +3,6 @@
 #include "core/unicode_text.hpp"
 
 namespace norvex::sch::schlib {
-namespace {
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 StorageHeads::StorageHeads(const std::vector<std::string>& storages) {
   for (const std::string& entry : storages) {
     const std::size_t slash = entry.find('/');
@@ -69,7 +54,7 @@ void copy_symbol_streams(LibraryStreamMap& target_streams, std::vector<std::stri
 
 std::optional<LibAdditionalStream> find_lib_additional_stream(const LibraryStreamMap& streams) {
   for (const auto& [path, bytes] : streams.entries()) {
-    if (equals_ignoring_ascii_case(path, "LibAdditional")) return LibAdditionalStream{path, &bytes};
+    if (core::ascii_equal_ignore_case(path, "LibAdditional")) return LibAdditionalStream{path, &bytes};
   }
   return std::nullopt;
 }

@@ -17,13 +17,6 @@ namespace {
 constexpr std::string_view kNoInstructionByte = "binary record has no instruction byte";
 constexpr std::string_view kReadPastEnd = "the next record is read past the stream end in binary mode";
 
-void count_records(const std::vector<RawRecord>& records, FieldCounters& counters) {
-  FieldCounters::add(counters.records, records.size());
-  for (const RawRecord& record : records) {
-    if (const auto* fields = std::get_if<RawFields>(&record)) FieldCounters::add(counters.fields, fields->size());
-  }
-}
-
 // The RECORD number of a record: the first payload byte of a binary one, the RECORD field
 // of a text one (0 when absent or unreadable).
 std::expected<std::uint8_t, SchError> record_number_at(const RawRecord& record, std::string_view stream,
@@ -57,6 +50,13 @@ std::int32_t read_part_count(const RawFields& root) {
 }
 
 }  // namespace
+
+void count_records(const std::vector<RawRecord>& records, FieldCounters& counters) {
+  FieldCounters::add(counters.records, records.size());
+  for (const RawRecord& record : records) {
+    if (const auto* fields = std::get_if<RawFields>(&record)) FieldCounters::add(counters.fields, fields->size());
+  }
+}
 
 std::vector<std::uint64_t> owner_index_list(std::span<const SchRecord> records) {
   std::vector<std::uint64_t> owners(records.size(), 0);

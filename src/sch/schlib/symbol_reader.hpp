@@ -10,10 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "sch/record_codec.hpp"
 #include "sch/schlib/container.hpp"
 #include "sch/schlib/library.hpp"
 
 namespace norvex::sch::schlib {
+
+// Adds the records, and the fields of the text ones, to the counters.
+void count_records(const std::vector<RawRecord>& records, FieldCounters& counters);
 
 // The symbol stored under the storage, or none when the storage holds no symbol (an empty
 // Data stream, or one that does not start with a text Component record).

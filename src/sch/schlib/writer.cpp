@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/compound_file_writer.hpp"
+#include "core/unicode_text.hpp"
 #include "sch/record_codec.hpp"
 #include "sch/record_identity.hpp"
 #include "sch/schlib/container.hpp"
@@ -108,15 +109,6 @@ bool record_counts_changed(const SchLibrary& library) {
   return false;
 }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::expected<std::string, SchError> build_schlib(const SchLibrary& library) {
@@ -159,7 +151,7 @@ std::expected<std::string, SchError> build_schlib(const SchLibrary& library) {
     tree.storages.insert(std::move(storage));
   }
   for (const auto& [path, bytes] : rebuilt->streams.entries()) {
-    if (equals_ignoring_ascii_case(path, "FileHeader")) continue;
+    if (core::ascii_equal_ignore_case(path, "FileHeader")) continue;
     tree.add_stream(path, bytes);
   }
   tree.add_stream("FileHeader", std::move(header_bytes));
