@@ -140,8 +140,7 @@ std::vector<RawRecord> parse_raw_record_stream(const std::shared_ptr<const std::
   return records;
 }
 
-void visit_raw_record_stream(const std::shared_ptr<const std::string>& shared,
-                             const std::function<void(RawRecord&&)>& visit) {
+void visit_raw_record_stream(const std::shared_ptr<const std::string>& shared, RecordVisitor visit) {
   if (!shared || shared->empty()) return;
   const std::string_view s = *shared;
   // The fields of every record of the stream are kept in one store that the records share.
@@ -182,6 +181,8 @@ void visit_raw_record_stream(const std::shared_ptr<const std::string>& shared,
       // With no duplicate merged away, the map is exactly what the stored bytes decode to.
       fields.set_stored_extent(p, static_cast<std::size_t>(body + length));
       visit(std::move(fields));
+      // A visitor that kept nothing of the record leaves its room to the next one.
+      RawFields::reuse_store_when_unshared(store);
     }
     p = static_cast<std::size_t>(body + length);
   }
