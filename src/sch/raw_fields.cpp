@@ -55,7 +55,7 @@ bool any_twin_marker(const RawFields& fields) {
 
 bool any_untrimmed_value(const RawFields& fields) {
   for (const auto& [key, value] : fields.fields()) {
-    if (core::has_surrounding_white_space(value)) return true;
+    if (has_untrimmed_ends(value)) return true;
   }
   return false;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/record_encoding.hpp"
+#include "core/unicode_text.hpp"
 
 namespace norvex::sch {
 
@@ -409,6 +410,16 @@ inline FieldText FieldRange::iterator::operator*() const { return FieldText{map_
 
 // The key as given, the key as given again, the key in ASCII upper case.
 std::array<std::string, 3> key_lookup_spellings(std::string_view key);
+
+// Whether a value has Unicode white space at either end. Inline, since every value of every
+// record read is asked: a value that begins and ends with printable ASCII, as nearly every one
+// does, is settled by its two end bytes here.
+inline bool has_untrimmed_ends(std::string_view value) {
+  if (value.empty()) return false;
+  const auto printable = [](char c) { return c > 0x20 && c < 0x7F; };
+  if (printable(value.front()) && printable(value.back())) return false;
+  return core::has_surrounding_white_space(value);
+}
 
 // The field map with every value trimmed of white space at both ends; unchanged (stored bytes
 // kept) when nothing needs trimming or when any key or value contains "%UTF8%".
