@@ -75,7 +75,7 @@ RawFields root_component_fields(const DocumentChildren& children, const SymbolGr
   fields.set("PartIDLocked", rep.part_id_locked.value ? "T" : "F");
   fields.set("NotUseDBTableName", "T");
   fields.set("DesignItemId", group.key);
-  fields.set("ComponentKind", std::to_string(rep.component_kind.value));
+  fields.set("ComponentKind", std::to_string(rep.extras().component_kind.value));
   if (const std::size_t pins = owned_pin_count(children, representative.handle); pins != 0) {
     fields.set("AllPinCount", std::to_string(pins));
   }
@@ -95,7 +95,7 @@ RawFields root_component_fields(const DocumentChildren& children, const SymbolGr
   }
   if (colour_is_set(stored, "Color", rep.graphical.color)) fields.set("Color", std::to_string(*rep.graphical.color.value));
   if (rep.overide_colors.value) fields.set("OverideColors", "T");
-  if (rep.display_mode.value != 0) fields.set("DisplayMode", std::to_string(rep.display_mode.value));
+  if (rep.extras().display_mode.value != 0) fields.set("DisplayMode", std::to_string(rep.extras().display_mode.value));
   const RawFields written = write_component_record(rep);
   for (std::string_view key : {"%UTF8%ComponentDescription", "ComponentKindVersion2"}) {
     if (const auto value = written.get(key); value && !value->empty()) fields.set(key, *value);

@@ -86,7 +86,7 @@ void write_pin_conglomerate(RawFields& out, const Pin& pin, bool preserve) {
   }
   const std::uint64_t c = pin.orientation.value + 4 * pin.is_hidden.value + 8 * pin.show_name.value +
                           16 * pin.show_designator.value + 32 * pin.is_not_accessible.value +
-                          64 * pin.conglomerate_locked.value +
+                          64 * pin.extras().conglomerate_locked.value +
                           128 * pin.owner_index_for_save_additional_list.value;
   if (c != 0) out.set("PinConglomerate", std::to_string(c));
 }

@@ -90,8 +90,8 @@ SchResult<void> bind_record_fonts(FontTable& fonts, SchRecord& record) {
     ids[slot] = *id;
   }
   if (Pin* pin = record.get_if<V::Pin>()) {
-    if (ids[1]) pin->name_placement.font_id = ids[1];
-    if (ids[2]) pin->designator_placement.font_id = ids[2];
+    if (ids[1]) pin->edit_extras().name_placement.font_id = ids[1];
+    if (ids[2]) pin->edit_extras().designator_placement.font_id = ids[2];
   }
   if (ids[0]) return set_record_font_id(record, *ids[0]);
   return {};

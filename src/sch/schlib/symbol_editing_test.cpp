@@ -89,8 +89,8 @@ TEST(SymbolEditing, CarriedFontsEnterTheLibraryFontTable) {
   ASSERT_TRUE(at.has_value());
   const Pin& bound = *library.symbols[0].records.records()[*at].get_if<SchRecordVariant::Pin>();
   // Slot 1 is entered before slot 2, so the name font gets the lower FontID.
-  EXPECT_EQ(bound.name_placement.font_id, 2);
-  EXPECT_EQ(bound.designator_placement.font_id, 3);
+  EXPECT_EQ(bound.extras().name_placement.font_id, 2);
+  EXPECT_EQ(bound.extras().designator_placement.font_id, 3);
   EXPECT_EQ(library.font_count_as_read, 3u);
   EXPECT_TRUE(library.fonts.fonts[2].bold);
 
