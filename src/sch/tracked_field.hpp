@@ -160,6 +160,17 @@ struct TrackedInteger {
   bool present = false;
 };
 
+// A tracked integer held at the width its field has in the file, for fields whose readers let
+// through no value beyond that width and whose editors set none.
+template <class T>
+struct TrackedNarrowInteger {
+  T value = 0;
+  T value_as_read = 0;
+  bool present = false;
+};
+using TrackedByte = TrackedNarrowInteger<std::uint8_t>;
+using TrackedShort = TrackedNarrowInteger<std::int16_t>;
+
 struct TrackedBool {
   bool value = false;
   bool value_as_read = false;

@@ -199,15 +199,15 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
   if (!all_pins) return std::unexpected(all_pins.error());
 
   ComponentExtras extras;
-  record.part_count = same_value(*part_count, fields.contains("PartCount"));
-  record.display_mode_count = same_value(*mode_count, fields.contains("DisplayModeCount"));
-  record.orientation = same_value(orientation, fields.contains("Orientation"));
+  record.part_count = tracked_narrow<std::int16_t>(*part_count, fields.contains("PartCount"));
+  record.display_mode_count = tracked_narrow<std::uint8_t>(*mode_count, fields.contains("DisplayModeCount"));
+  record.orientation = tracked_narrow<std::uint8_t>(orientation, fields.contains("Orientation"));
   const bool kind_present = fields.contains("ComponentKind") || fields.contains("ComponentKindVersion2") ||
                             fields.contains("ComponentKindVersion3");
   extras.component_kind = same_value(*kind, kind_present);
   extras.display_mode = same_value(*display_mode, fields.contains("DisplayMode"));
-  record.current_part_id = same_value(*current_part, fields.contains("CurrentPartId"));
-  record.all_pin_count = same_value(*all_pins, fields.contains("AllPinCount"));
+  record.current_part_id = tracked_narrow<std::int16_t>(*current_part, fields.contains("CurrentPartId"));
+  record.all_pin_count = tracked_narrow<std::int16_t>(*all_pins, fields.contains("AllPinCount"));
 
   // Names are kept only when the record stores one: the writer passes over unstored ones alike.
   const auto display_mode_name_key = [](std::array<char, 48>& buffer, std::int64_t n) {
@@ -393,12 +393,19 @@ RawFields write_component_record(const ComponentRecord& record) {
 
   write_library_fields(record, out);
   write_description(record, out);
-  for (const auto& [key, field] : {std::pair<std::string_view, const TrackedInteger*>{"PartCount", &record.part_count},
-                                   {"CurrentPartId", &record.current_part_id},
-                                   {"DisplayMode", &record.extras().display_mode},
-                                   {"DisplayModeCount", &record.display_mode_count},
-                                   {"Orientation", &record.orientation}}) {
-    rewrite_integer_field(loaded, upper, out, key, field->value, field->value_as_read);
+  struct IntegerField {
+    std::string_view key;
+    std::int64_t value;
+    std::int64_t value_as_read;
+  };
+  const TrackedInteger& display_mode = record.extras().display_mode;
+  for (const IntegerField& field :
+       {IntegerField{"PartCount", record.part_count.value, record.part_count.value_as_read},
+        IntegerField{"CurrentPartId", record.current_part_id.value, record.current_part_id.value_as_read},
+        IntegerField{"DisplayMode", display_mode.value, display_mode.value_as_read},
+        IntegerField{"DisplayModeCount", record.display_mode_count.value, record.display_mode_count.value_as_read},
+        IntegerField{"Orientation", record.orientation.value, record.orientation.value_as_read}}) {
+    rewrite_integer_field(loaded, upper, out, field.key, field.value, field.value_as_read);
   }
   for (const auto& [key, flag] :
        {std::pair<std::string_view, const TrackedBool*>{"IsMirrored", &record.is_mirrored},

@@ -76,11 +76,12 @@ struct ComponentRecord {
   std::array<TrackedText, 4> main_library_fields;
   TrackedText description;
   CompactText unique_id_as_read;
-  TrackedInteger orientation;
-  TrackedInteger part_count;
-  TrackedInteger display_mode_count;
-  TrackedInteger current_part_id;
-  TrackedInteger all_pin_count;
+  // The reader keeps these within 0 to 3, a signed short, an unsigned byte and two signed shorts.
+  TrackedByte orientation;
+  TrackedShort part_count;
+  TrackedByte display_mode_count;
+  TrackedShort current_part_id;
+  TrackedShort all_pin_count;
   TrackedBool is_mirrored;
   TrackedBool show_hidden_fields;
   TrackedBool show_hidden_pins;

@@ -229,11 +229,7 @@ SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, Libra
     return std::unexpected(schdoc::schdoc_authoring_error("symbol", "extraction root is not a component"));
   }
   symbol.description = built->description.value;
-  if (built->part_count.value < std::numeric_limits<std::int32_t>::min() ||
-      built->part_count.value > std::numeric_limits<std::int32_t>::max()) {
-    return std::unexpected(schdoc::schdoc_authoring_error("PartCount", "stored part count exceeds signed i32"));
-  }
-  symbol.part_count = static_cast<std::int32_t>(built->part_count.value);
+  symbol.part_count = built->part_count.value;  // a signed short always fits
   if (auto named = set_extraction_header_reference(symbol, symbol_name); !named) return std::unexpected(named.error());
   ids.insert_symbol_ids(symbol);
   return position;

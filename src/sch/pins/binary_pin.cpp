@@ -155,7 +155,7 @@ SchResult<Pin> decode_binary_pin(std::string_view payload) {
   pin.common.force_graphically_locked = true;
 
   const std::uint64_t c = *conglomerate;
-  pin.orientation = tracked_integer(c & 3, true);
+  pin.orientation = tracked_narrow<std::uint8_t>(static_cast<std::int64_t>(c & 3), true);
   pin.is_hidden = tracked_bool(((c >> 2) & 1) != 0, true);
   pin.show_name = tracked_bool(((c >> 3) & 1) != 0, true);
   pin.show_designator = tracked_bool(((c >> 4) & 1) != 0, true);
@@ -163,8 +163,8 @@ SchResult<Pin> decode_binary_pin(std::string_view payload) {
   PinExtras extras;
   extras.conglomerate_locked = tracked_bool(false, true);
   pin.owner_index_for_save_additional_list = tracked_bool(((c >> 7) & 1) != 0, true);
-  pin.electrical = tracked_integer(*electrical <= 7 ? *electrical : 1, true);
-  pin.formal_type = tracked_integer(*formal, true);
+  pin.electrical = tracked_narrow<std::uint8_t>(*electrical <= 7 ? *electrical : 1, true);
+  pin.formal_type = tracked_narrow<std::uint8_t>(*formal, true);
   extras.symbol_inner_edge = tracked_integer(symbols[0], true);
   extras.symbol_outer_edge = tracked_integer(symbols[1], true);
   extras.symbol_inner = tracked_integer(symbols[2], true);

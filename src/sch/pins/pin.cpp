@@ -210,12 +210,12 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   const auto electrical_text = fields.get("Electrical");
   std::int64_t electrical = electrical_text ? parse_trimmed_i64(*electrical_text).value_or(0) : 0;
   if (electrical > 7) electrical = 1;
-  pin.electrical = tracked_integer(static_cast<std::uint64_t>(electrical), electrical_text.has_value());
+  pin.electrical = tracked_narrow<std::uint8_t>(electrical, electrical_text.has_value());
 
   const auto formal_text = fields.get("FormalType");
   const std::int64_t formal = read_integer_or_zero(fields, "FormalType");
   if (formal < 0 || formal > 8) return std::unexpected(pin_value_error("FormalType", "logic state must be 0..=8"));
-  pin.formal_type = tracked_integer(static_cast<std::uint64_t>(formal), formal_text.has_value());
+  pin.formal_type = tracked_narrow<std::uint8_t>(formal, formal_text.has_value());
 
   const auto color_text = fields.get("Color");
   extras.color =
@@ -292,8 +292,8 @@ Pin new_authored_pin(std::uint64_t& state) {
   pin.name = new_pin_text_field("0");
   pin.designator = new_pin_text_field("0");
   pin.edit_extras().swap_id_part = new_pin_text_field("|&|");
-  pin.electrical = tracked_integer(4);
-  pin.formal_type = tracked_integer(1);
+  pin.electrical = tracked_narrow<std::uint8_t>(4);
+  pin.formal_type = tracked_narrow<std::uint8_t>(1);
   pin.pin_length = TrackedCoord{SchCoord{30, 0}, SchCoord{30, 0}, false};
   pin.show_name = tracked_bool(true);
   pin.show_designator = tracked_bool(true);

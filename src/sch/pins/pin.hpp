@@ -146,11 +146,12 @@ struct Pin {
   TrackedText name;
   // The UniqueID text as read; the flags below say which of its keys the record held.
   CompactText unique_id_as_read;
-  TrackedInteger orientation;  // 0 +x, 1 +y, 2 -x, 3 -y
-  TrackedInteger electrical;
-  TrackedInteger formal_type;
   TrackedPoint location;
   TrackedCoord pin_length;
+  // The readers keep these within 0 to 3, 0 to 7 and 0 to 8.
+  TrackedByte orientation;  // 0 +x, 1 +y, 2 -x, 3 -y
+  TrackedByte electrical;
+  TrackedByte formal_type;
   TrackedBool is_hidden;
   TrackedBool show_name;
   TrackedBool show_designator;
@@ -199,7 +200,7 @@ SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, 
 
 // The pin flags packed into PinConglomerate, and the two text placements.
 struct PinConglomerate {
-  TrackedInteger orientation;
+  TrackedByte orientation;
   TrackedBool is_hidden;
   TrackedBool show_name;
   TrackedBool show_designator;

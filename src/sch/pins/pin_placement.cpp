@@ -57,7 +57,8 @@ SchResult<PinConglomerate> read_pin_conglomerate(const RawFields& fields) {
     if (!value) return std::unexpected(std::move(value.error()));
     orientation = static_cast<std::uint64_t>(*value) & 3;
   }
-  out.orientation = tracked_integer(orientation, orientation_text.has_value());
+  out.orientation =
+      tracked_narrow<std::uint8_t>(static_cast<std::int64_t>(orientation), orientation_text.has_value());
   auto flag = [&](std::initializer_list<std::string_view> keys, int bit) {
     std::optional<std::string_view> text;
     for (std::string_view key : keys) {

@@ -23,7 +23,8 @@ constexpr std::string_view kPinKeyOrder[] = {
     "SymBol_LineWidth", "PinPackageLength", "PinPackageLength_Frac", "PinPropagationDelay", "UniqueID",
     "HidePinNameAsFunction", "PinSelectedFunctionsCount"};
 
-void write_numeric_key(RawFields& out, std::string_view key, const TrackedInteger& field, bool preserve) {
+template <class Tracked>
+void write_numeric_key(RawFields& out, std::string_view key, const Tracked& field, bool preserve) {
   if (preserve && !changed(field)) return;
   out.remove(key);
   if (field.value != 0) out.set(key, std::to_string(field.value));
