@@ -18,7 +18,8 @@ struct GraphicalCommon {
   TrackedColor color;
   TrackedColor area_color;
   TrackedText unique_id;
-  TrackedText wiring_diagram_origin_unique_id;
+  // Few records store one; unset when the record stores none.
+  OutOfLine<TrackedText> wiring_diagram_origin_unique_id;
   SchPoint location;
   bool location_x_present = false;
   bool location_y_present = false;
