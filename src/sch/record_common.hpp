@@ -42,7 +42,6 @@ struct RecordCommon {
   RawFields kept_fields;
   std::optional<std::string> unique_id;
   std::shared_ptr<const CollectionToken> collection_token;
-  CompactText owner_index_additional_list;
   OutOfLine<std::vector<CarriedFont>> carried_fonts;
   std::int32_t owner_index = 0;
   std::int32_t owner_index_as_read = 0;
@@ -61,6 +60,9 @@ struct RecordCommon {
   bool loaded : 1 = false;
   bool force_graphically_locked : 1 = false;
   bool identity_lock : 1 = false;
+  // Whether the owner was last committed as a record of Additional ("OwnerIndexAdditionalList"
+  // is then "T" in the kept fields).
+  bool owner_index_additional_list : 1 = false;
 
   void clear_unique_id() { unique_id.reset(); }
   void set_unique_id(std::string_view id) { unique_id = std::string(id); }
