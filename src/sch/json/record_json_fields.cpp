@@ -64,4 +64,8 @@ SchResult<void> RecordJsonFieldTexts::read(const SchRecord& record, UnkeptRecord
   return {};
 }
 
+void RecordJsonFieldTexts::read_kept(const SchRecord& record) {
+  record_json_field_texts(record, record.common().kept_fields, fields_);
+}
+
 }  // namespace norvex::sch

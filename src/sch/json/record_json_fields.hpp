@@ -23,6 +23,8 @@ enum class UnkeptRecordFields { LastFieldsMoved, AsWritten };
 class RecordJsonFieldTexts {
  public:
   SchResult<void> read(const SchRecord& record, UnkeptRecordFields unkept = UnkeptRecordFields::LastFieldsMoved);
+  // The same for a record known to write back exactly the fields it keeps, without writing it.
+  void read_kept(const SchRecord& record);
   const std::vector<FieldText>& fields() const { return fields_; }
 
  private:
