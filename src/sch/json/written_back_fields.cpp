@@ -85,6 +85,17 @@ constexpr std::array kWrittenBackNetLabelKeys{
     text_key("Text"), integer_key("Orientation", 0, 3), integer_key("Justification", 0, 8),
 };
 
+constexpr std::array kWrittenBackPowerPortKeys{
+    coordinate_key("Location.X"), coordinate_key("Location.Y"), colour_key("Color"), colour_key("AreaColor"),
+    text_key("Text"), integer_key("FontID", 1, 32767), integer_key("Orientation", 0, 3), integer_key("Style", 0, 10),
+    true_key("ShowNetName"),
+};
+
+constexpr std::array kWrittenBackJunctionKeys{
+    coordinate_key("Location.X"), coordinate_key("Location.Y"), colour_key("Color"), colour_key("AreaColor"),
+    integer_key("Size", 0, 32767), true_key("Locked"),
+};
+
 // Designator and Parameter; the Parameter-only keys follow.
 constexpr std::array kWrittenBackParameterKeys{
     coordinate_key("Location.X"), coordinate_key("Location.Y"), colour_key("Color"), integer_key("FontID", 1, 32767),
@@ -175,6 +186,8 @@ bool read_record_writes_back_kept_fields(const SchRecord& record) {
     case V::Wire:
     case V::Bus: return fields_written_back(record, kWrittenBackWireKeys);
     case V::NetLabel: return fields_written_back(record, kWrittenBackNetLabelKeys);
+    case V::PowerPort: return fields_written_back(record, kWrittenBackPowerPortKeys);
+    case V::Junction: return fields_written_back(record, kWrittenBackJunctionKeys);
     case V::Designator: return fields_written_back(record, kWrittenBackParameterKeys);
     case V::Parameter: {
       // A parameter named ProbeValueDisplay loses its Text when written.
