@@ -16,7 +16,7 @@ void record_json_field_texts(const SchRecord& record, const RawFields& serialize
     return;
   }
   out.reserve(kept.size() + 2);
-  if (serialized.same_fields(kept)) {
+  if (&serialized == &kept || serialized.same_fields(kept)) {
     // A record written back as it was read, the usual case: its kept fields as they are.
     for (const auto& field : kept.fields()) out.push_back(field);
   } else {

@@ -75,6 +75,17 @@ constexpr std::array kWrittenBackRectangleKeys{
     true_key("Transparent"),
 };
 
+constexpr std::array kWrittenBackLineKeys{
+    coordinate_key("Location.X"), coordinate_key("Location.Y"), coordinate_key("Corner.X"), coordinate_key("Corner.Y"),
+    colour_key("Color"), colour_key("AreaColor"), integer_key("LineWidth", 0, 3),
+};
+
+constexpr std::array kWrittenBackLabelKeys{
+    coordinate_key("Location.X"), coordinate_key("Location.Y"), colour_key("Color"), colour_key("AreaColor"),
+    integer_key("FontID", 1, 32767), text_key("Text"), integer_key("Orientation", 0, 3),
+    integer_key("Justification", 0, 8), true_key("IsMirrored"),
+};
+
 constexpr std::array kWrittenBackWireKeys{
     colour_key("Color"), integer_key("LineWidth", 0, 3), integer_key("LocationCount", 0, 32767),
     WrittenBackKey{"X", StoredForm::Integer, -32768, 32767, true}, WrittenBackKey{"Y", StoredForm::Integer, -32768, 32767, true},
@@ -183,6 +194,8 @@ bool read_record_writes_back_kept_fields(const SchRecord& record) {
     case V::Component: return fields_written_back(record, kWrittenBackComponentKeys);
     case V::Pin: return fields_written_back(record, kWrittenBackPinKeys);
     case V::Rectangle: return fields_written_back(record, kWrittenBackRectangleKeys);
+    case V::Line: return fields_written_back(record, kWrittenBackLineKeys);
+    case V::Label: return fields_written_back(record, kWrittenBackLabelKeys);
     case V::Wire:
     case V::Bus: return fields_written_back(record, kWrittenBackWireKeys);
     case V::NetLabel: return fields_written_back(record, kWrittenBackNetLabelKeys);

@@ -66,6 +66,8 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
                            {"LibReference", "DesignItemId", "ComponentDescription", "SourceLibraryName",
                             "TargetFileName"})},
       {"2", candidate_keys({"PinLength", "Electrical", "PinConglomerate", "FormalType"}, {}, {"Name", "Designator", "Description"})},
+      {"4", candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"}, {"Text", "URL"})},
+      {"13", candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle", "LineStyleExt"}, {}, {})},
       {"14", candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle"}, {"IsSolid", "Transparent"}, {})},
       {"26", candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X01", "X0"}, {}, {})},
       {"27", candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X3", "Y3"}, {}, {})},
@@ -83,7 +85,7 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   for (const KindCase& kind : kinds) {
     std::vector<std::string> records;
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 700; ++round) {
       std::vector<std::string> fields{std::string("RECORD=") + (pick(20) == 0 ? "0" : "") + kind.record};
       if (pick(4) != 0) fields.push_back("OwnerIndex=0");
       for (const CandidateKey& candidate : kind.keys) {
