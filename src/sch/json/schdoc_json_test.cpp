@@ -233,6 +233,8 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
         {"Storage", storage}},
        false},
       {"a record that cannot be shown", {{"FileHeader", warehouse({sheet, "|RECORD=25|Big=9223372036854775808"})}}, true},
+      {"a plain record that cannot be shown",
+       {{"FileHeader", warehouse({sheet, "|RECORD=25|OwnerIndex=0|Text=9223372036854775808"})}}, true},
       {"a reading error after a record that cannot be shown",
        {{"FileHeader", warehouse({sheet, "|RECORD=25|Big=9223372036854775808"})},
         {"Additional", warehouse({"|RECORD=1|OwnerPartDisplayMode=300"})}},
