@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -131,10 +132,11 @@ double process_cpu_seconds() {
 
 // What json-dump does with a SchDoc (read the file's streams, then read and render the records
 // in one pass), in CPU time, and as a multiple of the CPU time olefile takes merely to read
-// every stream of the same file in the same run (`x_olefile`, the fastest of three olefile runs;
-// `olefile_wall_ms` is the time that passed meanwhile). Split, from an untimed pass before each
-// timed one: the part that reads (the streams and the records, rendering nothing) and the rest,
-// rendering.
+// every stream of the same file in the same run (`x_olefile`; `olefile_wall_ms` is the time that
+// passed meanwhile). Split, from an untimed pass before each timed one: the part that reads (the
+// streams and the records, rendering nothing) and the rest, rendering. On a shared machine other
+// work only ever adds to a pass, so each figure is the fastest of its passes: of five json-dump
+// passes at least and of three olefile runs.
 void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
   using norvex::sch::SchRecord;
   using norvex::sch::SchResult;
@@ -146,13 +148,13 @@ void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
         std::move(*streams), [](SchRecord&, const norvex::sch::schdoc::KeptRecordPlace&) -> SchResult<void> { return {}; });
     return read.has_value();
   };
-  double cpu = 0;
-  double reading = 0;
+  double cpu = 1e9;
+  double reading = 1e9;
   for (auto _ : state) {
     state.PauseTiming();
     const double read_start = process_cpu_seconds();
     if (!read_only()) state.SkipWithError("the document does not read");
-    reading += process_cpu_seconds() - read_start;
+    reading = std::min(reading, process_cpu_seconds() - read_start);
     state.ResumeTiming();
     const double start = process_cpu_seconds();
     auto streams = norvex::sch::schdoc::open_schdoc_streams(file);
@@ -163,12 +165,11 @@ void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
     auto text = norvex::sch::json::render_schdoc_streams_json(std::move(*streams), false);
     if (!text) state.SkipWithError(text.error().structured().c_str());
     benchmark::DoNotOptimize(text);
-    cpu += process_cpu_seconds() - start;
+    cpu = std::min(cpu, process_cpu_seconds() - start);
   }
-  const auto iterations = static_cast<double>(state.iterations());
-  state.counters["json_dump_cpu_ms"] = cpu / iterations * 1000.0;
-  state.counters["read_cpu_ms"] = reading / iterations * 1000.0;
-  state.counters["render_cpu_ms"] = (cpu - reading) / iterations * 1000.0;
+  state.counters["json_dump_cpu_ms"] = cpu * 1000.0;
+  state.counters["read_cpu_ms"] = reading * 1000.0;
+  state.counters["render_cpu_ms"] = (cpu - reading) * 1000.0;
   double olefile = 1e9;
   double olefile_wall = 1e9;
   for (int i = 0; i < 3; ++i) {
@@ -178,10 +179,10 @@ void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
   if (olefile > 0) {
     state.counters["olefile_ms"] = olefile * 1000.0;
     state.counters["olefile_wall_ms"] = olefile_wall * 1000.0;
-    state.counters["x_olefile"] = cpu / iterations / olefile;
+    state.counters["x_olefile"] = cpu / olefile;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file_bytes()));
 }
-BENCHMARK(BM_SchDocJsonDumpFromFile)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchDocJsonDumpFromFile)->MeasureProcessCPUTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

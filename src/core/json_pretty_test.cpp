@@ -47,7 +47,7 @@ class PieceByPieceSink {
 
 // String sinks are handed joined pieces, and one of them buffers them; the text must be the one
 // written piece by piece, also past the depth up to which pieces are joined, for names that need
-// escapes and for a piece longer than the buffer.
+// escapes, for a piece longer than the buffer and into a string reserved far ahead.
 TEST(JsonPretty, JoinedPiecesWriteTheSameText) {
   std::string nested = R"({"n\tame":"v","a":[1,{"q\"uote":"x"}],"long":")" + std::string(5000, 'w') + R"("})";
   for (int i = 0; i < 40; ++i) nested = R"({"level":[)" + nested + R"(,{"e\"":{}}]})";
@@ -67,6 +67,13 @@ TEST(JsonPretty, JoinedPiecesWriteTheSameText) {
     ASSERT_TRUE(write_json_value(piece_sink, *value, layout));
     EXPECT_EQ(joined, pieces);
     EXPECT_EQ(buffered, pieces);
+    // The same into a string reserved far ahead, whose room the sink makes ready as it goes.
+    std::string reserved = "[";
+    reserved.reserve(std::size_t{4} << 20);
+    JsonBufferedStringSink reserved_sink(reserved);
+    ASSERT_TRUE(write_json_value(reserved_sink, *value, layout));
+    reserved_sink.flush();
+    EXPECT_EQ(reserved, "[" + pieces);
   }
   EXPECT_NE(write_json_pretty(*value).find("\n" + std::string(2 * 81, ' ') + "\"n\\tame\": \"v\""), std::string::npos);
 }

@@ -5,6 +5,7 @@
 // A sink offers `bool write(std::string_view piece)`; false stops the writing. Only the few
 // sources that write JSON include this header.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::core {
 
@@ -225,12 +227,30 @@ class JsonBufferedStringSink {
   void flush() {
     out_.append(buffer_, used_);
     used_ = 0;
+    prepare_room_ahead();
   }
   // The bytes written so far, flushed or not.
   std::size_t size() const { return out_.size() + used_; }
 
  private:
   static constexpr std::size_t kBufferBytes = 4096;
+  // Room reserved in the string is made ready a stretch at a time, just ahead of the writing.
+  static constexpr std::size_t kPreparedStretch = std::size_t{1} << 20;
+
+  // A string reserved far ahead (a long document) has its next stretch of reserved room backed
+  // in one call rather than a page fault at a time; short strings never ask.
+  void prepare_room_ahead() {
+    if (out_.data() != prepared_data_) {
+      prepared_data_ = out_.data();
+      prepared_ = out_.size();
+    }
+    if (out_.size() + kPreparedStretch / 2 < prepared_) return;
+    const std::size_t end = std::min(out_.capacity(), out_.size() + kPreparedStretch);
+    const std::size_t from = std::max(prepared_, out_.size());
+    if (end < from + kPreparedStretch / 4) return;
+    platform::prepare_pages_for_writing(out_.data() + from, end - from);
+    prepared_ = end;
+  }
 
   [[gnu::noinline]] void write_past_buffer(std::string_view piece) {
     flush();
@@ -244,6 +264,8 @@ class JsonBufferedStringSink {
 
   std::string& out_;
   std::size_t used_ = 0;
+  const char* prepared_data_ = nullptr;
+  std::size_t prepared_ = 0;  // the room from out_.data() up to here is ready
   char buffer_[kBufferBytes];
 };
 

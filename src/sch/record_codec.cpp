@@ -86,7 +86,8 @@ std::string line_buffer_before(std::string_view s, std::size_t end) {
   return buffer;
 }
 
-// The number of records in the stream, from its headers alone.
+}  // namespace
+
 std::size_t count_frames(std::string_view s) {
   std::size_t count = 0;
   std::size_t p = 0;
@@ -99,8 +100,6 @@ std::size_t count_frames(std::string_view s) {
   }
   return count;
 }
-
-}  // namespace
 
 std::uint64_t frame_payload_length(std::string_view s, std::size_t p, std::uint32_t header) {
   const std::size_t body = p + 4;

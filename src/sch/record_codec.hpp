@@ -27,6 +27,8 @@ inline constexpr std::uint8_t kEmbeddedFileMarker = 0xD0;
 std::uint64_t frame_payload_length(std::string_view stream, std::size_t pos, std::uint32_t header);
 // The offset just after the first `count` complete frames; none when the stream ends first.
 std::optional<std::size_t> offset_after_frames(std::string_view stream, std::uint64_t count);
+// The number of records in the stream, from its headers alone (a frame cut short counts).
+std::size_t count_frames(std::string_view stream);
 
 struct BinaryRecord {
   std::string bytes;

@@ -54,6 +54,21 @@ TEST(RecordCodec, ReadsRecordsAndSources) {
   EXPECT_TRUE(std::get<RawFields>(records[2]).empty());
 }
 
+// Readers make room for a stream's records from the frame count alone, so it must be the number
+// of records the stream reads as, cut-short frames and stray bytes included.
+TEST(RecordCodec, FrameCountIsTheNumberOfRecordsRead) {
+  const std::string cases[] = {
+      ""s,
+      "\x05\x00\x00\x00|A=1\x00\x03\x00\x00\x01" "ABC"s,
+      "\x05\x00\x00\x00|A=1\x00\x0A\x00\x00\x00|B=2"s,  // truncated last record
+      "\x05\x00\x00\x00|A=1\x00\x07\x00"s,              // stray bytes
+      "\x00\x00\x00\x00\x00\x00\x00\x00"s,              // empty frames
+  };
+  for (const std::string& stream : cases) {
+    EXPECT_EQ(count_frames(stream), parse_raw_record_stream(stream).size()) << ::testing::PrintToString(stream);
+  }
+}
+
 TEST(RecordCodec, ChangedRecordsAreEncodedAnew) {
   auto records = parse_raw_record_stream("\x06\x00\x00\x00|a=1|\x00"s);
   std::get<RawFields>(records[0]).set("A", "2");

@@ -88,10 +88,13 @@ FloatRead read_float(std::string_view t, double& out) {
 }  // namespace
 
 std::string_view interop_record_kind_name(std::uint32_t record_number) {
-  for (const auto& entry : kKindNames) {
-    if (entry.number == record_number) return entry.name;
-  }
-  return {};
+  // Every record object names its kind, so the names are found by number rather than searched.
+  static constexpr auto kByNumber = [] {
+    std::array<std::string_view, 256> names{};
+    for (const auto& entry : kKindNames) names[entry.number] = entry.name;
+    return names;
+  }();
+  return record_number < kByNumber.size() ? kByNumber[record_number] : std::string_view();
 }
 
 std::expected<InteropFieldScalar, FieldValueRefusal> interop_field_scalar(std::string_view t, bool infer_floats) {
@@ -106,7 +109,9 @@ std::expected<InteropFieldScalar, FieldValueRefusal> interop_field_scalar(std::s
     if (ec != std::errc() || ptr != t.data() + t.size()) {
       return std::unexpected(FieldValueRefusal{"integer " + std::string(t) + " exceeds signed i64"});
     }
-    return InteropFieldScalar{.kind = Kind::Integer, .integer = value};
+    // Digits without leading zeros are already the number's JSON text.
+    const bool canonical = digits.front() != '0' || t == "0";
+    return InteropFieldScalar{.kind = Kind::Integer, .integer = value, .text = canonical ? t : std::string_view()};
   }
   if (!infer_floats) return text;
   double value = 0;

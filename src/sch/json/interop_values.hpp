@@ -27,7 +27,7 @@ struct InteropFieldScalar {
   bool boolean = false;
   std::int64_t integer = 0;
   double real = 0;
-  std::string_view text;  // the field text itself, for Text
+  std::string_view text;  // the field text itself, for Text; for Integer, when it is the number's JSON text
 };
 std::expected<InteropFieldScalar, FieldValueRefusal> interop_field_scalar(std::string_view text, bool infer_floats);
 std::expected<core::JsonValue, FieldValueRefusal> interop_field_text_value(std::string_view text, bool infer_floats);

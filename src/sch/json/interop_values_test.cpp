@@ -5,6 +5,8 @@
 #include <initializer_list>
 
 #include "core/json.hpp"
+#include "core/json_writer.hpp"
+#include "sch/json/interop_writer.hpp"
 
 namespace norvex::sch::json {
 namespace {
@@ -14,6 +16,16 @@ std::string value_text(std::string_view text, bool infer_floats) {
   auto value = interop_field_text_value(text, infer_floats);
   if (!value) return "error: " + value.error().reason;
   return core::write_json_compact(*value);
+}
+
+// The same value as json-dump streams it, without building the tree.
+std::string streamed_value_text(std::string_view text, bool infer_floats) {
+  auto scalar = interop_field_scalar(text, infer_floats);
+  if (!scalar) return "error: " + scalar.error().reason;
+  std::string out;
+  core::JsonStringSink sink(out);
+  write_interop_scalar(sink, *scalar);
+  return out;
 }
 
 TEST(InteropFieldValue, BooleansIntegersFloatsAndStrings) {
@@ -55,6 +67,8 @@ TEST(InteropFieldValue, BooleansIntegersFloatsAndStrings) {
        }) {
     EXPECT_EQ(value_text(c.in, false), c.exact) << c.in;
     EXPECT_EQ(value_text(c.in, true), c.inferred) << c.in;
+    EXPECT_EQ(streamed_value_text(c.in, false), c.exact) << c.in;
+    EXPECT_EQ(streamed_value_text(c.in, true), c.inferred) << c.in;
   }
 }
 

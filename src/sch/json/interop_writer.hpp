@@ -30,7 +30,13 @@ template <class Sink>
 void write_interop_scalar(Sink& out, const InteropFieldScalar& value) {
   switch (value.kind) {
     case InteropFieldScalar::Kind::Boolean: out.write(value.boolean ? "true" : "false"); return;
-    case InteropFieldScalar::Kind::Integer: write_interop_integer(out, value.integer); return;
+    case InteropFieldScalar::Kind::Integer:
+      if (value.text.empty()) {
+        write_interop_integer(out, value.integer);
+      } else {
+        out.write(value.text);
+      }
+      return;
     case InteropFieldScalar::Kind::Double: out.write(format_interop_double(value.real)); return;
     case InteropFieldScalar::Kind::Text: core::write_json_string(out, value.text); return;
   }

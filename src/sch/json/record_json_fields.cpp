@@ -16,7 +16,7 @@ void record_json_field_texts(const SchRecord& record, const RawFields& serialize
     return;
   }
   out.reserve(kept.size() + 2);
-  if (serialized.same_fields(kept)) {
+  if (&serialized == &kept || serialized.same_fields(kept)) {
     // A record written back as it was read, the usual case: its kept fields as they are.
     for (const auto& field : kept.fields()) out.push_back(field);
   } else {
@@ -62,6 +62,10 @@ SchResult<void> RecordJsonFieldTexts::read(const SchRecord& record, UnkeptRecord
     record_json_field_texts(record, serialized_, fields_);
   }
   return {};
+}
+
+void RecordJsonFieldTexts::read_kept(const SchRecord& record) {
+  record_json_field_texts(record, record.common().kept_fields, fields_);
 }
 
 }  // namespace norvex::sch

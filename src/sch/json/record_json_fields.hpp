@@ -9,7 +9,8 @@
 namespace norvex::sch {
 
 // The fields shown for a record in the interop JSON, as texts viewing the record's kept fields
-// and `serialized`, its serialize_schematic_record result, replacing what `out` held: the kept
+// and `serialized`, its serialize_schematic_record result (or the kept fields themselves, for a
+// record known to write them back unchanged), replacing what `out` held: the kept
 // fields in their order with the values written back, then the written fields that were not
 // kept, with the few fields a kind shows last moved to the end.
 void record_json_field_texts(const SchRecord& record, const RawFields& serialized, std::vector<FieldText>& out);
@@ -23,6 +24,8 @@ enum class UnkeptRecordFields { LastFieldsMoved, AsWritten };
 class RecordJsonFieldTexts {
  public:
   SchResult<void> read(const SchRecord& record, UnkeptRecordFields unkept = UnkeptRecordFields::LastFieldsMoved);
+  // The same for a record known to write back exactly the fields it keeps, without writing it.
+  void read_kept(const SchRecord& record);
   const std::vector<FieldText>& fields() const { return fields_; }
 
  private:

@@ -14,6 +14,7 @@
 #include "sch/json/interop_writer.hpp"
 #include "sch/json/json_output.hpp"
 #include "sch/json/record_json_fields.hpp"
+#include "sch/json/written_back_fields.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
 
@@ -71,8 +72,14 @@ core::JsonValue header_json(const schdoc::SchDocument& document, const VariantCo
 // already passed its limit.
 class RecordObjectMembers {
  public:
-  SchResult<void> read(const SchRecord& record, std::size_t position) {
-    if (auto read = fields_.read(record); !read) return read;
+  // `just_read`: the record comes straight from its stream, unedited, so that when its kind
+  // writes back the fields it keeps, those are shown without writing it.
+  SchResult<void> read(const SchRecord& record, std::size_t position, bool just_read = false) {
+    if (just_read && read_record_writes_back_kept_fields(record)) {
+      fields_.read_kept(record);
+    } else if (auto read = fields_.read(record); !read) {
+      return read;
+    }
     members_.clear();
     members_.push_back({"ObjectType", {.kind = InteropFieldScalar::Kind::Text,
                                        .text = interop_record_kind_name(record.record_number())}});
@@ -204,7 +211,7 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   VariantCounts counts{};
   const schdoc::KeptRecordSink render_record = [&](SchRecord& record, const schdoc::KeptRecordPlace& place) -> SchResult<void> {
     count_variant(counts, record);
-    if (auto read = members.read(record, place.position); !read) return read;
+    if (auto read = members.read(record, place.position, true); !read) return read;
     members.write(objects_out, later_objects);
     // Past the limit the text is not wanted: the reading stops here.
     if (objects_out.size() > limits.json_output_bytes) {

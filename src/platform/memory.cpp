@@ -1,0 +1,35 @@
+#include "platform/memory.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace norvex::platform {
+
+namespace {
+
+// The advice's number on systems whose headers predate it; older kernels refuse it harmlessly.
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWriteAdvice = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWriteAdvice = 23;
+#endif
+
+std::uintptr_t memory_page_size() {
+  static const auto size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+}  // namespace
+
+void prepare_pages_for_writing(char* data, std::size_t size) {
+  const std::uintptr_t page = memory_page_size();
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (begin + size) & ~(page - 1);
+  if (last <= first) return;
+  (void)::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWriteAdvice);
+}
+
+}  // namespace norvex::platform

@@ -1,0 +1,130 @@
+#include "sch/json/written_back_fields.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record_common.hpp"
+#include "sch/schdoc/schdoc_warehouse.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+
+namespace norvex::sch::json {
+namespace {
+
+using schdoc::testing::warehouse;
+
+// Values for keys read as numbers, flags and texts: plain ones the writers keep, then odd ones
+// and edge cases.
+struct ValuePool {
+  std::vector<std::string> plain;
+  std::vector<std::string> odd;
+};
+const ValuePool kWrittenBackNumberValues{
+    {"0", "1", "2", "3"},
+    {"-1", "100", "-2", "4", "7", "8", "9", "127", "128", "255", "256", "32767", "32768", "-32768", "-32769", "65536", "16777215",
+     "16777216", "2147483647", "2147483648", "+5", " 10", "10 ", "010", "-0", "T", "x", ""}};
+const ValuePool kWrittenBackFlagValues{{"T"}, {"F", "t", "TRUE", "1", ""}};
+const ValuePool kWrittenBackTextValues{
+    {"R1", "10k", "Value", "a b", "*", "T", "0"},
+    {" a", "b ", "ProbeValueDisplay", "probevaluedisplay", "50%", "", "x\x08y", "\xe9t\xe9"}};
+
+struct CandidateKey {
+  std::string key;
+  const ValuePool* values;
+};
+
+std::vector<CandidateKey> candidate_keys(std::initializer_list<const char*> numbers,
+                                         std::initializer_list<const char*> flags,
+                                         std::initializer_list<const char*> texts) {
+  std::vector<CandidateKey> keys;
+  for (const char* k : {"OwnerIndex", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode", "Color", "AreaColor",
+                        "Location.X", "Location.Y"}) {
+    keys.push_back({k, &kWrittenBackNumberValues});
+  }
+  keys.push_back({"UniqueID", &kWrittenBackTextValues});
+  for (const char* k : numbers) keys.push_back({k, &kWrittenBackNumberValues});
+  for (const char* k : flags) keys.push_back({k, &kWrittenBackFlagValues});
+  for (const char* k : texts) keys.push_back({k, &kWrittenBackTextValues});
+  return keys;
+}
+
+// Records of random fields, each read as a document's record, whenever it is said to write back
+// its kept fields, must do so exactly and without an error.
+TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
+  struct KindCase {
+    const char* record;
+    std::vector<CandidateKey> keys;
+  };
+  const std::vector<KindCase> kinds{
+      {"1", candidate_keys({"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation", "PinColor"},
+                           {"IsMirrored", "ShowHiddenFields", "ShowHiddenPins", "DisplayFieldNames", "PinsMoveable",
+                            "OverideColors", "DesignatorLocked", "PartIDLocked"},
+                           {"LibReference", "DesignItemId", "ComponentDescription", "SourceLibraryName",
+                            "TargetFileName"})},
+      {"2", candidate_keys({"PinLength", "Electrical", "PinConglomerate", "FormalType"}, {}, {"Name", "Designator", "Description"})},
+      {"4", candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"}, {"Text", "URL"})},
+      {"13", candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle", "LineStyleExt"}, {}, {})},
+      {"14", candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle"}, {"IsSolid", "Transparent"}, {})},
+      {"26", candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X01", "X0"}, {}, {})},
+      {"27", candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X3", "Y3"}, {}, {})},
+      {"25", candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"}, {"Text"})},
+      {"17", candidate_keys({"FontID", "Orientation", "Style", "Justification"},
+                            {"ShowNetName", "IsMirrored", "IsHidden", "IsCrossSheetConnector"}, {"Text", "URL"})},
+      {"29", candidate_keys({"Size"}, {"Locked"}, {})},
+      {"34", candidate_keys({"FontID", "Orientation", "ReadOnlyState", "Justification"},
+                            {"IsHidden", "IsMirrored", "NotAutoPosition", "OverrideNotAutoPosition"}, {"Text", "Name"})},
+      {"41", candidate_keys({"FontID", "Orientation", "ReadOnlyState", "ParamType"},
+                            {"IsHidden", "IsMirrored", "ShowName", "NotAutoPosition", "NotAllowLibrarySynchronize"},
+                            {"Text", "Name", "Description"})},
+  };
+  std::mt19937 random(15);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (const KindCase& kind : kinds) {
+    std::vector<std::string> records;
+    for (int round = 0; round < 700; ++round) {
+      std::vector<std::string> fields{std::string("RECORD=") + (pick(20) == 0 ? "0" : "") + kind.record};
+      if (pick(4) != 0) fields.push_back("OwnerIndex=0");
+      for (const CandidateKey& candidate : kind.keys) {
+        if (pick(4) != 0) continue;
+        std::string key = candidate.key;
+        // Now and then under another spelling.
+        if (pick(12) == 0) std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+        const auto& values = pick(10) == 0 ? candidate.values->odd : candidate.values->plain;
+        fields.push_back(key + "=" + values[pick(values.size())]);
+      }
+      if (pick(10) == 0) fields.push_back("Extra=1");
+      if (pick(10) == 0) fields.push_back(fields[pick(fields.size())]);  // a duplicate
+      std::shuffle(fields.begin() + 1, fields.end(), random);
+      std::string text;
+      for (const std::string& field : fields) text += "|" + field;
+      records.push_back(std::move(text));
+    }
+    std::size_t written_back = 0;
+    // Each record as the record of a FileHeader stream read as a document reads it.
+    for (const std::string& text : records) {
+      schdoc::SourceCounts counts;
+      const auto stream = std::make_shared<const std::string>(warehouse({text}));
+      (void)schdoc::scan_warehouse_stream(stream, "FileHeader", counts, [&](schdoc::WarehouseEntry&& entry) -> SchResult<void> {
+        if (!entry.record || !read_record_writes_back_kept_fields(*entry.record)) return {};
+        const SchRecord& record = *entry.record;
+        ++written_back;
+        auto serialized = serialize_schematic_record(record);
+        if (!serialized) {
+          ADD_FAILURE() << text << "\n" << serialized.error().structured();
+        } else {
+          EXPECT_TRUE(serialized->same_fields(record.common().kept_fields)) << text;
+        }
+        return {};
+      });
+    }
+    // Enough of them are plain for the check to mean something.
+    EXPECT_GT(written_back, 25u) << "RECORD=" << kind.record;
+  }
+}
+
+}  // namespace
+}  // namespace norvex::sch::json
