@@ -55,9 +55,10 @@ std::vector<RawRecord> parse_raw_record_stream(const std::shared_ptr<const std::
 // call per record, nothing allocated. The callable must outlive the reference.
 class RecordVisitor {
  public:
+  // Implicit, so that a lambda is passed where a visitor is taken.
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, RecordVisitor> && std::is_invocable_v<F&, RawRecord &&>)
-  RecordVisitor(F&& visit)  // NOLINT(google-explicit-constructor): taken where a callable is passed
+  RecordVisitor(F&& visit)
       : object_(const_cast<void*>(static_cast<const void*>(std::addressof(visit)))),
         call_([](void* object, RawRecord&& record) {
           (*static_cast<std::remove_reference_t<F>*>(object))(std::move(record));
