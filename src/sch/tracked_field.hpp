@@ -111,6 +111,16 @@ class OutOfLine {
   T* operator->() noexcept { return value_.get(); }
   const T* operator->() const noexcept { return value_.get(); }
   void reset() noexcept { value_.reset(); }
+  // The value, or a default one when there is none.
+  const T& value_or_default() const {
+    static const T kDefault{};
+    return value_ ? *value_ : kDefault;
+  }
+  // The value, made a default one first when there is none.
+  T& ensure() {
+    if (!value_) value_ = std::make_unique<T>();
+    return *value_;
+  }
 
  private:
   std::unique_ptr<T> value_;

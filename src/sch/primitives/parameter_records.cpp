@@ -62,16 +62,6 @@ void set_parameter_rare_fields(ParameterRecord& record, ParameterRareFields fiel
 
 }  // namespace
 
-const ParameterRareFields& ParameterRecord::rare() const {
-  static const ParameterRareFields kBlankParameterRareFields;
-  return rare_fields ? *rare_fields : kBlankParameterRareFields;
-}
-
-ParameterRareFields& ParameterRecord::rare_mut() {
-  if (!rare_fields) rare_fields = ParameterRareFields{};
-  return *rare_fields;
-}
-
 SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designator) {
   auto graphical = parse_graphical_fields(std::move(fields), true);
   if (!graphical) return std::unexpected(graphical.error());

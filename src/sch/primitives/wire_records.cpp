@@ -77,16 +77,6 @@ SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& r) {
   return order_record_fields(g.from_record, std::move(*out), kBusEntryKeys);
 }
 
-const WireInterfaceAssignment& WireData::interface_assignment() const {
-  static const WireInterfaceAssignment kNoWireInterfaceAssignment;
-  return interface_assignment_fields ? *interface_assignment_fields : kNoWireInterfaceAssignment;
-}
-
-WireInterfaceAssignment& WireData::interface_assignment_mut() {
-  if (!interface_assignment_fields) interface_assignment_fields = WireInterfaceAssignment{};
-  return *interface_assignment_fields;
-}
-
 SchResult<WireData> parse_wire_data(RawFields fields) {
   auto graphical = parse_graphical_fields(std::move(fields), true);
   if (!graphical) return std::unexpected(graphical.error());

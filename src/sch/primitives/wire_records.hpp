@@ -37,9 +37,9 @@ struct WireData {
   bool line_width_present = false;
 
   // AssignedInterface and AssignedInterfaceSignal.
-  const WireInterfaceAssignment& interface_assignment() const;
+  const WireInterfaceAssignment& interface_assignment() const { return interface_assignment_fields.value_or_default(); }
   // The same for a change; the record holds them from then on.
-  WireInterfaceAssignment& interface_assignment_mut();
+  WireInterfaceAssignment& interface_assignment_mut() { return interface_assignment_fields.ensure(); }
 };
 
 SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields);
