@@ -55,7 +55,7 @@ bool any_twin_marker(const RawFields& fields) {
 
 bool any_untrimmed_value(const RawFields& fields) {
   for (const auto& [key, value] : fields.fields()) {
-    if (core::has_surrounding_white_space(value)) return true;
+    if (has_untrimmed_ends(value)) return true;
   }
   return false;
 }
@@ -92,18 +92,23 @@ bool operator==(const FieldRange& a, const FieldList& b) {
 bool contains_twin_marker(std::string_view text) { return text.find(kTwinPrefix) != std::string_view::npos; }
 
 std::optional<std::string_view> get_text_preferring_utf8(const RawFields& fields, std::string_view key) {
+  if (auto value = fields.get_twin(key)) return value;
+  return fields.get(key);
+}
+
+std::optional<std::string_view> RawFields::get_twin(std::string_view key) const {
+  const std::uint64_t bits = detail::key_filter_bits(kTwinPrefix, key);
+  if ((key_filter_ & bits) != bits) return std::nullopt;
   // Twin keys are short; the lookup key is built on the stack when it fits.
   char buffer[128];
   if (kTwinPrefix.size() + key.size() <= sizeof buffer) {
     std::memcpy(buffer, kTwinPrefix.data(), kTwinPrefix.size());
-    std::memcpy(buffer + kTwinPrefix.size(), key.data(), key.size());
-    if (auto value = fields.get(std::string_view(buffer, kTwinPrefix.size() + key.size()))) return value;
-    return fields.get(key);
+    if (!key.empty()) std::memcpy(buffer + kTwinPrefix.size(), key.data(), key.size());
+    return get_passing(std::string_view(buffer, kTwinPrefix.size() + key.size()));
   }
   std::string twin(kTwinPrefix);
   twin += key;
-  if (auto value = fields.get(twin)) return value;
-  return fields.get(key);
+  return get_passing(twin);
 }
 
 RawFields trim_field_values(RawFields fields) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/record_encoding.hpp"
+#include "core/unicode_text.hpp"
 
 namespace norvex::sch {
 
@@ -107,15 +108,27 @@ namespace detail {
 // with the ASCII case bit set (keys equal without regard to case get the same bits). Two bits
 // per key rule out about twice as many absent keys as one in a record of ordinary size. Inline,
 // so that for a key written in the code the bits are worked out when compiling.
-inline std::uint64_t key_filter_bits(std::string_view key) {
-  std::uint32_t h = static_cast<std::uint32_t>(key.size());
-  if (!key.empty()) {
-    h = h * 131u + (static_cast<std::uint8_t>(key.front()) | 0x20u);
-    h = h * 131u + (static_cast<std::uint8_t>(key[key.size() / 2]) | 0x20u);
-    h = h * 131u + (static_cast<std::uint8_t>(key.back()) | 0x20u);
+inline std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
+  std::uint32_t h = static_cast<std::uint32_t>(size);
+  if (size != 0) {
+    h = h * 131u + (static_cast<std::uint8_t>(front) | 0x20u);
+    h = h * 131u + (static_cast<std::uint8_t>(middle) | 0x20u);
+    h = h * 131u + (static_cast<std::uint8_t>(back) | 0x20u);
   }
   const std::uint32_t mixed = h * 0x9E3779B1u;
   return (std::uint64_t{1} << (mixed >> 26)) | (std::uint64_t{1} << ((mixed >> 20) & 63u));
+}
+inline std::uint64_t key_filter_bits(std::string_view key) {
+  if (key.empty()) return key_filter_bits_of(0, 0, 0, 0);
+  return key_filter_bits_of(key.size(), key.front(), key[key.size() / 2], key.back());
+}
+// The bits of `prefix` followed by `key`, without putting the two together.
+inline std::uint64_t key_filter_bits(std::string_view prefix, std::string_view key) {
+  const std::size_t size = prefix.size() + key.size();
+  if (prefix.empty() || key.empty()) return key_filter_bits(prefix.empty() ? key : prefix);
+  const std::size_t middle = size / 2;
+  return key_filter_bits_of(size, prefix.front(), middle < prefix.size() ? prefix[middle] : key[middle - prefix.size()],
+                            key.back());
 }
 
 // A reference to a block that counts its references itself, which keeps a reference one word
@@ -214,6 +227,9 @@ class RawFields {
     if (!may_contain(key)) return std::nullopt;
     return get_passing(key);
   }
+  // The value of the key's "%UTF8%" twin; most records have none, which is told without
+  // putting the twin's key together.
+  std::optional<std::string_view> get_twin(std::string_view key) const;
   std::optional<std::string_view> stored_key(std::string_view key) const;
   bool contains(std::string_view key) const { return may_contain(key) && find_passing(key) != kNone; }
   // Replaces the value in place (keeping the stored spelling) or appends the pair.
@@ -394,6 +410,16 @@ inline FieldText FieldRange::iterator::operator*() const { return FieldText{map_
 
 // The key as given, the key as given again, the key in ASCII upper case.
 std::array<std::string, 3> key_lookup_spellings(std::string_view key);
+
+// Whether a value has Unicode white space at either end. Inline, since every value of every
+// record read is asked: a value that begins and ends with printable ASCII, as nearly every one
+// does, is settled by its two end bytes here.
+inline bool has_untrimmed_ends(std::string_view value) {
+  if (value.empty()) return false;
+  const auto printable = [](char c) { return c > 0x20 && c < 0x7F; };
+  if (printable(value.front()) && printable(value.back())) return false;
+  return core::has_surrounding_white_space(value);
+}
 
 // The field map with every value trimmed of white space at both ends; unchanged (stored bytes
 // kept) when nothing needs trimming or when any key or value contains "%UTF8%".

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/record_encoding.hpp"
@@ -47,6 +49,30 @@ TEST(RawFields, FindsSetsAndRemovesWithoutRegardToCase) {
   EXPECT_EQ(f.remove("missing"), std::nullopt);
   f.set("New", "4");
   EXPECT_EQ(f.fields().back(), (std::pair<std::string, std::string>{"New", "4"}));
+}
+
+TEST(RawFields, FindsTwinsAsTheirWholeKeys) {
+  // Keys of every size around the twin prefix, so that the middle byte the key filter takes lies
+  // in the prefix or in the key, in either case.
+  const RawFields f = RawFields::from_pairs({{"%UTF8%A", "1"},
+                                             {"%UTF8%Text", "2"},
+                                             {"%UTF8%LongerName.X", "3"},
+                                             {"%UTF8%", "4"},
+                                             {"Plain", "5"},
+                                             {"%utf8%Low", "6"}});
+  struct Case {
+    const char* key;
+    std::optional<std::string_view> twin;
+  };
+  const Case cases[] = {{"A", "1"},          {"a", "1"},     {"TEXT", "2"},  {"longername.x", "3"},
+                        {"", "4"},           {"Plain", {}},  {"Low", {}},    {"Tex", {}},
+                        {"LongerName.Y", {}}, {"B", {}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(f.get_twin(c.key), c.twin) << c.key;
+    EXPECT_EQ(f.get(std::string("%UTF8%") + c.key), c.twin) << c.key;
+  }
+  EXPECT_EQ(get_text_preferring_utf8(f, "Plain"), "5");
+  EXPECT_EQ(get_text_preferring_utf8(f, "Text"), "2");
 }
 
 TEST(RawFields, LargeRecordsStayConsistentThroughManyRemovals) {

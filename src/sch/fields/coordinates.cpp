@@ -46,6 +46,14 @@ FieldKey fraction_key(std::string_view key, std::string_view component) {
   return component.empty() ? FieldKey{key, "_Frac"} : FieldKey{key, ".", component, "_Frac"};
 }
 
+constexpr std::string_view kFractionSuffix = "_Frac";
+
+// The whole key is the fraction key without its suffix, so that one key put together serves both.
+std::string_view whole_key_of(const FieldKey& fraction) {
+  const std::string_view text = fraction.view();
+  return text.substr(0, text.size() - kFractionSuffix.size());
+}
+
 }  // namespace
 
 CoordFieldKeys coord_field_keys(std::string_view key, std::string_view component) {
@@ -76,7 +84,8 @@ CoordRead read_coord_keys(const RawFields& fields, std::string_view whole_key, s
 }  // namespace
 
 CoordRead read_coord_field(const RawFields& fields, std::string_view key, std::string_view component) {
-  return read_coord_keys(fields, whole_key(key, component), fraction_key(key, component));
+  const FieldKey fraction = fraction_key(key, component);
+  return read_coord_keys(fields, whole_key_of(fraction), fraction);
 }
 
 PointRead read_point_with_presence(const RawFields& fields, std::string_view name) {
@@ -113,20 +122,21 @@ SchResult<void> check_point_fields(std::string_view point_name, const SchPoint& 
 
 SchResult<void> write_coord_field(const WriteContext& record, RawFields& out, std::string_view key,
                                   std::string_view component, std::int64_t whole, std::int64_t fraction) {
-  const FieldKey whole_text = whole_key(key, component);
   const FieldKey fraction_text = fraction_key(key, component);
+  const std::string_view whole_text = whole_key_of(fraction_text);
   if (auto ok = validate_coord_wire_parts(whole_text, whole, fraction); !ok) return ok;
   const CoordRead stored =
       record.stored != nullptr ? read_coord_keys(*record.stored, whole_text, fraction_text) : CoordRead{};
   if (record.from_record && stored.whole == whole && stored.fraction == fraction) return {};
   out.remove(whole_text);
   out.remove(fraction_text);
+  const FieldKey fraction_upper = fraction_text.upper();
   if (whole != 0) {
-    set_integer_field(record.from_record, record.upper_case_keys, out, whole_text, whole_text.upper(), whole, true);
+    set_integer_field(record.from_record, record.upper_case_keys, out, whole_text, whole_key_of(fraction_upper), whole,
+                      true);
   }
   if (fraction != 0) {
-    set_integer_field(record.from_record, record.upper_case_keys, out, fraction_text, fraction_text.upper(), fraction,
-                      true);
+    set_integer_field(record.from_record, record.upper_case_keys, out, fraction_text, fraction_upper, fraction, true);
   }
   return {};
 }

@@ -108,7 +108,7 @@ TrackedText tracked_stored_text(const RawFields& fields, std::string_view text, 
 }
 
 TrackedText read_text_field(const RawFields& fields, std::string_view key, std::string_view default_text) {
-  const auto twin = fields.get(twin_field_key(key));
+  const auto twin = fields.get_twin(key);
   const auto plain = fields.get(key);
   std::string_view source = default_text;
   if (twin) {

@@ -236,7 +236,7 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
       if (key.size() >= core::kUtf8Prefix.size() && key.starts_with(core::kUtf8Prefix)) twin_key = true;
       if (contains_twin_marker(key) || contains_twin_marker(value)) twin_anywhere = true;
     }
-    if (!untrimmed && core::has_surrounding_white_space(value)) untrimmed = true;
+    if (!untrimmed && has_untrimmed_ends(value)) untrimmed = true;
   }
   RawFields map;
   if (twin_key) {
