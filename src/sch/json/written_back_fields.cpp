@@ -1,6 +1,8 @@
 #include "sch/json/written_back_fields.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -53,6 +55,16 @@ constexpr std::array kWrittenBackCommonKeys{
     integer_key("OwnerPartDisplayMode", 0, 255),
     text_key("UniqueID"),
 };
+
+// The common keys followed by a kind's, in one table searched once per field.
+template <std::size_t... Sizes>
+constexpr auto written_back_keys(const std::array<WrittenBackKey, Sizes>&... kinds) {
+  std::array<WrittenBackKey, kWrittenBackCommonKeys.size() + (Sizes + ...)> all{};
+  std::size_t at = 0;
+  for (const WrittenBackKey& key : kWrittenBackCommonKeys) all[at++] = key;
+  ((std::copy(kinds.begin(), kinds.end(), all.begin() + static_cast<std::ptrdiff_t>(at)), at += Sizes), ...);
+  return all;
+}
 
 constexpr std::array kWrittenBackComponentKeys{
     coordinate_key("Location.X"), coordinate_key("Location.Y"), colour_key("Color"), colour_key("AreaColor"),
@@ -148,9 +160,13 @@ bool is_written_index(std::string_view digits) {
 }
 
 bool matches_key(const WrittenBackKey& allowed, std::string_view key) {
-  if (!allowed.indexed) return key == allowed.key;
-  return key.size() > allowed.key.size() && key.starts_with(allowed.key) &&
-         is_written_index(key.substr(allowed.key.size()));
+  if (allowed.indexed) {
+    return key.size() > allowed.key.size() && key.starts_with(allowed.key) &&
+           is_written_index(key.substr(allowed.key.size()));
+  }
+  // Most candidates differ in size or first letter, which rules them out without a comparison.
+  return key.size() == allowed.key.size() && key.front() == allowed.key.front() &&
+         std::memcmp(key.data(), allowed.key.data(), key.size()) == 0;
 }
 
 bool has_written_form(const WrittenBackKey& allowed, std::string_view value, std::uint8_t record_number) {
@@ -164,25 +180,16 @@ bool has_written_form(const WrittenBackKey& allowed, std::string_view value, std
 }
 
 // Whether every kept field is one of the allowed keys with its form.
-bool fields_written_back(const SchRecord& record, std::span<const WrittenBackKey> kind_keys,
-                         std::span<const WrittenBackKey> more_keys = {}) {
+bool fields_written_back(const SchRecord& record, std::span<const WrittenBackKey> keys) {
   const RawFields& kept = record.common().kept_fields;
   // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
   // left to the writer.
   if (!kept.matches_source()) return false;
   const std::uint8_t number = record.record_number();
   for (const auto& [key, value] : kept.fields()) {
-    const WrittenBackKey* allowed = nullptr;
-    for (const auto keys : {std::span<const WrittenBackKey>(kWrittenBackCommonKeys), kind_keys, more_keys}) {
-      for (const WrittenBackKey& candidate : keys) {
-        if (matches_key(candidate, key)) {
-          allowed = &candidate;
-          break;
-        }
-      }
-      if (allowed != nullptr) break;
-    }
-    if (allowed == nullptr || !has_written_form(*allowed, value, number)) return false;
+    if (key.empty()) return false;
+    const auto allowed = std::find_if(keys.begin(), keys.end(), [&](const WrittenBackKey& k) { return matches_key(k, key); });
+    if (allowed == keys.end() || !has_written_form(*allowed, value, number)) return false;
   }
   return true;
 }
@@ -190,23 +197,34 @@ bool fields_written_back(const SchRecord& record, std::span<const WrittenBackKey
 }  // namespace
 
 bool read_record_writes_back_kept_fields(const SchRecord& record) {
+  static constexpr auto kComponent = written_back_keys(kWrittenBackComponentKeys);
+  static constexpr auto kPin = written_back_keys(kWrittenBackPinKeys);
+  static constexpr auto kRectangle = written_back_keys(kWrittenBackRectangleKeys);
+  static constexpr auto kLine = written_back_keys(kWrittenBackLineKeys);
+  static constexpr auto kLabel = written_back_keys(kWrittenBackLabelKeys);
+  static constexpr auto kWire = written_back_keys(kWrittenBackWireKeys);
+  static constexpr auto kNetLabel = written_back_keys(kWrittenBackNetLabelKeys);
+  static constexpr auto kPowerPort = written_back_keys(kWrittenBackPowerPortKeys);
+  static constexpr auto kJunction = written_back_keys(kWrittenBackJunctionKeys);
+  static constexpr auto kDesignator = written_back_keys(kWrittenBackParameterKeys);
+  static constexpr auto kParameter = written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys);
   switch (record.variant()) {
-    case V::Component: return fields_written_back(record, kWrittenBackComponentKeys);
-    case V::Pin: return fields_written_back(record, kWrittenBackPinKeys);
-    case V::Rectangle: return fields_written_back(record, kWrittenBackRectangleKeys);
-    case V::Line: return fields_written_back(record, kWrittenBackLineKeys);
-    case V::Label: return fields_written_back(record, kWrittenBackLabelKeys);
+    case V::Component: return fields_written_back(record, kComponent);
+    case V::Pin: return fields_written_back(record, kPin);
+    case V::Rectangle: return fields_written_back(record, kRectangle);
+    case V::Line: return fields_written_back(record, kLine);
+    case V::Label: return fields_written_back(record, kLabel);
     case V::Wire:
-    case V::Bus: return fields_written_back(record, kWrittenBackWireKeys);
-    case V::NetLabel: return fields_written_back(record, kWrittenBackNetLabelKeys);
-    case V::PowerPort: return fields_written_back(record, kWrittenBackPowerPortKeys);
-    case V::Junction: return fields_written_back(record, kWrittenBackJunctionKeys);
-    case V::Designator: return fields_written_back(record, kWrittenBackParameterKeys);
+    case V::Bus: return fields_written_back(record, kWire);
+    case V::NetLabel: return fields_written_back(record, kNetLabel);
+    case V::PowerPort: return fields_written_back(record, kPowerPort);
+    case V::Junction: return fields_written_back(record, kJunction);
+    case V::Designator: return fields_written_back(record, kDesignator);
     case V::Parameter: {
       // A parameter named ProbeValueDisplay loses its Text when written.
       const auto name = record.common().kept_fields.get("Name");
       if (name && core::ascii_equal_ignore_case(*name, "ProbeValueDisplay")) return false;
-      return fields_written_back(record, kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys);
+      return fields_written_back(record, kParameter);
     }
     default: return false;
   }
