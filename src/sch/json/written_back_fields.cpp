@@ -261,51 +261,45 @@ bool fields_written_back(const SchRecord& record, std::span<const WrittenBackKey
   return true;
 }
 
+// The kinds whose plain records are known to be written back as they are, with their keys.
+constexpr auto kWrittenBackComponent = written_back_keys(kWrittenBackComponentKeys);
+constexpr auto kWrittenBackPin = written_back_keys(kWrittenBackPinKeys);
+constexpr auto kWrittenBackRectangle = written_back_keys(kWrittenBackRectangleKeys);
+constexpr auto kWrittenBackLine = written_back_keys(kWrittenBackLineKeys);
+constexpr auto kWrittenBackLabel = written_back_keys(kWrittenBackLabelKeys);
+constexpr auto kWrittenBackWire = written_back_keys(kWrittenBackWireKeys);
+constexpr auto kWrittenBackNetLabel = written_back_keys(kWrittenBackNetLabelKeys);
+constexpr auto kWrittenBackPowerPort = written_back_keys(kWrittenBackPowerPortKeys);
+constexpr auto kWrittenBackJunction = written_back_keys(kWrittenBackJunctionKeys);
+constexpr auto kWrittenBackDesignator = written_back_keys(kWrittenBackParameterKeys);
+constexpr auto kWrittenBackParameter = written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys);
+
+struct WrittenBackKind {
+  SchRecordVariant variant;
+  std::span<const WrittenBackKey> keys;
+};
+
+constexpr std::array<WrittenBackKind, 12> kWrittenBackKindKeys{{
+    {WrittenBackVariant::Component, kWrittenBackComponent},   {WrittenBackVariant::Pin, kWrittenBackPin},
+    {WrittenBackVariant::Rectangle, kWrittenBackRectangle},   {WrittenBackVariant::Line, kWrittenBackLine},
+    {WrittenBackVariant::Label, kWrittenBackLabel},           {WrittenBackVariant::Wire, kWrittenBackWire},
+    {WrittenBackVariant::Bus, kWrittenBackWire},              {WrittenBackVariant::NetLabel, kWrittenBackNetLabel},
+    {WrittenBackVariant::PowerPort, kWrittenBackPowerPort},   {WrittenBackVariant::Junction, kWrittenBackJunction},
+    {WrittenBackVariant::Designator, kWrittenBackDesignator}, {WrittenBackVariant::Parameter, kWrittenBackParameter},
+}};
+
 }  // namespace
 
 bool read_record_writes_back_kept_fields(const SchRecord& record) {
-  static constexpr auto kComponent = written_back_keys(kWrittenBackComponentKeys);
-  static constexpr auto kPin = written_back_keys(kWrittenBackPinKeys);
-  static constexpr auto kRectangle = written_back_keys(kWrittenBackRectangleKeys);
-  static constexpr auto kLine = written_back_keys(kWrittenBackLineKeys);
-  static constexpr auto kLabel = written_back_keys(kWrittenBackLabelKeys);
-  static constexpr auto kWire = written_back_keys(kWrittenBackWireKeys);
-  static constexpr auto kNetLabel = written_back_keys(kWrittenBackNetLabelKeys);
-  static constexpr auto kPowerPort = written_back_keys(kWrittenBackPowerPortKeys);
-  static constexpr auto kJunction = written_back_keys(kWrittenBackJunctionKeys);
-  static constexpr auto kDesignator = written_back_keys(kWrittenBackParameterKeys);
-  static constexpr auto kParameter = written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys);
-  switch (record.variant()) {
-    case WrittenBackVariant::Component:
-      return fields_written_back(record, kComponent);
-    case WrittenBackVariant::Pin:
-      return fields_written_back(record, kPin);
-    case WrittenBackVariant::Rectangle:
-      return fields_written_back(record, kRectangle);
-    case WrittenBackVariant::Line:
-      return fields_written_back(record, kLine);
-    case WrittenBackVariant::Label:
-      return fields_written_back(record, kLabel);
-    case WrittenBackVariant::Wire:
-    case WrittenBackVariant::Bus:
-      return fields_written_back(record, kWire);
-    case WrittenBackVariant::NetLabel:
-      return fields_written_back(record, kNetLabel);
-    case WrittenBackVariant::PowerPort:
-      return fields_written_back(record, kPowerPort);
-    case WrittenBackVariant::Junction:
-      return fields_written_back(record, kJunction);
-    case WrittenBackVariant::Designator:
-      return fields_written_back(record, kDesignator);
-    case WrittenBackVariant::Parameter: {
-      // A parameter named ProbeValueDisplay loses its Text when written.
-      const auto name = record.common().kept_fields.get("Name");
-      if (name && core::ascii_equal_ignore_case(*name, "ProbeValueDisplay")) return false;
-      return fields_written_back(record, kParameter);
-    }
-    default:
-      return false;
+  if (record.variant() == WrittenBackVariant::Parameter) {
+    // A parameter named ProbeValueDisplay loses its Text when written.
+    const auto name = record.common().kept_fields.get("Name");
+    if (name && core::ascii_equal_ignore_case(*name, "ProbeValueDisplay")) return false;
   }
+  for (const auto& [variant, keys] : kWrittenBackKindKeys) {
+    if (variant == record.variant()) return fields_written_back(record, keys);
+  }
+  return false;
 }
 
 }  // namespace norvex::sch::json
