@@ -42,14 +42,14 @@ void run(benchmark::State& state, bool edit) {
     if (edit) {
       for (std::size_t k = 0; k < pins.size(); k += 10) {
         pins[k].location.value.x.fraction = 777;
-        pins[k].description.value += "!";
-        pins[k].swap_id_pair.value = "edited";
-        pins[k].name_placement.position_mode = 1;
-        pins[k].designator_placement.vertical_margin = 3;
-        pins[k].symbol_line_width.value = 1;
-        pins[k].package_length.value += 1;
-        pins[k].propagation_delay.value = 2e-9;
-        pins[k].defined_functions.value.push_back("EDIT");
+        pins[k].edit_extras().description.value += "!";
+        pins[k].edit_extras().swap_id_pair.value = "edited";
+        pins[k].edit_extras().name_placement.position_mode = 1;
+        pins[k].edit_extras().designator_placement.vertical_margin = 3;
+        pins[k].edit_extras().symbol_line_width.value = 1;
+        pins[k].edit_extras().package_length.value += 1;
+        pins[k].edit_extras().propagation_delay.value = 2e-9;
+        pins[k].edit_extras().defined_functions.value.push_back("EDIT");
         pins[k].name.value += "\xC3\xA9";
       }
     }

@@ -69,20 +69,23 @@ const std::shared_ptr<const std::string>& mixed_stream() {
   return stream;
 }
 
-// Reads every record and types it, as a reader of a symbol or sheet does.
+// Reads every record and types it, one record at a time as a reader of a sheet does.
 std::size_t read_typed_records(const std::shared_ptr<const std::string>& stream, benchmark::State& state) {
-  auto raw = parse_raw_record_stream(stream);
-  for (auto& record : raw) {
+  std::size_t records = 0;
+  bool failed = false;
+  visit_raw_record_stream(stream, [&](RawRecord&& record) {
+    ++records;
     auto* fields = std::get_if<RawFields>(&record);
-    if (fields == nullptr) continue;
+    if (fields == nullptr || failed) return;
     auto parsed = parse_schematic_record(std::move(*fields));
     if (!parsed) {
       state.SkipWithError(parsed.error().structured().c_str());
-      return 0;
+      failed = true;
+      return;
     }
     benchmark::DoNotOptimize(parsed);
-  }
-  return raw.size();
+  });
+  return failed ? 0 : records;
 }
 
 // Reading and typing alone; the allocations of one pass are reported per record.
@@ -99,28 +102,33 @@ BENCHMARK(BM_RecordCoreRead)->Unit(benchmark::kMillisecond);
 // Reads every record, types it, writes it back and frames it; every fourth text record is edited
 // (its OwnerIndex changes), so a share of the records is encoded anew.
 std::size_t round_trip(const std::shared_ptr<const std::string>& stream, std::string& out, benchmark::State& state) {
-  auto raw = parse_raw_record_stream(stream);
   out.clear();
   out.reserve(stream->size() + stream->size() / 8);
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (auto* fields = std::get_if<RawFields>(&raw[i])) {
+  std::size_t i = 0;
+  bool failed = false;
+  visit_raw_record_stream(stream, [&](RawRecord&& raw) {
+    const std::size_t index = i++;
+    if (failed) return;
+    if (auto* fields = std::get_if<RawFields>(&raw)) {
       auto record = parse_schematic_record(std::move(*fields));
       if (!record) {
         state.SkipWithError(record.error().structured().c_str());
-        return 0;
+        failed = true;
+        return;
       }
-      if (i % 4 == 0) record->common_mut().owner_index += 1;
+      if (index % 4 == 0) record->common_mut().owner_index += 1;
       auto written = serialize_schematic_record(*record);
       if (!written) {
         state.SkipWithError(written.error().structured().c_str());
-        return 0;
+        failed = true;
+        return;
       }
-      (void)append_raw_record(out, RawRecord(std::move(*written)), i);
+      (void)append_raw_record(out, RawRecord(std::move(*written)), index);
     } else {
-      (void)append_raw_record(out, raw[i], i);
+      (void)append_raw_record(out, raw, index);
     }
-  }
-  return raw.size();
+  });
+  return failed ? 0 : i;
 }
 
 // CPU time of this thread, so that ratios hold on a busy machine.
@@ -172,15 +180,16 @@ BENCHMARK(BM_RecordCoreRoundTrip)->Unit(benchmark::kMillisecond);
 // Record decode and re-encode alone, without typing: every record is cut from the stream into
 // its fields and written back, every fourth text record with a changed OwnerIndex.
 std::size_t raw_round_trip(const std::shared_ptr<const std::string>& stream, std::string& out) {
-  auto raw = parse_raw_record_stream(stream);
   out.clear();
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (auto* fields = std::get_if<RawFields>(&raw[i]); fields != nullptr && i % 4 == 0) {
-      fields->set("OwnerIndex", std::to_string(i));
+  std::size_t i = 0;
+  visit_raw_record_stream(stream, [&](RawRecord&& raw) {
+    const std::size_t index = i++;
+    if (auto* fields = std::get_if<RawFields>(&raw); fields != nullptr && index % 4 == 0) {
+      fields->set("OwnerIndex", std::to_string(index));
     }
-    (void)append_raw_record(out, raw[i], i);
-  }
-  return raw.size();
+    (void)append_raw_record(out, raw, index);
+  });
+  return i;
 }
 
 void BM_RecordCoreRawRoundTrip(benchmark::State& state) {

@@ -141,6 +141,7 @@ class RawFields::Store {
       chunks_.push_back(std::make_unique_for_overwrite<Field[]>(size));
       next_ = chunks_.back().get();
       room_ = size;
+      last_chunk_size_ = size;
       next_chunk_ = std::min(next_chunk_ * 2, kLargestChunkFields);
     }
     Field* taken = next_;
@@ -153,6 +154,18 @@ class RawFields::Store {
     next_ -= count;
     room_ += count;
   }
+  // Makes the whole last chunk room again and drops the others; only while no map views any of
+  // them.
+  void reuse_last_chunk() {
+    if (chunks_.empty()) return;
+    if (chunks_.size() > 1) {
+      std::unique_ptr<Field[]> last = std::move(chunks_.back());
+      chunks_.clear();
+      chunks_.push_back(std::move(last));
+    }
+    next_ = chunks_.back().get();
+    room_ = last_chunk_size_;
+  }
 
   std::atomic<std::uint32_t> references{1};
 
@@ -164,6 +177,7 @@ class RawFields::Store {
   std::vector<std::unique_ptr<Field[]>> chunks_;
   Field* next_ = nullptr;
   std::size_t room_ = 0;
+  std::size_t last_chunk_size_ = 0;
   std::size_t next_chunk_ = kFirstChunkFields;
 };
 
@@ -491,6 +505,10 @@ RawFields::StoreRef RawFields::new_store(std::shared_ptr<const std::string> stre
   return StoreRef::adopt(new Store(std::move(stream)));
 }
 
+void RawFields::reuse_store_when_unshared(const StoreRef& store) {
+  if (store && store.unique()) store->reuse_last_chunk();
+}
+
 RawFields RawFields::from_stored(const std::shared_ptr<const std::string>& stream, std::string_view payload,
                                  std::vector<core::FieldSpan>& spans) {
   return from_stored(new_store(stream), payload, spans);
@@ -596,7 +614,7 @@ std::size_t RawFields::merge_duplicates(Field* fields, std::size_t n) {
         h = (h + 1) & mask;
       }
       if (at == kNone) index[h] = static_cast<std::uint32_t>(kept + 1);
-    } else if ((key_filter_ & detail::key_filter_bit(key)) != 0) {
+    } else if (may_contain(key)) {
       for (std::size_t j = 0; j < kept; ++j) {
         if (same_canonical_key(key_at(j), key)) {
           at = j;
@@ -604,7 +622,7 @@ std::size_t RawFields::merge_duplicates(Field* fields, std::size_t n) {
         }
       }
     }
-    key_filter_ |= detail::key_filter_bit(key);
+    key_filter_ |= detail::key_filter_bits(key);
     if (at == kNone) {
       if (kept != i) fields[kept] = fields[i];
       ++kept;
@@ -694,7 +712,7 @@ void RawFields::append(std::string_view key, std::string_view value) {
   e.wide.push_back(WideField{key_place.at, key_place.size, value_place.at, value_place.size});
   fields_ = e.fields.data();
   ++size_;
-  key_filter_ |= detail::key_filter_bit(key);
+  key_filter_ |= detail::key_filter_bits(key);
   if (!e.index.empty()) {
     // The index keeps at least half its entries free, counting those of removed fields.
     if ((static_cast<std::size_t>(size_) + 1) * 2 <= e.index.size()) {
@@ -930,7 +948,7 @@ RawFields RawFields::with_twins_folded() const {
     }
     out.fields_ = e.fields.data();
     out.size_ = static_cast<std::uint32_t>(e.fields.size());
-    for (std::size_t i = n; i < out.size_; ++i) out.key_filter_ |= detail::key_filter_bit(out.key_at(i));
+    for (std::size_t i = n; i < out.size_; ++i) out.key_filter_ |= detail::key_filter_bits(out.key_at(i));
     if (!e.index.empty() || out.size_ > kIndexThreshold) out.build_index();
   }
   for (auto& [at, value] : merges) out.set_value(at, value);
@@ -957,7 +975,7 @@ RawFields RawFields::reordered(std::span<const std::size_t> positions) const {
   out.fields_ = e.fields.data();
   out.size_ = static_cast<std::uint32_t>(e.fields.size());
   out.key_filter_ = 0;
-  for (std::size_t i = 0; i < out.size_; ++i) out.key_filter_ |= detail::key_filter_bit(out.key_at(i));
+  for (std::size_t i = 0; i < out.size_; ++i) out.key_filter_ |= detail::key_filter_bits(out.key_at(i));
   if (out.size_ > kIndexThreshold) {
     out.build_index();
   } else {
@@ -980,14 +998,20 @@ std::optional<RecordSource> RawFields::source() const {
   return source;
 }
 
+const std::string* RawFields::source_stream() const {
+  if ((flags_ & kHasSource) == 0) return nullptr;
+  if ((flags_ & kSourceInStore) != 0) return store_->stream().get();
+  return edits_ ? edits_->source_stream.get() : nullptr;
+}
+
+std::string_view RawFields::source_stream_bytes() const {
+  const std::string* stream = source_stream();
+  return stream != nullptr ? std::string_view(*stream) : std::string_view();
+}
+
 std::optional<std::string_view> RawFields::source_bytes() const {
   if ((flags_ & kHasSource) == 0) return std::nullopt;
-  const std::string* stream = nullptr;
-  if ((flags_ & kSourceInStore) != 0) {
-    stream = store_->stream().get();
-  } else if (edits_) {
-    stream = edits_->source_stream.get();
-  }
+  const std::string* stream = source_stream();
   const std::size_t start = (flags_ & kWideExtent) != 0 ? edits_->extent_start : source_start_;
   const std::size_t end = (flags_ & kWideExtent) != 0 ? edits_->extent_end : source_end_;
   if (stream == nullptr || end < start || end > stream->size()) return std::nullopt;

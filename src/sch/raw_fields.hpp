@@ -103,16 +103,19 @@ class FieldRange {
 
 namespace detail {
 
-// A key's bit in a map's key filter, from its size and its end bytes with the ASCII case bit set
-// (keys equal without regard to case get the same bit). Inline, so that for a key written in the
-// code the bit is worked out when compiling.
-inline std::uint64_t key_filter_bit(std::string_view key) {
+// A key's two bits in a map's key filter, from its size and its first, middle and last bytes
+// with the ASCII case bit set (keys equal without regard to case get the same bits). Two bits
+// per key rule out about twice as many absent keys as one in a record of ordinary size. Inline,
+// so that for a key written in the code the bits are worked out when compiling.
+inline std::uint64_t key_filter_bits(std::string_view key) {
   std::uint32_t h = static_cast<std::uint32_t>(key.size());
   if (!key.empty()) {
     h = h * 131u + (static_cast<std::uint8_t>(key.front()) | 0x20u);
+    h = h * 131u + (static_cast<std::uint8_t>(key[key.size() / 2]) | 0x20u);
     h = h * 131u + (static_cast<std::uint8_t>(key.back()) | 0x20u);
   }
-  return std::uint64_t{1} << ((h * 0x9E3779B1u) >> 26);
+  const std::uint32_t mixed = h * 0x9E3779B1u;
+  return (std::uint64_t{1} << (mixed >> 26)) | (std::uint64_t{1} << ((mixed >> 20) & 63u));
 }
 
 // A reference to a block that counts its references itself, which keeps a reference one word
@@ -201,6 +204,10 @@ class RawFields {
   // The same with a store of its own.
   static RawFields from_stored(const std::shared_ptr<const std::string>& stream, std::string_view payload,
                                std::vector<core::FieldSpan>& spans);
+  // Once no map read from the store is left (`store` is its only reference), the room of their
+  // fields is taken again from the start, so that a reader keeping no record of a stream reads
+  // all of it through the same small room.
+  static void reuse_store_when_unshared(const StoreRef& store);
 
   // Most keys looked up are absent; the key filter rules out nearly all of them here.
   std::optional<std::string_view> get(std::string_view key) const {
@@ -255,6 +262,9 @@ class RawFields {
   // The source's stored bytes (header included); none without a source or when its extent does
   // not lie within its stream.
   std::optional<std::string_view> source_bytes() const;
+  // The whole stream the source lies in (empty without a source), for telling whether a text is
+  // a view of it without taking a share of the stream.
+  std::string_view source_stream_bytes() const;
 
  private:
   friend class FieldRange::iterator;
@@ -329,7 +339,10 @@ class RawFields {
   bool removed_at(std::size_t i) const { return (fields_[i].sizes & 0xFF) == kRemovedKey; }
   std::size_t removed_count() const;
 
-  bool may_contain(std::string_view key) const { return (key_filter_ & detail::key_filter_bit(key)) != 0; }
+  bool may_contain(std::string_view key) const {
+    const std::uint64_t bits = detail::key_filter_bits(key);
+    return (key_filter_ & bits) == bits;
+  }
   std::size_t find(std::string_view key) const { return may_contain(key) ? find_passing(key) : kNone; }
   // The search of a key that passed the filter.
   std::size_t find_passing(std::string_view key) const;
@@ -347,6 +360,8 @@ class RawFields {
   void repack_when_mostly_unused();
   void append(std::string_view key, std::string_view value);
   void drop_source_knowledge();
+  // The source's stream, when there is a source and its stream is known.
+  const std::string* source_stream() const;
   // Keeps the source's extent, in the edits when it does not fit the map's offsets.
   void set_extent(std::size_t start, std::size_t end);
   void compact_fields(bool drop_unused_text);
@@ -364,7 +379,7 @@ class RawFields {
   const char* stream_base_ = nullptr;
   std::uint32_t size_ = 0;
   std::uint32_t flags_ = 0;
-  // One bit per key by its length and end characters, so that most absent keys are ruled out
+  // Two bits per key by its length and some of its characters, so that most absent keys are ruled out
   // without a search.
   std::uint64_t key_filter_ = 0;
   std::uint32_t source_start_ = 0;

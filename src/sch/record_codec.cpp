@@ -86,7 +86,8 @@ std::string line_buffer_before(std::string_view s, std::size_t end) {
   return buffer;
 }
 
-// The number of records in the stream, from its headers alone.
+}  // namespace
+
 std::size_t count_frames(std::string_view s) {
   std::size_t count = 0;
   std::size_t p = 0;
@@ -99,8 +100,6 @@ std::size_t count_frames(std::string_view s) {
   }
   return count;
 }
-
-}  // namespace
 
 std::uint64_t frame_payload_length(std::string_view s, std::size_t p, std::uint32_t header) {
   const std::size_t body = p + 4;
@@ -140,8 +139,7 @@ std::vector<RawRecord> parse_raw_record_stream(const std::shared_ptr<const std::
   return records;
 }
 
-void visit_raw_record_stream(const std::shared_ptr<const std::string>& shared,
-                             const std::function<void(RawRecord&&)>& visit) {
+void visit_raw_record_stream(const std::shared_ptr<const std::string>& shared, RecordVisitor visit) {
   if (!shared || shared->empty()) return;
   const std::string_view s = *shared;
   // The fields of every record of the stream are kept in one store that the records share.
@@ -182,6 +180,8 @@ void visit_raw_record_stream(const std::shared_ptr<const std::string>& shared,
       // With no duplicate merged away, the map is exactly what the stored bytes decode to.
       fields.set_stored_extent(p, static_cast<std::size_t>(body + length));
       visit(std::move(fields));
+      // A visitor that kept nothing of the record leaves its room to the next one.
+      RawFields::reuse_store_when_unshared(store);
     }
     p = static_cast<std::size_t>(body + length);
   }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -27,6 +27,8 @@ inline constexpr std::uint8_t kEmbeddedFileMarker = 0xD0;
 std::uint64_t frame_payload_length(std::string_view stream, std::size_t pos, std::uint32_t header);
 // The offset just after the first `count` complete frames; none when the stream ends first.
 std::optional<std::size_t> offset_after_frames(std::string_view stream, std::uint64_t count);
+// The number of records in the stream, from its headers alone (a frame cut short counts).
+std::size_t count_frames(std::string_view stream);
 
 struct BinaryRecord {
   std::string bytes;
@@ -49,10 +51,27 @@ using RawRecord = std::variant<RawFields, BinaryRecord>;
 std::vector<RawRecord> parse_raw_record_stream(std::string_view stream);
 // The same for a stream already held shared: its text records share it without a copy.
 std::vector<RawRecord> parse_raw_record_stream(const std::shared_ptr<const std::string>& stream);
+// A reference to whatever takes the records of a stream one at a time: two words, one indirect
+// call per record, nothing allocated. The callable must outlive the reference.
+class RecordVisitor {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, RecordVisitor> && std::is_invocable_v<F&, RawRecord &&>)
+  RecordVisitor(F&& visit)  // NOLINT(google-explicit-constructor): taken where a callable is passed
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(visit)))),
+        call_([](void* object, RawRecord&& record) {
+          (*static_cast<std::remove_reference_t<F>*>(object))(std::move(record));
+        }) {}
+  void operator()(RawRecord&& record) const { call_(object_, std::move(record)); }
+
+ private:
+  void* object_;
+  void (*call_)(void*, RawRecord&&);
+};
+
 // Cuts a shared stream into the same records and hands each to `visit` in stream order, so that
 // a caller keeping only what it makes of each record never holds all of them at once.
-void visit_raw_record_stream(const std::shared_ptr<const std::string>& stream,
-                             const std::function<void(RawRecord&&)>& visit);
+void visit_raw_record_stream(const std::shared_ptr<const std::string>& stream, RecordVisitor visit);
 // The framed bytes of one record; an unchanged text record gives the very bytes it was read from.
 SchResult<std::string> encode_raw_record(const RawRecord& record, std::size_t index);
 SchResult<std::string> encode_raw_record_stream(const std::vector<RawRecord>& records);

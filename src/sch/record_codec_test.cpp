@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sch/record_common.hpp"
 #include "sch/stream_frame_test_support.hpp"
@@ -50,6 +54,21 @@ TEST(RecordCodec, ReadsRecordsAndSources) {
   EXPECT_TRUE(std::get<RawFields>(records[2]).empty());
 }
 
+// Readers make room for a stream's records from the frame count alone, so it must be the number
+// of records the stream reads as, cut-short frames and stray bytes included.
+TEST(RecordCodec, FrameCountIsTheNumberOfRecordsRead) {
+  const std::string cases[] = {
+      ""s,
+      "\x05\x00\x00\x00|A=1\x00\x03\x00\x00\x01" "ABC"s,
+      "\x05\x00\x00\x00|A=1\x00\x0A\x00\x00\x00|B=2"s,  // truncated last record
+      "\x05\x00\x00\x00|A=1\x00\x07\x00"s,              // stray bytes
+      "\x00\x00\x00\x00\x00\x00\x00\x00"s,              // empty frames
+  };
+  for (const std::string& stream : cases) {
+    EXPECT_EQ(count_frames(stream), parse_raw_record_stream(stream).size()) << ::testing::PrintToString(stream);
+  }
+}
+
 TEST(RecordCodec, ChangedRecordsAreEncodedAnew) {
   auto records = parse_raw_record_stream("\x06\x00\x00\x00|a=1|\x00"s);
   std::get<RawFields>(records[0]).set("A", "2");
@@ -85,14 +104,31 @@ TEST(RecordCodec, StoredBytesAreReusedOnlyWhileTheFieldsMatchThem) {
   EXPECT_EQ(encode_raw_record(merged[0], 0).value(), text_record("|A=1"));
 }
 
-TEST(RecordCodec, ManyRecordsShareOneStoreAndKeepTheirFields) {
-  // Enough records, of growing size, that their fields fill several blocks of the store.
+// Enough records, of growing size, that their fields fill several blocks of the store: record i
+// holds RECORD=i%50 and keys K0 to K(i%40-1), each with the value i.
+std::string growing_record(int i) {
+  std::string payload = "|RECORD=" + std::to_string(i % 50);
+  for (int k = 0; k < i % 40; ++k) payload += "|K" + std::to_string(k) + "=" + std::to_string(i);
+  return text_record(payload);
+}
+
+std::string records_of_growing_size() {
   std::string stream;
-  for (int i = 0; i < 3000; ++i) {
-    std::string payload = "|RECORD=" + std::to_string(i % 50);
-    for (int k = 0; k < i % 40; ++k) payload += "|K" + std::to_string(k) + "=" + std::to_string(i);
-    stream += text_record(payload);
+  for (int i = 0; i < 3000; ++i) stream += growing_record(i);
+  return stream;
+}
+
+// Whether the map holds record i of `records_of_growing_size` whole.
+bool holds_growing_record(const RawFields& fields, int i) {
+  if (fields.size() != 1u + static_cast<std::size_t>(i % 40) || fields.get("RECORD") != std::to_string(i % 50)) return false;
+  for (int k = 0; k < i % 40; ++k) {
+    if (fields.get("K" + std::to_string(k)) != std::to_string(i)) return false;
   }
+  return true;
+}
+
+TEST(RecordCodec, ManyRecordsShareOneStoreAndKeepTheirFields) {
+  const std::string stream = records_of_growing_size();
   auto records = parse_raw_record_stream(stream);
   ASSERT_EQ(records.size(), 3000u);
   for (int i : {0, 1, 39, 1500, 2999}) {
@@ -106,6 +142,33 @@ TEST(RecordCodec, ManyRecordsShareOneStoreAndKeepTheirFields) {
   records.clear();
   EXPECT_EQ(std::get<RawFields>(last).get("K38"), "2999");
   EXPECT_EQ(encode_raw_record(last, 0).value(), stream.substr(stream.size() - encode_raw_record(last, 0)->size()));
+}
+
+TEST(RecordCodec, VisitedRecordsKeepTheirFieldsWhateverTheVisitorKeeps) {
+  // The visitor drops the first records, holding each only until the next one has been read, and
+  // then keeps every hundredth: no record may lose its fields to the records read after it.
+  const auto stream = std::make_shared<const std::string>(records_of_growing_size());
+  std::optional<RawFields> held;
+  std::vector<std::pair<int, RawFields>> kept;
+  int i = 0;
+  visit_raw_record_stream(stream, [&](RawRecord&& record) {
+    RawFields fields = std::move(std::get<RawFields>(record));
+    EXPECT_TRUE(holds_growing_record(fields, i)) << i;
+    if (held) EXPECT_TRUE(holds_growing_record(*held, i - 1)) << i - 1;
+    held.reset();
+    if (i < 1500 && i % 2 == 0) {
+      held = std::move(fields);
+    } else if (i >= 1500 && i % 100 == 0) {
+      kept.emplace_back(i, std::move(fields));
+    }
+    ++i;
+  });
+  ASSERT_EQ(i, 3000);
+  ASSERT_EQ(kept.size(), 15u);
+  for (const auto& [index, fields] : kept) {
+    EXPECT_TRUE(holds_growing_record(fields, index)) << index;
+    EXPECT_EQ(encode_raw_record(fields, 0).value(), growing_record(index)) << index;
+  }
 }
 
 TEST(RecordCodec, TruncatedTextRecordIsReadFromTheLine) {

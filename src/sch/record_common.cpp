@@ -55,6 +55,17 @@ std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
     text.remove_prefix(1);
   }
   if (text.empty()) return std::nullopt;
+  // Up to 18 digits cannot overflow, which covers every value a record stores; they are summed
+  // without a bound check per digit.
+  if (text.size() <= 18) {
+    std::int64_t value = 0;
+    for (char c : text) {
+      const auto d = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+      if (d > 9) return std::nullopt;
+      value = value * 10 + static_cast<std::int64_t>(d);
+    }
+    return negative ? -value : value;
+  }
   // Accumulate as a negative number so that the most negative value fits.
   std::int64_t acc = 0;
   for (char c : text) {

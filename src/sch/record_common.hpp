@@ -32,32 +32,37 @@ struct CarriedFont {
 // record's kept field map, and its tie to a managed collection. Members "as read" hold the
 // value read (or authored) so that the writer rewrites only what changed.
 //
-// Every document has one of these per record, so members are ordered to leave no padding. The
-// texts of the typed record that holds it may view the stream its kept fields were read from:
-// the kept fields hold a share of that stream for the record's life.
+// Every document has one of these per record, so it is kept small: members are ordered to leave
+// no padding, integers are as wide as the values the readers and editors let through (OwnerIndex
+// and IndexInSheet are signed 32-bit in the file), the flags are single bits, and the carried
+// fonts, which only records moved between libraries have, live out of line. The texts of the
+// typed record that holds it may view the stream its kept fields were read from: the kept fields
+// hold a share of that stream for the record's life.
 struct RecordCommon {
   RawFields kept_fields;
   std::optional<std::string> unique_id;
-  std::vector<CarriedFont> carried_fonts;
   std::shared_ptr<const CollectionToken> collection_token;
-  CompactText owner_index_additional_list;
-  std::int64_t owner_index = 0;
-  std::int64_t owner_index_as_read = 0;
-  std::optional<std::int64_t> index_in_sheet;
-  std::optional<std::int64_t> index_in_sheet_as_read;
+  OutOfLine<std::vector<CarriedFont>> carried_fonts;
+  std::int32_t owner_index = 0;
+  std::int32_t owner_index_as_read = 0;
+  std::optional<std::int32_t> index_in_sheet;
+  std::optional<std::int32_t> index_in_sheet_as_read;
   std::optional<std::int16_t> owner_part_id;
   std::optional<std::int16_t> owner_part_id_as_read;
   std::optional<std::uint8_t> owner_part_display_mode;
   std::optional<std::uint8_t> owner_part_display_mode_as_read;
-  bool is_not_accessible = false;  // key "IsNotAccesible"
-  bool is_not_accessible_as_read = false;
-  bool graphically_locked = false;
-  bool graphically_locked_as_read = false;
+  bool is_not_accessible : 1 = false;  // key "IsNotAccesible"
+  bool is_not_accessible_as_read : 1 = false;
+  bool graphically_locked : 1 = false;
+  bool graphically_locked_as_read : 1 = false;
   // Writers of kinds that leave an authored identity out unless asked write it when set.
-  bool force_unique_id = false;
-  bool loaded = false;
-  bool force_graphically_locked = false;
-  bool identity_lock = false;
+  bool force_unique_id : 1 = false;
+  bool loaded : 1 = false;
+  bool force_graphically_locked : 1 = false;
+  bool identity_lock : 1 = false;
+  // Whether the owner was last committed as a record of Additional ("OwnerIndexAdditionalList"
+  // is then "T" in the kept fields).
+  bool owner_index_additional_list : 1 = false;
 
   void clear_unique_id() { unique_id.reset(); }
   void set_unique_id(std::string_view id) { unique_id = std::string(id); }

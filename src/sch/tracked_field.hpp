@@ -111,6 +111,25 @@ class OutOfLine {
   T* operator->() noexcept { return value_.get(); }
   const T* operator->() const noexcept { return value_.get(); }
   void reset() noexcept { value_.reset(); }
+  // The value held, or one default-made value shared by every empty holder.
+  const T& value_or_default() const {
+    static const T kDefault{};
+    return value_ ? *value_ : kDefault;
+  }
+  // Holds `value`, or nothing when it is one that `is_default` takes for T's defaults.
+  template <class IsDefault>
+  void assign_unless(T value, IsDefault&& is_default) {
+    if (is_default(value)) {
+      value_.reset();
+    } else {
+      value_ = std::make_unique<T>(std::move(value));
+    }
+  }
+  // The value held, made from T's defaults first when there is none.
+  T& ensure() {
+    if (!value_) value_ = std::make_unique<T>();
+    return *value_;
+  }
 
  private:
   std::unique_ptr<T> value_;
@@ -141,6 +160,17 @@ struct TrackedInteger {
   bool present = false;
 };
 
+// A tracked integer held at the width its field has in the file, for fields whose readers let
+// through no value beyond that width and whose editors set none.
+template <class T>
+struct TrackedNarrowInteger {
+  T value = 0;
+  T value_as_read = 0;
+  bool present = false;
+};
+using TrackedByte = TrackedNarrowInteger<std::uint8_t>;
+using TrackedShort = TrackedNarrowInteger<std::int16_t>;
+
 struct TrackedBool {
   bool value = false;
   bool value_as_read = false;
@@ -152,6 +182,15 @@ struct TrackedDecimal {
   bool present = false;
   std::optional<std::string> text_as_read;
 };
+
+// Whether a tracked value is as a record without its key has it: empty or zero, as read too,
+// and not stored.
+inline bool is_unset(const TrackedText& text) {
+  return text.value.empty() && text.value_as_read.empty() && !text.present && !text.utf8_present &&
+         !text.plain_present;
+}
+inline bool is_unset(const TrackedInteger& field) { return field.value == 0 && field.value_as_read == 0 && !field.present; }
+inline bool is_unset(const TrackedBool& field) { return !field.value && !field.value_as_read && !field.present; }
 
 // A value a new record starts with: the same as read, and not stored yet.
 inline TrackedInteger authored_integer(std::int64_t value) { return TrackedInteger{value, value, false}; }

@@ -10,9 +10,9 @@ SchResult<ComponentRecord> author_component_record(std::uint64_t& state) {
   record.graphical = new_record_common(state);
   set_fixed_color(record.graphical.color, 128);
   set_fixed_color(record.graphical.area_color, 11599871);
-  record.part_count = authored_integer(1);
-  record.current_part_id = authored_integer(1);
-  record.display_mode_count = authored_integer(1);
+  record.part_count = tracked_narrow<std::int16_t>(1);
+  record.current_part_id = tracked_narrow<std::int16_t>(1);
+  record.display_mode_count = tracked_narrow<std::uint8_t>(1);
   record.part_id_locked = authored_flag(true);
   record.use_library_name = authored_flag(false);
   record.use_db_table_name = authored_flag(false);

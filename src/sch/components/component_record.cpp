@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <span>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -81,7 +82,43 @@ SchResult<std::int64_t> resolve_component_kind(const RawFields& fields) {
   return kind;
 }
 
+// Where each library reference field lives: its place among the main fields (below 4) or 4
+// plus its place among the extras.
+constexpr std::array<std::uint8_t, kComponentLibraryFieldCount> kComponentLibraryFieldSlots = {
+    0, 4, 1, 5, 6, 2, 7, 3, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr std::size_t kMainComponentLibraryFields = 4;
+
 }  // namespace
+
+bool component_extras_are_default(const ComponentExtras& extras) {
+  for (const TrackedText& text : extras.library_fields) {
+    if (!is_unset(text)) return false;
+  }
+  for (const DisplayModeName& name : extras.display_mode_names) {
+    if (!is_unset(name.text)) return false;
+  }
+  return is_unset(extras.component_kind) && is_unset(extras.display_mode) && is_unset(extras.pin_color);
+}
+
+const ComponentExtras& ComponentRecord::extras() const { return extras_.value_or_default(); }
+
+ComponentExtras& ComponentRecord::edit_extras() { return extras_.ensure(); }
+
+void ComponentRecord::set_extras(ComponentExtras extras) {
+  extras_.assign_unless(std::move(extras), component_extras_are_default);
+}
+
+const TrackedText& ComponentRecord::library_field(ComponentLibraryField field) const {
+  const std::size_t slot = kComponentLibraryFieldSlots[static_cast<std::size_t>(field)];
+  if (slot < kMainComponentLibraryFields) return main_library_fields[slot];
+  return extras().library_fields[slot - kMainComponentLibraryFields];
+}
+
+TrackedText& ComponentRecord::library_field(ComponentLibraryField field) {
+  const std::size_t slot = kComponentLibraryFieldSlots[static_cast<std::size_t>(field)];
+  if (slot < kMainComponentLibraryFields) return main_library_fields[slot];
+  return edit_extras().library_fields[slot - kMainComponentLibraryFields];
+}
 
 std::string_view component_library_field_key(std::size_t kind_index) { return kLibraryFieldKeys.at(kind_index); }
 
@@ -112,20 +149,24 @@ std::string normalize_alias_list(std::string_view text) {
   return joined;
 }
 
-bool normalize_component_library_fields(std::array<TrackedText, kComponentLibraryFieldCount>& fields) {
-  trim_both(fields[static_cast<std::size_t>(ComponentLibraryField::LibReference)]);
-  trim_both(fields[static_cast<std::size_t>(ComponentLibraryField::DesignItemId)]);
+bool normalize_component_library_fields(ComponentRecord& record) {
+  trim_both(record.library_field(ComponentLibraryField::LibReference));
+  trim_both(record.library_field(ComponentLibraryField::DesignItemId));
 
-  TrackedText& aliases = fields[static_cast<std::size_t>(ComponentLibraryField::AliasList)];
-  std::string normal = normalize_alias_list(aliases.value);
-  aliases.value = normal;
-  aliases.value_as_read = std::move(normal);
+  // Read first, so that a record without an alias list is given no extras for one.
+  const TrackedText& stored_aliases = std::as_const(record).library_field(ComponentLibraryField::AliasList);
+  std::string normal = normalize_alias_list(stored_aliases.value);
+  if (stored_aliases.value != normal || stored_aliases.value_as_read != normal) {
+    TrackedText& aliases = record.library_field(ComponentLibraryField::AliasList);
+    aliases.value = normal;
+    aliases.value_as_read = std::move(normal);
+  }
 
-  TrackedText& source = fields[static_cast<std::size_t>(ComponentLibraryField::SourceLibraryName)];
+  TrackedText& source = record.library_field(ComponentLibraryField::SourceLibraryName);
   const std::string upper = core::ascii_upper(source.value);
   const std::size_t at = upper.find(".DBLIB/");
   if (at == std::string::npos) return false;
-  TrackedText& table = fields[static_cast<std::size_t>(ComponentLibraryField::DatabaseTableName)];
+  TrackedText& table = record.library_field(ComponentLibraryField::DatabaseTableName);
   table.value = source.value.substr(at + 7);
   table.value_as_read = table.value;
   source.value = source.value.substr(0, at + 6);
@@ -157,20 +198,33 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
   auto all_pins = read_signed_short(fields, "AllPinCount");
   if (!all_pins) return std::unexpected(all_pins.error());
 
-  record.part_count = same_value(*part_count, fields.contains("PartCount"));
-  record.display_mode_count = same_value(*mode_count, fields.contains("DisplayModeCount"));
-  record.orientation = same_value(orientation, fields.contains("Orientation"));
+  ComponentExtras extras;
+  record.part_count = tracked_narrow<std::int16_t>(*part_count, fields.contains("PartCount"));
+  record.display_mode_count = tracked_narrow<std::uint8_t>(*mode_count, fields.contains("DisplayModeCount"));
+  record.orientation = tracked_narrow<std::uint8_t>(orientation, fields.contains("Orientation"));
   const bool kind_present = fields.contains("ComponentKind") || fields.contains("ComponentKindVersion2") ||
                             fields.contains("ComponentKindVersion3");
-  record.component_kind = same_value(*kind, kind_present);
-  record.display_mode = same_value(*display_mode, fields.contains("DisplayMode"));
-  record.current_part_id = same_value(*current_part, fields.contains("CurrentPartId"));
-  record.all_pin_count = same_value(*all_pins, fields.contains("AllPinCount"));
+  extras.component_kind = same_value(*kind, kind_present);
+  extras.display_mode = same_value(*display_mode, fields.contains("DisplayMode"));
+  record.current_part_id = tracked_narrow<std::int16_t>(*current_part, fields.contains("CurrentPartId"));
+  record.all_pin_count = tracked_narrow<std::int16_t>(*all_pins, fields.contains("AllPinCount"));
 
-  record.display_mode_names.reserve(static_cast<std::size_t>(*mode_count));
-  for (std::int64_t n = 0; n < *mode_count; ++n) {
-    const std::string key = fmt::format("{}{}", kDisplayModeNameStem, n);
-    record.display_mode_names.push_back(DisplayModeName{static_cast<std::size_t>(n), read_text_field(fields, key)});
+  // Names are kept only when the record stores one: the writer passes over unstored ones alike.
+  const auto display_mode_name_key = [](std::array<char, 48>& buffer, std::int64_t n) {
+    const auto written = fmt::format_to_n(buffer.data(), buffer.size(), "{}{}", kDisplayModeNameStem, n);
+    return std::string_view(buffer.data(), written.out);
+  };
+  std::array<char, 48> key_buffer{};
+  bool any_display_mode_name = false;
+  for (std::int64_t n = 0; n < *mode_count && !any_display_mode_name; ++n) {
+    any_display_mode_name = !is_unset(read_text_field(fields, display_mode_name_key(key_buffer, n)));
+  }
+  if (any_display_mode_name) {
+    extras.display_mode_names.reserve(static_cast<std::size_t>(*mode_count));
+    for (std::int64_t n = 0; n < *mode_count; ++n) {
+      extras.display_mode_names.push_back(
+          DisplayModeName{static_cast<std::size_t>(n), read_text_field(fields, display_mode_name_key(key_buffer, n))});
+    }
   }
 
   record.is_mirrored = read_bool_field(fields, "IsMirrored");
@@ -192,18 +246,23 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
   record.use_db_table_name = TrackedBool{!not_use_table.value, !not_use_table.value, not_use_table.present};
 
   for (std::size_t i = 0; i < kComponentLibraryFieldCount; ++i) {
-    record.library_fields[i] = read_text_field(fields, kLibraryFieldKeys[i]);
+    const std::size_t slot = kComponentLibraryFieldSlots[i];
+    TrackedText& field = slot < kMainComponentLibraryFields
+                             ? record.main_library_fields[slot]
+                             : extras.library_fields[slot - kMainComponentLibraryFields];
+    field = read_text_field(fields, kLibraryFieldKeys[i]);
   }
+  extras.pin_color = read_u32_field(fields, "PinColor");
+  record.set_extras(std::move(extras));
   TrackedText& target = record.library_field(ComponentLibraryField::TargetFileName);
   if (!target.present) {
     target.value = "*";
     target.value_as_read = "*";
   }
-  record.library_name_split = normalize_component_library_fields(record.library_fields);
+  record.library_name_split = normalize_component_library_fields(record);
 
   record.unique_id_as_read = std::string(fields.get("UniqueID").value_or(""));
   record.description = read_text_field(fields, kDescriptionKey);
-  record.pin_color = read_u32_field(fields, "PinColor");
 
   auto graphical = parse_graphical_fields(std::move(fields), true);
   if (!graphical) return std::unexpected(graphical.error());
@@ -225,7 +284,7 @@ void write_library_fields(const ComponentRecord& record, RawFields& out) {
 
   for (std::size_t i = 0; i < kComponentLibraryFieldCount; ++i) {
     const auto field = static_cast<ComponentLibraryField>(i);
-    const TrackedText& text = record.library_fields[i];
+    const TrackedText& text = record.library_field(field);
     const std::string_view key = kLibraryFieldKeys[i];
     const bool pair_member =
         field == ComponentLibraryField::SourceLibraryName || field == ComponentLibraryField::DatabaseTableName;
@@ -282,11 +341,11 @@ void write_part_id_locked(const ComponentRecord& record, RawFields& out) {
 }
 
 void write_component_kind(const ComponentRecord& record, RawFields& out) {
-  if (!changed(record.component_kind)) return;
+  if (!changed(record.extras().component_kind)) return;
   const bool upper = record.graphical.upper_case_keys;
   out.remove("ComponentKindVersion2");
   out.remove("ComponentKindVersion3");
-  const std::int64_t kind = record.component_kind.value;
+  const std::int64_t kind = record.extras().component_kind.value;
   if (kind == kComponentKindStandard) {
     out.remove("ComponentKind");
   } else if (kind < kComponentKindStandardNoBom) {
@@ -315,7 +374,7 @@ void remove_stale_display_mode_names(std::int64_t count, RawFields& out) {
 void write_display_mode_names(const ComponentRecord& record, RawFields& out) {
   const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(record.display_mode_count.value, 0));
   std::size_t written = 0;
-  for (const DisplayModeName& name : record.display_mode_names) {
+  for (const DisplayModeName& name : record.extras().display_mode_names) {
     if (written++ >= limit) break;
     if (record.graphical.from_record && !changed(name.text)) continue;
     const std::string key = fmt::format("{}{}", kDisplayModeNameStem, name.index);
@@ -334,12 +393,19 @@ RawFields write_component_record(const ComponentRecord& record) {
 
   write_library_fields(record, out);
   write_description(record, out);
-  for (const auto& [key, field] : {std::pair<std::string_view, const TrackedInteger*>{"PartCount", &record.part_count},
-                                   {"CurrentPartId", &record.current_part_id},
-                                   {"DisplayMode", &record.display_mode},
-                                   {"DisplayModeCount", &record.display_mode_count},
-                                   {"Orientation", &record.orientation}}) {
-    rewrite_integer_field(loaded, upper, out, key, field->value, field->value_as_read);
+  struct IntegerField {
+    std::string_view key;
+    std::int64_t value;
+    std::int64_t value_as_read;
+  };
+  const TrackedInteger& display_mode = record.extras().display_mode;
+  for (const IntegerField& field :
+       {IntegerField{"PartCount", record.part_count.value, record.part_count.value_as_read},
+        IntegerField{"CurrentPartId", record.current_part_id.value, record.current_part_id.value_as_read},
+        IntegerField{"DisplayMode", display_mode.value, display_mode.value_as_read},
+        IntegerField{"DisplayModeCount", record.display_mode_count.value, record.display_mode_count.value_as_read},
+        IntegerField{"Orientation", record.orientation.value, record.orientation.value_as_read}}) {
+    rewrite_integer_field(loaded, upper, out, field.key, field.value, field.value_as_read);
   }
   for (const auto& [key, flag] :
        {std::pair<std::string_view, const TrackedBool*>{"IsMirrored", &record.is_mirrored},
@@ -357,8 +423,9 @@ RawFields write_component_record(const ComponentRecord& record) {
                      !record.use_library_name.value_as_read);
   rewrite_bool_field(loaded, upper, out, "NotUseDBTableName", !record.use_db_table_name.value,
                      !record.use_db_table_name.value_as_read);
-  rewrite_integer_field(loaded, upper, out, "PinColor", static_cast<std::int64_t>(record.pin_color.value),
-                        static_cast<std::int64_t>(record.pin_color.value_as_read));
+  const TrackedInteger& pin_color = record.extras().pin_color;
+  rewrite_integer_field(loaded, upper, out, "PinColor", static_cast<std::int64_t>(pin_color.value),
+                        static_cast<std::int64_t>(pin_color.value_as_read));
   write_component_kind(record, out);
   if (!loaded) {
     for (const auto field : {ComponentLibraryField::SheetPartFileName, ComponentLibraryField::TargetFileName}) {

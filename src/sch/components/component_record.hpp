@@ -50,22 +50,38 @@ struct DisplayModeName {
   TrackedText text;
 };
 
+// The parts of a component that most components leave unset: the library reference fields
+// other than LibReference, SourceLibraryName, TargetFileName and DesignItemId, the custom
+// display-mode names, and the less used integers.
+struct ComponentExtras {
+  // The library reference fields held here, in kind-index order.
+  std::array<TrackedText, 12> library_fields;
+  std::vector<DisplayModeName> display_mode_names;
+  TrackedInteger component_kind;
+  TrackedInteger display_mode;
+  TrackedInteger pin_color;
+};
+// Whether every part is as a component without any of them has it.
+bool component_extras_are_default(const ComponentExtras& extras);
+
 // The head record of a placed part or a library symbol (RECORD 1).
+//
+// A document holds a component per placed part, so the record keeps inline only what nearly
+// every component stores; the rest lives in one block that exists only when a part of it
+// differs from its default.
 struct ComponentRecord {
   GraphicalCommon graphical;
-  TrackedInteger orientation;
-  TrackedInteger component_kind;
-  // Indexed by ComponentLibraryField; the twin flag of each entry is `utf8_present`.
-  std::array<TrackedText, kComponentLibraryFieldCount> library_fields;
+  // LibReference, SourceLibraryName, TargetFileName and DesignItemId, in that order; the twin
+  // flag of each is `utf8_present`. The other library fields are among the extras.
+  std::array<TrackedText, 4> main_library_fields;
   TrackedText description;
-  std::vector<DisplayModeName> display_mode_names;
   CompactText unique_id_as_read;
-  TrackedInteger part_count;
-  TrackedInteger display_mode_count;
-  TrackedInteger display_mode;
-  TrackedInteger current_part_id;
-  TrackedInteger all_pin_count;
-  TrackedInteger pin_color;
+  // The reader keeps these within 0 to 3, a signed short, an unsigned byte and two signed shorts.
+  TrackedByte orientation;
+  TrackedShort part_count;
+  TrackedByte display_mode_count;
+  TrackedShort current_part_id;
+  TrackedShort all_pin_count;
   TrackedBool is_mirrored;
   TrackedBool show_hidden_fields;
   TrackedBool show_hidden_pins;
@@ -80,12 +96,18 @@ struct ComponentRecord {
   // SourceLibraryName was stored joined with the table name ("Parts.DbLib/Resistors").
   bool library_name_split = false;
 
-  TrackedText& library_field(ComponentLibraryField field) {
-    return library_fields[static_cast<std::size_t>(field)];
-  }
-  const TrackedText& library_field(ComponentLibraryField field) const {
-    return library_fields[static_cast<std::size_t>(field)];
-  }
+  // A library reference field; asking a record for one of the extras to change makes them.
+  TrackedText& library_field(ComponentLibraryField field);
+  const TrackedText& library_field(ComponentLibraryField field) const;
+  // The rarely used parts: the record's own when it has them, the defaults otherwise.
+  const ComponentExtras& extras() const;
+  // The record's own rarely used parts, made from the defaults first when it has none.
+  ComponentExtras& edit_extras();
+  // Holds `extras` out of line unless every part of it is at its default.
+  void set_extras(ComponentExtras extras);
+
+ private:
+  OutOfLine<ComponentExtras> extras_;
 };
 
 SchResult<ComponentRecord> parse_component_record(RawFields fields);
@@ -95,7 +117,7 @@ RawFields write_component_record(const ComponentRecord& record);
 // Trims LibReference and DesignItemId, brings AliasList to its normal form and splits a
 // SourceLibraryName at ".DBLIB/"; changes the texts and their values as read alike. True when
 // SourceLibraryName was split.
-bool normalize_component_library_fields(std::array<TrackedText, kComponentLibraryFieldCount>& fields);
+bool normalize_component_library_fields(ComponentRecord& record);
 // Pieces cut at ",", empty ones dropped, sorted byte-wise, repeats dropped, joined with ",".
 std::string normalize_alias_list(std::string_view text);
 

@@ -32,8 +32,8 @@ TEST(ComponentRecord, ResolvesTheComponentKindFromItsThreeKeys) {
   };
   for (const Case& c : cases) {
     const ComponentRecord record = parse_ok(c.fields);
-    EXPECT_EQ(record.component_kind.value, c.kind) << dump(c.fields);
-    EXPECT_EQ(record.component_kind.value_as_read, c.kind);
+    EXPECT_EQ(record.extras().component_kind.value, c.kind) << dump(c.fields);
+    EXPECT_EQ(record.extras().component_kind.value_as_read, c.kind);
   }
 }
 
@@ -81,7 +81,7 @@ TEST(ComponentRecord, WritesAChangedKindInItsStoredForm) {
   for (const Case& c : cases) {
     ComponentRecord record = parse_ok(
         fields_of({{"RECORD", "1"}, {"ComponentKind", "1"}, {"OwnerIndex", "3"}, {"ComponentKindVersion3", "2"}}));
-    record.component_kind.value = c.kind;
+    record.edit_extras().component_kind.value = c.kind;
     EXPECT_EQ(dump(write_component_record(record)), c.written) << c.kind;
   }
 }
@@ -110,6 +110,21 @@ TEST(ComponentRecord, ReadsTheAliasListInNormalForm) {
   EXPECT_TRUE(write_component_record(record).same_fields(stored));
 }
 
+// Each library field reads from and writes to its own key, and an edit of a copy leaves the
+// record it was copied from as it was.
+TEST(ComponentRecord, ReadsAndEditsEachLibraryFieldUnderItsKey) {
+  const ComponentRecord bare = parse_ok(fields_of({{"RECORD", "1"}}));
+  for (std::size_t i = 0; i < kComponentLibraryFieldCount; ++i) {
+    const auto field = static_cast<ComponentLibraryField>(i);
+    const std::string key(component_library_field_key(i));
+    EXPECT_EQ(parse_ok(fields_of({{"RECORD", "1"}, {key, "V"}})).library_field(field).value, "V") << key;
+    ComponentRecord copy = bare;
+    copy.library_field(field).value = "X";
+    EXPECT_EQ(dump(write_component_record(copy)), "RECORD=1|" + key + "=X") << key;
+    EXPECT_EQ(dump(write_component_record(bare)), "RECORD=1") << key;
+  }
+}
+
 TEST(ComponentRecord, DerivesPartIdLockedFromDesignatorLocked) {
   ComponentRecord record = parse_ok(fields_of({{"RECORD", "1"}, {"DesignatorLocked", "T"}}));
   EXPECT_TRUE(record.part_id_locked.value);
@@ -135,7 +150,7 @@ TEST(ComponentRecord, DropsDisplayModeNamesBeyondALoweredCount) {
                                                {"%UTF8%CustomDisplayModeName1", "B"},
                                                {"customdisplaymodename2", "C"},
                                                {"CustomDisplayModeNameX", "D"}}));
-  ASSERT_EQ(record.display_mode_names.size(), 3u);
+  ASSERT_EQ(record.extras().display_mode_names.size(), 3u);
   record.display_mode_count.value = 1;
   EXPECT_EQ(dump(write_component_record(record)),
             "RECORD=1|CustomDisplayModeName0=A|CustomDisplayModeNameX=D|DisplayModeCount=1");
@@ -144,7 +159,7 @@ TEST(ComponentRecord, DropsDisplayModeNamesBeyondALoweredCount) {
 TEST(ComponentRecord, AddsKeysInTheStoredUpperCaseStyle) {
   ComponentRecord record =
       parse_ok(fields_of({{"RECORD", "1"}, {"DISPLAYMODE", "0"}, {"LIBREFERENCE", "R1"}, {"PARTCOUNT", "2"}}));
-  record.display_mode.value = 2;
+  record.edit_extras().display_mode.value = 2;
   EXPECT_EQ(dump(write_component_record(record)), "RECORD=1|LIBREFERENCE=R1|PARTCOUNT=2|DISPLAYMODE=2");
 }
 

@@ -75,7 +75,7 @@ RawFields root_component_fields(const DocumentChildren& children, const SymbolGr
   fields.set("PartIDLocked", rep.part_id_locked.value ? "T" : "F");
   fields.set("NotUseDBTableName", "T");
   fields.set("DesignItemId", group.key);
-  fields.set("ComponentKind", std::to_string(rep.component_kind.value));
+  fields.set("ComponentKind", std::to_string(rep.extras().component_kind.value));
   if (const std::size_t pins = owned_pin_count(children, representative.handle); pins != 0) {
     fields.set("AllPinCount", std::to_string(pins));
   }
@@ -95,7 +95,7 @@ RawFields root_component_fields(const DocumentChildren& children, const SymbolGr
   }
   if (colour_is_set(stored, "Color", rep.graphical.color)) fields.set("Color", std::to_string(*rep.graphical.color.value));
   if (rep.overide_colors.value) fields.set("OverideColors", "T");
-  if (rep.display_mode.value != 0) fields.set("DisplayMode", std::to_string(rep.display_mode.value));
+  if (rep.extras().display_mode.value != 0) fields.set("DisplayMode", std::to_string(rep.extras().display_mode.value));
   const RawFields written = write_component_record(rep);
   for (std::string_view key : {"%UTF8%ComponentDescription", "ComponentKindVersion2"}) {
     if (const auto value = written.get(key); value && !value->empty()) fields.set(key, *value);
@@ -229,11 +229,7 @@ SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, Libra
     return std::unexpected(schdoc::schdoc_authoring_error("symbol", "extraction root is not a component"));
   }
   symbol.description = built->description.value;
-  if (built->part_count.value < std::numeric_limits<std::int32_t>::min() ||
-      built->part_count.value > std::numeric_limits<std::int32_t>::max()) {
-    return std::unexpected(schdoc::schdoc_authoring_error("PartCount", "stored part count exceeds signed i32"));
-  }
-  symbol.part_count = static_cast<std::int32_t>(built->part_count.value);
+  symbol.part_count = built->part_count.value;  // a signed short always fits
   if (auto named = set_extraction_header_reference(symbol, symbol_name); !named) return std::unexpected(named.error());
   ids.insert_symbol_ids(symbol);
   return position;

@@ -101,6 +101,10 @@ SchResult<void> validate_coord_wire_parts(std::string_view key, std::int64_t who
 }
 
 SchResult<void> check_point_fields(std::string_view point_name, const SchPoint& point) {
+  // The keys are named only for a point that does not fit.
+  if (fits_i16(point.x.whole) && fits_i32(point.x.fraction) && fits_i16(point.y.whole) && fits_i32(point.y.fraction)) {
+    return {};
+  }
   if (auto ok = validate_coord_wire_parts(fmt::format("{}.X", point_name), point.x.whole, point.x.fraction); !ok) {
     return ok;
   }

@@ -85,11 +85,11 @@ class OrderedBuilder {
 // Whether the text lies in the stream the fields were read from, of which every map made from
 // them, and so the record that keeps them, holds a share.
 bool text_lies_in_stored_stream(const RawFields& fields, std::string_view text) {
-  const auto& source = fields.source();
-  if (!source || !source->stream || text.empty()) return false;
-  const auto begin = reinterpret_cast<std::uintptr_t>(source->stream->data());
+  const std::string_view stream = fields.source_stream_bytes();
+  if (stream.empty() || text.empty()) return false;
+  const auto begin = reinterpret_cast<std::uintptr_t>(stream.data());
   const auto at = reinterpret_cast<std::uintptr_t>(text.data());
-  return at >= begin && at - begin <= source->stream->size() && text.size() <= source->stream->size() - (at - begin);
+  return at >= begin && at - begin <= stream.size() && text.size() <= stream.size() - (at - begin);
 }
 
 }  // namespace
@@ -202,11 +202,15 @@ std::optional<std::uint32_t> read_color_field(const RawFields& fields, std::stri
 bool detect_upper_case_keys(const RawFields& fields, bool any_upper_key_counts) {
   for (const auto& [stored_key, value] : fields.fields()) {
     const std::string_view key = stored_key;
-    if (key == "RECORD" || key.size() < 3) continue;
+    if (key.size() < 3 || key == "RECORD") continue;
+    // Nearly every key has a lower-case letter within its first bytes, which settles it.
     bool has_lower = false;
     bool has_dot = false;
     for (char c : key) {
-      has_lower = has_lower || is_ascii_lower(c);
+      if (is_ascii_lower(c)) {
+        has_lower = true;
+        break;
+      }
       has_dot = has_dot || c == '.';
     }
     if (!has_lower && (any_upper_key_counts || has_dot)) return true;

@@ -22,6 +22,15 @@ namespace norvex::sch {
 inline TrackedInteger tracked_integer(std::int64_t value, bool present = false) { return {value, value, present}; }
 inline TrackedBool tracked_bool(bool value, bool present = false) { return {value, value, present}; }
 inline bool changed(const TrackedInteger& f) { return f.value != f.value_as_read; }
+template <class T>
+bool changed(const TrackedNarrowInteger<T>& f) {
+  return f.value != f.value_as_read;
+}
+// A narrow tracked integer whose value as read equals the value, which must fit T.
+template <class T>
+TrackedNarrowInteger<T> tracked_narrow(std::int64_t value, bool present = false) {
+  return {static_cast<T>(value), static_cast<T>(value), present};
+}
 inline bool changed(const TrackedBool& f) { return f.value != f.value_as_read; }
 inline bool changed(const TrackedText& f) { return f.value != f.value_as_read; }
 inline bool changed(const TrackedColor& f) { return f.value != f.value_as_read; }

@@ -63,7 +63,9 @@ SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upp
     g.location_valid = true;
   }
   g.unique_id = read_text_field(fields, "UniqueID");
-  g.wiring_diagram_origin_unique_id = read_text_field(fields, "WiringDiagramOriginUniqueId");
+  if (TrackedText origin = read_text_field(fields, "WiringDiagramOriginUniqueId"); origin.present) {
+    g.wiring_diagram_origin_unique_id = std::move(origin);
+  }
   g.upper_case_keys = detect_upper_case_keys(fields, any_upper_key_counts);
   g.location_x_present = fields.contains("Location.X");
   g.location_y_present = fields.contains("Location.Y");
@@ -119,7 +121,8 @@ SchResult<RawFields> write_graphical_fields(const GraphicalCommon& g, std::uint8
     }
   }
 
-  const TrackedText& origin = g.wiring_diagram_origin_unique_id;
+  static const TrackedText kNoWiringDiagramOrigin;
+  const TrackedText& origin = g.wiring_diagram_origin_unique_id ? *g.wiring_diagram_origin_unique_id : kNoWiringDiagramOrigin;
   if (!g.from_record || changed(origin)) {
     write_utf8_twin(out, "WiringDiagramOriginUniqueId", origin.value, origin.value_as_read, !g.from_record);
   }

@@ -13,18 +13,22 @@ namespace norvex::sch {
 
 // The part of every graphical record kind: the common record part (which owns the stored
 // fields), the location, the two colours and the identifiers, with the flags that steer writing.
+//
+// Every graphical record has one, so the flags are single bits, placed in the room the common
+// part leaves at its end.
 struct GraphicalCommon {
-  RecordCommon common;
+  [[no_unique_address]] RecordCommon common;
+  bool location_x_present : 1 = false;
+  bool location_y_present : 1 = false;
+  bool location_valid : 1 = true;
+  bool from_record : 1 = false;
+  bool upper_case_keys : 1 = false;
   TrackedColor color;
   TrackedColor area_color;
   TrackedText unique_id;
-  TrackedText wiring_diagram_origin_unique_id;
+  // Few records store one; unset when the record stores none.
+  OutOfLine<TrackedText> wiring_diagram_origin_unique_id;
   SchPoint location;
-  bool location_x_present = false;
-  bool location_y_present = false;
-  bool location_valid = true;
-  bool from_record = false;
-  bool upper_case_keys = false;
 
   // The fields the record was read from; the writers start from a copy of them.
   const RawFields& stored_fields() const { return common.kept_fields; }

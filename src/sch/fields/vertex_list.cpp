@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <limits>
+
 #include "core/unicode_text.hpp"
 #include "sch/record_common.hpp"
 
@@ -19,8 +22,15 @@ SchResult<std::int64_t> read_vertex_count(const RawFields& fields, std::string_v
   return count;
 }
 
+// X3, EY12: short enough to stay within the string itself, so that reading a path allocates
+// nothing for its keys.
 std::string vertex_key(bool extra, char axis, std::size_t index) {
-  return fmt::format("{}{}{}", extra ? "E" : "", axis, index);
+  char text[4 + std::numeric_limits<std::size_t>::digits10];
+  char* end = text;
+  if (extra) *end++ = 'E';
+  *end++ = axis;
+  end = std::to_chars(end, text + sizeof text, index).ptr;
+  return std::string(text, end);
 }
 
 bool part_invalid(const RawFields& fields, const std::string& key, bool whole) {

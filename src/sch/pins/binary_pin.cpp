@@ -55,12 +55,12 @@ class PinCursor {
 
 const TrackedText& slot_text(const Pin& pin, std::size_t slot) {
   switch (slot) {
-    case 0: return pin.description;
+    case 0: return pin.extras().description;
     case 1: return pin.name;
     case 2: return pin.designator;
-    case 3: return pin.swap_id_pin;
-    case 4: return pin.swap_id_part;
-    default: return pin.default_value;
+    case 3: return pin.extras().swap_id_pin;
+    case 4: return pin.extras().swap_id_part;
+    default: return pin.extras().default_value;
   }
 }
 
@@ -83,8 +83,9 @@ std::string pascal_bytes(std::string_view text) {
 
 SchResult<void> write_pin_pascal_string(const Pin& pin, std::size_t slot, std::string& out) {
   const TrackedText& text = slot_text(pin, slot);
-  if (pin.binary_origin && text.value == text.value_as_read) {
-    return push_pascal_string(out, pin.binary_origin->raw_strings[slot], kSlotKeys[slot]);
+  const OutOfLine<BinaryPinOrigin>& origin = pin.extras().binary_origin;
+  if (origin && text.value == text.value_as_read) {
+    return push_pascal_string(out, origin->raw_strings[slot], kSlotKeys[slot]);
   }
   return push_pascal_string(out, pascal_bytes(text.value), kSlotKeys[slot]);
 }
@@ -154,28 +155,30 @@ SchResult<Pin> decode_binary_pin(std::string_view payload) {
   pin.common.force_graphically_locked = true;
 
   const std::uint64_t c = *conglomerate;
-  pin.orientation = tracked_integer(c & 3, true);
+  pin.orientation = tracked_narrow<std::uint8_t>(static_cast<std::int64_t>(c & 3), true);
   pin.is_hidden = tracked_bool(((c >> 2) & 1) != 0, true);
   pin.show_name = tracked_bool(((c >> 3) & 1) != 0, true);
   pin.show_designator = tracked_bool(((c >> 4) & 1) != 0, true);
   pin.is_not_accessible = tracked_bool(((c >> 5) & 1) != 0, true);
-  pin.conglomerate_locked = tracked_bool(false, true);
+  PinExtras extras;
+  extras.conglomerate_locked = tracked_bool(false, true);
   pin.owner_index_for_save_additional_list = tracked_bool(((c >> 7) & 1) != 0, true);
-  pin.electrical = tracked_integer(*electrical <= 7 ? *electrical : 1, true);
-  pin.formal_type = tracked_integer(*formal, true);
-  pin.symbol_inner_edge = tracked_integer(symbols[0], true);
-  pin.symbol_outer_edge = tracked_integer(symbols[1], true);
-  pin.symbol_inner = tracked_integer(symbols[2], true);
-  pin.symbol_outer = tracked_integer(symbols[3], true);
-  pin.color = tracked_integer(*color, true);
-  TrackedText* slots[6] = {&pin.description, &pin.name, &pin.designator,
-                           &pin.swap_id_pin, &pin.swap_id_part, &pin.default_value};
+  pin.electrical = tracked_narrow<std::uint8_t>(*electrical <= 7 ? *electrical : 1, true);
+  pin.formal_type = tracked_narrow<std::uint8_t>(*formal, true);
+  extras.symbol_inner_edge = tracked_integer(symbols[0], true);
+  extras.symbol_outer_edge = tracked_integer(symbols[1], true);
+  extras.symbol_inner = tracked_integer(symbols[2], true);
+  extras.symbol_outer = tracked_integer(symbols[3], true);
+  extras.color = tracked_integer(*color, true);
+  TrackedText* slots[6] = {&extras.description, &pin.name, &pin.designator,
+                           &extras.swap_id_pin, &extras.swap_id_part, &extras.default_value};
   for (std::size_t slot = 0; slot < 6; ++slot) {
     *slots[slot] = TrackedText::from_text_with_flags(std::move(texts[slot]), true, false, true);
   }
   pin.pin_length = TrackedCoord{SchCoord{*length, 0}, SchCoord{*length, 0}, true};
   pin.location = TrackedPoint{SchPoint{{*x, 0}, {*y, 0}}, SchPoint{{*x, 0}, {*y, 0}}, true};
-  pin.binary_origin = std::move(origin);
+  extras.binary_origin = std::move(origin);
+  pin.set_extras(std::move(extras));
   pin.from_record = true;
   pin.from_binary_record = true;
   return pin;
@@ -198,7 +201,9 @@ SchResult<std::string> encode_binary_pin(const Pin& pin) {
   const std::uint64_t mode = common.owner_part_display_mode.value_or(0);
   if (mode > 255) return std::unexpected(pin_value_error("OwnerPartDisplayMode", "value must fit an unsigned byte"));
   out.push_back(static_cast<char>(mode));
-  for (const TrackedInteger* symbol : {&pin.symbol_inner_edge, &pin.symbol_outer_edge, &pin.symbol_inner, &pin.symbol_outer}) {
+  const PinExtras& extras = pin.extras();
+  for (const TrackedInteger* symbol :
+       {&extras.symbol_inner_edge, &extras.symbol_outer_edge, &extras.symbol_inner, &extras.symbol_outer}) {
     out.push_back(static_cast<char>(symbol->value & 0xFF));
   }
   if (auto r = write_pin_pascal_string(pin, 0, out); !r) return std::unexpected(std::move(r.error()));
@@ -208,7 +213,7 @@ SchResult<std::string> encode_binary_pin(const Pin& pin) {
                                      (std::uint64_t{pin.show_name.value} << 3) |
                                      (std::uint64_t{pin.show_designator.value} << 4) |
                                      (std::uint64_t{pin.is_not_accessible.value} << 5) |
-                                     (std::uint64_t{pin.conglomerate_locked.value} << 6) |
+                                     (std::uint64_t{extras.conglomerate_locked.value} << 6) |
                                      (std::uint64_t{pin.owner_index_for_save_additional_list.value} << 7);
   out.push_back(static_cast<char>(conglomerate & 0xFF));
   struct Coordinate {
@@ -224,10 +229,10 @@ SchResult<std::string> encode_binary_pin(const Pin& pin) {
     }
     core::append_le(out, static_cast<std::int16_t>(whole));
   }
-  if (pin.color.value < 0 || pin.color.value > 4294967295LL) {
+  if (extras.color.value < 0 || extras.color.value > 4294967295LL) {
     return std::unexpected(pin_value_error("Color", "value must fit an unsigned 32-bit field"));
   }
-  core::append_le(out, static_cast<std::uint32_t>(pin.color.value));
+  core::append_le(out, static_cast<std::uint32_t>(extras.color.value));
   for (std::size_t slot = 1; slot < 6; ++slot) {
     if (auto r = write_pin_pascal_string(pin, slot, out); !r) return std::unexpected(std::move(r.error()));
   }

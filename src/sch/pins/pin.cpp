@@ -1,5 +1,6 @@
 #include "sch/pins/pin.hpp"
 
+#include <bit>
 #include <limits>
 
 #include "core/windows_1252.hpp"
@@ -79,7 +80,47 @@ std::size_t record_text_bytes(const RawFields& fields) {
   return total;
 }
 
+bool pin_placement_is_default(const PinTextPlacement& p) {
+  return !p.font_id && !p.vertical_margin && !p.vertical_margin_frac && !p.margin_set &&
+         std::bit_cast<std::uint64_t>(p.margin_mils) == 0 && p.custom_color == 0 && p.font_mode == 0 &&
+         p.position_mode == 0 && p.rotation_anchor == 0 && p.rotation == 0;
+}
+bool pin_float_is_default(const TrackedFloat& field) {
+  // Compared bit for bit, so that a stored -0 keeps its sign.
+  return std::bit_cast<std::uint64_t>(field.value) == 0 && std::bit_cast<std::uint64_t>(field.value_as_read) == 0 &&
+         !field.present;
+}
+bool pin_list_is_default(const TrackedTextList& list) {
+  return list.value.empty() && list.value_as_read.empty() && !list.present;
+}
+
 }  // namespace
+
+bool pin_extras_are_default(const PinExtras& e) {
+  for (const PinTextPlacement* p :
+       {&e.name_placement, &e.name_placement_as_read, &e.designator_placement, &e.designator_placement_as_read}) {
+    if (!pin_placement_is_default(*p)) return false;
+  }
+  for (const TrackedText* t :
+       {&e.description, &e.swap_id_pin, &e.swap_id_part, &e.default_value, &e.swap_id_pair, &e.symbolic_name}) {
+    if (!is_unset(*t)) return false;
+  }
+  for (const TrackedInteger* i : {&e.symbol_line_width, &e.symbol_inner, &e.symbol_outer, &e.symbol_inner_edge,
+                                  &e.symbol_outer_edge, &e.color, &e.package_length}) {
+    if (!is_unset(*i)) return false;
+  }
+  for (const TrackedBool* b : {&e.conglomerate_locked, &e.hide_name_as_function, &e.show_symbolic_name_as_function}) {
+    if (!is_unset(*b)) return false;
+  }
+  return pin_list_is_default(e.selected_functions) && pin_list_is_default(e.defined_functions) &&
+         pin_float_is_default(e.propagation_delay) && !e.binary_origin;
+}
+
+const PinExtras& Pin::extras() const { return extras_.value_or_default(); }
+
+PinExtras& Pin::edit_extras() { return extras_.ensure(); }
+
+void Pin::set_extras(PinExtras extras) { extras_.assign_unless(std::move(extras), pin_extras_are_default); }
 
 SchError pin_value_error(std::string_view key, std::string_view reason) {
   return invalid_value_error("parse-pin", key, reason);
@@ -142,7 +183,10 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   } else {
     pin.common.clear_unique_id();
   }
-  pin.unique_id_as_read = std::move(unique_id);
+  pin.unique_id_as_read = std::move(unique_id.value);
+  pin.unique_id_utf8_present = unique_id.utf8_present;
+  pin.unique_id_plain_present = unique_id.plain_present;
+  PinExtras extras;
 
   const bool location_present = fields.contains("Location.X") || fields.contains("Location.Y") ||
                                 fields.contains("Location.X_Frac") || fields.contains("Location.Y_Frac");
@@ -161,54 +205,58 @@ SchResult<Pin> parse_text_pin(RawFields input) {
 
   pin.designator = read_text_field(fields, "Designator", "");
   pin.name = read_text_field(fields, "Name", "");
-  pin.description = read_text_field(fields, "Description", "");
+  extras.description = read_text_field(fields, "Description", "");
 
   const auto electrical_text = fields.get("Electrical");
   std::int64_t electrical = electrical_text ? parse_trimmed_i64(*electrical_text).value_or(0) : 0;
   if (electrical > 7) electrical = 1;
-  pin.electrical = tracked_integer(static_cast<std::uint64_t>(electrical), electrical_text.has_value());
+  pin.electrical = tracked_narrow<std::uint8_t>(electrical, electrical_text.has_value());
 
   const auto formal_text = fields.get("FormalType");
   const std::int64_t formal = read_integer_or_zero(fields, "FormalType");
   if (formal < 0 || formal > 8) return std::unexpected(pin_value_error("FormalType", "logic state must be 0..=8"));
-  pin.formal_type = tracked_integer(static_cast<std::uint64_t>(formal), formal_text.has_value());
+  pin.formal_type = tracked_narrow<std::uint8_t>(formal, formal_text.has_value());
 
   const auto color_text = fields.get("Color");
-  pin.color = tracked_integer(static_cast<std::uint64_t>(read_integer_or_zero(fields, "Color")), color_text.has_value());
+  extras.color =
+      tracked_integer(static_cast<std::uint64_t>(read_integer_or_zero(fields, "Color")), color_text.has_value());
 
   struct Symbol {
     std::string_view key;
     TrackedInteger* target;
   };
-  for (const Symbol& s : {Symbol{"SymBol_Inner", &pin.symbol_inner}, Symbol{"SymBol_Outer", &pin.symbol_outer},
-                          Symbol{"SymBol_InnerEdge", &pin.symbol_inner_edge},
-                          Symbol{"SymBol_OuterEdge", &pin.symbol_outer_edge}}) {
+  for (const Symbol& s : {Symbol{"SymBol_Inner", &extras.symbol_inner}, Symbol{"SymBol_Outer", &extras.symbol_outer},
+                          Symbol{"SymBol_InnerEdge", &extras.symbol_inner_edge},
+                          Symbol{"SymBol_OuterEdge", &extras.symbol_outer_edge}}) {
     const std::int64_t value = read_integer_or_zero(fields, s.key);
     if (value < 0 || value > 36) return std::unexpected(invalid_geometry_value("Symbol", "IEEE symbol must be 0..=36"));
     *s.target = tracked_integer(static_cast<std::uint64_t>(value), fields.contains(s.key));
   }
   const std::int64_t line_width = read_integer_or_zero(fields, "SymBol_LineWidth");
   if (line_width > 3) return std::unexpected(pin_value_error("SymBol_LineWidth", "line width must be 0..=3"));
-  pin.symbol_line_width = tracked_integer(static_cast<std::uint64_t>(line_width), fields.contains("SymBol_LineWidth"));
+  extras.symbol_line_width =
+      tracked_integer(static_cast<std::uint64_t>(line_width), fields.contains("SymBol_LineWidth"));
 
-  pin.swap_id_pin = read_raw_text_field(fields, "SwapIdPin");
-  pin.swap_id_part = read_text_field(fields, "SwapIDPart", "");
-  pin.default_value = read_text_field(fields, "DefaultValue", "");
-  pin.swap_id_pair = read_raw_text_field(fields, "SwapIdPair");
+  extras.swap_id_pin = read_raw_text_field(fields, "SwapIdPin");
+  extras.swap_id_part = read_text_field(fields, "SwapIDPart", "");
+  extras.default_value = read_text_field(fields, "DefaultValue", "");
+  extras.swap_id_pair = read_raw_text_field(fields, "SwapIdPair");
 
-  pin.package_length = tracked_integer(package, fields.contains("PinPackageLength") || fields.contains("PinPackageLength_Frac"));
-  pin.propagation_delay = TrackedFloat{delay, delay, delay_text.has_value()};
-  pin.selected_functions = TrackedTextList{*selected, *selected, fields.contains("PinSelectedFunctionsCount")};
-  pin.defined_functions = TrackedTextList{*defined, *defined, fields.contains("PinDefinedFunctionsCount")};
+  extras.package_length =
+      tracked_integer(package, fields.contains("PinPackageLength") || fields.contains("PinPackageLength_Frac"));
+  extras.propagation_delay = TrackedFloat{delay, delay, delay_text.has_value()};
+  extras.selected_functions = TrackedTextList{*selected, *selected, fields.contains("PinSelectedFunctionsCount")};
+  extras.defined_functions = TrackedTextList{*defined, *defined, fields.contains("PinDefinedFunctionsCount")};
 
   const auto hide = fields.get("HidePinNameAsFunction");
-  pin.hide_name_as_function = tracked_bool(parse_loose_flag(hide, false), hide.has_value());
-  pin.symbolic_name = read_raw_text_field(fields, "PinSymbolicName");
+  extras.hide_name_as_function = tracked_bool(parse_loose_flag(hide, false), hide.has_value());
+  extras.symbolic_name = read_raw_text_field(fields, "PinSymbolicName");
   const auto show = fields.get("ShowPinSymbolicNameAsFunction");
-  pin.show_symbolic_name_as_function = tracked_bool(parse_loose_flag(show, false), show.has_value());
+  extras.show_symbolic_name_as_function = tracked_bool(parse_loose_flag(show, false), show.has_value());
 
-  pin.name_placement = pin.name_placement_as_read = *name_placement;
-  pin.designator_placement = pin.designator_placement_as_read = *designator_placement;
+  extras.name_placement = extras.name_placement_as_read = *name_placement;
+  extras.designator_placement = extras.designator_placement_as_read = *designator_placement;
+  pin.set_extras(std::move(extras));
   pin.from_record = true;
   pin.from_binary_record = false;
   return pin;
@@ -243,9 +291,9 @@ Pin new_authored_pin(std::uint64_t& state) {
   pin.common.set_unique_id(next_unique_id(state));
   pin.name = new_pin_text_field("0");
   pin.designator = new_pin_text_field("0");
-  pin.swap_id_part = new_pin_text_field("|&|");
-  pin.electrical = tracked_integer(4);
-  pin.formal_type = tracked_integer(1);
+  pin.edit_extras().swap_id_part = new_pin_text_field("|&|");
+  pin.electrical = tracked_narrow<std::uint8_t>(4);
+  pin.formal_type = tracked_narrow<std::uint8_t>(1);
   pin.pin_length = TrackedCoord{SchCoord{30, 0}, SchCoord{30, 0}, false};
   pin.show_name = tracked_bool(true);
   pin.show_designator = tracked_bool(true);

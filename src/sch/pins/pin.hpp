@@ -41,15 +41,51 @@ struct BinaryPinOrigin {
 };
 
 // Tracked values of the pin's compound fields, in the manner of the record core's tracked
-// fields: the current value, the value as read, and whether the record held the key(s).
-struct TrackedCoord {
+// fields: the current value, the value as read, and whether the record held the key(s). A
+// value as read comes from a reader, which refuses whole parts beyond 16 bits and fractions
+// beyond 32 bits, so it is held at those widths.
+class TrackedCoord {
+ public:
+  TrackedCoord() = default;
+  TrackedCoord(const SchCoord& current, const SchCoord& as_read, bool is_present)
+      : value(current),
+        as_read_fraction_(static_cast<std::int32_t>(as_read.fraction)),
+        as_read_whole_(static_cast<std::int16_t>(as_read.whole)),
+        present(is_present) {}
+  SchCoord value_as_read() const { return SchCoord{as_read_whole_, as_read_fraction_}; }
+
   SchCoord value;
-  SchCoord value_as_read;
+
+ private:
+  std::int32_t as_read_fraction_ = 0;
+  std::int16_t as_read_whole_ = 0;
+
+ public:
   bool present = false;
 };
-struct TrackedPoint {
+class TrackedPoint {
+ public:
+  TrackedPoint() = default;
+  TrackedPoint(const SchPoint& current, const SchPoint& as_read, bool is_present)
+      : value(current),
+        as_read_x_fraction_(static_cast<std::int32_t>(as_read.x.fraction)),
+        as_read_y_fraction_(static_cast<std::int32_t>(as_read.y.fraction)),
+        as_read_x_whole_(static_cast<std::int16_t>(as_read.x.whole)),
+        as_read_y_whole_(static_cast<std::int16_t>(as_read.y.whole)),
+        present(is_present) {}
+  SchPoint value_as_read() const {
+    return SchPoint{{as_read_x_whole_, as_read_x_fraction_}, {as_read_y_whole_, as_read_y_fraction_}};
+  }
+
   SchPoint value;
-  SchPoint value_as_read;
+
+ private:
+  std::int32_t as_read_x_fraction_ = 0;
+  std::int32_t as_read_y_fraction_ = 0;
+  std::int16_t as_read_x_whole_ = 0;
+  std::int16_t as_read_y_whole_ = 0;
+
+ public:
   bool present = false;
 };
 struct TrackedFloat {
@@ -62,55 +98,80 @@ struct TrackedTextList {
   std::vector<std::string> value_as_read;
   bool present = false;
 };
-inline bool changed(const TrackedCoord& f) { return !(f.value == f.value_as_read); }
-inline bool changed(const TrackedPoint& f) { return !(f.value == f.value_as_read); }
+inline bool changed(const TrackedCoord& f) { return !(f.value == f.value_as_read()); }
+inline bool changed(const TrackedPoint& f) { return !(f.value == f.value_as_read()); }
 inline bool changed(const TrackedFloat& f) { return f.value != f.value_as_read; }
 inline bool changed(const TrackedTextList& f) { return f.value != f.value_as_read; }
 
-// A pin (RECORD 2): one electrical connection point of a symbol.
-struct Pin {
-  RecordCommon common;
+// The parts of a pin that most pins leave at their defaults: the custom placements of its two
+// texts, the texts other than name and designator, the function lists, the IEEE symbols,
+// colour, package length and propagation delay, and what a compact binary record kept.
+struct PinExtras {
   PinTextPlacement name_placement;
   PinTextPlacement name_placement_as_read;
   PinTextPlacement designator_placement;
   PinTextPlacement designator_placement_as_read;
-  TrackedInteger orientation;  // 0 +x, 1 +y, 2 -x, 3 -y
-  TrackedBool is_hidden;
-  TrackedBool show_name;
-  TrackedBool show_designator;
-  TrackedBool is_not_accessible;
-  TrackedBool conglomerate_locked;
-  TrackedBool owner_index_for_save_additional_list;
-  bool conglomerate_touched = false;
-  TrackedInteger symbol_line_width;
-  TrackedInteger electrical;
-  TrackedInteger formal_type;
-  TrackedInteger symbol_inner;
-  TrackedInteger symbol_outer;
-  TrackedInteger symbol_inner_edge;
-  TrackedInteger symbol_outer_edge;
-  TrackedText unique_id_as_read;
-  TrackedText designator;
-  TrackedText name;
   TrackedText description;
   TrackedText swap_id_pin;
   TrackedText swap_id_part;
   TrackedText default_value;
   TrackedText swap_id_pair;
+  TrackedText symbolic_name;
   TrackedTextList selected_functions;
   TrackedTextList defined_functions;
-  TrackedText symbolic_name;
-  // Only pins read from compact binary records have one.
-  OutOfLine<BinaryPinOrigin> binary_origin;
+  TrackedInteger symbol_line_width;
+  TrackedInteger symbol_inner;
+  TrackedInteger symbol_outer;
+  TrackedInteger symbol_inner_edge;
+  TrackedInteger symbol_outer_edge;
   TrackedInteger color;
   TrackedInteger package_length;  // whole × 100000 + fraction
   TrackedFloat propagation_delay;
-  TrackedCoord pin_length;
-  TrackedPoint location;
-  bool from_record = false;
-  bool from_binary_record = false;
+  // Only pins read from compact binary records have one.
+  OutOfLine<BinaryPinOrigin> binary_origin;
+  TrackedBool conglomerate_locked;
   TrackedBool hide_name_as_function;
   TrackedBool show_symbolic_name_as_function;
+};
+// Whether every part is as a pin without any of them has it.
+bool pin_extras_are_default(const PinExtras& extras);
+
+// A pin (RECORD 2): one electrical connection point of a symbol.
+//
+// A document holds many pins, so the pin keeps inline only what nearly every pin stores; the
+// rest lives in one block that exists only when a part of it differs from its default.
+struct Pin {
+  RecordCommon common;
+  TrackedText designator;
+  TrackedText name;
+  // The UniqueID text as read; the flags below say which of its keys the record held.
+  CompactText unique_id_as_read;
+  TrackedPoint location;
+  TrackedCoord pin_length;
+  // The readers keep these within 0 to 3, 0 to 7 and 0 to 8.
+  TrackedByte orientation;  // 0 +x, 1 +y, 2 -x, 3 -y
+  TrackedByte electrical;
+  TrackedByte formal_type;
+  TrackedBool is_hidden;
+  TrackedBool show_name;
+  TrackedBool show_designator;
+  TrackedBool is_not_accessible;
+  TrackedBool owner_index_for_save_additional_list;
+  bool unique_id_utf8_present = false;
+  bool unique_id_plain_present = false;
+  bool conglomerate_touched = false;
+  bool from_record = false;
+  bool from_binary_record = false;
+
+  // The rarely used parts: the pin's own when it has them, the defaults otherwise.
+  const PinExtras& extras() const;
+  // The pin's own rarely used parts, made from the defaults first when it has none.
+  PinExtras& edit_extras();
+  // Holds `extras` out of line unless every part of it is at its default.
+  void set_extras(PinExtras extras);
+
+ private:
+  OutOfLine<PinExtras> extras_;
 };
 
 // Text pin records.
@@ -139,7 +200,7 @@ SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, 
 
 // The pin flags packed into PinConglomerate, and the two text placements.
 struct PinConglomerate {
-  TrackedInteger orientation;
+  TrackedByte orientation;
   TrackedBool is_hidden;
   TrackedBool show_name;
   TrackedBool show_designator;

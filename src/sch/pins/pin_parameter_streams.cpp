@@ -78,12 +78,13 @@ void read_counted_text_list(std::string_view field_text, std::string_view count_
 
 PinParameterValue pin_parameter_value(PinParameterKind kind, const Pin& pin) {
   switch (kind) {
-    case PinParameterKind::SymbolLineWidth: return static_cast<std::uint64_t>(static_cast<std::uint32_t>(pin.symbol_line_width.value));
-    case PinParameterKind::PackageLength: return pin.package_length.value;
-    case PinParameterKind::PropagationDelay: return pin.propagation_delay.value;
+    case PinParameterKind::SymbolLineWidth:
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(pin.extras().symbol_line_width.value));
+    case PinParameterKind::PackageLength: return pin.extras().package_length.value;
+    case PinParameterKind::PropagationDelay: return pin.extras().propagation_delay.value;
     case PinParameterKind::FunctionData: break;
   }
-  return PinFunctionLists{pin.selected_functions.value, pin.defined_functions.value};
+  return PinFunctionLists{pin.extras().selected_functions.value, pin.extras().defined_functions.value};
 }
 
 SchResult<PinParameterStream> read_pin_parameter_stream(PinParameterKind kind, std::string_view bytes,
@@ -102,28 +103,28 @@ SchResult<PinParameterStream> read_pin_parameter_stream(PinParameterKind kind, s
         if (auto value = key_value(*text, "SymBol_LineWidth")) {
           auto width = parse_trimmed_i32(*value);
           if (!width) {
-            pin.symbol_line_width.value = 0;
+            pin.edit_extras().symbol_line_width.value = 0;
           } else if (*width >= 0 && *width <= 3) {
-            pin.symbol_line_width.value = static_cast<std::uint64_t>(*width);
+            pin.edit_extras().symbol_line_width.value = static_cast<std::uint64_t>(*width);
           }
         }
         break;
       case PinParameterKind::PackageLength:
         if (auto value = key_value(*text, "PinPackageLength")) {
-          pin.package_length.value = parse_trimmed_i32(*value).value_or(0);
+          pin.edit_extras().package_length.value = parse_trimmed_i32(*value).value_or(0);
         }
         break;
       case PinParameterKind::PropagationDelay:
         if (auto value = key_value(*text, "PinPropagationDelay")) {
-          pin.propagation_delay.value = parse_propagation_delay(*value);
+          pin.edit_extras().propagation_delay.value = parse_propagation_delay(*value);
         }
         break;
       case PinParameterKind::FunctionData: {
         const auto index_of_fields = index_fields(*text);
         append_items(index_of_fields, text->size(), "PinSelectedFunctionsCount", "PinSelectedFunction",
-                     pin.selected_functions.value);
+                     pin.edit_extras().selected_functions.value);
         append_items(index_of_fields, text->size(), "PinDefinedFunctionsCount", "PinDefinedFunction",
-                     pin.defined_functions.value);
+                     pin.edit_extras().defined_functions.value);
         break;
       }
     }

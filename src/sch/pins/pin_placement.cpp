@@ -57,7 +57,8 @@ SchResult<PinConglomerate> read_pin_conglomerate(const RawFields& fields) {
     if (!value) return std::unexpected(std::move(value.error()));
     orientation = static_cast<std::uint64_t>(*value) & 3;
   }
-  out.orientation = tracked_integer(orientation, orientation_text.has_value());
+  out.orientation =
+      tracked_narrow<std::uint8_t>(static_cast<std::int64_t>(orientation), orientation_text.has_value());
   auto flag = [&](std::initializer_list<std::string_view> keys, int bit) {
     std::optional<std::string_view> text;
     for (std::string_view key : keys) {
@@ -86,7 +87,7 @@ void write_pin_conglomerate(RawFields& out, const Pin& pin, bool preserve) {
   }
   const std::uint64_t c = pin.orientation.value + 4 * pin.is_hidden.value + 8 * pin.show_name.value +
                           16 * pin.show_designator.value + 32 * pin.is_not_accessible.value +
-                          64 * pin.conglomerate_locked.value +
+                          64 * pin.extras().conglomerate_locked.value +
                           128 * pin.owner_index_for_save_additional_list.value;
   if (c != 0) out.set("PinConglomerate", std::to_string(c));
 }

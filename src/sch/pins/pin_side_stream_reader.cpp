@@ -77,27 +77,29 @@ SchResult<std::optional<PinRowStream>> read_pin_row_stream(PinRowStreamSlot slot
     if (!text) return std::unexpected(std::move(text.error()));
     switch (slot) {
       case PinRowStreamSlot::Desc:
-        pin.description.value += *text;
-        pin.description.value_as_read = pin.description.value;
+        pin.edit_extras().description.value += *text;
+        pin.edit_extras().description.value_as_read = pin.extras().description.value;
         break;
       case PinRowStreamSlot::MiscData:
         if (auto value = find_field_value(*text, "PairSwapID")) {
-          pin.swap_id_pair.value = core::unescape_pipe_characters(std::string(*value));
-          pin.swap_id_pair.value_as_read = pin.swap_id_pair.value;
-          pin.swap_id_pair.present = true;
+          TrackedText& pair = pin.edit_extras().swap_id_pair;
+          pair.value = core::unescape_pipe_characters(std::string(*value));
+          pair.value_as_read = pair.value;
+          pair.present = true;
         }
         break;
       case PinRowStreamSlot::WideText: {
         constexpr std::string_view kKinds[] = {"Desc", "Name", "Desig", "SwapId", "SwapIDPart", "DefValue"};
-        TrackedText* targets[] = {&pin.description, &pin.name, &pin.designator,
-                                  &pin.swap_id_pin, &pin.swap_id_part, &pin.default_value};
+        PinExtras& extras = pin.edit_extras();
+        TrackedText* targets[] = {&extras.description, &pin.name, &pin.designator,
+                                  &extras.swap_id_pin, &extras.swap_id_part, &extras.default_value};
         for (std::size_t kind = 0; kind < 6; ++kind) {
           auto value = find_field_value(*text, kKinds[kind]);
           if (!value) continue;
           targets[kind]->value = core::unescape_pipe_characters(std::string(*value));
           targets[kind]->value_as_read = targets[kind]->value;
           if (kind == 3) targets[kind]->present = true;
-          if (pin.binary_origin) pin.binary_origin->wide_text_mask |= static_cast<std::uint8_t>(1U << kind);
+          if (extras.binary_origin) extras.binary_origin->wide_text_mask |= static_cast<std::uint8_t>(1U << kind);
         }
         break;
       }
@@ -133,8 +135,8 @@ SchResult<std::optional<PinTextDataState>> read_pin_text_data(const SymbolStream
   for (const PinTextDataRow& row : state.rows) {
     if (row.pin_index >= pins.size()) continue;
     Pin& pin = pins[row.pin_index];
-    fold_text_side(pin.name_placement, row.entry.name, fonts);
-    fold_text_side(pin.designator_placement, row.entry.designator, fonts);
+    fold_text_side(pin.edit_extras().name_placement, row.entry.name, fonts);
+    fold_text_side(pin.edit_extras().designator_placement, row.entry.designator, fonts);
   }
   for (std::size_t k = 0; k < pins.size(); ++k) {
     auto entry = derive_pin_text_data_entry(pins[k], fonts);
@@ -176,9 +178,9 @@ bool has_lib_additional_stream(const std::vector<std::string>& stream_names) {
 }
 
 SchResult<PinTextDataEntry> derive_pin_text_data_entry(const Pin& pin, const FontTable& fonts) {
-  auto name = derive_side(pin.name_placement, fonts);
+  auto name = derive_side(pin.extras().name_placement, fonts);
   if (!name) return std::unexpected(std::move(name.error()));
-  auto designator = derive_side(pin.designator_placement, fonts);
+  auto designator = derive_side(pin.extras().designator_placement, fonts);
   if (!designator) return std::unexpected(std::move(designator.error()));
   return PinTextDataEntry{std::move(*name), std::move(*designator)};
 }

@@ -88,9 +88,9 @@ SchResult<StreamBytes> vertical_margin_stream(const std::vector<Pin>& pins, cons
   if (kept.vertical_margin_rows) kept_rows = index_by_pin(*kept.vertical_margin_rows);
   std::vector<AuxiliaryRow> rows;
   for (std::size_t k = 0; k < pins.size(); ++k) {
-    auto designator = combined_vertical_margin(pins[k].designator_placement);
+    auto designator = combined_vertical_margin(pins[k].extras().designator_placement);
     if (!designator) return std::unexpected(std::move(designator.error()));
-    auto name = combined_vertical_margin(pins[k].name_placement);
+    auto name = combined_vertical_margin(pins[k].extras().name_placement);
     if (!name) return std::unexpected(std::move(name.error()));
     if (!*designator && !*name) continue;
     auto found = kept_rows.find(k);
@@ -164,20 +164,21 @@ SchResult<std::array<StreamBytes, 3>> text_row_streams(const std::vector<Pin>& p
   constexpr std::string_view kKinds[] = {"Desc", "Name", "Desig", "SwapId", "SwapIDPart", "DefValue"};
   for (std::size_t k = 0; k < pins.size(); ++k) {
     const Pin& pin = pins[k];
+    const PinExtras& extras = pin.extras();
     const std::string name = std::to_string(k);
-    if (utf16_length(pin.description.value) >= 255) {
-      rows[0].push_back({name, prefix_byte_count(narrow_description_tail(pin.description.value)), std::nullopt});
+    if (utf16_length(extras.description.value) >= 255) {
+      rows[0].push_back({name, prefix_byte_count(narrow_description_tail(extras.description.value)), std::nullopt});
     }
-    if (!pin.swap_id_pair.value.empty()) {
+    if (!extras.swap_id_pair.value.empty()) {
       rows[1].push_back(
-          {name, prefix_byte_count(core::utf8_to_utf16le_bytes(format_field_text("PairSwapID", pin.swap_id_pair.value))), std::nullopt});
+          {name, prefix_byte_count(core::utf8_to_utf16le_bytes(format_field_text("PairSwapID", extras.swap_id_pair.value))), std::nullopt});
     }
-    const TrackedText* texts[] = {&pin.description, &pin.name, &pin.designator,
-                                  &pin.swap_id_pin, &pin.swap_id_part, &pin.default_value};
+    const TrackedText* texts[] = {&extras.description, &pin.name, &pin.designator,
+                                  &extras.swap_id_pin, &extras.swap_id_part, &extras.default_value};
     std::string wide;
     for (std::size_t kind = 0; kind < 6; ++kind) {
       const TrackedText& text = *texts[kind];
-      const bool kept_wide = pin.binary_origin && ((pin.binary_origin->wide_text_mask >> kind) & 1) != 0 &&
+      const bool kept_wide = extras.binary_origin && ((extras.binary_origin->wide_text_mask >> kind) & 1) != 0 &&
                              text.value == text.value_as_read;
       if (needs_wide_text(text.value) || kept_wide) wide += format_field_text(kKinds[kind], text.value);
     }

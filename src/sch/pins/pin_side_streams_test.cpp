@@ -53,15 +53,15 @@ TEST(PinSideStreams, ReadFoldsEveryStreamIntoPins) {
     EXPECT_EQ(b.location.value, a.location.value) << k;
     EXPECT_EQ(b.pin_length.value, a.pin_length.value) << k;
     EXPECT_EQ(b.name.value, a.name.value) << k;
-    EXPECT_EQ(b.description.value, a.description.value) << k;
-    EXPECT_EQ(b.swap_id_pair.value, a.swap_id_pair.value) << k;
-    EXPECT_TRUE(same_placement(b.name_placement, a.name_placement)) << k;
-    EXPECT_TRUE(same_placement(b.designator_placement, a.designator_placement)) << k;
-    EXPECT_EQ(b.symbol_line_width.value, a.symbol_line_width.value) << k;
-    EXPECT_EQ(b.package_length.value, a.package_length.value) << k;
-    EXPECT_EQ(b.propagation_delay.value, a.propagation_delay.value) << k;
-    EXPECT_EQ(b.selected_functions.value, a.selected_functions.value) << k;
-    EXPECT_EQ(b.defined_functions.value, a.defined_functions.value) << k;
+    EXPECT_EQ(b.extras().description.value, a.extras().description.value) << k;
+    EXPECT_EQ(b.extras().swap_id_pair.value, a.extras().swap_id_pair.value) << k;
+    EXPECT_TRUE(same_placement(b.extras().name_placement, a.extras().name_placement)) << k;
+    EXPECT_TRUE(same_placement(b.extras().designator_placement, a.extras().designator_placement)) << k;
+    EXPECT_EQ(b.extras().symbol_line_width.value, a.extras().symbol_line_width.value) << k;
+    EXPECT_EQ(b.extras().package_length.value, a.extras().package_length.value) << k;
+    EXPECT_EQ(b.extras().propagation_delay.value, a.extras().propagation_delay.value) << k;
+    EXPECT_EQ(b.extras().selected_functions.value, a.extras().selected_functions.value) << k;
+    EXPECT_EQ(b.extras().defined_functions.value, a.extras().defined_functions.value) << k;
   }
 }
 
@@ -97,10 +97,10 @@ TEST(PinSideStreams, EditRewritesOnlyWhatChanged) {
   PinSideStreams kept;
   std::vector<Pin> pins = read_back(authored, first, kept);
 
-  pins[5].swap_id_pair.value.clear();  // the only non-empty one besides pins 0 and 10
-  pins[0].swap_id_pair.value.clear();
-  pins[10].swap_id_pair.value.clear();
-  pins[3].symbol_line_width.value = 0;
+  pins[5].edit_extras().swap_id_pair.value.clear();  // the only non-empty one besides pins 0 and 10
+  pins[0].edit_extras().swap_id_pair.value.clear();
+  pins[10].edit_extras().swap_id_pair.value.clear();
+  pins[3].edit_extras().symbol_line_width.value = 0;
   LibraryStreamMap second = first;
   ASSERT_TRUE(write_symbol_pin_streams(fonts(), second, kStorage, pins, kept).has_value());
   EXPECT_EQ(second.find("Sym/PinMiscData"), nullptr);
@@ -116,10 +116,10 @@ TEST(PinSideStreams, PinWithoutAnythingRemovesAllStreams) {
   pins[0] = stored_pins(pins)[0];
   pins[0].location.value = {};
   pins[0].pin_length.value = {};
-  pins[0].symbol_line_width.value = 0;
-  pins[0].package_length.value = 0;
-  pins[0].propagation_delay.value = 0;
-  pins[0].designator_placement = {};
+  pins[0].edit_extras().symbol_line_width.value = 0;
+  pins[0].edit_extras().package_length.value = 0;
+  pins[0].edit_extras().propagation_delay.value = 0;
+  pins[0].edit_extras().designator_placement = {};
   ASSERT_TRUE(write_symbol_pin_streams(fonts(), streams, kStorage, pins, PinSideStreams{}).has_value());
   EXPECT_EQ(streams.size(), 0u);
 }
@@ -128,9 +128,9 @@ TEST(PinSideStreams, BadMarginFailsTheReadAndKeepsPins) {
   std::vector<Pin> authored = symbol(4);
   LibraryStreamMap streams = write_fresh(authored);
   std::vector<Pin> pins = stored_pins(authored);
-  pins[3].name_placement.position_mode = 1;  // as a Data record could hold it
-  pins[3].name_placement.margin_set = true;
-  pins[3].name_placement.margin_mils = 300000;
+  pins[3].edit_extras().name_placement.position_mode = 1;  // as a Data record could hold it
+  pins[3].edit_extras().name_placement.margin_set = true;
+  pins[3].edit_extras().name_placement.margin_mils = 300000;
   const std::vector<Pin> before = pins;
   SideStreamTally tally;
   auto kept = read_pin_side_streams(pins, {kStorage, &streams}, fonts(), tally);
@@ -165,16 +165,16 @@ TEST(PinSideStreams, TextDataRowSetsPlacementAndFont) {
   LibraryStreamMap streams;
   streams.replace("Sym/PinTextData", *bytes);
   std::vector<Pin> pins(2);
-  pins[0].name_placement.position_mode = 1;
+  pins[0].edit_extras().name_placement.position_mode = 1;
   SideStreamTally tally;
   auto kept = read_pin_side_streams(pins, {kStorage, &streams}, table, tally);
   ASSERT_TRUE(kept.has_value()) << kept.error().structured();
-  EXPECT_EQ(pins[0].name_placement.position_mode, 0);  // the row's name side has no position
-  EXPECT_EQ(pins[0].designator_placement.font_id, 5);   // id 1001 reads as 1, which the table maps to 5
-  EXPECT_EQ(pins[0].designator_placement.custom_color, 1);
-  EXPECT_EQ(pins[1].name_placement.rotation_anchor, 1);
-  EXPECT_DOUBLE_EQ(pins[1].name_placement.margin_mils, 0.0016);
-  EXPECT_EQ(pins[1].name_placement.font_id, 6);
+  EXPECT_EQ(pins[0].extras().name_placement.position_mode, 0);  // the row's name side has no position
+  EXPECT_EQ(pins[0].extras().designator_placement.font_id, 5);   // id 1001 reads as 1, which the table maps to 5
+  EXPECT_EQ(pins[0].extras().designator_placement.custom_color, 1);
+  EXPECT_EQ(pins[1].extras().name_placement.rotation_anchor, 1);
+  EXPECT_DOUBLE_EQ(pins[1].extras().name_placement.margin_mils, 0.0016);
+  EXPECT_EQ(pins[1].extras().name_placement.font_id, 6);
   EXPECT_EQ(tally.rows, 2u);
 }
 
@@ -213,7 +213,7 @@ TEST(PinTextDataEntry, DerivesFromPlacements) {
            {ignored_color, PinTextSide{}},
        }) {
     Pin pin;
-    pin.name_placement = c.placement;
+    pin.edit_extras().name_placement = c.placement;
     auto entry = derive_pin_text_data_entry(pin, fonts());
     ASSERT_EQ(entry.has_value(), c.side.has_value());
     if (entry) EXPECT_EQ(entry->name, *c.side);

@@ -127,9 +127,9 @@ TEST(PinVerticalMargins, CombinesAndSplitsMargins) {
     // Read back, the margin splits into the same whole and fraction.
     std::vector<Pin> pins(1);
     fold_pin_vertical_margins({PinVerticalMarginRow{"", std::nullopt, std::nullopt, *combined, 0}}, pins);
-    EXPECT_EQ(pins[0].name_placement.position_mode, 1);
-    EXPECT_EQ(pins[0].name_placement.vertical_margin.value_or(0), c.whole.value_or(0));
-    EXPECT_EQ(pins[0].name_placement.vertical_margin_frac.value_or(0), c.fraction.value_or(0));
+    EXPECT_EQ(pins[0].extras().name_placement.position_mode, 1);
+    EXPECT_EQ(pins[0].extras().name_placement.vertical_margin.value_or(0), c.whole.value_or(0));
+    EXPECT_EQ(pins[0].extras().name_placement.vertical_margin_frac.value_or(0), c.fraction.value_or(0));
   }
   EXPECT_FALSE(combined_vertical_margin(PinTextPlacement{})->has_value());
 }
@@ -163,24 +163,24 @@ TEST(PinParameterStreams, ReadValuesIntoPins) {
     std::function<bool(const Pin&)> check;
   };
   for (const Case& c : std::vector<Case>{
-           {PinParameterKind::SymbolLineWidth, "|SymBol_LineWidth=2", [](const Pin& p) { return p.symbol_line_width.value == 2; }},
-           {PinParameterKind::SymbolLineWidth, "|SymBol_LineWidth=7", [](const Pin& p) { return p.symbol_line_width.value == 1; }},
-           {PinParameterKind::SymbolLineWidth, "|SymBol_LineWidth=thick", [](const Pin& p) { return p.symbol_line_width.value == 0; }},
-           {PinParameterKind::PackageLength, "|PinPackageLength=5000000000", [](const Pin& p) { return p.package_length.value == 0; }},
+           {PinParameterKind::SymbolLineWidth, "|SymBol_LineWidth=2", [](const Pin& p) { return p.extras().symbol_line_width.value == 2; }},
+           {PinParameterKind::SymbolLineWidth, "|SymBol_LineWidth=7", [](const Pin& p) { return p.extras().symbol_line_width.value == 1; }},
+           {PinParameterKind::SymbolLineWidth, "|SymBol_LineWidth=thick", [](const Pin& p) { return p.extras().symbol_line_width.value == 0; }},
+           {PinParameterKind::PackageLength, "|PinPackageLength=5000000000", [](const Pin& p) { return p.extras().package_length.value == 0; }},
            {PinParameterKind::PropagationDelay, "|PinPropagationDelay=-INFINITY",
-            [](const Pin& p) { return std::isinf(p.propagation_delay.value) && p.propagation_delay.value < 0; }},
+            [](const Pin& p) { return std::isinf(p.extras().propagation_delay.value) && p.extras().propagation_delay.value < 0; }},
            {PinParameterKind::FunctionData, "|PinSelectedFunctionsCount=2|PinSelectedFunction1=A",
-            [](const Pin& p) { return p.selected_functions.value == std::vector<std::string>{"X", "A", ""}; }},
+            [](const Pin& p) { return p.extras().selected_functions.value == std::vector<std::string>{"X", "A", ""}; }},
            {PinParameterKind::FunctionData, "|PinDefinedFunctionsCount=2000000000|PinDefinedFunction1=A",
-            [](const Pin& p) { return p.defined_functions.value.size() < 100; }},
+            [](const Pin& p) { return p.extras().defined_functions.value.size() < 100; }},
        }) {
     const std::string_view name = kPinParameterStreamNames[static_cast<std::size_t>(c.kind)];
     auto bytes = encode_auxiliary_stream(name, std::vector<AuxiliaryRow>{row("0", c.text), row("5", c.text)});
     ASSERT_TRUE(bytes.has_value());
     std::vector<Pin> pins(1);
-    pins[0].symbol_line_width.value = 1;
-    pins[0].package_length.value = 9;
-    pins[0].selected_functions.value = {"X"};
+    pins[0].edit_extras().symbol_line_width.value = 1;
+    pins[0].edit_extras().package_length.value = 9;
+    pins[0].edit_extras().selected_functions.value = {"X"};
     SideStreamTally tally;
     auto kept = read_pin_parameter_stream(c.kind, *bytes, pins, tally);
     ASSERT_TRUE(kept.has_value()) << kept.error().structured();

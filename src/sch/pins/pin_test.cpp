@@ -108,23 +108,23 @@ TEST(TextPin, ReadsValues) {
                   {"PinPropagationDelay", "1.5E-009"},
                   {"pinlength", "3"}});
   EXPECT_EQ(pin.electrical.value, 1u);
-  EXPECT_EQ(pin.package_length.value, 300 * 100000 - 5);
-  EXPECT_EQ(pin.selected_functions.value, (std::vector<std::string>{"A", "", "C"}));
-  EXPECT_TRUE(pin.defined_functions.value.empty());
-  EXPECT_TRUE(pin.defined_functions.present);
-  EXPECT_TRUE(pin.hide_name_as_function.value);
-  EXPECT_FALSE(pin.show_symbolic_name_as_function.value);
-  EXPECT_DOUBLE_EQ(pin.propagation_delay.value, 1.5e-9);
+  EXPECT_EQ(pin.extras().package_length.value, 300 * 100000 - 5);
+  EXPECT_EQ(pin.extras().selected_functions.value, (std::vector<std::string>{"A", "", "C"}));
+  EXPECT_TRUE(pin.extras().defined_functions.value.empty());
+  EXPECT_TRUE(pin.extras().defined_functions.present);
+  EXPECT_TRUE(pin.extras().hide_name_as_function.value);
+  EXPECT_FALSE(pin.extras().show_symbolic_name_as_function.value);
+  EXPECT_DOUBLE_EQ(pin.extras().propagation_delay.value, 1.5e-9);
   EXPECT_EQ(pin.pin_length.value.whole, 3);
   for (const char* flag : {"t", "1", "true"}) {
-    EXPECT_TRUE(read({{"RECORD", "2"}, {"HidePinNameAsFunction", flag}}).hide_name_as_function.value) << flag;
+    EXPECT_TRUE(read({{"RECORD", "2"}, {"HidePinNameAsFunction", flag}}).extras().hide_name_as_function.value) << flag;
   }
 }
 
 TEST(TextPin, HostileFunctionCountIsCappedByRecordSize) {
   Pin pin = read({{"RECORD", "2"}, {"PinSelectedFunctionsCount", "2000000000"}, {"PinSelectedFunction1", "A"}});
-  EXPECT_LT(pin.selected_functions.value.size(), 100u);
-  EXPECT_EQ(pin.selected_functions.value.front(), "A");
+  EXPECT_LT(pin.extras().selected_functions.value.size(), 100u);
+  EXPECT_EQ(pin.extras().selected_functions.value.front(), "A");
 }
 
 TEST(TextPin, FunctionCountsAreCappedAtTheListLimitInALargeRecord) {
@@ -133,7 +133,7 @@ TEST(TextPin, FunctionCountsAreCappedAtTheListLimitInALargeRecord) {
                   {"PinDefinedFunctionsCount", "1000000"},
                   {"PinDefinedFunction40000", "late"},
                   {"Padding", std::string(1 << 20, 'x')}});
-  EXPECT_EQ(pin.defined_functions.value.size(), 32767u);
+  EXPECT_EQ(pin.extras().defined_functions.value.size(), 32767u);
 }
 
 TEST(TextPin, ReadsTextPlacement) {
@@ -142,15 +142,15 @@ TEST(TextPin, ReadsTextPlacement) {
                   {"PinDesignator_PositionConglomerate", "12"},
                   {"NameCustomPositionMargin", "3"},
                   {"Designator_CustomPosition_Margin_Frac", "50000"}});
-  EXPECT_EQ(pin.name_placement.position_mode, 1);
-  EXPECT_EQ(pin.name_placement.rotation_anchor, 0);
-  EXPECT_EQ(pin.name_placement.rotation, 3);
-  EXPECT_EQ(pin.name_placement.font_mode, 0);
-  EXPECT_TRUE(pin.name_placement.margin_set);
-  EXPECT_DOUBLE_EQ(pin.name_placement.margin_mils, 30.0);
-  EXPECT_EQ(pin.designator_placement.position_mode, 0);
-  EXPECT_EQ(pin.designator_placement.rotation, 0);
-  EXPECT_FALSE(pin.designator_placement.margin_set);
+  EXPECT_EQ(pin.extras().name_placement.position_mode, 1);
+  EXPECT_EQ(pin.extras().name_placement.rotation_anchor, 0);
+  EXPECT_EQ(pin.extras().name_placement.rotation, 3);
+  EXPECT_EQ(pin.extras().name_placement.font_mode, 0);
+  EXPECT_TRUE(pin.extras().name_placement.margin_set);
+  EXPECT_DOUBLE_EQ(pin.extras().name_placement.margin_mils, 30.0);
+  EXPECT_EQ(pin.extras().designator_placement.position_mode, 0);
+  EXPECT_EQ(pin.extras().designator_placement.rotation, 0);
+  EXPECT_FALSE(pin.extras().designator_placement.margin_set);
 }
 
 TEST(TextPin, ConnectionPointNormalisesFraction) {
@@ -179,32 +179,48 @@ TEST(TextPinWriter, UnchangedPinKeepsItsKeys) {
                                    {"Name_CustomPosition_Margin", "1"}, {"PinName_PositionConglomerate", "1"}}));
 }
 
+// A pin holds its rarely used parts apart from the rest; a copy edits its own, and a pin
+// without them never changes what the next pin without them reads as.
+TEST(TextPinWriter, ACopyEditsItsOwnRarelyUsedParts) {
+  for (const Pairs& stored : {Pairs{{"RECORD", "2"}, {"Name", "A"}}, Pairs{{"RECORD", "2"}, {"Description", "D"}}}) {
+    const Pin original = read(stored);
+    Pin copy = original;
+    copy.edit_extras().description.value = "E";
+    auto kept = write_text_pin(original);
+    auto edited = write_text_pin(copy);
+    ASSERT_TRUE(kept.has_value() && edited.has_value());
+    EXPECT_EQ(pairs_of(*kept), stored);
+    EXPECT_EQ(edited->get("Description"), "E");
+    EXPECT_EQ(read({{"RECORD", "2"}}).extras().description.value, "");
+  }
+}
+
 TEST(TextPinWriter, RewritesChangedGroups) {
   struct Case {
     std::function<void(Pin&)> edit;
     Pairs added;  // the keys the edit leaves at the end of the record
   };
   for (const Case& c : std::vector<Case>{
-           {[](Pin& p) { p.package_length.value = -5; }, {{"PinPackageLength_Frac", "-5"}}},
-           {[](Pin& p) { p.package_length.value = 3200000; }, {{"PinPackageLength", "32"}}},
-           {[](Pin& p) { p.propagation_delay.value = -1234.5; }, {{"PinPropagationDelay", "-1.234500E+003"}}},
+           {[](Pin& p) { p.edit_extras().package_length.value = -5; }, {{"PinPackageLength_Frac", "-5"}}},
+           {[](Pin& p) { p.edit_extras().package_length.value = 3200000; }, {{"PinPackageLength", "32"}}},
+           {[](Pin& p) { p.edit_extras().propagation_delay.value = -1234.5; }, {{"PinPropagationDelay", "-1.234500E+003"}}},
            {[](Pin& p) { p.location.value.y.fraction = 7; },
             {{"Location.X", "1"}, {"Location.Y", "2"}, {"Location.Y_Frac", "7"}}},
            {[](Pin& p) { p.show_name.value = p.show_designator.value = true; p.orientation.value = 1; },
             {{"PinConglomerate", "25"}}},
-           {[](Pin& p) { p.hide_name_as_function.value = true; }, {{"HidePinNameAsFunction", "T"}}},
-           {[](Pin& p) { p.selected_functions.value = {"A", "", "C"}; },
+           {[](Pin& p) { p.edit_extras().hide_name_as_function.value = true; }, {{"HidePinNameAsFunction", "T"}}},
+           {[](Pin& p) { p.edit_extras().selected_functions.value = {"A", "", "C"}; },
             {{"PinSelectedFunctionsCount", "3"}, {"PinSelectedFunction1", "A"}, {"PinSelectedFunction3", "C"}}},
-           {[](Pin& p) { p.name_placement.position_mode = 1; p.name_placement.margin_set = true; p.name_placement.margin_mils = 12.5; },
+           {[](Pin& p) { PinTextPlacement& n = p.edit_extras().name_placement; n.position_mode = 1; n.margin_set = true; n.margin_mils = 12.5; },
             {{"Name_CustomPosition_Margin", "1"}, {"Name_CustomPosition_Margin_Frac", "25000"},
              {"PinName_PositionConglomerate", "1"}}},
-           {[](Pin& p) { p.name_placement.position_mode = 1; p.name_placement.margin_set = true; p.name_placement.margin_mils = 0.00025; },
+           {[](Pin& p) { PinTextPlacement& n = p.edit_extras().name_placement; n.position_mode = 1; n.margin_set = true; n.margin_mils = 0.00025; },
             {{"Name_CustomPosition_Margin", "0"}, {"Name_CustomPosition_Margin_Frac", "2"},
              {"PinName_PositionConglomerate", "1"}}},
-           {[](Pin& p) { p.name_placement.position_mode = 1; p.name_placement.margin_set = true; p.name_placement.margin_mils = -12.5; },
+           {[](Pin& p) { PinTextPlacement& n = p.edit_extras().name_placement; n.position_mode = 1; n.margin_set = true; n.margin_mils = -12.5; },
             {{"Name_CustomPosition_Margin", "-1"}, {"Name_CustomPosition_Margin_Frac", "-25000"},
              {"PinName_PositionConglomerate", "1"}}},
-           {[](Pin& p) { p.name_placement.margin_set = true; p.name_placement.margin_mils = 5; }, {}},
+           {[](Pin& p) { PinTextPlacement& n = p.edit_extras().name_placement; n.margin_set = true; n.margin_mils = 5; }, {}},
        }) {
     Pin pin = read({{"RECORD", "2"}, {"Location.X", "1"}, {"Location.Y", "2"}, {"GraphicallyLocked", "T"},
                     {"PinSelectedFunction7", "stale"}});
@@ -224,12 +240,12 @@ TEST(TextPinWriter, RefusesValuesBeforeWriting) {
     const char* reason;
   };
   for (const Case& c : std::vector<Case>{
-           {[](Pin& p) { p.package_length.value = 3276800000; }, "PinPackageLength", "value must fit a signed 16-bit field"},
-           {[](Pin& p) { p.propagation_delay.value = HUGE_VAL; }, "PinPropagationDelay", "pin propagation delay must be finite"},
-           {[](Pin& p) { p.color.value = 4294967296; }, "Color", "value must fit an unsigned 32-bit field"},
-           {[](Pin& p) { p.name_placement.margin_set = true; p.name_placement.margin_mils = NAN; },
+           {[](Pin& p) { p.edit_extras().package_length.value = 3276800000; }, "PinPackageLength", "value must fit a signed 16-bit field"},
+           {[](Pin& p) { p.edit_extras().propagation_delay.value = HUGE_VAL; }, "PinPropagationDelay", "pin propagation delay must be finite"},
+           {[](Pin& p) { p.edit_extras().color.value = 4294967296; }, "Color", "value must fit an unsigned 32-bit field"},
+           {[](Pin& p) { PinTextPlacement& n = p.edit_extras().name_placement; n.margin_set = true; n.margin_mils = NAN; },
             "Name_CustomPosition_Margin", "pin text margin must be finite"},
-           {[](Pin& p) { p.designator_placement.custom_color = 2147483648; }, "Designator_CustomColor",
+           {[](Pin& p) { p.edit_extras().designator_placement.custom_color = 2147483648; }, "Designator_CustomColor",
             "custom color must be in 0..=2147483647"},
        }) {
     Pin pin = read({{"RECORD", "2"}});
@@ -246,7 +262,7 @@ Bytes minimal_binary_pin() { return Bytes(std::string("\x02", 1) + std::string(3
 TEST(BinaryPin, DecodesLayout) {
   auto empty = decode_binary_pin(minimal_binary_pin());
   ASSERT_TRUE(empty.has_value()) << empty.error().structured();
-  EXPECT_TRUE(empty->name.present && empty->description.present && empty->default_value.present);
+  EXPECT_TRUE(empty->name.present && empty->extras().description.present && empty->extras().default_value.present);
   EXPECT_TRUE(empty->from_binary_record);
 
   Bytes payload{2, 5, 0, 0, 0, 0xFF, 0xFF, 1, 0, 1, 2, 3, 1, 'D', 8, 200, 59, 30, 0, 0xF6, 0xFF, 10, 0,
@@ -255,18 +271,18 @@ TEST(BinaryPin, DecodesLayout) {
   ASSERT_TRUE(pin.has_value()) << pin.error().structured();
   EXPECT_EQ(pin->common.owner_index, 5);
   EXPECT_EQ(pin->common.owner_part_id, -1);
-  EXPECT_EQ(pin->symbol_outer.value, 3u);
-  EXPECT_EQ(pin->description.value, "D");
+  EXPECT_EQ(pin->extras().symbol_outer.value, 3u);
+  EXPECT_EQ(pin->extras().description.value, "D");
   EXPECT_EQ(pin->formal_type.value, 8u);
   EXPECT_EQ(pin->electrical.value, 1u);
   EXPECT_EQ(pin->orientation.value, 3u);
   EXPECT_TRUE(pin->show_name.value);
   EXPECT_EQ(pin->pin_length.value, (SchCoord{30, 0}));
   EXPECT_EQ(pin->location.value, (SchPoint{{-10, 0}, {10, 0}}));
-  EXPECT_EQ(pin->color.value, 0x12345678u);
+  EXPECT_EQ(pin->extras().color.value, 0x12345678u);
   EXPECT_EQ(pin->name.value, "N");
   EXPECT_EQ(pin->designator.value, "10");
-  EXPECT_EQ(pin->default_value.value, "\xC2\x81");
+  EXPECT_EQ(pin->extras().default_value.value, "\xC2\x81");
 
   // Written back: the same bytes, except the electrical type 200 reads as 1 and extra bytes drop.
   auto again = encode_binary_pin(*pin);
@@ -330,7 +346,7 @@ TEST(BinaryPin, EncodesEditedValues) {
   pin->location.value.y = {-10, 1};
   pin->name.value = std::string(300, 'a');
   pin->designator.value = "\xE2\x82\xAC";     // euro sign
-  pin->swap_id_pin.value = "\xF0\x9F\x98\x80";  // beyond U+FFFF
+  pin->edit_extras().swap_id_pin.value = "\xF0\x9F\x98\x80";  // beyond U+FFFF
   auto out = encode_binary_pin(*pin);
   ASSERT_TRUE(out.has_value()) << out.error().structured();
   EXPECT_EQ(out->substr(5, 3), Bytes({0xFF, 0xFF, 0x00}));

@@ -23,7 +23,8 @@ constexpr std::string_view kPinKeyOrder[] = {
     "SymBol_LineWidth", "PinPackageLength", "PinPackageLength_Frac", "PinPropagationDelay", "UniqueID",
     "HidePinNameAsFunction", "PinSelectedFunctionsCount"};
 
-void write_numeric_key(RawFields& out, std::string_view key, const TrackedInteger& field, bool preserve) {
+template <class Tracked>
+void write_numeric_key(RawFields& out, std::string_view key, const Tracked& field, bool preserve) {
   if (preserve && !changed(field)) return;
   out.remove(key);
   if (field.value != 0) out.set(key, std::to_string(field.value));
@@ -110,7 +111,8 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
   if (common.owner_part_id && !pin_value_fits(*common.owner_part_id, -32768, 32767)) {
     return std::unexpected(pin_value_error("OwnerPartId", kPinFit16));
   }
-  if (pin.color.value < 0 || pin.color.value > 4294967295LL) {
+  const PinExtras& extras = pin.extras();
+  if (extras.color.value < 0 || extras.color.value > 4294967295LL) {
     return std::unexpected(pin_value_error("Color", "value must fit an unsigned 32-bit field"));
   }
   const SchPoint& location = pin.location.value;
@@ -121,14 +123,14 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
   if (!pin_value_fits(location.x.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("Location.X_Frac", kPinFit32));
   if (!pin_value_fits(location.y.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("Location.Y_Frac", kPinFit32));
   if (!pin_value_fits(length.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("PinLength_Frac", kPinFit32));
-  const PackageParts package = split_package_length(pin.package_length.value);
+  const PackageParts package = split_package_length(extras.package_length.value);
   if (!pin_value_fits(package.whole, -32768, 32767)) return std::unexpected(pin_value_error("PinPackageLength", kPinFit16));
   if (!pin_value_fits(package.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("PinPackageLength_Frac", kPinFit32));
-  if (auto r = check_pin_text_placement("Name", pin.name_placement); !r) return std::unexpected(std::move(r.error()));
-  if (auto r = check_pin_text_placement("Designator", pin.designator_placement); !r) {
+  if (auto r = check_pin_text_placement("Name", extras.name_placement); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = check_pin_text_placement("Designator", extras.designator_placement); !r) {
     return std::unexpected(std::move(r.error()));
   }
-  if (!std::isfinite(pin.propagation_delay.value)) {
+  if (!std::isfinite(extras.propagation_delay.value)) {
     return std::unexpected(pin_value_error("PinPropagationDelay", "pin propagation delay must be finite"));
   }
 
@@ -138,7 +140,7 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
   // UniqueID: an unchanged identity is written exactly as stored.
   const RawFields& stored = common.kept_fields;
   const std::string current_id = common.unique_id.value_or("");
-  const std::string_view id_as_read = pin.unique_id_as_read.value;
+  const std::string_view id_as_read = pin.unique_id_as_read;
   auto restore_stored = [&](std::string_view key) {
     if (auto value = stored.get(key)) {
       out.set(out.stored_key(key).value_or(*stored.stored_key(key)), *value);
@@ -156,7 +158,7 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
   } else {
     out.remove("UniqueID");
     out.remove("%UTF8%UniqueID");
-    if (pin.unique_id_as_read.utf8_present && pin.unique_id_as_read.plain_present) restore_stored("UniqueID");
+    if (pin.unique_id_utf8_present && pin.unique_id_plain_present) restore_stored("UniqueID");
     write_utf8_twin(out, "UniqueID", current_id, id_as_read, !pin.from_record);
   }
 
@@ -170,53 +172,54 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
     write_coordinate_pair(out, "PinLength", "PinLength_Frac", length.whole, length.fraction, true, preserve);
   }
   for (auto [key, text] : {std::pair<std::string_view, const TrackedText*>{"Name", &pin.name},
-                           {"Designator", &pin.designator}, {"Description", &pin.description}}) {
+                           {"Designator", &pin.designator}, {"Description", &extras.description}}) {
     if (preserve && !changed(*text)) continue;
     write_utf8_twin(out, key, text->value, text->value_as_read, !preserve);
   }
   write_numeric_key(out, "Electrical", pin.electrical, preserve);
   write_numeric_key(out, "FormalType", pin.formal_type, preserve);
-  write_numeric_key(out, "Color", pin.color, preserve);
-  write_numeric_key(out, "SymBol_Inner", pin.symbol_inner, preserve);
-  write_numeric_key(out, "SymBol_Outer", pin.symbol_outer, preserve);
-  write_numeric_key(out, "SymBol_InnerEdge", pin.symbol_inner_edge, preserve);
-  write_numeric_key(out, "SymBol_OuterEdge", pin.symbol_outer_edge, preserve);
-  write_plain_text_field(out, "SwapIdPin", pin.swap_id_pin, preserve);
-  write_text_dropping_twin(out, "SwapIDPart", pin.swap_id_part, !preserve);
-  write_text_dropping_twin(out, "DefaultValue", pin.default_value, !preserve);
-  write_plain_text_field(out, "SwapIdPair", pin.swap_id_pair, preserve);
-  if (auto r = write_pin_text_placement(out, "Name", pin.name_placement, pin.name_placement_as_read, preserve); !r) {
-    return std::unexpected(std::move(r.error()));
-  }
-  if (auto r = write_pin_text_placement(out, "Designator", pin.designator_placement,
-                                        pin.designator_placement_as_read, preserve);
+  write_numeric_key(out, "Color", extras.color, preserve);
+  write_numeric_key(out, "SymBol_Inner", extras.symbol_inner, preserve);
+  write_numeric_key(out, "SymBol_Outer", extras.symbol_outer, preserve);
+  write_numeric_key(out, "SymBol_InnerEdge", extras.symbol_inner_edge, preserve);
+  write_numeric_key(out, "SymBol_OuterEdge", extras.symbol_outer_edge, preserve);
+  write_plain_text_field(out, "SwapIdPin", extras.swap_id_pin, preserve);
+  write_text_dropping_twin(out, "SwapIDPart", extras.swap_id_part, !preserve);
+  write_text_dropping_twin(out, "DefaultValue", extras.default_value, !preserve);
+  write_plain_text_field(out, "SwapIdPair", extras.swap_id_pair, preserve);
+  if (auto r = write_pin_text_placement(out, "Name", extras.name_placement, extras.name_placement_as_read, preserve);
       !r) {
     return std::unexpected(std::move(r.error()));
   }
-  write_numeric_key(out, "SymBol_LineWidth", pin.symbol_line_width, preserve);
-  if (!preserve || changed(pin.package_length)) {
+  if (auto r = write_pin_text_placement(out, "Designator", extras.designator_placement,
+                                        extras.designator_placement_as_read, preserve);
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  write_numeric_key(out, "SymBol_LineWidth", extras.symbol_line_width, preserve);
+  if (!preserve || changed(extras.package_length)) {
     write_coordinate_pair(out, "PinPackageLength", "PinPackageLength_Frac", package.whole, package.fraction, true,
                           preserve);
   }
-  if (!preserve || pin.propagation_delay.value != pin.propagation_delay.value_as_read) {
+  if (!preserve || extras.propagation_delay.value != extras.propagation_delay.value_as_read) {
     out.remove("PinPropagationDelay");
-    if (pin.propagation_delay.value != 0.0) {
-      out.set("PinPropagationDelay", format_propagation_delay(pin.propagation_delay.value));
+    if (extras.propagation_delay.value != 0.0) {
+      out.set("PinPropagationDelay", format_propagation_delay(extras.propagation_delay.value));
     }
   }
-  write_flag_key(out, "HidePinNameAsFunction", pin.hide_name_as_function, preserve);
-  write_numbered_list(out, "PinSelectedFunctionsCount", "PinSelectedFunction", pin.selected_functions, preserve);
-  write_numbered_list(out, "PinDefinedFunctionsCount", "PinDefinedFunction", pin.defined_functions, preserve);
-  write_plain_text_field(out, "PinSymbolicName", pin.symbolic_name, preserve);
-  write_flag_key(out, "ShowPinSymbolicNameAsFunction", pin.show_symbolic_name_as_function, preserve);
+  write_flag_key(out, "HidePinNameAsFunction", extras.hide_name_as_function, preserve);
+  write_numbered_list(out, "PinSelectedFunctionsCount", "PinSelectedFunction", extras.selected_functions, preserve);
+  write_numbered_list(out, "PinDefinedFunctionsCount", "PinDefinedFunction", extras.defined_functions, preserve);
+  write_plain_text_field(out, "PinSymbolicName", extras.symbolic_name, preserve);
+  write_flag_key(out, "ShowPinSymbolicNameAsFunction", extras.show_symbolic_name_as_function, preserve);
   if (preserve) return out;
 
   std::vector<std::string> order(std::begin(kPinKeyOrder), std::end(kPinKeyOrder));
-  for (std::size_t i = 1; i <= pin.selected_functions.value.size(); ++i) {
+  for (std::size_t i = 1; i <= extras.selected_functions.value.size(); ++i) {
     order.push_back("PinSelectedFunction" + std::to_string(i));
   }
   order.push_back("PinDefinedFunctionsCount");
-  for (std::size_t i = 1; i <= pin.defined_functions.value.size(); ++i) {
+  for (std::size_t i = 1; i <= extras.defined_functions.value.size(); ++i) {
     order.push_back("PinDefinedFunction" + std::to_string(i));
   }
   order.push_back("PinSymbolicName");

@@ -83,8 +83,8 @@ void fold_pin_vertical_margins(const std::vector<PinVerticalMarginRow>& rows, st
   for (const PinVerticalMarginRow& row : rows) {
     if (row.pin_index >= pins.size()) continue;
     Pin& pin = pins[row.pin_index];
-    if (row.designator_margin) apply_margin(pin.designator_placement, *row.designator_margin);
-    if (row.name_margin) apply_margin(pin.name_placement, *row.name_margin);
+    if (row.designator_margin) apply_margin(pin.edit_extras().designator_placement, *row.designator_margin);
+    if (row.name_margin) apply_margin(pin.edit_extras().name_placement, *row.name_margin);
   }
 }
 

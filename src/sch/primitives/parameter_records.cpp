@@ -41,7 +41,38 @@ bool equal_ignore_ascii_case(std::string_view a, std::string_view b) {
          });
 }
 
+bool is_blank_parameter_integer(const TrackedInteger& field) {
+  return field.value == 0 && field.value_as_read == 0 && !field.present;
+}
+
+// Whether the fields are what a record without any of their keys reads as.
+bool parameter_rare_fields_blank(const ParameterRareFields& f) {
+  const TrackedText& d = f.description;
+  return d.value.empty() && d.value_as_read.empty() && !d.present && !d.utf8_present && !d.plain_present &&
+         is_blank_parameter_integer(f.read_only_state) && is_blank_parameter_integer(f.param_type) &&
+         is_blank_parameter_integer(f.text_horz_anchor) && is_blank_parameter_integer(f.text_vert_anchor) &&
+         !f.is_image_parameter.value && !f.is_image_parameter.value_as_read && !f.is_image_parameter.present;
+}
+
+void set_parameter_rare_fields(ParameterRecord& record, ParameterRareFields fields) {
+  if (parameter_rare_fields_blank(fields)) {
+    record.rare_fields.reset();
+  } else {
+    record.rare_fields = std::move(fields);
+  }
+}
+
 }  // namespace
+
+const ParameterRareFields& ParameterRecord::rare() const {
+  static const ParameterRareFields kBlankParameterRareFields;
+  return rare_fields ? *rare_fields : kBlankParameterRareFields;
+}
+
+ParameterRareFields& ParameterRecord::rare_mut() {
+  if (!rare_fields) rare_fields = ParameterRareFields{};
+  return *rare_fields;
+}
 
 SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designator) {
   auto graphical = parse_graphical_fields(std::move(fields), true);
@@ -53,12 +84,13 @@ SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designa
   set_fixed_color(r.graphical.area_color, kSilverAreaColor);
   r.name = read_text_field(working, "Name");
   r.text = read_text_field(working, "Text");
-  r.description = read_text_field(working, "Description");
+  ParameterRareFields rare;
+  rare.description = read_text_field(working, "Description");
   if (designator) r.text.value = without_backspaces(r.text.value.str());
   const std::int64_t read_only = read_integer_or_zero(working, "ReadOnlyState");
   const TrackedBool not_auto = read_bool_field(working, "NotAutoPosition");
   const TrackedBool override_not_auto = read_bool_field(working, "OverrideNotAutoPosition");
-  r.is_image_parameter = read_bool_field(working, "IsImageParameter");
+  rare.is_image_parameter = read_bool_field(working, "IsImageParameter");
   r.font_id = read_tracked_font_id(working, 1);
   auto orientation = read_orientation_field(working);
   if (!orientation) return std::unexpected(orientation.error());
@@ -69,17 +101,18 @@ SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designa
   r.is_hidden = read_bool_field(working, "IsHidden");
   r.is_mirrored = read_bool_field(working, "IsMirrored");
   r.show_name = read_bool_field(working, "ShowName");
-  r.param_type = read_i64_field(working, "ParamType");
+  rare.param_type = read_i64_field(working, "ParamType");
   if (read_only < 0 || read_only > 3) {
     return std::unexpected(invalid_geometry_value("ReadOnlyState", "expected a value from 0 through 3"));
   }
-  r.read_only_state = tracked_integer(read_only, working.contains("ReadOnlyState"));
+  rare.read_only_state = tracked_integer(read_only, working.contains("ReadOnlyState"));
   r.allow_library_synchronize = negated(read_bool_field(working, "NotAllowLibrarySynchronize"));
   r.allow_database_synchronize = negated(read_bool_field(working, "NotAllowDatabaseSynchronize"));
   r.auto_position = negated(designator ? override_not_auto : not_auto);
-  r.text_horz_anchor = read_i64_field(working, "TextHorzAnchor");
-  r.text_vert_anchor = read_i64_field(working, "TextVertAnchor");
-  r.image_parameter = !designator && r.is_image_parameter.value;
+  rare.text_horz_anchor = read_i64_field(working, "TextHorzAnchor");
+  rare.text_vert_anchor = read_i64_field(working, "TextVertAnchor");
+  r.image_parameter = !designator && rare.is_image_parameter.value;
+  set_parameter_rare_fields(r, std::move(rare));
   return r;
 }
 
@@ -87,6 +120,7 @@ SchResult<RawFields> write_parameter_record(const ParameterRecord& r, std::uint8
   const GraphicalCommon& g = r.graphical;
   const bool from_record = g.from_record;
   const bool upper = g.upper_case_keys;
+  const ParameterRareFields& rare = r.rare();
   auto out = write_graphical_fields(g, record_number);
   if (!out) return out;
   write_text_field_dropping_twin(from_record, upper, *out, "Name", "NAME", r.name, r.name.utf8_present, designator);
@@ -105,24 +139,24 @@ SchResult<RawFields> write_parameter_record(const ParameterRecord& r, std::uint8
   write_placed_integer(from_record, upper, *out, "Justification", "JUSTIFICATION", r.justification);
   write_bool_field_keep_f(upper, *out, "IsHidden", "ISHIDDEN", r.is_hidden.value, r.is_hidden.value_as_read);
   write_bool_field_keep_f(upper, *out, "IsMirrored", "ISMIRRORED", r.is_mirrored.value, r.is_mirrored.value_as_read);
-  if (r.read_only_state.present || (designator && !from_record) || changed(r.read_only_state)) {
-    set_integer_field(from_record, upper, *out, "ReadOnlyState", "READONLYSTATE", r.read_only_state.value, true);
+  if (rare.read_only_state.present || (designator && !from_record) || changed(rare.read_only_state)) {
+    set_integer_field(from_record, upper, *out, "ReadOnlyState", "READONLYSTATE", rare.read_only_state.value, true);
   }
   if (!designator) {
     write_bool_field_keep_f(upper, *out, "ShowName", "SHOWNAME", r.show_name.value, r.show_name.value_as_read);
-    write_placed_integer(from_record, upper, *out, "ParamType", "PARAMTYPE", r.param_type);
-    write_text_field_dropping_twin(from_record, upper, *out, "Description", "DESCRIPTION", r.description,
-                                   r.description.utf8_present, false);
+    write_placed_integer(from_record, upper, *out, "ParamType", "PARAMTYPE", rare.param_type);
+    write_text_field_dropping_twin(from_record, upper, *out, "Description", "DESCRIPTION", rare.description,
+                                   rare.description.utf8_present, false);
     write_negated_bool_field(upper, *out, "NotAllowLibrarySynchronize", "NOTALLOWLIBRARYSYNCHRONIZE",
                              r.allow_library_synchronize.value, r.allow_library_synchronize.value_as_read);
     write_negated_bool_field(upper, *out, "NotAllowDatabaseSynchronize", "NOTALLOWDATABASESYNCHRONIZE",
                              r.allow_database_synchronize.value, r.allow_database_synchronize.value_as_read);
     write_negated_bool_field(upper, *out, "NotAutoPosition", "NOTAUTOPOSITION", r.auto_position.value,
                              r.auto_position.value_as_read);
-    write_placed_integer(from_record, upper, *out, "TextHorzAnchor", "TEXTHORZANCHOR", r.text_horz_anchor);
-    write_placed_integer(from_record, upper, *out, "TextVertAnchor", "TEXTVERTANCHOR", r.text_vert_anchor);
-    write_bool_field_keep_f(upper, *out, "IsImageParameter", "ISIMAGEPARAMETER", r.is_image_parameter.value,
-                            r.is_image_parameter.value_as_read);
+    write_placed_integer(from_record, upper, *out, "TextHorzAnchor", "TEXTHORZANCHOR", rare.text_horz_anchor);
+    write_placed_integer(from_record, upper, *out, "TextVertAnchor", "TEXTVERTANCHOR", rare.text_vert_anchor);
+    write_bool_field_keep_f(upper, *out, "IsImageParameter", "ISIMAGEPARAMETER", rare.is_image_parameter.value,
+                            rare.is_image_parameter.value_as_read);
   } else {
     write_negated_bool_field(upper, *out, "OverrideNotAutoPosition", "OVERRIDENOTAUTOPOSITION", r.auto_position.value,
                              r.auto_position.value_as_read);
@@ -139,7 +173,7 @@ ParameterRecord new_parameter_record(std::uint64_t& state, bool designator) {
   r.graphical.area_color.value = kSilverAreaColor;
   r.name = TrackedText::from_text(designator ? "Designator" : "");
   r.text = TrackedText::from_text("*");
-  r.read_only_state = tracked_integer(designator ? 1 : 0);
+  if (designator) r.rare_mut().read_only_state = tracked_integer(1);
   r.font_id = tracked_integer(1);
   r.allow_library_synchronize = tracked_bool(true);
   r.allow_database_synchronize = tracked_bool(true);

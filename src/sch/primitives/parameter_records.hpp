@@ -8,28 +8,40 @@
 
 namespace norvex::sch {
 
+// The fields of a parameter that few records store. A record holds them out of line, and only
+// when one of them was read or set, so that the many records without them stay small.
+struct ParameterRareFields {
+  TrackedText description;
+  TrackedInteger read_only_state;
+  TrackedInteger param_type;
+  TrackedInteger text_horz_anchor;
+  TrackedInteger text_vert_anchor;
+  TrackedBool is_image_parameter;
+};
+
 // The record of a Designator (RECORD 34) and of a Parameter (RECORD 41): a named text placed
 // with its owner.
 struct ParameterRecord {
   GraphicalCommon graphical;
   TrackedText name;
   TrackedText text;
-  TrackedText description;
   TrackedInteger orientation;
-  TrackedInteger read_only_state;
   TrackedInteger justification;
   TrackedInteger font_id;
-  TrackedInteger param_type;
-  TrackedInteger text_horz_anchor;
-  TrackedInteger text_vert_anchor;
+  // Unset while every field of it is as a record without those keys reads.
+  OutOfLine<ParameterRareFields> rare_fields;
   TrackedBool is_hidden;
   TrackedBool is_mirrored;
   TrackedBool show_name;
   TrackedBool allow_library_synchronize;   // negation of NotAllowLibrarySynchronize
   TrackedBool allow_database_synchronize;  // negation of NotAllowDatabaseSynchronize
   TrackedBool auto_position;               // negation of NotAutoPosition (OverrideNotAutoPosition for designators)
-  TrackedBool is_image_parameter;
   bool image_parameter = false;
+
+  // Description, ReadOnlyState, ParamType, TextHorzAnchor, TextVertAnchor and IsImageParameter.
+  const ParameterRareFields& rare() const;
+  // The same for a change; the record holds them from then on.
+  ParameterRareFields& rare_mut();
 };
 
 // A named object with an orientation and a style (RECORD 43).

@@ -4,6 +4,7 @@
 
 #include "core/testing_expected.hpp"
 #include "sch/fields/field_test_support.hpp"
+#include "sch/primitives/parameter_records.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/record/sch_record.hpp"
@@ -341,6 +342,32 @@ TEST(EditedParameters, DesignatorsAndParametersDiffer) {
   EXPECT_EQ(failure_of(set_font_id(*parameter.get_if<V::Parameter>(), 40000)), "FontID: 40000");
   ASSERT_TRUE(set_font_id(*parameter.get_if<V::Parameter>(), -32768));
   EXPECT_EQ(written(parameter), "|RECORD=41|FontID=-32768");
+}
+
+// The fields few parameters store are held apart from the rest of the record: each still reads,
+// writes back and takes edits, also on a record that stored none of them, and a copy of a record
+// has its own.
+TEST(EditedParameters, RarelyStoredFieldsReadEditAndWriteBack) {
+  for (const char* text : {"|RECORD=41|Name=n|Description=d", "|RECORD=41|Name=n|ReadOnlyState=2",
+                           "|RECORD=41|Name=n|ParamType=1", "|RECORD=41|Name=n|TextHorzAnchor=1|TextVertAnchor=2",
+                           "|RECORD=41|Name=n|IsImageParameter=T", "|RECORD=34|Name=Designator|ReadOnlyState=1"}) {
+    EXPECT_EQ(written(parsed(text)), text);
+  }
+  EXPECT_TRUE(parsed("|RECORD=41|Name=n|IsImageParameter=T").get_if<V::Parameter>()->image_parameter);
+
+  SchRecord plain = parsed("|RECORD=41|Name=n");
+  EXPECT_FALSE(plain.get_if<V::Parameter>()->rare_fields.has_value());
+  SchRecord edited = plain;
+  edited.get_if<V::Parameter>()->rare_mut().description.value = "new";
+  edited.get_if<V::Parameter>()->rare_mut().text_vert_anchor.value = 3;
+  EXPECT_EQ(written(edited), "|RECORD=41|Name=n|Description=new|TextVertAnchor=3");
+  EXPECT_EQ(written(plain), "|RECORD=41|Name=n");
+
+  SchRecord stored = parsed("|RECORD=41|Name=n|ParamType=1");
+  SchRecord copy = stored;
+  copy.get_if<V::Parameter>()->rare_mut().param_type.value = 2;
+  EXPECT_EQ(written(copy), "|RECORD=41|Name=n|ParamType=2");
+  EXPECT_EQ(written(stored), "|RECORD=41|Name=n|ParamType=1");
 }
 
 TEST(EditedImages, FlagsColoursAndCorners) {

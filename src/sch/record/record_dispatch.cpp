@@ -105,6 +105,8 @@ bool cross_sheet_flag(const RawFields& fields) { return parse_loose_flag(fields.
 
 // The stored parts of a point must fit their Param fields, as every coordinate writer requires.
 SchResult<void> check_point(const PointParts& point, std::string_view name) {
+  // Every record written passes here; the keys are named only for a point that does not fit.
+  if (fits_i16(point.x) && fits_i32(point.x_frac) && fits_i16(point.y) && fits_i32(point.y_frac)) return {};
   if (auto ok = validate_coord_wire_parts(fmt::format("{}.X", name), point.x, point.x_frac); !ok) return ok;
   return validate_coord_wire_parts(fmt::format("{}.Y", name), point.y, point.y_frac);
 }

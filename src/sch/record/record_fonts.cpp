@@ -78,8 +78,10 @@ SchResult<std::int64_t> add_portable_font(FontTable& fonts, const CarriedFont& f
 
 SchResult<void> bind_record_fonts(FontTable& fonts, SchRecord& record) {
   std::array<const CarriedFont*, 3> first{};
-  for (const CarriedFont& font : record.common().carried_fonts) {
-    if (font.slot < first.size() && first[font.slot] == nullptr) first[font.slot] = &font;
+  if (const auto& carried = record.common().carried_fonts) {
+    for (const CarriedFont& font : *carried) {
+      if (font.slot < first.size() && first[font.slot] == nullptr) first[font.slot] = &font;
+    }
   }
   // Slot 0 first, so that the record's own font gets the lowest new FontID.
   std::array<std::optional<std::int64_t>, 3> ids;
@@ -90,8 +92,8 @@ SchResult<void> bind_record_fonts(FontTable& fonts, SchRecord& record) {
     ids[slot] = *id;
   }
   if (Pin* pin = record.get_if<V::Pin>()) {
-    if (ids[1]) pin->name_placement.font_id = ids[1];
-    if (ids[2]) pin->designator_placement.font_id = ids[2];
+    if (ids[1]) pin->edit_extras().name_placement.font_id = ids[1];
+    if (ids[2]) pin->edit_extras().designator_placement.font_id = ids[2];
   }
   if (ids[0]) return set_record_font_id(record, *ids[0]);
   return {};

@@ -31,10 +31,10 @@ SchResult<void> commit_owner_indices(SchDocument& document) {
         if (w == Warehouse::Additional) {
           if (found->warehouse == Warehouse::Additional) {
             common.kept_fields.set(std::string_view("OwnerIndexAdditionalList"), std::string_view("T"));
-            common.owner_index_additional_list = "T";
+            common.owner_index_additional_list = true;
           } else {
             common.kept_fields.remove("OwnerIndexAdditionalList");
-            common.owner_index_additional_list.clear();
+            common.owner_index_additional_list = false;
           }
         }
         if (found->position > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())) {

@@ -1,5 +1,6 @@
 #include "sch/schdoc/schdoc_reader.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <set>
@@ -43,6 +44,23 @@ SchResult<void> check_root_name_collisions(const SchDocument& document) {
   return {};
 }
 
+// Makes the record lists of FileHeader and Additional ready for as many records as their streams
+// can hold (the header's frame stands for FileHeader's sheet, which comes first however it is
+// found), so that the lists are not copied as they grow: a copy holds the old and the new list
+// at once. The frames are counted from their headers, and a stream of frames too small to hold a
+// record gets no more room than one of the smallest records would.
+void reserve_kept_records(SchDocument& document) {
+  // A frame header and "RECORD=1" with its closing NUL.
+  constexpr std::size_t kSmallestKeptRecordFrame = 13;
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    const StreamBytes bytes = find_root_stream(document.stored_streams, warehouse_stream_name(w));
+    if (!bytes) continue;
+    const std::size_t room = std::min(count_frames(*bytes), bytes->size() / kSmallestKeptRecordFrame + 1);
+    document.in(w).records.reserve(room);
+    document.in(w).owner_refs.reserve(room);
+  }
+}
+
 // The document of the streams; with `pass`, the records of FileHeader and Additional other than
 // the sheet go there instead of into the document.
 SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const KeptRecordSink* pass) {
@@ -59,6 +77,7 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const KeptR
     records.owner_refs.push_back(place.owner);
     return {};
   };
+  if (pass == nullptr) reserve_kept_records(document);
   SheetRecordSorter sorter(pass != nullptr ? *pass : keep);
   auto file_header = scan_file_header_warehouse(document.stored_streams, document.source_counts,
                                                 [&](WarehouseEntry&& entry) { return sorter.take_file_header_entry(std::move(entry)); });

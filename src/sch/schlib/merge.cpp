@@ -127,8 +127,8 @@ SchResult<void> renumber_record_fonts(RecordCollection& records, const FontTable
     std::optional<std::int64_t> new_name_font;
     std::optional<std::int64_t> new_designator_font;
     if (const Pin* pin = record.get_if<SchRecordVariant::Pin>()) {
-      for (auto [stored, changed] : {std::pair{&pin->name_placement.font_id, &new_name_font},
-                                     std::pair{&pin->designator_placement.font_id, &new_designator_font}}) {
+      for (auto [stored, changed] : {std::pair{&pin->extras().name_placement.font_id, &new_name_font},
+                                     std::pair{&pin->extras().designator_placement.font_id, &new_designator_font}}) {
         if (!stored->has_value()) continue;
         auto resolved = resolve_merged_font_id(**stored, source_fonts, font_map);
         if (!resolved) return std::unexpected(std::move(resolved.error()));
@@ -142,8 +142,8 @@ SchResult<void> renumber_record_fonts(RecordCollection& records, const FontTable
       if (auto set = set_record_font_id(edited, *new_font); !set) return set;
     }
     if (Pin* pin = edited.get_if<SchRecordVariant::Pin>()) {
-      if (new_name_font) pin->name_placement.font_id = *new_name_font;
-      if (new_designator_font) pin->designator_placement.font_id = *new_designator_font;
+      if (new_name_font) pin->edit_extras().name_placement.font_id = *new_name_font;
+      if (new_designator_font) pin->edit_extras().designator_placement.font_id = *new_designator_font;
     }
     if (auto replaced = replace_edited_record(records, i, std::move(edited)); !replaced) return replaced;
   }

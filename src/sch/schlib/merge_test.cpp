@@ -317,7 +317,7 @@ std::pair<std::optional<std::int64_t>, std::optional<std::int16_t>> designator_f
   std::optional<std::int64_t> held;
   std::size_t seen = 0;
   for (const SchRecord& record : symbol.records.records()) {
-    if (const Pin* pin = record.get_if<SchRecordVariant::Pin>(); pin && seen++ == k) held = pin->designator_placement.font_id;
+    if (const Pin* pin = record.get_if<SchRecordVariant::Pin>(); pin && seen++ == k) held = pin->extras().designator_placement.font_id;
   }
   std::optional<std::int16_t> stored;
   if (symbol.pin_side_streams.text_data) {

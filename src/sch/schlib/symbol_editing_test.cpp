@@ -76,7 +76,7 @@ TEST(SymbolEditing, RecordsGetUniqueIdsNoRecordOfTheLibraryHas) {
 TEST(SymbolEditing, CarriedFontsEnterTheLibraryFontTable) {
   SchLibrary library = make_library({make_symbol("U1", "U1")});
   SchRecord label = record_from({{"RECORD", "4"}, {"Text", "a"}});
-  label.common_mut().carried_fonts = {{"", 10, false, false, false, false, 0},  // the default font
+  label.common_mut().carried_fonts = std::vector<CarriedFont>{{"", 10, false, false, false, false, 0},  // the default font
                                       {"Ignored", 20, false, false, false, false, 0}};
   auto at = add_symbol_record(library, 0, std::move(label));
   ASSERT_TRUE(at.has_value());
@@ -84,18 +84,18 @@ TEST(SymbolEditing, CarriedFontsEnterTheLibraryFontTable) {
   EXPECT_EQ(library.fonts.fonts.size(), 1u);
 
   SchRecord pin = record_from({{"RECORD", "2"}});
-  pin.common_mut().carried_fonts = {{"Arial", 8, true, false, false, false, 2}, {"Courier", 9, false, true, false, false, 1}};
+  pin.common_mut().carried_fonts = std::vector<CarriedFont>{{"Arial", 8, true, false, false, false, 2}, {"Courier", 9, false, true, false, false, 1}};
   at = add_symbol_record(library, 0, std::move(pin));
   ASSERT_TRUE(at.has_value());
   const Pin& bound = *library.symbols[0].records.records()[*at].get_if<SchRecordVariant::Pin>();
   // Slot 1 is entered before slot 2, so the name font gets the lower FontID.
-  EXPECT_EQ(bound.name_placement.font_id, 2);
-  EXPECT_EQ(bound.designator_placement.font_id, 3);
+  EXPECT_EQ(bound.extras().name_placement.font_id, 2);
+  EXPECT_EQ(bound.extras().designator_placement.font_id, 3);
   EXPECT_EQ(library.font_count_as_read, 3u);
   EXPECT_TRUE(library.fonts.fonts[2].bold);
 
   SchRecord too_large = record_from({{"RECORD", "4"}});
-  too_large.common_mut().carried_fonts = {{"Arial", 40000, false, false, false, false, 0}};
+  too_large.common_mut().carried_fonts = std::vector<CarriedFont>{{"Arial", 40000, false, false, false, false, 0}};
   auto refused = add_symbol_record(library, 0, std::move(too_large));
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(text_of(refused.error()), "Size: value exceeds managed Param provider width");

@@ -41,15 +41,15 @@ void expect_side_stream_values(const SchLibSymbol& symbol) {
     const Pin expected = sch::testing::side_stream_pin(k);
     const Pin& pin = *pins[k];
     EXPECT_EQ(pin.name.value, expected.name.value) << k;
-    EXPECT_EQ(pin.description.value, expected.description.value) << k;
-    EXPECT_EQ(pin.swap_id_pair.value, expected.swap_id_pair.value) << k;
+    EXPECT_EQ(pin.extras().description.value, expected.extras().description.value) << k;
+    EXPECT_EQ(pin.extras().swap_id_pair.value, expected.extras().swap_id_pair.value) << k;
     EXPECT_EQ(pin.location.value, expected.location.value) << k;
     EXPECT_EQ(pin.pin_length.value, expected.pin_length.value) << k;
-    EXPECT_EQ(pin.designator_placement.font_id, expected.designator_placement.font_id) << k;
-    EXPECT_EQ(pin.name_placement.vertical_margin, expected.name_placement.vertical_margin) << k;
-    EXPECT_EQ(pin.package_length.value, expected.package_length.value) << k;
-    EXPECT_EQ(pin.propagation_delay.value, expected.propagation_delay.value) << k;
-    EXPECT_EQ(pin.defined_functions.value, expected.defined_functions.value) << k;
+    EXPECT_EQ(pin.extras().designator_placement.font_id, expected.extras().designator_placement.font_id) << k;
+    EXPECT_EQ(pin.extras().name_placement.vertical_margin, expected.extras().name_placement.vertical_margin) << k;
+    EXPECT_EQ(pin.extras().package_length.value, expected.extras().package_length.value) << k;
+    EXPECT_EQ(pin.extras().propagation_delay.value, expected.extras().propagation_delay.value) << k;
+    EXPECT_EQ(pin.extras().defined_functions.value, expected.extras().defined_functions.value) << k;
   }
 }
 
@@ -85,7 +85,7 @@ TEST(SchLibPins, AnEditedSymbolIsWrittenWithItsSideStreamsAndTheOthersStayAsRead
   }
   SchRecord edited = symbol.records.records()[index];
   Pin& pin = *edited.get_if<SchRecordVariant::Pin>();
-  pin.description.value = std::string(300, 'x');  // only PinDesc holds a text this long
+  pin.edit_extras().description.value = std::string(300, 'x');  // only PinDesc holds a text this long
   pin.name.value = "\xCE\xA9";                     // only PinWideText holds this
   pin.location.value.x.fraction = 12345;            // only PinFrac holds a fraction
   ASSERT_TRUE(symbol.records.replace_record(index, std::move(edited)));
@@ -97,10 +97,10 @@ TEST(SchLibPins, AnEditedSymbolIsWrittenWithItsSideStreamsAndTheOthersStayAsRead
   const SchLibrary reread = read_bytes(bytes);
   const std::vector<const Pin*> pins = pins_of(reread.symbols[0]);
   ASSERT_EQ(pins.size(), kPins);
-  EXPECT_EQ(pins.back()->description.value, std::string(300, 'x'));
+  EXPECT_EQ(pins.back()->extras().description.value, std::string(300, 'x'));
   EXPECT_EQ(pins.back()->name.value, "\xCE\xA9");
   EXPECT_EQ(pins.back()->location.value.x.fraction, 12345);
-  EXPECT_EQ(pins[0]->description.value, sch::testing::side_stream_pin(0).description.value);
+  EXPECT_EQ(pins[0]->extras().description.value, sch::testing::side_stream_pin(0).extras().description.value);
   EXPECT_EQ(pins[3]->name.value, sch::testing::side_stream_pin(3).name.value);
 }
 
