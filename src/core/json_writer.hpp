@@ -36,13 +36,26 @@ constexpr bool sink_joins_pieces() {
 
 // The inside of a string literal: the standard escapes, other control characters as \u00xx.
 // Runs of characters that need no escape go to the sink as one piece.
+namespace json_writer_detail {
+
+// The bytes a string literal cannot hold as they are.
+inline constexpr auto kNeedsEscape = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = true;
+  table['"'] = true;
+  table['\\'] = true;
+  return table;
+}();
+
+}  // namespace json_writer_detail
+
 template <class Sink>
 bool write_json_string_body(Sink& sink, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (!json_writer_detail::kNeedsEscape[c]) continue;
     if (i > run_start && !sink.write(text.substr(run_start, i - run_start))) return false;
     run_start = i + 1;
     char escape[6] = {'\\', 0, 0, 0, 0, 0};

@@ -121,8 +121,7 @@ SchResult<RawFields> write_graphical_fields(const GraphicalCommon& g, std::uint8
     }
   }
 
-  static const TrackedText kNoWiringDiagramOrigin;
-  const TrackedText& origin = g.wiring_diagram_origin_unique_id ? *g.wiring_diagram_origin_unique_id : kNoWiringDiagramOrigin;
+  const TrackedText& origin = g.wiring_diagram_origin_unique_id.value_or_default();
   if (!g.from_record || changed(origin)) {
     write_utf8_twin(out, "WiringDiagramOriginUniqueId", origin.value, origin.value_as_read, !g.from_record);
   }

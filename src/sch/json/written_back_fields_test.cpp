@@ -9,8 +9,8 @@
 
 #include "sch/record/record_dispatch.hpp"
 #include "sch/record_common.hpp"
-#include "sch/schdoc/schdoc_warehouse.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/schdoc/schdoc_warehouse.hpp"
 
 namespace norvex::sch::json {
 namespace {
@@ -19,28 +19,29 @@ using schdoc::testing::warehouse;
 
 // Values for keys read as numbers, flags and texts: plain ones the writers keep, then odd ones
 // and edge cases.
-struct ValuePool {
+struct WrittenBackValuePool {
   std::vector<std::string> plain;
   std::vector<std::string> odd;
 };
-const ValuePool kWrittenBackNumberValues{
+const WrittenBackValuePool kWrittenBackNumberValues{
     {"0", "1", "2", "3"},
-    {"-1", "100", "-2", "4", "7", "8", "9", "127", "128", "255", "256", "32767", "32768", "-32768", "-32769", "65536", "16777215",
-     "16777216", "2147483647", "2147483648", "+5", " 10", "10 ", "010", "-0", "T", "x", ""}};
-const ValuePool kWrittenBackFlagValues{{"T"}, {"F", "t", "TRUE", "1", ""}};
-const ValuePool kWrittenBackTextValues{
+    {"-1",  "100",   "-2",    "4",      "7",      "8",     "9",        "127",      "128",        "255",
+     "256", "32767", "32768", "-32768", "-32769", "65536", "16777215", "16777216", "2147483647", "2147483648",
+     "+5",  " 10",   "10 ",   "010",    "-0",     "T",     "x",        ""}};
+const WrittenBackValuePool kWrittenBackFlagValues{{"T"}, {"F", "t", "TRUE", "1", ""}};
+const WrittenBackValuePool kWrittenBackTextValues{
     {"R1", "10k", "Value", "a b", "*", "T", "0"},
     {" a", "b ", "ProbeValueDisplay", "probevaluedisplay", "50%", "", "x\x08y", "\xe9t\xe9"}};
 
-struct CandidateKey {
+struct WrittenBackCandidateKey {
   std::string key;
-  const ValuePool* values;
+  const WrittenBackValuePool* values;
 };
 
-std::vector<CandidateKey> candidate_keys(std::initializer_list<const char*> numbers,
-                                         std::initializer_list<const char*> flags,
-                                         std::initializer_list<const char*> texts) {
-  std::vector<CandidateKey> keys;
+std::vector<WrittenBackCandidateKey> written_back_candidate_keys(std::initializer_list<const char*> numbers,
+                                                                 std::initializer_list<const char*> flags,
+                                                                 std::initializer_list<const char*> texts) {
+  std::vector<WrittenBackCandidateKey> keys;
   for (const char* k : {"OwnerIndex", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode", "Color", "AreaColor",
                         "Location.X", "Location.Y"}) {
     keys.push_back({k, &kWrittenBackNumberValues});
@@ -57,29 +58,36 @@ std::vector<CandidateKey> candidate_keys(std::initializer_list<const char*> numb
 TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
   struct KindCase {
     const char* record;
-    std::vector<CandidateKey> keys;
+    std::vector<WrittenBackCandidateKey> keys;
   };
   const std::vector<KindCase> kinds{
-      {"1", candidate_keys({"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation", "PinColor"},
-                           {"IsMirrored", "ShowHiddenFields", "ShowHiddenPins", "DisplayFieldNames", "PinsMoveable",
-                            "OverideColors", "DesignatorLocked", "PartIDLocked"},
-                           {"LibReference", "DesignItemId", "ComponentDescription", "SourceLibraryName",
-                            "TargetFileName"})},
-      {"2", candidate_keys({"PinLength", "Electrical", "PinConglomerate", "FormalType"}, {}, {"Name", "Designator", "Description"})},
-      {"4", candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"}, {"Text", "URL"})},
-      {"13", candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle", "LineStyleExt"}, {}, {})},
-      {"14", candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle"}, {"IsSolid", "Transparent"}, {})},
-      {"26", candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X01", "X0"}, {}, {})},
-      {"27", candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X3", "Y3"}, {}, {})},
-      {"25", candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"}, {"Text"})},
-      {"17", candidate_keys({"FontID", "Orientation", "Style", "Justification"},
-                            {"ShowNetName", "IsMirrored", "IsHidden", "IsCrossSheetConnector"}, {"Text", "URL"})},
-      {"29", candidate_keys({"Size"}, {"Locked"}, {})},
-      {"34", candidate_keys({"FontID", "Orientation", "ReadOnlyState", "Justification"},
-                            {"IsHidden", "IsMirrored", "NotAutoPosition", "OverrideNotAutoPosition"}, {"Text", "Name"})},
-      {"41", candidate_keys({"FontID", "Orientation", "ReadOnlyState", "ParamType"},
-                            {"IsHidden", "IsMirrored", "ShowName", "NotAutoPosition", "NotAllowLibrarySynchronize"},
-                            {"Text", "Name", "Description"})},
+      {"1", written_back_candidate_keys(
+                {"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation", "PinColor"},
+                {"IsMirrored", "ShowHiddenFields", "ShowHiddenPins", "DisplayFieldNames", "PinsMoveable",
+                 "OverideColors", "DesignatorLocked", "PartIDLocked"},
+                {"LibReference", "DesignItemId", "ComponentDescription", "SourceLibraryName", "TargetFileName"})},
+      {"2", written_back_candidate_keys({"PinLength", "Electrical", "PinConglomerate", "FormalType"}, {},
+                                        {"Name", "Designator", "Description"})},
+      {"4", written_back_candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"},
+                                        {"Text", "URL"})},
+      {"13", written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle", "LineStyleExt"}, {}, {})},
+      {"14",
+       written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle"}, {"IsSolid", "Transparent"}, {})},
+      {"26", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X01", "X0"}, {}, {})},
+      {"27", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X3", "Y3"}, {}, {})},
+      {"25",
+       written_back_candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"}, {"Text"})},
+      {"17", written_back_candidate_keys({"FontID", "Orientation", "Style", "Justification"},
+                                         {"ShowNetName", "IsMirrored", "IsHidden", "IsCrossSheetConnector"},
+                                         {"Text", "URL"})},
+      {"29", written_back_candidate_keys({"Size"}, {"Locked"}, {})},
+      {"34", written_back_candidate_keys({"FontID", "Orientation", "ReadOnlyState", "Justification"},
+                                         {"IsHidden", "IsMirrored", "NotAutoPosition", "OverrideNotAutoPosition"},
+                                         {"Text", "Name"})},
+      {"41", written_back_candidate_keys(
+                 {"FontID", "Orientation", "ReadOnlyState", "ParamType"},
+                 {"IsHidden", "IsMirrored", "ShowName", "NotAutoPosition", "NotAllowLibrarySynchronize"},
+                 {"Text", "Name", "Description"})},
   };
   std::mt19937 random(15);
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
@@ -88,11 +96,12 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
     for (int round = 0; round < 700; ++round) {
       std::vector<std::string> fields{std::string("RECORD=") + (pick(20) == 0 ? "0" : "") + kind.record};
       if (pick(4) != 0) fields.push_back("OwnerIndex=0");
-      for (const CandidateKey& candidate : kind.keys) {
+      for (const WrittenBackCandidateKey& candidate : kind.keys) {
         if (pick(4) != 0) continue;
         std::string key = candidate.key;
         // Now and then under another spelling.
-        if (pick(12) == 0) std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (pick(12) == 0)
+          std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
         const auto& values = pick(10) == 0 ? candidate.values->odd : candidate.values->plain;
         fields.push_back(key + "=" + values[pick(values.size())]);
       }
@@ -108,18 +117,20 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
     for (const std::string& text : records) {
       schdoc::SourceCounts counts;
       const auto stream = std::make_shared<const std::string>(warehouse({text}));
-      (void)schdoc::scan_warehouse_stream(stream, "FileHeader", counts, [&](schdoc::WarehouseEntry&& entry) -> SchResult<void> {
-        if (!entry.record || !read_record_writes_back_kept_fields(*entry.record)) return {};
-        const SchRecord& record = *entry.record;
-        ++written_back;
-        auto serialized = serialize_schematic_record(record);
-        if (!serialized) {
-          ADD_FAILURE() << text << "\n" << serialized.error().structured();
-        } else {
-          EXPECT_TRUE(serialized->same_fields(record.common().kept_fields)) << text;
-        }
-        return {};
-      });
+      (void)schdoc::scan_warehouse_stream(stream, "FileHeader", counts,
+                                          [&](schdoc::WarehouseEntry&& entry) -> SchResult<void> {
+                                            if (!entry.record || !read_record_writes_back_kept_fields(*entry.record))
+                                              return {};
+                                            const SchRecord& record = *entry.record;
+                                            ++written_back;
+                                            auto serialized = serialize_schematic_record(record);
+                                            if (!serialized) {
+                                              ADD_FAILURE() << text << "\n" << serialized.error().structured();
+                                            } else {
+                                              EXPECT_TRUE(serialized->same_fields(record.common().kept_fields)) << text;
+                                            }
+                                            return {};
+                                          });
     }
     // Enough of them are plain for the check to mean something.
     EXPECT_GT(written_back, 25u) << "RECORD=" << kind.record;

@@ -47,9 +47,7 @@ bool is_blank_parameter_integer(const TrackedInteger& field) {
 
 // Whether the fields are what a record without any of their keys reads as.
 bool parameter_rare_fields_blank(const ParameterRareFields& f) {
-  const TrackedText& d = f.description;
-  return d.value.empty() && d.value_as_read.empty() && !d.present && !d.utf8_present && !d.plain_present &&
-         is_blank_parameter_integer(f.read_only_state) && is_blank_parameter_integer(f.param_type) &&
+  return f.description.blank() && is_blank_parameter_integer(f.read_only_state) && is_blank_parameter_integer(f.param_type) &&
          is_blank_parameter_integer(f.text_horz_anchor) && is_blank_parameter_integer(f.text_vert_anchor) &&
          !f.is_image_parameter.value && !f.is_image_parameter.value_as_read && !f.is_image_parameter.present;
 }
@@ -63,16 +61,6 @@ void set_parameter_rare_fields(ParameterRecord& record, ParameterRareFields fiel
 }
 
 }  // namespace
-
-const ParameterRareFields& ParameterRecord::rare() const {
-  static const ParameterRareFields kBlankParameterRareFields;
-  return rare_fields ? *rare_fields : kBlankParameterRareFields;
-}
-
-ParameterRareFields& ParameterRecord::rare_mut() {
-  if (!rare_fields) rare_fields = ParameterRareFields{};
-  return *rare_fields;
-}
 
 SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designator) {
   auto graphical = parse_graphical_fields(std::move(fields), true);

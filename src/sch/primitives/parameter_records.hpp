@@ -39,9 +39,9 @@ struct ParameterRecord {
   bool image_parameter = false;
 
   // Description, ReadOnlyState, ParamType, TextHorzAnchor, TextVertAnchor and IsImageParameter.
-  const ParameterRareFields& rare() const;
+  const ParameterRareFields& rare() const { return rare_fields.value_or_default(); }
   // The same for a change; the record holds them from then on.
-  ParameterRareFields& rare_mut();
+  ParameterRareFields& rare_mut() { return rare_fields.ensure(); }
 };
 
 // A named object with an orientation and a style (RECORD 43).

@@ -96,8 +96,11 @@ SchResult<WireData> parse_wire_data(RawFields fields) {
   r.line_width = width->width;
   r.line_width_present = width->present;
   r.underline_color = r.underline_color_as_read = read_color_field(working, "UnderlineColor").value_or(0);
-  r.assigned_interface = read_text_field(working, "AssignedInterface");
-  r.assigned_interface_signal = read_text_field(working, "AssignedInterfaceSignal");
+  WireInterfaceAssignment assignment{read_text_field(working, "AssignedInterface"),
+                                     read_text_field(working, "AssignedInterfaceSignal")};
+  if (!assignment.assigned_interface.blank() || !assignment.assigned_interface_signal.blank()) {
+    r.interface_assignment_fields = std::move(assignment);
+  }
   settle_wiring_colors(r.graphical);
   r.vertices_as_read = r.vertices;
   return r;
@@ -135,8 +138,9 @@ SchResult<RawFields> write_wire_data(const WireData& r, std::uint8_t record_numb
     }
   }
   for (const auto& [key, upper, text] :
-       {std::tuple{"AssignedInterface", "ASSIGNEDINTERFACE", &r.assigned_interface},
-        std::tuple{"AssignedInterfaceSignal", "ASSIGNEDINTERFACESIGNAL", &r.assigned_interface_signal}}) {
+       {std::tuple{"AssignedInterface", "ASSIGNEDINTERFACE", &r.interface_assignment().assigned_interface},
+        std::tuple{"AssignedInterfaceSignal", "ASSIGNEDINTERFACESIGNAL",
+                   &r.interface_assignment().assigned_interface_signal}}) {
     write_utf8_twin(*out, g.upper_case_keys ? upper : key, text->value, text->value_as_read, !g.from_record);
   }
   if (!g.from_record) out->remove("AreaColor");

@@ -17,6 +17,12 @@ struct BusEntryRecord {
   bool line_width_present = false;
 };
 
+// The interface a path is assigned to, which few paths store; held out of line.
+struct WireInterfaceAssignment {
+  TrackedText assigned_interface;
+  TrackedText assigned_interface_signal;
+};
+
 // The path of a wire (RECORD 27), a bus (RECORD 26) or a harness bundle (RECORD 111). Its
 // Location is read like any graphical record's but never written.
 struct WireData {
@@ -24,11 +30,16 @@ struct WireData {
   VertexList vertices;
   VertexList vertices_as_read;
   std::int64_t line_width = 0;
-  bool line_width_present = false;
   std::uint64_t underline_color = 0;
   std::uint64_t underline_color_as_read = 0;
-  TrackedText assigned_interface;
-  TrackedText assigned_interface_signal;
+  // Unset while neither of its fields was read or set.
+  OutOfLine<WireInterfaceAssignment> interface_assignment_fields;
+  bool line_width_present = false;
+
+  // AssignedInterface and AssignedInterfaceSignal.
+  const WireInterfaceAssignment& interface_assignment() const { return interface_assignment_fields.value_or_default(); }
+  // The same for a change; the record holds them from then on.
+  WireInterfaceAssignment& interface_assignment_mut() { return interface_assignment_fields.ensure(); }
 };
 
 SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields);

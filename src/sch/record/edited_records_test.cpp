@@ -6,6 +6,7 @@
 #include "sch/fields/field_test_support.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
+#include "sch/primitives/wire_records.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/record/sch_record.hpp"
 
@@ -186,6 +187,23 @@ TEST(EditedWires, ScannedWiresGainCountsOnlyWhenEdited) {
   SchRecord upper = parsed("|RECORD=27|Color=1");
   upper.get_if<V::Wire>()->underline_color = 7;
   EXPECT_EQ(written(upper), "|RECORD=27|Color=1|UNDERLINECOLOR=7");
+}
+
+// The interface a path is assigned to is held apart from the rest of the record: it still reads,
+// writes back and takes edits, also on a path that stored none, and a copy has its own.
+TEST(EditedWires, InterfaceAssignmentReadsEditsAndWritesBack) {
+  const SchRecord stored = parsed("|RECORD=26|LineWidth=1|AssignedInterface=I|%UTF8%AssignedInterfaceSignal=S\xC3\xA9");
+  EXPECT_EQ(stored.get_if<V::Bus>()->interface_assignment().assigned_interface.value, "I");
+  EXPECT_EQ(stored.get_if<V::Bus>()->interface_assignment().assigned_interface_signal.value, "S\xC3\xA9");
+  EXPECT_EQ(written(stored), "|RECORD=26|LineWidth=1|AssignedInterface=I|%UTF8%AssignedInterfaceSignal=S\xC3\xA9");
+  SchRecord copy = stored;
+  copy.get_if<V::Bus>()->interface_assignment_mut().assigned_interface.value = "J";
+  EXPECT_EQ(stored.get_if<V::Bus>()->interface_assignment().assigned_interface.value, "I");
+
+  SchRecord plain = parsed("|RECORD=27|Color=1");
+  EXPECT_FALSE(plain.get_if<V::Wire>()->interface_assignment_fields.has_value());
+  plain.get_if<V::Wire>()->interface_assignment_mut().assigned_interface_signal.value = "S";
+  EXPECT_EQ(written(plain), "|RECORD=27|Color=1|ASSIGNEDINTERFACESIGNAL=S");
 }
 
 TEST(EditedMarkers, NoErcListsAreNormalised) {
