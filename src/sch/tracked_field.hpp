@@ -146,11 +146,6 @@ struct TrackedText {
   bool utf8_present = false;  // the twin was stored
   bool plain_present = false; // the plain key was stored
 
-  // Whether this is what a record without the key reads as: empty, and neither key stored.
-  bool blank() const noexcept {
-    return value.empty() && value_as_read.empty() && !present && !utf8_present && !plain_present;
-  }
-
   // Value and value as read both the text; presence flags clear.
   static TrackedText from_text(std::string_view text);
   static TrackedText from_text_with_flags(std::string_view text, bool present, bool utf8_present, bool plain_present);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/unicode_text.hpp"
 #include "sch/fields/text_kind_fields.hpp"
 #include "sch/primitives/text_kind_ranges.hpp"
 
@@ -33,31 +34,10 @@ std::string without_backspaces(std::string text) {
   return text;
 }
 
-
-bool equal_ignore_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
-bool is_blank_parameter_integer(const TrackedInteger& field) {
-  return field.value == 0 && field.value_as_read == 0 && !field.present;
-}
-
 // Whether the fields are what a record without any of their keys reads as.
 bool parameter_rare_fields_blank(const ParameterRareFields& f) {
-  return f.description.blank() && is_blank_parameter_integer(f.read_only_state) && is_blank_parameter_integer(f.param_type) &&
-         is_blank_parameter_integer(f.text_horz_anchor) && is_blank_parameter_integer(f.text_vert_anchor) &&
-         !f.is_image_parameter.value && !f.is_image_parameter.value_as_read && !f.is_image_parameter.present;
-}
-
-void set_parameter_rare_fields(ParameterRecord& record, ParameterRareFields fields) {
-  if (parameter_rare_fields_blank(fields)) {
-    record.rare_fields.reset();
-  } else {
-    record.rare_fields = std::move(fields);
-  }
+  return is_unset(f.description) && is_unset(f.read_only_state) && is_unset(f.param_type) && is_unset(f.text_horz_anchor) &&
+         is_unset(f.text_vert_anchor) && is_unset(f.is_image_parameter);
 }
 
 }  // namespace
@@ -100,7 +80,7 @@ SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designa
   rare.text_horz_anchor = read_i64_field(working, "TextHorzAnchor");
   rare.text_vert_anchor = read_i64_field(working, "TextVertAnchor");
   r.image_parameter = !designator && rare.is_image_parameter.value;
-  set_parameter_rare_fields(r, std::move(rare));
+  r.rare_fields.assign_unless(std::move(rare), parameter_rare_fields_blank);
   return r;
 }
 
@@ -112,7 +92,7 @@ SchResult<RawFields> write_parameter_record(const ParameterRecord& r, std::uint8
   auto out = write_graphical_fields(g, record_number);
   if (!out) return out;
   write_text_field_dropping_twin(from_record, upper, *out, "Name", "NAME", r.name, r.name.utf8_present, designator);
-  if (!designator && equal_ignore_ascii_case(r.name.value, "ProbeValueDisplay")) {
+  if (!designator && core::ascii_equal_ignore_case(r.name.value, "ProbeValueDisplay")) {
     out->remove("Text");
     out->remove("%UTF8%Text");
   } else {

@@ -96,11 +96,9 @@ SchResult<WireData> parse_wire_data(RawFields fields) {
   r.line_width = width->width;
   r.line_width_present = width->present;
   r.underline_color = r.underline_color_as_read = read_color_field(working, "UnderlineColor").value_or(0);
-  WireInterfaceAssignment assignment{read_text_field(working, "AssignedInterface"),
-                                     read_text_field(working, "AssignedInterfaceSignal")};
-  if (!assignment.assigned_interface.blank() || !assignment.assigned_interface_signal.blank()) {
-    r.interface_assignment_fields = std::move(assignment);
-  }
+  r.interface_assignment_fields.assign_unless(
+      WireInterfaceAssignment{read_text_field(working, "AssignedInterface"), read_text_field(working, "AssignedInterfaceSignal")},
+      [](const WireInterfaceAssignment& a) { return is_unset(a.assigned_interface) && is_unset(a.assigned_interface_signal); });
   settle_wiring_colors(r.graphical);
   r.vertices_as_read = r.vertices;
   return r;
