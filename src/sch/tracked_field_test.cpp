@@ -19,6 +19,9 @@ namespace {
 TEST(CompactText, KeepsItsTextThroughCopiesMovesAndEdits) {
   const std::string long_text = "a text longer than fits inline";
   const std::string kept = "viewed bytes that stay alive";
+  // Past the three bytes of length a far text keeps in place: held with its length on the heap,
+  // and copied rather than viewed.
+  const std::string huge(std::size_t{1} << 24, 'h');
   struct Case {
     const char* name;
     CompactText text;
@@ -28,8 +31,12 @@ TEST(CompactText, KeepsItsTextThroughCopiesMovesAndEdits) {
   const Case cases[] = {
       {"empty", CompactText(), "", false},
       {"inline", CompactText("fifteen bytes!!"), "fifteen bytes!!", false},
+      {"longest inline", CompactText("eleven byte"), "eleven byte", false},
+      {"shortest heap", CompactText("twelve bytes"), "twelve bytes", false},
       {"heap", CompactText(long_text), long_text, false},
       {"view", CompactText::viewing(kept), kept, true},
+      {"huge heap", CompactText(huge), huge, false},
+      {"huge view", CompactText::viewing(huge), huge, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
