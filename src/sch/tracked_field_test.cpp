@@ -58,6 +58,37 @@ TEST(CompactText, KeepsItsTextThroughCopiesMovesAndEdits) {
   }
 }
 
+// Absent and empty are different states, kept through copies, moves and the optional string a
+// caller may convert it to; an assigned text is owned, never a view of what it came from.
+TEST(OptionalText, KeepsAbsentApartFromEmpty) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {{"absent", std::nullopt}, {"empty", ""}, {"inline", "ABCDEFGH"}, {"heap", "a longer identifier text"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OptionalText held(c.text);
+    EXPECT_EQ(held.has_value(), c.text.has_value());
+    EXPECT_EQ(static_cast<std::optional<std::string>>(held), c.text);
+    EXPECT_TRUE(held == c.text);
+    EXPECT_EQ(held.value_or("fallback"), c.text.value_or("fallback"));
+    OptionalText copy = held;
+    EXPECT_EQ(copy, held);
+    const OptionalText moved = std::move(copy);
+    EXPECT_EQ(moved, held);
+    OptionalText reset = held;
+    reset.reset();
+    EXPECT_FALSE(reset.has_value());
+    EXPECT_EQ(reset == held, !c.text.has_value());
+  }
+  EXPECT_FALSE(OptionalText() == OptionalText(""));
+  std::string source = "SOURCEID";
+  const OptionalText assigned(CompactText::viewing(source));
+  source = "CHANGED!";
+  EXPECT_EQ(assigned, "SOURCEID");
+}
+
 std::string document_with_long_texts() {
   using schdoc::testing::compound_file;
   using schdoc::testing::kSheet;
