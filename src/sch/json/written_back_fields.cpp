@@ -246,12 +246,10 @@ bool has_written_back_form(const WrittenBackKey& allowed, std::string_view value
 }
 
 // Whether every kept field is one of the allowed keys with its form.
-bool fields_written_back(const SchRecord& record, std::span<const WrittenBackKey> keys) {
-  const RawFields& kept = record.common().kept_fields;
+bool fields_written_back(const RawFields& kept, std::uint8_t number, std::span<const WrittenBackKey> keys) {
   // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
   // left to the writer.
   if (!kept.matches_source()) return false;
-  const std::uint8_t number = record.record_number();
   for (const auto& [key, value] : kept.fields()) {
     if (key.empty()) return false;
     const auto allowed = std::find_if(keys.begin(), keys.end(),
@@ -288,18 +286,43 @@ constexpr std::array<WrittenBackKind, 12> kWrittenBackKindKeys{{
     {WrittenBackVariant::Designator, kWrittenBackDesignator}, {WrittenBackVariant::Parameter, kWrittenBackParameter},
 }};
 
+SchRecordKind written_back_kind_of(WrittenBackVariant variant) {
+  return detail::kVariantKinds[static_cast<std::size_t>(variant)];
+}
+
+// Whether fields kept by a record of the kind's variant are written back as they are.
+bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind) {
+  if (kind.variant == WrittenBackVariant::Parameter) {
+    // A parameter named ProbeValueDisplay loses its Text when written.
+    const auto name = kept.get("Name");
+    if (name && core::ascii_equal_ignore_case(*name, "ProbeValueDisplay")) return false;
+  }
+  return fields_written_back(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys);
+}
+
 }  // namespace
 
 bool read_record_writes_back_kept_fields(const SchRecord& record) {
-  if (record.variant() == WrittenBackVariant::Parameter) {
-    // A parameter named ProbeValueDisplay loses its Text when written.
-    const auto name = record.common().kept_fields.get("Name");
-    if (name && core::ascii_equal_ignore_case(*name, "ProbeValueDisplay")) return false;
-  }
-  for (const auto& [variant, keys] : kWrittenBackKindKeys) {
-    if (variant == record.variant()) return fields_written_back(record, keys);
+  for (const WrittenBackKind& kind : kWrittenBackKindKeys) {
+    if (kind.variant == record.variant()) return kept_fields_written_back(record.common().kept_fields, kind);
   }
   return false;
+}
+
+bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind) {
+  // Each kind here has one variant: a PowerPort that the parser makes a CrossSheetConnector
+  // holds IsCrossSheetConnector, which no kind here keeps as it is.
+  for (const WrittenBackKind& known : kWrittenBackKindKeys) {
+    if (written_back_kind_of(known.variant) == kind) return kept_fields_written_back(fields, known);
+  }
+  return false;
+}
+
+SchRecordVariant written_back_variant(SchRecordKind kind) {
+  for (const WrittenBackKind& known : kWrittenBackKindKeys) {
+    if (written_back_kind_of(known.variant) == kind) return known.variant;
+  }
+  return WrittenBackVariant::Component;  // not reached for fields that were taken
 }
 
 }  // namespace norvex::sch::json
