@@ -250,12 +250,14 @@ class JsonBufferedStringSink {
   // Room reserved in the string is made ready a stretch at a time, just ahead of the writing.
   static constexpr std::size_t kPreparedStretch = std::size_t{1} << 20;
 
-  // A string reserved far ahead (a long document) has its next stretch of reserved room backed
-  // in one call rather than a page fault at a time; short strings never ask.
+  // A string reserved far ahead (a long document) has its reserved room backed by huge pages
+  // where the system can, and its next stretch of that room backed in one call rather than a
+  // page fault at a time; short strings never ask.
   void prepare_room_ahead() {
     if (out_.data() != prepared_data_) {
       prepared_data_ = out_.data();
       prepared_ = out_.size();
+      platform::prefer_huge_pages(out_.data() + out_.size(), out_.capacity() - out_.size());
     }
     if (out_.size() + kPreparedStretch / 2 < prepared_) return;
     const std::size_t end = std::min(out_.capacity(), out_.size() + kPreparedStretch);
