@@ -72,24 +72,36 @@ struct SortedSheetWarehouses {
   std::optional<SchRecord> sheet;
 };
 
-// Reads FileHeader and then Additional, handing each kept record to `keep`. The sorter's lists
-// per slot are gone once this returns, before the document's handle and owner lists are made.
+// Reads FileHeader and then Additional, handing each kept record to `keep` (or its fields to
+// `keep_fields`, for the records `untyped` takes unparsed). The sorter's lists per slot are gone
+// once this returns, before the document's handle and owner lists are made.
 SchResult<SortedSheetWarehouses> read_sheet_warehouses(SchDocument& document, const KeptRecordSink& keep,
+                                                       KeptFieldsSink keep_fields, const UntypedRecordTaker* untyped,
                                                        std::size_t file_header_room) {
-  SheetRecordSorter sorter(keep);
+  SheetRecordSorter sorter(keep, std::move(keep_fields));
   sorter.reserve_file_header(file_header_room);
-  auto file_header = scan_file_header_warehouse(document.stored_streams, document.source_counts,
-                                                [&](WarehouseEntry&& entry) { return sorter.take_file_header_entry(std::move(entry)); });
+  auto file_header = scan_file_header_warehouse(
+      document.stored_streams, document.source_counts,
+      [&](WarehouseEntry&& entry) { return sorter.take_file_header_entry(std::move(entry)); }, untyped);
   if (!file_header) return std::unexpected(std::move(file_header.error()));
-  auto additional = scan_optional_warehouse(document.stored_streams, "Additional", document.source_counts,
-                                            [&](WarehouseEntry&& entry) { return sorter.take_additional_entry(std::move(entry)); });
+  auto additional = scan_optional_warehouse(
+      document.stored_streams, "Additional", document.source_counts,
+      [&](WarehouseEntry&& entry) { return sorter.take_additional_entry(std::move(entry)); }, untyped);
   if (!additional) return std::unexpected(std::move(additional.error()));
   return SortedSheetWarehouses{std::move(*file_header), std::move(*additional), std::move(sorter.sheet())};
 }
 
+// Where the records of FileHeader and Additional other than the sheet go instead of into the
+// document, with the records taken unparsed when `untyped` is set.
+struct PassedRecords {
+  const KeptRecordSink& take;
+  const UntypedRecordTaker* untyped = nullptr;
+  KeptFieldsSink take_fields;
+};
+
 // The document of the streams; with `pass`, the records of FileHeader and Additional other than
 // the sheet go there instead of into the document.
-SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const KeptRecordSink* pass) {
+SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const PassedRecords* pass) {
   SchDocument document;
   document.filename = std::move(container.filename);
   document.source_path = std::move(container.source_path);
@@ -104,7 +116,8 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const KeptR
     return {};
   };
   const std::size_t file_header_room = pass == nullptr ? reserve_kept_records(document) : 0;
-  auto sorted = read_sheet_warehouses(document, pass != nullptr ? *pass : keep, file_header_room);
+  auto sorted = pass != nullptr ? read_sheet_warehouses(document, pass->take, pass->take_fields, pass->untyped, file_header_room)
+                                : read_sheet_warehouses(document, keep, nullptr, nullptr, file_header_room);
   if (!sorted) return std::unexpected(std::move(sorted.error()));
   auto definitions = read_optional_warehouse(document.stored_streams, "ObjectDefinitions", document.source_counts);
   if (!definitions) return std::unexpected(std::move(definitions.error()));
@@ -166,7 +179,15 @@ SchResult<SchDocStreams> open_schdoc_streams(const std::filesystem::path& path) 
 SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams) { return read_schdoc_document(std::move(streams), nullptr); }
 
 SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take) {
-  return read_schdoc_document(std::move(streams), &take);
+  const PassedRecords pass{take};
+  return read_schdoc_document(std::move(streams), &pass);
+}
+
+SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take,
+                                                           const UntypedRecordTaker& untyped,
+                                                           const KeptFieldsSink& take_fields) {
+  const PassedRecords pass{take, &untyped, take_fields};
+  return read_schdoc_document(std::move(streams), &pass);
 }
 
 SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {
