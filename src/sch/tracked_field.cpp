@@ -1,5 +1,6 @@
 #include "sch/tracked_field.hpp"
 
+#include <bit>
 #include <cstring>
 #include <ostream>
 #include <utility>
@@ -19,9 +20,11 @@ std::string_view CompactText::far_view() const noexcept {
     std::memcpy(&size, pointer - kLongHeapPrefix, sizeof size);
     return std::string_view(pointer, size);
   }
-  const auto* size_bytes = reinterpret_cast<const unsigned char*>(bytes_ + 8);
-  const std::size_t size = size_bytes[0] | (std::size_t{size_bytes[1]} << 8) | (std::size_t{size_bytes[2]} << 16);
-  return std::string_view(pointer, size);
+  // The length's three bytes and the tag, read at once; the length is stored low byte first.
+  std::uint32_t size_and_tag = 0;
+  std::memcpy(&size_and_tag, bytes_ + 8, sizeof size_and_tag);
+  static_assert(std::endian::native == std::endian::little);
+  return std::string_view(pointer, size_and_tag & 0xFFFFFFu);
 }
 
 void CompactText::set_far(std::uint8_t tag, const char* pointer, std::size_t size) noexcept {
