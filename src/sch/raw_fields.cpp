@@ -110,7 +110,7 @@ std::optional<std::string_view> RawFields::get_twin_passing(std::string_view key
 }
 
 RawFields trim_field_values(RawFields fields) {
-  if (!any_untrimmed_value(fields) || any_twin_marker(fields)) return fields;
+  if (fields.trim_settled() || !any_untrimmed_value(fields) || any_twin_marker(fields)) return fields;
   return fields.with_trimmed_values();
 }
 
@@ -446,6 +446,8 @@ RawFields::Edits& RawFields::own_edits() {
 }
 
 RawFields::Field* RawFields::own_fields() {
+  // Every change of the fields comes here first.
+  flags_ &= ~kTrimSettled;
   Edits& e = own_edits();
   if ((flags_ & kOwnFields) == 0) {
     if ((flags_ & kKnowsReadFields) != 0) {
