@@ -945,7 +945,10 @@ RawFields RawFields::with_twins_folded() const {
       if (!covered) uncovered_twins.push_back(i);
       continue;
     }
-    const std::size_t twin = out.find(FieldKey{kTwinPrefix, key}.view());
+    // Most fields have no twin, which the key filter tells before the twin's key is put together.
+    const std::uint64_t twin_bits = detail::key_filter_bits(kTwinPrefix, key);
+    if ((out.key_filter_ & twin_bits) != twin_bits) continue;
+    const std::size_t twin = out.find_passing(FieldKey{kTwinPrefix, key}.view());
     if (twin == kNone) continue;
     const std::string_view twin_value = out.value_at(twin);
     if (core::has_pipe_escapes(twin_value)) {
