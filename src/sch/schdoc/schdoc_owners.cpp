@@ -14,26 +14,31 @@ using K = OwnerKind::Kind;
 
 // The owner position a record stores: its raw OwnerIndex (absent or not a number is 0),
 // none when negative.
-std::optional<std::size_t> stored_owner_position(const SchRecord& record) {
-  const auto text = record.common().kept_fields.get("OwnerIndex");
+std::optional<std::size_t> stored_owner_position(const SlotView& slot) {
+  const auto text = slot.fields->get("OwnerIndex");
   const std::int32_t value = text ? parse_trimmed_i32(*text).value_or(0) : 0;
   if (value < 0) return std::nullopt;
   return static_cast<std::size_t>(value);
 }
 
-bool owned_inside_additional(const SchRecord& record) {
-  return record.common().kept_fields.get("OwnerIndexAdditionalList") == std::optional<std::string_view>("T");
+bool owned_inside_additional(const SlotView& slot) {
+  return slot.fields->get("OwnerIndexAdditionalList") == std::optional<std::string_view>("T");
 }
 
-bool is_sheet(const SlotView& slot) { return slot.kind == SlotView::Kind::Record && slot.record->kind() == SchRecordKind::Sheet; }
+bool is_sheet(const SlotView& slot) { return slot.kind == SlotView::Kind::Record && slot.record_kind == SchRecordKind::Sheet; }
+
+SlotView record_slot_view(const SchRecord& record) {
+  return {SlotView::Kind::Record, record.kind(), &record.common().kept_fields};
+}
 
 // An ignored sheet holds its slot like a placeholder: nothing can be owned by it.
 SlotView entry_slot_view(const WarehouseEntry& entry) {
   switch (entry.kind) {
-    case WarehouseEntry::Kind::Record: return {SlotView::Kind::Record, &*entry.record};
-    case WarehouseEntry::Kind::AdditionalSheet: return {SlotView::Kind::SheetPlaceholder, nullptr};
+    case WarehouseEntry::Kind::Record: return record_slot_view(*entry.record);
+    case WarehouseEntry::Kind::Fields: return {SlotView::Kind::Record, entry.fields_kind, &entry.fields};
+    case WarehouseEntry::Kind::AdditionalSheet: return {SlotView::Kind::SheetPlaceholder};
     case WarehouseEntry::Kind::Placeholder:
-    case WarehouseEntry::Kind::IgnoredSheet: return {SlotView::Kind::Placeholder, nullptr};
+    case WarehouseEntry::Kind::IgnoredSheet: return {SlotView::Kind::Placeholder};
   }
   return {};
 }
@@ -51,10 +56,18 @@ OwnerKind owner_from_slot(const OwnerSlot& slot, K warehouse, std::size_t p) {
   return {};
 }
 
+// The reference to a position of a warehouse. Positions come from stored OwnerIndex values
+// (signed 32-bit) or count the records of one warehouse, so they fit the reference's index.
+OwnerRef owner_ref_at(Warehouse warehouse, std::size_t position) {
+  return OwnerRef{warehouse, static_cast<std::uint32_t>(position)};
+}
+
 }  // namespace
 
-bool is_container_record(const SchRecord& record) {
-  switch (record.kind()) {
+bool is_container_record(const SchRecord& record) { return is_container_kind(record.kind()); }
+
+bool is_container_kind(SchRecordKind kind) {
+  switch (kind) {
     case SchRecordKind::Component:
     case SchRecordKind::Pin:
     case SchRecordKind::SheetSymbol:
@@ -86,7 +99,7 @@ std::vector<SlotView> warehouse_slot_views(const WarehouseStream& stream) {
 std::vector<SlotView> record_slot_views(const std::vector<SchRecord>& records) {
   std::vector<SlotView> slots;
   slots.reserve(records.size());
-  for (const auto& record : records) slots.push_back({SlotView::Kind::Record, &record});
+  for (const auto& record : records) slots.push_back(record_slot_view(record));
   return slots;
 }
 
@@ -98,14 +111,14 @@ OwnerKind SheetOwnerResolver::add(const SlotView& slot) {
     facts.kept = additional_;
   } else if (slot.kind == SlotView::Kind::Record) {
     facts.sheet = is_sheet(slot);
-    facts.container = is_container_record(*slot.record);
+    facts.container = is_container_kind(slot.record_kind);
     if (facts.sheet && !additional_) {
       facts.kept = true;
     } else {
-      const auto p = stored_owner_position(*slot.record);
+      const auto p = stored_owner_position(slot);
       if (!additional_) {
         if (p && *p < slots_.size()) owner = owner_from_slot(slots_[*p], K::FileHeader, *p);
-      } else if (owned_inside_additional(*slot.record)) {
+      } else if (owned_inside_additional(slot)) {
         if (p && *p < slots_.size()) owner = owner_from_slot(slots_[*p], K::Additional, *p);
       } else if (p && *p < file_header_.size()) {
         owner = owner_from_slot(file_header_[*p], K::FileHeader, *p);
@@ -141,10 +154,10 @@ std::vector<OwnerKind> resolve_object_definition_owners(std::span<const SlotView
   std::vector<OwnerKind> owners(slots.size());
   for (std::size_t i = 0; i < slots.size(); ++i) {
     if (slots[i].kind != SlotView::Kind::Record) continue;
-    const auto p = stored_owner_position(*slots[i].record);
+    const auto p = stored_owner_position(slots[i]);
     if (!p || *p >= i) continue;
     const SlotView& owner = slots[*p];
-    if (owner.kind == SlotView::Kind::Record && (is_container_record(*owner.record) || is_sheet(owner))) {
+    if (owner.kind == SlotView::Kind::Record && (is_container_kind(owner.record_kind) || is_sheet(owner))) {
       owners[i] = {K::ObjectDefinitions, *p};
     }
   }
@@ -158,9 +171,9 @@ std::vector<std::optional<OwnerRef>> owner_refs_from_kinds(std::span<const Owner
     switch (kind.kind) {
       case K::None: refs.emplace_back(); break;
       case K::Root: refs.emplace_back(OwnerRef{Warehouse::FileHeader, 0}); break;
-      case K::FileHeader: refs.emplace_back(OwnerRef{Warehouse::FileHeader, kind.position}); break;
-      case K::Additional: refs.emplace_back(OwnerRef{Warehouse::Additional, kind.position}); break;
-      case K::ObjectDefinitions: refs.emplace_back(OwnerRef{Warehouse::ObjectDefinitions, kind.position}); break;
+      case K::FileHeader: refs.emplace_back(owner_ref_at(Warehouse::FileHeader, kind.position)); break;
+      case K::Additional: refs.emplace_back(owner_ref_at(Warehouse::Additional, kind.position)); break;
+      case K::ObjectDefinitions: refs.emplace_back(owner_ref_at(Warehouse::ObjectDefinitions, kind.position)); break;
     }
   }
   return refs;
@@ -172,8 +185,13 @@ SchResult<SchRecord> make_sheet_record() {
   return parse_schematic_record(std::move(fields));
 }
 
+void SheetRecordSorter::reserve_file_header(std::size_t slots) {
+  file_header_.reserve(slots);
+  file_header_index_.reserve(slots);
+}
+
 SchResult<void> SheetRecordSorter::take_file_header_entry(WarehouseEntry&& entry) {
-  constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+  constexpr std::uint32_t kNoIndex = static_cast<std::uint32_t>(-1);
   const SlotView slot = entry_slot_view(entry);
   const OwnerKind owner = file_header_.add(slot);
   file_header_index_.push_back(kNoIndex);
@@ -181,25 +199,31 @@ SchResult<void> SheetRecordSorter::take_file_header_entry(WarehouseEntry&& entry
     sheet_ = std::move(*entry.record);
     return {};
   }
-  if (entry.kind != WarehouseEntry::Kind::Record || !file_header_.slots().back().kept) return {};
+  if (slot.kind != SlotView::Kind::Record || !file_header_.slots().back().kept) return {};
   KeptRecordPlace place{Warehouse::FileHeader, file_header_kept_, file_header_kept_, std::nullopt};
   if (owner.kind == K::Root) place.owner = OwnerRef{Warehouse::FileHeader, 0};
   if (owner.kind == K::FileHeader) place.owner = OwnerRef{Warehouse::FileHeader, file_header_index_[owner.position]};
-  file_header_index_.back() = file_header_kept_++;
-  return sink_(*entry.record, place);
+  file_header_index_.back() = static_cast<std::uint32_t>(file_header_kept_++);
+  return pass_on(entry, place);
 }
 
 SchResult<void> SheetRecordSorter::take_additional_entry(WarehouseEntry&& entry) {
-  constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+  constexpr std::uint32_t kNoIndex = static_cast<std::uint32_t>(-1);
   if (!additional_) additional_.emplace(file_header_.slots());
-  const OwnerKind owner = additional_->add(entry_slot_view(entry));
+  const SlotView slot = entry_slot_view(entry);
+  const OwnerKind owner = additional_->add(slot);
   additional_index_.push_back(kNoIndex);
-  if (entry.kind != WarehouseEntry::Kind::Record || !additional_->slots().back().kept) return {};
+  if (slot.kind != SlotView::Kind::Record || !additional_->slots().back().kept) return {};
   KeptRecordPlace place{Warehouse::Additional, additional_kept_, file_header_kept_ + additional_kept_, std::nullopt};
   if (owner.kind == K::Root) place.owner = OwnerRef{Warehouse::FileHeader, 0};
   if (owner.kind == K::FileHeader) place.owner = OwnerRef{Warehouse::FileHeader, file_header_index_[owner.position]};
   if (owner.kind == K::Additional) place.owner = OwnerRef{Warehouse::Additional, additional_index_[owner.position]};
-  additional_index_.back() = additional_kept_++;
+  additional_index_.back() = static_cast<std::uint32_t>(additional_kept_++);
+  return pass_on(entry, place);
+}
+
+SchResult<void> SheetRecordSorter::pass_on(WarehouseEntry& entry, const KeptRecordPlace& place) {
+  if (entry.kind == WarehouseEntry::Kind::Fields) return fields_sink_(entry.fields, entry.fields_kind, place);
   return sink_(*entry.record, place);
 }
 
@@ -220,7 +244,7 @@ void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& 
     if (entry.kind != WarehouseEntry::Kind::Record) continue;
     records.push_back(std::move(*entry.record));
     if (owners[i].kind == K::ObjectDefinitions && new_position[owners[i].position] != kNoPosition) {
-      refs.emplace_back(OwnerRef{Warehouse::ObjectDefinitions, new_position[owners[i].position]});
+      refs.emplace_back(owner_ref_at(Warehouse::ObjectDefinitions, new_position[owners[i].position]));
     } else {
       refs.emplace_back();
     }
