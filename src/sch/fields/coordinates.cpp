@@ -67,7 +67,24 @@ CoordFieldKeys coord_field_keys(std::string_view key, std::string_view component
 
 namespace {
 
-CoordRead read_coord_keys(const RawFields& fields, std::string_view whole_key, std::string_view fraction_key) {
+// The keys of the points nearly every record holds, with their filter bits worked out when
+// compiling.
+struct PresetPointKeys {
+  std::string_view name;
+  PresetKey x;
+  PresetKey x_fraction;
+  PresetKey y;
+  PresetKey y_fraction;
+};
+constexpr PresetPointKeys kPresetPointKeys[] = {
+    {"Location", PresetKey("Location.X"), PresetKey("Location.X_Frac"), PresetKey("Location.Y"),
+     PresetKey("Location.Y_Frac")},
+    {"Corner", PresetKey("Corner.X"), PresetKey("Corner.X_Frac"), PresetKey("Corner.Y"), PresetKey("Corner.Y_Frac")},
+};
+
+}  // namespace
+
+CoordRead read_coord_keys(const RawFields& fields, const PresetKey& whole_key, const PresetKey& fraction_key) {
   CoordRead read;
   if (const auto text = fields.get(whole_key)) {
     read.present = true;
@@ -81,14 +98,18 @@ CoordRead read_coord_keys(const RawFields& fields, std::string_view whole_key, s
   return read;
 }
 
-}  // namespace
-
 CoordRead read_coord_field(const RawFields& fields, std::string_view key, std::string_view component) {
   const FieldKey fraction = fraction_key(key, component);
-  return read_coord_keys(fields, whole_key_of(fraction), fraction);
+  return read_coord_keys(fields, PresetKey(whole_key_of(fraction)), PresetKey(fraction));
 }
 
 PointRead read_point_with_presence(const RawFields& fields, std::string_view name) {
+  for (const PresetPointKeys& keys : kPresetPointKeys) {
+    if (keys.name != name) continue;
+    const CoordRead x = read_coord_keys(fields, keys.x, keys.x_fraction);
+    const CoordRead y = read_coord_keys(fields, keys.y, keys.y_fraction);
+    return PointRead{SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}}, x.present, y.present};
+  }
   const CoordRead x = read_coord_field(fields, name, "X");
   const CoordRead y = read_coord_field(fields, name, "Y");
   return PointRead{SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}}, x.present, y.present};
@@ -126,7 +147,7 @@ SchResult<void> write_coord_field(const WriteContext& record, RawFields& out, st
   const std::string_view whole_text = whole_key_of(fraction_text);
   if (auto ok = validate_coord_wire_parts(whole_text, whole, fraction); !ok) return ok;
   const CoordRead stored =
-      record.stored != nullptr ? read_coord_keys(*record.stored, whole_text, fraction_text) : CoordRead{};
+      record.stored != nullptr ? read_coord_keys(*record.stored, PresetKey(whole_text), PresetKey(fraction_text)) : CoordRead{};
   if (record.from_record && stored.whole == whole && stored.fraction == fraction) return {};
   out.remove(whole_text);
   out.remove(fraction_text);

@@ -55,6 +55,8 @@ struct CoordRead {
 // The whole part of a value in the signed 32-bit range is reduced to its low 16 bits as a signed
 // number (40000 reads as -25536); anything else reads as 0.
 CoordRead read_coord_field(const RawFields& fields, std::string_view key, std::string_view component);
+// The same from a whole key and its fraction key already put together.
+CoordRead read_coord_keys(const RawFields& fields, const PresetKey& whole_key, const PresetKey& fraction_key);
 SchPoint read_point_field(const RawFields& fields, std::string_view name);
 // The same with whether each whole key (Name.X, Name.Y) was in the record.
 struct PointRead {

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "core/unicode_text.hpp"
 #include "sch/record_common.hpp"
@@ -43,8 +45,45 @@ bool part_invalid(const RawFields& fields, const std::string& key, bool whole) {
 
 }  // namespace
 
+namespace {
+
+// The keys of the vertices most paths have, X1 to Y50 with their fractions, put together once.
+class PlainVertexKeys {
+ public:
+  PlainVertexKeys() {
+    texts_.reserve(kPlainVertexKeys * 4);
+    for (std::size_t index = 1; index <= kPlainVertexKeys; ++index) {
+      for (char axis : {'X', 'Y'}) {
+        texts_.push_back(vertex_key(false, axis, index));
+        texts_.push_back(texts_.back() + "_Frac");
+      }
+    }
+    // The texts are all in place before any view of them is taken.
+    keys_.reserve(texts_.size());
+    for (const std::string& text : texts_) keys_.emplace_back(text);
+  }
+  PlainVertexKeys(const PlainVertexKeys&) = delete;
+  PlainVertexKeys& operator=(const PlainVertexKeys&) = delete;
+
+  // X, X_Frac, Y, Y_Frac of vertex `index` (1 to kPlainVertexKeys).
+  const PresetKey* of(std::size_t index) const { return keys_.data() + (index - 1) * 4; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<PresetKey> keys_;
+};
+
+}  // namespace
+
 SchPoint read_vertex(std::int64_t location_count, const RawFields& fields, std::size_t index) {
   const bool extra = static_cast<std::int64_t>(index) > location_count;
+  if (!extra && index >= 1 && index <= kPlainVertexKeys) {
+    static const PlainVertexKeys plain_keys;
+    const PresetKey* keys = plain_keys.of(index);
+    const CoordRead x = read_coord_keys(fields, keys[0], keys[1]);
+    const CoordRead y = read_coord_keys(fields, keys[2], keys[3]);
+    return SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}};
+  }
   const CoordRead x = read_coord_field(fields, vertex_key(extra, 'X', index), "");
   const CoordRead y = read_coord_field(fields, vertex_key(extra, 'Y', index), "");
   return SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}};
