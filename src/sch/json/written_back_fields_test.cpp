@@ -123,7 +123,7 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
                                               return {};
                                             const SchRecord& record = *entry.record;
                                             ++written_back;
-                                            auto serialized = serialize_schematic_record(record);
+                                            auto serialized = serialize_typed_fields(record);
                                             if (!serialized) {
                                               ADD_FAILURE() << text << "\n" << serialized.error().structured();
                                             } else {

@@ -50,7 +50,9 @@ void* copy_of(SchRecordVariant variant, const void* record) {
 
 }  // namespace
 
-SchRecord::SchRecord(const SchRecord& other) : variant_(other.variant_), record_(copy_of(other.variant_, other.record_)) {}
+SchRecord::SchRecord(const SchRecord& other)
+    : variant_(other.variant_), may_have_changed_(other.may_have_changed_),
+      record_(copy_of(other.variant_, other.record_)) {}
 
 SchRecord& SchRecord::operator=(const SchRecord& other) {
   if (this != &other) *this = SchRecord(other);
@@ -61,6 +63,7 @@ SchRecord& SchRecord::operator=(SchRecord&& other) noexcept {
   if (this != &other) {
     if (record_) ops_of(variant_).destroy(record_);
     variant_ = other.variant_;
+    may_have_changed_ = other.may_have_changed_;
     record_ = std::exchange(other.record_, nullptr);
   }
   return *this;
@@ -72,7 +75,10 @@ SchRecord::~SchRecord() {
 
 const RecordCommon& SchRecord::common() const { return ops_of(variant_).common(record_); }
 
-RecordCommon& SchRecord::common_mut() { return ops_of(variant_).common(record_); }
+RecordCommon& SchRecord::common_mut() {
+  may_have_changed_ = true;
+  return ops_of(variant_).common(record_);
+}
 
 void SchRecord::clear_ownership() {
   RecordCommon& c = common_mut();
