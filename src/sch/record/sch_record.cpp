@@ -80,6 +80,12 @@ RecordCommon& SchRecord::common_mut() {
   return ops_of(variant_).common(record_);
 }
 
+void SchRecord::lock_identity(std::shared_ptr<const CollectionToken> token) {
+  RecordCommon& c = ops_of(variant_).common(record_);
+  c.identity_lock = true;
+  c.collection_token = std::move(token);
+}
+
 void SchRecord::clear_ownership() {
   RecordCommon& c = common_mut();
   c.identity_lock = false;

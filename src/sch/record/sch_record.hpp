@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -12,6 +13,7 @@
 namespace norvex::sch {
 
 class RawFields;
+struct CollectionToken;
 
 // The record types, defined with their kinds in sch/components/, sch/pins/ and sch/primitives/.
 // A record only points at its typed value, so this header needs their names and not their
@@ -292,6 +294,9 @@ class SchRecord {
   // Frees the record from its collection: no identity lock, no token, OwnerIndex 0,
   // IndexInSheet absent, and those keys and OwnerIndexAdditionalList gone from the kept fields.
   void clear_ownership();
+  // Ties the record to the collection of `token` (identity_lock, collection_token). Writing a
+  // record shows neither, so a record just read stays unchanged.
+  void lock_identity(std::shared_ptr<const CollectionToken> token);
   SchRecord clone() const { return *this; }
 
  private:
