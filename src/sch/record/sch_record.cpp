@@ -41,6 +41,9 @@ constexpr std::array<RecordOps, sizeof...(I)> record_ops_table(std::index_sequen
 constexpr std::array<RecordOps, kSchRecordVariantCount> kRecordOps =
     record_ops_table(std::make_index_sequence<kSchRecordVariantCount>());
 static_assert(static_cast<std::size_t>(SchRecordVariant::CrossSheetConnector) + 1 == kSchRecordVariantCount);
+// The mark of a record that may have changed lies beside the variant, in room the pointer's
+// alignment leaves anyway.
+static_assert(sizeof(SchRecord) == 2 * sizeof(void*));
 
 const RecordOps& ops_of(SchRecordVariant variant) { return kRecordOps[static_cast<std::size_t>(variant)]; }
 
