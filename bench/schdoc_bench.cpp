@@ -12,6 +12,7 @@
 #include "peak_memory.hpp"
 #include "platform/files.hpp"
 #include "sch/json/schdoc_json.hpp"
+#include "sch/json/written_back_fields.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
@@ -144,8 +145,14 @@ void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
   const auto read_only = [&] {
     auto streams = norvex::sch::schdoc::open_schdoc_streams(file);
     if (!streams) return false;
+    // Records json-dump shows from their fields unparsed are read so here too.
     const auto read = norvex::sch::schdoc::read_schdoc_streams_passing_records(
-        std::move(*streams), [](SchRecord&, const norvex::sch::schdoc::KeptRecordPlace&) -> SchResult<void> { return {}; });
+        std::move(*streams), [](SchRecord&, const norvex::sch::schdoc::KeptRecordPlace&) -> SchResult<void> { return {}; },
+        [](const norvex::sch::RawFields& fields, norvex::sch::SchRecordKind kind) {
+          return norvex::sch::json::read_fields_write_back_as_kept(fields, kind);
+        },
+        [](const norvex::sch::RawFields&, norvex::sch::SchRecordKind, const norvex::sch::schdoc::KeptRecordPlace&)
+            -> SchResult<void> { return {}; });
     return read.has_value();
   };
   double cpu = 1e9;

@@ -78,5 +78,25 @@ TEST(JsonPretty, JoinedPiecesWriteTheSameText) {
   EXPECT_NE(write_json_pretty(*value).find("\n" + std::string(2 * 81, ' ') + "\"n\\tame\": \"v\""), std::string::npos);
 }
 
+// Texts are looked at eight bytes at a time for a byte that needs an escape: one must be found
+// wherever it stands, among neighbours of any value, and none where there is none.
+TEST(JsonPretty, FindsEveryByteThatNeedsAnEscape) {
+  const std::string fillers("a !#[]\x7f\x80\xff", 9);
+  for (char filler : fillers) {
+    for (std::size_t length = 1; length <= 17; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+          std::string text(length, filler);
+          text[at] = static_cast<char>(byte);
+          const bool expected = json_writer_detail::kNeedsEscape[static_cast<unsigned char>(byte)];
+          ASSERT_EQ(json_writer_detail::text_needs_escape(text), expected)
+              << "byte " << byte << " at " << at << " of " << length << " among " << int(filler);
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(json_writer_detail::text_needs_escape(""));
+}
+
 }  // namespace
 }  // namespace norvex::core

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -47,10 +48,52 @@ inline constexpr auto kNeedsEscape = [] {
   return table;
 }();
 
+// Whether any of the eight bytes of `word` needs an escape: one below 0x20, a quotation mark or
+// a backslash (the tests for a byte below a value and for a zero byte tell exactly whether
+// there is one, not which).
+constexpr bool word_needs_escape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto has_zero = [](std::uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
+  return ((word - kOnes * 0x20) & ~word & kHighs) != 0 || has_zero(word ^ (kOnes * '"')) ||
+         has_zero(word ^ (kOnes * '\\'));
+}
+
+// Whether any byte of the text needs an escape, eight bytes at a time. The last bytes are read
+// with the eight before them, and a text shorter than eight as two overlapping halves (or,
+// under four, its bytes among spaces, which need none): bytes read twice change nothing.
+inline bool text_needs_escape(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  const auto load8 = [](const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    return word;
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; n - i >= 8; i += 8) {
+      if (word_needs_escape(load8(p + i))) return true;
+    }
+    return n % 8 != 0 && word_needs_escape(load8(p + n - 8));
+  }
+  if (n >= 4) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    return word_needs_escape(low | (std::uint64_t{high} << 32));
+  }
+  if (n == 0) return false;
+  const auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
+  return word_needs_escape(0x2020202020000000ULL | byte(p[0]) | (byte(p[n / 2]) << 8) | (byte(p[n - 1]) << 16));
+}
+
 }  // namespace json_writer_detail
 
 template <class Sink>
 bool write_json_string_body(Sink& sink, std::string_view text) {
+  // Most texts need no escape and go to the sink whole.
+  if (!json_writer_detail::text_needs_escape(text)) return text.empty() || sink.write(text);
   static constexpr char kHex[] = "0123456789abcdef";
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -101,13 +144,19 @@ bool write_indentation(Sink& sink, std::size_t level) {
 // mark of a member's name, as one piece per level up to kJoinedLevels; the comma is left out by
 // starting one character later, the quotation mark by stopping one earlier.
 inline constexpr std::size_t kJoinedLevels = 32;
+inline constexpr auto kJoinedBreaks = [] {
+  std::array<std::array<char, 2 * kJoinedLevels + 3>, kJoinedLevels + 1> breaks{};
+  for (std::size_t level = 0; level <= kJoinedLevels; ++level) {
+    auto& piece = breaks[level];
+    piece[0] = ',';
+    piece[1] = '\n';
+    for (std::size_t i = 0; i < 2 * level; ++i) piece[2 + i] = ' ';
+    piece[2 + 2 * level] = '"';
+  }
+  return breaks;
+}();
 inline std::string_view joined_break(std::size_t level) {
-  static const auto kBreaks = [] {
-    std::array<std::string, kJoinedLevels + 1> breaks;
-    for (std::size_t i = 0; i <= kJoinedLevels; ++i) breaks[i] = ",\n" + std::string(2 * i, ' ') + "\"";
-    return breaks;
-  }();
-  return kBreaks[level];
+  return std::string_view(kJoinedBreaks[level].data(), 2 * level + 3);
 }
 
 }  // namespace json_writer_detail
@@ -227,14 +276,25 @@ class JsonBufferedStringSink {
       write_past_buffer(piece);
       return true;
     }
-    // Most pieces are a few bytes long: copied here rather than by a call.
+    // Most pieces are a few bytes long: copied here rather than by a call, as two copies of a
+    // fixed size that overlap where the piece is shorter than both.
     char* to = buffer_ + used_;
-    if (piece.size() <= 16) {
-      for (char c : piece) *to++ = c;
-    } else {
-      std::memcpy(to, piece.data(), piece.size());
+    const char* from = piece.data();
+    const std::size_t n = piece.size();
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
     }
-    used_ += piece.size();
+    used_ += n;
     return true;
   }
   void flush() {
@@ -250,12 +310,14 @@ class JsonBufferedStringSink {
   // Room reserved in the string is made ready a stretch at a time, just ahead of the writing.
   static constexpr std::size_t kPreparedStretch = std::size_t{1} << 20;
 
-  // A string reserved far ahead (a long document) has its next stretch of reserved room backed
-  // in one call rather than a page fault at a time; short strings never ask.
+  // A string reserved far ahead (a long document) has its reserved room backed by huge pages
+  // where the system can, and its next stretch of that room backed in one call rather than a
+  // page fault at a time; short strings never ask.
   void prepare_room_ahead() {
     if (out_.data() != prepared_data_) {
       prepared_data_ = out_.data();
       prepared_ = out_.size();
+      platform::prefer_huge_pages(out_.data() + out_.size(), out_.capacity() - out_.size());
     }
     if (out_.size() + kPreparedStretch / 2 < prepared_) return;
     const std::size_t end = std::min(out_.capacity(), out_.size() + kPreparedStretch);

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/memory.hpp"
 #include "platform/process.hpp"
 #include "platform/staged_file.hpp"
 
@@ -90,13 +90,7 @@ IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_
     // pages: touching tens of MiB page by page costs more than reading them.
     expected = static_cast<std::size_t>(st.st_size);
     bytes.reserve(expected);
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
-    if (expected >= 2 * kHugePage) {
-      const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-      const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-      const std::uintptr_t last = (begin + expected) & ~(kHugePage - 1);
-      if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
+    prefer_huge_pages(bytes.data(), expected);
     bytes.resize_and_overwrite(expected, fill);
   }
   // Beyond the expected size (a file that grew, a pipe) the rest is read in pieces.

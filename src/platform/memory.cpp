@@ -32,4 +32,13 @@ void prepare_pages_for_writing(char* data, std::size_t size) {
   (void)::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWriteAdvice);
 }
 
+void prefer_huge_pages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+  if (size < 2 * kHugePage) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 }  // namespace norvex::platform

@@ -10,4 +10,10 @@ namespace norvex::platform {
 // nothing happens and the pages are backed as they are written.
 void prepare_pages_for_writing(char* data, std::size_t size);
 
+// Asks the system to back the whole huge pages within [data, data + size) with huge pages as
+// they are first written: a buffer of tens of MiB then costs a few page faults rather than
+// thousands, which on some systems cost more than writing the bytes. Only a hint; a buffer
+// smaller than two huge pages is left as it is.
+void prefer_huge_pages(char* data, std::size_t size);
+
 }  // namespace norvex::platform

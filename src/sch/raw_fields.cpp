@@ -96,9 +96,7 @@ std::optional<std::string_view> get_text_preferring_utf8(const RawFields& fields
   return fields.get(key);
 }
 
-std::optional<std::string_view> RawFields::get_twin(std::string_view key) const {
-  const std::uint64_t bits = detail::key_filter_bits(kTwinPrefix, key);
-  if ((key_filter_ & bits) != bits) return std::nullopt;
+std::optional<std::string_view> RawFields::get_twin_passing(std::string_view key) const {
   // Twin keys are short; the lookup key is built on the stack when it fits.
   char buffer[128];
   if (kTwinPrefix.size() + key.size() <= sizeof buffer) {
@@ -405,6 +403,22 @@ std::string_view RawFields::special_value_text(const Field& f) const {
   return text_at(TextPlace{wide.value_at, wide.value_size});
 }
 
+RawFields& RawFields::operator=(const RawFields& other) {
+  if (this != &other) {
+    store_ = other.store_;
+    edits_ = other.edits_;
+    fields_ = other.fields_;
+    stream_base_ = other.stream_base_;
+    size_ = other.size_;
+    flags_ = other.flags_;
+    key_filter_ = other.key_filter_;
+    source_start_ = other.source_start_;
+    source_end_ = other.source_end_;
+    cursor_ = 0;
+  }
+  return *this;
+}
+
 RawFields& RawFields::operator=(RawFields&& other) noexcept {
   if (this != &other) {
     store_ = std::move(other.store_);
@@ -416,6 +430,7 @@ RawFields& RawFields::operator=(RawFields&& other) noexcept {
     key_filter_ = std::exchange(other.key_filter_, 0);
     source_start_ = std::exchange(other.source_start_, 0);
     source_end_ = std::exchange(other.source_end_, 0);
+    cursor_ = 0;
   }
   return *this;
 }
@@ -620,7 +635,12 @@ std::size_t RawFields::merge_duplicates(Field* fields, std::size_t n) {
       }
       if (at == kNone) index[h] = static_cast<std::uint32_t>(kept + 1);
     } else if (may_contain(key)) {
+      // A field read in place holds its key's size in its low byte, which rules out most of
+      // the fields kept before without looking at their keys.
+      const std::uint32_t size = key.size() < kRemovedKey ? static_cast<std::uint32_t>(key.size()) : kRemovedKey;
       for (std::size_t j = 0; j < kept; ++j) {
+        const std::uint32_t kind = fields[j].sizes & 0xFF;
+        if (kind != size && kind < kPlaceholderKey) continue;
         if (same_canonical_key(key_at(j), key)) {
           at = j;
           break;
@@ -686,18 +706,31 @@ std::size_t RawFields::find_passing(std::string_view key) const {
   }
   // Keys of one record mostly differ in length or in their last character (X1, Y1, Location.X,
   // Location.Y...), which rules most of them out before a whole comparison. A removed field's
-  // marker is no key size, so it is passed over.
+  // marker is no key size, so it is passed over. The search starts at the cursor and wraps
+  // around.
   const char last = ascii_lower_char(key.back());
-  for (std::size_t i = 0; i < size_; ++i) {
+  const auto matches = [&](std::size_t i) {
     const Field& f = fields_[i];
     const std::uint32_t kind = f.sizes & 0xFF;
     if (kind == size) {
       const char* stored = stream_base_ + f.at;
-      if (ascii_lower_char(stored[size - 1]) == last && same_key_of_equal_size(std::string_view(stored, size), key)) return i;
-    } else if (kind >= kPlaceholderKey) {
-      if (kind == kPlaceholderKey && (f.sizes >> 8) != size) continue;
-      if (same_canonical_key(special_key_text(f), key)) return i;
+      return ascii_lower_char(stored[size - 1]) == last && same_key_of_equal_size(std::string_view(stored, size), key);
     }
+    if (kind < kPlaceholderKey || (kind == kPlaceholderKey && (f.sizes >> 8) != size)) return false;
+    return same_canonical_key(special_key_text(f), key);
+  };
+  std::atomic_ref<std::uint16_t> cursor(cursor_);
+  std::size_t start = cursor.load(std::memory_order_relaxed);
+  if (start >= size_) start = 0;
+  const auto found = [&](std::size_t i) {
+    cursor.store(static_cast<std::uint16_t>(i + 1), std::memory_order_relaxed);
+    return i;
+  };
+  for (std::size_t i = start; i < size_; ++i) {
+    if (matches(i)) return found(i);
+  }
+  for (std::size_t i = 0; i < start; ++i) {
+    if (matches(i)) return found(i);
   }
   return kNone;
 }

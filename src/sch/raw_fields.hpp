@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <iterator>
@@ -108,7 +109,7 @@ namespace detail {
 // with the ASCII case bit set (keys equal without regard to case get the same bits). Two bits
 // per key rule out about twice as many absent keys as one in a record of ordinary size. Inline,
 // so that for a key written in the code the bits are worked out when compiling.
-inline std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
+constexpr std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
   std::uint32_t h = static_cast<std::uint32_t>(size);
   if (size != 0) {
     h = h * 131u + (static_cast<std::uint8_t>(front) | 0x20u);
@@ -118,12 +119,12 @@ inline std::uint64_t key_filter_bits_of(std::size_t size, char front, char middl
   const std::uint32_t mixed = h * 0x9E3779B1u;
   return (std::uint64_t{1} << (mixed >> 26)) | (std::uint64_t{1} << ((mixed >> 20) & 63u));
 }
-inline std::uint64_t key_filter_bits(std::string_view key) {
+constexpr std::uint64_t key_filter_bits(std::string_view key) {
   if (key.empty()) return key_filter_bits_of(0, 0, 0, 0);
   return key_filter_bits_of(key.size(), key.front(), key[key.size() / 2], key.back());
 }
 // The bits of `prefix` followed by `key`, without putting the two together.
-inline std::uint64_t key_filter_bits(std::string_view prefix, std::string_view key) {
+constexpr std::uint64_t key_filter_bits(std::string_view prefix, std::string_view key) {
   const std::size_t size = prefix.size() + key.size();
   if (prefix.empty() || key.empty()) return key_filter_bits(prefix.empty() ? key : prefix);
   const std::size_t middle = size / 2;
@@ -174,6 +175,16 @@ class CountedRef {
 
 }  // namespace detail
 
+// A key looked up from a table, with its filter bits worked out once (when compiling, for a
+// table made constexpr) instead of at every lookup.
+struct PresetKey {
+  constexpr explicit PresetKey(std::string_view text) : key(text), filter_bits(detail::key_filter_bits(text)) {}
+  constexpr operator std::string_view() const { return key; }
+
+  std::string_view key;
+  std::uint64_t filter_bits;
+};
+
 // The fields of one schematic text record in stored order, found by key without regard to
 // ASCII case. Keys keep the spelling under which they were stored or first set. A record read
 // from a stream also remembers its stored bytes, so that it can be written back unchanged.
@@ -190,7 +201,17 @@ class RawFields {
   using StoreRef = detail::CountedRef<Store>;
 
   RawFields() = default;
-  RawFields(const RawFields& other) = default;
+  // A copy starts its lookups from the first field; the cursor is no part of the fields.
+  RawFields(const RawFields& other)
+      : store_(other.store_),
+        edits_(other.edits_),
+        fields_(other.fields_),
+        stream_base_(other.stream_base_),
+        size_(other.size_),
+        flags_(other.flags_),
+        key_filter_(other.key_filter_),
+        source_start_(other.source_start_),
+        source_end_(other.source_end_) {}
   RawFields(RawFields&& other) noexcept
       : store_(std::move(other.store_)),
         edits_(std::move(other.edits_)),
@@ -201,7 +222,7 @@ class RawFields {
         key_filter_(std::exchange(other.key_filter_, 0)),
         source_start_(std::exchange(other.source_start_, 0)),
         source_end_(std::exchange(other.source_end_, 0)) {}
-  RawFields& operator=(const RawFields& other) = default;
+  RawFields& operator=(const RawFields& other);
   // A moved-from map holds no fields, so it no longer matches its source.
   RawFields& operator=(RawFields&& other) noexcept;
   ~RawFields() = default;
@@ -227,11 +248,22 @@ class RawFields {
     if (!may_contain(key)) return std::nullopt;
     return get_passing(key);
   }
+  std::optional<std::string_view> get(const PresetKey& key) const {
+    if ((key_filter_ & key.filter_bits) != key.filter_bits) return std::nullopt;
+    return get_passing(key.key);
+  }
   // The value of the key's "%UTF8%" twin; most records have none, which is told without
   // putting the twin's key together.
-  std::optional<std::string_view> get_twin(std::string_view key) const;
+  std::optional<std::string_view> get_twin(std::string_view key) const {
+    const std::uint64_t bits = detail::key_filter_bits(core::kUtf8Prefix, key);
+    if ((key_filter_ & bits) != bits) return std::nullopt;
+    return get_twin_passing(key);
+  }
   std::optional<std::string_view> stored_key(std::string_view key) const;
   bool contains(std::string_view key) const { return may_contain(key) && find_passing(key) != kNone; }
+  bool contains(const PresetKey& key) const {
+    return (key_filter_ & key.filter_bits) == key.filter_bits && find_passing(key.key) != kNone;
+  }
   // Replaces the value in place (keeping the stored spelling) or appends the pair.
   void set(std::string_view key, std::string_view value);
   void set(std::string_view key, std::string&& value) { set(key, std::string_view(value)); }
@@ -325,17 +357,17 @@ class RawFields {
   static constexpr std::uint32_t kTextSizeMask = kOwnTextBit - 1;
 
   // Flags.
-  static constexpr std::uint32_t kHasSource = 1;
-  static constexpr std::uint32_t kMatchesSource = 2;
+  static constexpr std::uint16_t kHasSource = 1;
+  static constexpr std::uint16_t kMatchesSource = 2;
   // The fields are the edits' own copy (else the store's for the record).
-  static constexpr std::uint32_t kOwnFields = 4;
+  static constexpr std::uint16_t kOwnFields = 4;
   // The fields as read from the stream are known (in the store) for comparison: read whole, no
   // duplicate merged away, the source still that record.
-  static constexpr std::uint32_t kKnowsReadFields = 8;
+  static constexpr std::uint16_t kKnowsReadFields = 8;
   // The source's stream is the store's (else the edits hold it).
-  static constexpr std::uint32_t kSourceInStore = 16;
+  static constexpr std::uint16_t kSourceInStore = 16;
   // The source's extent does not fit the map's offsets; the edits hold it.
-  static constexpr std::uint32_t kWideExtent = 32;
+  static constexpr std::uint16_t kWideExtent = 32;
 
   std::string_view key_text(const Field& f) const {
     const std::uint32_t key = f.sizes & 0xFF;
@@ -363,6 +395,8 @@ class RawFields {
   // The search of a key that passed the filter.
   std::size_t find_passing(std::string_view key) const;
   std::optional<std::string_view> get_passing(std::string_view key) const;
+  // The twin's search once its key passed the filter.
+  std::optional<std::string_view> get_twin_passing(std::string_view key) const;
   // The map's own edits (created, or copied when shared) and fields (copied from the store).
   Edits& own_edits();
   Field* own_fields();
@@ -394,7 +428,13 @@ class RawFields {
   const Field* fields_ = nullptr;
   const char* stream_base_ = nullptr;
   std::uint32_t size_ = 0;
-  std::uint32_t flags_ = 0;
+  std::uint16_t flags_ = 0;
+  // Where the last lookup of a small map found its key. A parser asks for a record's keys mostly
+  // in the order they are stored, so a search that starts just after the last key found finds
+  // most keys at the first comparison. Keys are unique within a map, so where a search starts
+  // never changes what it finds. Lookups are reads, which several threads may make at once:
+  // the cursor is only ever accessed through relaxed atomic operations.
+  alignas(std::atomic_ref<std::uint16_t>::required_alignment) mutable std::uint16_t cursor_ = 0;
   // Two bits per key by its length and some of its characters, so that most absent keys are ruled out
   // without a search.
   std::uint64_t key_filter_ = 0;

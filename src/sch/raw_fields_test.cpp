@@ -87,6 +87,46 @@ TEST(RawFields, LargeRecordsStayConsistentThroughManyRemovals) {
   EXPECT_EQ(f.fields().back(), (std::pair<std::string, std::string>{"K998", "again"}));
 }
 
+// A record's fields read in place from a stream of their own, for the lookup tests.
+RawFields read_fields_for_lookup_test(std::string_view payload) {
+  auto stream = std::make_shared<const std::string>(payload);
+  std::vector<core::FieldSpan> spans;
+  return RawFields::from_stored(stream, std::string_view(*stream), spans);
+}
+
+TEST(RawFields, FindsKeysWhateverOrderTheyAreAskedFor) {
+  // Stored twice under different case (the first wins), look-alike keys of one size and one
+  // last character, a twin, and an empty field read as a placeholder key.
+  RawFields f = read_fields_for_lookup_test("|A1=1|b1=2|Location.X=3|LOCATION.x=dup|Location.Y=4||%UTF8%Name=\xC3\xA4|Name=n");
+  struct Lookup {
+    const char* key;
+    std::optional<std::string_view> value;
+  };
+  // Asked in stored order, backwards, again, out of turn, in other case, and for absent keys.
+  const Lookup lookups[] = {
+      {"A1", "1"},          {"B1", "2"},         {"location.x", "3"},   {"Location.Y", "4"},   {"UNHANDLED0", ""},
+      {"Name", "n"},        {"%UTF8%Name", "\xC3\xA4"}, {"Name", "n"},   {"location.y", "4"},   {"Location.X", "3"},
+      {"a1", "1"},          {"a1", "1"},         {"%utf8%name", {}},    {"C1", {}},            {"Location.Z", {}},
+      {"Unhandled0", ""},   {"b1", "2"},         {"NAME", "n"},         {"A1", "1"},
+  };
+  for (const Lookup& l : lookups) EXPECT_EQ(f.get(l.key), l.value) << l.key;
+  // The key found last is removed, and a later key then appended: lookups still find each key.
+  EXPECT_EQ(f.get("Name"), "n");
+  EXPECT_EQ(f.remove("name"), "n");
+  EXPECT_EQ(f.get("Name"), std::nullopt);
+  EXPECT_EQ(f.get("%UTF8%NAME"), "\xC3\xA4");
+  f.set("Added", "5");
+  f.set("location.y", "6");
+  for (const Lookup& l : {Lookup{"Added", "5"}, Lookup{"A1", "1"}, Lookup{"Location.Y", "6"}, Lookup{"added", "5"},
+                          Lookup{"Name", {}}, Lookup{"LOCATION.X", "3"}}) {
+    EXPECT_EQ(f.get(l.key), l.value) << l.key;
+  }
+  // A copy finds the same, starting wherever the original's last lookup ended.
+  const RawFields copy = f;
+  EXPECT_EQ(copy.get("b1"), "2");
+  EXPECT_EQ(copy.get("Added"), "5");
+}
+
 TEST(FieldRewrite, TextIntegerAndFlagRewrites) {
   RawFields f = RawFields::from_pairs({{"Text", "a"}, {"%UTF8%Text", "\xC3\xA4"}, {"Flag", "T"}, {"N", "4"}, {"Z", "z"}});
   TrackedText changed = TrackedText::from_text("a");

@@ -12,18 +12,17 @@ namespace norvex::sch {
 
 namespace {
 
-std::optional<std::int64_t> read_i32_range(const RawFields& fields, std::string_view key) {
-  const auto text = fields.get(key);
+// The value of a 32-bit field's text as found (0 when it does not parse within 32 bits), none
+// when absent. The lookups stay with the caller, whose keys' filter bits are worked out when
+// compiling.
+std::optional<std::int64_t> i32_range_value(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
   const auto v = parse_trimmed_i64(*text);
   if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) return 0;
   return *v;
 }
 
-bool read_exact_t(const RawFields& fields, std::string_view key) {
-  const auto text = fields.get(key);
-  return text && *text == "T";
-}
+bool is_exact_t(std::optional<std::string_view> text) { return text && *text == "T"; }
 
 template <class T>
 void write_optional_integer(RawFields& out, bool loaded, std::string_view key, const std::optional<T>& value,
@@ -42,6 +41,18 @@ void write_flag(RawFields& out, bool loaded, std::string_view key, bool value, b
 }  // namespace
 
 std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
+  // Nearly every integer text is a few digits, maybe after a '-', with nothing around them.
+  if (!text.empty() && text.size() <= 18 && static_cast<unsigned>(text.back() - '0') <= 9) {
+    const bool negative = text.front() == '-';
+    std::int64_t value = 0;
+    std::size_t i = negative ? 1 : 0;
+    for (; i < text.size(); ++i) {
+      const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+      if (d > 9) break;
+      value = value * 10 + static_cast<std::int64_t>(d);
+    }
+    if (i == text.size()) return negative ? -value : value;
+  }
   std::size_t b = 0;
   while (b < text.size() && core::is_ascii_space(text[b])) ++b;
   std::size_t e = text.size();
@@ -100,22 +111,22 @@ SchResult<void> check_field_range(std::string_view field, std::int64_t value, st
 
 SchResult<RecordCommon> parse_record_common(RawFields fields) {
   RecordCommon c;
-  c.owner_index = read_i32_range(fields, "OwnerIndex").value_or(0);
+  c.owner_index = i32_range_value(fields.get("OwnerIndex")).value_or(0);
   c.owner_index_as_read = c.owner_index;
-  if (auto id = read_i32_range(fields, "OwnerPartId")) {
+  if (auto id = i32_range_value(fields.get("OwnerPartId"))) {
     c.owner_part_id = static_cast<std::int16_t>(static_cast<std::uint16_t>(*id & 0xFFFF));
     c.owner_part_id_as_read = c.owner_part_id;
   }
-  if (auto mode = read_i32_range(fields, "OwnerPartDisplayMode")) {
+  if (auto mode = i32_range_value(fields.get("OwnerPartDisplayMode"))) {
     if (auto ok = check_field_range("OwnerPartDisplayMode", *mode, 0, 255); !ok) return std::unexpected(ok.error());
     c.owner_part_display_mode = static_cast<std::uint8_t>(*mode);
     c.owner_part_display_mode_as_read = c.owner_part_display_mode;
   }
-  c.is_not_accessible = read_exact_t(fields, "IsNotAccesible");
+  c.is_not_accessible = is_exact_t(fields.get("IsNotAccesible"));
   c.is_not_accessible_as_read = c.is_not_accessible;
-  c.graphically_locked = read_exact_t(fields, "GraphicallyLocked");
+  c.graphically_locked = is_exact_t(fields.get("GraphicallyLocked"));
   c.graphically_locked_as_read = c.graphically_locked;
-  c.index_in_sheet = read_i32_range(fields, "IndexInSheet").value_or(0);
+  c.index_in_sheet = i32_range_value(fields.get("IndexInSheet")).value_or(0);
   c.index_in_sheet_as_read = c.index_in_sheet;
   if (auto id = fields.get("UniqueID")) c.unique_id = std::string(*id);
   c.kept_fields = std::move(fields);

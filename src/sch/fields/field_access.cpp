@@ -94,11 +94,6 @@ bool text_lies_in_stored_stream(const RawFields& fields, std::string_view text) 
 
 }  // namespace
 
-bool stored_bool(const RawFields& fields, std::string_view key) {
-  const auto text = fields.get(key);
-  return text && *text == "T";
-}
-
 TrackedText tracked_stored_text(const RawFields& fields, std::string_view text, bool present, bool utf8_present,
                                 bool plain_present) {
   if (text_lies_in_stored_stream(fields, text)) {
@@ -107,9 +102,8 @@ TrackedText tracked_stored_text(const RawFields& fields, std::string_view text, 
   return TrackedText::from_text_with_flags(text, present, utf8_present, plain_present);
 }
 
-TrackedText read_text_field(const RawFields& fields, std::string_view key, std::string_view default_text) {
-  const auto twin = fields.get_twin(key);
-  const auto plain = fields.get(key);
+TrackedText tracked_text_of(const RawFields& fields, std::optional<std::string_view> twin,
+                            std::optional<std::string_view> plain, std::string_view default_text) {
   std::string_view source = default_text;
   if (twin) {
     source = *twin;
@@ -128,38 +122,6 @@ TrackedText read_text_field(const RawFields& fields, std::string_view key, std::
 TrackedText read_raw_text_field(const RawFields& fields, std::string_view key) {
   const auto plain = fields.get(key);
   return tracked_stored_text(fields, plain.value_or(""), plain.has_value(), false, plain.has_value());
-}
-
-TrackedBool read_bool_field(const RawFields& fields, std::string_view key, bool default_value) {
-  const auto text = fields.get(key);
-  const bool value = text ? *text == "T" : default_value;
-  return TrackedBool{value, value, text.has_value()};
-}
-
-TrackedInteger read_u32_field(const RawFields& fields, std::string_view key) {
-  const auto text = fields.get(key);
-  if (!text) return {};
-  const auto parsed = parse_trimmed_i64(*text);
-  const std::int64_t value = parsed && *parsed >= 0 && *parsed <= 4294967295LL ? *parsed : 0;
-  return TrackedInteger{value, value, true};
-}
-
-TrackedInteger read_i64_field(const RawFields& fields, std::string_view key) {
-  const auto text = fields.get(key);
-  if (!text) return {};
-  const std::int64_t value = parse_trimmed_i64(*text).value_or(0);
-  return TrackedInteger{value, value, true};
-}
-
-std::int64_t read_integer_or_zero(const RawFields& fields, std::string_view key) {
-  const auto text = fields.get(key);
-  return text ? parse_trimmed_i64(*text).value_or(0) : 0;
-}
-
-std::optional<std::int64_t> stored_integer(const RawFields& fields, std::string_view key) {
-  const auto text = fields.get(key);
-  if (!text) return std::nullopt;
-  return parse_trimmed_i64(*text);
 }
 
 TrackedInteger read_i16_field(const RawFields& fields, std::string_view key, std::int64_t default_value) {
@@ -189,14 +151,6 @@ TrackedDecimal read_decimal_field(const RawFields& fields, std::string_view key)
   const auto text = fields.get(key);
   if (!text) return {};
   return TrackedDecimal{parse_decimal_text(*text, false).value_or(0.0), true, std::string(*text)};
-}
-
-std::optional<std::uint32_t> read_color_field(const RawFields& fields, std::string_view key) {
-  const auto text = fields.get(key);
-  if (!text) return std::nullopt;
-  const auto parsed = parse_trimmed_i64(*text);
-  if (parsed && *parsed >= 0 && *parsed <= 4294967295LL) return static_cast<std::uint32_t>(*parsed);
-  return 0u;
 }
 
 bool detect_upper_case_keys(const RawFields& fields, bool any_upper_key_counts) {

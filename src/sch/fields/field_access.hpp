@@ -8,6 +8,7 @@
 
 #include "sch/field_rewrite.hpp"
 #include "sch/raw_fields.hpp"
+#include "sch/record_common.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/tracked_field.hpp"
 
@@ -35,28 +36,68 @@ inline bool changed(const TrackedBool& f) { return f.value != f.value_as_read; }
 inline bool changed(const TrackedText& f) { return f.value != f.value_as_read; }
 inline bool changed(const TrackedColor& f) { return f.value != f.value_as_read; }
 
-// Readers. Keys are looked up without regard to ASCII letter case.
-TrackedText read_text_field(const RawFields& fields, std::string_view key, std::string_view default_text = {});
+// Readers. Keys are looked up without regard to ASCII letter case. The lookups are inline, so
+// that for a key written in the code an absent key is ruled out by the filter bits worked out
+// when compiling; what is done with a value found is not.
+
+// The tracked text of a key's values as found: its twin's, else its plain one, else the default.
+TrackedText tracked_text_of(const RawFields& fields, std::optional<std::string_view> twin,
+                            std::optional<std::string_view> plain, std::string_view default_text);
+inline TrackedText read_text_field(const RawFields& fields, std::string_view key, std::string_view default_text = {}) {
+  const auto twin = fields.get_twin(key);
+  return tracked_text_of(fields, twin, fields.get(key), default_text);
+}
 TrackedText read_raw_text_field(const RawFields& fields, std::string_view key);
 // A tracked text whose value and value as read are `text`, read from `fields`: a view of the
 // stored stream when the text lies there (the record keeping the fields keeps it alive), else a
 // copy. Reading a document this way copies none of the texts it keeps as stored.
 TrackedText tracked_stored_text(const RawFields& fields, std::string_view text, bool present, bool utf8_present,
                                 bool plain_present);
-TrackedBool read_bool_field(const RawFields& fields, std::string_view key, bool default_value = false);
+inline TrackedBool read_bool_field(const RawFields& fields, std::string_view key, bool default_value = false) {
+  const auto text = fields.get(key);
+  const bool value = text ? *text == "T" : default_value;
+  return TrackedBool{value, value, text.has_value()};
+}
 // A value outside 0 to 4294967295, or unparsable, reads as 0.
-TrackedInteger read_u32_field(const RawFields& fields, std::string_view key);
-TrackedInteger read_i64_field(const RawFields& fields, std::string_view key);
-std::int64_t read_integer_or_zero(const RawFields& fields, std::string_view key);
+inline TrackedInteger read_u32_field(const RawFields& fields, std::string_view key) {
+  const auto text = fields.get(key);
+  if (!text) return {};
+  const auto parsed = parse_trimmed_i64(*text);
+  const std::int64_t value = parsed && *parsed >= 0 && *parsed <= 4294967295LL ? *parsed : 0;
+  return TrackedInteger{value, value, true};
+}
+inline TrackedInteger read_i64_field(const RawFields& fields, std::string_view key) {
+  const auto text = fields.get(key);
+  if (!text) return {};
+  const std::int64_t value = parse_trimmed_i64(*text).value_or(0);
+  return TrackedInteger{value, value, true};
+}
+inline std::int64_t read_integer_or_zero(const RawFields& fields, std::string_view key) {
+  const auto text = fields.get(key);
+  return text ? parse_trimmed_i64(*text).value_or(0) : 0;
+}
 // The value of an integer key when it is stored and parses, else nothing.
-std::optional<std::int64_t> stored_integer(const RawFields& fields, std::string_view key);
+inline std::optional<std::int64_t> stored_integer(const RawFields& fields, std::string_view key) {
+  const auto text = fields.get(key);
+  if (!text) return std::nullopt;
+  return parse_trimmed_i64(*text);
+}
 // A 32-bit value kept to its low 16 bits as a signed number; the default when the key is absent
 // or its value does not parse within 32 bits.
 TrackedInteger read_i16_field(const RawFields& fields, std::string_view key, std::int64_t default_value);
 TrackedDecimal read_decimal_field(const RawFields& fields, std::string_view key);
-std::optional<std::uint32_t> read_color_field(const RawFields& fields, std::string_view key);
+inline std::optional<std::uint32_t> read_color_field(const RawFields& fields, std::string_view key) {
+  const auto text = fields.get(key);
+  if (!text) return std::nullopt;
+  const auto parsed = parse_trimmed_i64(*text);
+  if (parsed && *parsed >= 0 && *parsed <= 4294967295LL) return static_cast<std::uint32_t>(*parsed);
+  return 0u;
+}
 // True when the stored text of the key is exactly "T".
-bool stored_bool(const RawFields& fields, std::string_view key);
+inline bool stored_bool(const RawFields& fields, std::string_view key) {
+  const auto text = fields.get(key);
+  return text && *text == "T";
+}
 // A loosely written flag: "1", "t" or "true" in any ASCII case; the default when absent.
 bool parse_loose_flag(std::optional<std::string_view> text, bool default_value);
 

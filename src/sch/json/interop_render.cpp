@@ -73,7 +73,16 @@ std::optional<std::string> utf8_problem(std::string_view s) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
   std::size_t i = 0;
   while (i < s.size()) {
-    // JSON text is mostly ASCII: eight bytes at a time while none has its high bit set.
+    // JSON text is mostly ASCII: 32 and then eight bytes at a time while none has its high bit
+    // set.
+    if (s.size() - i >= 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, s.data() + i, 32);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
+        i += 32;
+        continue;
+      }
+    }
     if (s.size() - i >= 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, s.data() + i, 8);

@@ -8,9 +8,12 @@
 
 namespace norvex::sch {
 
-void record_json_field_texts(const SchRecord& record, const RawFields& serialized, std::vector<FieldText>& out) {
+namespace {
+
+// record_json_field_texts for the fields a record of the variant keeps.
+void kept_record_json_field_texts(SchRecordVariant variant, const RawFields& kept, const RawFields& serialized,
+                                  std::vector<FieldText>& out) {
   out.clear();
-  const RawFields& kept = record.common().kept_fields;
   if (kept.empty()) {
     for (const auto& field : serialized.fields()) out.push_back(field);
     return;
@@ -39,16 +42,22 @@ void record_json_field_texts(const SchRecord& record, const RawFields& serialize
     out.erase(at);
     out.push_back({spelling, value});
   };
-  if (record.variant() == SchRecordVariant::Component) {
+  if (variant == SchRecordVariant::Component) {
     const auto stored = kept.stored_key("CurrentPartId");
     if (stored && (*stored == "CurrentPartID" || *stored == "CURRENTPARTID")) move_to_end("CurrentPartId", *stored);
   }
-  if (record.variant() == SchRecordVariant::HarnessEntry || record.variant() == SchRecordVariant::HarnessType) {
+  if (variant == SchRecordVariant::HarnessEntry || variant == SchRecordVariant::HarnessType) {
     for (std::string_view key : {std::string_view("OwnerIndex"), std::string_view("IndexInSheet")}) {
       const auto spelling = kept.stored_key(key) ? kept.stored_key(key) : serialized.stored_key(key);
       if (spelling) move_to_end(key, *spelling);
     }
   }
+}
+
+}  // namespace
+
+void record_json_field_texts(const SchRecord& record, const RawFields& serialized, std::vector<FieldText>& out) {
+  kept_record_json_field_texts(record.variant(), record.common().kept_fields, serialized, out);
 }
 
 SchResult<void> RecordJsonFieldTexts::read(const SchRecord& record, UnkeptRecordFields unkept) {
@@ -64,8 +73,10 @@ SchResult<void> RecordJsonFieldTexts::read(const SchRecord& record, UnkeptRecord
   return {};
 }
 
-void RecordJsonFieldTexts::read_kept(const SchRecord& record) {
-  record_json_field_texts(record, record.common().kept_fields, fields_);
+void RecordJsonFieldTexts::read_kept(const SchRecord& record) { read_kept(record.common().kept_fields, record.variant()); }
+
+void RecordJsonFieldTexts::read_kept(const RawFields& kept, SchRecordVariant variant) {
+  kept_record_json_field_texts(variant, kept, kept, fields_);
 }
 
 }  // namespace norvex::sch

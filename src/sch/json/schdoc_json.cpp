@@ -80,9 +80,27 @@ class RecordObjectMembers {
     } else if (auto read = fields_.read(record); !read) {
       return read;
     }
+    return read_members(record.record_number(), position);
+  }
+
+  // The same for the fields of a record of `kind` that were taken unparsed, since they are
+  // known to be what the record keeps and writes back (read_fields_write_back_as_kept).
+  SchResult<void> read_taken_fields(const RawFields& fields, SchRecordKind kind, std::size_t position) {
+    fields_.read_kept(fields, written_back_variant(kind));
+    return read_members(static_cast<std::uint8_t>(kind), position);
+  }
+
+  // The object of the record last read as the next item of `objects`.
+  template <class Sink>
+  void write(Sink& out, core::JsonContainerWriter<Sink>& objects) const {
+    write_record_object(out, objects, members_, [&](const InteropFieldScalar& value) { write_interop_scalar(out, value); });
+  }
+
+ private:
+  SchResult<void> read_members(std::uint8_t record_number, std::size_t position) {
     members_.clear();
     members_.push_back({"ObjectType", {.kind = InteropFieldScalar::Kind::Text,
-                                       .text = interop_record_kind_name(record.record_number())}});
+                                       .text = interop_record_kind_name(record_number)}});
     members_.push_back({"ObjectIndex", {.kind = InteropFieldScalar::Kind::Integer,
                                         .integer = static_cast<std::int64_t>(position)}});
     for (const auto& [key, text] : fields_.fields()) {
@@ -94,13 +112,6 @@ class RecordObjectMembers {
     return {};
   }
 
-  // The object of the record last read as the next item of `objects`.
-  template <class Sink>
-  void write(Sink& out, core::JsonContainerWriter<Sink>& objects) const {
-    write_record_object(out, objects, members_, [&](const InteropFieldScalar& value) { write_interop_scalar(out, value); });
-  }
-
- private:
   RecordJsonFieldTexts fields_;
   std::vector<std::pair<std::string_view, InteropFieldScalar>> members_;
 };
@@ -209,9 +220,8 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   later_objects.continue_after_items();
   RecordObjectMembers members;
   VariantCounts counts{};
-  const schdoc::KeptRecordSink render_record = [&](SchRecord& record, const schdoc::KeptRecordPlace& place) -> SchResult<void> {
-    count_variant(counts, record);
-    if (auto read = members.read(record, place.position, true); !read) return read;
+  const auto write_members = [&](SchResult<void> read) -> SchResult<void> {
+    if (!read) return read;
     members.write(objects_out, later_objects);
     // Past the limit the text is not wanted: the reading stops here.
     if (objects_out.size() > limits.json_output_bytes) {
@@ -219,7 +229,22 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
     }
     return {};
   };
-  auto document = schdoc::read_schdoc_streams_passing_records(streams, render_record);
+  const schdoc::KeptRecordSink render_record = [&](SchRecord& record, const schdoc::KeptRecordPlace& place) {
+    count_variant(counts, record);
+    return write_members(members.read(record, place.position, true));
+  };
+  // Records whose fields are known to be what they would show are rendered from those fields,
+  // without being parsed: parsing them could not fail and would change nothing shown.
+  const schdoc::UntypedRecordTaker take_written_back = [](const RawFields& fields, SchRecordKind kind) {
+    return read_fields_write_back_as_kept(fields, kind);
+  };
+  const schdoc::KeptFieldsSink render_fields = [&](const RawFields& fields, SchRecordKind kind,
+                                                   const schdoc::KeptRecordPlace& place) {
+    ++counts[static_cast<std::size_t>(written_back_variant(kind))];
+    return write_members(members.read_taken_fields(fields, kind, place.position));
+  };
+  auto document =
+      schdoc::read_schdoc_streams_passing_records(streams, render_record, take_written_back, render_fields);
   if (!document) return std::nullopt;
   objects_out.flush();
   const SchRecord& sheet = document->in(schdoc::Warehouse::FileHeader).records.front();

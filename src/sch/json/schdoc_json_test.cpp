@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/testing_expected.hpp"
 #include "platform/files.hpp"
 #include "sch/record_common.hpp"
@@ -227,6 +229,16 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
                     "|RECORD=25|OwnerIndex=0|Text=\xe9|%UTF8%Text=\xc3\xa9", "|RECORD=25|OwnerIndex=0|Text=x|Text=y",
                     "|RECORD=25|OwnerIndex=0|TEXT=N|Location.X=32767|FontID=2", "|RECORD=1|OwnerIndex=0|CurrentPartID=2"})}},
        false},
+      {"records shown unparsed among parsed ones: owners, dropped owners and counts",
+       {{"FileHeader",
+         warehouse({"|RECORD=1|OwnerIndex=0|Location.X=1", "|RECORD=2|OwnerIndex=0|Name=A",
+                    "|RECORD=41|OwnerIndex=1|Text=x|Name=Value", "|RECORD=14|OwnerIndex=0", "|RECORD=13|OwnerIndex=3",
+                    "|RECORD=1|OwnerIndex=40", "|RECORD=2|OwnerIndex=5|Name=B", sheet, "|RECORD=17|OwnerIndex=0|Text=GND",
+                    "|RECORD=17|OwnerIndex=0|Text=X|IsCrossSheetConnector=T", "|RECORD=25|OwnerIndex=0|Text= N"})},
+        {"Additional", warehouse({"|RECORD=2|OwnerIndex=0|Name=C", "|RECORD=34|OwnerIndex=0|Text=U1",
+                                  "|RECORD=31", "|RECORD=29|OwnerIndex=2", "|RECORD=41|OwnerIndex=0|OwnerIndexAdditionalList=T",
+                                  "|RECORD=4|OwnerIndex=3|OwnerIndexAdditionalList=T"})}},
+       false},
       {"a pin its writer refuses", {{"FileHeader", warehouse({sheet, "|RECORD=2|OwnerIndex=0|PinLength=40000"})}}, true},
       {"an embedded picture",
        {{"FileHeader", warehouse({sheet, "|RECORD=30|OwnerIndex=0|FileName=logo.png|EmbedImage=T"})},
@@ -262,6 +274,44 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
     EXPECT_FALSE(outcome.reference.starts_with("error: ")) << outcome.reference;
     EXPECT_TRUE(outcome.in_one_pass);
     EXPECT_EQ(outcome.streamed, outcome.reference);
+  }
+}
+
+// Documents of random records, most of them plain enough to be shown from their fields unparsed,
+// some parsed, owning one another across FileHeader and Additional: json-dump's road must give
+// what the document read whole gives.
+TEST(SchDocJson, RandomDocumentsGiveWhatTheWholeDocumentGives) {
+  // Kinds that may own others (Component, Pin, PowerPort) and kinds that may not, plain or not.
+  const std::vector<std::string> bodies{
+      "|RECORD=1|Location.X=10|LibReference=R", "|RECORD=1|CurrentPartID=2", "|RECORD=2|Name=A|PinLength=10",
+      "|RECORD=2|Name= A", "|RECORD=17|Text=GND|Style=2", "|RECORD=17|Text=X|IsCrossSheetConnector=T",
+      "|RECORD=41|Text=10k|Name=Value", "|RECORD=41|Text=x|Name=ProbeValueDisplay", "|RECORD=34|Text=R1|Name=Designator",
+      "|RECORD=27|LocationCount=2|X1=0|Y1=0|X2=10|Y2=0", "|RECORD=14|Corner.X=20|Corner.Y=30", "|RECORD=13|LineWidth=+1",
+      "|RECORD=25|Text=N", "|RECORD=25|Text=\xe9", "|RECORD=18|Name=P", "|RECORD=29", "|RECORD=99", "|RECORD=220"};
+  std::mt19937 random(7);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const auto records = [&](std::size_t count, bool additional) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string record = bodies[pick(bodies.size())];
+      if (pick(8) != 0) record += "|OwnerIndex=" + std::to_string(static_cast<int>(pick(count + 2)) - 1);
+      if (additional && pick(2) == 0) record += "|OwnerIndexAdditionalList=T";
+      out.push_back(std::move(record));
+    }
+    return out;
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::string> file_header = records(12, false);
+    file_header.insert(file_header.begin() + static_cast<std::ptrdiff_t>(pick(file_header.size() + 1)),
+                       std::string(schdoc::testing::kSheet));
+    std::vector<std::string> additional = records(10, true);
+    if (pick(2) == 0) additional.insert(additional.begin() + static_cast<std::ptrdiff_t>(pick(additional.size())), "|RECORD=31");
+    const bool tagged = pick(2) == 0;
+    const auto outcome = json_dump_outcomes(
+        compound_file({{"FileHeader", warehouse(file_header)}, {"Additional", warehouse(additional)}}), tagged);
+    ASSERT_FALSE(outcome.reference.starts_with("error: ")) << outcome.reference;
+    EXPECT_TRUE(outcome.in_one_pass);
+    EXPECT_EQ(outcome.streamed, outcome.reference) << "round " << round;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -245,61 +246,143 @@ bool has_written_back_form(const WrittenBackKey& allowed, std::string_view value
   return false;
 }
 
+// The keys of a kind with, per key length, the keys of that length (a bit each), so that a field
+// is compared with the one or two keys of its length rather than with every key. Indexed keys,
+// of any length past their stem, and keys too long for the lengths held are tried with every
+// field.
+constexpr std::size_t kWrittenBackLongestKey = 31;
+
+template <std::size_t N>
+struct WrittenBackKeyIndex {
+  static_assert(N <= 32, "a key's bit must fit a 32-bit set");
+  std::array<WrittenBackKey, N> keys{};
+  std::array<std::uint32_t, kWrittenBackLongestKey + 1> by_length{};
+  std::uint32_t any_length = 0;
+};
+
+template <std::size_t N>
+constexpr WrittenBackKeyIndex<N> written_back_key_index(const std::array<WrittenBackKey, N>& keys) {
+  WrittenBackKeyIndex<N> index;
+  index.keys = keys;
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::uint32_t bit = std::uint32_t{1} << i;
+    if (keys[i].indexed || keys[i].key.size() > kWrittenBackLongestKey) {
+      index.any_length |= bit;
+    } else {
+      index.by_length[keys[i].key.size()] |= bit;
+    }
+  }
+  return index;
+}
+
+// A kind's index seen without its size.
+struct WrittenBackKeys {
+  std::span<const WrittenBackKey> keys;
+  std::span<const std::uint32_t> by_length;
+  std::uint32_t any_length;
+};
+
+template <std::size_t N>
+constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& index) {
+  return {index.keys, index.by_length, index.any_length};
+}
+
+// The allowed key the field's key is, or null.
+const WrittenBackKey* find_written_back_key(const WrittenBackKeys& kind, std::string_view key) {
+  std::uint32_t candidates = key.size() < kind.by_length.size() ? kind.by_length[key.size()] : 0;
+  candidates |= kind.any_length;
+  while (candidates != 0) {
+    const WrittenBackKey& allowed = kind.keys[static_cast<std::size_t>(std::countr_zero(candidates))];
+    if (matches_written_back_key(allowed, key)) return &allowed;
+    candidates &= candidates - 1;
+  }
+  return nullptr;
+}
+
 // Whether every kept field is one of the allowed keys with its form.
-bool fields_written_back(const SchRecord& record, std::span<const WrittenBackKey> keys) {
-  const RawFields& kept = record.common().kept_fields;
+bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys) {
   // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
   // left to the writer.
   if (!kept.matches_source()) return false;
-  const std::uint8_t number = record.record_number();
   for (const auto& [key, value] : kept.fields()) {
     if (key.empty()) return false;
-    const auto allowed = std::find_if(keys.begin(), keys.end(),
-                                      [&](const WrittenBackKey& k) { return matches_written_back_key(k, key); });
-    if (allowed == keys.end() || !has_written_back_form(*allowed, value, number)) return false;
+    const WrittenBackKey* allowed = find_written_back_key(keys, key);
+    if (allowed == nullptr || !has_written_back_form(*allowed, value, number)) return false;
   }
   return true;
 }
 
 // The kinds whose plain records are known to be written back as they are, with their keys.
-constexpr auto kWrittenBackComponent = written_back_keys(kWrittenBackComponentKeys);
-constexpr auto kWrittenBackPin = written_back_keys(kWrittenBackPinKeys);
-constexpr auto kWrittenBackRectangle = written_back_keys(kWrittenBackRectangleKeys);
-constexpr auto kWrittenBackLine = written_back_keys(kWrittenBackLineKeys);
-constexpr auto kWrittenBackLabel = written_back_keys(kWrittenBackLabelKeys);
-constexpr auto kWrittenBackWire = written_back_keys(kWrittenBackWireKeys);
-constexpr auto kWrittenBackNetLabel = written_back_keys(kWrittenBackNetLabelKeys);
-constexpr auto kWrittenBackPowerPort = written_back_keys(kWrittenBackPowerPortKeys);
-constexpr auto kWrittenBackJunction = written_back_keys(kWrittenBackJunctionKeys);
-constexpr auto kWrittenBackDesignator = written_back_keys(kWrittenBackParameterKeys);
-constexpr auto kWrittenBackParameter = written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys);
+constexpr auto kWrittenBackComponent = written_back_key_index(written_back_keys(kWrittenBackComponentKeys));
+constexpr auto kWrittenBackPin = written_back_key_index(written_back_keys(kWrittenBackPinKeys));
+constexpr auto kWrittenBackRectangle = written_back_key_index(written_back_keys(kWrittenBackRectangleKeys));
+constexpr auto kWrittenBackLine = written_back_key_index(written_back_keys(kWrittenBackLineKeys));
+constexpr auto kWrittenBackLabel = written_back_key_index(written_back_keys(kWrittenBackLabelKeys));
+constexpr auto kWrittenBackWire = written_back_key_index(written_back_keys(kWrittenBackWireKeys));
+constexpr auto kWrittenBackNetLabel = written_back_key_index(written_back_keys(kWrittenBackNetLabelKeys));
+constexpr auto kWrittenBackPowerPort = written_back_key_index(written_back_keys(kWrittenBackPowerPortKeys));
+constexpr auto kWrittenBackJunction = written_back_key_index(written_back_keys(kWrittenBackJunctionKeys));
+constexpr auto kWrittenBackDesignator = written_back_key_index(written_back_keys(kWrittenBackParameterKeys));
+constexpr auto kWrittenBackParameter =
+    written_back_key_index(written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys));
 
 struct WrittenBackKind {
   SchRecordVariant variant;
-  std::span<const WrittenBackKey> keys;
+  WrittenBackKeys keys;
 };
 
 constexpr std::array<WrittenBackKind, 12> kWrittenBackKindKeys{{
-    {WrittenBackVariant::Component, kWrittenBackComponent},   {WrittenBackVariant::Pin, kWrittenBackPin},
-    {WrittenBackVariant::Rectangle, kWrittenBackRectangle},   {WrittenBackVariant::Line, kWrittenBackLine},
-    {WrittenBackVariant::Label, kWrittenBackLabel},           {WrittenBackVariant::Wire, kWrittenBackWire},
-    {WrittenBackVariant::Bus, kWrittenBackWire},              {WrittenBackVariant::NetLabel, kWrittenBackNetLabel},
-    {WrittenBackVariant::PowerPort, kWrittenBackPowerPort},   {WrittenBackVariant::Junction, kWrittenBackJunction},
-    {WrittenBackVariant::Designator, kWrittenBackDesignator}, {WrittenBackVariant::Parameter, kWrittenBackParameter},
+    {WrittenBackVariant::Component, written_back_keys_of(kWrittenBackComponent)},
+    {WrittenBackVariant::Pin, written_back_keys_of(kWrittenBackPin)},
+    {WrittenBackVariant::Rectangle, written_back_keys_of(kWrittenBackRectangle)},
+    {WrittenBackVariant::Line, written_back_keys_of(kWrittenBackLine)},
+    {WrittenBackVariant::Label, written_back_keys_of(kWrittenBackLabel)},
+    {WrittenBackVariant::Wire, written_back_keys_of(kWrittenBackWire)},
+    {WrittenBackVariant::Bus, written_back_keys_of(kWrittenBackWire)},
+    {WrittenBackVariant::NetLabel, written_back_keys_of(kWrittenBackNetLabel)},
+    {WrittenBackVariant::PowerPort, written_back_keys_of(kWrittenBackPowerPort)},
+    {WrittenBackVariant::Junction, written_back_keys_of(kWrittenBackJunction)},
+    {WrittenBackVariant::Designator, written_back_keys_of(kWrittenBackDesignator)},
+    {WrittenBackVariant::Parameter, written_back_keys_of(kWrittenBackParameter)},
 }};
+
+SchRecordKind written_back_kind_of(WrittenBackVariant variant) {
+  return detail::kVariantKinds[static_cast<std::size_t>(variant)];
+}
+
+// Whether fields kept by a record of the kind's variant are written back as they are.
+bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind) {
+  if (kind.variant == WrittenBackVariant::Parameter) {
+    // A parameter named ProbeValueDisplay loses its Text when written.
+    const auto name = kept.get("Name");
+    if (name && core::ascii_equal_ignore_case(*name, "ProbeValueDisplay")) return false;
+  }
+  return fields_written_back(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys);
+}
 
 }  // namespace
 
 bool read_record_writes_back_kept_fields(const SchRecord& record) {
-  if (record.variant() == WrittenBackVariant::Parameter) {
-    // A parameter named ProbeValueDisplay loses its Text when written.
-    const auto name = record.common().kept_fields.get("Name");
-    if (name && core::ascii_equal_ignore_case(*name, "ProbeValueDisplay")) return false;
-  }
-  for (const auto& [variant, keys] : kWrittenBackKindKeys) {
-    if (variant == record.variant()) return fields_written_back(record, keys);
+  for (const WrittenBackKind& kind : kWrittenBackKindKeys) {
+    if (kind.variant == record.variant()) return kept_fields_written_back(record.common().kept_fields, kind);
   }
   return false;
+}
+
+bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind) {
+  // Each kind here has one variant: a PowerPort that the parser makes a CrossSheetConnector
+  // holds IsCrossSheetConnector, which no kind here keeps as it is.
+  for (const WrittenBackKind& known : kWrittenBackKindKeys) {
+    if (written_back_kind_of(known.variant) == kind) return kept_fields_written_back(fields, known);
+  }
+  return false;
+}
+
+SchRecordVariant written_back_variant(SchRecordKind kind) {
+  for (const WrittenBackKind& known : kWrittenBackKindKeys) {
+    if (written_back_kind_of(known.variant) == kind) return known.variant;
+  }
+  return WrittenBackVariant::Component;  // not reached for fields that were taken
 }
 
 }  // namespace norvex::sch::json

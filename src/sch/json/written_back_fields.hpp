@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sch/raw_fields.hpp"
 #include "sch/record/sch_record.hpp"
 
 namespace norvex::sch::json {
@@ -11,5 +12,12 @@ namespace norvex::sch::json {
 // and the record writer's width checks pass; false for anything else, which is then written
 // back to be shown.
 bool read_record_writes_back_kept_fields(const SchRecord& record);
+
+// The same for the fields of a record of `kind` read from a stream and not yet parsed: when
+// true, the parser accepts the record as a record of written_back_variant(kind), keeps exactly
+// these fields, and read_record_writes_back_kept_fields holds for it.
+bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind);
+// The variant of a record of `kind` whose fields pass read_fields_write_back_as_kept.
+SchRecordVariant written_back_variant(SchRecordKind kind);
 
 }  // namespace norvex::sch::json

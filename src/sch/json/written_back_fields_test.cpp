@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,27 +114,50 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
       records.push_back(std::move(text));
     }
     std::size_t written_back = 0;
-    // Each record as the record of a FileHeader stream read as a document reads it.
+    std::size_t taken_unparsed = 0;
+    // Each record as the record of a FileHeader stream read as a document reads it. Its fields
+    // are offered before it is parsed, as json-dump offers them, but parsed all the same.
     for (const std::string& text : records) {
       schdoc::SourceCounts counts;
       const auto stream = std::make_shared<const std::string>(warehouse({text}));
-      (void)schdoc::scan_warehouse_stream(stream, "FileHeader", counts,
-                                          [&](schdoc::WarehouseEntry&& entry) -> SchResult<void> {
-                                            if (!entry.record || !read_record_writes_back_kept_fields(*entry.record))
-                                              return {};
-                                            const SchRecord& record = *entry.record;
-                                            ++written_back;
-                                            auto serialized = serialize_typed_fields(record);
-                                            if (!serialized) {
-                                              ADD_FAILURE() << text << "\n" << serialized.error().structured();
-                                            } else {
-                                              EXPECT_TRUE(serialized->same_fields(record.common().kept_fields)) << text;
-                                            }
-                                            return {};
-                                          });
+      std::optional<RawFields> taken;
+      SchRecordKind taken_kind = SchRecordKind::Header;
+      const schdoc::UntypedRecordTaker offer = [&](const RawFields& fields, SchRecordKind kind) {
+        if (read_fields_write_back_as_kept(fields, kind)) {
+          taken = fields;
+          taken_kind = kind;
+        }
+        return false;
+      };
+      std::optional<SchRecord> parsed;
+      const auto scanned = schdoc::scan_warehouse_stream(
+          stream, "FileHeader", counts,
+          [&](schdoc::WarehouseEntry&& entry) -> SchResult<void> {
+            if (entry.record) parsed = std::move(entry.record);
+            return {};
+          },
+          &offer);
+      if (taken) {
+        // Fields taken unparsed are what the parser would have accepted and kept.
+        ++taken_unparsed;
+        ASSERT_TRUE(scanned.has_value()) << text << "\n" << scanned.error().structured();
+        ASSERT_TRUE(parsed.has_value()) << text;
+        EXPECT_EQ(parsed->variant(), written_back_variant(taken_kind)) << text;
+        EXPECT_TRUE(parsed->common().kept_fields.same_fields(*taken)) << text;
+        EXPECT_TRUE(read_record_writes_back_kept_fields(*parsed)) << text;
+      }
+      if (!parsed || !read_record_writes_back_kept_fields(*parsed)) continue;
+      ++written_back;
+      auto serialized = serialize_typed_fields(*parsed);
+      if (!serialized) {
+        ADD_FAILURE() << text << "\n" << serialized.error().structured();
+      } else {
+        EXPECT_TRUE(serialized->same_fields(parsed->common().kept_fields)) << text;
+      }
     }
     // Enough of them are plain for the check to mean something.
     EXPECT_GT(written_back, 25u) << "RECORD=" << kind.record;
+    EXPECT_GT(taken_unparsed, 25u) << "RECORD=" << kind.record;
   }
 }
 

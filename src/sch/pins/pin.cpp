@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view kFitByte = "value must fit an unsigned byte";
 
 struct WidthCheck {
-  std::string_view key;
+  PresetKey key;
   std::int64_t min;
   std::int64_t max;
   std::string_view reason;
@@ -25,40 +25,40 @@ struct WidthCheck {
 
 // The widths every stored pin key must fit, checked in this order before anything is read.
 constexpr WidthCheck kWidthChecks[] = {
-    {"OwnerIndex", INT32_MIN, INT32_MAX, kPinFit32},
-    {"Location.X_Frac", INT32_MIN, INT32_MAX, kPinFit32},
-    {"Location.Y_Frac", INT32_MIN, INT32_MAX, kPinFit32},
-    {"PinLength_Frac", INT32_MIN, INT32_MAX, kPinFit32},
-    {"PinPackageLength_Frac", INT32_MIN, INT32_MAX, kPinFit32},
-    {"Name_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
-    {"Name_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
-    {"Designator_CustomPosition_Margin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
-    {"Designator_CustomPosition_VerticalMargin_Frac", INT32_MIN, INT32_MAX, kPinFit32},
-    {"OwnerPartId", -32768, 32767, kPinFit16},
-    {"PinLength", -32768, 32767, kPinFit16},
-    {"Location.X", -32768, 32767, kPinFit16},
-    {"Location.Y", -32768, 32767, kPinFit16},
-    {"PinPackageLength", -32768, 32767, kPinFit16},
-    {"Name_CustomPosition_Margin", -32768, 32767, kPinFit16},
-    {"Name_CustomPosition_VerticalMargin", -32768, 32767, kPinFit16},
-    {"Name_CustomFontID", -32768, 32767, kPinFit16},
-    {"Designator_CustomPosition_Margin", -32768, 32767, kPinFit16},
-    {"Designator_CustomPosition_VerticalMargin", -32768, 32767, kPinFit16},
-    {"Designator_CustomFontID", -32768, 32767, kPinFit16},
-    {"OwnerPartDisplayMode", 0, 255, kFitByte},
-    {"FormalType", 0, 255, kFitByte},
-    {"Electrical", 0, 255, kFitByte},
-    {"PinConglomerate", 0, 255, kFitByte},
-    {"SymBol_InnerEdge", 0, 255, kFitByte},
-    {"SymBol_OuterEdge", 0, 255, kFitByte},
-    {"SymBol_Inner", 0, 255, kFitByte},
-    {"SymBol_Outer", 0, 255, kFitByte},
-    {"SymBol_LineWidth", 0, 255, kFitByte},
-    {"PinName_PositionConglomerate", 0, 255, kFitByte},
-    {"PinDesignator_PositionConglomerate", 0, 255, kFitByte},
-    {"Color", 0, 4294967295LL, "value must fit an unsigned 32-bit field"},
-    {"Name_CustomColor", 0, 2147483647, "custom color must be in 0..=2147483647"},
-    {"Designator_CustomColor", 0, 2147483647, "custom color must be in 0..=2147483647"},
+    {PresetKey("OwnerIndex"), INT32_MIN, INT32_MAX, kPinFit32},
+    {PresetKey("Location.X_Frac"), INT32_MIN, INT32_MAX, kPinFit32},
+    {PresetKey("Location.Y_Frac"), INT32_MIN, INT32_MAX, kPinFit32},
+    {PresetKey("PinLength_Frac"), INT32_MIN, INT32_MAX, kPinFit32},
+    {PresetKey("PinPackageLength_Frac"), INT32_MIN, INT32_MAX, kPinFit32},
+    {PresetKey("Name_CustomPosition_Margin_Frac"), INT32_MIN, INT32_MAX, kPinFit32},
+    {PresetKey("Name_CustomPosition_VerticalMargin_Frac"), INT32_MIN, INT32_MAX, kPinFit32},
+    {PresetKey("Designator_CustomPosition_Margin_Frac"), INT32_MIN, INT32_MAX, kPinFit32},
+    {PresetKey("Designator_CustomPosition_VerticalMargin_Frac"), INT32_MIN, INT32_MAX, kPinFit32},
+    {PresetKey("OwnerPartId"), -32768, 32767, kPinFit16},
+    {PresetKey("PinLength"), -32768, 32767, kPinFit16},
+    {PresetKey("Location.X"), -32768, 32767, kPinFit16},
+    {PresetKey("Location.Y"), -32768, 32767, kPinFit16},
+    {PresetKey("PinPackageLength"), -32768, 32767, kPinFit16},
+    {PresetKey("Name_CustomPosition_Margin"), -32768, 32767, kPinFit16},
+    {PresetKey("Name_CustomPosition_VerticalMargin"), -32768, 32767, kPinFit16},
+    {PresetKey("Name_CustomFontID"), -32768, 32767, kPinFit16},
+    {PresetKey("Designator_CustomPosition_Margin"), -32768, 32767, kPinFit16},
+    {PresetKey("Designator_CustomPosition_VerticalMargin"), -32768, 32767, kPinFit16},
+    {PresetKey("Designator_CustomFontID"), -32768, 32767, kPinFit16},
+    {PresetKey("OwnerPartDisplayMode"), 0, 255, kFitByte},
+    {PresetKey("FormalType"), 0, 255, kFitByte},
+    {PresetKey("Electrical"), 0, 255, kFitByte},
+    {PresetKey("PinConglomerate"), 0, 255, kFitByte},
+    {PresetKey("SymBol_InnerEdge"), 0, 255, kFitByte},
+    {PresetKey("SymBol_OuterEdge"), 0, 255, kFitByte},
+    {PresetKey("SymBol_Inner"), 0, 255, kFitByte},
+    {PresetKey("SymBol_Outer"), 0, 255, kFitByte},
+    {PresetKey("SymBol_LineWidth"), 0, 255, kFitByte},
+    {PresetKey("PinName_PositionConglomerate"), 0, 255, kFitByte},
+    {PresetKey("PinDesignator_PositionConglomerate"), 0, 255, kFitByte},
+    {PresetKey("Color"), 0, 4294967295LL, "value must fit an unsigned 32-bit field"},
+    {PresetKey("Name_CustomColor"), 0, 2147483647, "custom color must be in 0..=2147483647"},
+    {PresetKey("Designator_CustomColor"), 0, 2147483647, "custom color must be in 0..=2147483647"},
 };
 
 bool floor_split(std::int64_t combined, SchCoord& out) {

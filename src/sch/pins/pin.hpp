@@ -214,9 +214,9 @@ SchResult<void> check_pin_text_placement(std::string_view text_name, const PinTe
 SchResult<void> write_pin_text_placement(RawFields& out, std::string_view text_name,
                                          const PinTextPlacement& placement,
                                          const PinTextPlacement& placement_as_read, bool preserve);
-SchResult<std::optional<std::int64_t>> read_optional_integer(const RawFields& fields, std::string_view key);
-SchResult<std::optional<std::int64_t>> read_optional_integer_either(const RawFields& fields, std::string_view key,
-                                                                    std::string_view second_key);
+SchResult<std::optional<std::int64_t>> read_optional_integer(const RawFields& fields, const PresetKey& key);
+SchResult<std::optional<std::int64_t>> read_optional_integer_either(const RawFields& fields, const PresetKey& key,
+                                                                    const PresetKey& second_key);
 void set_optional_integer_field(RawFields& out, std::string_view key, std::optional<std::int64_t> value);
 
 // Writers the text pin writer shares with its callers.

@@ -1,6 +1,9 @@
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sch/fields/field_access.hpp"
 #include "sch/fields/field_key.hpp"
@@ -92,7 +95,7 @@ void write_pin_conglomerate(RawFields& out, const Pin& pin, bool preserve) {
   if (c != 0) out.set("PinConglomerate", std::to_string(c));
 }
 
-SchResult<std::optional<std::int64_t>> read_optional_integer(const RawFields& fields, std::string_view key) {
+SchResult<std::optional<std::int64_t>> read_optional_integer(const RawFields& fields, const PresetKey& key) {
   auto text = fields.get(key);
   if (!text) return std::optional<std::int64_t>{};
   auto value = parse_integer_field(*text, key);
@@ -100,8 +103,8 @@ SchResult<std::optional<std::int64_t>> read_optional_integer(const RawFields& fi
   return std::optional<std::int64_t>{*value};
 }
 
-SchResult<std::optional<std::int64_t>> read_optional_integer_either(const RawFields& fields, std::string_view key,
-                                                                    std::string_view second_key) {
+SchResult<std::optional<std::int64_t>> read_optional_integer_either(const RawFields& fields, const PresetKey& key,
+                                                                    const PresetKey& second_key) {
   if (fields.contains(key)) return read_optional_integer(fields, key);
   return read_optional_integer(fields, second_key);
 }
@@ -110,11 +113,80 @@ void set_optional_integer_field(RawFields& out, std::string_view key, std::optio
   if (value && *value != 0) out.set(key, std::to_string(*value));
 }
 
+namespace {
+
+// The parts around a pin text's name ("Name" or "Designator") in the keys its placement is
+// read from, in the order of PinPlacementKeys' numbers.
+constexpr std::pair<std::string_view, std::string_view> kPinPlacementKeyParts[] = {
+    {"Pin", "_PositionConglomerate"},
+    {"", "FontMode"},
+    {"", "PositionMode"},
+    {"", "CustomRotationRelative"},
+    {"", "CustomRotationAnchor"},
+    {"", "_CustomPosition_Margin"},
+    {"", "CustomPositionMargin"},
+    {"", "_CustomPosition_Margin_Frac"},
+    {"", "CustomPositionMarginFrac"},
+    {"", "_CustomPosition_VerticalMargin"},
+    {"", "_CustomPosition_VerticalMargin_Frac"},
+    {"", "_CustomFontID"},
+    {"", "CustomFontID"},
+    {"", "_CustomColor"},
+    {"", "CustomColor"},
+};
+
+// The keys a pin's name or designator placement is read from, each put together once.
+struct PinPlacementKeys {
+  explicit PinPlacementKeys(std::string_view t) {
+    static_assert(std::size(kPinPlacementKeyParts) == kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      const auto& [prefix, suffix] = kPinPlacementKeyParts[i];
+      texts[i].append(prefix).append(t).append(suffix);
+    }
+    // The texts are all in place before any view of them is taken.
+    for (std::size_t i = 0; i < kCount; ++i) keys.emplace_back(texts[i]);
+  }
+  PinPlacementKeys(const PinPlacementKeys&) = delete;
+  PinPlacementKeys& operator=(const PinPlacementKeys&) = delete;
+
+  const PresetKey& operator[](std::size_t i) const { return keys[i]; }
+
+  enum : std::size_t {
+    kConglomerate,
+    kFontMode,
+    kPositionMode,
+    kRotation,
+    kAnchor,
+    kMargin,
+    kMarginOther,
+    kMarginFrac,
+    kMarginFracOther,
+    kVerticalMargin,
+    kVerticalMarginFrac,
+    kFontId,
+    kFontIdOther,
+    kColor,
+    kColorOther,
+    kCount
+  };
+  std::string texts[kCount];
+  // Views of `texts`, which never move.
+  std::vector<PresetKey> keys;
+};
+
+}  // namespace
+
 SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std::string_view t) {
+  // Pins read the keys of their name and designator; those are put together once.
+  static const PinPlacementKeys name_keys("Name");
+  static const PinPlacementKeys designator_keys("Designator");
+  std::optional<PinPlacementKeys> other_keys;
+  const PinPlacementKeys& keys = t == "Name" ? name_keys : t == "Designator" ? designator_keys : other_keys.emplace(t);
+  using K = PinPlacementKeys;
+
   PinTextPlacement p;
-  const FieldKey conglomerate_key = key_of("Pin", t, "_PositionConglomerate");
-  if (auto text = fields.get(conglomerate_key)) {
-    auto v = parse_integer_field(*text, conglomerate_key);
+  if (auto text = fields.get(keys[K::kConglomerate])) {
+    auto v = parse_integer_field(*text, keys[K::kConglomerate]);
     if (!v) return std::unexpected(std::move(v.error()));
     if (*v & 1) {
       p.position_mode = 1;
@@ -123,8 +195,8 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
     }
     p.font_mode = static_cast<std::uint8_t>((*v >> 4) & 1);
   }
-  auto mode = [&](std::string_view suffix, std::uint8_t& target) -> SchResult<void> {
-    auto v = read_optional_integer(fields, key_of("", t, suffix));
+  auto mode = [&](std::size_t key, std::uint8_t& target) -> SchResult<void> {
+    auto v = read_optional_integer(fields, keys[key]);
     if (!v) return std::unexpected(std::move(v.error()));
     if (*v) {
       if (**v != 0 && **v != 1) return std::unexpected(pin_value_error("PinItemMode", "pin item mode must be 0..=1"));
@@ -132,9 +204,9 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
     }
     return {};
   };
-  if (auto r = mode("FontMode", p.font_mode); !r) return std::unexpected(std::move(r.error()));
-  if (auto r = mode("PositionMode", p.position_mode); !r) return std::unexpected(std::move(r.error()));
-  auto rotation = read_optional_integer(fields, key_of("", t, "CustomRotationRelative"));
+  if (auto r = mode(K::kFontMode, p.font_mode); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = mode(K::kPositionMode, p.position_mode); !r) return std::unexpected(std::move(r.error()));
+  auto rotation = read_optional_integer(fields, keys[K::kRotation]);
   if (!rotation) return std::unexpected(std::move(rotation.error()));
   if (*rotation) {
     if (!pin_value_fits(**rotation, 0, 3)) {
@@ -142,32 +214,30 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
     }
     p.rotation = static_cast<std::uint8_t>(**rotation);
   }
-  auto anchor = read_optional_integer(fields, key_of("", t, "CustomRotationAnchor"));
+  auto anchor = read_optional_integer(fields, keys[K::kAnchor]);
   if (!anchor) return std::unexpected(std::move(anchor.error()));
   if (*anchor) {
     if (!pin_value_fits(**anchor, 0, 1)) return std::unexpected(pin_value_error("PinTextAnchor", "pin text anchor must be 0..=1"));
     p.rotation_anchor = static_cast<std::uint8_t>(**anchor);
   }
-  auto whole = read_optional_integer_either(fields, key_of("", t, "_CustomPosition_Margin"),
-                                            key_of("", t, "CustomPositionMargin"));
+  auto whole = read_optional_integer_either(fields, keys[K::kMargin], keys[K::kMarginOther]);
   if (!whole) return std::unexpected(std::move(whole.error()));
-  auto fraction = read_optional_integer_either(fields, key_of("", t, "_CustomPosition_Margin_Frac"),
-                                               key_of("", t, "CustomPositionMarginFrac"));
+  auto fraction = read_optional_integer_either(fields, keys[K::kMarginFrac], keys[K::kMarginFracOther]);
   if (!fraction) return std::unexpected(std::move(fraction.error()));
   if (*whole) {
     p.margin_set = true;
     p.margin_mils = static_cast<double>(**whole) * 10.0 + static_cast<double>(fraction->value_or(0)) / 10000.0;
   }
-  auto vertical = read_optional_integer(fields, key_of("", t, "_CustomPosition_VerticalMargin"));
+  auto vertical = read_optional_integer(fields, keys[K::kVerticalMargin]);
   if (!vertical) return std::unexpected(std::move(vertical.error()));
   p.vertical_margin = *vertical;
-  auto vertical_frac = read_optional_integer(fields, key_of("", t, "_CustomPosition_VerticalMargin_Frac"));
+  auto vertical_frac = read_optional_integer(fields, keys[K::kVerticalMarginFrac]);
   if (!vertical_frac) return std::unexpected(std::move(vertical_frac.error()));
   p.vertical_margin_frac = *vertical_frac;
-  auto font = read_optional_integer_either(fields, key_of("", t, "_CustomFontID"), key_of("", t, "CustomFontID"));
+  auto font = read_optional_integer_either(fields, keys[K::kFontId], keys[K::kFontIdOther]);
   if (!font) return std::unexpected(std::move(font.error()));
   p.font_id = *font;
-  auto color = read_optional_integer_either(fields, key_of("", t, "_CustomColor"), key_of("", t, "CustomColor"));
+  auto color = read_optional_integer_either(fields, keys[K::kColor], keys[K::kColorOther]);
   if (!color) return std::unexpected(std::move(color.error()));
   p.custom_color = color->value_or(0);
   return p;

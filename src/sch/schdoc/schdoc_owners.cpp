@@ -14,26 +14,31 @@ using K = OwnerKind::Kind;
 
 // The owner position a record stores: its raw OwnerIndex (absent or not a number is 0),
 // none when negative.
-std::optional<std::size_t> stored_owner_position(const SchRecord& record) {
-  const auto text = record.common().kept_fields.get("OwnerIndex");
+std::optional<std::size_t> stored_owner_position(const SlotView& slot) {
+  const auto text = slot.fields->get("OwnerIndex");
   const std::int32_t value = text ? parse_trimmed_i32(*text).value_or(0) : 0;
   if (value < 0) return std::nullopt;
   return static_cast<std::size_t>(value);
 }
 
-bool owned_inside_additional(const SchRecord& record) {
-  return record.common().kept_fields.get("OwnerIndexAdditionalList") == std::optional<std::string_view>("T");
+bool owned_inside_additional(const SlotView& slot) {
+  return slot.fields->get("OwnerIndexAdditionalList") == std::optional<std::string_view>("T");
 }
 
-bool is_sheet(const SlotView& slot) { return slot.kind == SlotView::Kind::Record && slot.record->kind() == SchRecordKind::Sheet; }
+bool is_sheet(const SlotView& slot) { return slot.kind == SlotView::Kind::Record && slot.record_kind == SchRecordKind::Sheet; }
+
+SlotView record_slot_view(const SchRecord& record) {
+  return {SlotView::Kind::Record, record.kind(), &record.common().kept_fields};
+}
 
 // An ignored sheet holds its slot like a placeholder: nothing can be owned by it.
 SlotView entry_slot_view(const WarehouseEntry& entry) {
   switch (entry.kind) {
-    case WarehouseEntry::Kind::Record: return {SlotView::Kind::Record, &*entry.record};
-    case WarehouseEntry::Kind::AdditionalSheet: return {SlotView::Kind::SheetPlaceholder, nullptr};
+    case WarehouseEntry::Kind::Record: return record_slot_view(*entry.record);
+    case WarehouseEntry::Kind::Fields: return {SlotView::Kind::Record, entry.fields_kind, &entry.fields};
+    case WarehouseEntry::Kind::AdditionalSheet: return {SlotView::Kind::SheetPlaceholder};
     case WarehouseEntry::Kind::Placeholder:
-    case WarehouseEntry::Kind::IgnoredSheet: return {SlotView::Kind::Placeholder, nullptr};
+    case WarehouseEntry::Kind::IgnoredSheet: return {SlotView::Kind::Placeholder};
   }
   return {};
 }
@@ -53,8 +58,10 @@ OwnerKind owner_from_slot(const OwnerSlot& slot, K warehouse, std::size_t p) {
 
 }  // namespace
 
-bool is_container_record(const SchRecord& record) {
-  switch (record.kind()) {
+bool is_container_record(const SchRecord& record) { return is_container_kind(record.kind()); }
+
+bool is_container_kind(SchRecordKind kind) {
+  switch (kind) {
     case SchRecordKind::Component:
     case SchRecordKind::Pin:
     case SchRecordKind::SheetSymbol:
@@ -86,7 +93,7 @@ std::vector<SlotView> warehouse_slot_views(const WarehouseStream& stream) {
 std::vector<SlotView> record_slot_views(const std::vector<SchRecord>& records) {
   std::vector<SlotView> slots;
   slots.reserve(records.size());
-  for (const auto& record : records) slots.push_back({SlotView::Kind::Record, &record});
+  for (const auto& record : records) slots.push_back(record_slot_view(record));
   return slots;
 }
 
@@ -98,14 +105,14 @@ OwnerKind SheetOwnerResolver::add(const SlotView& slot) {
     facts.kept = additional_;
   } else if (slot.kind == SlotView::Kind::Record) {
     facts.sheet = is_sheet(slot);
-    facts.container = is_container_record(*slot.record);
+    facts.container = is_container_kind(slot.record_kind);
     if (facts.sheet && !additional_) {
       facts.kept = true;
     } else {
-      const auto p = stored_owner_position(*slot.record);
+      const auto p = stored_owner_position(slot);
       if (!additional_) {
         if (p && *p < slots_.size()) owner = owner_from_slot(slots_[*p], K::FileHeader, *p);
-      } else if (owned_inside_additional(*slot.record)) {
+      } else if (owned_inside_additional(slot)) {
         if (p && *p < slots_.size()) owner = owner_from_slot(slots_[*p], K::Additional, *p);
       } else if (p && *p < file_header_.size()) {
         owner = owner_from_slot(file_header_[*p], K::FileHeader, *p);
@@ -141,10 +148,10 @@ std::vector<OwnerKind> resolve_object_definition_owners(std::span<const SlotView
   std::vector<OwnerKind> owners(slots.size());
   for (std::size_t i = 0; i < slots.size(); ++i) {
     if (slots[i].kind != SlotView::Kind::Record) continue;
-    const auto p = stored_owner_position(*slots[i].record);
+    const auto p = stored_owner_position(slots[i]);
     if (!p || *p >= i) continue;
     const SlotView& owner = slots[*p];
-    if (owner.kind == SlotView::Kind::Record && (is_container_record(*owner.record) || is_sheet(owner))) {
+    if (owner.kind == SlotView::Kind::Record && (is_container_kind(owner.record_kind) || is_sheet(owner))) {
       owners[i] = {K::ObjectDefinitions, *p};
     }
   }
@@ -181,25 +188,31 @@ SchResult<void> SheetRecordSorter::take_file_header_entry(WarehouseEntry&& entry
     sheet_ = std::move(*entry.record);
     return {};
   }
-  if (entry.kind != WarehouseEntry::Kind::Record || !file_header_.slots().back().kept) return {};
+  if (slot.kind != SlotView::Kind::Record || !file_header_.slots().back().kept) return {};
   KeptRecordPlace place{Warehouse::FileHeader, file_header_kept_, file_header_kept_, std::nullopt};
   if (owner.kind == K::Root) place.owner = OwnerRef{Warehouse::FileHeader, 0};
   if (owner.kind == K::FileHeader) place.owner = OwnerRef{Warehouse::FileHeader, file_header_index_[owner.position]};
   file_header_index_.back() = file_header_kept_++;
-  return sink_(*entry.record, place);
+  return pass_on(entry, place);
 }
 
 SchResult<void> SheetRecordSorter::take_additional_entry(WarehouseEntry&& entry) {
   constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
   if (!additional_) additional_.emplace(file_header_.slots());
-  const OwnerKind owner = additional_->add(entry_slot_view(entry));
+  const SlotView slot = entry_slot_view(entry);
+  const OwnerKind owner = additional_->add(slot);
   additional_index_.push_back(kNoIndex);
-  if (entry.kind != WarehouseEntry::Kind::Record || !additional_->slots().back().kept) return {};
+  if (slot.kind != SlotView::Kind::Record || !additional_->slots().back().kept) return {};
   KeptRecordPlace place{Warehouse::Additional, additional_kept_, file_header_kept_ + additional_kept_, std::nullopt};
   if (owner.kind == K::Root) place.owner = OwnerRef{Warehouse::FileHeader, 0};
   if (owner.kind == K::FileHeader) place.owner = OwnerRef{Warehouse::FileHeader, file_header_index_[owner.position]};
   if (owner.kind == K::Additional) place.owner = OwnerRef{Warehouse::Additional, additional_index_[owner.position]};
   additional_index_.back() = additional_kept_++;
+  return pass_on(entry, place);
+}
+
+SchResult<void> SheetRecordSorter::pass_on(WarehouseEntry& entry, const KeptRecordPlace& place) {
+  if (entry.kind == WarehouseEntry::Kind::Fields) return fields_sink_(entry.fields, entry.fields_kind, place);
   return sink_(*entry.record, place);
 }
 

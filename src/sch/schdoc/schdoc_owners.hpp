@@ -14,11 +14,13 @@
 
 namespace norvex::sch::schdoc {
 
-// How owner resolution sees one warehouse entry.
+// How owner resolution sees one warehouse entry: for a record, its kind and the fields it keeps
+// (which name its owner).
 struct SlotView {
   enum class Kind : std::uint8_t { Record, SheetPlaceholder, Placeholder };
   Kind kind = Kind::Placeholder;
-  const SchRecord* record = nullptr;  // set for Record
+  SchRecordKind record_kind = SchRecordKind::Header;  // set for Record
+  const RawFields* fields = nullptr;                  // set for Record
 };
 
 std::vector<SlotView> warehouse_slot_views(const WarehouseStream& stream);
@@ -86,13 +88,18 @@ struct KeptRecordPlace {
 
 // Takes a record that the document keeps, which it may move from.
 using KeptRecordSink = std::function<SchResult<void>(SchRecord& record, const KeptRecordPlace& place)>;
+// Takes a record handed on unparsed (a WarehouseEntry of kind Fields): its fields and kind.
+using KeptFieldsSink =
+    std::function<SchResult<void>(const RawFields& fields, SchRecordKind kind, const KeptRecordPlace& place)>;
 
 // Sorts the entries of FileHeader and then Additional, as they are read, into what the document
 // keeps: the records attached to the owner tree go to `sink` with their places, and the sheet
 // (the last one of FileHeader) is held back, since it comes first however late it was read.
+// Records handed on unparsed go to `fields_sink`, which must be given when there are any.
 class SheetRecordSorter {
  public:
-  explicit SheetRecordSorter(KeptRecordSink sink) : sink_(std::move(sink)) {}
+  explicit SheetRecordSorter(KeptRecordSink sink, KeptFieldsSink fields_sink = nullptr)
+      : sink_(std::move(sink)), fields_sink_(std::move(fields_sink)) {}
 
   SchResult<void> take_file_header_entry(WarehouseEntry&& entry);
   // Call once FileHeader has been read whole, before the first Additional entry.
@@ -100,7 +107,10 @@ class SheetRecordSorter {
   std::optional<SchRecord>& sheet() { return sheet_; }
 
  private:
+  SchResult<void> pass_on(WarehouseEntry& entry, const KeptRecordPlace& place);
+
   KeptRecordSink sink_;
+  KeptFieldsSink fields_sink_;
   SheetOwnerResolver file_header_;
   std::optional<SheetOwnerResolver> additional_;
   // Per slot, its index among its warehouse's kept records (set for kept records only).
@@ -124,5 +134,6 @@ SchResult<std::optional<ObjectHandle>> resolve_owner_handle(const std::optional<
 
 // Whether records of this kind may own other records (the Sheet as well in ObjectDefinitions).
 bool is_container_record(const SchRecord& record);
+bool is_container_kind(SchRecordKind kind);
 
 }  // namespace norvex::sch::schdoc

@@ -61,9 +61,17 @@ void reserve_kept_records(SchDocument& document) {
   }
 }
 
+// Where the records of FileHeader and Additional other than the sheet go instead of into the
+// document, with the records taken unparsed when `untyped` is set.
+struct PassedRecords {
+  const KeptRecordSink& take;
+  const UntypedRecordTaker* untyped = nullptr;
+  KeptFieldsSink take_fields;
+};
+
 // The document of the streams; with `pass`, the records of FileHeader and Additional other than
 // the sheet go there instead of into the document.
-SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const KeptRecordSink* pass) {
+SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const PassedRecords* pass) {
   SchDocument document;
   document.filename = std::move(container.filename);
   document.source_path = std::move(container.source_path);
@@ -78,12 +86,15 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const KeptR
     return {};
   };
   if (pass == nullptr) reserve_kept_records(document);
-  SheetRecordSorter sorter(pass != nullptr ? *pass : keep);
-  auto file_header = scan_file_header_warehouse(document.stored_streams, document.source_counts,
-                                                [&](WarehouseEntry&& entry) { return sorter.take_file_header_entry(std::move(entry)); });
+  SheetRecordSorter sorter(pass != nullptr ? pass->take : keep, pass != nullptr ? pass->take_fields : nullptr);
+  const UntypedRecordTaker* untyped = pass != nullptr ? pass->untyped : nullptr;
+  auto file_header = scan_file_header_warehouse(
+      document.stored_streams, document.source_counts,
+      [&](WarehouseEntry&& entry) { return sorter.take_file_header_entry(std::move(entry)); }, untyped);
   if (!file_header) return std::unexpected(std::move(file_header.error()));
-  auto additional = scan_optional_warehouse(document.stored_streams, "Additional", document.source_counts,
-                                            [&](WarehouseEntry&& entry) { return sorter.take_additional_entry(std::move(entry)); });
+  auto additional = scan_optional_warehouse(
+      document.stored_streams, "Additional", document.source_counts,
+      [&](WarehouseEntry&& entry) { return sorter.take_additional_entry(std::move(entry)); }, untyped);
   if (!additional) return std::unexpected(std::move(additional.error()));
   auto definitions = read_optional_warehouse(document.stored_streams, "ObjectDefinitions", document.source_counts);
   if (!definitions) return std::unexpected(std::move(definitions.error()));
@@ -145,7 +156,15 @@ SchResult<SchDocStreams> open_schdoc_streams(const std::filesystem::path& path) 
 SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams) { return read_schdoc_document(std::move(streams), nullptr); }
 
 SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take) {
-  return read_schdoc_document(std::move(streams), &take);
+  const PassedRecords pass{take};
+  return read_schdoc_document(std::move(streams), &pass);
+}
+
+SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take,
+                                                           const UntypedRecordTaker& untyped,
+                                                           const KeptFieldsSink& take_fields) {
+  const PassedRecords pass{take, &untyped, take_fields};
+  return read_schdoc_document(std::move(streams), &pass);
 }
 
 SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {

@@ -32,6 +32,10 @@ SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams);
 // returned holds its sheet (FileHeader's one record), headers, fonts, pictures and
 // ObjectDefinitions. An error of `take` stops the reading and is its result.
 SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take);
+// The same, with the records that `untyped` takes handed to `take_fields` unparsed.
+SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take,
+                                                           const UntypedRecordTaker& untyped,
+                                                           const KeptFieldsSink& take_fields);
 // Reads a SchDoc held in memory; its file name is "unknown.SchDoc".
 SchResult<SchDocument> parse_schdoc_bytes(std::string bytes);
 // The streams of a SchDoc held in memory.

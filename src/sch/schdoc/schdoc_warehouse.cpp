@@ -91,7 +91,7 @@ bool weight_irregular(const WarehouseStream& stream) {
 }
 
 SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts,
-                                                 const WarehouseEntrySink& take) {
+                                                 const WarehouseEntrySink& take, const UntypedRecordTaker* untyped) {
   WarehouseStream out;
   const bool object_definitions = core::ascii_equal_ignore_case(name, "ObjectDefinitions");
   const bool additional = core::ascii_equal_ignore_case(name, "Additional");
@@ -135,8 +135,13 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
       if (is_dropped_number(number)) return {};
       if (additional && number == 31) return take(WarehouseEntry{WarehouseEntry::Kind::AdditionalSheet, std::nullopt});
     }
-    if (number <= 0 || number > 255 || !record_kind_from_number(static_cast<std::uint64_t>(number))) {
-      return take(WarehouseEntry{WarehouseEntry::Kind::Placeholder, std::nullopt});
+    std::optional<SchRecordKind> kind;
+    if (number > 0 && number <= 255) {
+      if (const auto known = record_kind_from_number(static_cast<std::uint64_t>(number))) kind = *known;
+    }
+    if (!kind) return take(WarehouseEntry{WarehouseEntry::Kind::Placeholder, std::nullopt});
+    if (untyped != nullptr && !object_definitions && *kind != SchRecordKind::Sheet && (*untyped)(*fields, *kind)) {
+      return take(WarehouseEntry{WarehouseEntry::Kind::Fields, std::nullopt, std::move(*fields), *kind});
     }
     const bool ignore_on_load = fields->get("IgnoreOnLoad") == std::optional<std::string_view>("T");
     auto parsed = parse_schematic_record(std::move(*fields));
@@ -173,10 +178,10 @@ SchResult<WarehouseStream> parse_warehouse_stream(const StreamBytes& bytes, std:
 }
 
 SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, SourceCounts& counts,
-                                                      const WarehouseEntrySink& take) {
+                                                      const WarehouseEntrySink& take, const UntypedRecordTaker* untyped) {
   const StreamBytes bytes = find_root_stream(streams, "FileHeader");
   if (!bytes) return std::unexpected(malformed_record_error("FileHeader", 0, "SchDoc is missing required warehouse"));
-  auto stream = scan_warehouse_stream(bytes, "FileHeader", counts, take);
+  auto stream = scan_warehouse_stream(bytes, "FileHeader", counts, take, untyped);
   if (!stream) return stream;
   if (auto ok = check_header_value(stream->header, kSchDocHeaderText, "SchDoc"); !ok) return std::unexpected(std::move(ok.error()));
   return stream;
@@ -190,10 +195,10 @@ SchResult<WarehouseStream> read_optional_warehouse(const StreamMap& streams, std
 }
 
 SchResult<WarehouseStream> scan_optional_warehouse(const StreamMap& streams, std::string_view name, SourceCounts& counts,
-                                                   const WarehouseEntrySink& take) {
+                                                   const WarehouseEntrySink& take, const UntypedRecordTaker* untyped) {
   const StreamBytes bytes = find_root_stream(streams, name);
   if (!bytes) return WarehouseStream{};
-  return scan_warehouse_stream(bytes, name, counts, take);
+  return scan_warehouse_stream(bytes, name, counts, take, untyped);
 }
 
 }  // namespace norvex::sch::schdoc

@@ -22,10 +22,19 @@ struct WarehouseEntry {
     Placeholder,      // RECORD 0 or a number without a kind: keeps its slot only
     AdditionalSheet,  // RECORD 31 in Additional, not parsed
     IgnoredSheet,     // a Sheet in FileHeader whose IgnoreOnLoad is exactly "T"
+    Fields,           // a record taken as its fields alone, not parsed (see UntypedRecordTaker)
   };
   Kind kind = Kind::Placeholder;
   std::optional<SchRecord> record;  // Record and IgnoredSheet
+  RawFields fields;                  // Fields
+  SchRecordKind fields_kind = SchRecordKind::Header;  // Fields
 };
+
+// Offered the fields and kind of an object record other than a sheet before the record is
+// parsed: true takes them as they are, and the record is handed on as a Fields entry instead of
+// being parsed. A taker may take only records that it knows the parser accepts, keeping their
+// fields as they are, so that the record's owner and place come out as a parsed record's would.
+using UntypedRecordTaker = std::function<bool(const RawFields& fields, SchRecordKind kind)>;
 
 struct WarehouseStream {
   RawFields header;
@@ -40,9 +49,11 @@ using WarehouseEntrySink = std::function<SchResult<void>(WarehouseEntry&&)>;
 
 // Cuts and parses one warehouse stream record by record: the header record, then at most Weight
 // object records, each entry handed to `take` as soon as it is read (the stream returned holds
-// no entries). Adds to the framed-record and field-pair totals.
+// no entries). Adds to the framed-record and field-pair totals. With `untyped`, records of
+// FileHeader or Additional that it takes are handed on unparsed.
 SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts,
-                                                 const WarehouseEntrySink& take);
+                                                 const WarehouseEntrySink& take,
+                                                 const UntypedRecordTaker* untyped = nullptr);
 
 // The same with the entries kept in the stream.
 // The records keep a share of `bytes` for their stored form.
@@ -54,13 +65,15 @@ StreamBytes find_root_stream(const StreamMap& streams, std::string_view name);
 
 // FileHeader, each entry handed to `take`: required, and its HEADER must name the SchDoc format.
 SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, SourceCounts& counts,
-                                                      const WarehouseEntrySink& take);
+                                                      const WarehouseEntrySink& take,
+                                                      const UntypedRecordTaker* untyped = nullptr);
 // Additional or ObjectDefinitions: an empty stream when absent.
 SchResult<WarehouseStream> read_optional_warehouse(const StreamMap& streams, std::string_view name,
                                                    SourceCounts& counts);
 // The same with each entry handed to `take`.
 SchResult<WarehouseStream> scan_optional_warehouse(const StreamMap& streams, std::string_view name, SourceCounts& counts,
-                                                   const WarehouseEntrySink& take);
+                                                   const WarehouseEntrySink& take,
+                                                   const UntypedRecordTaker* untyped = nullptr);
 
 // Whether the stream's Weight disagrees with the records that follow its header.
 bool weight_irregular(const WarehouseStream& stream);
