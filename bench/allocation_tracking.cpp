@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -57,5 +58,6 @@ AllocationScope::~AllocationScope() { tracking = false; }
 
 std::uint64_t AllocationScope::allocations() const { return count.load(); }
 std::uint64_t AllocationScope::peak_bytes() const { return static_cast<std::uint64_t>(peak.load()); }
+std::uint64_t AllocationScope::live_bytes() const { return static_cast<std::uint64_t>(std::max<std::int64_t>(live.load(), 0)); }
 
 }  // namespace norvex::bench

@@ -13,6 +13,8 @@ class AllocationScope {
   ~AllocationScope();
   std::uint64_t allocations() const;
   std::uint64_t peak_bytes() const;
+  // The bytes allocated in the scope and not yet released.
+  std::uint64_t live_bytes() const;
 };
 
 }  // namespace norvex::bench

@@ -84,6 +84,12 @@ void BM_SchDocRead(benchmark::State& state) {
   for (auto _ : state) read();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
   report_heap(state, read);
+  // What the document holds once read, as a multiple of the file's size and per record: the
+  // part of the peak that stays for as long as the document lives.
+  norvex::bench::AllocationScope scope;
+  auto document = norvex::sch::schdoc::parse_schdoc_bytes(bytes);
+  state.counters["held_heap_x_file"] = static_cast<double>(scope.live_bytes()) / file_bytes();
+  state.counters["held_bytes_per_record"] = static_cast<double>(scope.live_bytes()) / kRecords;
 }
 BENCHMARK(BM_SchDocRead)->Unit(benchmark::kMillisecond);
 

@@ -271,7 +271,7 @@ class JsonBufferedStringSink {
   JsonBufferedStringSink(const JsonBufferedStringSink&) = delete;
   JsonBufferedStringSink& operator=(const JsonBufferedStringSink&) = delete;
 
-  bool write(std::string_view piece) {
+  [[gnu::always_inline]] bool write(std::string_view piece) {
     if (piece.size() > kBufferBytes - used_) [[unlikely]] {
       write_past_buffer(piece);
       return true;

@@ -110,7 +110,7 @@ std::optional<std::string_view> RawFields::get_twin_passing(std::string_view key
 }
 
 RawFields trim_field_values(RawFields fields) {
-  if (!any_untrimmed_value(fields) || any_twin_marker(fields)) return fields;
+  if (fields.trim_settled() || !any_untrimmed_value(fields) || any_twin_marker(fields)) return fields;
   return fields.with_trimmed_values();
 }
 
@@ -446,6 +446,8 @@ RawFields::Edits& RawFields::own_edits() {
 }
 
 RawFields::Field* RawFields::own_fields() {
+  // Every change of the fields comes here first.
+  flags_ &= ~kTrimSettled;
   Edits& e = own_edits();
   if ((flags_ & kOwnFields) == 0) {
     if ((flags_ & kKnowsReadFields) != 0) {
@@ -943,7 +945,10 @@ RawFields RawFields::with_twins_folded() const {
       if (!covered) uncovered_twins.push_back(i);
       continue;
     }
-    const std::size_t twin = out.find(FieldKey{kTwinPrefix, key}.view());
+    // Most fields have no twin, which the key filter tells before the twin's key is put together.
+    const std::uint64_t twin_bits = detail::key_filter_bits(kTwinPrefix, key);
+    if ((out.key_filter_ & twin_bits) != twin_bits) continue;
+    const std::size_t twin = out.find_passing(FieldKey{kTwinPrefix, key}.view());
     if (twin == kNone) continue;
     const std::string_view twin_value = out.value_at(twin);
     if (core::has_pipe_escapes(twin_value)) {

@@ -301,6 +301,13 @@ class RawFields {
   // decoding them: a map read whole from a stream still knows the fields it was read as.
   std::optional<bool> same_as_stored() const;
 
+  // Marks the map as one that trimming would leave as it is (no value has white space at its
+  // ends, or some key or value holds "%UTF8%"), for a reader that has looked at every field
+  // already; `trim_field_values` then takes it as it is without looking again. Any change of
+  // the fields drops the mark.
+  void mark_trim_settled() { flags_ |= kTrimSettled; }
+  bool trim_settled() const { return (flags_ & kTrimSettled) != 0; }
+
   // Same fields, same order, byte for byte (the source is not compared).
   bool same_fields(const RawFields& other) const;
 
@@ -368,6 +375,8 @@ class RawFields {
   static constexpr std::uint16_t kSourceInStore = 16;
   // The source's extent does not fit the map's offsets; the edits hold it.
   static constexpr std::uint16_t kWideExtent = 32;
+  // Trimming the values would change nothing (see mark_trim_settled).
+  static constexpr std::uint16_t kTrimSettled = 64;
 
   std::string_view key_text(const Field& f) const {
     const std::uint32_t key = f.sizes & 0xFF;

@@ -271,6 +271,26 @@ TEST(RawFields, FoldsTwinsIntoTheirFields) {
   }
 }
 
+TEST(RawFields, AChangeAfterTrimmingWasSettledTrimsAgain) {
+  // Settled because a twin marker keeps the padded value as it is.
+  RawFields fields = read_in_place("|A= 1 |%UTF8%B=y");
+  fields.mark_trim_settled();
+  EXPECT_EQ(trim_field_values(fields).fields(), (FieldList{{"A", " 1 "}, {"%UTF8%B", "y"}}));
+  // Each change may leave something to trim that was not there, or take the marker away.
+  RawFields removed = fields;
+  removed.remove("%UTF8%b");
+  EXPECT_EQ(trim_field_values(removed).fields(), (FieldList{{"A", "1"}}));
+  RawFields padded = read_in_place("|A=1|B=2");
+  padded.mark_trim_settled();
+  padded.set("b", " 3 ");
+  EXPECT_EQ(trim_field_values(padded).fields(), (FieldList{{"A", "1"}, {"B", "3"}}));
+  // A copy of a settled map is settled: the fields are the same.
+  RawFields unpadded = read_in_place("|A=1");
+  unpadded.mark_trim_settled();
+  const RawFields copy = unpadded;
+  EXPECT_TRUE(copy.trim_settled());
+}
+
 TEST(RawFields, TrimsAndReordersWithoutTheSource) {
   std::shared_ptr<const std::string> stream;
   RawFields fields = read_in_place("|A= 1 |B=2|C=\xA0x", &stream);

@@ -40,9 +40,9 @@ struct CarriedFont {
 // hold a share of that stream for the record's life.
 struct RecordCommon {
   RawFields kept_fields;
-  std::optional<std::string> unique_id;
   std::shared_ptr<const CollectionToken> collection_token;
   OutOfLine<std::vector<CarriedFont>> carried_fonts;
+  OptionalText unique_id;
   std::int32_t owner_index = 0;
   std::int32_t owner_index_as_read = 0;
   std::optional<std::int32_t> index_in_sheet;
@@ -65,7 +65,7 @@ struct RecordCommon {
   bool owner_index_additional_list : 1 = false;
 
   void clear_unique_id() { unique_id.reset(); }
-  void set_unique_id(std::string_view id) { unique_id = std::string(id); }
+  void set_unique_id(std::string_view id) { unique_id = id; }
 };
 
 // Reads the common fields and keeps the whole map; fails only for an OwnerPartDisplayMode

@@ -12,22 +12,29 @@ const char* CompactText::far_pointer() const noexcept {
   return pointer;
 }
 
-std::uint32_t CompactText::far_size() const noexcept {
-  std::uint32_t size = 0;
-  std::memcpy(&size, bytes_ + 8, sizeof size);
-  return size;
+std::string_view CompactText::far_view() const noexcept {
+  const char* pointer = far_pointer();
+  if (tag_byte() == kLongHeapTag) {
+    std::size_t size = 0;
+    std::memcpy(&size, pointer - kLongHeapPrefix, sizeof size);
+    return std::string_view(pointer, size);
+  }
+  const auto* size_bytes = reinterpret_cast<const unsigned char*>(bytes_ + 8);
+  const std::size_t size = size_bytes[0] | (std::size_t{size_bytes[1]} << 8) | (std::size_t{size_bytes[2]} << 16);
+  return std::string_view(pointer, size);
 }
 
 void CompactText::set_far(std::uint8_t tag, const char* pointer, std::size_t size) noexcept {
-  const auto size32 = static_cast<std::uint32_t>(size);
   std::memcpy(bytes_, &pointer, sizeof pointer);
-  std::memcpy(bytes_ + 8, &size32, sizeof size32);
-  bytes_[15] = static_cast<char>(tag);
+  bytes_[8] = static_cast<char>(size & 0xFF);
+  bytes_[9] = static_cast<char>((size >> 8) & 0xFF);
+  bytes_[10] = static_cast<char>((size >> 16) & 0xFF);
+  bytes_[kTagAt] = static_cast<char>(tag);
 }
 
-CompactText CompactText::viewing(std::string_view kept) noexcept {
+CompactText CompactText::viewing(std::string_view kept) {
+  if (kept.size() > kLongestFarSize) return CompactText(kept);
   CompactText text;
-  // Texts past four gigabytes cannot come from a record, whose payload is far smaller.
   text.set_far(kViewTag, kept.data(), kept.size());
   return text;
 }
@@ -38,17 +45,27 @@ void CompactText::assign_copy(std::string_view text) {
     set_inline_size(text.size());
     return;
   }
+  if (text.size() > kLongestFarSize) {
+    char* block = new char[kLongHeapPrefix + text.size()];
+    const std::size_t size = text.size();
+    std::memcpy(block, &size, sizeof size);
+    std::memcpy(block + kLongHeapPrefix, text.data(), text.size());
+    set_far(kLongHeapTag, block + kLongHeapPrefix, 0);
+    return;
+  }
   char* heap = new char[text.size()];
   std::memcpy(heap, text.data(), text.size());
   set_far(kHeapTag, heap, text.size());
 }
 
 void CompactText::release() noexcept {
-  if (tag_byte() == kHeapTag) delete[] far_pointer();
+  const std::uint8_t tag = tag_byte();
+  if (tag == kHeapTag) delete[] far_pointer();
+  if (tag == kLongHeapTag) delete[] (far_pointer() - kLongHeapPrefix);
 }
 
 CompactText::CompactText(const CompactText& other) {
-  if (other.tag_byte() == kHeapTag) {
+  if (other.tag_byte() == kHeapTag || other.tag_byte() == kLongHeapTag) {
     assign_copy(other.view());
   } else {
     std::memcpy(bytes_, other.bytes_, sizeof bytes_);
@@ -87,6 +104,11 @@ CompactText& CompactText::operator+=(std::string_view more) {
 }
 
 std::ostream& operator<<(std::ostream& out, const CompactText& text) { return out << text.view(); }
+
+std::ostream& operator<<(std::ostream& out, const OptionalText& text) {
+  if (!text) return out << "(none)";
+  return out << text.view();
+}
 
 TrackedText TrackedText::from_text(std::string_view text) {
   TrackedText t;

@@ -10,18 +10,20 @@
 
 namespace norvex::sch {
 
-// A text of a typed record in sixteen bytes: short texts are held inline, longer ones on the
+// A text of a typed record in twelve bytes: short texts are held inline, longer ones on the
 // heap, and a text read from a record can instead view the stored stream that the record keeps
 // a share of (its kept fields), so that reading a document copies none of its texts. Copies of a
-// viewing text view the same bytes, which outlive every copy of the record.
+// viewing text view the same bytes, which outlive every copy of the record. Twelve bytes at a
+// four-byte alignment let a tracked text (value, value as read and its flags) fit 28 bytes.
 class CompactText {
  public:
   CompactText() noexcept { set_inline_size(0); }
   CompactText(std::string_view text) { assign_copy(text); }
   CompactText(const std::string& text) : CompactText(std::string_view(text)) {}
   CompactText(const char* text) : CompactText(std::string_view(text)) {}
-  // A text viewing `kept`, which must stay valid as long as this text and its copies live.
-  static CompactText viewing(std::string_view kept) noexcept;
+  // A text viewing `kept`, which must stay valid as long as this text and its copies live. A
+  // text too long for a view's size (16 MiB and more) is copied instead.
+  static CompactText viewing(std::string_view kept);
 
   CompactText(const CompactText& other);
   CompactText(CompactText&& other) noexcept;
@@ -32,7 +34,7 @@ class CompactText {
   std::string_view view() const noexcept {
     const std::uint8_t tag = tag_byte();
     if (tag <= kInlineCapacity) return std::string_view(bytes_, tag);
-    return std::string_view(far_pointer(), far_size());
+    return far_view();
   }
   operator std::string_view() const noexcept { return view(); }
   explicit operator std::string() const { return std::string(view()); }
@@ -70,23 +72,83 @@ class CompactText {
   }
 
  private:
-  static constexpr std::uint8_t kInlineCapacity = 15;
+  static constexpr std::uint8_t kInlineCapacity = 11;
   static constexpr std::uint8_t kViewTag = 0x40;
   static constexpr std::uint8_t kHeapTag = 0x41;
+  // On the heap, with the length in the eight bytes before the text: for texts too long for
+  // the three bytes of length a far text has in place.
+  static constexpr std::uint8_t kLongHeapTag = 0x42;
+  static constexpr std::size_t kLongestFarSize = (std::size_t{1} << 24) - 1;
+  static constexpr std::size_t kLongHeapPrefix = sizeof(std::size_t);
 
-  std::uint8_t tag_byte() const noexcept { return static_cast<std::uint8_t>(bytes_[15]); }
-  void set_inline_size(std::size_t size) noexcept { bytes_[15] = static_cast<char>(size); }
+  std::uint8_t tag_byte() const noexcept { return static_cast<std::uint8_t>(bytes_[kTagAt]); }
+  void set_inline_size(std::size_t size) noexcept { bytes_[kTagAt] = static_cast<char>(size); }
   const char* far_pointer() const noexcept;
-  std::uint32_t far_size() const noexcept;
+  std::string_view far_view() const noexcept;
   void set_far(std::uint8_t tag, const char* pointer, std::size_t size) noexcept;
   void assign_copy(std::string_view text);
   void release() noexcept;
 
-  // Inline: the text in bytes 0 to 14 and its length in byte 15. Otherwise byte 15 is a tag and
-  // bytes 0 to 7 hold the pointer, 8 to 11 the length.
-  alignas(8) char bytes_[16];
+  friend class OptionalText;
+  // The tag of an OptionalText that holds no text; such a text is never viewed.
+  static constexpr std::uint8_t kAbsentTag = 0x7F;
+
+  // Inline: the text in bytes 0 to 10 and its length in byte 11. Otherwise byte 11 is a tag,
+  // bytes 0 to 7 hold the pointer and 8 to 10 the length (unused for a long heap text).
+  static constexpr std::size_t kTagAt = 11;
+  alignas(4) char bytes_[12];
 };
 std::ostream& operator<<(std::ostream& out, const CompactText& text);
+
+// A text that may be absent, in the twelve bytes of a CompactText (absence is one more tag), for
+// the texts every record has a place for and most store: read and used as an optional string
+// is, without the optional string's forty bytes. It always owns its text (never a view), so it
+// may be copied between records freely.
+class OptionalText {
+ public:
+  OptionalText() noexcept { text_.bytes_[CompactText::kTagAt] = static_cast<char>(CompactText::kAbsentTag); }
+  OptionalText(std::nullopt_t) noexcept : OptionalText() {}
+  OptionalText(std::string_view text) : text_(text) {}
+  OptionalText(const std::string& text) : text_(text) {}
+  OptionalText(const char* text) : text_(text) {}
+  OptionalText(const CompactText& text) : text_(text.view()) {}
+  OptionalText(const std::optional<std::string>& text) : OptionalText() {
+    if (text) text_ = CompactText(*text);
+  }
+
+  bool has_value() const noexcept { return text_.tag_byte() != CompactText::kAbsentTag; }
+  explicit operator bool() const noexcept { return has_value(); }
+  void reset() noexcept { *this = OptionalText(); }
+  // The text; only when there is one.
+  std::string_view view() const noexcept { return text_.view(); }
+  // The text, valid while this holds it unchanged; only when there is one.
+  std::string_view operator*() const noexcept { return view(); }
+  // What `->` reaches through, for calls such as `id->empty()`.
+  struct Arrow {
+    std::string_view text;
+    const std::string_view* operator->() const noexcept { return &text; }
+  };
+  Arrow operator->() const noexcept { return Arrow{view()}; }
+  std::string value_or(std::string_view fallback) const { return std::string(has_value() ? view() : fallback); }
+  operator std::optional<std::string>() const {
+    return has_value() ? std::optional<std::string>(std::string(view())) : std::nullopt;
+  }
+
+  friend bool operator==(const OptionalText& a, const OptionalText& b) noexcept {
+    return a.has_value() == b.has_value() && (!a.has_value() || a.view() == b.view());
+  }
+  friend bool operator==(const OptionalText& a, const std::optional<std::string>& b) noexcept {
+    return a.has_value() == b.has_value() && (!a.has_value() || a.view() == *b);
+  }
+  friend bool operator==(const OptionalText& a, std::string_view b) noexcept { return a.has_value() && a.view() == b; }
+  friend bool operator==(const OptionalText& a, const std::string& b) noexcept { return a.has_value() && a.view() == b; }
+  friend bool operator==(const OptionalText& a, const char* b) noexcept { return a.has_value() && a.view() == b; }
+  friend bool operator==(const OptionalText& a, std::nullopt_t) noexcept { return !a.has_value(); }
+
+ private:
+  CompactText text_;
+};
+std::ostream& operator<<(std::ostream& out, const OptionalText& text);
 
 // A part of a record that few records have, held on the heap so that the records without it
 // stay small: empty or one value, copied with the record like any other member.

@@ -19,6 +19,9 @@ namespace {
 TEST(CompactText, KeepsItsTextThroughCopiesMovesAndEdits) {
   const std::string long_text = "a text longer than fits inline";
   const std::string kept = "viewed bytes that stay alive";
+  // Past the three bytes of length a far text keeps in place: held with its length on the heap,
+  // and copied rather than viewed.
+  const std::string huge(std::size_t{1} << 24, 'h');
   struct Case {
     const char* name;
     CompactText text;
@@ -28,8 +31,12 @@ TEST(CompactText, KeepsItsTextThroughCopiesMovesAndEdits) {
   const Case cases[] = {
       {"empty", CompactText(), "", false},
       {"inline", CompactText("fifteen bytes!!"), "fifteen bytes!!", false},
+      {"longest inline", CompactText("eleven byte"), "eleven byte", false},
+      {"shortest heap", CompactText("twelve bytes"), "twelve bytes", false},
       {"heap", CompactText(long_text), long_text, false},
       {"view", CompactText::viewing(kept), kept, true},
+      {"huge heap", CompactText(huge), huge, false},
+      {"huge view", CompactText::viewing(huge), huge, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,6 +56,37 @@ TEST(CompactText, KeepsItsTextThroughCopiesMovesAndEdits) {
     EXPECT_FALSE(assigned.is_view());
     EXPECT_EQ(moved, c.expected);  // the source of the edited copy is untouched
   }
+}
+
+// Absent and empty are different states, kept through copies, moves and the optional string a
+// caller may convert it to; an assigned text is owned, never a view of what it came from.
+TEST(OptionalText, KeepsAbsentApartFromEmpty) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {{"absent", std::nullopt}, {"empty", ""}, {"inline", "ABCDEFGH"}, {"heap", "a longer identifier text"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OptionalText held(c.text);
+    EXPECT_EQ(held.has_value(), c.text.has_value());
+    EXPECT_EQ(static_cast<std::optional<std::string>>(held), c.text);
+    EXPECT_TRUE(held == c.text);
+    EXPECT_EQ(held.value_or("fallback"), c.text.value_or("fallback"));
+    OptionalText copy = held;
+    EXPECT_EQ(copy, held);
+    const OptionalText moved = std::move(copy);
+    EXPECT_EQ(moved, held);
+    OptionalText reset = held;
+    reset.reset();
+    EXPECT_FALSE(reset.has_value());
+    EXPECT_EQ(reset == held, !c.text.has_value());
+  }
+  EXPECT_FALSE(OptionalText() == OptionalText(""));
+  std::string source = "SOURCEID";
+  const OptionalText assigned(CompactText::viewing(source));
+  source = "CHANGED!";
+  EXPECT_EQ(assigned, "SOURCEID");
 }
 
 std::string document_with_long_texts() {

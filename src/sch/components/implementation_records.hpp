@@ -26,7 +26,7 @@ struct MapDefinerList {
 };
 
 struct MapDefiner {
-  RecordCommon common;
+  [[no_unique_address]] RecordCommon common;  // its texts take the room left at its end
   TrackedText interface_name;  // DesIntf
   std::vector<std::string> implementation_names;  // DesImp0, DesImp1, ...
   std::vector<std::string> implementation_names_as_read;
@@ -44,7 +44,7 @@ using ModelDatafileSnapshot = std::array<std::string, 3>;
 
 // One model of a component (RECORD 45).
 struct Implementation {
-  RecordCommon common;
+  [[no_unique_address]] RecordCommon common;  // its texts take the room left at its end
   TrackedText unique_id;
   TrackedText description;
   TrackedText model_name;

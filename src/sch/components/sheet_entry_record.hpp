@@ -16,7 +16,7 @@ std::string_view arrow_kind_name(std::int64_t value);
 
 // A connection point on one edge of a sheet symbol (RECORD 16).
 struct SheetEntryRecord {
-  RecordCommon common;
+  [[no_unique_address]] RecordCommon common;  // its texts take the room left at its end
   TrackedText name;
   TrackedText harness_type;
   TrackedText text_style;  // "Full" or "Prefix"

@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 28> kSheetSymbolKeyOrder = {
 
 std::string current_unique_id(const SheetSymbolRecord& record) {
   const auto& id = record.common.unique_id;
-  return id && !id->empty() ? *id : std::string(kNoUniqueId);
+  return id && !id->empty() ? std::string(*id) : std::string(kNoUniqueId);
 }
 
 }  // namespace

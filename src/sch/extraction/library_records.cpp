@@ -17,7 +17,7 @@ LibraryIndex::LibraryIndex(const schlib::SchLibrary& library) {
 
 void LibraryIndex::insert_symbol_ids(const schlib::SchLibSymbol& symbol) {
   for (const SchRecord& record : symbol.records.records()) {
-    if (record.common().unique_id) ids_.insert(*record.common().unique_id);
+    if (record.common().unique_id) ids_.insert(std::string(*record.common().unique_id));
   }
 }
 
@@ -65,7 +65,7 @@ SchResult<void> append_symbol_record(schlib::SchLibrary& library, LibraryIndex& 
   if (auto added = symbol.records.add_record(std::move(record)); !added) return added;
   // Every carried record hangs directly under the root Component.
   symbol.owner_indices.resize(symbol.records.size(), 0);
-  ids.insert(*symbol.records.records().back().common().unique_id);
+  ids.insert(std::string(*symbol.records.records().back().common().unique_id));
   return {};
 }
 

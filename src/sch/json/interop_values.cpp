@@ -102,11 +102,21 @@ std::expected<InteropFieldScalar, FieldValueRefusal> interop_field_scalar(std::s
   const InteropFieldScalar text{.kind = Kind::Text, .text = t};
   if (t == "T" || t == "F") return InteropFieldScalar{.kind = Kind::Boolean, .boolean = t == "T"};
   std::string_view digits = t.starts_with('-') ? t.substr(1) : t;
-  if (!digits.empty() && std::all_of(digits.begin(), digits.end(), is_ascii_digit)) {
+  // Up to 18 digits, which no 64-bit integer overflows, are read as they are looked at.
+  constexpr std::size_t kDigitsThatFit = 18;
+  std::uint64_t magnitude = 0;
+  bool all_digits = !digits.empty();
+  for (std::size_t i = 0; all_digits && i < digits.size(); ++i) {
+    all_digits = is_ascii_digit(digits[i]);
+    if (i < kDigitsThatFit) magnitude = magnitude * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+  }
+  if (all_digits) {
     if (!infer_floats && digits.size() > 1 && digits.front() == '0') return text;
     std::int64_t value = 0;
-    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (ec != std::errc() || ptr != t.data() + t.size()) {
+    if (digits.size() <= kDigitsThatFit) {
+      value = t.size() != digits.size() ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    } else if (auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+               ec != std::errc() || ptr != t.data() + t.size()) {
       return std::unexpected(FieldValueRefusal{"integer " + std::string(t) + " exceeds signed i64"});
     }
     // Digits without leading zeros are already the number's JSON text.

@@ -141,7 +141,8 @@ bool pin_extras_are_default(const PinExtras& extras);
 // A document holds many pins, so the pin keeps inline only what nearly every pin stores; the
 // rest lives in one block that exists only when a part of it differs from its default.
 struct Pin {
-  RecordCommon common;
+  // The texts after it take the room the common part leaves at its end.
+  [[no_unique_address]] RecordCommon common;
   TrackedText designator;
   TrackedText name;
   // The UniqueID text as read; the flags below say which of its keys the record held.

@@ -76,7 +76,7 @@ void RecordCollection::refresh_unique_ids() const {
   if (unique_ids_current_) return;
   unique_id_counts_.clear();
   for (const SchRecord& r : records_) {
-    if (r.common().unique_id) ++unique_id_counts_[*r.common().unique_id];
+    if (r.common().unique_id) ++unique_id_counts_[std::string(*r.common().unique_id)];
   }
   unique_ids_current_ = true;
 }
@@ -111,7 +111,7 @@ SchResult<void> RecordCollection::add_record(SchRecord record) {
   const bool shared_kind =
       record.variant() == SchRecordVariant::Component || record.variant() == SchRecordVariant::SheetSymbol;
   const bool keep = usable_unique_id(c.unique_id) &&
-                    (!unique_id_counts_.contains(*c.unique_id) || (allow_shared_component_ids_ && shared_kind));
+                    (!unique_id_counts_.contains(std::string(*c.unique_id)) || (allow_shared_component_ids_ && shared_kind));
   if (!keep) {
     std::string id = next_unique_id(state);
     std::uint64_t attempts = 1;

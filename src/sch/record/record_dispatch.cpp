@@ -245,10 +245,15 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
   } else if (untrimmed && !twin_anywhere) {
     map = fields.with_trimmed_values();
   } else {
+    // Nothing is untrimmed, or a twin marker keeps the values as they are: the kinds that trim
+    // their values need not look again.
+    fields.mark_trim_settled();
     auto record = parse_record_by_kind(std::move(fields));
     if (record) record->mark_as_read();
     return record;
   }
+  // Trimmed values, or folded twins that stay beside their fields, leave nothing to trim.
+  map.mark_trim_settled();
   // The normalised map again, since the parser takes its own copy.
   const RawFields normalised_map = map;
   auto record = parse_record_by_kind(std::move(map));

@@ -46,10 +46,12 @@ struct ObjectHandleHash {
 };
 
 // The owner of a record as the file stores it: a warehouse (named in the file by its stream
-// name, warehouse_stream_name) and a position there.
+// name, warehouse_stream_name) and a position there. Every record of a document has one, so the
+// position is 32 bits wide: a warehouse cannot hold more records than that, each of which takes
+// hundreds of bytes once read.
 struct OwnerRef {
   Warehouse warehouse = Warehouse::FileHeader;
-  std::uint64_t index = 0;
+  std::uint32_t index = 0;
   bool operator==(const OwnerRef&) const = default;
 };
 

@@ -56,6 +56,12 @@ OwnerKind owner_from_slot(const OwnerSlot& slot, K warehouse, std::size_t p) {
   return {};
 }
 
+// The reference to a position of a warehouse. Positions come from stored OwnerIndex values
+// (signed 32-bit) or count the records of one warehouse, so they fit the reference's index.
+OwnerRef owner_ref_at(Warehouse warehouse, std::size_t position) {
+  return OwnerRef{warehouse, static_cast<std::uint32_t>(position)};
+}
+
 }  // namespace
 
 bool is_container_record(const SchRecord& record) { return is_container_kind(record.kind()); }
@@ -165,9 +171,9 @@ std::vector<std::optional<OwnerRef>> owner_refs_from_kinds(std::span<const Owner
     switch (kind.kind) {
       case K::None: refs.emplace_back(); break;
       case K::Root: refs.emplace_back(OwnerRef{Warehouse::FileHeader, 0}); break;
-      case K::FileHeader: refs.emplace_back(OwnerRef{Warehouse::FileHeader, kind.position}); break;
-      case K::Additional: refs.emplace_back(OwnerRef{Warehouse::Additional, kind.position}); break;
-      case K::ObjectDefinitions: refs.emplace_back(OwnerRef{Warehouse::ObjectDefinitions, kind.position}); break;
+      case K::FileHeader: refs.emplace_back(owner_ref_at(Warehouse::FileHeader, kind.position)); break;
+      case K::Additional: refs.emplace_back(owner_ref_at(Warehouse::Additional, kind.position)); break;
+      case K::ObjectDefinitions: refs.emplace_back(owner_ref_at(Warehouse::ObjectDefinitions, kind.position)); break;
     }
   }
   return refs;
@@ -179,8 +185,13 @@ SchResult<SchRecord> make_sheet_record() {
   return parse_schematic_record(std::move(fields));
 }
 
+void SheetRecordSorter::reserve_file_header(std::size_t slots) {
+  file_header_.reserve(slots);
+  file_header_index_.reserve(slots);
+}
+
 SchResult<void> SheetRecordSorter::take_file_header_entry(WarehouseEntry&& entry) {
-  constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+  constexpr std::uint32_t kNoIndex = static_cast<std::uint32_t>(-1);
   const SlotView slot = entry_slot_view(entry);
   const OwnerKind owner = file_header_.add(slot);
   file_header_index_.push_back(kNoIndex);
@@ -192,12 +203,12 @@ SchResult<void> SheetRecordSorter::take_file_header_entry(WarehouseEntry&& entry
   KeptRecordPlace place{Warehouse::FileHeader, file_header_kept_, file_header_kept_, std::nullopt};
   if (owner.kind == K::Root) place.owner = OwnerRef{Warehouse::FileHeader, 0};
   if (owner.kind == K::FileHeader) place.owner = OwnerRef{Warehouse::FileHeader, file_header_index_[owner.position]};
-  file_header_index_.back() = file_header_kept_++;
+  file_header_index_.back() = static_cast<std::uint32_t>(file_header_kept_++);
   return pass_on(entry, place);
 }
 
 SchResult<void> SheetRecordSorter::take_additional_entry(WarehouseEntry&& entry) {
-  constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+  constexpr std::uint32_t kNoIndex = static_cast<std::uint32_t>(-1);
   if (!additional_) additional_.emplace(file_header_.slots());
   const SlotView slot = entry_slot_view(entry);
   const OwnerKind owner = additional_->add(slot);
@@ -207,7 +218,7 @@ SchResult<void> SheetRecordSorter::take_additional_entry(WarehouseEntry&& entry)
   if (owner.kind == K::Root) place.owner = OwnerRef{Warehouse::FileHeader, 0};
   if (owner.kind == K::FileHeader) place.owner = OwnerRef{Warehouse::FileHeader, file_header_index_[owner.position]};
   if (owner.kind == K::Additional) place.owner = OwnerRef{Warehouse::Additional, additional_index_[owner.position]};
-  additional_index_.back() = additional_kept_++;
+  additional_index_.back() = static_cast<std::uint32_t>(additional_kept_++);
   return pass_on(entry, place);
 }
 
@@ -233,7 +244,7 @@ void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& 
     if (entry.kind != WarehouseEntry::Kind::Record) continue;
     records.push_back(std::move(*entry.record));
     if (owners[i].kind == K::ObjectDefinitions && new_position[owners[i].position] != kNoPosition) {
-      refs.emplace_back(OwnerRef{Warehouse::ObjectDefinitions, new_position[owners[i].position]});
+      refs.emplace_back(owner_ref_at(Warehouse::ObjectDefinitions, new_position[owners[i].position]));
     } else {
       refs.emplace_back();
     }

@@ -58,6 +58,8 @@ class SheetOwnerResolver {
 
   // Settles the next slot and returns its owner; slots().back() tells whether it is kept.
   OwnerKind add(const SlotView& slot);
+  // Makes room for this many slots at once.
+  void reserve(std::size_t slots) { slots_.reserve(slots); }
   const std::vector<OwnerSlot>& slots() const { return slots_; }
 
  private:
@@ -101,6 +103,9 @@ class SheetRecordSorter {
   explicit SheetRecordSorter(KeptRecordSink sink, KeptFieldsSink fields_sink = nullptr)
       : sink_(std::move(sink)), fields_sink_(std::move(fields_sink)) {}
 
+  // Makes room for FileHeader's slots at once, so that the lists kept per slot are not copied as
+  // they grow (a copy holds the old and the new list at once).
+  void reserve_file_header(std::size_t slots);
   SchResult<void> take_file_header_entry(WarehouseEntry&& entry);
   // Call once FileHeader has been read whole, before the first Additional entry.
   SchResult<void> take_additional_entry(WarehouseEntry&& entry);
@@ -113,9 +118,10 @@ class SheetRecordSorter {
   KeptFieldsSink fields_sink_;
   SheetOwnerResolver file_header_;
   std::optional<SheetOwnerResolver> additional_;
-  // Per slot, its index among its warehouse's kept records (set for kept records only).
-  std::vector<std::size_t> file_header_index_;
-  std::vector<std::size_t> additional_index_;
+  // Per slot, its index among its warehouse's kept records (set for kept records only); at
+  // the width of an owner reference's index.
+  std::vector<std::uint32_t> file_header_index_;
+  std::vector<std::uint32_t> additional_index_;
   std::size_t file_header_kept_ = 1;  // the sheet's index is 0
   std::size_t additional_kept_ = 0;
   std::optional<SchRecord> sheet_;

@@ -49,16 +49,46 @@ SchResult<void> check_root_name_collisions(const SchDocument& document) {
 // found), so that the lists are not copied as they grow: a copy holds the old and the new list
 // at once. The frames are counted from their headers, and a stream of frames too small to hold a
 // record gets no more room than one of the smallest records would.
-void reserve_kept_records(SchDocument& document) {
+// Returns the room made for FileHeader, which owner resolution reserves for its slots too.
+std::size_t reserve_kept_records(SchDocument& document) {
   // A frame header and "RECORD=1" with its closing NUL.
   constexpr std::size_t kSmallestKeptRecordFrame = 13;
+  std::size_t file_header_room = 0;
   for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
     const StreamBytes bytes = find_root_stream(document.stored_streams, warehouse_stream_name(w));
     if (!bytes) continue;
     const std::size_t room = std::min(count_frames(*bytes), bytes->size() / kSmallestKeptRecordFrame + 1);
     document.in(w).records.reserve(room);
     document.in(w).owner_refs.reserve(room);
+    if (w == Warehouse::FileHeader) file_header_room = room;
   }
+  return file_header_room;
+}
+
+// FileHeader and Additional as read and sorted, with the sheet held back.
+struct SortedSheetWarehouses {
+  WarehouseStream file_header;
+  WarehouseStream additional;
+  std::optional<SchRecord> sheet;
+};
+
+// Reads FileHeader and then Additional, handing each kept record to `keep` (or its fields to
+// `keep_fields`, for the records `untyped` takes unparsed). The sorter's lists per slot are gone
+// once this returns, before the document's handle and owner lists are made.
+SchResult<SortedSheetWarehouses> read_sheet_warehouses(SchDocument& document, const KeptRecordSink& keep,
+                                                       KeptFieldsSink keep_fields, const UntypedRecordTaker* untyped,
+                                                       std::size_t file_header_room) {
+  SheetRecordSorter sorter(keep, std::move(keep_fields));
+  sorter.reserve_file_header(file_header_room);
+  auto file_header = scan_file_header_warehouse(
+      document.stored_streams, document.source_counts,
+      [&](WarehouseEntry&& entry) { return sorter.take_file_header_entry(std::move(entry)); }, untyped);
+  if (!file_header) return std::unexpected(std::move(file_header.error()));
+  auto additional = scan_optional_warehouse(
+      document.stored_streams, "Additional", document.source_counts,
+      [&](WarehouseEntry&& entry) { return sorter.take_additional_entry(std::move(entry)); }, untyped);
+  if (!additional) return std::unexpected(std::move(additional.error()));
+  return SortedSheetWarehouses{std::move(*file_header), std::move(*additional), std::move(sorter.sheet())};
 }
 
 // Where the records of FileHeader and Additional other than the sheet go instead of into the
@@ -85,34 +115,27 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
     records.owner_refs.push_back(place.owner);
     return {};
   };
-  if (pass == nullptr) reserve_kept_records(document);
-  SheetRecordSorter sorter(pass != nullptr ? pass->take : keep, pass != nullptr ? pass->take_fields : nullptr);
-  const UntypedRecordTaker* untyped = pass != nullptr ? pass->untyped : nullptr;
-  auto file_header = scan_file_header_warehouse(
-      document.stored_streams, document.source_counts,
-      [&](WarehouseEntry&& entry) { return sorter.take_file_header_entry(std::move(entry)); }, untyped);
-  if (!file_header) return std::unexpected(std::move(file_header.error()));
-  auto additional = scan_optional_warehouse(
-      document.stored_streams, "Additional", document.source_counts,
-      [&](WarehouseEntry&& entry) { return sorter.take_additional_entry(std::move(entry)); }, untyped);
-  if (!additional) return std::unexpected(std::move(additional.error()));
+  const std::size_t file_header_room = pass == nullptr ? reserve_kept_records(document) : 0;
+  auto sorted = pass != nullptr ? read_sheet_warehouses(document, pass->take, pass->take_fields, pass->untyped, file_header_room)
+                                : read_sheet_warehouses(document, keep, nullptr, nullptr, file_header_room);
+  if (!sorted) return std::unexpected(std::move(sorted.error()));
   auto definitions = read_optional_warehouse(document.stored_streams, "ObjectDefinitions", document.source_counts);
   if (!definitions) return std::unexpected(std::move(definitions.error()));
 
-  document.file_header_weight_irregular = weight_irregular(*file_header);
-  document.additional_weight_irregular = weight_irregular(*additional);
+  document.file_header_weight_irregular = weight_irregular(sorted->file_header);
+  document.additional_weight_irregular = weight_irregular(sorted->additional);
   document.object_definitions_weight_irregular = weight_irregular(*definitions);
-  document.header = file_header->header;
-  document.additional_header = additional->header;
+  document.header = sorted->file_header.header;
+  document.additional_header = sorted->additional.header;
   document.object_definitions_header = definitions->header;
 
-  if (!sorter.sheet()) {
+  if (!sorted->sheet) {
     auto made = make_sheet_record();
     if (!made) return std::unexpected(std::move(made.error()));
-    sorter.sheet().emplace(std::move(*made));
+    sorted->sheet.emplace(std::move(*made));
   }
   auto& file_header_records = document.in(Warehouse::FileHeader);
-  file_header_records.records.insert(file_header_records.records.begin(), std::move(*sorter.sheet()));
+  file_header_records.records.insert(file_header_records.records.begin(), std::move(*sorted->sheet));
   file_header_records.owner_refs.insert(file_header_records.owner_refs.begin(), std::nullopt);
   auto& od = document.in(Warehouse::ObjectDefinitions);
   resolve_object_definitions(std::move(*definitions), od.records, od.owner_refs);
