@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "sch/field_rewrite.hpp"
+
 namespace norvex::sch {
 
 namespace {
@@ -99,7 +101,8 @@ void copy_unique_id_fields(RawFields& out, const RawFields& stored) {
   for (std::string_view key : {std::string_view("UniqueID"), std::string_view("%UTF8%UniqueID")}) {
     const auto stored_key = stored.stored_key(key);
     if (!stored_key) continue;
-    out.set(std::string(*stored_key), std::string(*stored.get(key)));
+    // Both texts are views of `stored`, which setting a field of `out` leaves alone.
+    set_field_unless_same(out, *stored_key, *stored.get(key));
   }
 }
 

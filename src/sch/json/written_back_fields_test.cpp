@@ -148,7 +148,7 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
       }
       if (!parsed || !read_record_writes_back_kept_fields(*parsed)) continue;
       ++written_back;
-      auto serialized = serialize_schematic_record(*parsed);
+      auto serialized = serialize_typed_fields(*parsed);
       if (!serialized) {
         ADD_FAILURE() << text << "\n" << serialized.error().structured();
       } else {

@@ -94,10 +94,8 @@ SchResult<void> RecordCollection::prove_members(std::size_t skip) const {
 
 SchResult<void> RecordCollection::attach(SchRecord record) {
   if (auto ok = check_not_attached(record); !ok) return ok;
-  RecordCommon& c = record.common_mut();
-  c.identity_lock = true;
-  c.collection_token = std::make_shared<const CollectionToken>();
-  count_unique_id(c.unique_id, +1);
+  record.lock_identity(std::make_shared<const CollectionToken>());
+  count_unique_id(record.common().unique_id, +1);
   records_.push_back(std::move(record));
   return {};
 }

@@ -85,6 +85,15 @@ TEST(RecordCollection, RefusedAddLeavesTheCollectionAsItWas) {
   EXPECT_FALSE(collection.changed());
 }
 
+TEST(RecordCollection, AttachingARecordJustReadLeavesItAsRead) {
+  RecordCollection collection;
+  ASSERT_TRUE(collection.attach(parsed({{"RECORD", "4"}, {"Text", "a"}})));
+  const SchRecord& member = collection.records().front();
+  EXPECT_TRUE(member.common().identity_lock);
+  EXPECT_NE(member.common().collection_token, nullptr);
+  EXPECT_FALSE(member.may_have_changed());
+}
+
 TEST(RecordCollection, MembersThatNoLongerEncodeBlockAdditions) {
   // An attached record is taken as it is; the next addition proves it writable.
   RecordCollection attached;

@@ -14,6 +14,7 @@
 #include "sch/pins/pins_kinds.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/fields/coordinates.hpp"
+#include "sch/json/written_back_fields.hpp"
 #include "sch/record_codec.hpp"
 
 namespace norvex::sch {
@@ -247,7 +248,9 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
     // Nothing is untrimmed, or a twin marker keeps the values as they are: the kinds that trim
     // their values need not look again.
     fields.mark_trim_settled();
-    return parse_record_by_kind(std::move(fields));
+    auto record = parse_record_by_kind(std::move(fields));
+    if (record) record->mark_as_read();
+    return record;
   }
   // Trimmed values, or folded twins that stay beside their fields, leave nothing to trim.
   map.mark_trim_settled();
@@ -260,6 +263,7 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
   // that is the stored map itself, with its source.
   if (kept.same_fields(normalised_map)) {
     kept = std::move(fields);
+    record->mark_as_read();
     return record;
   }
   for (const auto& [key, value] : normalised_map.fields()) {
@@ -279,10 +283,20 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
   } else {
     kept.set_source(fields.source());
   }
+  record->mark_as_read();
   return record;
 }
 
 SchResult<RawFields> serialize_schematic_record(const SchRecord& record) {
+  // A record unchanged since it was read whose kind's writer is known to write back exactly the
+  // fields it keeps is written as those fields, which still know their stored bytes.
+  if (!record.may_have_changed() && json::read_record_writes_back_kept_fields(record)) {
+    return record.common().kept_fields;
+  }
+  return serialize_typed_fields(record);
+}
+
+SchResult<RawFields> serialize_typed_fields(const SchRecord& record) {
   if (auto ok = validate_anchor_points(record); !ok) return std::unexpected(std::move(ok.error()));
   switch (record.variant()) {
     case V::Component: return write_component_record(*record.get_if<V::Component>());

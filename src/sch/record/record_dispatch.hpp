@@ -27,7 +27,10 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields);
 // Location and then Corner must fit their fields: whole parts signed 16-bit, fractions signed
 // 32-bit, X before Y.
 SchResult<void> check_anchor_points(const AnchorPoints& points);
-// The field map of a typed record, checked to hold storable anchor points.
+// The field map of a typed record, checked to hold storable anchor points. A record not changed
+// since it was read gives its kept fields when its kind writes back exactly those.
 SchResult<RawFields> serialize_schematic_record(const SchRecord& record);
+// The field map the record's kind writes from its typed fields, whether or not it changed.
+SchResult<RawFields> serialize_typed_fields(const SchRecord& record);
 
 }  // namespace norvex::sch

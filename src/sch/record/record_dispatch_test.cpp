@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "sch/fields/field_test_support.hpp"
+#include "sch/pins/pin.hpp"
+#include "sch/primitives/parameter_records.hpp"
+#include "sch/primitives/wire_records.hpp"
 #include "sch/record_codec.hpp"
 #include "sch/record_common.hpp"
 #include "sch/stream_frame_test_support.hpp"
@@ -129,6 +135,99 @@ TEST(RecordDispatch, CopiesKeepVariantAndIdentity) {
   SchRecord other = component->clone();
   other.common_mut().owner_index = 9;
   EXPECT_EQ(component->common().owner_index, 3);
+}
+
+// Records read from one stream as a reader reads them, so that their fields know their stored
+// bytes.
+std::vector<SchRecord> dispatch_records_read_from(const std::vector<std::string>& payloads) {
+  std::string stream;
+  for (const std::string& payload : payloads) stream += testing::text_record(payload);
+  std::vector<SchRecord> records;
+  for (RawRecord& raw : parse_raw_record_stream(stream)) {
+    auto record = parse_schematic_record(std::get<RawFields>(std::move(raw)));
+    EXPECT_TRUE(record) << record.error().structured();
+    if (record) records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+// The record as written and framed, or the error's text.
+std::string dispatch_written_bytes(const SchRecord& record) {
+  auto fields = serialize_schematic_record(record);
+  if (!fields) return "failed: " + fields.error().structured();
+  return encode_raw_record(RawRecord(std::move(*fields)), 0).value();
+}
+
+TEST(RecordDispatch, UnchangedRecordsWriteWhatTheirKindsWriterWrites) {
+  const std::vector<std::string> payloads{
+      "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Name=A1|Designator=1|Electrical=4|PinLength=30|Location.X=100",
+      "|RECORD=27|OwnerPartId=-1|LineWidth=1|Color=8388608|LocationCount=2|X1=10|Y1=20|X2=30|Y2=40",
+      "|RECORD=41|OwnerIndex=2|Name=Value|Text=10k|IsHidden=T|ReadOnlyState=0|Location.X=5",
+      "|RECORD=1|LibReference=R|PartCount=2|CurrentPartId=1|UniqueID=ABCDEFGH",
+      // Fields some writers write otherwise than they were stored.
+      "|RECORD=14|Location.X= 10|Corner.X=+5|LineWidth=1",
+      "|RECORD=27|LocationCount=1|X1=10|Y1=20|Location.X=3",
+      "|RECORD=41|Name=ProbeValueDisplay|Text=1",
+      "|RECORD=4|%UTF8%Text=\xCE\xA9|Text=?|OwnerIndex=3",
+  };
+  const std::vector<SchRecord> records = dispatch_records_read_from(payloads);
+  ASSERT_EQ(records.size(), payloads.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_FALSE(records[i].may_have_changed()) << payloads[i];
+    const auto written = serialize_schematic_record(records[i]);
+    const auto rewritten = serialize_typed_fields(records[i]);
+    ASSERT_TRUE(written && rewritten) << payloads[i];
+    EXPECT_TRUE(written->same_fields(*rewritten)) << payloads[i] << "\n" << testing::text_of(*rewritten);
+  }
+  // The plain ones are their stored bytes.
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(dispatch_written_bytes(records[i]), testing::text_record(payloads[i]));
+}
+
+// Every access that can change a record read from a stream marks it, so that what it now holds
+// is written and never its stored bytes.
+TEST(RecordDispatch, EditsThroughEveryMutableAccessAreWritten) {
+  using V = SchRecordVariant;
+  struct Case {
+    std::string payload;
+    std::function<void(SchRecord&)> edit;
+    std::string written;
+  };
+  const std::string pin = "|RECORD=2|OwnerIndex=1|Name=A1|Designator=1|PinLength=30|Location.X=100";
+  const std::string wire = "|RECORD=27|LineWidth=1|Color=8|LocationCount=2|X1=10|Y1=20|X2=30|Y2=40";
+  const std::string parameter = "|RECORD=41|OwnerIndex=2|Name=Value|Text=10k|Location.X=5";
+  const std::vector<Case> cases{
+      {pin, [](SchRecord& r) { r.common_mut().owner_index = 7; }, "|RECORD=2|Name=A1|Designator=1|PinLength=30|Location.X=100|OwnerIndex=7"},
+      {pin, [](SchRecord& r) { r.get_if<V::Pin>()->name.value = "B2"; }, "|RECORD=2|OwnerIndex=1|Name=B2|Designator=1|PinLength=30|Location.X=100"},
+      {pin, [](SchRecord& r) { r.clear_ownership(); }, "|RECORD=2|Name=A1|Designator=1|PinLength=30|Location.X=100"},
+      {wire, [](SchRecord& r) { r.get_if<V::Wire>()->vertices[1].x.whole = 50; }, "|RECORD=27|LineWidth=1|Color=8|LocationCount=2|X1=10|Y1=20|X2=50|Y2=40"},
+      {parameter, [](SchRecord& r) { r.get_if<V::Parameter>()->text.value = "22k"; }, "|RECORD=41|OwnerIndex=2|Name=Value|Text=22k|Location.X=5"},
+      // An edit made through one copy reaches the copies and moves made of it after.
+      {parameter,
+       [](SchRecord& r) {
+         SchRecord edited = r;
+         edited.get_if<V::Parameter>()->text.value = "22k";
+         SchRecord copied(edited);
+         SchRecord moved(std::move(copied));
+         r = moved;
+       },
+       "|RECORD=41|OwnerIndex=2|Name=Value|Text=22k|Location.X=5"},
+      {parameter,
+       [](SchRecord& r) {
+         SchRecord edited = r;
+         edited.common_mut().owner_index = 4;
+         r = std::move(edited);
+       },
+       "|RECORD=41|Name=Value|Text=10k|Location.X=5|OwnerIndex=4"},
+  };
+  for (const Case& c : cases) {
+    std::vector<SchRecord> records = dispatch_records_read_from({c.payload});
+    ASSERT_EQ(records.size(), 1u);
+    SchRecord& record = records.front();
+    ASSERT_EQ(dispatch_written_bytes(record), testing::text_record(c.payload));
+    c.edit(record);
+    EXPECT_TRUE(record.may_have_changed()) << c.written;
+    EXPECT_EQ(dispatch_written_bytes(record), testing::text_record(c.written)) << c.written;
+  }
 }
 
 TEST(SheetKindGroup, ChoosesTheParserByRecordNumber) {

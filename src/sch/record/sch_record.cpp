@@ -41,6 +41,9 @@ constexpr std::array<RecordOps, sizeof...(I)> record_ops_table(std::index_sequen
 constexpr std::array<RecordOps, kSchRecordVariantCount> kRecordOps =
     record_ops_table(std::make_index_sequence<kSchRecordVariantCount>());
 static_assert(static_cast<std::size_t>(SchRecordVariant::CrossSheetConnector) + 1 == kSchRecordVariantCount);
+// The mark of a record that may have changed lies beside the variant, in room the pointer's
+// alignment leaves anyway.
+static_assert(sizeof(SchRecord) == 2 * sizeof(void*));
 
 const RecordOps& ops_of(SchRecordVariant variant) { return kRecordOps[static_cast<std::size_t>(variant)]; }
 
@@ -50,7 +53,9 @@ void* copy_of(SchRecordVariant variant, const void* record) {
 
 }  // namespace
 
-SchRecord::SchRecord(const SchRecord& other) : variant_(other.variant_), record_(copy_of(other.variant_, other.record_)) {}
+SchRecord::SchRecord(const SchRecord& other)
+    : variant_(other.variant_), may_have_changed_(other.may_have_changed_),
+      record_(copy_of(other.variant_, other.record_)) {}
 
 SchRecord& SchRecord::operator=(const SchRecord& other) {
   if (this != &other) *this = SchRecord(other);
@@ -61,6 +66,7 @@ SchRecord& SchRecord::operator=(SchRecord&& other) noexcept {
   if (this != &other) {
     if (record_) ops_of(variant_).destroy(record_);
     variant_ = other.variant_;
+    may_have_changed_ = other.may_have_changed_;
     record_ = std::exchange(other.record_, nullptr);
   }
   return *this;
@@ -72,7 +78,16 @@ SchRecord::~SchRecord() {
 
 const RecordCommon& SchRecord::common() const { return ops_of(variant_).common(record_); }
 
-RecordCommon& SchRecord::common_mut() { return ops_of(variant_).common(record_); }
+RecordCommon& SchRecord::common_mut() {
+  may_have_changed_ = true;
+  return ops_of(variant_).common(record_);
+}
+
+void SchRecord::lock_identity(std::shared_ptr<const CollectionToken> token) {
+  RecordCommon& c = ops_of(variant_).common(record_);
+  c.identity_lock = true;
+  c.collection_token = std::move(token);
+}
 
 void SchRecord::clear_ownership() {
   RecordCommon& c = common_mut();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,9 @@
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {
+
+class RawFields;
+struct CollectionToken;
 
 // The record types, defined with their kinds in sch/components/, sch/pins/ and sch/primitives/.
 // A record only points at its typed value, so this header needs their names and not their
@@ -244,6 +248,11 @@ using SchRecordAlternative = typename detail::RecordTypeOf<V>::type;
 // that keeps its variant, every field and its identity; only immutable shared buffers (the
 // stored stream bytes) are shared. How each type is copied and freed is kept in one table in
 // sch_record.cpp, so users of records need not see the record types' definitions.
+//
+// A record also knows whether it may have changed since it was read: every access that can
+// change it (a mutable alternative, common_mut, clear_ownership) marks it, copies and moves
+// keep the mark, and only parse_schematic_record hands out records without it. A record made
+// in any other way counts as changed.
 class SchRecord {
  public:
   template <SchRecordVariant V>
@@ -252,7 +261,9 @@ class SchRecord {
   }
 
   SchRecord(const SchRecord& other);
-  SchRecord(SchRecord&& other) noexcept : variant_(other.variant_), record_(std::exchange(other.record_, nullptr)) {}
+  SchRecord(SchRecord&& other) noexcept
+      : variant_(other.variant_), may_have_changed_(other.may_have_changed_),
+        record_(std::exchange(other.record_, nullptr)) {}
   SchRecord& operator=(const SchRecord& other);
   SchRecord& operator=(SchRecord&& other) noexcept;
   ~SchRecord();
@@ -262,9 +273,15 @@ class SchRecord {
   // The RECORD number of the variant's kind (17 for CrossSheetConnector).
   std::uint8_t record_number() const { return static_cast<std::uint8_t>(kind()); }
 
+  // Whether the record may differ from what parse_schematic_record read; see the class.
+  bool may_have_changed() const { return may_have_changed_; }
+
+  // The held record of variant V, open to change (which marks the record), or null.
   template <SchRecordVariant V>
   SchRecordAlternative<V>* get_if() {
-    return variant_ == V ? static_cast<SchRecordAlternative<V>*>(record_) : nullptr;
+    if (variant_ != V) return nullptr;
+    may_have_changed_ = true;
+    return static_cast<SchRecordAlternative<V>*>(record_);
   }
   template <SchRecordVariant V>
   const SchRecordAlternative<V>* get_if() const {
@@ -272,15 +289,24 @@ class SchRecord {
   }
 
   const RecordCommon& common() const;
+  // The common part, open to change (which marks the record).
   RecordCommon& common_mut();
   // Frees the record from its collection: no identity lock, no token, OwnerIndex 0,
   // IndexInSheet absent, and those keys and OwnerIndexAdditionalList gone from the kept fields.
   void clear_ownership();
+  // Ties the record to the collection of `token` (identity_lock, collection_token). Writing a
+  // record shows neither, so a record just read stays unchanged.
+  void lock_identity(std::shared_ptr<const CollectionToken> token);
   SchRecord clone() const { return *this; }
 
  private:
+  // The reader's record just as read: unmarked.
+  friend SchResult<SchRecord> parse_schematic_record(RawFields fields);
+  void mark_as_read() { may_have_changed_ = false; }
+
   SchRecord(SchRecordVariant variant, void* record) noexcept : variant_(variant), record_(record) {}
   SchRecordVariant variant_;
+  bool may_have_changed_ = true;
   // A SchRecordAlternative<variant_> owned by this record; null only once moved from.
   void* record_;
 };

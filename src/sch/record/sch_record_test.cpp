@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "sch/record/record_authoring.hpp"
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_common.hpp"
 
 namespace norvex::sch {
@@ -59,6 +61,32 @@ TEST(SchRecord, GetIfAnswersOnlyForTheHeldVariant) {
   EXPECT_EQ(hyperlink.get_if<SchRecordVariant::Label>(), nullptr);
   EXPECT_NE(std::as_const(hyperlink).get_if<SchRecordVariant::Hyperlink>(), nullptr);
   EXPECT_EQ(label.get_if<SchRecordVariant::Pin>(), nullptr);
+}
+
+TEST(SchRecord, CopiesAndMovesKeepWhetherTheRecordMayHaveChanged) {
+  std::uint64_t state = 0;
+  // A record made otherwise than read counts as changed, whatever it holds.
+  EXPECT_TRUE(author_schematic_record(SchRecordKind::Label, state)->may_have_changed());
+  const SchRecord read = parse_schematic_record(RawFields::from_pairs({{"RECORD", "4"}, {"Text", "a"}})).value();
+  ASSERT_FALSE(read.may_have_changed());
+  SchRecord edited = read;
+  edited.common_mut();
+  for (const SchRecord* source : std::initializer_list<const SchRecord*>{&read, &edited}) {
+    SchRecord copy(*source);
+    SchRecord assigned = edited;
+    assigned = *source;
+    SchRecord to_move(*source);
+    SchRecord moved(std::move(to_move));
+    SchRecord move_assigned = read;
+    move_assigned = SchRecord(*source);
+    for (const SchRecord* r : std::initializer_list<const SchRecord*>{&copy, &assigned, &moved, &move_assigned}) {
+      EXPECT_EQ(r->may_have_changed(), source->may_have_changed());
+    }
+  }
+  // Asking a record for a variant it does not hold opens nothing to change.
+  SchRecord other = read;
+  EXPECT_EQ(other.get_if<SchRecordVariant::Pin>(), nullptr);
+  EXPECT_FALSE(other.may_have_changed());
 }
 
 }  // namespace

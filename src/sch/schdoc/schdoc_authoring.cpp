@@ -46,9 +46,7 @@ void attach_all_records(SchDocument& document) {
   std::size_t next = 0;
   for (auto& warehouse : document.warehouses) {
     for (auto& record : warehouse.records) {
-      RecordCommon& common = record.common_mut();
-      common.identity_lock = true;
-      common.collection_token = std::shared_ptr<const CollectionToken>(tokens, &tokens[next++]);
+      record.lock_identity(std::shared_ptr<const CollectionToken>(tokens, &tokens[next++]));
     }
   }
 }

@@ -1,6 +1,9 @@
 #include "sch/schdoc/schdoc_commit.hpp"
 
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/record_common.hpp"
@@ -23,26 +26,39 @@ SchResult<void> commit_owner_indices(SchDocument& document) {
   for (Warehouse w : kWarehouses) {
     auto& wh = document.in(w);
     for (std::size_t i = 0; i < wh.records.size(); ++i) {
-      RecordCommon& common = wh.records[i].common_mut();
       std::int64_t value = w == Warehouse::ObjectDefinitions ? -1 : 0;
+      // Whether an Additional record's owner is in Additional too; unset for the others.
+      std::optional<bool> additional_owner;
       if (wh.owners[i]) {
         const auto found = index.location(*wh.owners[i]);
         if (!found) return std::unexpected(schdoc_authoring_error("owner", "owner handle is stale"));
-        if (w == Warehouse::Additional) {
-          if (found->warehouse == Warehouse::Additional) {
-            common.kept_fields.set(std::string_view("OwnerIndexAdditionalList"), std::string_view("T"));
-            common.owner_index_additional_list = true;
-          } else {
-            common.kept_fields.remove("OwnerIndexAdditionalList");
-            common.owner_index_additional_list = false;
-          }
-        }
+        if (w == Warehouse::Additional) additional_owner = found->warehouse == Warehouse::Additional;
         if (found->position > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())) {
           return std::unexpected(schdoc_authoring_error("owner", "owner position exceeds signed provider range"));
         }
         value = static_cast<std::int64_t>(found->position);
       }
       if (auto ok = check_field_range("OwnerIndex", value, kI32Min, kI32Max); !ok) return ok;
+      // Only a record whose owner fields change is opened for the change, so that the others
+      // can still be written as they were read.
+      const RecordCommon& current = wh.records[i].common();
+      const bool list_kept =
+          !additional_owner ||
+          (*additional_owner ? current.owner_index_additional_list &&
+                                   current.kept_fields.get("OwnerIndexAdditionalList") == std::string_view("T")
+                             : !current.owner_index_additional_list &&
+                                   !current.kept_fields.contains("OwnerIndexAdditionalList"));
+      if (list_kept && current.owner_index == value) continue;
+      RecordCommon& common = wh.records[i].common_mut();
+      if (additional_owner) {
+        if (*additional_owner) {
+          common.kept_fields.set(std::string_view("OwnerIndexAdditionalList"), std::string_view("T"));
+          common.owner_index_additional_list = true;
+        } else {
+          common.kept_fields.remove("OwnerIndexAdditionalList");
+          common.owner_index_additional_list = false;
+        }
+      }
       common.owner_index = value;
     }
   }
@@ -78,7 +94,11 @@ SchResult<void> renumber_children(SchDocument& document) {
 void refresh_sheet_fonts(SchDocument& document) {
   auto& records = document.in(Warehouse::FileHeader).records;
   if (records.empty()) return;
-  if (auto* sheet = records.front().get_if<SchRecordVariant::Sheet>()) sheet->fonts = document.fonts.fonts;
+  // Read first, so that a sheet whose fonts are already those stays as read.
+  const auto* sheet = std::as_const(records.front()).get_if<SchRecordVariant::Sheet>();
+  if (sheet != nullptr && sheet->fonts != document.fonts.fonts) {
+    records.front().get_if<SchRecordVariant::Sheet>()->fonts = document.fonts.fonts;
+  }
 }
 
 void refresh_owner_refs(SchDocument& document) {

@@ -89,6 +89,36 @@ TEST(SchDocCommit, OwnerIndexFollowsOwnerHandles) {
   EXPECT_NE(stale.error().structured().find("owner handle is stale"), std::string::npos);
 }
 
+// Reading a document and committing owners that did not move leave every record as read, so
+// that each is written as its stored bytes; a record whose owner moves is written anew.
+TEST(SchDocCommit, OnlyRecordsWhoseOwnersMoveAreChanged) {
+  SchDocument document = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0",
+                                                                "|RECORD=2|OwnerIndex=1", "|RECORD=1|OwnerIndex=0"})},
+                                      {"Additional", warehouse({"|RECORD=2|OwnerIndex=1"})}});
+  const auto marked = [&] {
+    std::string out;
+    for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+      for (const SchRecord& record : document.in(w).records) out += record.may_have_changed() ? '1' : '0';
+    }
+    return out;
+  };
+  EXPECT_EQ(marked(), "00000");
+  ASSERT_TRUE(commit_authoring_state(document).has_value());
+  EXPECT_EQ(marked(), "00000");
+
+  auto& fh = document.in(Warehouse::FileHeader);
+  fh.owners[2] = fh.handles[3];
+  document.in(Warehouse::Additional).owners[0] = fh.handles[3];
+  ASSERT_TRUE(commit_authoring_state(document).has_value());
+  EXPECT_EQ(marked(), "00101");
+  document.rewrite_file_header = true;
+  document.rewrite_additional = true;
+  auto streams = build_schdoc_streams(document);
+  ASSERT_TRUE(streams.has_value());
+  EXPECT_NE(streams->at("FileHeader")->find("|RECORD=2|OwnerIndex=3"), std::string::npos);
+  EXPECT_NE(streams->at("Additional")->find("|RECORD=2|OwnerIndex=3"), std::string::npos);
+}
+
 TEST(SchDocCommit, IndexInSheetRenumbering) {
   SchDocument document = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=1|OwnerIndex=0",
                                                          "|RECORD=41|OwnerIndex=1|IndexInSheet=-5",
