@@ -12,7 +12,7 @@
 #include "peak_memory.hpp"
 #include "platform/files.hpp"
 #include "sch/json/schdoc_json.hpp"
-#include "sch/json/written_back_fields.hpp"
+#include "sch/record/written_back_fields.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
@@ -155,7 +155,7 @@ void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
     const auto read = norvex::sch::schdoc::read_schdoc_streams_passing_records(
         std::move(*streams), [](SchRecord&, const norvex::sch::schdoc::KeptRecordPlace&) -> SchResult<void> { return {}; },
         [](const norvex::sch::RawFields& fields, norvex::sch::SchRecordKind kind) {
-          return norvex::sch::json::read_fields_write_back_as_kept(fields, kind);
+          return norvex::sch::read_fields_write_back_as_kept(fields, kind);
         },
         [](const norvex::sch::RawFields&, norvex::sch::SchRecordKind, const norvex::sch::schdoc::KeptRecordPlace&)
             -> SchResult<void> { return {}; });

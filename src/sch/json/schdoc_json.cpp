@@ -14,7 +14,7 @@
 #include "sch/json/interop_writer.hpp"
 #include "sch/json/json_output.hpp"
 #include "sch/json/record_json_fields.hpp"
-#include "sch/json/written_back_fields.hpp"
+#include "sch/record/written_back_fields.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
 

@@ -14,7 +14,7 @@
 #include "sch/pins/pins_kinds.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/fields/coordinates.hpp"
-#include "sch/json/written_back_fields.hpp"
+#include "sch/record/written_back_fields.hpp"
 #include "sch/record_codec.hpp"
 
 namespace norvex::sch {
@@ -290,7 +290,7 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
 SchResult<RawFields> serialize_schematic_record(const SchRecord& record) {
   // A record unchanged since it was read whose kind's writer is known to write back exactly the
   // fields it keeps is written as those fields, which still know their stored bytes.
-  if (!record.may_have_changed() && json::read_record_writes_back_kept_fields(record)) {
+  if (!record.may_have_changed() && read_record_writes_back_kept_fields(record)) {
     return record.common().kept_fields;
   }
   return serialize_typed_fields(record);

@@ -1,4 +1,4 @@
-#include "sch/json/written_back_fields.hpp"
+#include "sch/record/written_back_fields.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "core/unicode_text.hpp"
 #include "sch/record_common.hpp"
 
-namespace norvex::sch::json {
+namespace norvex::sch {
 
 namespace {
 
@@ -385,4 +385,4 @@ SchRecordVariant written_back_variant(SchRecordKind kind) {
   return WrittenBackVariant::Component;  // not reached for fields that were taken
 }
 
-}  // namespace norvex::sch::json
+}  // namespace norvex::sch

@@ -1,4 +1,4 @@
-#include "sch/json/written_back_fields.hpp"
+#include "sch/record/written_back_fields.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
 
-namespace norvex::sch::json {
+namespace norvex::sch {
 namespace {
 
 using schdoc::testing::warehouse;
@@ -162,4 +162,4 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
 }
 
 }  // namespace
-}  // namespace norvex::sch::json
+}  // namespace norvex::sch
