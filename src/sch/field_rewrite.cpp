@@ -7,15 +7,11 @@
 
 namespace norvex::sch {
 
-void set_field_unless_same(RawFields& fields, std::string_view key, std::string_view value) {
-  if (fields.get(key) != value) fields.set(key, value);
-}
-
 void set_integer_field(bool loaded, bool upper_case_new_keys, RawFields& fields, std::string_view key,
                        std::string_view upper_key, std::int64_t value, bool forced) {
   const std::string text = std::to_string(value);
-  if (const auto stored = fields.get(key)) {
-    if (*stored != text) fields.set(key, text);
+  if (fields.contains(key)) {
+    fields.set(key, std::string_view(text));
   } else if (forced || !loaded) {
     fields.set(upper_case_new_keys ? upper_key : key, std::string_view(text));
   }

@@ -12,10 +12,6 @@ namespace norvex::sch {
 // flag for having been read from a stream; `upper_case_new_keys` asks that a key not yet
 // present be added in ASCII upper case.
 
-// Sets the field unless it already holds exactly `value` (under any spelling of the key): a
-// map that keeps its fields is left as it was, still sharing them with its copies.
-void set_field_unless_same(RawFields& fields, std::string_view key, std::string_view value);
-
 // Writes a decimal integer: in place when the key exists; appended (under `upper_key` when
 // `upper_case_new_keys`) only when forced or the record is not loaded.
 void set_integer_field(bool loaded, bool upper_case_new_keys, RawFields& fields, std::string_view key,

@@ -403,22 +403,6 @@ std::string_view RawFields::special_value_text(const Field& f) const {
   return text_at(TextPlace{wide.value_at, wide.value_size});
 }
 
-RawFields& RawFields::operator=(const RawFields& other) {
-  if (this != &other) {
-    store_ = other.store_;
-    edits_ = other.edits_;
-    fields_ = other.fields_;
-    stream_base_ = other.stream_base_;
-    size_ = other.size_;
-    flags_ = other.flags_;
-    key_filter_ = other.key_filter_;
-    source_start_ = other.source_start_;
-    source_end_ = other.source_end_;
-    cursor_ = 0;
-  }
-  return *this;
-}
-
 RawFields& RawFields::operator=(RawFields&& other) noexcept {
   if (this != &other) {
     store_ = std::move(other.store_);
@@ -430,7 +414,7 @@ RawFields& RawFields::operator=(RawFields&& other) noexcept {
     key_filter_ = std::exchange(other.key_filter_, 0);
     source_start_ = std::exchange(other.source_start_, 0);
     source_end_ = std::exchange(other.source_end_, 0);
-    cursor_ = 0;
+    cursor_ = LookupCursor{};
   }
   return *this;
 }
@@ -721,7 +705,7 @@ std::size_t RawFields::find_passing(std::string_view key) const {
     if (kind < kPlaceholderKey || (kind == kPlaceholderKey && (f.sizes >> 8) != size)) return false;
     return same_canonical_key(special_key_text(f), key);
   };
-  std::atomic_ref<std::uint16_t> cursor(cursor_);
+  std::atomic_ref<std::uint16_t> cursor(cursor_.position);
   std::size_t start = cursor.load(std::memory_order_relaxed);
   if (start >= size_) start = 0;
   const auto found = [&](std::size_t i) {

@@ -201,17 +201,7 @@ class RawFields {
   using StoreRef = detail::CountedRef<Store>;
 
   RawFields() = default;
-  // A copy starts its lookups from the first field; the cursor is no part of the fields.
-  RawFields(const RawFields& other)
-      : store_(other.store_),
-        edits_(other.edits_),
-        fields_(other.fields_),
-        stream_base_(other.stream_base_),
-        size_(other.size_),
-        flags_(other.flags_),
-        key_filter_(other.key_filter_),
-        source_start_(other.source_start_),
-        source_end_(other.source_end_) {}
+  RawFields(const RawFields& other) = default;
   RawFields(RawFields&& other) noexcept
       : store_(std::move(other.store_)),
         edits_(std::move(other.edits_)),
@@ -222,7 +212,7 @@ class RawFields {
         key_filter_(std::exchange(other.key_filter_, 0)),
         source_start_(std::exchange(other.source_start_, 0)),
         source_end_(std::exchange(other.source_end_, 0)) {}
-  RawFields& operator=(const RawFields& other);
+  RawFields& operator=(const RawFields& other) = default;
   // A moved-from map holds no fields, so it no longer matches its source.
   RawFields& operator=(RawFields&& other) noexcept;
   ~RawFields() = default;
@@ -442,8 +432,18 @@ class RawFields {
   // in the order they are stored, so a search that starts just after the last key found finds
   // most keys at the first comparison. Keys are unique within a map, so where a search starts
   // never changes what it finds. Lookups are reads, which several threads may make at once:
-  // the cursor is only ever accessed through relaxed atomic operations.
-  alignas(std::atomic_ref<std::uint16_t>::required_alignment) mutable std::uint16_t cursor_ = 0;
+  // the position is only ever accessed through relaxed atomic operations, and a copied or
+  // assigned cursor starts again at the first field instead of reading the other map's.
+  struct LookupCursor {
+    LookupCursor() = default;
+    LookupCursor(const LookupCursor&) noexcept {}
+    LookupCursor& operator=(const LookupCursor&) noexcept {
+      position = 0;
+      return *this;
+    }
+    alignas(std::atomic_ref<std::uint16_t>::required_alignment) std::uint16_t position = 0;
+  };
+  mutable LookupCursor cursor_;
   // Two bits per key by its length and some of its characters, so that most absent keys are ruled out
   // without a search.
   std::uint64_t key_filter_ = 0;

@@ -136,9 +136,7 @@ SchResult<RecordCommon> parse_record_common(RawFields fields) {
 
 RawFields write_record_common(const RecordCommon& c, std::uint8_t record_number) {
   RawFields out = c.kept_fields;
-  // Fields that already hold what is written are left alone, so that a record whose fields do
-  // not change keeps sharing them with the record.
-  set_field_unless_same(out, "RECORD", std::to_string(record_number));
+  out.set("RECORD", std::to_string(record_number));
   if (!(c.loaded && c.owner_index == c.owner_index_as_read)) {
     out.remove("OwnerIndex");
     if (c.owner_index != 0) out.set(std::string("OwnerIndex"), std::to_string(c.owner_index));
@@ -158,7 +156,7 @@ RawFields write_record_common(const RecordCommon& c, std::uint8_t record_number)
   } else {
     write_flag(out, c.loaded, "GraphicallyLocked", c.graphically_locked, c.graphically_locked_as_read);
   }
-  if (c.unique_id && !c.unique_id->empty()) set_field_unless_same(out, "UniqueID", *c.unique_id);
+  if (c.unique_id && !c.unique_id->empty()) out.set("UniqueID", *c.unique_id);
   return out;
 }
 

@@ -102,7 +102,7 @@ void copy_unique_id_fields(RawFields& out, const RawFields& stored) {
     const auto stored_key = stored.stored_key(key);
     if (!stored_key) continue;
     // Both texts are views of `stored`, which setting a field of `out` leaves alone.
-    set_field_unless_same(out, *stored_key, *stored.get(key));
+    out.set(*stored_key, *stored.get(key));
   }
 }
 

@@ -103,18 +103,7 @@ constexpr std::array kWrittenBackPinKeys{
     written_back_integer_key("PinConglomerate", 0, 127),
 };
 
-constexpr std::array kWrittenBackRectangleKeys{
-    written_back_coordinate_key("Location.X"),
-    written_back_coordinate_key("Location.Y"),
-    written_back_coordinate_key("Corner.X"),
-    written_back_coordinate_key("Corner.Y"),
-    written_back_colour_key("Color"),
-    written_back_colour_key("AreaColor"),
-    written_back_integer_key("LineWidth", 0, 3),
-    written_back_true_key("IsSolid"),
-    written_back_true_key("Transparent"),
-};
-
+// Line; a Rectangle's keys are a Line's and the Rectangle-only keys that follow.
 constexpr std::array kWrittenBackLineKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
@@ -123,6 +112,10 @@ constexpr std::array kWrittenBackLineKeys{
     written_back_colour_key("Color"),
     written_back_colour_key("AreaColor"),
     written_back_integer_key("LineWidth", 0, 3),
+};
+constexpr std::array kWrittenBackRectangleOnlyKeys{
+    written_back_true_key("IsSolid"),
+    written_back_true_key("Transparent"),
 };
 
 constexpr std::array kWrittenBackLabelKeys{
@@ -315,7 +308,8 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
 // The kinds whose plain records are known to be written back as they are, with their keys.
 constexpr auto kWrittenBackComponent = written_back_key_index(written_back_keys(kWrittenBackComponentKeys));
 constexpr auto kWrittenBackPin = written_back_key_index(written_back_keys(kWrittenBackPinKeys));
-constexpr auto kWrittenBackRectangle = written_back_key_index(written_back_keys(kWrittenBackRectangleKeys));
+constexpr auto kWrittenBackRectangle =
+    written_back_key_index(written_back_keys(kWrittenBackLineKeys, kWrittenBackRectangleOnlyKeys));
 constexpr auto kWrittenBackLine = written_back_key_index(written_back_keys(kWrittenBackLineKeys));
 constexpr auto kWrittenBackLabel = written_back_key_index(written_back_keys(kWrittenBackLabelKeys));
 constexpr auto kWrittenBackWire = written_back_key_index(written_back_keys(kWrittenBackWireKeys));
