@@ -86,7 +86,7 @@ SchResult<NoErcRecord> parse_no_erc_record(RawFields fields) {
   if (orientation < 0 || orientation > 3) {
     return std::unexpected(invalid_geometry_value("Orientation", "expected an orientation from 0 through 3"));
   }
-  r.orientation = tracked_integer(orientation, working.contains("Orientation"));
+  r.orientation = tracked_narrow<std::uint8_t>(orientation, working.contains("Orientation"));
 
   NoErcSymbol symbol = NoErcSymbol::kThinCross;
   if (const auto name = working.get("Symbol")) {
@@ -176,7 +176,7 @@ NoErcRecord new_no_erc_record(std::uint64_t& state) {
   r.graphical = new_record_common(state);
   r.graphical.color.value = 255u;
   r.graphical.area_color.value = kSilverAreaColor;
-  r.orientation = tracked_integer(1);
+  r.orientation = tracked_narrow<std::uint8_t>(1);
   r.symbol = tracked_integer(static_cast<std::int64_t>(NoErcSymbol::kThinCross));
   r.is_active = tracked_bool(true);
   r.suppress_all = tracked_bool(true);

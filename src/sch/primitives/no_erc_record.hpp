@@ -16,8 +16,8 @@ std::string_view no_erc_symbol_name(NoErcSymbol symbol);
 // (RECORD 22). The two lists hold their normalised text as value and as value as read.
 struct NoErcRecord {
   GraphicalCommon graphical;
-  TrackedInteger orientation;
-  TrackedInteger symbol;  // a NoErcSymbol value
+  TrackedByte orientation;  // the reader keeps it within 0 to 3
+  TrackedInteger symbol;    // a NoErcSymbol value
   TrackedBool is_active;
   TrackedBool suppress_all;
   TrackedText error_kinds;

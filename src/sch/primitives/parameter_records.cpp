@@ -161,10 +161,10 @@ SchResult<ParameterSetRecord> parse_parameter_set_record(RawFields fields) {
   r.name = read_text_field(working, "Name");
   auto orientation = read_orientation_field(working);
   if (!orientation) return std::unexpected(orientation.error());
-  r.orientation = *orientation;
+  r.orientation = narrowed<std::uint8_t>(*orientation);
   auto style = read_checked_integer(working, "Style", 1, "expected parameter-set style 0 or 1");
   if (!style) return std::unexpected(style.error());
-  r.style = *style;
+  r.style = narrowed<std::uint8_t>(*style);
   return r;
 }
 
@@ -187,8 +187,8 @@ ParameterSetRecord new_parameter_set_record(std::uint64_t& state) {
   r.graphical.color.value = 255u;
   r.graphical.area_color.value = kSilverAreaColor;
   r.name = TrackedText::from_text("Parameter Set");
-  r.orientation = tracked_integer(0);
-  r.style = tracked_integer(0);
+  r.orientation = tracked_narrow<std::uint8_t>(0);
+  r.style = tracked_narrow<std::uint8_t>(0);
   return r;
 }
 

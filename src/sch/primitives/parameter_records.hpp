@@ -51,8 +51,9 @@ static_assert(sizeof(ParameterRecord) <= sizeof(GraphicalCommon) + 96);
 struct ParameterSetRecord {
   GraphicalCommon graphical;
   TrackedText name;
-  TrackedInteger orientation;
-  TrackedInteger style;
+  // The reader keeps these within 0 to 3 and 0 to 1.
+  TrackedByte orientation;
+  TrackedByte style;
   std::vector<std::string> members;  // filled outside this record's reader; never written here
 };
 

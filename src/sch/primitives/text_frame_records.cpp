@@ -74,7 +74,7 @@ SchResult<TextFrameRecord> parse_text_frame_record(RawFields fields) {
   r.text_color = TrackedColor{text_color, text_color};
   r.text_color_present = text_color.has_value();
   fill_absent_color(r.text_color);
-  r.font_id = r.font_id_as_read = read_font_id_field(working, "FontID", 1).value;
+  r.font_id = r.font_id_as_read = static_cast<std::int16_t>(read_font_id_field(working, "FontID", 1).value);
   fill_absent_colors(r.graphical);
 
   const std::string unescaped = unescape_pipe_characters_copy(source);
@@ -194,7 +194,7 @@ SchResult<NoteRecord> parse_note_record(RawFields fields) {
   if (!width) return std::unexpected(width.error());
   r.line_width_zero_present = width->present && width->width == 0;
 
-  r.font_id = read_tracked_font_id(working, 1);
+  r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 1));
   r.alignment = read_i64_field(working, "Alignment");
   r.word_wrap = read_bool_field(working, "WordWrap");
   r.clip_to_rect = read_bool_field(working, "ClipToRect");
@@ -289,7 +289,7 @@ NoteRecord new_note_record(std::uint64_t& state) {
   r.text = TrackedText::from_text(std::string(kDefaultText));
   r.text_utf16 = core::utf8_to_utf16(kDefaultText);
   r.author = TrackedText::from_text("Author");
-  r.font_id = tracked_integer(1);
+  r.font_id = tracked_narrow<std::int16_t>(1);
   r.alignment = tracked_integer(1);
   r.corner = SchPoint{{50, 0}, {50, 0}};
   r.text_margin = r.text_margin_as_read = SchCoord{5, 0};

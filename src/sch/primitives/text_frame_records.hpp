@@ -19,8 +19,9 @@ struct TextFrameRecord {
   std::string text_as_read;
   std::u16string text_utf16;  // line breaks as CR LF
   bool text_utf8_present = false;
-  std::int64_t font_id = 1;
-  std::int64_t font_id_as_read = 1;
+  // The reader keeps the font id within a signed short, and the font setter refuses any other.
+  std::int16_t font_id = 1;
+  std::int16_t font_id_as_read = 1;
   SchPoint corner;
   bool corner_x_present = false;
   bool corner_y_present = false;
@@ -47,7 +48,7 @@ struct NoteRecord {
   TrackedText text;
   std::u16string text_utf16;
   TrackedText author;
-  TrackedInteger font_id;
+  TrackedShort font_id;  // the reader keeps it within a signed short, and the font setter refuses any other
   TrackedInteger alignment;
   TrackedInteger text_color;
   SchCoord text_margin;

@@ -387,15 +387,16 @@ TEST(EditedLabels, TextsFontIdsAndFlags) {
   EXPECT_EQ(parsed("|RECORD=226|FontID=3000000000").get_if<V::Hyperlink>()->font_id.value, 1);
 }
 
-// The placement numbers and font ids of the text kinds are held at the widths their readers keep
-// them to: the ends of those ranges read as stored, a stored zero stays apart from an absent key,
-// and a font id set at the far end of the signed short range is written while one beyond it is
-// refused and leaves the record (and its copy) as they were.
+// The placement numbers and font ids of the text kinds and markers are held at the widths their
+// readers keep them to: the ends of those ranges read as stored and write back unchanged, a
+// stored zero stays apart from an absent key, and a font id set at the far end of the signed
+// short range is written while one beyond it is refused and leaves the record (and its copy) as
+// they were.
 TEST(EditedTextKinds, NarrowFieldsKeepTheEndsOfTheirRanges) {
   struct Case {
     const char* fields;
-    std::vector<std::int64_t> read;  // orientation and justification, or a port's numbers
-    std::int64_t font_id;            // as read; the font is then set to the far end of the range
+    std::vector<std::int64_t> read;  // orientation and justification, or the kind's own numbers
+    std::optional<std::int64_t> font_id;  // as read; the font is then set to the far end of the range
     const char* edited;
   };
   const Case cases[] = {
@@ -414,6 +415,10 @@ TEST(EditedTextKinds, NarrowFieldsKeepTheEndsOfTheirRanges) {
        "|RECORD=17|Style=10|Orientation=3|FontID=-32768|Text=G"},
       {"|RECORD=18|IOType=3|Alignment=2|BorderWidth=3|Style=255|FontID=-32768|Name=P", {3, 2, 3, 4}, -32768,
        "|RECORD=18|IOType=3|Alignment=2|BorderWidth=3|Style=255|FontID=32767|Name=P"},
+      {"|RECORD=209|FontID=-1|Text=N", {}, -1, "|RECORD=209|FontID=32767|Text=N"},
+      {"|RECORD=28|FontID=32767|Text=T", {}, 32767, "|RECORD=28|Text=T|FontID=-32768"},
+      {"|RECORD=22|Orientation=3|Symbol=Checkbox", {3}, std::nullopt, nullptr},
+      {"|RECORD=43|Orientation=3|Style=1|Name=S", {3, 1}, std::nullopt, nullptr},
   };
   const auto numbers_of = [](const SchRecord& r) -> std::vector<std::int64_t> {
     if (const auto* d = r.get_if<V::Designator>()) return {d->orientation.value, d->justification.value};
@@ -422,6 +427,9 @@ TEST(EditedTextKinds, NarrowFieldsKeepTheEndsOfTheirRanges) {
     if (const auto* l = r.get_if<V::Label>()) return {l->orientation.value, l->justification.value};
     if (const auto* h = r.get_if<V::Hyperlink>()) return {h->orientation.value, h->justification.value};
     if (const auto* p = r.get_if<V::PowerPort>()) return {p->style.value, p->orientation.value};
+    if (const auto* m = r.get_if<V::NoErc>()) return {m->orientation.value};
+    if (const auto* p = r.get_if<V::ParameterSet>()) return {p->orientation.value, p->style.value};
+    if (r.get_if<V::TextFrame>() || r.get_if<V::Note>()) return {};
     const PortRecord& p = *r.get_if<V::Port>();
     return {p.io_type.value, p.alignment.value, p.border_width.value, p.style.value};
   };
@@ -430,8 +438,11 @@ TEST(EditedTextKinds, NarrowFieldsKeepTheEndsOfTheirRanges) {
     SchRecord r = parsed(c.fields);
     EXPECT_EQ(numbers_of(r), c.read);
     EXPECT_EQ(record_font_id(r), c.font_id);
-    const std::int64_t far_end = c.font_id < 0 ? 32767 : -32768;
     SchRecord copy = r;
+    copy.common_mut();
+    EXPECT_EQ(written(copy), text_of(record(c.fields)));
+    if (!c.font_id) continue;
+    const std::int64_t far_end = *c.font_id < 0 ? 32767 : -32768;
     EXPECT_EQ(failure_of(set_record_font_id(copy, far_end < 0 ? far_end - 1 : far_end + 1)).substr(0, 8), "FontID: ");
     EXPECT_EQ(record_font_id(copy), c.font_id);
     ASSERT_TRUE(set_record_font_id(copy, far_end));

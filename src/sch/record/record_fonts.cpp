@@ -50,7 +50,7 @@ SchResult<void> set_record_font_id(SchRecord& record, std::int64_t font_id) {
       if (auto* label = record.get_if<V::NetLabel>()) {
         label->font_id.value = static_cast<std::int16_t>(font_id);
       } else {
-        record.get_if<V::TextFrame>()->font_id = font_id;
+        record.get_if<V::TextFrame>()->font_id = static_cast<std::int16_t>(font_id);
       }
       return {};
     }
