@@ -113,11 +113,12 @@ SchResult<RectangleRecord> parse_rectangle_record(RawFields fields) {
   bool width_present = false;
   auto width = read_line_width(working, width_present);
   if (!width) return std::unexpected(width.error());
-  r.line_width = *width;
-  r.line_style = read_integer_or_zero(working, "LineStyleExt");
-  if (r.line_style < 0 || r.line_style > 3) {
+  r.line_width = static_cast<std::int8_t>(*width);
+  const std::int64_t line_style = read_integer_or_zero(working, "LineStyleExt");
+  if (line_style < 0 || line_style > 3) {
     return std::unexpected(invalid_geometry_value("LineStyle", "line style must be 0..=3"));
   }
+  r.line_style = static_cast<std::int8_t>(line_style);
   r.is_solid = stored_bool(working, "IsSolid");
   r.is_solid_present = working.contains("IsSolid");
   r.transparent = stored_bool(working, "Transparent");

@@ -98,7 +98,7 @@ SchResult<WireData> parse_wire_data(RawFields fields) {
 
   auto width = parse_line_width(working);
   if (!width) return std::unexpected(width.error());
-  r.line_width = width->width;
+  r.line_width = static_cast<std::int8_t>(width->width);
   r.line_width_present = width->present;
   r.underline_color = r.underline_color_as_read = read_color_field(working, "UnderlineColor").value_or(0);
   r.interface_assignment_fields.assign_unless(

@@ -29,12 +29,12 @@ struct WireInterfaceAssignment {
 struct WireData {
   GraphicalCommon graphical;
   VertexList vertices;
-  std::int64_t line_width = 0;
   // The reader keeps these within 32 bits.
   std::uint32_t underline_color = 0;
   std::uint32_t underline_color_as_read = 0;
   // Unset while neither of its fields was read or set.
   OutOfLine<WireInterfaceAssignment> interface_assignment_fields;
+  std::int8_t line_width = 0;  // the reader keeps it within 0 to 3
   bool line_width_present = false;
 
   // AssignedInterface and AssignedInterfaceSignal.
@@ -42,7 +42,7 @@ struct WireData {
   // The same for a change; the record holds them from then on.
   WireInterfaceAssignment& interface_assignment_mut() { return interface_assignment_fields.ensure(); }
 };
-static_assert(sizeof(WireData) <= sizeof(GraphicalCommon) + 56);
+static_assert(sizeof(WireData) <= sizeof(GraphicalCommon) + 48);
 
 SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields);
 SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& record);

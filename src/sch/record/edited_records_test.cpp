@@ -387,12 +387,12 @@ TEST(EditedLabels, TextsFontIdsAndFlags) {
   EXPECT_EQ(parsed("|RECORD=226|FontID=3000000000").get_if<V::Hyperlink>()->font_id.value, 1);
 }
 
-// The placement numbers and font ids of the text kinds and markers are held at the widths their
-// readers keep them to: the ends of those ranges read as stored and write back unchanged, a
+// Placement numbers, styles, line widths and font ids are held at the widths their readers keep
+// them to: the ends of those ranges read as stored and write back unchanged, a
 // stored zero stays apart from an absent key, and a font id set at the far end of the signed
 // short range is written while one beyond it is refused and leaves the record (and its copy) as
 // they were.
-TEST(EditedTextKinds, NarrowFieldsKeepTheEndsOfTheirRanges) {
+TEST(EditedRecords, NarrowFieldsKeepTheEndsOfTheirRanges) {
   struct Case {
     const char* fields;
     std::vector<std::int64_t> read;  // orientation and justification, or the kind's own numbers
@@ -419,6 +419,8 @@ TEST(EditedTextKinds, NarrowFieldsKeepTheEndsOfTheirRanges) {
       {"|RECORD=28|FontID=32767|Text=T", {}, 32767, "|RECORD=28|Text=T|FontID=-32768"},
       {"|RECORD=22|Orientation=3|Symbol=Checkbox", {3}, std::nullopt, nullptr},
       {"|RECORD=43|Orientation=3|Style=1|Name=S", {3, 1}, std::nullopt, nullptr},
+      {"|RECORD=14|LineWidth=3|LineStyleExt=3|Corner.X=1", {3, 3}, std::nullopt, nullptr},
+      {"|RECORD=27|LineWidth=3|X1=1|Y1=1", {3}, std::nullopt, nullptr},
   };
   const auto numbers_of = [](const SchRecord& r) -> std::vector<std::int64_t> {
     if (const auto* d = r.get_if<V::Designator>()) return {d->orientation.value, d->justification.value};
@@ -429,6 +431,8 @@ TEST(EditedTextKinds, NarrowFieldsKeepTheEndsOfTheirRanges) {
     if (const auto* p = r.get_if<V::PowerPort>()) return {p->style.value, p->orientation.value};
     if (const auto* m = r.get_if<V::NoErc>()) return {m->orientation.value};
     if (const auto* p = r.get_if<V::ParameterSet>()) return {p->orientation.value, p->style.value};
+    if (const auto* s = r.get_if<V::Rectangle>()) return {s->line_width, s->line_style};
+    if (const auto* w = r.get_if<V::Wire>()) return {w->line_width};
     if (r.get_if<V::TextFrame>() || r.get_if<V::Note>()) return {};
     const PortRecord& p = *r.get_if<V::Port>();
     return {p.io_type.value, p.alignment.value, p.border_width.value, p.style.value};
