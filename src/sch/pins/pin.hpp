@@ -175,6 +175,9 @@ struct Pin {
   OutOfLine<PinExtras> extras_;
 };
 
+// A document holds many pins: a change that grows one should be a choice.
+static_assert(sizeof(Pin) <= 264);
+
 // Text pin records.
 SchResult<Pin> parse_text_pin(RawFields fields);
 SchResult<RawFields> write_text_pin(const Pin& pin);
@@ -192,9 +195,6 @@ PinSlotText pin_slot_text(const Pin& pin, std::size_t slot);
 // Compact binary pin records (the payload after the frame word, starting with RECORD).
 SchResult<Pin> decode_binary_pin(std::string_view payload);
 SchResult<std::string> encode_binary_pin(const Pin& pin);
-
-// A document holds many pins: a change that grows one should be a choice.
-static_assert(sizeof(Pin) <= 264);
 
 // A new pin with the authoring defaults; draws one identity from `state`.
 Pin new_authored_pin(std::uint64_t& state);
