@@ -9,7 +9,9 @@
 #include <span>
 #include <string_view>
 
+#include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
 #include "sch/record_common.hpp"
 
 namespace norvex::sch {
@@ -23,17 +25,21 @@ enum class WrittenBackForm : std::uint8_t {
   RecordNumber,  // the record's own RECORD number, in decimal
   Integer,       // decimal without sign '+', blanks or leading zeros, within the key's range
   True,          // "T"
-  Text,          // printable ASCII without a '%' or blanks at either end
+  Identifier,    // printable ASCII without a '%' or blanks at either end
+  Text,          // printable ASCII without a '%', not only blanks
+  Twin,          // a "%UTF8%" twin's text: no control byte, '%', pipe escape or blank at either end
+  Empty,         // nothing
 };
 
 // One key a kind's writer leaves as stored when its value has the form. An indexed key is its
-// stem followed by a number from 1 without leading zeros (X1, Y12).
+// stem followed by a number from `first_index` without leading zeros (X1, Y12).
 struct WrittenBackKey {
   std::string_view key;
   WrittenBackForm form;
   std::int64_t low = 0;
   std::int64_t high = 0;
   bool indexed = false;
+  std::uint8_t first_index = 1;
 };
 
 constexpr std::int64_t kWrittenBackI32Max = std::numeric_limits<std::int32_t>::max();
@@ -42,6 +48,7 @@ constexpr WrittenBackKey written_back_integer_key(std::string_view key, std::int
   return {key, WrittenBackForm::Integer, low, high};
 }
 constexpr WrittenBackKey written_back_text_key(std::string_view key) { return {key, WrittenBackForm::Text}; }
+constexpr WrittenBackKey written_back_twin_key(std::string_view key) { return {key, WrittenBackForm::Twin}; }
 constexpr WrittenBackKey written_back_true_key(std::string_view key) { return {key, WrittenBackForm::True}; }
 constexpr WrittenBackKey written_back_coordinate_key(std::string_view key) {
   return written_back_integer_key(key, -32768, 32767);
@@ -51,14 +58,15 @@ constexpr WrittenBackKey written_back_colour_key(std::string_view key) {
 }
 
 // What every kind below shares: the common part, with an IndexInSheet of -2 (which the common
-// writer drops) left out, and the identifier.
+// writer drops) left out, the identifier, and the keys that empty fields are read under.
 constexpr std::array kWrittenBackCommonKeys{
     WrittenBackKey{"RECORD", WrittenBackForm::RecordNumber},
     written_back_integer_key("OwnerIndex", -1, kWrittenBackI32Max),
     written_back_integer_key("IndexInSheet", -1, kWrittenBackI32Max),
     written_back_integer_key("OwnerPartId", -1, 32767),
     written_back_integer_key("OwnerPartDisplayMode", 0, 255),
-    written_back_text_key("UniqueID"),
+    WrittenBackKey{"UniqueID", WrittenBackForm::Identifier},
+    WrittenBackKey{core::kPlaceholderKey, WrittenBackForm::Empty, 0, 0, true, 0},
 };
 
 // The common keys followed by a kind's, in one table searched once per field.
@@ -90,6 +98,9 @@ constexpr std::array kWrittenBackComponentKeys{
     written_back_true_key("DisplayFieldNames"),
     written_back_true_key("PinsMoveable"),
     written_back_true_key("OverideColors"),
+    written_back_twin_key("%UTF8%LibReference"),
+    written_back_twin_key("%UTF8%DesignItemId"),
+    written_back_twin_key("%UTF8%ComponentDescription"),
 };
 
 constexpr std::array kWrittenBackPinKeys{
@@ -101,6 +112,9 @@ constexpr std::array kWrittenBackPinKeys{
     written_back_text_key("Description"),
     written_back_integer_key("Electrical", 0, 7),
     written_back_integer_key("PinConglomerate", 0, 127),
+    written_back_twin_key("%UTF8%Name"),
+    written_back_twin_key("%UTF8%Designator"),
+    written_back_twin_key("%UTF8%Description"),
 };
 
 // Line; a Rectangle's keys are a Line's and the Rectangle-only keys that follow.
@@ -128,6 +142,7 @@ constexpr std::array kWrittenBackLabelKeys{
     written_back_integer_key("Orientation", 0, 3),
     written_back_integer_key("Justification", 0, 8),
     written_back_true_key("IsMirrored"),
+    written_back_twin_key("%UTF8%Text"),
 };
 
 constexpr std::array kWrittenBackWireKeys{
@@ -146,6 +161,7 @@ constexpr std::array kWrittenBackNetLabelKeys{
     written_back_text_key("Text"),
     written_back_integer_key("Orientation", 0, 3),
     written_back_integer_key("Justification", 0, 8),
+    written_back_twin_key("%UTF8%Text"),
 };
 
 constexpr std::array kWrittenBackPowerPortKeys{
@@ -158,6 +174,7 @@ constexpr std::array kWrittenBackPowerPortKeys{
     written_back_integer_key("Orientation", 0, 3),
     written_back_integer_key("Style", 0, 10),
     written_back_true_key("ShowNetName"),
+    written_back_twin_key("%UTF8%Text"),
 };
 
 constexpr std::array kWrittenBackJunctionKeys{
@@ -178,11 +195,14 @@ constexpr std::array kWrittenBackParameterKeys{
     written_back_integer_key("ReadOnlyState", 0, 3),
     written_back_true_key("IsHidden"),
     written_back_true_key("IsMirrored"),
+    written_back_twin_key("%UTF8%Text"),
+    written_back_twin_key("%UTF8%Name"),
 };
 constexpr std::array kWrittenBackParameterOnlyKeys{
     written_back_true_key("ShowName"),
     written_back_text_key("Description"),
     written_back_true_key("NotAutoPosition"),
+    written_back_twin_key("%UTF8%Description"),
 };
 
 bool is_written_back_digit(char c) { return c >= '0' && c <= '9'; }
@@ -203,7 +223,7 @@ bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64
   return value >= low && value <= high;
 }
 
-bool is_written_back_text(std::string_view text) {
+bool is_written_back_identifier(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
   for (char c : text) {
     if (c < 0x20 || c > 0x7E || c == '%') return false;
@@ -211,14 +231,37 @@ bool is_written_back_text(std::string_view text) {
   return true;
 }
 
-bool is_written_back_index(std::string_view digits) {
-  return !digits.empty() && digits.size() <= 5 && digits.front() != '0' && is_written_back_integer(digits, 1, 65535);
+// The texts of a kind may have blanks at either end: the record is parsed from its values
+// trimmed, and the writers leave an unedited text as stored, blanks and all. A value of blanks
+// alone trims to nothing.
+bool is_written_back_text(std::string_view text) {
+  bool blank = true;
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7E || c == '%') return false;
+    blank = blank && c == ' ';
+  }
+  return !blank;
+}
+
+// A twin's text is folded into its field as it is; one that pipe escapes or blanks would make
+// read differently is left to the writer.
+bool is_written_back_twin(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ' || core::has_pipe_escapes(text)) return false;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '%') return false;
+  }
+  return true;
+}
+
+bool is_written_back_index(std::string_view digits, std::uint8_t first) {
+  return !digits.empty() && digits.size() <= 5 && is_written_back_integer(digits, first, 65535);
 }
 
 bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view key) {
   if (allowed.indexed) {
     return key.size() > allowed.key.size() && key.starts_with(allowed.key) &&
-           is_written_back_index(key.substr(allowed.key.size()));
+           is_written_back_index(key.substr(allowed.key.size()), allowed.first_index);
   }
   // Most candidates differ in size or first letter, which rules them out without a comparison.
   return key.size() == allowed.key.size() && key.front() == allowed.key.front() &&
@@ -233,8 +276,14 @@ bool has_written_back_form(const WrittenBackKey& allowed, std::string_view value
       return is_written_back_integer(value, allowed.low, allowed.high);
     case WrittenBackForm::True:
       return value == "T";
+    case WrittenBackForm::Identifier:
+      return is_written_back_identifier(value);
     case WrittenBackForm::Text:
       return is_written_back_text(value);
+    case WrittenBackForm::Twin:
+      return is_written_back_twin(value);
+    case WrittenBackForm::Empty:
+      return value.empty();
   }
   return false;
 }
@@ -340,6 +389,12 @@ constexpr std::array<WrittenBackKind, 12> kWrittenBackKindKeys{{
     {WrittenBackVariant::Parameter, written_back_keys_of(kWrittenBackParameter)},
 }};
 
+std::string_view trim_written_back_blanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 SchRecordKind written_back_kind_of(WrittenBackVariant variant) {
   return detail::kVariantKinds[static_cast<std::size_t>(variant)];
 }
@@ -347,9 +402,12 @@ SchRecordKind written_back_kind_of(WrittenBackVariant variant) {
 // Whether fields kept by a record of the kind's variant are written back as they are.
 bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind) {
   if (kind.variant == WrittenBackVariant::Parameter) {
-    // A parameter named ProbeValueDisplay loses its Text when written.
-    const auto name = kept.get("Name");
-    if (name && core::ascii_equal_ignore_case(*name, "ProbeValueDisplay")) return false;
+    // A parameter named ProbeValueDisplay, by its field (read trimmed) or its twin, loses its
+    // Text when written.
+    const auto probe = [](std::optional<std::string_view> name) {
+      return name && core::ascii_equal_ignore_case(trim_written_back_blanks(*name), "ProbeValueDisplay");
+    };
+    if (probe(kept.get("Name")) || probe(kept.get_twin("Name"))) return false;
   }
   return fields_written_back(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys);
 }
