@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/indexed_iterator.hpp"
 #include "pcb/pcb_error.hpp"
 #include "pcb/record_reader.hpp"
 
@@ -34,32 +35,8 @@ struct PrimitiveFrame {
 // lives no longer than the buffer that holds them.
 class PrimitiveFrameIndex {
  public:
-  class const_iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = PrimitiveFrame;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = PrimitiveFrame;
-
-    const_iterator() = default;
-    const_iterator(const PrimitiveFrameIndex* index, std::size_t at) : index_(index), at_(at) {}
-    PrimitiveFrame operator*() const { return (*index_)[at_]; }
-    const_iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      const_iterator old = *this;
-      ++at_;
-      return old;
-    }
-    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const PrimitiveFrameIndex* index_ = nullptr;
-    std::size_t at_ = 0;
-  };
+  using value_type = PrimitiveFrame;
+  using const_iterator = core::IndexedIterator<PrimitiveFrameIndex>;
 
   PrimitiveFrameIndex() = default;
   PrimitiveFrameIndex(PcbErrorContext context, std::string_view data, std::size_t start)

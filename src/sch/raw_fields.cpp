@@ -128,61 +128,45 @@ bool same_canonical_key(std::string_view a, std::string_view b) {
 // Fields live in chunks that never move, so that every map read from the stream can view its
 // own run of them. Chunks grow with the stream, from a size suited to small symbol streams up
 // to a size that keeps the unused end of the last chunk small beside a large document.
-class RawFields::Store {
- public:
-  explicit Store(std::shared_ptr<const std::string> stream) : stream_(std::move(stream)) {
-    const std::size_t bytes = stream_ ? stream_->size() : 0;
-    next_chunk_ = std::clamp<std::size_t>(bytes / 16, kFirstChunkFields, kLargestChunkFields);
-  }
-  const std::shared_ptr<const std::string>& stream() const { return stream_; }
-  const char* base() const { return stream_ ? stream_->data() : nullptr; }
+// Every record read holds a map, so it is kept to a few words: the stream's base is the store's.
+static_assert(sizeof(RawFields) <= 48);
 
-  // Room for `count` fields, in place for as long as the store lives.
-  Field* take(std::size_t count) {
-    if (count > room_) {
-      const std::size_t size = std::max(next_chunk_, count);
-      chunks_.push_back(std::make_unique_for_overwrite<Field[]>(size));
-      next_ = chunks_.back().get();
-      room_ = size;
-      last_chunk_size_ = size;
-      next_chunk_ = std::min(next_chunk_ * 2, kLargestChunkFields);
-    }
-    Field* taken = next_;
-    next_ += count;
-    room_ -= count;
-    return taken;
-  }
-  // Hands back the unused end of the room taken last.
-  void give_back(std::size_t count) {
-    next_ -= count;
-    room_ += count;
-  }
-  // Makes the whole last chunk room again and drops the others; only while no map views any of
-  // them.
-  void reuse_last_chunk() {
-    if (chunks_.empty()) return;
-    if (chunks_.size() > 1) {
-      std::unique_ptr<Field[]> last = std::move(chunks_.back());
-      chunks_.clear();
-      chunks_.push_back(std::move(last));
-    }
+RawFields::Store::Store(std::shared_ptr<const std::string> stream)
+    : stream_(std::move(stream)), base_(stream_ ? stream_->data() : nullptr) {
+  const std::size_t bytes = stream_ ? stream_->size() : 0;
+  next_chunk_ = std::clamp<std::size_t>(bytes / 16, kFirstChunkFields, kLargestChunkFields);
+}
+
+RawFields::Field* RawFields::Store::take(std::size_t count) {
+  if (count > room_) {
+    const std::size_t size = std::max(next_chunk_, count);
+    chunks_.push_back(std::make_unique_for_overwrite<Field[]>(size));
     next_ = chunks_.back().get();
-    room_ = last_chunk_size_;
+    room_ = size;
+    last_chunk_size_ = size;
+    next_chunk_ = std::min(next_chunk_ * 2, kLargestChunkFields);
   }
+  Field* taken = next_;
+  next_ += count;
+  room_ -= count;
+  return taken;
+}
 
-  std::atomic<std::uint32_t> references{1};
+void RawFields::Store::give_back(std::size_t count) {
+  next_ -= count;
+  room_ += count;
+}
 
- private:
-  static constexpr std::size_t kFirstChunkFields = 64;
-  static constexpr std::size_t kLargestChunkFields = 8192;
-
-  std::shared_ptr<const std::string> stream_;
-  std::vector<std::unique_ptr<Field[]>> chunks_;
-  Field* next_ = nullptr;
-  std::size_t room_ = 0;
-  std::size_t last_chunk_size_ = 0;
-  std::size_t next_chunk_ = kFirstChunkFields;
-};
+void RawFields::Store::reuse_last_chunk() {
+  if (chunks_.empty()) return;
+  if (chunks_.size() > 1) {
+    std::unique_ptr<Field[]> last = std::move(chunks_.back());
+    chunks_.clear();
+    chunks_.push_back(std::move(last));
+  }
+  next_ = chunks_.back().get();
+  room_ = last_chunk_size_;
+}
 
 namespace {
 
@@ -382,7 +366,7 @@ void check_field_text_size(std::size_t size) {
 std::size_t RawFields::removed_count() const { return edits_ ? edits_->removed : 0; }
 
 std::string_view RawFields::text_at(TextPlace place) const {
-  const char* base = (place.size & kOwnTextBit) != 0 ? edits_->text.data() : stream_base_;
+  const char* base = (place.size & kOwnTextBit) != 0 ? edits_->text.data() : store_->base();
   return std::string_view(base + place.at, place.size & kTextSizeMask);
 }
 
@@ -408,7 +392,6 @@ RawFields& RawFields::operator=(RawFields&& other) noexcept {
     store_ = std::move(other.store_);
     edits_ = std::move(other.edits_);
     fields_ = std::exchange(other.fields_, nullptr);
-    stream_base_ = std::exchange(other.stream_base_, nullptr);
     size_ = std::exchange(other.size_, 0);
     flags_ = std::exchange(other.flags_, 0);
     key_filter_ = std::exchange(other.key_filter_, 0);
@@ -526,9 +509,8 @@ RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload
   const std::size_t n = spans.size();
   Field* fields = store->take(n);
   out.store_ = store;
-  out.stream_base_ = store->base();
   out.fields_ = fields;
-  const char* base = out.stream_base_;
+  const char* base = store->base();
   // Offsets into the stream must fit their fields; a record beyond that keeps copies.
   const bool viewable = base != nullptr && !payload.empty() && payload.data() >= base &&
                         static_cast<std::uint64_t>(payload.data() + payload.size() - base) <= 0xFFFFFFFFu;
@@ -699,7 +681,7 @@ std::size_t RawFields::find_passing(std::string_view key) const {
     const Field& f = fields_[i];
     const std::uint32_t kind = f.sizes & 0xFF;
     if (kind == size) {
-      const char* stored = stream_base_ + f.at;
+      const char* stored = store_->base() + f.at;
       return ascii_lower_char(stored[size - 1]) == last && same_key_of_equal_size(std::string_view(stored, size), key);
     }
     if (kind < kPlaceholderKey || (kind == kPlaceholderKey && (f.sizes >> 8) != size)) return false;
@@ -1107,7 +1089,7 @@ std::optional<bool> RawFields::same_as_stored() const {
 bool RawFields::same_fields(const RawFields& other) const {
   // Maps that view the very same fields and texts are the same without comparing them.
   if (fields_ == other.fields_ && size_ == other.size_ && edits_.get() == other.edits_.get() &&
-      stream_base_ == other.stream_base_ && removed_count() == 0) {
+      store_.get() == other.store_.get() && removed_count() == 0) {
     return true;
   }
   return fields() == other.fields();

@@ -206,7 +206,6 @@ class RawFields {
       : store_(std::move(other.store_)),
         edits_(std::move(other.edits_)),
         fields_(std::exchange(other.fields_, nullptr)),
-        stream_base_(std::exchange(other.stream_base_, nullptr)),
         size_(std::exchange(other.size_, 0)),
         flags_(std::exchange(other.flags_, 0)),
         key_filter_(std::exchange(other.key_filter_, 0)),
@@ -368,16 +367,9 @@ class RawFields {
   // Trimming the values would change nothing (see mark_trim_settled).
   static constexpr std::uint16_t kTrimSettled = 64;
 
-  std::string_view key_text(const Field& f) const {
-    const std::uint32_t key = f.sizes & 0xFF;
-    if (key < kRemovedKey) return {stream_base_ + f.at, key};
-    return special_key_text(f);
-  }
-  std::string_view value_text(const Field& f) const {
-    const std::uint32_t key = f.sizes & 0xFF;
-    if (key < kRemovedKey) return {stream_base_ + f.at + key + 1, f.sizes >> 8};
-    return special_value_text(f);
-  }
+  // A field in the stream has its texts in the store's stream, so a map holding one has a store.
+  std::string_view key_text(const Field& f) const;
+  std::string_view value_text(const Field& f) const;
   std::string_view special_key_text(const Field& f) const;
   std::string_view special_value_text(const Field& f) const;
   std::string_view text_at(TextPlace place) const;
@@ -425,7 +417,6 @@ class RawFields {
   // Own fields and texts, shared between copies until one of them changes.
   EditsRef edits_;
   const Field* fields_ = nullptr;
-  const char* stream_base_ = nullptr;
   std::uint32_t size_ = 0;
   std::uint16_t flags_ = 0;
   // Where the last lookup of a small map found its key. A parser asks for a record's keys mostly
@@ -450,6 +441,51 @@ class RawFields {
   std::uint32_t source_start_ = 0;
   std::uint32_t source_end_ = 0;
 };
+
+// Fields live in chunks that never move, so that every map read from the stream can view its
+// own run of them. Chunks grow with the stream, from a size suited to small symbol streams up
+// to a size that keeps the unused end of the last chunk small beside a large document.
+class RawFields::Store {
+ public:
+  explicit Store(std::shared_ptr<const std::string> stream);
+  const std::shared_ptr<const std::string>& stream() const { return stream_; }
+  // The stream's first byte, which the fields' offsets count from; kept here, where it is one
+  // word for all the maps of the stream rather than one in each.
+  const char* base() const { return base_; }
+
+  // Room for `count` fields, in place for as long as the store lives.
+  Field* take(std::size_t count);
+  // Hands back the unused end of the room taken last.
+  void give_back(std::size_t count);
+  // Makes the whole last chunk room again and drops the others; only while no map views any of
+  // them.
+  void reuse_last_chunk();
+
+  std::atomic<std::uint32_t> references{1};
+
+ private:
+  static constexpr std::size_t kFirstChunkFields = 64;
+  static constexpr std::size_t kLargestChunkFields = 8192;
+
+  std::shared_ptr<const std::string> stream_;
+  const char* base_ = nullptr;
+  std::vector<std::unique_ptr<Field[]>> chunks_;
+  Field* next_ = nullptr;
+  std::size_t room_ = 0;
+  std::size_t last_chunk_size_ = 0;
+  std::size_t next_chunk_ = kFirstChunkFields;
+};
+
+inline std::string_view RawFields::key_text(const Field& f) const {
+  const std::uint32_t key = f.sizes & 0xFF;
+  if (key < kRemovedKey) return {store_->base() + f.at, key};
+  return special_key_text(f);
+}
+inline std::string_view RawFields::value_text(const Field& f) const {
+  const std::uint32_t key = f.sizes & 0xFF;
+  if (key < kRemovedKey) return {store_->base() + f.at + key + 1, f.sizes >> 8};
+  return special_value_text(f);
+}
 
 void counted_retain(RawFields::Store* store);
 void counted_release(RawFields::Store* store);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <limits>
 
 #include "core/unicode_text.hpp"
@@ -25,8 +26,8 @@ std::optional<std::int64_t> i32_range_value(std::optional<std::string_view> text
 bool is_exact_t(std::optional<std::string_view> text) { return text && *text == "T"; }
 
 template <class T>
-void write_optional_integer(RawFields& out, bool loaded, std::string_view key, const std::optional<T>& value,
-                            const std::optional<T>& as_read) {
+void write_optional_integer(RawFields& out, bool loaded, std::string_view key, std::optional<T> value,
+                            std::optional<T> as_read) {
   if (loaded && value == as_read) return;
   out.remove(key);
   if (value && *value != 0) out.set(std::string(key), std::to_string(static_cast<std::int64_t>(*value)));
@@ -38,7 +39,20 @@ void write_flag(RawFields& out, bool loaded, std::string_view key, bool value, b
   if (value) out.set(std::string(key), std::string("T"));
 }
 
+// Every record read holds one of these; the presence of the optional integers shares a word with
+// the flags and the collection token is one word, so that it stays this small.
+static_assert(sizeof(RecordCommon) <= 104);
+
+// Zero stays the token of no collection.
+std::atomic<std::uint64_t> next_collection_token{1};
+
 }  // namespace
+
+CollectionToken CollectionToken::fresh_block(std::uint64_t count) {
+  CollectionToken t;
+  t.id_ = next_collection_token.fetch_add(count, std::memory_order_relaxed);
+  return t;
+}
 
 std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
   // Nearly every integer text is a few digits, maybe after a '-', with nothing around them.
@@ -114,20 +128,17 @@ SchResult<RecordCommon> parse_record_common(RawFields fields) {
   c.owner_index = i32_range_value(fields.get("OwnerIndex")).value_or(0);
   c.owner_index_as_read = c.owner_index;
   if (auto id = i32_range_value(fields.get("OwnerPartId"))) {
-    c.owner_part_id = static_cast<std::int16_t>(static_cast<std::uint16_t>(*id & 0xFFFF));
-    c.owner_part_id_as_read = c.owner_part_id;
+    c.set_owner_part_id_both(static_cast<std::int16_t>(static_cast<std::uint16_t>(*id & 0xFFFF)));
   }
   if (auto mode = i32_range_value(fields.get("OwnerPartDisplayMode"))) {
     if (auto ok = check_field_range("OwnerPartDisplayMode", *mode, 0, 255); !ok) return std::unexpected(ok.error());
-    c.owner_part_display_mode = static_cast<std::uint8_t>(*mode);
-    c.owner_part_display_mode_as_read = c.owner_part_display_mode;
+    c.set_owner_part_display_mode_both(static_cast<std::uint8_t>(*mode));
   }
   c.is_not_accessible = is_exact_t(fields.get("IsNotAccesible"));
   c.is_not_accessible_as_read = c.is_not_accessible;
   c.graphically_locked = is_exact_t(fields.get("GraphicallyLocked"));
   c.graphically_locked_as_read = c.graphically_locked;
-  c.index_in_sheet = i32_range_value(fields.get("IndexInSheet")).value_or(0);
-  c.index_in_sheet_as_read = c.index_in_sheet;
+  c.set_index_in_sheet_both(static_cast<std::int32_t>(i32_range_value(fields.get("IndexInSheet")).value_or(0)));
   if (auto id = fields.get("UniqueID")) c.unique_id = std::string(*id);
   c.kept_fields = std::move(fields);
   c.loaded = true;
@@ -142,14 +153,14 @@ RawFields write_record_common(const RecordCommon& c, std::uint8_t record_number)
     if (c.owner_index != 0) out.set(std::string("OwnerIndex"), std::to_string(c.owner_index));
   }
   write_flag(out, c.loaded, "IsNotAccesible", c.is_not_accessible, c.is_not_accessible_as_read);
-  if (c.index_in_sheet == -2) {
+  if (c.index_in_sheet() == -2) {
     out.remove("IndexInSheet");
   } else {
-    write_optional_integer(out, c.loaded, "IndexInSheet", c.index_in_sheet, c.index_in_sheet_as_read);
+    write_optional_integer(out, c.loaded, "IndexInSheet", c.index_in_sheet(), c.index_in_sheet_as_read());
   }
-  write_optional_integer(out, c.loaded, "OwnerPartId", c.owner_part_id, c.owner_part_id_as_read);
-  write_optional_integer(out, c.loaded, "OwnerPartDisplayMode", c.owner_part_display_mode,
-                         c.owner_part_display_mode_as_read);
+  write_optional_integer(out, c.loaded, "OwnerPartId", c.owner_part_id(), c.owner_part_id_as_read());
+  write_optional_integer(out, c.loaded, "OwnerPartDisplayMode", c.owner_part_display_mode(),
+                         c.owner_part_display_mode_as_read());
   if (c.force_graphically_locked) {
     out.remove("GraphicallyLocked");
     if (c.graphically_locked) out.set(std::string("GraphicallyLocked"), std::string("T"));
@@ -163,9 +174,9 @@ RawFields write_record_common(const RecordCommon& c, std::uint8_t record_number)
 RecordCommon new_authored_record_common(std::uint64_t& state) {
   RecordCommon c;
   c.owner_index = c.owner_index_as_read = -1;
-  c.owner_part_id = c.owner_part_id_as_read = std::int16_t{-1};
-  c.owner_part_display_mode = c.owner_part_display_mode_as_read = std::uint8_t{0};
-  c.index_in_sheet = c.index_in_sheet_as_read = -1;
+  c.set_owner_part_id_both(std::int16_t{-1});
+  c.set_owner_part_display_mode_both(std::uint8_t{0});
+  c.set_index_in_sheet_both(-1);
   c.unique_id = next_unique_id(state);
   return c;
 }

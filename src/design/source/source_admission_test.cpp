@@ -36,7 +36,7 @@ std::size_t position(const SchDocument& d, const sch::SchRecord* record) {
   return fh.size() + static_cast<std::size_t>(record - d.in(Warehouse::Additional).records.data());
 }
 
-const ObjectHandle& handle_at(const SchDocument& d, std::size_t i) { return d.in(Warehouse::FileHeader).handles.at(i); }
+ObjectHandle handle_at(const SchDocument& d, std::size_t i) { return d.in(Warehouse::FileHeader).handles.at(i); }
 
 // One letter per record in physical order: I ignored, U unattached, . admitted.
 std::string admission(const SchDocument& d, const SourceIgnore& ignore) {

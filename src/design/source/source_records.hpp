@@ -55,7 +55,7 @@ class SourceRecordWalk {
   struct Item {
     const sch::SchRecord* record = nullptr;
     ObjectHandle handle;
-    const std::optional<sch::schdoc::OwnerRef>* owner = nullptr;  // null when the walk has no owner slots
+    const sch::schdoc::OptionalOwnerRef* owner = nullptr;  // null when the walk has no owner slots
   };
   // The next record, or none at the end; `with_owners` also requires an owner slot.
   std::optional<Item> next(bool with_owners);
@@ -97,7 +97,7 @@ struct SourceRecordStep {
   const sch::SchRecord* record = nullptr;
   std::uint64_t ordinal = 0;
   ObjectHandle handle;
-  const std::optional<sch::schdoc::OwnerRef>* owner = nullptr;
+  const sch::schdoc::OptionalOwnerRef* owner = nullptr;
 };
 std::optional<SourceRecordStep> next_unignored_source_record(SourceRecordWalk& walk, const HandleSet& skipped,
                                                              std::uint64_t& record_ordinal);

@@ -68,8 +68,7 @@ SchResult<ObjectDefinitionRecord> author_object_definition_record(std::uint64_t&
   ObjectDefinitionRecord record;
   record.common.owner_index = -1;
   record.common.owner_index_as_read = -1;
-  record.common.index_in_sheet = -1;
-  record.common.index_in_sheet_as_read = -1;
+  record.common.set_index_in_sheet_both(-1);
   record.object_definition_id = TrackedText::from_text(new_guid_text(state));
   record.use_db_table_name = authored_flag(true);
   record.use_library_name = authored_flag(true);

@@ -10,14 +10,9 @@ RecordCommon common_without_identity(bool with_owner_part) {
   RecordCommon common;
   common.owner_index = -1;
   common.owner_index_as_read = -1;
-  common.index_in_sheet = -1;
-  common.index_in_sheet_as_read = -1;
-  if (with_owner_part) {
-    common.owner_part_id = -1;
-    common.owner_part_id_as_read = -1;
-  }
-  common.owner_part_display_mode = 0;
-  common.owner_part_display_mode_as_read = 0;
+  common.set_index_in_sheet_both(-1);
+  if (with_owner_part) common.set_owner_part_id_both(-1);
+  common.set_owner_part_display_mode_both(0);
   return common;
 }
 
@@ -80,7 +75,7 @@ HarnessConnector new_harness_connector(std::uint64_t& state) {
   const std::string id = record.graphical.common.unique_id.value_or("");
   record.unique_id = TrackedText::from_text(id);
   TextItemRecord type = new_text_item_record(SchRecordKind::HarnessType, state);
-  type.common.index_in_sheet = -1;
+  type.common.set_index_in_sheet(-1);
   record.harness_type = std::move(type);
   return record;
 }

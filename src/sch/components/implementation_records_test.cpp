@@ -112,7 +112,7 @@ TEST(CommonOnlyRecords, DropAZeroOwnerPartIdAndANewRecordsIdentifier) {
 
   RecordCommon fresh;
   fresh.set_unique_id("ABCDEFGH");
-  fresh.owner_part_id = 0;
+  fresh.set_owner_part_id(0);
   EXPECT_EQ(dump(write_common_only_record(fresh, 44)), "RECORD=44");
 }
 
@@ -159,7 +159,7 @@ TEST(MapDefiner, RemovingANameRewritesTheList) {
 TEST(MapDefiner, NewRecordWritesOnlyItsCommonKeys) {
   MapDefiner record;
   record.common.owner_index = -1;
-  record.common.index_in_sheet = -1;
+  record.common.set_index_in_sheet(-1);
   EXPECT_EQ(dump(write_map_definer(record)), "RECORD=47|OwnerIndex=-1|IndexInSheet=-1");
 }
 

@@ -72,16 +72,13 @@ SchResult<ObjectDefinitionRecord> parse_object_definition_record(const RawFields
   auto common = parse_common_keeping(fields, input);
   if (!common) return std::unexpected(common.error());
   record.common = std::move(*common);
-  record.common.owner_part_id.reset();
-  record.common.owner_part_id_as_read.reset();
-  record.common.owner_part_display_mode.reset();
-  record.common.owner_part_display_mode_as_read.reset();
+  record.common.set_owner_part_id_both(std::nullopt);
+  record.common.set_owner_part_display_mode_both(std::nullopt);
   record.common.unique_id.reset();
   record.common.graphically_locked = false;
   record.common.graphically_locked_as_read = false;
   if (!fields.contains("IndexInSheet")) {
-    record.common.index_in_sheet = 0;
-    record.common.index_in_sheet_as_read = 0;
+    record.common.set_index_in_sheet_both(0);
   }
 
   record.use_db_table_name = negated(read_lenient_flag(fields, "NotUseDBTableName"));
@@ -135,8 +132,8 @@ RawFields write_object_definition_record(const ObjectDefinitionRecord& record) {
   write_flag(record, out, "IsNotAccesible", record.common.is_not_accessible, record.common.is_not_accessible_as_read);
   write_flag(record, out, "OwnerIndexAdditionalList", record.owner_index_additional_list.value,
              record.owner_index_additional_list.value_as_read);
-  write_integer(record, out, "IndexInSheet", record.common.index_in_sheet.value_or(0),
-                record.common.index_in_sheet_as_read.value_or(0));
+  write_integer(record, out, "IndexInSheet", record.common.index_in_sheet().value_or(0),
+                record.common.index_in_sheet_as_read().value_or(0));
   write_flag(record, out, "IgnoreOnLoad", record.ignore_on_load.value, record.ignore_on_load.value_as_read);
   write_text(record, out, "WiringDiagramOriginUniqueId", record.wiring_diagram_origin_unique_id);
   write_flag(record, out, "IsSchematicBlockObject", record.is_schematic_block_object.value,

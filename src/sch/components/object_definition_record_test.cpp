@@ -33,7 +33,7 @@ TEST(ObjectDefinitionRecord, DropsKeysTheKindDoesNotCarry) {
                                                           {"NotUseDBTableName", "TRUE"}}));
   ASSERT_TRUE(record.has_value());
   EXPECT_FALSE(record->use_db_table_name.value);
-  EXPECT_EQ(record->common.index_in_sheet, 0);
+  EXPECT_EQ(record->common.index_in_sheet(), 0);
   EXPECT_EQ(dump(write_object_definition_record(*record)), "RECORD=129|ObjectDefinitionId=X|NotUseDBTableName=TRUE");
   record->use_db_table_name.value = true;
   EXPECT_EQ(dump(write_object_definition_record(*record)), "RECORD=129|ObjectDefinitionId=X");

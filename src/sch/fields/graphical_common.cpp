@@ -79,9 +79,9 @@ SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upp
   auto common = parse_record_common(std::move(fields));
   if (!common) return std::unexpected(common.error());
   g.common = std::move(*common);
-  if (!owner_part_id_present) g.common.owner_part_id = g.common.owner_part_id_as_read = 0;
+  if (!owner_part_id_present) g.common.set_owner_part_id_both(0);
   if (!display_mode_present) {
-    g.common.owner_part_display_mode = g.common.owner_part_display_mode_as_read = 0;
+    g.common.set_owner_part_display_mode_both(0);
   }
   g.common.graphically_locked = g.common.graphically_locked_as_read = false;
   g.common.force_graphically_locked = false;

@@ -137,8 +137,8 @@ SchResult<Pin> decode_binary_pin(std::string_view payload) {
   Pin pin;
   pin.common = std::move(*common);
   pin.common.owner_index = *owner_index;
-  pin.common.owner_part_id = static_cast<std::int16_t>(*owner_part_id);
-  pin.common.owner_part_display_mode = static_cast<std::uint8_t>(*display_mode);
+  pin.common.set_owner_part_id(static_cast<std::int16_t>(*owner_part_id));
+  pin.common.set_owner_part_display_mode(static_cast<std::uint8_t>(*display_mode));
   pin.common.is_not_accessible = ((*conglomerate >> 5) & 1) != 0;
   pin.common.graphically_locked = false;
   pin.common.force_graphically_locked = true;
@@ -189,12 +189,12 @@ SchResult<std::string> encode_binary_pin(const Pin& pin) {
     return std::unexpected(pin_value_error("OwnerIndex", "value must fit a signed 32-bit field"));
   }
   core::append_le(out, static_cast<std::int32_t>(common.owner_index));
-  const std::int64_t part = common.owner_part_id.value_or(-1);
+  const std::int64_t part = common.owner_part_id().value_or(-1);
   if (part < -32768 || part > 32767) {
     return std::unexpected(pin_value_error("OwnerPartId", "value must fit a signed 16-bit field"));
   }
   core::append_le(out, static_cast<std::int16_t>(part));
-  const std::uint64_t mode = common.owner_part_display_mode.value_or(0);
+  const std::uint64_t mode = common.owner_part_display_mode().value_or(0);
   if (mode > 255) return std::unexpected(pin_value_error("OwnerPartDisplayMode", "value must fit an unsigned byte"));
   out.push_back(static_cast<char>(mode));
   const PinExtras& extras = pin.extras();

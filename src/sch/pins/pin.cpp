@@ -299,9 +299,9 @@ SchPoint pin_connection_point(const Pin& pin) {
 Pin new_authored_pin(std::uint64_t& state) {
   Pin pin;
   pin.common.owner_index = pin.common.owner_index_as_read = -1;
-  pin.common.owner_part_id = pin.common.owner_part_id_as_read = -1;
-  pin.common.owner_part_display_mode = pin.common.owner_part_display_mode_as_read = 0;
-  pin.common.index_in_sheet = pin.common.index_in_sheet_as_read = -2;
+  pin.common.set_owner_part_id_both(-1);
+  pin.common.set_owner_part_display_mode_both(0);
+  pin.common.set_index_in_sheet_both(-2);
   pin.common.set_unique_id(next_unique_id(state));
   pin.name = new_pin_text_field("0");
   pin.designator = new_pin_text_field("0");

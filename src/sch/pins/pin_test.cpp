@@ -270,7 +270,7 @@ TEST(BinaryPin, DecodesLayout) {
   auto pin = decode_binary_pin(payload);
   ASSERT_TRUE(pin.has_value()) << pin.error().structured();
   EXPECT_EQ(pin->common.owner_index, 5);
-  EXPECT_EQ(pin->common.owner_part_id, -1);
+  EXPECT_EQ(pin->common.owner_part_id(), -1);
   EXPECT_EQ(pin->extras().symbol_outer.value, 3u);
   EXPECT_EQ(pin->extras().description.value, "D");
   EXPECT_EQ(pin->formal_type.value, 8u);
@@ -340,8 +340,8 @@ TEST(BinaryPin, RefusesBadPayloads) {
 TEST(BinaryPin, EncodesEditedValues) {
   auto pin = decode_binary_pin(minimal_binary_pin());
   ASSERT_TRUE(pin.has_value());
-  pin->common.owner_part_id.reset();
-  pin->common.owner_part_display_mode.reset();
+  pin->common.set_owner_part_id(std::nullopt);
+  pin->common.set_owner_part_display_mode(std::nullopt);
   pin->location.value.x = {10, -1};
   pin->location.value.y = {-10, 1};
   pin->name.value = std::string(300, 'a');

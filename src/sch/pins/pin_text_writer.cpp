@@ -108,7 +108,7 @@ void write_numbered_list(RawFields& out, std::string_view count_key, std::string
 SchResult<RawFields> write_text_pin(const Pin& pin) {
   const RecordCommon& common = pin.common;
   if (!pin_value_fits(common.owner_index, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("OwnerIndex", kPinFit32));
-  if (common.owner_part_id && !pin_value_fits(*common.owner_part_id, -32768, 32767)) {
+  if (common.owner_part_id() && !pin_value_fits(*common.owner_part_id(), -32768, 32767)) {
     return std::unexpected(pin_value_error("OwnerPartId", kPinFit16));
   }
   const PinExtras& extras = pin.extras();

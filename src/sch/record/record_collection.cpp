@@ -94,7 +94,7 @@ SchResult<void> RecordCollection::prove_members(std::size_t skip) const {
 
 SchResult<void> RecordCollection::attach(SchRecord record) {
   if (auto ok = check_not_attached(record); !ok) return ok;
-  record.lock_identity(std::make_shared<const CollectionToken>());
+  record.lock_identity(CollectionToken::fresh());
   count_unique_id(record.common().unique_id, +1);
   records_.push_back(std::move(record));
   return {};
@@ -125,7 +125,7 @@ SchResult<void> RecordCollection::add_record(SchRecord record) {
     c.unique_id = std::move(id);
   }
   c.identity_lock = true;
-  c.collection_token = std::make_shared<const CollectionToken>();
+  c.collection_token = CollectionToken::fresh();
 
   // The stream of the members and the new record must stay writable. A stream is the
   // concatenation of its records, so members proven before are not encoded again.
@@ -205,7 +205,7 @@ SchResult<SchRecord> RecordCollection::take_record(std::size_t index) {
 
 SchResult<void> RecordCollection::check_attached_edit(const SchRecord& edited, std::uint8_t record_number_before,
                                                       const std::optional<std::string>& unique_id_before,
-                                                      const std::shared_ptr<const CollectionToken>& token_before) {
+                                                      CollectionToken token_before) {
   const RecordCommon& c = edited.common();
   if (edited.record_number() != record_number_before) {
     return std::unexpected(collection_edit_error("record kind cannot change during an attached edit"));

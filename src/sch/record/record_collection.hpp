@@ -16,7 +16,7 @@
 
 namespace norvex::sch {
 
-struct CollectionToken;
+class CollectionToken;
 
 inline constexpr std::uint64_t kUniqueIdAttempts = 1000000;
 
@@ -59,7 +59,7 @@ class RecordCollection {
   // An attached edit keeps the record's kind, its identity lock, its UniqueID and its token.
   static SchResult<void> check_attached_edit(const SchRecord& edited, std::uint8_t record_number_before,
                                              const std::optional<std::string>& unique_id_before,
-                                             const std::shared_ptr<const CollectionToken>& token_before);
+                                             CollectionToken token_before);
 
  private:
   // Proves members [proven, end) writable, skipping `skip`; the first error is returned.

@@ -83,10 +83,10 @@ RecordCommon& SchRecord::common_mut() {
   return ops_of(variant_).common(record_);
 }
 
-void SchRecord::lock_identity(std::shared_ptr<const CollectionToken> token) {
+void SchRecord::lock_identity(CollectionToken token) {
   RecordCommon& c = ops_of(variant_).common(record_);
   c.identity_lock = true;
-  c.collection_token = std::move(token);
+  c.collection_token = token;
 }
 
 void SchRecord::clear_ownership() {
@@ -95,8 +95,7 @@ void SchRecord::clear_ownership() {
   c.collection_token.reset();
   c.owner_index = 0;
   c.owner_index_as_read = 0;
-  c.index_in_sheet.reset();
-  c.index_in_sheet_as_read.reset();
+  c.set_index_in_sheet_both(std::nullopt);
   c.kept_fields.remove("OwnerIndex");
   c.kept_fields.remove("IndexInSheet");
   c.kept_fields.remove("OwnerIndexAdditionalList");

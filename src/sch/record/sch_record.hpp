@@ -13,7 +13,7 @@
 namespace norvex::sch {
 
 class RawFields;
-struct CollectionToken;
+class CollectionToken;
 
 // The record types, defined with their kinds in sch/components/, sch/pins/ and sch/primitives/.
 // A record only points at its typed value, so this header needs their names and not their
@@ -296,7 +296,7 @@ class SchRecord {
   void clear_ownership();
   // Ties the record to the collection of `token` (identity_lock, collection_token). Writing a
   // record shows neither, so a record just read stays unchanged.
-  void lock_identity(std::shared_ptr<const CollectionToken> token);
+  void lock_identity(CollectionToken token);
   SchRecord clone() const { return *this; }
 
  private:

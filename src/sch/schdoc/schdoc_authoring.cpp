@@ -1,6 +1,10 @@
 #include "sch/schdoc/schdoc_authoring.hpp"
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
+
+#include "platform/invariant.hpp"
 
 #include "sch/record_common.hpp"
 #include "sch/schdoc/schdoc_commit.hpp"
@@ -15,6 +19,79 @@ std::string_view warehouse_stream_name(Warehouse warehouse) {
     case Warehouse::ObjectDefinitions: return "ObjectDefinitions";
   }
   return "FileHeader";
+}
+
+// A document keeps these per record; they stay this small so that a read document is not much
+// larger than its records.
+static_assert(sizeof(OptionalOwnerRef) == 5);
+static_assert(sizeof(HandleList) == 56);
+static_assert(sizeof(OwnerList) == 32);
+
+const ObjectHandle HandleList::at(std::size_t i) const {
+  if (i >= size()) throw std::out_of_range("HandleList::at");
+  return (*this)[i];
+}
+
+void HandleList::spell_out() {
+  if (spelled_out_) return;
+  serials_.clear();
+  serials_.reserve(run_length_);
+  for (std::size_t i = 0; i < run_length_; ++i) serials_.push_back(first_serial_ + i);
+  spelled_out_ = true;
+  run_length_ = 0;
+}
+
+void HandleList::resize(std::size_t n) {
+  if (!spelled_out_ && n <= run_length_) {
+    run_length_ = n;
+    return;
+  }
+  spell_out();
+  serials_.resize(n);
+}
+
+void HandleList::push_back(const ObjectHandle& handle) {
+  if (empty()) document_id_ = handle.document_id;
+  platform::check_invariant(handle.document_id == document_id_, "a warehouse's handles belong to one document");
+  if (!spelled_out_) {
+    if (run_length_ == 0) {
+      first_serial_ = handle.serial;
+      run_length_ = 1;
+      return;
+    }
+    if (handle.serial == first_serial_ + run_length_) {
+      ++run_length_;
+      return;
+    }
+    spell_out();
+  }
+  serials_.push_back(handle.serial);
+}
+
+bool operator==(const HandleList& a, const HandleList& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+std::uint64_t OwnerList::serial_of(const std::optional<ObjectHandle>& owner) {
+  if (!owner) return 0;
+  if (owner->document_id != document_id_) {
+    const bool no_owner_yet = std::all_of(serials_.begin(), serials_.end(), [](std::uint64_t s) { return s == 0; });
+    platform::check_invariant(no_owner_yet, "a warehouse's owner handles belong to one document");
+    document_id_ = owner->document_id;
+  }
+  platform::check_invariant(owner->serial != 0, "an owner handle has a serial");
+  return owner->serial;
+}
+
+void OwnerList::push_back(const std::optional<ObjectHandle>& owner) { serials_.push_back(serial_of(owner)); }
+
+void OwnerList::set(std::size_t i, const std::optional<ObjectHandle>& owner) {
+  const std::uint64_t serial = serial_of(owner);
+  serials_.at(i) = serial;
 }
 
 SchError schdoc_authoring_error(std::string_view field, std::string_view reason) {
@@ -40,13 +117,13 @@ std::optional<HandleLocation> locate_authoring_handle(const SchDocument& documen
 void attach_all_records(SchDocument& document) {
   std::size_t count = 0;
   for (const auto& warehouse : document.warehouses) count += warehouse.records.size();
-  // A token is known by its address alone, so the tokens of a document's records can share
-  // one block: each record still gets a token of its own, for one allocation per document.
-  const auto tokens = std::make_shared<CollectionToken[]>(count);
-  std::size_t next = 0;
+  // The tokens of a document's records are drawn as one block: each record still gets a token
+  // of its own.
+  const CollectionToken first = CollectionToken::fresh_block(count);
+  std::uint64_t next = 0;
   for (auto& warehouse : document.warehouses) {
     for (auto& record : warehouse.records) {
-      record.lock_identity(std::shared_ptr<const CollectionToken>(tokens, &tokens[next++]));
+      record.lock_identity(first.nth(next++));
     }
   }
 }

@@ -74,7 +74,7 @@ SchResult<void> renumber_children(SchDocument& document) {
       const auto found = index.location(child);
       if (!found) return std::unexpected(schdoc_authoring_error("id", "object handle is stale"));
       RecordCommon& common = document.in(found->warehouse).records[found->position].common_mut();
-      const auto& current = common.index_in_sheet;
+      const auto current = common.index_in_sheet();
       if (current && *current < 0 && *current != kIndexInSheetAbsent && !common.kept_fields.empty()) continue;
       std::int64_t value = 0;
       if (counter == 0) {
@@ -84,7 +84,7 @@ SchResult<void> renumber_children(SchDocument& document) {
         value = counter++;
       }
       if (auto ok = check_field_range("IndexInSheet", value, kI32Min, kI32Max); !ok) return ok;
-      common.index_in_sheet = value;
+      common.set_index_in_sheet(static_cast<std::int32_t>(value));
     }
   }
   return {};

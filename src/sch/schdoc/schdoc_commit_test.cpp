@@ -71,8 +71,8 @@ TEST(SchDocCommit, OwnerIndexFollowsOwnerHandles) {
   const auto& fh = document.in(Warehouse::FileHeader);
   // Swap the owners of the two pins: the first now hangs under the FileHeader component, the
   // second under the Additional one.
-  add.owners[1] = fh.handles[1];
-  add.owners[2] = add.handles[0];
+  add.owners.set(1, fh.handles[1]);
+  add.owners.set(2, add.handles[0]);
   ASSERT_TRUE(commit_authoring_state(document).has_value());
   const auto& pin_a = add.records[1].common();
   const auto& pin_b = add.records[2].common();
@@ -83,7 +83,7 @@ TEST(SchDocCommit, OwnerIndexFollowsOwnerHandles) {
   EXPECT_EQ(fh.records[0].common().owner_index, 0);
   EXPECT_EQ(document.in(Warehouse::ObjectDefinitions).records[0].common().owner_index, -1);
 
-  add.owners[0] = ObjectHandle{document.document_id, 1000};
+  add.owners.set(0, ObjectHandle{document.document_id, 1000});
   auto stale = commit_authoring_state(document);
   ASSERT_FALSE(stale.has_value());
   EXPECT_NE(stale.error().structured().find("owner handle is stale"), std::string::npos);
@@ -107,8 +107,8 @@ TEST(SchDocCommit, OnlyRecordsWhoseOwnersMoveAreChanged) {
   EXPECT_EQ(marked(), "00000");
 
   auto& fh = document.in(Warehouse::FileHeader);
-  fh.owners[2] = fh.handles[3];
-  document.in(Warehouse::Additional).owners[0] = fh.handles[3];
+  fh.owners.set(2, fh.handles[3]);
+  document.in(Warehouse::Additional).owners.set(0, fh.handles[3]);
   ASSERT_TRUE(commit_authoring_state(document).has_value());
   EXPECT_EQ(marked(), "00101");
   document.rewrite_file_header = true;
@@ -127,7 +127,7 @@ TEST(SchDocCommit, IndexInSheetRenumbering) {
   auto& fh = document.in(Warehouse::FileHeader);
   // Untouched without a request.
   ASSERT_TRUE(commit_authoring_state(document).has_value());
-  EXPECT_EQ(fh.records[4].common().index_in_sheet, std::optional<std::int64_t>(7));
+  EXPECT_EQ(fh.records[4].common().index_in_sheet(), std::optional<std::int64_t>(7));
 
   // A new child joins the component as well.
   fh.records.push_back(parsed({{"RECORD", "41"}}));
@@ -137,10 +137,10 @@ TEST(SchDocCommit, IndexInSheetRenumbering) {
   fh.owner_refs.emplace_back();
   document.reorder_owners.insert(fh.handles[1]);
   ASSERT_TRUE(commit_authoring_state(document).has_value());
-  EXPECT_EQ(fh.records[2].common().index_in_sheet, std::optional<std::int64_t>(-5));
-  EXPECT_EQ(fh.records[3].common().index_in_sheet, std::optional<std::int64_t>(-2));
-  EXPECT_EQ(fh.records[4].common().index_in_sheet, std::optional<std::int64_t>(1));
-  EXPECT_EQ(fh.records[5].common().index_in_sheet, std::optional<std::int64_t>(2));
+  EXPECT_EQ(fh.records[2].common().index_in_sheet(), std::optional<std::int64_t>(-5));
+  EXPECT_EQ(fh.records[3].common().index_in_sheet(), std::optional<std::int64_t>(-2));
+  EXPECT_EQ(fh.records[4].common().index_in_sheet(), std::optional<std::int64_t>(1));
+  EXPECT_EQ(fh.records[5].common().index_in_sheet(), std::optional<std::int64_t>(2));
   EXPECT_TRUE(document.reorder_owners.empty());
   ASSERT_TRUE(verify_authoring_readback(document).has_value());
   document.rewrite_file_header = true;
@@ -197,7 +197,7 @@ TEST(SchDocIndex, LocatesHandlesAndListsChildrenAcrossWarehouses) {
   const auto& od = document.in(Warehouse::ObjectDefinitions).handles;
   ASSERT_EQ(fh.size() + add.size() + od.size(), 6u);
   // An owner in another warehouse: its children still come FileHeader first.
-  document.in(Warehouse::ObjectDefinitions).owners[0] = fh[1];
+  document.in(Warehouse::ObjectDefinitions).owners.set(0, fh[1]);
   const AuthoringIndex index = build_authoring_index(document);
 
   const auto children = [&](const ObjectHandle& owner) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/indexed_iterator.hpp"
 #include "sch/document_limits.hpp"
 #include "sch/fields/font_table.hpp"
 #include "sch/raw_fields.hpp"
@@ -55,13 +58,132 @@ struct OwnerRef {
   bool operator==(const OwnerRef&) const = default;
 };
 
+// An owner reference or none, in five bytes: a document keeps one per record.
+class OptionalOwnerRef {
+ public:
+  OptionalOwnerRef() = default;
+  OptionalOwnerRef(std::nullopt_t) {}
+  OptionalOwnerRef(const OwnerRef& ref) { assign(ref); }
+  OptionalOwnerRef(const std::optional<OwnerRef>& ref) {
+    if (ref) assign(*ref);
+  }
+  bool has_value() const { return tag_ != 0; }
+  explicit operator bool() const { return has_value(); }
+  // The reference; only with a value.
+  OwnerRef operator*() const {
+    std::uint32_t index = 0;
+    std::memcpy(&index, index_.data(), sizeof index);
+    return OwnerRef{static_cast<Warehouse>(tag_ - 1), index};
+  }
+  struct Arrow {
+    OwnerRef ref;
+    const OwnerRef* operator->() const { return &ref; }
+  };
+  Arrow operator->() const { return Arrow{**this}; }
+  operator std::optional<OwnerRef>() const { return has_value() ? std::optional<OwnerRef>(**this) : std::nullopt; }
+  friend bool operator==(const OptionalOwnerRef& a, const OptionalOwnerRef& b) {
+    return a.tag_ == b.tag_ && (a.tag_ == 0 || a.index_ == b.index_);
+  }
+
+ private:
+  void assign(const OwnerRef& ref) {
+    std::memcpy(index_.data(), &ref.index, sizeof ref.index);
+    tag_ = static_cast<std::uint8_t>(static_cast<std::uint8_t>(ref.warehouse) + 1);
+  }
+  // The index's bytes, kept unaligned so that the reference takes no padding.
+  std::array<std::uint8_t, 4> index_{};
+  // 0 for none, else the warehouse's number plus one.
+  std::uint8_t tag_ = 0;
+};
+
+// The handles of one warehouse's records, read by value. Every handle of a document carries the
+// document's id, so the list keeps the id once. A document just read numbers its records one
+// after another, so while the serials run on by one the list keeps only the first and the count;
+// a serial out of that run spells every serial out.
+class HandleList {
+ public:
+  using value_type = ObjectHandle;
+  using const_iterator = core::IndexedIterator<HandleList>;
+  using iterator = const_iterator;
+
+  std::size_t size() const { return spelled_out_ ? serials_.size() : run_length_; }
+  bool empty() const { return size() == 0; }
+  // Const, so that assigning to an element, which would change nothing, does not compile.
+  const ObjectHandle operator[](std::size_t i) const {
+    return ObjectHandle{document_id_, spelled_out_ ? serials_[i] : first_serial_ + i};
+  }
+  const ObjectHandle at(std::size_t i) const;
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+  // Empties the list for the handles of the document `document_id`.
+  void reset(std::uint64_t document_id) {
+    *this = HandleList();
+    document_id_ = document_id;
+  }
+  // Room for `n` spelled-out serials; a run needs none.
+  void reserve(std::size_t n) {
+    if (spelled_out_) serials_.reserve(n);
+  }
+  // Shortens the list, or lengthens it with serial 0, which no record has.
+  void resize(std::size_t n);
+  // A handle of another document than the list's earlier handles breaks an invariant.
+  void push_back(const ObjectHandle& handle);
+  friend bool operator==(const HandleList& a, const HandleList& b);
+
+ private:
+  void spell_out();
+
+  std::uint64_t document_id_ = 0;
+  std::uint64_t first_serial_ = 0;
+  std::size_t run_length_ = 0;
+  bool spelled_out_ = false;
+  std::vector<std::uint64_t> serials_;
+};
+
+// The owner handles of one warehouse's records (none for a record without an owner), read by
+// value and kept as the handles are: the document's id once and a serial per record, 0 for none
+// (serials count from 1).
+class OwnerList {
+ public:
+  using value_type = std::optional<ObjectHandle>;
+  std::size_t size() const { return serials_.size(); }
+  bool empty() const { return serials_.empty(); }
+  // Const, so that assigning to an element, which would change nothing, does not compile; `set`
+  // changes one.
+  const std::optional<ObjectHandle> operator[](std::size_t i) const { return owner_of(serials_[i]); }
+  const std::optional<ObjectHandle> at(std::size_t i) const { return owner_of(serials_.at(i)); }
+  void reset(std::uint64_t document_id) {
+    document_id_ = document_id;
+    serials_.clear();
+  }
+  void reserve(std::size_t n) { serials_.reserve(n); }
+  // An owner of another document than the list's other owners, or with serial 0, breaks an
+  // invariant.
+  void push_back(const std::optional<ObjectHandle>& owner);
+  void set(std::size_t i, const std::optional<ObjectHandle>& owner);
+
+  using const_iterator = core::IndexedIterator<OwnerList>;
+  using iterator = const_iterator;
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, serials_.size()); }
+
+ private:
+  std::optional<ObjectHandle> owner_of(std::uint64_t serial) const {
+    return serial == 0 ? std::nullopt : std::optional<ObjectHandle>(ObjectHandle{document_id_, serial});
+  }
+  std::uint64_t serial_of(const std::optional<ObjectHandle>& owner);
+
+  std::uint64_t document_id_ = 0;
+  std::vector<std::uint64_t> serials_;
+};
+
 // One warehouse's records with their handles, owner handles and stored owner references,
 // four lists of equal length.
 struct WarehouseRecords {
   std::vector<SchRecord> records;
-  std::vector<ObjectHandle> handles;
-  std::vector<std::optional<ObjectHandle>> owners;
-  std::vector<std::optional<OwnerRef>> owner_refs;
+  HandleList handles;
+  OwnerList owners;
+  std::vector<OptionalOwnerRef> owner_refs;
 };
 
 // The reading totals a document keeps for its users.

@@ -135,10 +135,10 @@ std::vector<ComponentView> component_views(const SchDocument& document) {
         const RecordCommon& common = record.common();
         switch (record.kind()) {
           case SchRecordKind::Pin: {
-            const bool part = !common.owner_part_id || *common.owner_part_id == 0 || *common.owner_part_id == current_part;
-            const bool mode = display_modes < 2 || (common.owner_part_display_mode
-                                                        ? *common.owner_part_display_mode == display_mode
-                                                        : display_mode == 0);
+            const auto part_id = common.owner_part_id();
+            const auto part_mode = common.owner_part_display_mode();
+            const bool part = !part_id || *part_id == 0 || *part_id == current_part;
+            const bool mode = display_modes < 2 || (part_mode ? *part_mode == display_mode : display_mode == 0);
             if (part && mode) view.pins.emplace_back(child, &record);
             break;
           }

@@ -164,8 +164,8 @@ std::vector<OwnerKind> resolve_object_definition_owners(std::span<const SlotView
   return owners;
 }
 
-std::vector<std::optional<OwnerRef>> owner_refs_from_kinds(std::span<const OwnerKind> kinds) {
-  std::vector<std::optional<OwnerRef>> refs;
+std::vector<OptionalOwnerRef> owner_refs_from_kinds(std::span<const OwnerKind> kinds) {
+  std::vector<OptionalOwnerRef> refs;
   refs.reserve(kinds.size());
   for (const auto& kind : kinds) {
     switch (kind.kind) {
@@ -228,7 +228,7 @@ SchResult<void> SheetRecordSorter::pass_on(WarehouseEntry& entry, const KeptReco
 }
 
 void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& records,
-                                std::vector<std::optional<OwnerRef>>& refs) {
+                                std::vector<OptionalOwnerRef>& refs) {
   const auto slots = warehouse_slot_views(stream);
   const auto owners = resolve_object_definition_owners(slots);
   constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max();
@@ -266,7 +266,7 @@ SchResult<std::optional<ObjectHandle>> resolve_owner_handle(const std::optional<
 SchResult<void> assign_object_handles(SchDocument& document) {
   std::uint64_t serial = 1;
   for (auto& warehouse : document.warehouses) {
-    warehouse.handles.clear();
+    warehouse.handles.reset(document.document_id);
     warehouse.handles.reserve(warehouse.records.size());
     for (std::size_t i = 0; i < warehouse.records.size(); ++i) {
       if (serial == std::numeric_limits<std::uint64_t>::max()) {
@@ -277,7 +277,7 @@ SchResult<void> assign_object_handles(SchDocument& document) {
   }
   document.next_object_serial = serial;
   for (auto& warehouse : document.warehouses) {
-    warehouse.owners.clear();
+    warehouse.owners.reset(document.document_id);
     warehouse.owners.reserve(warehouse.owner_refs.size());
     for (const auto& ref : warehouse.owner_refs) {
       auto owner = resolve_owner_handle(ref, document.warehouses);

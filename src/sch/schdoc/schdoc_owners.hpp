@@ -73,7 +73,7 @@ ResolvedSlots resolve_additional_owners(std::span<const SlotView> slots, std::sp
 std::vector<OwnerKind> resolve_object_definition_owners(std::span<const SlotView> slots);
 
 // Owner references without renumbering: root is ("FileHeader", 0).
-std::vector<std::optional<OwnerRef>> owner_refs_from_kinds(std::span<const OwnerKind> kinds);
+std::vector<OptionalOwnerRef> owner_refs_from_kinds(std::span<const OwnerKind> kinds);
 
 // The sheet record of a document whose FileHeader has none: RECORD=31 alone.
 SchResult<SchRecord> make_sheet_record();
@@ -129,7 +129,7 @@ class SheetRecordSorter {
 
 // The ObjectDefinitions records with their owner references.
 void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& records,
-                                std::vector<std::optional<OwnerRef>>& refs);
+                                std::vector<OptionalOwnerRef>& refs);
 
 // Handles numbered from 1 across the three warehouses, and every owner reference resolved to
 // the owner's handle. Fills handles and owners of the document's warehouses.

@@ -216,18 +216,18 @@ TEST(SchDocReader, EveryRecordGetsATokenOfItsOwn) {
                                                          "|RECORD=4|OwnerIndex=1"})},
                                {"Additional", warehouse({"|RECORD=4|OwnerIndex=0"})},
                                {"ObjectDefinitions", warehouse({"|RECORD=129|OwnerIndex=-1"})}});
-  std::set<const CollectionToken*> tokens;
+  std::set<CollectionToken> tokens;
   std::size_t records = 0;
   for (const auto& warehouse : document.warehouses) {
     for (const SchRecord& record : warehouse.records) {
       ++records;
       EXPECT_TRUE(record.common().identity_lock);
-      tokens.insert(record.common().collection_token.get());
+      tokens.insert(record.common().collection_token);
     }
   }
   EXPECT_EQ(records, 5u);
   EXPECT_EQ(tokens.size(), records);
-  EXPECT_FALSE(tokens.contains(nullptr));
+  EXPECT_FALSE(tokens.contains(CollectionToken{}));
   // A copy's records carry the same tokens, so that they are known as the same records.
   const SchDocument copy = document.clone();
   EXPECT_EQ(copy.in(Warehouse::Additional).records[0].common().collection_token,

@@ -17,6 +17,7 @@
 #include "sch/pins/pin_side_streams.hpp"
 #include "sch/raw_fields.hpp"
 #include "sch/record/record_collection.hpp"
+#include "sch/record_common.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 #include "sch/storage/image_payload.hpp"
 #include "sch/storage/library_stream_map.hpp"
@@ -41,7 +42,7 @@ struct SchLibSymbol {
   std::vector<AttachedImage> images;
   PinSideStreams pin_side_streams;
   std::optional<std::string> header_reference;
-  std::shared_ptr<const CollectionToken> factory_wrapper_token;
+  CollectionToken factory_wrapper_token;
   std::int32_t part_count = 0;
 };
 

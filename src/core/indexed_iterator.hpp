@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+
+namespace norvex::core {
+
+// An iterator over a list whose elements are built on access: it keeps the list and a position
+// and reads `list[position]` by value, so the list may store its elements in any packed form.
+template <class List>
+class IndexedIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = typename List::value_type;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = value_type;
+
+  IndexedIterator() = default;
+  IndexedIterator(const List* list, std::size_t at) : list_(list), at_(at) {}
+  value_type operator*() const { return (*list_)[at_]; }
+  IndexedIterator& operator++() {
+    ++at_;
+    return *this;
+  }
+  IndexedIterator operator++(int) {
+    IndexedIterator before = *this;
+    ++at_;
+    return before;
+  }
+  difference_type operator-(const IndexedIterator& other) const {
+    return static_cast<difference_type>(at_) - static_cast<difference_type>(other.at_);
+  }
+  bool operator==(const IndexedIterator& other) const { return at_ == other.at_; }
+
+ private:
+  const List* list_ = nullptr;
+  std::size_t at_ = 0;
+};
+
+}  // namespace norvex::core
