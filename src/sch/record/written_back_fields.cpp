@@ -389,12 +389,6 @@ constexpr std::array<WrittenBackKind, 12> kWrittenBackKindKeys{{
     {WrittenBackVariant::Parameter, written_back_keys_of(kWrittenBackParameter)},
 }};
 
-std::string_view trim_written_back_blanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 SchRecordKind written_back_kind_of(WrittenBackVariant variant) {
   return detail::kVariantKinds[static_cast<std::size_t>(variant)];
 }
@@ -405,7 +399,7 @@ bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind
     // A parameter named ProbeValueDisplay, by its field (read trimmed) or its twin, loses its
     // Text when written.
     const auto probe = [](std::optional<std::string_view> name) {
-      return name && core::ascii_equal_ignore_case(trim_written_back_blanks(*name), "ProbeValueDisplay");
+      return name && core::ascii_equal_ignore_case(core::trim_unicode_white_space(*name), "ProbeValueDisplay");
     };
     if (probe(kept.get("Name")) || probe(kept.get_twin("Name"))) return false;
   }
