@@ -108,6 +108,11 @@ CompactText& CompactText::operator+=(std::string_view more) {
 
 std::ostream& operator<<(std::ostream& out, const CompactText& text) { return out << text.view(); }
 
+std::ostream& operator<<(std::ostream& out, const OptionalColor& color) {
+  if (!color) return out << "(none)";
+  return out << *color;
+}
+
 std::ostream& operator<<(std::ostream& out, const OptionalText& text) {
   if (!text) return out << "(none)";
   return out << text.view();

@@ -406,9 +406,52 @@ inline TrackedBool negated(const TrackedBool& flag) { return TrackedBool{!flag.v
 // The area colour new filled records start with (silver, 0xC0C0C0).
 inline constexpr std::uint32_t kSilverAreaColor = 12632256;
 
-struct TrackedColor {
-  std::optional<std::uint32_t> value;
-  std::optional<std::uint32_t> value_as_read;
+// A colour that may be absent, in five bytes at an alignment of one: used as an optional colour
+// is, without the optional's three bytes of padding, so that a tracked colour takes ten bytes
+// and two of them pack beside the flags of a record.
+class OptionalColor {
+ public:
+  constexpr OptionalColor() noexcept = default;
+  constexpr OptionalColor(std::nullopt_t) noexcept {}
+  constexpr OptionalColor(std::uint32_t value) noexcept { assign(value); }
+  constexpr OptionalColor(const std::optional<std::uint32_t>& value) noexcept {
+    if (value) assign(*value);
+  }
+
+  constexpr bool has_value() const noexcept { return present_; }
+  constexpr explicit operator bool() const noexcept { return present_; }
+  // The colour; only when there is one.
+  constexpr std::uint32_t operator*() const noexcept {
+    return static_cast<std::uint32_t>(bytes_[0]) | static_cast<std::uint32_t>(bytes_[1]) << 8 |
+           static_cast<std::uint32_t>(bytes_[2]) << 16 | static_cast<std::uint32_t>(bytes_[3]) << 24;
+  }
+  constexpr std::uint32_t value_or(std::uint32_t fallback) const noexcept { return present_ ? **this : fallback; }
+  constexpr void reset() noexcept { *this = OptionalColor(); }
+
+  // Equal when both are absent or both hold the same colour.
+  friend constexpr bool operator==(const OptionalColor& a, const OptionalColor& b) noexcept {
+    return a.present_ == b.present_ && (!a.present_ || *a == *b);
+  }
+  friend constexpr bool operator==(const OptionalColor& a, std::uint32_t b) noexcept { return a.present_ && *a == b; }
+
+ private:
+  constexpr void assign(std::uint32_t value) noexcept {
+    for (std::uint8_t& byte : bytes_) {
+      byte = static_cast<std::uint8_t>(value);
+      value >>= 8;
+    }
+    present_ = true;
+  }
+
+  std::uint8_t bytes_[4] = {};
+  bool present_ = false;
 };
+std::ostream& operator<<(std::ostream& out, const OptionalColor& color);
+
+struct TrackedColor {
+  OptionalColor value;
+  OptionalColor value_as_read;
+};
+static_assert(sizeof(TrackedColor) == 10 && alignof(TrackedColor) == 1);
 
 }  // namespace norvex::sch

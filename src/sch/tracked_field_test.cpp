@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sch/fields/field_access.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/record/record_dispatch.hpp"
@@ -179,6 +180,37 @@ TEST(TrackedFlag, HoldsEveryCombinationOfATrackedBool) {
     EXPECT_EQ(back.present, wide.present) << bits;
     EXPECT_EQ(changed(flag), changed(wide)) << bits;
   }
+}
+
+// A colour packed into five bytes keeps an absent colour apart from colour 0 and holds every
+// 32-bit value, through copies, moves and assignments; a tracked colour counts as changed
+// exactly when its two colours differ, absence included.
+TEST(OptionalColor, KeepsAbsentApartFromZeroAcrossTheRange) {
+  const std::optional<std::uint32_t> colours[] = {std::nullopt, 0u, 1u, 0xFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+  for (const std::optional<std::uint32_t>& colour : colours) {
+    SCOPED_TRACE(colour ? std::to_string(*colour) : "absent");
+    const OptionalColor held(colour);
+    EXPECT_EQ(held.has_value(), colour.has_value());
+    EXPECT_EQ(static_cast<bool>(held), colour.has_value());
+    if (colour) EXPECT_EQ(*held, *colour);
+    EXPECT_EQ(held.value_or(7), colour.value_or(7));
+    OptionalColor copy = held;
+    EXPECT_EQ(copy, held);
+    const OptionalColor moved = std::move(copy);
+    EXPECT_EQ(moved, held);
+    OptionalColor assigned = 5u;
+    assigned = held;
+    EXPECT_EQ(assigned, held);
+    assigned.reset();
+    EXPECT_FALSE(assigned.has_value());
+    EXPECT_EQ(assigned == held, !colour.has_value());
+    for (const std::optional<std::uint32_t>& other : colours) {
+      EXPECT_EQ(OptionalColor(other) == held, other == colour);
+      EXPECT_EQ(changed(TrackedColor{held, other}), other != colour);
+    }
+  }
+  EXPECT_FALSE(OptionalColor() == 0u);
+  EXPECT_TRUE(OptionalColor(0u) == 0u);
 }
 
 std::string document_with_long_texts() {

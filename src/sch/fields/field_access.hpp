@@ -32,6 +32,11 @@ template <class T>
 TrackedNarrowInteger<T> tracked_narrow(std::int64_t value, bool present = false) {
   return {static_cast<T>(value), static_cast<T>(value), present};
 }
+// The same tracked integer at the width T, for a reader's value that it keeps within T.
+template <class T>
+TrackedNarrowInteger<T> narrowed(const TrackedInteger& f) {
+  return {static_cast<T>(f.value), static_cast<T>(f.value_as_read), f.present};
+}
 inline bool changed(const TrackedBool& f) { return f.value != f.value_as_read; }
 inline bool changed(const TrackedText& f) { return f.value != f.value_as_read; }
 inline bool changed(const TrackedColor& f) { return f.value != f.value_as_read; }

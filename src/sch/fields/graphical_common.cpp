@@ -64,7 +64,9 @@ SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upp
     g.location = read_point_field(fields, "Location");
     g.location_valid = true;
   }
-  g.unique_id = read_text_field(fields, "UniqueID");
+  TrackedText unique_id = read_text_field(fields, "UniqueID");
+  g.unique_id_present = unique_id.present;
+  g.unique_id_as_read = std::move(unique_id.value_as_read);
   if (TrackedText origin = read_text_field(fields, "WiringDiagramOriginUniqueId"); origin.present) {
     g.wiring_diagram_origin_unique_id = std::move(origin);
   }
@@ -90,8 +92,8 @@ SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upp
 }
 
 void adopt_unique_id(GraphicalCommon& graphical) {
-  if (graphical.unique_id.present) {
-    graphical.common.unique_id = graphical.unique_id.value;
+  if (graphical.unique_id_present) {
+    graphical.common.unique_id = graphical.unique_id_as_read;
   } else {
     graphical.common.unique_id.reset();
   }
@@ -112,7 +114,7 @@ SchResult<RawFields> write_graphical_fields(const GraphicalCommon& g, std::uint8
 
   if (writes_unique_id(record_number)) {
     const std::string current = g.common.unique_id.value_or(std::string());
-    const std::string_view as_read = g.unique_id.value_as_read;
+    const std::string_view as_read = g.unique_id_as_read;
     if (g.from_record && current == as_read) {
       if (!stored.contains("UniqueID")) out.remove("UniqueID");
       copy_unique_id_fields(out, stored);
@@ -146,7 +148,7 @@ GraphicalCommon new_record_common(std::uint64_t& unique_id_state) {
   GraphicalCommon g;
   g.common = new_authored_record_common(unique_id_state);
   const std::string id = g.common.unique_id.value_or(std::string());
-  g.unique_id = TrackedText::from_text(id);
+  g.unique_id_as_read = CompactText(id);
   g.location_valid = true;
   g.from_record = false;
   g.upper_case_keys = false;

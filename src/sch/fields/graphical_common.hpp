@@ -23,9 +23,13 @@ struct GraphicalCommon {
   bool location_valid : 1 = true;
   bool from_record : 1 = false;
   bool upper_case_keys : 1 = false;
+  // Whether the record stored UniqueID or its "%UTF8%" twin.
+  bool unique_id_present : 1 = false;
   TrackedColor color;
   TrackedColor area_color;
-  TrackedText unique_id;
+  // The UniqueID as read, which the writer compares the current identifier (the common part's)
+  // with; nothing changes it after reading.
+  CompactText unique_id_as_read;
   // Few records store one; unset when the record stores none.
   OutOfLine<TrackedText> wiring_diagram_origin_unique_id;
   SchPoint location;
@@ -34,6 +38,9 @@ struct GraphicalCommon {
   const RawFields& stored_fields() const { return common.kept_fields; }
   WriteContext write_context() const { return WriteContext{from_record, upper_case_keys, &common.kept_fields}; }
 };
+// Beyond the common part: the flags, two colours, the identifier as read, the rare identifier
+// and the location, with the padding any layout of the common part can leave.
+static_assert(sizeof(GraphicalCommon) <= sizeof(RecordCommon) + 80);
 
 // Reads the common part; the fields are kept in the record's common part.
 SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upper_key_counts);

@@ -51,10 +51,23 @@ TrackedInteger read_tracked_font_id(const RawFields& fields, std::int64_t defaul
   return tracked_integer(read.value, read.present);
 }
 
-SchResult<void> set_tracked_font_id(TrackedInteger& font_id, std::int64_t new_id) {
+namespace {
+
+template <class Tracked>
+SchResult<void> set_font_id_within_short(Tracked& font_id, std::int64_t new_id) {
   if (new_id < -32768 || new_id > 32767) return std::unexpected(invalid_geometry_value("FontID", fmt::format("{}", new_id)));
-  font_id.value = new_id;
+  font_id.value = static_cast<decltype(font_id.value)>(new_id);
   return {};
+}
+
+}  // namespace
+
+SchResult<void> set_tracked_font_id(TrackedInteger& font_id, std::int64_t new_id) {
+  return set_font_id_within_short(font_id, new_id);
+}
+
+SchResult<void> set_tracked_font_id(TrackedShort& font_id, std::int64_t new_id) {
+  return set_font_id_within_short(font_id, new_id);
 }
 
 }  // namespace norvex::sch

@@ -31,5 +31,6 @@ TrackedInteger read_tracked_font_id(const RawFields& fields, std::int64_t defaul
 // Changes the FontID of a text record; ids outside the signed 16-bit range are refused and
 // leave the record unchanged.
 SchResult<void> set_tracked_font_id(TrackedInteger& font_id, std::int64_t new_id);
+SchResult<void> set_tracked_font_id(TrackedShort& font_id, std::int64_t new_id);
 
 }  // namespace norvex::sch

@@ -77,13 +77,13 @@ SchResult<NetLabelRecord> parse_net_label_record(RawFields fields) {
   fill_absent_color(r.graphical.color);
   set_fixed_color(r.graphical.area_color, kSilverAreaColor);
   r.text = read_text_field(working, "Text");
-  r.font_id = tracked_integer(read_font_id(working));
+  r.font_id = tracked_narrow<std::int16_t>(read_font_id(working));
   auto orientation = read_orientation_field(working);
   if (!orientation) return std::unexpected(orientation.error());
-  r.orientation = *orientation;
+  r.orientation = narrowed<std::uint8_t>(*orientation);
   auto justification = read_justification_field(working);
   if (!justification) return std::unexpected(justification.error());
-  r.justification = *justification;
+  r.justification = narrowed<std::uint8_t>(*justification);
   r.is_mirrored = read_bool_field(working, "IsMirrored");
   r.is_hidden = false;
   return r;
@@ -125,9 +125,9 @@ NetLabelRecord new_net_label_record(std::uint64_t& state) {
   r.graphical.color.value = 128u;
   r.graphical.area_color.value = kSilverAreaColor;
   r.text = TrackedText::from_text("NetLabel1");
-  r.font_id = tracked_integer(1);
-  r.orientation = tracked_integer(0);
-  r.justification = tracked_integer(0);
+  r.font_id = tracked_narrow<std::int16_t>(1);
+  r.orientation = tracked_narrow<std::uint8_t>(0);
+  r.justification = tracked_narrow<std::uint8_t>(0);
   r.is_mirrored = tracked_bool(false);
   return r;
 }

@@ -19,12 +19,15 @@ struct JunctionRecord {
 struct NetLabelRecord {
   GraphicalCommon graphical;
   TrackedText text;
-  TrackedInteger font_id;
-  TrackedInteger orientation;
-  TrackedInteger justification;
+  // The reader keeps these within a signed short, 0 to 3 and 0 to 8, and the font setter
+  // refuses any other id.
+  TrackedShort font_id;
+  TrackedByte orientation;
+  TrackedByte justification;
   TrackedBool is_mirrored;
   bool is_hidden = false;
 };
+static_assert(sizeof(NetLabelRecord) <= sizeof(GraphicalCommon) + 48);
 
 // A rectangle whose contents the compiler leaves out (RECORD 211).
 struct CompileMaskRecord {

@@ -29,13 +29,13 @@ SchResult<LabelRecord> parse_label_record(RawFields fields) {
   set_fixed_color(r.graphical.area_color, kSilverAreaColor);
   r.text = read_text_field(working, "Text");
   r.url = read_text_field(working, "URL");
-  r.font_id = read_tracked_font_id(working, 1);
+  r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 1));
   auto orientation = read_orientation_field(working);
   if (!orientation) return std::unexpected(orientation.error());
-  r.orientation = *orientation;
+  r.orientation = narrowed<std::uint8_t>(*orientation);
   auto justification = read_justification_field(working);
   if (!justification) return std::unexpected(justification.error());
-  r.justification = *justification;
+  r.justification = narrowed<std::uint8_t>(*justification);
   r.is_mirrored = read_bool_field(working, "IsMirrored");
   return r;
 }
@@ -65,9 +65,9 @@ LabelRecord new_label_record(std::uint64_t& state) {
   r.graphical.color.value = 8388608u;  // 0x800000
   r.graphical.area_color.value = kSilverAreaColor;
   r.text = TrackedText::from_text("Text");
-  r.font_id = tracked_integer(1);
-  r.orientation = tracked_integer(0);
-  r.justification = tracked_integer(0);
+  r.font_id = tracked_narrow<std::int16_t>(1);
+  r.orientation = tracked_narrow<std::uint8_t>(0);
+  r.justification = tracked_narrow<std::uint8_t>(0);
   r.is_mirrored = tracked_bool(false);
   return r;
 }

@@ -10,13 +10,16 @@ namespace norvex::sch {
 // the two kinds apart and the writer is given the RECORD number.
 struct LabelRecord {
   GraphicalCommon graphical;
-  TrackedInteger orientation;
-  TrackedInteger justification;
   TrackedText text;
   TrackedText url;
-  TrackedInteger font_id;
+  // The reader keeps these within a signed short, 0 to 3 and 0 to 8, and the font setter
+  // refuses any other id.
+  TrackedShort font_id;
+  TrackedByte orientation;
+  TrackedByte justification;
   TrackedBool is_mirrored;
 };
+static_assert(sizeof(LabelRecord) <= sizeof(GraphicalCommon) + 72);
 
 // The fields' values must already be trimmed.
 SchResult<LabelRecord> parse_label_record(RawFields fields);

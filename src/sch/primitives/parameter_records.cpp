@@ -59,13 +59,13 @@ SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designa
   const TrackedBool not_auto = read_bool_field(working, "NotAutoPosition");
   const TrackedBool override_not_auto = read_bool_field(working, "OverrideNotAutoPosition");
   rare.is_image_parameter = read_bool_field(working, "IsImageParameter");
-  r.font_id = read_tracked_font_id(working, 1);
+  r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 1));
   auto orientation = read_orientation_field(working);
   if (!orientation) return std::unexpected(orientation.error());
-  r.orientation = *orientation;
+  r.orientation = narrowed<std::uint8_t>(*orientation);
   auto justification = read_justification_field(working);
   if (!justification) return std::unexpected(justification.error());
-  r.justification = *justification;
+  r.justification = narrowed<std::uint8_t>(*justification);
   r.is_hidden = read_bool_field(working, "IsHidden");
   r.is_mirrored = read_bool_field(working, "IsMirrored");
   r.show_name = read_bool_field(working, "ShowName");
@@ -142,7 +142,7 @@ ParameterRecord new_parameter_record(std::uint64_t& state, bool designator) {
   r.name = TrackedText::from_text(designator ? "Designator" : "");
   r.text = TrackedText::from_text("*");
   if (designator) r.rare_mut().read_only_state = tracked_integer(1);
-  r.font_id = tracked_integer(1);
+  r.font_id = tracked_narrow<std::int16_t>(1);
   r.allow_library_synchronize = tracked_bool(true);
   r.allow_database_synchronize = tracked_bool(true);
   r.auto_position = tracked_bool(true);

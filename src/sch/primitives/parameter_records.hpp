@@ -25,11 +25,11 @@ struct ParameterRecord {
   GraphicalCommon graphical;
   TrackedText name;
   TrackedText text;
-  TrackedInteger orientation;
-  TrackedInteger justification;
-  TrackedInteger font_id;
-  // Unset while every field of it is as a record without those keys reads.
-  OutOfLine<ParameterRareFields> rare_fields;
+  // The reader keeps these within 0 to 3, 0 to 8 and a signed short, and the font setter
+  // refuses any other id.
+  TrackedByte orientation;
+  TrackedByte justification;
+  TrackedShort font_id;
   TrackedBool is_hidden;
   TrackedBool is_mirrored;
   TrackedBool show_name;
@@ -37,12 +37,15 @@ struct ParameterRecord {
   TrackedBool allow_database_synchronize;  // negation of NotAllowDatabaseSynchronize
   TrackedBool auto_position;               // negation of NotAutoPosition (OverrideNotAutoPosition for designators)
   bool image_parameter = false;
+  // Unset while every field of it is as a record without those keys reads.
+  OutOfLine<ParameterRareFields> rare_fields;
 
   // Description, ReadOnlyState, ParamType, TextHorzAnchor, TextVertAnchor and IsImageParameter.
   const ParameterRareFields& rare() const { return rare_fields.value_or_default(); }
   // The same for a change; the record holds them from then on.
   ParameterRareFields& rare_mut() { return rare_fields.ensure(); }
 };
+static_assert(sizeof(ParameterRecord) <= sizeof(GraphicalCommon) + 96);
 
 // A named object with an orientation and a style (RECORD 43).
 struct ParameterSetRecord {

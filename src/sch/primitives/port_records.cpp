@@ -68,20 +68,20 @@ SchResult<PortRecord> parse_port_record(RawFields fields) {
 
   const std::int64_t style = read_integer_or_zero(working, "Style");
   if (style < 0 || style > 255) return std::unexpected(invalid_geometry_value("Style", "expected an unsigned byte value"));
-  r.style = tracked_integer(style >= 4 ? 4 : 0, working.contains("Style"));
+  r.style = tracked_narrow<std::uint8_t>(style >= 4 ? 4 : 0, working.contains("Style"));
   r.harness_type = read_text_field(working, "HarnessType");
   r.object_definition_id = read_text_field(working, "ObjectDefinitionId");
-  r.font_id = read_tracked_font_id(working, 1);
+  r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 1));
   auto io_type = read_checked_integer(working, "IOType", 3, "unsupported enum value");
   if (!io_type) return std::unexpected(io_type.error());
-  r.io_type = *io_type;
+  r.io_type = narrowed<std::uint8_t>(*io_type);
   auto alignment = read_checked_integer(working, "Alignment", 2, "unsupported enum value");
   if (!alignment) return std::unexpected(alignment.error());
-  r.alignment = *alignment;
+  r.alignment = narrowed<std::uint8_t>(*alignment);
   r.text_color = read_u32_field(working, "TextColor");
   auto border = read_checked_integer(working, "BorderWidth", 3, "expected a value from 0 through 3");
   if (!border) return std::unexpected(border.error());
-  r.border_width = *border;
+  r.border_width = narrowed<std::uint8_t>(*border);
   r.auto_size = read_bool_field(working, "AutoSize");
   const TrackedBool hidden = read_bool_field(working, "PortNameIsHidden");
   r.port_name_shown = TrackedBool{!hidden.value, !hidden.value, hidden.present};
@@ -139,9 +139,9 @@ PortRecord new_port_record(std::uint64_t& state) {
   r.graphical.color.value = 128u;
   r.graphical.area_color.value = 8454143u;  // 0x80FFFF
   r.name = TrackedText::from_text("Port");
-  r.font_id = tracked_integer(1);
+  r.font_id = tracked_narrow<std::int16_t>(1);
   r.text_color = tracked_integer(128);
-  r.alignment = tracked_integer(1);
+  r.alignment = tracked_narrow<std::uint8_t>(1);
   r.width = TrackedSize{{50, 0}, {50, 0}, false};
   r.height = TrackedSize{{10, 0}, {10, 0}, false};
   r.auto_size = tracked_bool(true);
@@ -162,11 +162,11 @@ SchResult<PowerPortRecord> parse_power_port_record(RawFields fields, bool cross_
   r.object_definition_id = read_text_field(working, "ObjectDefinitionId");
   auto style = read_checked_integer(working, "Style", 10, "unsupported enum value");
   if (!style) return std::unexpected(style.error());
-  r.style = *style;
-  r.font_id = read_tracked_font_id(working, 0);
+  r.style = narrowed<std::uint8_t>(*style);
+  r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 0));
   auto orientation = read_checked_integer(working, "Orientation", 3, "expected an orientation from 0 through 3");
   if (!orientation) return std::unexpected(orientation.error());
-  r.orientation = *orientation;
+  r.orientation = narrowed<std::uint8_t>(*orientation);
   if (working.contains("ShowNetName")) {
     r.show_net_name = read_bool_field(working, "ShowNetName");
   } else {
@@ -216,9 +216,9 @@ PowerPortRecord new_power_port_record(std::uint64_t& state) {
   r.graphical.color.value = 128u;
   r.graphical.area_color.value = kSilverAreaColor;
   r.text = TrackedText::from_text("Text");
-  r.style = tracked_integer(2);
-  r.orientation = tracked_integer(0);
-  r.font_id = tracked_integer(1);
+  r.style = tracked_narrow<std::uint8_t>(2);
+  r.orientation = tracked_narrow<std::uint8_t>(0);
+  r.font_id = tracked_narrow<std::int16_t>(1);
   r.show_net_name = tracked_bool(true);
   r.is_cross_sheet_connector = tracked_bool(false);
   return r;

@@ -18,19 +18,22 @@ struct TrackedSize {
 struct PortRecord {
   GraphicalCommon graphical;
   TrackedText name;
-  TrackedInteger font_id;
-  TrackedInteger io_type;
-  TrackedInteger alignment;
+  // The reader keeps these within a signed short, 0 to 3, 0 to 2, 0 or 4 and 0 to 3, and the
+  // font setter refuses any other id.
+  TrackedShort font_id;
+  TrackedByte io_type;
+  TrackedByte alignment;
   TrackedSize width;
   TrackedSize height;
-  TrackedInteger style;  // 0 or 4
+  TrackedByte style;  // 0 or 4
   TrackedInteger text_color;
-  TrackedInteger border_width;
+  TrackedByte border_width;
   TrackedBool auto_size;
   TrackedBool port_name_shown;  // the negation of PortNameIsHidden
   TrackedText harness_type;
   TrackedText object_definition_id;
 };
+static_assert(sizeof(PortRecord) <= sizeof(GraphicalCommon) + 224);
 
 // A power port (RECORD 17); with IsCrossSheetConnector set the same record is a cross-sheet
 // connector, told apart by its record variant.
@@ -38,12 +41,15 @@ struct PowerPortRecord {
   GraphicalCommon graphical;
   TrackedText text;
   TrackedText object_definition_id;
-  TrackedInteger style;
-  TrackedInteger font_id;
-  TrackedInteger orientation;
+  // The reader keeps these within 0 to 10, a signed short and 0 to 3, and the font setter
+  // refuses any other id.
+  TrackedByte style;
+  TrackedShort font_id;
+  TrackedByte orientation;
   TrackedBool show_net_name;
   TrackedBool is_cross_sheet_connector;
 };
+static_assert(sizeof(PowerPortRecord) <= sizeof(GraphicalCommon) + 80);
 
 SchResult<PortRecord> parse_port_record(RawFields fields);
 SchResult<RawFields> write_port_record(const PortRecord& record);

@@ -26,14 +26,15 @@ struct LineRecord {  // RECORD 13
 struct RectangleRecord {  // RECORD 14
   GraphicalCommon graphical;
   SchPoint corner;
-  bool corner_x_present = false;
-  bool corner_y_present = false;
   std::int64_t line_width = 0;
   std::int64_t line_style = 0;
+  bool corner_x_present = false;
+  bool corner_y_present = false;
   bool is_solid = false;
   bool is_solid_present = false;
   bool transparent = false;
 };
+static_assert(sizeof(RectangleRecord) <= sizeof(GraphicalCommon) + 56);
 
 struct RoundRectangleRecord {  // RECORD 10
   GraphicalCommon graphical;

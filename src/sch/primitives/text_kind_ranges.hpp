@@ -20,5 +20,11 @@ SchResult<TrackedInteger> read_checked_integer(const RawFields& fields, std::str
 // Writes an integer when it changed or its key was present (so a stored key is always rewritten).
 void write_placed_integer(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,
                           std::string_view upper_key, const TrackedInteger& value);
+template <class T>
+void write_placed_integer(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,
+                          std::string_view upper_key, const TrackedNarrowInteger<T>& value) {
+  write_placed_integer(from_record, upper_case_keys, out, key, upper_key,
+                       TrackedInteger{value.value, value.value_as_read, value.present});
+}
 
 }  // namespace norvex::sch

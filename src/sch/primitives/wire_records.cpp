@@ -31,7 +31,7 @@ void settle_wiring_colors(GraphicalCommon& g) {
 
 // Without stored counts the vertices are the numbered X{i}/Y{i} keys up to the first gap,
 // each part taken as a full 64-bit value.
-SchResult<VertexList> scan_numbered_vertices(RawFields fields) {
+SchResult<VertexList> scan_numbered_vertices(const RawFields& fields) {
   VertexList vertices;
   for (std::size_t i = 1;; ++i) {
     const std::string x_key = fmt::format("X{}", i);
@@ -44,6 +44,13 @@ SchResult<VertexList> scan_numbered_vertices(RawFields fields) {
                                 {read_integer_or_zero(fields, y_key), read_integer_or_zero(fields, y_key + "_Frac")}});
   }
   return vertices;
+}
+
+// The path of trimmed fields: the counted vertices when a count is stored, else the numbered ones.
+SchResult<VertexList> read_path(const RawFields& fields) {
+  const bool counted =
+      read_integer_or_zero(fields, "LocationCount") != 0 || read_integer_or_zero(fields, "ExtraLocationCount") != 0;
+  return counted ? parse_vertex_list(fields) : scan_numbered_vertices(fields);
 }
 
 }  // namespace
@@ -85,9 +92,7 @@ SchResult<WireData> parse_wire_data(RawFields fields) {
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("LocationCount") && !working.contains("LineWidth");
 
-  const bool counted =
-      read_integer_or_zero(working, "LocationCount") != 0 || read_integer_or_zero(working, "ExtraLocationCount") != 0;
-  auto vertices = counted ? parse_vertex_list(working) : scan_numbered_vertices(working);
+  auto vertices = read_path(working);
   if (!vertices) return std::unexpected(vertices.error());
   r.vertices = std::move(*vertices);
 
@@ -100,7 +105,6 @@ SchResult<WireData> parse_wire_data(RawFields fields) {
       WireInterfaceAssignment{read_text_field(working, "AssignedInterface"), read_text_field(working, "AssignedInterfaceSignal")},
       [](const WireInterfaceAssignment& a) { return is_unset(a.assigned_interface) && is_unset(a.assigned_interface_signal); });
   settle_wiring_colors(r.graphical);
-  r.vertices_as_read = r.vertices;
   return r;
 }
 
@@ -115,19 +119,19 @@ SchResult<RawFields> write_wire_data(const WireData& r, std::uint8_t record_numb
   if (!out) return out;
   for (std::string_view key : {"Location.X", "Location.Y", "Location.X_Frac", "Location.Y_Frac"}) out->remove(key);
 
-  const bool changed = r.vertices != r.vertices_as_read;
+  // The path as read, read again from the fields it was read from (an authored record has none);
+  // the fields the reader was given are these, trimmed.
+  auto as_read = read_path(trim_field_values(g.stored_fields()));
+  if (!as_read) return std::unexpected(as_read.error());
+  const bool changed = r.vertices != *as_read;
   if (!g.from_record || changed) {
-    if (auto ok = write_vertex_list(g.from_record, g.upper_case_keys, *out, r.vertices, r.vertices_as_read.size(),
-                                    changed, false);
+    if (auto ok = write_vertex_list(g.from_record, g.upper_case_keys, *out, r.vertices, as_read->size(), changed, false);
         !ok) {
       return std::unexpected(ok.error());
     }
   }
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
   if (!g.from_record || r.underline_color != r.underline_color_as_read) {
-    if (r.underline_color > 4294967295ULL) {
-      return std::unexpected(invalid_geometry_value("UnderlineColor", fmt::format("{}", r.underline_color)));
-    }
     if (r.underline_color != 0) {
       set_integer_field(g.from_record, g.upper_case_keys, *out, "UnderlineColor", "UNDERLINECOLOR",
                         static_cast<std::int64_t>(r.underline_color), r.underline_color != r.underline_color_as_read);

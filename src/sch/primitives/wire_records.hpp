@@ -24,14 +24,15 @@ struct WireInterfaceAssignment {
 };
 
 // The path of a wire (RECORD 27), a bus (RECORD 26) or a harness bundle (RECORD 111). Its
-// Location is read like any graphical record's but never written.
+// Location is read like any graphical record's but never written. The path as read is not kept
+// beside the path: the writer reads it again from the kept fields.
 struct WireData {
   GraphicalCommon graphical;
   VertexList vertices;
-  VertexList vertices_as_read;
   std::int64_t line_width = 0;
-  std::uint64_t underline_color = 0;
-  std::uint64_t underline_color_as_read = 0;
+  // The reader keeps these within 32 bits.
+  std::uint32_t underline_color = 0;
+  std::uint32_t underline_color_as_read = 0;
   // Unset while neither of its fields was read or set.
   OutOfLine<WireInterfaceAssignment> interface_assignment_fields;
   bool line_width_present = false;
@@ -41,6 +42,7 @@ struct WireData {
   // The same for a change; the record holds them from then on.
   WireInterfaceAssignment& interface_assignment_mut() { return interface_assignment_fields.ensure(); }
 };
+static_assert(sizeof(WireData) <= sizeof(GraphicalCommon) + 56);
 
 SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields);
 SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& record);

@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/testing_expected.hpp"
 #include "sch/fields/field_test_support.hpp"
+#include "sch/components/harness_bundle.hpp"
+#include "sch/primitives/connectivity_records.hpp"
+#include "sch/primitives/label_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
+#include "sch/primitives/port_records.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/primitives/wire_records.hpp"
 #include "sch/record/record_dispatch.hpp"
+#include "sch/record/record_fonts.hpp"
 #include "sch/record/sch_record.hpp"
+#include "sch/record_common.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -189,6 +198,41 @@ TEST(EditedWires, ScannedWiresGainCountsOnlyWhenEdited) {
   EXPECT_EQ(written(upper), "|RECORD=27|Color=1|UNDERLINECOLOR=7");
 }
 
+// The path as read is not kept beside the path: a path edited and put back, on the record or on
+// a copy, writes its stored fields again, also for the untrimmed values a harness bundle keeps.
+TEST(EditedWires, PathsPutBackAsReadWriteTheirStoredFields) {
+  struct Case {
+    const char* fields;
+    const char* edited;  // with the second vertex's X one more
+  };
+  const Case cases[] = {
+      {"|RECORD=27|LocationCount=2|X1=10|Y1=20|X2=30|Y2=20|Color=1", "|RECORD=27|LocationCount=2|X1=10|Y1=20|X2=31|Y2=20|Color=1"},
+      {"|RECORD=26|X1=10|Y1=20|X2=30|Y2=20", "|RECORD=26|X1=10|Y1=20|X2=31|Y2=20|LOCATIONCOUNT=2"},
+      {"|RECORD=111|LocationCount=2|X1= 10|Y1=20|X2=30 |Y2=20|LineWidth=1",
+       "|RECORD=111|LocationCount=2|X1=10|Y1=20|X2=31|Y2=20|LineWidth=1"},
+  };
+  const auto path_of = [](SchRecord& r) -> VertexList& {
+    if (WireData* wire = r.get_if<V::Wire>()) return wire->vertices;
+    if (WireData* bus = r.get_if<V::Bus>()) return bus->vertices;
+    return r.get_if<V::HarnessBundle>()->wire.vertices;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const std::string stored = text_of(record(c.fields));
+    SchRecord r = parsed(c.fields);
+    ASSERT_EQ(path_of(r).size(), 2u);
+    EXPECT_EQ(written(r), stored);
+    SchRecord copy = r;
+    path_of(copy)[1].x.whole += 1;
+    EXPECT_EQ(written(copy), c.edited);
+    EXPECT_EQ(written(r), stored);
+    path_of(copy)[1].x.whole -= 1;
+    EXPECT_EQ(written(copy), stored);
+    path_of(copy).pop_back();
+    EXPECT_NE(written(copy), stored);
+  }
+}
+
 // The interface a path is assigned to is held apart from the rest of the record: it still reads,
 // writes back and takes edits, also on a path that stored none, and a copy has its own.
 TEST(EditedWires, InterfaceAssignmentReadsEditsAndWritesBack) {
@@ -341,6 +385,95 @@ TEST(EditedLabels, TextsFontIdsAndFlags) {
   r.text.value.clear();
   EXPECT_EQ(written(label), "|RECORD=4|IsMirrored=F");
   EXPECT_EQ(parsed("|RECORD=226|FontID=3000000000").get_if<V::Hyperlink>()->font_id.value, 1);
+}
+
+// The placement numbers and font ids of the text kinds are held at the widths their readers keep
+// them to: the ends of those ranges read as stored, a stored zero stays apart from an absent key,
+// and a font id set at the far end of the signed short range is written while one beyond it is
+// refused and leaves the record (and its copy) as they were.
+TEST(EditedTextKinds, NarrowFieldsKeepTheEndsOfTheirRanges) {
+  struct Case {
+    const char* fields;
+    std::vector<std::int64_t> read;  // orientation and justification, or a port's numbers
+    std::int64_t font_id;            // as read; the font is then set to the far end of the range
+    const char* edited;
+  };
+  const Case cases[] = {
+      {"|RECORD=34|Orientation=3|Justification=8|FontID=32767|Text=R1", {3, 8}, 32767,
+       "|RECORD=34|Orientation=3|Justification=8|FontID=-32768|Text=R1"},
+      {"|RECORD=41|Orientation=0|Justification=0|FontID=65535|Name=V", {0, 0}, -1,
+       "|RECORD=41|Orientation=0|Justification=0|FontID=32767|Name=V"},
+      {"|RECORD=41|FontID=1|Name=V", {0, 0}, 1, "|RECORD=41|FontID=-32768|Name=V"},
+      {"|RECORD=25|Orientation=3|Justification=8|FontID=32768|Text=N", {3, 8}, -32768,
+       "|RECORD=25|Orientation=3|Justification=8|FontID=32767|Text=N"},
+      {"|RECORD=4|Orientation=3|Justification=8|FontID=-1|Text=L", {3, 8}, -1,
+       "|RECORD=4|Orientation=3|Justification=8|FontID=32767|Text=L"},
+      {"|RECORD=226|Justification=8|FontID=70000|Text=H", {0, 8}, 4464,
+       "|RECORD=226|Justification=8|FontID=-32768|Text=H"},
+      {"|RECORD=17|Style=10|Orientation=3|FontID=32767|Text=G", {10, 3}, 32767,
+       "|RECORD=17|Style=10|Orientation=3|FontID=-32768|Text=G"},
+      {"|RECORD=18|IOType=3|Alignment=2|BorderWidth=3|Style=255|FontID=-32768|Name=P", {3, 2, 3, 4}, -32768,
+       "|RECORD=18|IOType=3|Alignment=2|BorderWidth=3|Style=255|FontID=32767|Name=P"},
+  };
+  const auto numbers_of = [](const SchRecord& r) -> std::vector<std::int64_t> {
+    if (const auto* d = r.get_if<V::Designator>()) return {d->orientation.value, d->justification.value};
+    if (const auto* p = r.get_if<V::Parameter>()) return {p->orientation.value, p->justification.value};
+    if (const auto* n = r.get_if<V::NetLabel>()) return {n->orientation.value, n->justification.value};
+    if (const auto* l = r.get_if<V::Label>()) return {l->orientation.value, l->justification.value};
+    if (const auto* h = r.get_if<V::Hyperlink>()) return {h->orientation.value, h->justification.value};
+    if (const auto* p = r.get_if<V::PowerPort>()) return {p->style.value, p->orientation.value};
+    const PortRecord& p = *r.get_if<V::Port>();
+    return {p.io_type.value, p.alignment.value, p.border_width.value, p.style.value};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    SchRecord r = parsed(c.fields);
+    EXPECT_EQ(numbers_of(r), c.read);
+    EXPECT_EQ(record_font_id(r), c.font_id);
+    const std::int64_t far_end = c.font_id < 0 ? 32767 : -32768;
+    SchRecord copy = r;
+    EXPECT_EQ(failure_of(set_record_font_id(copy, far_end < 0 ? far_end - 1 : far_end + 1)).substr(0, 8), "FontID: ");
+    EXPECT_EQ(record_font_id(copy), c.font_id);
+    ASSERT_TRUE(set_record_font_id(copy, far_end));
+    EXPECT_EQ(record_font_id(copy), far_end);
+    EXPECT_EQ(numbers_of(copy), c.read);
+    EXPECT_EQ(written(copy), c.edited);
+    EXPECT_EQ(record_font_id(r), c.font_id);
+  }
+}
+
+// The identifier as read is all a graphical record keeps of its stored UniqueID: whichever key
+// held it, an unedited record writes it back as stored, and an edited one writes the new one
+// under the plain key until it is set back.
+TEST(EditedGraphicalRecords, IdentifiersWriteBackUntilEdited) {
+  struct Case {
+    const char* fields;
+    const char* id;  // as read; null when none
+  };
+  const Case cases[] = {
+      {"|RECORD=14|Location.X=1|UniqueID=ABCDEFGH", "ABCDEFGH"},
+      {"|RECORD=14|Location.X=1|%UTF8%UniqueID=ABCDEFGH", "ABCDEFGH"},
+      {"|RECORD=25|UniqueID=AB|%UTF8%UniqueID=AB|Text=N", "AB"},
+      {"|RECORD=14|Location.X=1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const std::string stored = text_of(record(c.fields));
+    SchRecord r = parsed(c.fields);
+    EXPECT_EQ(r.common().unique_id, c.id ? OptionalText(c.id) : OptionalText());
+    EXPECT_EQ(written(r), stored);
+    SchRecord copy = r;
+    copy.common_mut().set_unique_id("NEWIDAAA");
+    const auto edited = serialize_schematic_record(copy);
+    ASSERT_TRUE(edited.has_value());
+    EXPECT_EQ(edited->get("UniqueID"), std::optional<std::string_view>("NEWIDAAA"));
+    EXPECT_FALSE(edited->contains("%UTF8%UniqueID"));
+    EXPECT_EQ(written(r), stored);
+    if (c.id) {
+      copy.common_mut().set_unique_id(c.id);
+      EXPECT_EQ(written(copy), stored);
+    }
+  }
 }
 
 TEST(EditedParameters, DesignatorsAndParametersDiffer) {

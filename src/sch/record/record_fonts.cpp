@@ -48,7 +48,7 @@ SchResult<void> set_record_font_id(SchRecord& record, std::int64_t font_id) {
     case V::TextFrame: {
       if (!fits_i16(font_id)) return std::unexpected(geometry_error("FontID", "expected a signed 16-bit font ID"));
       if (auto* label = record.get_if<V::NetLabel>()) {
-        label->font_id.value = font_id;
+        label->font_id.value = static_cast<std::int16_t>(font_id);
       } else {
         record.get_if<V::TextFrame>()->font_id = font_id;
       }
