@@ -267,6 +267,8 @@ class TrackedTextValue {
   void set_as_read(std::string_view text);
   // Appends to the current text.
   TrackedTextValue& operator+=(std::string_view more);
+  // Empties the current text; the text as read stays.
+  void clear() { *this = std::string_view(); }
   // Whether the text, as read and not edited, views bytes it does not own.
   bool is_view() const noexcept { return !edited_ && text_.is_view(); }
 

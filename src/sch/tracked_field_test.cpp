@@ -242,7 +242,8 @@ TEST(CompactText, RecordCopiesOutliveTheirDocument) {
   ASSERT_NE(parameter, nullptr);
   EXPECT_TRUE(pin->name.value.is_view());
   EXPECT_EQ(pin->name.value, "A pin name longer than inline");
-  EXPECT_EQ(parameter->text.value_as_read, "A parameter value longer than inline");
+  EXPECT_TRUE(parameter->text.value.is_view());
+  EXPECT_EQ(parameter->text.value_as_read(), "A parameter value longer than inline");
 
   const SchRecord second_copy = copies[2];
   pin->name.value = "Edited";

@@ -21,7 +21,6 @@ SchResult<ComponentRecord> author_component_record(std::uint64_t& state) {
                            ComponentLibraryField::TargetFileName}) {
     record.library_field(field) = TrackedText::from_text("*");
   }
-  record.unique_id_as_read = record.graphical.common.unique_id.value_or("");
   return record;
 }
 

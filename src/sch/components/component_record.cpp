@@ -96,12 +96,18 @@ bool component_extras_are_default(const ComponentExtras& extras) {
   for (const DisplayModeName& name : extras.display_mode_names) {
     if (!is_unset(name.text)) return false;
   }
-  return is_unset(extras.component_kind) && is_unset(extras.display_mode) && is_unset(extras.pin_color);
+  return is_unset(extras.component_kind) && is_unset(extras.display_mode) && is_unset(extras.pin_color) &&
+         !extras.plain_unique_id_as_read.has_value();
 }
 
 const ComponentExtras& ComponentRecord::extras() const { return extras_.value_or_default(); }
 
 ComponentExtras& ComponentRecord::edit_extras() { return extras_.ensure(); }
+
+std::string_view ComponentRecord::unique_id_as_read() const {
+  const OptionalText& plain = extras().plain_unique_id_as_read;
+  return plain ? *plain : graphical.unique_id_as_read.view();
+}
 
 void ComponentRecord::set_extras(ComponentExtras extras) {
   extras_.assign_unless(std::move(extras), component_extras_are_default);
@@ -248,12 +254,16 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
     field = read_text_field(fields, kLibraryFieldKeys[i]);
   }
   extras.pin_color = read_u32_field(fields, "PinColor");
+  // The graphical part reads its identifier from the same fields.
+  const std::string_view plain_unique_id = fields.get("UniqueID").value_or("");
+  if (read_text_field(fields, "UniqueID").value_as_read != plain_unique_id) {
+    extras.plain_unique_id_as_read = plain_unique_id;
+  }
   record.set_extras(std::move(extras));
   CompactTrackedText& target = record.library_field(ComponentLibraryField::TargetFileName);
   if (!target.present) target.value.reset(CompactText("*"));
   record.library_name_split = normalize_component_library_fields(record);
 
-  record.unique_id_as_read = std::string(fields.get("UniqueID").value_or(""));
   record.description = read_text_field(fields, kDescriptionKey);
 
   auto graphical = parse_graphical_fields(std::move(fields), true);
@@ -430,7 +440,7 @@ RawFields write_component_record(const ComponentRecord& record) {
   write_display_mode_names(record, out);
 
   const std::string current_id = record.graphical.common.unique_id.value_or("");
-  if (!loaded || current_id != record.unique_id_as_read) {
+  if (!loaded || current_id != record.unique_id_as_read()) {
     remove_text_key(out, "UniqueID");
     if (!current_id.empty()) set_styled(out, upper, "UniqueID", current_id);
   } else if (!record.graphical.common.kept_fields.contains("UniqueID")) {

@@ -60,6 +60,9 @@ struct ComponentExtras {
   TrackedInteger component_kind;
   TrackedInteger display_mode;
   TrackedInteger pin_color;
+  // The UniqueID as read under its plain key ("" when absent), where it differs from the
+  // identifier as read that the graphical part keeps: a stored "%UTF8%" twin or an escaped pipe.
+  OptionalText plain_unique_id_as_read;
 };
 // Whether every part is as a component without any of them has it.
 bool component_extras_are_default(const ComponentExtras& extras);
@@ -78,15 +81,15 @@ struct ComponentRecord {
   [[no_unique_address]] CompactTrackedText description;
   TrackedFlag is_mirrored;
   TrackedFlag show_hidden_fields;
-  CompactText unique_id_as_read;
-  // The reader keeps these within 0 to 3, a signed short, an unsigned byte and two signed shorts.
+  // The reader keeps these within 0 to 3, an unsigned byte and three signed shorts; a flag
+  // takes the room each short leaves at its end.
   TrackedByte orientation;
-  TrackedShort part_count;
   TrackedByte display_mode_count;
-  TrackedShort current_part_id;
-  TrackedShort all_pin_count;
+  [[no_unique_address]] TrackedShort part_count;
   TrackedFlag show_hidden_pins;
+  [[no_unique_address]] TrackedShort current_part_id;
   TrackedFlag display_field_names;
+  [[no_unique_address]] TrackedShort all_pin_count;
   TrackedFlag designator_locked;
   TrackedFlag part_id_locked;
   TrackedFlag pins_moveable;
@@ -100,6 +103,9 @@ struct ComponentRecord {
   // A library reference field; asking a record for one of the extras to change makes them.
   CompactTrackedText& library_field(ComponentLibraryField field);
   const CompactTrackedText& library_field(ComponentLibraryField field) const;
+  // The UniqueID as read under its plain key, which the writer compares the current identifier
+  // with; "" when the record stored none.
+  std::string_view unique_id_as_read() const;
   // The rarely used parts: the record's own when it has them, the defaults otherwise.
   const ComponentExtras& extras() const;
   // The record's own rarely used parts, made from the defaults first when it has none.
@@ -112,7 +118,7 @@ struct ComponentRecord {
 };
 
 // A document holds a component per placed part: a change that grows one should be a choice.
-static_assert(sizeof(ComponentRecord) <= 368);
+static_assert(sizeof(ComponentRecord) <= 328);
 
 SchResult<ComponentRecord> parse_component_record(RawFields fields);
 // Writing cannot fail.

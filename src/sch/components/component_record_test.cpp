@@ -158,6 +158,40 @@ TEST(ComponentRecord, WritesTextsEditedBackAsStored) {
   }
 }
 
+// The writer compares the identifier with the text the plain UniqueID key stored, which is not
+// the identifier as read where a "%UTF8%" twin or an escaped pipe was stored; a copy and a moved
+// record compare alike.
+TEST(ComponentRecord, ComparesTheIdentifierWithItsPlainKeyAsRead) {
+  struct Case {
+    RawFields fields;
+    std::string_view plain_as_read;
+    std::string_view identifier;  // set before writing
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {fields_of({{"RECORD", "1"}, {"UniqueID", "ABCDEFGH"}}), "ABCDEFGH", "ABCDEFGH",
+       "RECORD=1|UniqueID=ABCDEFGH"},
+      {fields_of({{"RECORD", "1"}, {"%UTF8%UniqueID", "ABCDEFGH"}}), "", "ABCDEFGH", "RECORD=1|UniqueID=ABCDEFGH"},
+      {fields_of({{"RECORD", "1"}, {"UniqueID", "ABC?"}, {"%UTF8%UniqueID", "ABC\xC3\xA4"}}), "ABC?", "ABC?",
+       "RECORD=1|UniqueID=ABC?|%UTF8%UniqueID=ABC\xC3\xA4"},
+      {fields_of({{"RECORD", "1"}, {"UniqueID", "ABC?"}, {"%UTF8%UniqueID", "ABC\xC3\xA4"}}), "ABC?",
+       "ABC\xC3\xA4", "RECORD=1|UniqueID=ABC\xC3\xA4"},
+      {fields_of({{"RECORD", "1"}, {"UniqueID", "AB\xC2\x8E" "CD"}}), "AB\xC2\x8E" "CD", "AB|CD",
+       "RECORD=1|UniqueID=AB|CD"},
+      {fields_of({{"RECORD", "1"}}), "", "", "RECORD=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(dump(c.fields));
+    const ComponentRecord record = parse_ok(c.fields);
+    EXPECT_EQ(record.unique_id_as_read(), c.plain_as_read);
+    ComponentRecord copy = record;
+    ComponentRecord moved = std::move(copy);
+    EXPECT_EQ(moved.unique_id_as_read(), c.plain_as_read);
+    moved.graphical.common.set_unique_id(c.identifier);
+    EXPECT_EQ(dump(write_component_record(moved)), c.written);
+  }
+}
+
 TEST(ComponentRecord, DerivesPartIdLockedFromDesignatorLocked) {
   ComponentRecord record = parse_ok(fields_of({{"RECORD", "1"}, {"DesignatorLocked", "T"}}));
   EXPECT_TRUE(record.part_id_locked.value);

@@ -103,7 +103,7 @@ SchResult<RawFields> write_text_item_record(const TextItemRecord& record, std::u
     return std::unexpected(ok.error());
   }
   write_bool_field(out, "IsHidden", record.is_hidden, force);
-  write_utf8_twin(out, "Text", record.text.value, record.text.value_as_read, force);
+  write_utf8_twin(out, "Text", record.text.value, record.text.value_as_read(), force);
   write_bool_field(out, "IsMirrored", record.is_mirrored, force);
   if (changed(record.auto_position)) {
     if (record.auto_position.value) {

@@ -18,7 +18,10 @@ struct TextItemRecord {
   SchPoint location;
   SchPoint location_as_read;
   bool location_present[4] = {false, false, false, false};
-  TrackedText text;
+  // The two flags after the text take the room it leaves at its end.
+  [[no_unique_address]] CompactTrackedText text;
+  TrackedFlag is_hidden;
+  TrackedFlag is_mirrored;
   TrackedText unique_id;
   TrackedInteger orientation;
   TrackedInteger justification;
@@ -26,11 +29,10 @@ struct TextItemRecord {
   TrackedInteger text_vert_anchor;
   TrackedInteger color;
   TrackedInteger font_id;
-  TrackedBool is_hidden;
-  TrackedBool is_mirrored;
-  TrackedBool auto_position;  // stored negated as NotAutoPosition
+  TrackedFlag auto_position;  // stored negated as NotAutoPosition
   bool from_record = false;
 };
+static_assert(sizeof(TextItemRecord) <= sizeof(RecordCommon) + 264);
 
 // The template file of a sheet (RECORD 39).
 struct TemplateRecord {

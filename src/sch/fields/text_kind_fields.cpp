@@ -6,18 +6,36 @@
 
 namespace norvex::sch {
 
-void write_text_field_dropping_twin(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,
-                                    std::string_view upper_key, const TrackedText& text, bool force,
-                                    bool write_when_authored) {
-  if (from_record && text.value == text.value_as_read) return;
+namespace {
+
+void write_twinless_text(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,
+                         std::string_view upper_key, std::string_view value, std::string_view value_as_read,
+                         bool present, bool force, bool write_when_authored) {
+  if (from_record && value == value_as_read) return;
   out.remove(fmt::format("%UTF8%{}", key));
-  if (text.value.empty()) {
+  if (value.empty()) {
     out.remove(key);
     return;
   }
-  if (force || text.present || text.value != text.value_as_read || (!from_record && write_when_authored)) {
-    set_styled_field(upper_case_keys, out, key, upper_key, text.value);
+  if (force || present || value != value_as_read || (!from_record && write_when_authored)) {
+    set_styled_field(upper_case_keys, out, key, upper_key, value);
   }
+}
+
+}  // namespace
+
+void write_text_field_dropping_twin(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,
+                                    std::string_view upper_key, const TrackedText& text, bool force,
+                                    bool write_when_authored) {
+  write_twinless_text(from_record, upper_case_keys, out, key, upper_key, text.value, text.value_as_read,
+                      text.present, force, write_when_authored);
+}
+
+void write_text_field_dropping_twin(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,
+                                    std::string_view upper_key, const CompactTrackedText& text, bool force,
+                                    bool write_when_authored) {
+  write_twinless_text(from_record, upper_case_keys, out, key, upper_key, text.value, text.value_as_read(),
+                      text.present, force, write_when_authored);
 }
 
 void write_bool_tf_field(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,

@@ -16,6 +16,9 @@ namespace norvex::sch {
 void write_text_field_dropping_twin(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,
                                     std::string_view upper_key, const TrackedText& text, bool force,
                                     bool write_when_authored);
+void write_text_field_dropping_twin(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,
+                                    std::string_view upper_key, const CompactTrackedText& text, bool force,
+                                    bool write_when_authored);
 // Writes "T" or "F"; never removes the key.
 void write_bool_tf_field(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,
                          std::string_view upper_key, const TrackedBool& value, bool force);

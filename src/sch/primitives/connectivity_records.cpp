@@ -94,7 +94,7 @@ SchResult<RawFields> write_net_label_record(const NetLabelRecord& r) {
   const bool authored = !g.from_record;
   auto out = write_graphical_fields(g, 25);
   if (!out) return out;
-  write_utf8_twin(*out, g.upper_case_keys ? "TEXT" : "Text", r.text.value, r.text.value_as_read, authored);
+  write_utf8_twin(*out, g.upper_case_keys ? "TEXT" : "Text", r.text.value, r.text.value_as_read(), authored);
   if (authored || changed(r.font_id)) {
     set_integer_field(g.from_record, g.upper_case_keys, *out, "FontID", "FONTID", r.font_id.value, true);
   }

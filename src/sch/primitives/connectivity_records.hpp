@@ -18,16 +18,18 @@ struct JunctionRecord {
 // A text naming the net it touches (RECORD 25). A net label is never hidden.
 struct NetLabelRecord {
   GraphicalCommon graphical;
-  TrackedText text;
+  // The flag and the bool after the text take the room it leaves at its end.
+  [[no_unique_address]] CompactTrackedText text;
+  TrackedFlag is_mirrored;
+  bool is_hidden = false;
   // The reader keeps these within a signed short, 0 to 3 and 0 to 8, and the font setter
   // refuses any other id.
   TrackedShort font_id;
   TrackedByte orientation;
   TrackedByte justification;
-  TrackedBool is_mirrored;
-  bool is_hidden = false;
 };
-static_assert(sizeof(NetLabelRecord) <= sizeof(GraphicalCommon) + 48);
+// A document holds a label per named net: a change that grows the record should be a choice.
+static_assert(sizeof(NetLabelRecord) <= sizeof(GraphicalCommon) + 32);
 
 // A rectangle whose contents the compiler leaves out (RECORD 211).
 struct CompileMaskRecord {

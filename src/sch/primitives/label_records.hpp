@@ -10,16 +10,17 @@ namespace norvex::sch {
 // the two kinds apart and the writer is given the RECORD number.
 struct LabelRecord {
   GraphicalCommon graphical;
-  TrackedText text;
-  TrackedText url;
+  // The flag after the text takes the room it leaves at its end.
+  [[no_unique_address]] CompactTrackedText text;
+  TrackedFlag is_mirrored;
+  CompactTrackedText url;
   // The reader keeps these within a signed short, 0 to 3 and 0 to 8, and the font setter
   // refuses any other id.
   TrackedShort font_id;
   TrackedByte orientation;
   TrackedByte justification;
-  TrackedBool is_mirrored;
 };
-static_assert(sizeof(LabelRecord) <= sizeof(GraphicalCommon) + 72);
+static_assert(sizeof(LabelRecord) <= sizeof(GraphicalCommon) + 48);
 
 // The fields' values must already be trimmed.
 SchResult<LabelRecord> parse_label_record(RawFields fields);

@@ -96,7 +96,7 @@ SchResult<RawFields> write_parameter_record(const ParameterRecord& r, std::uint8
     out->remove("Text");
     out->remove("%UTF8%Text");
   } else {
-    TrackedText text = r.text;
+    CompactTrackedText text = r.text;
     if (designator) text.value = without_backspaces(text.value.str());
     write_text_field_dropping_twin(from_record, upper, *out, "Text", "TEXT", text, r.text.utf8_present, true);
   }

@@ -23,19 +23,20 @@ struct ParameterRareFields {
 // with its owner.
 struct ParameterRecord {
   GraphicalCommon graphical;
-  TrackedText name;
-  TrackedText text;
+  // Each text leaves room at its end for the two flags after it.
+  [[no_unique_address]] CompactTrackedText name;
+  TrackedFlag is_hidden;
+  TrackedFlag is_mirrored;
+  [[no_unique_address]] CompactTrackedText text;
+  TrackedFlag show_name;
+  TrackedFlag allow_library_synchronize;   // negation of NotAllowLibrarySynchronize
   // The reader keeps these within 0 to 3, 0 to 8 and a signed short, and the font setter
   // refuses any other id.
   TrackedByte orientation;
   TrackedByte justification;
   TrackedShort font_id;
-  TrackedBool is_hidden;
-  TrackedBool is_mirrored;
-  TrackedBool show_name;
-  TrackedBool allow_library_synchronize;   // negation of NotAllowLibrarySynchronize
-  TrackedBool allow_database_synchronize;  // negation of NotAllowDatabaseSynchronize
-  TrackedBool auto_position;               // negation of NotAutoPosition (OverrideNotAutoPosition for designators)
+  TrackedFlag allow_database_synchronize;  // negation of NotAllowDatabaseSynchronize
+  TrackedFlag auto_position;               // negation of NotAutoPosition (OverrideNotAutoPosition for designators)
   bool image_parameter = false;
   // Unset while every field of it is as a record without those keys reads.
   OutOfLine<ParameterRareFields> rare_fields;
@@ -45,7 +46,9 @@ struct ParameterRecord {
   // The same for a change; the record holds them from then on.
   ParameterRareFields& rare_mut() { return rare_fields.ensure(); }
 };
-static_assert(sizeof(ParameterRecord) <= sizeof(GraphicalCommon) + 96);
+// A document holds a designator and parameters per component: a change that grows the record
+// should be a choice.
+static_assert(sizeof(ParameterRecord) <= sizeof(GraphicalCommon) + 56);
 
 // A named object with an orientation and a style (RECORD 43).
 struct ParameterSetRecord {

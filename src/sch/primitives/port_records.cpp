@@ -197,7 +197,7 @@ SchResult<RawFields> write_power_port_record(const PowerPortRecord& r, bool cros
     set_integer_field(from_record, upper, *out, "Style", "STYLE", r.style.value, true);
   }
   write_bool_tf_field(from_record, upper, *out, "ShowNetName", "SHOWNETNAME", r.show_net_name, !from_record);
-  const TrackedBool& connector = r.is_cross_sheet_connector;
+  const TrackedFlag& connector = r.is_cross_sheet_connector;
   if (cross_sheet || connector.present || changed(connector)) {
     set_styled_field(upper, *out, "IsCrossSheetConnector", "ISCROSSSHEETCONNECTOR", connector.value ? "T" : "F");
   }

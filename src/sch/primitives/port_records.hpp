@@ -17,7 +17,10 @@ struct TrackedSize {
 // A sheet port whose name the connectivity code uses as a net name (RECORD 18).
 struct PortRecord {
   GraphicalCommon graphical;
-  TrackedText name;
+  // The two flags after each text take the room it leaves at its end.
+  [[no_unique_address]] CompactTrackedText name;
+  TrackedFlag auto_size;
+  TrackedFlag port_name_shown;  // the negation of PortNameIsHidden
   // The reader keeps these within a signed short, 0 to 3, 0 to 2, 0 or 4 and 0 to 3, and the
   // font setter refuses any other id.
   TrackedShort font_id;
@@ -28,28 +31,27 @@ struct PortRecord {
   TrackedByte style;  // 0 or 4
   TrackedInteger text_color;
   TrackedByte border_width;
-  TrackedBool auto_size;
-  TrackedBool port_name_shown;  // the negation of PortNameIsHidden
-  TrackedText harness_type;
-  TrackedText object_definition_id;
+  CompactTrackedText harness_type;
+  CompactTrackedText object_definition_id;
 };
-static_assert(sizeof(PortRecord) <= sizeof(GraphicalCommon) + 224);
+static_assert(sizeof(PortRecord) <= sizeof(GraphicalCommon) + 184);
 
 // A power port (RECORD 17); with IsCrossSheetConnector set the same record is a cross-sheet
 // connector, told apart by its record variant.
 struct PowerPortRecord {
   GraphicalCommon graphical;
-  TrackedText text;
-  TrackedText object_definition_id;
+  // The two flags after the text take the room it leaves at its end.
+  [[no_unique_address]] CompactTrackedText text;
+  TrackedFlag show_net_name;
+  TrackedFlag is_cross_sheet_connector;
+  CompactTrackedText object_definition_id;
   // The reader keeps these within 0 to 10, a signed short and 0 to 3, and the font setter
   // refuses any other id.
   TrackedByte style;
   TrackedShort font_id;
   TrackedByte orientation;
-  TrackedBool show_net_name;
-  TrackedBool is_cross_sheet_connector;
 };
-static_assert(sizeof(PowerPortRecord) <= sizeof(GraphicalCommon) + 80);
+static_assert(sizeof(PowerPortRecord) <= sizeof(GraphicalCommon) + 48);
 
 SchResult<PortRecord> parse_port_record(RawFields fields);
 SchResult<RawFields> write_port_record(const PortRecord& record);

@@ -184,7 +184,7 @@ SchResult<NoteRecord> parse_note_record(RawFields fields) {
   r.text = read_text_field(working, "Text");
   r.author = read_text_field(working, "Author");
   r.text_utf16 = decode_multiline_text_utf16(r.text.value);
-  r.text.value = r.text.value_as_read = decode_multiline_text(r.text.value);
+  r.text.value.reset(CompactText(decode_multiline_text(r.text.value)));
 
   const PointRead corner = read_point_with_presence(working, "Corner");
   r.corner = corner.point;
@@ -220,9 +220,9 @@ SchResult<RawFields> write_note_record(const NoteRecord& r) {
   if (!out) return out;
 
   if (authored || changed(r.text)) {
-    TrackedText encoded = r.text;
+    CompactTrackedText encoded = r.text;
+    encoded.value.reset(CompactText(encode_multiline_text(r.text.value_as_read())));
     encoded.value = encode_multiline_text(r.text.value);
-    encoded.value_as_read = encode_multiline_text(r.text.value_as_read);
     write_text_field_dropping_twin(g.from_record, g.upper_case_keys, *out, "Text", "TEXT", encoded,
                                    r.text.utf8_present, true);
   }

@@ -45,9 +45,13 @@ struct NoteRecord {
   std::int64_t line_width = 0;
   std::int64_t line_width_as_read = 0;
   bool line_width_zero_present = false;
-  TrackedText text;
+  // Decoded: line breaks as "\n".
+  CompactTrackedText text;
   std::u16string text_utf16;
-  TrackedText author;
+  // The two flags after the author take the room it leaves at its end.
+  [[no_unique_address]] CompactTrackedText author;
+  TrackedFlag word_wrap;
+  TrackedFlag clip_to_rect;
   TrackedShort font_id;  // the reader keeps it within a signed short, and the font setter refuses any other
   TrackedInteger alignment;
   TrackedInteger text_color;
@@ -58,12 +62,11 @@ struct NoteRecord {
   bool corner_x_present = false;
   bool corner_y_present = false;
   std::int32_t text_margin_total = 0;
-  TrackedBool word_wrap;
-  TrackedBool clip_to_rect;
-  TrackedBool collapsed;
-  TrackedBool show_border;
-  TrackedBool is_solid;
+  TrackedFlag collapsed;
+  TrackedFlag show_border;
+  TrackedFlag is_solid;
 };
+static_assert(sizeof(NoteRecord) <= sizeof(GraphicalCommon) + 248);
 
 SchResult<TextFrameRecord> parse_text_frame_record(RawFields fields);
 SchResult<RawFields> write_text_frame_record(const TextFrameRecord& record);

@@ -8,11 +8,13 @@
 #include "core/testing_expected.hpp"
 #include "sch/fields/field_test_support.hpp"
 #include "sch/components/harness_bundle.hpp"
+#include "sch/components/text_item_record.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/label_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
+#include "sch/primitives/text_frame_records.hpp"
 #include "sch/primitives/wire_records.hpp"
 #include "sch/record/record_dispatch.hpp"
 #include "sch/record/record_fonts.hpp"
@@ -488,6 +490,54 @@ TEST(EditedGraphicalRecords, IdentifiersWriteBackUntilEdited) {
       copy.common_mut().set_unique_id(c.id);
       EXPECT_EQ(written(copy), stored);
     }
+  }
+}
+
+// One text member of a record of the variant Kind.
+template <SchRecordVariant Kind, auto Member>
+CompactTrackedText& text_member(SchRecord& record) {
+  return record.get_if<Kind>()->*Member;
+}
+
+// The texts of the text kinds keep their text as read beside an edit: an edited text is written
+// without the stored "%UTF8%" twin, and one edited back to the twin's text is written as the
+// record was, also in a copy of the record made while the text was edited.
+TEST(EditedTextKinds, TextsEditedBackAreWrittenAsStored) {
+  struct Case {
+    const char* fields;
+    const char* key;
+    CompactTrackedText& (*text)(SchRecord&);
+  };
+  const Case cases[] = {
+      {"|RECORD=41|Name=n|Text=a|%UTF8%Text=\xC3\xA4", "Text", text_member<V::Parameter, &ParameterRecord::text>},
+      {"|RECORD=41|Name=a|%UTF8%Name=\xC3\xA4|Text=t", "Name", text_member<V::Parameter, &ParameterRecord::name>},
+      {"|RECORD=25|Text=a|%UTF8%Text=\xC3\xA4", "Text", text_member<V::NetLabel, &NetLabelRecord::text>},
+      {"|RECORD=4|Text=t|URL=a|%UTF8%URL=\xC3\xA4", "URL", text_member<V::Label, &LabelRecord::url>},
+      {"|RECORD=17|Text=a|%UTF8%Text=\xC3\xA4", "Text", text_member<V::PowerPort, &PowerPortRecord::text>},
+      {"|RECORD=18|Name=a|%UTF8%Name=\xC3\xA4", "Name", text_member<V::Port, &PortRecord::name>},
+      {"|RECORD=209|Author=a|%UTF8%Author=\xC3\xA4", "Author", text_member<V::Note, &NoteRecord::author>},
+      {"|RECORD=32|Text=a|%UTF8%Text=\xC3\xA4", "Text", text_member<V::SheetName, &TextItemRecord::text>},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    SchRecord record = parsed(c.fields);
+    c.text(record);  // marks the record as edited without changing it
+    const std::string as_stored = written(record);
+    ASSERT_NE(as_stored.find("%UTF8%"), std::string::npos);
+
+    c.text(record).value = "x";
+    const std::string edited = written(record);
+    EXPECT_NE(edited.find(std::string(c.key) + "=x"), std::string::npos) << edited;
+    EXPECT_EQ(edited.find("%UTF8%"), std::string::npos) << edited;
+    EXPECT_EQ(c.text(record).value_as_read(), "\xC3\xA4");
+
+    SchRecord copy = record;
+    c.text(copy).value = "\xC3\xA4";
+    EXPECT_FALSE(changed(c.text(copy)));
+    EXPECT_EQ(written(copy), as_stored);
+    EXPECT_EQ(written(record), edited);
+    c.text(record).value = "\xC3\xA4";
+    EXPECT_EQ(written(record), as_stored);
   }
 }
 
