@@ -113,6 +113,52 @@ std::ostream& operator<<(std::ostream& out, const OptionalText& text) {
   return out << text.view();
 }
 
+void TrackedTextValue::hold(std::string_view as_read, std::string_view current) {
+  if (as_read == current) {
+    // The text as read once again, held once; an unedited text stays as it is (a view stays one).
+    if (edited_) reset(CompactText(current));
+    return;
+  }
+  // Built apart first: either text may view the block it replaces.
+  std::string block(sizeof(std::uint32_t), '\0');
+  const auto as_read_size = static_cast<std::uint32_t>(as_read.size());
+  std::memcpy(block.data(), &as_read_size, sizeof as_read_size);
+  block.append(as_read).append(current);
+  text_ = CompactText(block);
+  edited_ = true;
+}
+
+std::string_view TrackedTextValue::edited_as_read() const noexcept {
+  std::uint32_t as_read_size = 0;
+  std::memcpy(&as_read_size, text_.data(), sizeof as_read_size);
+  return text_.substr(sizeof as_read_size, as_read_size);
+}
+
+std::string_view TrackedTextValue::edited_value() const noexcept {
+  return text_.substr(sizeof(std::uint32_t) + edited_as_read().size());
+}
+
+void TrackedTextValue::set_as_read(std::string_view text) { hold(text, view()); }
+
+TrackedTextValue& TrackedTextValue::operator+=(std::string_view more) {
+  if (more.empty()) return *this;
+  std::string joined(view());
+  joined.append(more);
+  return *this = std::string_view(joined);
+}
+
+std::ostream& operator<<(std::ostream& out, const TrackedTextValue& text) { return out << text.view(); }
+
+CompactTrackedText::CompactTrackedText(TrackedText text)
+    : present(text.present), utf8_present(text.utf8_present), plain_present(text.plain_present) {
+  if (text.value == text.value_as_read) {
+    value.reset(std::move(text.value));
+  } else {
+    value.reset(std::move(text.value_as_read));
+    value = text.value.view();
+  }
+}
+
 TrackedText TrackedText::from_text(std::string_view text) {
   TrackedText t;
   t.value_as_read = CompactText(text);

@@ -216,6 +216,135 @@ struct TrackedText {
                                                bool plain_present);
 };
 
+// The current text of a tracked text that holds its text as read in the same twelve bytes
+// while the two are alike, as they are in every record read and not edited: the first edit
+// stores both texts in one block (the length of the text as read, that text, then the current
+// one), and an edit back to the text as read holds it once again. Editing code assigns to it
+// as to a text, also from another such value (which sets the current text only, as assigning
+// one record's text to another's always has); the record's writers ask it whether it changed.
+class TrackedTextValue {
+ public:
+  TrackedTextValue() = default;
+  // A text as read, current and as read alike; a viewing text stays a view.
+  explicit TrackedTextValue(CompactText text) noexcept : text_(std::move(text)) {}
+  // A copy has both texts.
+  TrackedTextValue(const TrackedTextValue& other) = default;
+  TrackedTextValue(TrackedTextValue&& other) noexcept : text_(std::move(other.text_)), edited_(other.edited_) {
+    other.edited_ = false;
+  }
+  TrackedTextValue& operator=(const TrackedTextValue& other) { return *this = other.view(); }
+  TrackedTextValue& operator=(TrackedTextValue&& other) { return *this = other.view(); }
+  ~TrackedTextValue() = default;
+  // Both texts of `other`, as a copy of the whole tracked text takes them.
+  void copy_from(const TrackedTextValue& other) {
+    text_ = other.text_;
+    edited_ = other.edited_;
+  }
+  void move_from(TrackedTextValue&& other) noexcept {
+    text_ = std::move(other.text_);
+    edited_ = other.edited_;
+    other.edited_ = false;
+  }
+
+  // Sets the current text; the text as read stays.
+  TrackedTextValue& operator=(std::string_view text) {
+    hold(as_read(), text);
+    return *this;
+  }
+  TrackedTextValue& operator=(const std::string& text) { return *this = std::string_view(text); }
+  TrackedTextValue& operator=(const char* text) { return *this = std::string_view(text); }
+  TrackedTextValue& operator=(const CompactText& text) { return *this = text.view(); }
+
+  std::string_view view() const noexcept { return edited_ ? edited_value() : text_.view(); }
+  std::string_view as_read() const noexcept { return edited_ ? edited_as_read() : text_.view(); }
+  bool changed() const noexcept { return edited_; }
+  // Both texts become `text`, as a reader sets them.
+  void reset(CompactText text) noexcept {
+    text_ = std::move(text);
+    edited_ = false;
+  }
+  // Sets the text as read; the current text stays.
+  void set_as_read(std::string_view text);
+  // Appends to the current text.
+  TrackedTextValue& operator+=(std::string_view more);
+  // Whether the text, as read and not edited, views bytes it does not own.
+  bool is_view() const noexcept { return !edited_ && text_.is_view(); }
+
+  operator std::string_view() const noexcept { return view(); }
+  explicit operator std::string() const { return std::string(view()); }
+  std::string str() const { return std::string(view()); }
+  const char* data() const noexcept { return view().data(); }
+  std::size_t size() const noexcept { return view().size(); }
+  bool empty() const noexcept { return view().empty(); }
+  std::string_view substr(std::size_t pos, std::size_t count = std::string_view::npos) const {
+    return view().substr(pos, count);
+  }
+
+  friend bool operator==(const TrackedTextValue& a, const TrackedTextValue& b) noexcept {
+    return a.view() == b.view();
+  }
+  friend bool operator==(const TrackedTextValue& a, std::string_view b) noexcept { return a.view() == b; }
+  friend bool operator==(const TrackedTextValue& a, const std::string& b) noexcept { return a.view() == b; }
+  friend bool operator==(const TrackedTextValue& a, const char* b) noexcept { return a.view() == b; }
+
+ private:
+  // Holds the two texts: once when they are alike, else both in one block.
+  void hold(std::string_view as_read, std::string_view current);
+  std::string_view edited_as_read() const noexcept;
+  std::string_view edited_value() const noexcept;
+
+  CompactText text_;
+  bool edited_ = false;
+};
+std::ostream& operator<<(std::ostream& out, const TrackedTextValue& text);
+
+struct TrackedText;
+
+// A tracked text in sixteen bytes, for the texts that many records of a document hold: the
+// current text keeps the text as read itself, and the presence flags are bits in the room the
+// text leaves at its end.
+struct CompactTrackedText {
+  [[no_unique_address]] TrackedTextValue value;
+  bool present : 1 = false;        // either the plain key or its "%UTF8%" twin was stored
+  bool utf8_present : 1 = false;   // the twin was stored
+  bool plain_present : 1 = false;  // the plain key was stored
+
+  CompactTrackedText() = default;
+  // A text as a reader gives it; a viewing text stays a view.
+  CompactTrackedText(TrackedText text);
+  CompactTrackedText(const CompactTrackedText& other) = default;
+  CompactTrackedText(CompactTrackedText&& other) noexcept = default;
+  CompactTrackedText& operator=(const CompactTrackedText& other) {
+    if (this != &other) {
+      value.copy_from(other.value);
+      copy_flags(other);
+    }
+    return *this;
+  }
+  CompactTrackedText& operator=(CompactTrackedText&& other) noexcept {
+    if (this != &other) {
+      value.move_from(std::move(other.value));
+      copy_flags(other);
+    }
+    return *this;
+  }
+  ~CompactTrackedText() = default;
+
+  std::string_view value_as_read() const noexcept { return value.as_read(); }
+
+ private:
+  void copy_flags(const CompactTrackedText& other) noexcept {
+    present = other.present;
+    utf8_present = other.utf8_present;
+    plain_present = other.plain_present;
+  }
+};
+inline bool changed(const CompactTrackedText& text) { return text.value.changed(); }
+inline bool is_unset(const CompactTrackedText& text) {
+  return text.value.empty() && text.value_as_read().empty() && !text.present && !text.utf8_present &&
+         !text.plain_present;
+}
+
 struct TrackedInteger {
   std::int64_t value = 0;
   std::int64_t value_as_read = 0;
@@ -238,6 +367,19 @@ struct TrackedBool {
   bool value_as_read = false;
   bool present = false;
 };
+
+// A tracked flag in one byte, for records that hold many: read and set as a TrackedBool is.
+struct TrackedFlag {
+  bool value : 1 = false;
+  bool value_as_read : 1 = false;
+  bool present : 1 = false;
+
+  TrackedFlag() = default;
+  TrackedFlag(const TrackedBool& flag) noexcept
+      : value(flag.value), value_as_read(flag.value_as_read), present(flag.present) {}
+  operator TrackedBool() const noexcept { return TrackedBool{value, value_as_read, present}; }
+};
+inline bool changed(const TrackedFlag& flag) { return flag.value != flag.value_as_read; }
 
 struct TrackedDecimal {
   double value = 0.0;

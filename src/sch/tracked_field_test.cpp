@@ -89,6 +89,98 @@ TEST(OptionalText, KeepsAbsentApartFromEmpty) {
   EXPECT_EQ(assigned, "SOURCEID");
 }
 
+// A text that keeps its text as read itself: every edit is seen as one until the text is edited
+// back, whatever the lengths (inline, heap, a view of kept bytes), and copies and moves of the
+// whole tracked text keep both texts, while assigning one text's value to another sets only the
+// current text.
+TEST(CompactTrackedText, TellsEditsApartThroughCopiesMovesAndEditsBack) {
+  const std::string kept = "a kept text longer than inline";
+  struct Case {
+    const char* name;
+    CompactText as_read;
+    std::string edit;
+  };
+  const Case cases[] = {
+      {"empty to inline", CompactText(), "1"},
+      {"inline to empty", CompactText("A1"), ""},
+      {"inline to heap", CompactText("A1"), "a text longer than fits inline"},
+      {"view to inline", CompactText::viewing(kept), "B"},
+      {"view to a longer view's text", CompactText::viewing(kept), kept + " and more"},
+      {"holding the length bytes", CompactText(std::string("\x04\0\0\0", 4)), std::string("\0", 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string read_text(c.as_read.view());
+    CompactTrackedText text(c.as_read.is_view()
+                                ? TrackedText::from_kept_text_with_flags(c.as_read.view(), true, false, true)
+                                : TrackedText::from_text_with_flags(read_text, true, false, true));
+    EXPECT_EQ(text.value.is_view(), c.as_read.is_view());
+    EXPECT_FALSE(changed(text));
+    text.value = read_text;  // the same text is no edit
+    EXPECT_FALSE(changed(text));
+
+    text.value = c.edit;
+    EXPECT_TRUE(changed(text));
+    EXPECT_EQ(text.value, c.edit);
+    EXPECT_EQ(text.value_as_read(), read_text);
+    EXPECT_TRUE(text.present && text.plain_present && !text.utf8_present);
+
+    CompactTrackedText copy = text;
+    CompactTrackedText assigned;
+    assigned = copy;
+    CompactTrackedText moved = std::move(copy);
+    for (const CompactTrackedText* other : {&assigned, &moved}) {
+      EXPECT_TRUE(changed(*other));
+      EXPECT_EQ(other->value, c.edit);
+      EXPECT_EQ(other->value_as_read(), read_text);
+      EXPECT_TRUE(other->present && other->plain_present && !other->utf8_present);
+    }
+
+    // Assigning the value alone keeps the target's own text as read.
+    CompactTrackedText target(TrackedText::from_text("target"));
+    target.value = text.value;
+    EXPECT_EQ(target.value, c.edit);
+    EXPECT_EQ(target.value_as_read(), "target");
+
+    text.value += "x";
+    EXPECT_EQ(text.value, c.edit + "x");
+    text.value = read_text;
+    EXPECT_FALSE(changed(text));
+    EXPECT_EQ(text.value, read_text);
+    EXPECT_EQ(text.value_as_read(), read_text);
+  }
+
+  // A reader's text whose value already differs from its text as read stays an edit.
+  TrackedText differing = TrackedText::from_text("read");
+  differing.value = "current";
+  const CompactTrackedText converted(differing);
+  EXPECT_TRUE(changed(converted));
+  EXPECT_EQ(converted.value, "current");
+  EXPECT_EQ(converted.value_as_read(), "read");
+  // Setting the text as read to the current text ends the edit; setting it elsewhere starts one.
+  CompactTrackedText settled = converted;
+  settled.value.set_as_read("current");
+  EXPECT_FALSE(changed(settled));
+  settled.value.set_as_read("other");
+  EXPECT_TRUE(changed(settled));
+  EXPECT_EQ(settled.value, "current");
+  EXPECT_TRUE(is_unset(CompactTrackedText()));
+  EXPECT_FALSE(is_unset(CompactTrackedText(TrackedText::from_text_with_flags("", true, false, true))));
+}
+
+// A flag in one byte holds every combination a TrackedBool can, both ways.
+TEST(TrackedFlag, HoldsEveryCombinationOfATrackedBool) {
+  for (int bits = 0; bits < 8; ++bits) {
+    const TrackedBool wide{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+    const TrackedFlag flag = wide;
+    const TrackedBool back = flag;
+    EXPECT_EQ(back.value, wide.value) << bits;
+    EXPECT_EQ(back.value_as_read, wide.value_as_read) << bits;
+    EXPECT_EQ(back.present, wide.present) << bits;
+    EXPECT_EQ(changed(flag), changed(wide)) << bits;
+  }
+}
+
 std::string document_with_long_texts() {
   using schdoc::testing::compound_file;
   using schdoc::testing::kSheet;

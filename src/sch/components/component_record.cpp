@@ -58,10 +58,9 @@ SchResult<std::int64_t> read_unsigned_byte(const RawFields& fields, std::string_
 
 TrackedInteger same_value(std::int64_t value, bool present) { return TrackedInteger{value, value, present}; }
 
-void trim_both(TrackedText& text) {
-  std::string trimmed(core::trim_unicode_white_space(text.value));
-  text.value = trimmed;
-  text.value_as_read = std::move(trimmed);
+void trim_both(CompactTrackedText& text) {
+  const std::string_view trimmed = core::trim_unicode_white_space(text.value);
+  if (trimmed.size() != text.value.size() || changed(text)) text.value.reset(CompactText(trimmed));
 }
 
 SchResult<std::int64_t> resolve_component_kind(const RawFields& fields) {
@@ -91,7 +90,7 @@ constexpr std::size_t kMainComponentLibraryFields = 4;
 }  // namespace
 
 bool component_extras_are_default(const ComponentExtras& extras) {
-  for (const TrackedText& text : extras.library_fields) {
+  for (const CompactTrackedText& text : extras.library_fields) {
     if (!is_unset(text)) return false;
   }
   for (const DisplayModeName& name : extras.display_mode_names) {
@@ -108,13 +107,13 @@ void ComponentRecord::set_extras(ComponentExtras extras) {
   extras_.assign_unless(std::move(extras), component_extras_are_default);
 }
 
-const TrackedText& ComponentRecord::library_field(ComponentLibraryField field) const {
+const CompactTrackedText& ComponentRecord::library_field(ComponentLibraryField field) const {
   const std::size_t slot = kComponentLibraryFieldSlots[static_cast<std::size_t>(field)];
   if (slot < kMainComponentLibraryFields) return main_library_fields[slot];
   return extras().library_fields[slot - kMainComponentLibraryFields];
 }
 
-TrackedText& ComponentRecord::library_field(ComponentLibraryField field) {
+CompactTrackedText& ComponentRecord::library_field(ComponentLibraryField field) {
   const std::size_t slot = kComponentLibraryFieldSlots[static_cast<std::size_t>(field)];
   if (slot < kMainComponentLibraryFields) return main_library_fields[slot];
   return edit_extras().library_fields[slot - kMainComponentLibraryFields];
@@ -154,23 +153,19 @@ bool normalize_component_library_fields(ComponentRecord& record) {
   trim_both(record.library_field(ComponentLibraryField::DesignItemId));
 
   // Read first, so that a record without an alias list is given no extras for one.
-  const TrackedText& stored_aliases = std::as_const(record).library_field(ComponentLibraryField::AliasList);
+  const CompactTrackedText& stored_aliases = std::as_const(record).library_field(ComponentLibraryField::AliasList);
   std::string normal = normalize_alias_list(stored_aliases.value);
-  if (stored_aliases.value != normal || stored_aliases.value_as_read != normal) {
-    TrackedText& aliases = record.library_field(ComponentLibraryField::AliasList);
-    aliases.value = normal;
-    aliases.value_as_read = std::move(normal);
+  if (stored_aliases.value != normal || stored_aliases.value_as_read() != normal) {
+    record.library_field(ComponentLibraryField::AliasList).value.reset(CompactText(normal));
   }
 
-  TrackedText& source = record.library_field(ComponentLibraryField::SourceLibraryName);
+  CompactTrackedText& source = record.library_field(ComponentLibraryField::SourceLibraryName);
   const std::string upper = core::ascii_upper(source.value);
   const std::size_t at = upper.find(".DBLIB/");
   if (at == std::string::npos) return false;
-  TrackedText& table = record.library_field(ComponentLibraryField::DatabaseTableName);
-  table.value = source.value.substr(at + 7);
-  table.value_as_read = table.value;
-  source.value = source.value.substr(0, at + 6);
-  source.value_as_read = source.value;
+  CompactTrackedText& table = record.library_field(ComponentLibraryField::DatabaseTableName);
+  table.value.reset(CompactText(source.value.substr(at + 7)));
+  source.value.reset(CompactText(source.value.substr(0, at + 6)));
   return true;
 }
 
@@ -247,18 +242,15 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
 
   for (std::size_t i = 0; i < kComponentLibraryFieldCount; ++i) {
     const std::size_t slot = kComponentLibraryFieldSlots[i];
-    TrackedText& field = slot < kMainComponentLibraryFields
+    CompactTrackedText& field = slot < kMainComponentLibraryFields
                              ? record.main_library_fields[slot]
                              : extras.library_fields[slot - kMainComponentLibraryFields];
     field = read_text_field(fields, kLibraryFieldKeys[i]);
   }
   extras.pin_color = read_u32_field(fields, "PinColor");
   record.set_extras(std::move(extras));
-  TrackedText& target = record.library_field(ComponentLibraryField::TargetFileName);
-  if (!target.present) {
-    target.value = "*";
-    target.value_as_read = "*";
-  }
+  CompactTrackedText& target = record.library_field(ComponentLibraryField::TargetFileName);
+  if (!target.present) target.value.reset(CompactText("*"));
   record.library_name_split = normalize_component_library_fields(record);
 
   record.unique_id_as_read = std::string(fields.get("UniqueID").value_or(""));
@@ -284,7 +276,7 @@ void write_library_fields(const ComponentRecord& record, RawFields& out) {
 
   for (std::size_t i = 0; i < kComponentLibraryFieldCount; ++i) {
     const auto field = static_cast<ComponentLibraryField>(i);
-    const TrackedText& text = record.library_field(field);
+    const CompactTrackedText& text = record.library_field(field);
     const std::string_view key = kLibraryFieldKeys[i];
     const bool pair_member =
         field == ComponentLibraryField::SourceLibraryName || field == ComponentLibraryField::DatabaseTableName;
@@ -312,7 +304,7 @@ void write_library_fields(const ComponentRecord& record, RawFields& out) {
 }
 
 void write_description(const ComponentRecord& record, RawFields& out) {
-  const TrackedText& text = record.description;
+  const CompactTrackedText& text = record.description;
   const FieldKey twin = twin_field_key(kDescriptionKey);
   if (text.utf8_present && !text.value.empty()) {
     if (changed(text)) out.set(twin, text.value.view());
@@ -327,7 +319,7 @@ void write_description(const ComponentRecord& record, RawFields& out) {
 
 void write_part_id_locked(const ComponentRecord& record, RawFields& out) {
   const bool upper = record.graphical.upper_case_keys;
-  const TrackedBool& locked = record.part_id_locked;
+  const TrackedFlag& locked = record.part_id_locked;
   const std::string text = locked.value ? "T" : "F";
   if (!record.graphical.from_record) {
     set_styled(out, upper, "PartIDLocked", text);
@@ -408,7 +400,7 @@ RawFields write_component_record(const ComponentRecord& record) {
     rewrite_integer_field(loaded, upper, out, field.key, field.value, field.value_as_read);
   }
   for (const auto& [key, flag] :
-       {std::pair<std::string_view, const TrackedBool*>{"IsMirrored", &record.is_mirrored},
+       {std::pair<std::string_view, const TrackedFlag*>{"IsMirrored", &record.is_mirrored},
         {"ShowHiddenFields", &record.show_hidden_fields},
         {"ShowHiddenPins", &record.show_hidden_pins},
         {"DisplayFieldNames", &record.display_field_names},

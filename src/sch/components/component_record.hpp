@@ -55,7 +55,7 @@ struct DisplayModeName {
 // display-mode names, and the less used integers.
 struct ComponentExtras {
   // The library reference fields held here, in kind-index order.
-  std::array<TrackedText, 12> library_fields;
+  std::array<CompactTrackedText, 12> library_fields;
   std::vector<DisplayModeName> display_mode_names;
   TrackedInteger component_kind;
   TrackedInteger display_mode;
@@ -73,8 +73,11 @@ struct ComponentRecord {
   GraphicalCommon graphical;
   // LibReference, SourceLibraryName, TargetFileName and DesignItemId, in that order; the twin
   // flag of each is `utf8_present`. The other library fields are among the extras.
-  std::array<TrackedText, 4> main_library_fields;
-  TrackedText description;
+  std::array<CompactTrackedText, 4> main_library_fields;
+  // The two flags after it take the room the description leaves at its end.
+  [[no_unique_address]] CompactTrackedText description;
+  TrackedFlag is_mirrored;
+  TrackedFlag show_hidden_fields;
   CompactText unique_id_as_read;
   // The reader keeps these within 0 to 3, a signed short, an unsigned byte and two signed shorts.
   TrackedByte orientation;
@@ -82,23 +85,21 @@ struct ComponentRecord {
   TrackedByte display_mode_count;
   TrackedShort current_part_id;
   TrackedShort all_pin_count;
-  TrackedBool is_mirrored;
-  TrackedBool show_hidden_fields;
-  TrackedBool show_hidden_pins;
-  TrackedBool display_field_names;
-  TrackedBool designator_locked;
-  TrackedBool part_id_locked;
-  TrackedBool pins_moveable;
-  TrackedBool overide_colors;
-  TrackedBool use_library_name;  // stored negated as NotUseLibraryName
-  TrackedBool use_db_table_name;  // stored negated as NotUseDBTableName
-  TrackedBool has_only_current_part_info;
+  TrackedFlag show_hidden_pins;
+  TrackedFlag display_field_names;
+  TrackedFlag designator_locked;
+  TrackedFlag part_id_locked;
+  TrackedFlag pins_moveable;
+  TrackedFlag overide_colors;
+  TrackedFlag use_library_name;  // stored negated as NotUseLibraryName
+  TrackedFlag use_db_table_name;  // stored negated as NotUseDBTableName
+  TrackedFlag has_only_current_part_info;
   // SourceLibraryName was stored joined with the table name ("Parts.DbLib/Resistors").
   bool library_name_split = false;
 
   // A library reference field; asking a record for one of the extras to change makes them.
-  TrackedText& library_field(ComponentLibraryField field);
-  const TrackedText& library_field(ComponentLibraryField field) const;
+  CompactTrackedText& library_field(ComponentLibraryField field);
+  const CompactTrackedText& library_field(ComponentLibraryField field) const;
   // The rarely used parts: the record's own when it has them, the defaults otherwise.
   const ComponentExtras& extras() const;
   // The record's own rarely used parts, made from the defaults first when it has none.
@@ -109,6 +110,9 @@ struct ComponentRecord {
  private:
   OutOfLine<ComponentExtras> extras_;
 };
+
+// A document holds a component per placed part: a change that grows one should be a choice.
+static_assert(sizeof(ComponentRecord) <= 368);
 
 SchResult<ComponentRecord> parse_component_record(RawFields fields);
 // Writing cannot fail.

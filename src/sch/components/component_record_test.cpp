@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "sch/components/components_kinds.hpp"
 #include "sch/components/components_test_support.hpp"
 
@@ -122,6 +124,37 @@ TEST(ComponentRecord, ReadsAndEditsEachLibraryFieldUnderItsKey) {
     copy.library_field(field).value = "X";
     EXPECT_EQ(dump(write_component_record(copy)), "RECORD=1|" + key + "=X") << key;
     EXPECT_EQ(dump(write_component_record(bare)), "RECORD=1") << key;
+  }
+}
+
+// An edit is written whatever the length of the texts; an edit back to the stored text is no edit,
+// so the record is written as it was stored, twin included.
+TEST(ComponentRecord, WritesTextsEditedBackAsStored) {
+  const RawFields stored = fields_of({{"RECORD", "1"},
+                                      {"LibReference", "R1"},
+                                      {"ComponentDescription", "Resistor"},
+                                      {"%UTF8%ComponentDescription", "Resistor"},
+                                      {"DesignItemId", "a design item id longer than inline"},
+                                      {"VaultGUID", "V"}});
+  struct Case {
+    const char* name;
+    std::optional<ComponentLibraryField> field;  // none: the description
+  };
+  const Case cases[] = {{"main", ComponentLibraryField::LibReference},
+                        {"long", ComponentLibraryField::DesignItemId},
+                        {"extras", ComponentLibraryField::VaultGUID},
+                        {"twin", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComponentRecord record = parse_ok(stored);
+    CompactTrackedText& text = c.field ? record.library_field(*c.field) : record.description;
+    const std::string read(text.value);
+    text.value = "a different text, longer than inline";
+    EXPECT_FALSE(write_component_record(record).same_fields(stored));
+    const ComponentRecord edited_copy = record;
+    text.value = read;
+    EXPECT_TRUE(write_component_record(record).same_fields(stored)) << dump(write_component_record(record));
+    EXPECT_FALSE(write_component_record(edited_copy).same_fields(stored));
   }
 }
 

@@ -53,17 +53,6 @@ class PinCursor {
   std::size_t pos_ = 0;
 };
 
-const TrackedText& slot_text(const Pin& pin, std::size_t slot) {
-  switch (slot) {
-    case 0: return pin.extras().description;
-    case 1: return pin.name;
-    case 2: return pin.designator;
-    case 3: return pin.extras().swap_id_pin;
-    case 4: return pin.extras().swap_id_part;
-    default: return pin.extras().default_value;
-  }
-}
-
 SchResult<void> push_pascal_string(std::string& out, std::string_view bytes, std::string_view key) {
   if (bytes.size() >= 256) {
     return std::unexpected(pin_value_error(key, "Pascal string must contain at most 255 bytes"));
@@ -82,9 +71,9 @@ std::string pascal_bytes(std::string_view text) {
 }
 
 SchResult<void> write_pin_pascal_string(const Pin& pin, std::size_t slot, std::string& out) {
-  const TrackedText& text = slot_text(pin, slot);
+  const PinSlotText text = pin_slot_text(pin, slot);
   const OutOfLine<BinaryPinOrigin>& origin = pin.extras().binary_origin;
-  if (origin && text.value == text.value_as_read) {
+  if (origin && text.value == text.as_read) {
     return push_pascal_string(out, origin->raw_strings[slot], kSlotKeys[slot]);
   }
   return push_pascal_string(out, pascal_bytes(text.value), kSlotKeys[slot]);
@@ -170,10 +159,17 @@ SchResult<Pin> decode_binary_pin(std::string_view payload) {
   extras.symbol_inner = tracked_integer(symbols[2], true);
   extras.symbol_outer = tracked_integer(symbols[3], true);
   extras.color = tracked_integer(*color, true);
-  TrackedText* slots[6] = {&extras.description, &pin.name, &pin.designator,
-                           &extras.swap_id_pin, &extras.swap_id_part, &extras.default_value};
+  TrackedText* extra_slots[6] = {&extras.description, nullptr, nullptr,
+                                 &extras.swap_id_pin, &extras.swap_id_part, &extras.default_value};
   for (std::size_t slot = 0; slot < 6; ++slot) {
-    *slots[slot] = TrackedText::from_text_with_flags(std::move(texts[slot]), true, false, true);
+    TrackedText text = TrackedText::from_text_with_flags(std::move(texts[slot]), true, false, true);
+    if (slot == 1) {
+      pin.name = std::move(text);
+    } else if (slot == 2) {
+      pin.designator = std::move(text);
+    } else {
+      *extra_slots[slot] = std::move(text);
+    }
   }
   pin.pin_length = TrackedCoord{SchCoord{*length, 0}, SchCoord{*length, 0}, true};
   pin.location = TrackedPoint{SchPoint{{*x, 0}, {*y, 0}}, SchPoint{{*x, 0}, {*y, 0}}, true};

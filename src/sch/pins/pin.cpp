@@ -122,6 +122,20 @@ PinExtras& Pin::edit_extras() { return extras_.ensure(); }
 
 void Pin::set_extras(PinExtras extras) { extras_.assign_unless(std::move(extras), pin_extras_are_default); }
 
+PinSlotText pin_slot_text(const Pin& pin, std::size_t slot) {
+  const PinExtras& extras = pin.extras();
+  const TrackedText* text = nullptr;
+  switch (slot) {
+    case 0: text = &extras.description; break;
+    case 1: return {pin.name.value, pin.name.value_as_read()};
+    case 2: return {pin.designator.value, pin.designator.value_as_read()};
+    case 3: text = &extras.swap_id_pin; break;
+    case 4: text = &extras.swap_id_part; break;
+    default: text = &extras.default_value; break;
+  }
+  return {text->value, text->value_as_read};
+}
+
 SchError pin_value_error(std::string_view key, std::string_view reason) {
   return invalid_value_error("parse-pin", key, reason);
 }

@@ -141,28 +141,28 @@ bool pin_extras_are_default(const PinExtras& extras);
 // A document holds many pins, so the pin keeps inline only what nearly every pin stores; the
 // rest lives in one block that exists only when a part of it differs from its default.
 struct Pin {
-  // The texts after it take the room the common part leaves at its end.
+  // Each member after a text or coordinate takes the room that member leaves at its end.
   [[no_unique_address]] RecordCommon common;
-  TrackedText designator;
-  TrackedText name;
+  [[no_unique_address]] CompactTrackedText designator;
+  TrackedFlag is_hidden;
+  TrackedFlag show_name;
+  [[no_unique_address]] CompactTrackedText name;
+  TrackedFlag show_designator;
+  TrackedFlag is_not_accessible;
   // The UniqueID text as read; the flags below say which of its keys the record held.
   CompactText unique_id_as_read;
-  TrackedPoint location;
-  TrackedCoord pin_length;
+  [[no_unique_address]] TrackedPoint location;
   // The readers keep these within 0 to 3, 0 to 7 and 0 to 8.
   TrackedByte orientation;  // 0 +x, 1 +y, 2 -x, 3 -y
+  [[no_unique_address]] TrackedCoord pin_length;
+  TrackedFlag owner_index_for_save_additional_list;
   TrackedByte electrical;
   TrackedByte formal_type;
-  TrackedBool is_hidden;
-  TrackedBool show_name;
-  TrackedBool show_designator;
-  TrackedBool is_not_accessible;
-  TrackedBool owner_index_for_save_additional_list;
-  bool unique_id_utf8_present = false;
-  bool unique_id_plain_present = false;
-  bool conglomerate_touched = false;
-  bool from_record = false;
-  bool from_binary_record = false;
+  bool unique_id_utf8_present : 1 = false;
+  bool unique_id_plain_present : 1 = false;
+  bool conglomerate_touched : 1 = false;
+  bool from_record : 1 = false;
+  bool from_binary_record : 1 = false;
 
   // The rarely used parts: the pin's own when it has them, the defaults otherwise.
   const PinExtras& extras() const;
@@ -175,11 +175,22 @@ struct Pin {
   OutOfLine<PinExtras> extras_;
 };
 
+// A document holds many pins: a change that grows one should be a choice.
+static_assert(sizeof(Pin) <= 264);
+
 // Text pin records.
 SchResult<Pin> parse_text_pin(RawFields fields);
 SchResult<RawFields> write_text_pin(const Pin& pin);
 // The far end of the pin line, fractions normalised to 0..99999.
 SchPoint pin_connection_point(const Pin& pin);
+
+// The six texts a compact binary pin record stores, in its order (Description, Name, Designator,
+// SwapIdPin, SwapIDPart, DefaultValue): the current text and the text as read.
+struct PinSlotText {
+  std::string_view value;
+  std::string_view as_read;
+};
+PinSlotText pin_slot_text(const Pin& pin, std::size_t slot);
 
 // Compact binary pin records (the payload after the frame word, starting with RECORD).
 SchResult<Pin> decode_binary_pin(std::string_view payload);

@@ -91,14 +91,19 @@ SchResult<std::optional<PinRowStream>> read_pin_row_stream(PinRowStreamSlot slot
       case PinRowStreamSlot::WideText: {
         constexpr std::string_view kKinds[] = {"Desc", "Name", "Desig", "SwapId", "SwapIDPart", "DefValue"};
         PinExtras& extras = pin.edit_extras();
-        TrackedText* targets[] = {&extras.description, &pin.name, &pin.designator,
-                                  &extras.swap_id_pin, &extras.swap_id_part, &extras.default_value};
+        TrackedText* extra_targets[] = {&extras.description, nullptr, nullptr,
+                                        &extras.swap_id_pin, &extras.swap_id_part, &extras.default_value};
         for (std::size_t kind = 0; kind < 6; ++kind) {
           auto value = find_field_value(*text, kKinds[kind]);
           if (!value) continue;
-          targets[kind]->value = core::unescape_pipe_characters(std::string(*value));
-          targets[kind]->value_as_read = targets[kind]->value;
-          if (kind == 3) targets[kind]->present = true;
+          std::string wide = core::unescape_pipe_characters(std::string(*value));
+          if (kind == 1 || kind == 2) {
+            (kind == 1 ? pin.name : pin.designator).value.reset(CompactText(wide));
+          } else {
+            extra_targets[kind]->value = wide;
+            extra_targets[kind]->value_as_read = extra_targets[kind]->value;
+          }
+          if (kind == 3) extra_targets[kind]->present = true;
           if (extras.binary_origin) extras.binary_origin->wide_text_mask |= static_cast<std::uint8_t>(1U << kind);
         }
         break;

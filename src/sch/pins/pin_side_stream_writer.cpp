@@ -173,13 +173,11 @@ SchResult<std::array<StreamBytes, 3>> text_row_streams(const std::vector<Pin>& p
       rows[1].push_back(
           {name, prefix_byte_count(core::utf8_to_utf16le_bytes(format_field_text("PairSwapID", extras.swap_id_pair.value))), std::nullopt});
     }
-    const TrackedText* texts[] = {&extras.description, &pin.name, &pin.designator,
-                                  &extras.swap_id_pin, &extras.swap_id_part, &extras.default_value};
     std::string wide;
     for (std::size_t kind = 0; kind < 6; ++kind) {
-      const TrackedText& text = *texts[kind];
+      const PinSlotText text = pin_slot_text(pin, kind);
       const bool kept_wide = extras.binary_origin && ((extras.binary_origin->wide_text_mask >> kind) & 1) != 0 &&
-                             text.value == text.value_as_read;
+                             text.value == text.as_read;
       if (needs_wide_text(text.value) || kept_wide) wide += format_field_text(kKinds[kind], text.value);
     }
     if (!wide.empty()) rows[2].push_back({name, prefix_byte_count(core::utf8_to_utf16le_bytes(wide)), std::nullopt});

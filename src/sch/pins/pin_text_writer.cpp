@@ -171,10 +171,10 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
   if (!preserve || changed(pin.pin_length)) {
     write_coordinate_pair(out, "PinLength", "PinLength_Frac", length.whole, length.fraction, true, preserve);
   }
-  for (auto [key, text] : {std::pair<std::string_view, const TrackedText*>{"Name", &pin.name},
-                           {"Designator", &pin.designator}, {"Description", &extras.description}}) {
-    if (preserve && !changed(*text)) continue;
-    write_utf8_twin(out, key, text->value, text->value_as_read, !preserve);
+  for (auto [key, slot] : {std::pair<std::string_view, std::size_t>{"Name", 1}, {"Designator", 2}, {"Description", 0}}) {
+    const PinSlotText text = pin_slot_text(pin, slot);
+    if (preserve && text.value == text.as_read) continue;
+    write_utf8_twin(out, key, text.value, text.as_read, !preserve);
   }
   write_numeric_key(out, "Electrical", pin.electrical, preserve);
   write_numeric_key(out, "FormalType", pin.formal_type, preserve);
