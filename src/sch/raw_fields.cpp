@@ -677,11 +677,13 @@ std::size_t RawFields::find_passing(std::string_view key) const {
   // marker is no key size, so it is passed over. The search starts at the cursor and wraps
   // around.
   const char last = ascii_lower_char(key.back());
+  // A map without a store has no field in a stream, so its base is never read.
+  const char* base = store_ ? store_->base() : nullptr;
   const auto matches = [&](std::size_t i) {
     const Field& f = fields_[i];
     const std::uint32_t kind = f.sizes & 0xFF;
     if (kind == size) {
-      const char* stored = store_->base() + f.at;
+      const char* stored = base + f.at;
       return ascii_lower_char(stored[size - 1]) == last && same_key_of_equal_size(std::string_view(stored, size), key);
     }
     if (kind < kPlaceholderKey || (kind == kPlaceholderKey && (f.sizes >> 8) != size)) return false;
