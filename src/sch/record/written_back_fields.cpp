@@ -223,14 +223,6 @@ bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64
   return value >= low && value <= high;
 }
 
-bool is_written_back_identifier(std::string_view text) {
-  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
-  for (char c : text) {
-    if (c < 0x20 || c > 0x7E || c == '%') return false;
-  }
-  return true;
-}
-
 // The texts of a kind may have blanks at either end: the record is parsed from its values
 // trimmed, and the writers leave an unedited text as stored, blanks and all. A value of blanks
 // alone trims to nothing.
@@ -241,6 +233,11 @@ bool is_written_back_text(std::string_view text) {
     blank = blank && c == ' ';
   }
   return !blank;
+}
+
+// An identifier is such a text without blanks at either end: its writer trims it.
+bool is_written_back_identifier(std::string_view text) {
+  return is_written_back_text(text) && text.front() != ' ' && text.back() != ' ';
 }
 
 // A twin's text is folded into its field as it is; one that pipe escapes or blanks would make
