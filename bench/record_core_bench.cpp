@@ -19,6 +19,7 @@ using namespace norvex::sch;
 
 constexpr int kMixedRecords = 1000000;
 constexpr int kCollectionRecords = 100000;
+constexpr int kEditedRecords = 100000;
 
 std::string text_frame(std::string_view payload) {
   const std::size_t n = payload.size() + 1;
@@ -28,41 +29,42 @@ std::string text_frame(std::string_view payload) {
   return out;
 }
 
-// A stream of mixed records as a symbol or sheet holds them: labels with a UTF-8 twin, wires
-// with vertices, pins, parameters with padded values, and compact binary records. It is built
-// once and held shared, as a reader holds a stream it took from its file, so that no timed pass
-// builds or copies it.
+// The text records of the mixed stream, by kind: 0 labels with a UTF-8 twin, 1 wires with
+// vertices, 2 pins, 3 parameters with a padded value; `i` numbers the record.
+std::string text_record_payload(int kind, int i) {
+  const std::string n = std::to_string(i);
+  // Coordinates stay within the signed 16-bit range of their fields.
+  const std::string c = std::to_string(i % 30000);
+  switch (kind) {
+    case 0:
+      return "|RECORD=4|OwnerIndex=" + n + "|Location.X=" + c + "|Location.Y=20|Color=128|FontID=1|%UTF8%Text=\xCE\xA9" + n +
+             "|||Text=O" + n + "|UniqueID=ABCDEFGH";
+    case 1:
+      return "|RECORD=27|OwnerPartId=-1|LineWidth=1|Color=8388608|LocationCount=3|X1=10|Y1=20|X2=30|Y2=40|X3=" + c +
+             "|Y3=60|UniqueID=QWERTYUI";
+    case 2:
+      return "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Name=A" + n + "|Designator=" + n +
+             "|Electrical=4|PinConglomerate=24|PinLength=30|Location.X=100|Location.Y=" + c;
+    default: return "|RECORD=41|OwnerIndex=2|Name=Value|Text= 10k |IsHidden=T|ReadOnlyState=0|Location.X=5";
+  }
+}
+
+// A stream of mixed records as a symbol or sheet holds them: the four kinds of text records
+// above and compact binary records. It is built once and held shared, as a reader holds a stream
+// it took from its file, so that no timed pass builds or copies it.
 const std::shared_ptr<const std::string>& mixed_stream() {
   static const std::shared_ptr<const std::string> stream = [] {
     auto built = std::make_shared<std::string>();
     std::string& s = *built;
     for (int i = 0; i < kMixedRecords; ++i) {
-      const std::string n = std::to_string(i);
-      // Coordinates stay within the signed 16-bit range of their fields.
-      const std::string c = std::to_string(i % 30000);
-      switch (i % 5) {
-        case 0:
-          s += text_frame("|RECORD=4|OwnerIndex=" + n + "|Location.X=" + c + "|Location.Y=20|Color=128|FontID=1|%UTF8%Text=\xCE\xA9" + n +
-                          "|||Text=O" + n + "|UniqueID=ABCDEFGH");
-          break;
-        case 1:
-          s += text_frame("|RECORD=27|OwnerPartId=-1|LineWidth=1|Color=8388608|LocationCount=3|X1=10|Y1=20|X2=30|Y2=40|X3=" + c +
-                          "|Y3=60|UniqueID=QWERTYUI");
-          break;
-        case 2:
-          s += text_frame("|RECORD=2|OwnerIndex=1|OwnerPartId=1|Name=A" + n + "|Designator=" + n +
-                          "|Electrical=4|PinConglomerate=24|PinLength=30|Location.X=100|Location.Y=" + c);
-          break;
-        case 3:
-          s += text_frame("|RECORD=41|OwnerIndex=2|Name=Value|Text= 10k |IsHidden=T|ReadOnlyState=0|Location.X=5");
-          break;
-        default: {
-          const std::string payload = "\x02payload" + n;
-          s.push_back(static_cast<char>(payload.size()));
-          s += std::string("\x00\x00\x01", 3);
-          s += payload;
-        }
+      if (i % 5 < 4) {
+        s += text_frame(text_record_payload(i % 5, i));
+        continue;
       }
+      const std::string payload = "\x02payload" + std::to_string(i);
+      s.push_back(static_cast<char>(payload.size()));
+      s += std::string("\x00\x00\x01", 3);
+      s += payload;
     }
     return std::shared_ptr<const std::string>(std::move(built));
   }();
@@ -266,5 +268,55 @@ void BM_RewriteLargeRecord(benchmark::State& state) {
   state.counters["keys_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()) * kKeys, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RewriteLargeRecord)->Unit(benchmark::kMillisecond);
+
+// Records of one kind read from their stream, each with its OwnerIndex changed, so that every
+// one goes through its kind's writer.
+std::vector<SchRecord> edited_records(int kind) {
+  auto stream = std::make_shared<std::string>();
+  for (int i = 0; i < kEditedRecords; ++i) *stream += text_frame(text_record_payload(kind, i));
+  std::vector<SchRecord> records;
+  records.reserve(kEditedRecords);
+  visit_raw_record_stream(std::shared_ptr<const std::string>(std::move(stream)), [&](RawRecord&& raw) {
+    if (auto* fields = std::get_if<RawFields>(&raw)) {
+      auto record = parse_schematic_record(std::move(*fields));
+      if (!record) return;
+      record->common_mut().owner_index += 1;
+      records.push_back(std::move(*record));
+    }
+  });
+  return records;
+}
+
+bool write_all(const std::vector<SchRecord>& records, benchmark::State& state) {
+  for (const SchRecord& record : records) {
+    auto written = serialize_schematic_record(record);
+    if (!written) {
+      state.SkipWithError(written.error().structured().c_str());
+      return false;
+    }
+    benchmark::DoNotOptimize(written);
+  }
+  return true;
+}
+
+// The writer alone for records whose OwnerIndex was edited, per kind (0 label, 1 wire, 2 pin,
+// 3 parameter): the time and the heap allocations of writing one record's fields, without
+// reading or framing it.
+void BM_EditedRecordWrite(benchmark::State& state) {
+  const std::vector<SchRecord> records = edited_records(static_cast<int>(state.range(0)));
+  if (records.size() != static_cast<std::size_t>(kEditedRecords)) {
+    state.SkipWithError("a record did not read");
+    return;
+  }
+  for (auto _ : state) {
+    if (!write_all(records, state)) return;
+  }
+  state.counters["ns_per_record"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEditedRecords,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  norvex::bench::AllocationScope scope;
+  write_all(records, state);
+  state.counters["allocs_per_record"] = static_cast<double>(scope.allocations()) / kEditedRecords;
+}
+BENCHMARK(BM_EditedRecordWrite)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

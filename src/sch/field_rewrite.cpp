@@ -1,5 +1,6 @@
 #include "sch/field_rewrite.hpp"
 
+#include <charconv>
 #include <string>
 
 #include "core/unicode_text.hpp"
@@ -7,13 +8,17 @@
 
 namespace norvex::sch {
 
+IntegerText::IntegerText(std::int64_t value)
+    : size_(static_cast<std::uint8_t>(std::to_chars(text_, text_ + sizeof text_, value).ptr - text_)) {}
+
 void set_integer_field(bool loaded, bool upper_case_new_keys, RawFields& fields, std::string_view key,
                        std::string_view upper_key, std::int64_t value, bool forced) {
-  const std::string text = std::to_string(value);
-  if (fields.contains(key)) {
-    fields.set(key, std::string_view(text));
+  const IntegerText text(value);
+  // A stored text that is already the value's stays without a second search.
+  if (const auto stored = fields.get(key)) {
+    if (*stored != text.view()) fields.set(key, text);
   } else if (forced || !loaded) {
-    fields.set(upper_case_new_keys ? upper_key : key, std::string_view(text));
+    fields.set(upper_case_new_keys ? upper_key : key, text);
   }
 }
 

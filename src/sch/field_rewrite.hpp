@@ -8,6 +8,19 @@
 
 namespace norvex::sch {
 
+// A decimal integer's text, as std::to_string writes it, held in place: writers set it or
+// compare it with the stored text without a string on the heap.
+class IntegerText {
+ public:
+  explicit IntegerText(std::int64_t value);
+  std::string_view view() const { return std::string_view(text_, size_); }
+  operator std::string_view() const { return view(); }
+
+ private:
+  char text_[20];
+  std::uint8_t size_ = 0;
+};
+
 // Field writers shared by the common fields and the record kinds. `loaded` is the record's
 // flag for having been read from a stream; `upper_case_new_keys` asks that a key not yet
 // present be added in ASCII upper case.

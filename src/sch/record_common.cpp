@@ -30,13 +30,13 @@ void write_optional_integer(RawFields& out, bool loaded, std::string_view key, s
                             std::optional<T> as_read) {
   if (loaded && value == as_read) return;
   out.remove(key);
-  if (value && *value != 0) out.set(std::string(key), std::to_string(static_cast<std::int64_t>(*value)));
+  if (value && *value != 0) out.set(key, IntegerText(*value));
 }
 
 void write_flag(RawFields& out, bool loaded, std::string_view key, bool value, bool as_read) {
   if (loaded && value == as_read) return;
   out.remove(key);
-  if (value) out.set(std::string(key), std::string("T"));
+  if (value) out.set(key, "T");
 }
 
 // Every record read holds one of these; the presence of the optional integers shares a word with
@@ -145,12 +145,14 @@ SchResult<RecordCommon> parse_record_common(RawFields fields) {
   return c;
 }
 
-RawFields write_record_common(const RecordCommon& c, std::uint8_t record_number) {
+namespace {
+
+RawFields write_common_fields(const RecordCommon& c, std::uint8_t record_number, bool write_unique_id) {
   RawFields out = c.kept_fields;
-  out.set("RECORD", std::to_string(record_number));
+  out.set("RECORD", IntegerText(record_number));
   if (!(c.loaded && c.owner_index == c.owner_index_as_read)) {
     out.remove("OwnerIndex");
-    if (c.owner_index != 0) out.set(std::string("OwnerIndex"), std::to_string(c.owner_index));
+    if (c.owner_index != 0) out.set("OwnerIndex", IntegerText(c.owner_index));
   }
   write_flag(out, c.loaded, "IsNotAccesible", c.is_not_accessible, c.is_not_accessible_as_read);
   if (c.index_in_sheet() == -2) {
@@ -163,12 +165,22 @@ RawFields write_record_common(const RecordCommon& c, std::uint8_t record_number)
                          c.owner_part_display_mode_as_read());
   if (c.force_graphically_locked) {
     out.remove("GraphicallyLocked");
-    if (c.graphically_locked) out.set(std::string("GraphicallyLocked"), std::string("T"));
+    if (c.graphically_locked) out.set("GraphicallyLocked", "T");
   } else {
     write_flag(out, c.loaded, "GraphicallyLocked", c.graphically_locked, c.graphically_locked_as_read);
   }
-  if (c.unique_id && !c.unique_id->empty()) out.set("UniqueID", *c.unique_id);
+  if (write_unique_id && c.unique_id && !c.unique_id->empty()) out.set("UniqueID", *c.unique_id);
   return out;
+}
+
+}  // namespace
+
+RawFields write_record_common(const RecordCommon& c, std::uint8_t record_number) {
+  return write_common_fields(c, record_number, true);
+}
+
+RawFields write_record_common_leaving_unique_id(const RecordCommon& c, std::uint8_t record_number) {
+  return write_common_fields(c, record_number, false);
 }
 
 RecordCommon new_authored_record_common(std::uint64_t& state) {

@@ -154,6 +154,9 @@ struct RecordCommon {
 SchResult<RecordCommon> parse_record_common(RawFields fields);
 // A copy of the kept fields with RECORD and the changed common fields written.
 RawFields write_record_common(const RecordCommon& common, std::uint8_t record_number);
+// The same with UniqueID and its twin left as kept, for the writers that settle the identifier
+// from the stored fields themselves.
+RawFields write_record_common_leaving_unique_id(const RecordCommon& common, std::uint8_t record_number);
 
 // The common part of a brand-new record: OwnerIndex, OwnerPartId and IndexInSheet -1,
 // OwnerPartDisplayMode 0 (as read too), not loaded, and one fresh UniqueID drawn from `state`.

@@ -141,29 +141,43 @@ SchResult<void> check_point_fields(std::string_view point_name, const SchPoint& 
   return validate_coord_wire_parts(fmt::format("{}.Y", point_name), point.y.whole, point.y.fraction);
 }
 
-SchResult<void> write_coord_field(const WriteContext& record, RawFields& out, std::string_view key,
-                                  std::string_view component, std::int64_t whole, std::int64_t fraction) {
-  const FieldKey fraction_text = fraction_key(key, component);
-  const std::string_view whole_text = whole_key_of(fraction_text);
-  if (auto ok = validate_coord_wire_parts(whole_text, whole, fraction); !ok) return ok;
-  const CoordRead stored =
-      record.stored != nullptr ? read_coord_keys(*record.stored, PresetKey(whole_text), PresetKey(fraction_text)) : CoordRead{};
+namespace {
+
+// Writes one coordinate under its whole and fraction keys, when it differs from the stored one.
+SchResult<void> write_coord_keys(const WriteContext& record, RawFields& out, const PresetKey& whole_key,
+                                 const PresetKey& fraction_key, std::int64_t whole, std::int64_t fraction) {
+  if (auto ok = validate_coord_wire_parts(whole_key.key, whole, fraction); !ok) return ok;
+  const CoordRead stored = record.stored != nullptr ? read_coord_keys(*record.stored, whole_key, fraction_key) : CoordRead{};
   if (record.from_record && stored.whole == whole && stored.fraction == fraction) return {};
-  out.remove(whole_text);
-  out.remove(fraction_text);
-  const FieldKey fraction_upper = fraction_text.upper();
+  out.remove(whole_key.key);
+  out.remove(fraction_key.key);
+  const FieldKey fraction_upper = FieldKey{fraction_key.key}.upper();
   if (whole != 0) {
-    set_integer_field(record.from_record, record.upper_case_keys, out, whole_text, whole_key_of(fraction_upper), whole,
+    set_integer_field(record.from_record, record.upper_case_keys, out, whole_key.key, whole_key_of(fraction_upper), whole,
                       true);
   }
   if (fraction != 0) {
-    set_integer_field(record.from_record, record.upper_case_keys, out, fraction_text, fraction_upper, fraction, true);
+    set_integer_field(record.from_record, record.upper_case_keys, out, fraction_key.key, fraction_upper, fraction, true);
   }
   return {};
 }
 
+}  // namespace
+
+SchResult<void> write_coord_field(const WriteContext& record, RawFields& out, std::string_view key,
+                                  std::string_view component, std::int64_t whole, std::int64_t fraction) {
+  const FieldKey fraction_text = fraction_key(key, component);
+  return write_coord_keys(record, out, PresetKey(whole_key_of(fraction_text)), PresetKey(fraction_text), whole, fraction);
+}
+
 SchResult<void> write_point_field(const WriteContext& record, RawFields& out, std::string_view name,
                                   const SchPoint& point) {
+  // The points nearly every record holds have their keys ready.
+  for (const PresetPointKeys& keys : kPresetPointKeys) {
+    if (keys.name != name) continue;
+    if (auto ok = write_coord_keys(record, out, keys.x, keys.x_fraction, point.x.whole, point.x.fraction); !ok) return ok;
+    return write_coord_keys(record, out, keys.y, keys.y_fraction, point.y.whole, point.y.fraction);
+  }
   if (auto ok = write_coord_field(record, out, name, "X", point.x.whole, point.x.fraction); !ok) return ok;
   return write_coord_field(record, out, name, "Y", point.y.whole, point.y.fraction);
 }

@@ -216,8 +216,9 @@ SchResult<void> write_i16_field(RawFields& out, std::string_view key, std::int64
 
 void set_styled_field(bool upper_case_keys, RawFields& out, std::string_view key, std::string_view upper_key,
                       std::string_view value) {
-  if (out.contains(key)) {
-    out.set(key, value);
+  // A field that holds the value already is left without a second search.
+  if (const auto stored = out.get(key)) {
+    if (*stored != value) out.set(key, value);
   } else {
     out.set(upper_case_keys ? upper_key : key, value);
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <initializer_list>
+#include <utility>
 
 #include "sch/fields/field_test_support.hpp"
 #include "sch/fields/multiline_text.hpp"
@@ -91,6 +93,37 @@ TEST(FieldWriters, ChangedColoursAndIntegersMoveToTheEnd) {
   write_changed_bool_field(ctx, out, "IsSolid", "ISSOLID", true);
   write_changed_integer_field(ctx, out, "LineWidth", "LINEWIDTH", 0);
   EXPECT_EQ(text_of(out), "|RECORD=14|Color=255|Transparent=T|ISSOLID=T");
+}
+
+// A stored field is set only when its text is not already the value's exact text: a value that
+// reads the same from other text (padding, leading zeros, another letter case) is written again.
+TEST(FieldWriters, IntegersAndStyledTextsReplaceOnlyDifferingTexts) {
+  struct Case {
+    const char* stored;
+    bool loaded;
+    bool forced;
+    std::int64_t value;
+    const char* written;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"|K=5|Z=1", true, false, 5, "|K=5|Z=1"},
+           {"|K= 5|Z=1", true, false, 5, "|K=5|Z=1"},
+           {"|k=05|Z=1", true, false, 5, "|k=5|Z=1"},
+           {"|K=-7", true, false, -9223372036854775807 - 1, "|K=-9223372036854775808"},
+           {"|Z=1", true, false, 5, "|Z=1"},
+           {"|Z=1", true, true, 5, "|Z=1|K_UP=5"},
+           {"|Z=1", false, false, 0, "|Z=1|K_UP=0"},
+       }) {
+    RawFields out = record(c.stored);
+    set_integer_field(c.loaded, true, out, "K", "K_UP", c.value, c.forced);
+    EXPECT_EQ(text_of(out), c.written) << c.stored << " " << c.value;
+  }
+  for (const auto& [stored, written] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"|Flag=T|Z=1", "|Flag=T|Z=1"}, {"|FLAG=t|Z=1", "|FLAG=T|Z=1"}, {"|Z=1", "|Z=1|FLAG=T"}}) {
+    RawFields out = record(stored);
+    set_styled_field(true, out, "Flag", "FLAG", "T");
+    EXPECT_EQ(text_of(out), written) << stored;
+  }
 }
 
 TEST(FieldWriters, RangeChecksGiveExactReasons) {

@@ -109,16 +109,17 @@ void copy_unique_id_fields(RawFields& out, const RawFields& stored) {
 }
 
 SchResult<RawFields> write_graphical_fields(const GraphicalCommon& g, std::uint8_t record_number) {
-  RawFields out = write_record_common(g.common, record_number);
+  const bool settles_unique_id = writes_unique_id(record_number);
+  RawFields out = settles_unique_id ? write_record_common_leaving_unique_id(g.common, record_number)
+                                    : write_record_common(g.common, record_number);
   const RawFields& stored = g.stored_fields();
 
-  if (writes_unique_id(record_number)) {
-    const std::string current = g.common.unique_id.value_or(std::string());
+  // An identifier unchanged since reading keeps its stored fields, which the copy of them holds
+  // already; a changed one replaces them at the end of the record.
+  if (settles_unique_id) {
+    const std::string_view current = g.common.unique_id ? *g.common.unique_id : std::string_view();
     const std::string_view as_read = g.unique_id_as_read;
-    if (g.from_record && current == as_read) {
-      if (!stored.contains("UniqueID")) out.remove("UniqueID");
-      copy_unique_id_fields(out, stored);
-    } else {
+    if (!g.from_record || current != as_read) {
       out.remove("UniqueID");
       out.remove("%UTF8%UniqueID");
       copy_unique_id_fields(out, stored);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "sch/fields/field_key.hpp"
 #include "sch/fields/font_table.hpp"
 
 namespace norvex::sch {
@@ -12,7 +13,7 @@ void write_twinless_text(bool from_record, bool upper_case_keys, RawFields& out,
                          std::string_view upper_key, std::string_view value, std::string_view value_as_read,
                          bool present, bool force, bool write_when_authored) {
   if (from_record && value == value_as_read) return;
-  out.remove(fmt::format("%UTF8%{}", key));
+  out.remove(twin_field_key(key));
   if (value.empty()) {
     out.remove(key);
     return;
@@ -34,6 +35,9 @@ void write_text_field_dropping_twin(bool from_record, bool upper_case_keys, RawF
 void write_text_field_dropping_twin(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,
                                     std::string_view upper_key, const CompactTrackedText& text, bool force,
                                     bool write_when_authored) {
+  // A text holds itself apart from its text as read only while the two differ, which tells an
+  // unedited text without comparing them.
+  if (from_record && !changed(text)) return;
   write_twinless_text(from_record, upper_case_keys, out, key, upper_key, text.value, text.value_as_read(),
                       text.present, force, write_when_authored);
 }

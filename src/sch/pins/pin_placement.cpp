@@ -244,15 +244,18 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
 }
 
 SchResult<void> check_pin_text_placement(std::string_view t, const PinTextPlacement& p) {
-  const FieldKey margin_key = key_of("", t, "_CustomPosition_Margin");
+  // Every pin written passes here; the keys are put together only for a value that does not fit.
+  const auto margin_key = [t] { return key_of("", t, "_CustomPosition_Margin"); };
   if (p.margin_set) {
-    if (!std::isfinite(p.margin_mils)) return std::unexpected(pin_value_error(margin_key, "pin text margin must be finite"));
+    if (!std::isfinite(p.margin_mils)) {
+      return std::unexpected(pin_value_error(margin_key(), "pin text margin must be finite"));
+    }
     const double scaled = p.margin_mils * 10000.0;
     if (std::fabs(scaled) > 9223372036854775808.0) {
-      return std::unexpected(pin_value_error(margin_key, "pin text margin exceeds signed 64-bit range"));
+      return std::unexpected(pin_value_error(margin_key(), "pin text margin exceeds signed 64-bit range"));
     }
     const MarginParts parts = margin_parts(p.margin_mils);
-    if (!pin_value_fits(parts.whole, -32768, 32767)) return std::unexpected(pin_value_error(margin_key, kPinFit16));
+    if (!pin_value_fits(parts.whole, -32768, 32767)) return std::unexpected(pin_value_error(margin_key(), kPinFit16));
     if (!pin_value_fits(parts.fraction, INT32_MIN, INT32_MAX)) {
       return std::unexpected(pin_value_error(key_of("", t, "_CustomPosition_Margin_Frac"), kPinFit32));
     }

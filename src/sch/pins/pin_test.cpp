@@ -179,6 +179,27 @@ TEST(TextPinWriter, UnchangedPinKeepsItsKeys) {
                                    {"Name_CustomPosition_Margin", "1"}, {"PinName_PositionConglomerate", "1"}}));
 }
 
+// An edit elsewhere leaves the stored identifier fields as they are (spelling, twin and place);
+// an edited identifier replaces them at the end of the record.
+TEST(TextPinWriter, IdentifierFieldsStayAsStoredUntilEdited) {
+  for (const Pairs& stored : {Pairs{{"RECORD", "2"}, {"UniqueID", "AB"}, {"%UTF8%UniqueID", "\xC3\xA4" "B"}, {"Name", "A"}},
+                              Pairs{{"RECORD", "2"}, {"uniqueid", "ab"}, {"Name", "A"}},
+                              Pairs{{"RECORD", "2"}, {"%UTF8%UniqueID", "AB"}, {"Name", "A"}}}) {
+    Pin pin = read(stored);
+    pin.common.owner_index = 1;
+    Pairs moved = stored;
+    moved.emplace_back("OwnerIndex", "1");
+    auto out = write_text_pin(pin);
+    ASSERT_TRUE(out.has_value()) << out.error().structured();
+    EXPECT_EQ(pairs_of(*out), moved);
+
+    pin.common.set_unique_id("NEW");
+    out = write_text_pin(pin);
+    ASSERT_TRUE(out.has_value()) << out.error().structured();
+    EXPECT_EQ(pairs_of(*out), (Pairs{{"RECORD", "2"}, {"Name", "A"}, {"OwnerIndex", "1"}, {"UniqueID", "NEW"}}));
+  }
+}
+
 // A pin holds its rarely used parts apart from the rest; a copy edits its own, and a pin
 // without them never changes what the next pin without them reads as.
 TEST(TextPinWriter, ACopyEditsItsOwnRarelyUsedParts) {

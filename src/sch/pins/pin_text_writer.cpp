@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sch/fields/field_access.hpp"
+#include "sch/fields/field_key.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/pins/pin_number_text.hpp"
 
@@ -27,7 +28,7 @@ template <class Tracked>
 void write_numeric_key(RawFields& out, std::string_view key, const Tracked& field, bool preserve) {
   if (preserve && !changed(field)) return;
   out.remove(key);
-  if (field.value != 0) out.set(key, std::to_string(field.value));
+  if (field.value != 0) out.set(key, IntegerText(field.value));
 }
 
 void write_flag_key(RawFields& out, std::string_view key, const TrackedBool& field, bool preserve) {
@@ -60,8 +61,8 @@ void write_coordinate_pair(RawFields& out, std::string_view key, std::string_vie
   if (!changed && preserve) return;
   out.remove(key);
   out.remove(fraction_key);
-  if (whole != 0) out.set(key, std::to_string(whole));
-  if (fraction != 0) out.set(fraction_key, std::to_string(fraction));
+  if (whole != 0) out.set(key, IntegerText(whole));
+  if (fraction != 0) out.set(fraction_key, IntegerText(fraction));
 }
 
 void write_plain_text_field(RawFields& out, std::string_view key, const TrackedText& text, bool preserve) {
@@ -73,7 +74,7 @@ void write_plain_text_field(RawFields& out, std::string_view key, const TrackedT
 void write_text_dropping_twin(RawFields& out, std::string_view key, const TrackedText& text, bool force) {
   if (!force && !changed(text)) return;
   out.remove(key);
-  out.remove(std::string("%UTF8%") + std::string(key));
+  out.remove(twin_field_key(key));
   if (!text.value.empty()) out.set(key, text.value);
 }
 
@@ -135,31 +136,22 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
   }
 
   const bool preserve = pin.from_record && !pin.from_binary_record;
-  RawFields out = write_record_common(common, 2);
+  RawFields out = write_record_common_leaving_unique_id(common, 2);
 
-  // UniqueID: an unchanged identity is written exactly as stored.
+  // UniqueID: an unchanged identity is written exactly as stored, which the copy of the stored
+  // fields holds already.
   const RawFields& stored = common.kept_fields;
-  const std::string current_id = common.unique_id.value_or("");
+  const std::string_view current_id = common.unique_id ? *common.unique_id : std::string_view();
   const std::string_view id_as_read = pin.unique_id_as_read;
-  auto restore_stored = [&](std::string_view key) {
-    if (auto value = stored.get(key)) {
-      out.set(out.stored_key(key).value_or(*stored.stored_key(key)), *value);
-      return true;
-    }
-    return false;
-  };
-  if (pin.from_record && current_id == id_as_read) {
-    for (std::string_view key : {"UniqueID", "%UTF8%UniqueID"}) {
-      if (!restore_stored(key)) out.remove(key);
-    }
-  } else if (!pin.from_record && !common.force_unique_id) {
+  if (!pin.from_record || current_id != id_as_read) {
     out.remove("UniqueID");
     out.remove("%UTF8%UniqueID");
-  } else {
-    out.remove("UniqueID");
-    out.remove("%UTF8%UniqueID");
-    if (pin.unique_id_utf8_present && pin.unique_id_plain_present) restore_stored("UniqueID");
-    write_utf8_twin(out, "UniqueID", current_id, id_as_read, !pin.from_record);
+    if (pin.from_record || common.force_unique_id) {
+      if (pin.unique_id_utf8_present && pin.unique_id_plain_present) {
+        if (const auto value = stored.get("UniqueID")) out.set(*stored.stored_key("UniqueID"), *value);
+      }
+      write_utf8_twin(out, "UniqueID", current_id, id_as_read, !pin.from_record);
+    }
   }
 
   write_pin_conglomerate(out, pin, preserve);

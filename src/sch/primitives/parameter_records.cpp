@@ -95,10 +95,12 @@ SchResult<RawFields> write_parameter_record(const ParameterRecord& r, std::uint8
   if (!designator && core::ascii_equal_ignore_case(r.name.value, "ProbeValueDisplay")) {
     out->remove("Text");
     out->remove("%UTF8%Text");
-  } else {
+  } else if (designator) {
     CompactTrackedText text = r.text;
-    if (designator) text.value = without_backspaces(text.value.str());
+    text.value = without_backspaces(text.value.str());
     write_text_field_dropping_twin(from_record, upper, *out, "Text", "TEXT", text, r.text.utf8_present, true);
+  } else {
+    write_text_field_dropping_twin(from_record, upper, *out, "Text", "TEXT", r.text, r.text.utf8_present, true);
   }
   if (!from_record || changed(r.font_id)) {
     set_integer_field(from_record, upper, *out, "FontID", "FONTID", r.font_id.value, true);

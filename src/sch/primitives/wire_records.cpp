@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "sch/raw_fields.hpp"
@@ -51,6 +52,30 @@ SchResult<VertexList> read_path(const RawFields& fields) {
   const bool counted =
       read_integer_or_zero(fields, "LocationCount") != 0 || read_integer_or_zero(fields, "ExtraLocationCount") != 0;
   return counted ? parse_vertex_list(fields) : scan_numbered_vertices(fields);
+}
+
+// What a writer needs of the path read from `fields`: whether it is `vertices`, and its length.
+struct PathAsRead {
+  bool same = false;
+  std::size_t size = 0;
+};
+
+// The same as reading the path and comparing it, for a path stored with counts the reader takes,
+// without building the path read; none for any other path, which is read whole.
+std::optional<PathAsRead> compare_counted_path(const RawFields& fields, const VertexList& vertices) {
+  const std::int64_t plain = read_integer_or_zero(fields, "LocationCount");
+  const std::int64_t extra = read_integer_or_zero(fields, "ExtraLocationCount");
+  constexpr std::int64_t kMaxCount = 32767;
+  if ((plain == 0 && extra == 0) || plain < 0 || plain > kMaxCount || extra < 0 || extra > kMaxCount ||
+      plain + extra > static_cast<std::int64_t>(kMaxCanonicalVertexTotal)) {
+    return std::nullopt;
+  }
+  const auto size = static_cast<std::size_t>(plain + extra);
+  if (size != vertices.size()) return PathAsRead{false, size};
+  for (std::size_t i = 1; i <= size; ++i) {
+    if (read_vertex(plain, fields, i) != vertices[i - 1]) return PathAsRead{false, size};
+  }
+  return PathAsRead{true, size};
 }
 
 }  // namespace
@@ -120,12 +145,17 @@ SchResult<RawFields> write_wire_data(const WireData& r, std::uint8_t record_numb
   for (std::string_view key : {"Location.X", "Location.Y", "Location.X_Frac", "Location.Y_Frac"}) out->remove(key);
 
   // The path as read, read again from the fields it was read from (an authored record has none);
-  // the fields the reader was given are these, trimmed.
-  auto as_read = read_path(trim_field_values(g.stored_fields()));
-  if (!as_read) return std::unexpected(as_read.error());
-  const bool changed = r.vertices != *as_read;
+  // the fields the reader was given are these, trimmed. A counted path is compared as it is read.
+  const RawFields stored = trim_field_values(g.stored_fields());
+  std::optional<PathAsRead> as_read = compare_counted_path(stored, r.vertices);
+  if (!as_read) {
+    auto path = read_path(stored);
+    if (!path) return std::unexpected(path.error());
+    as_read = PathAsRead{r.vertices == *path, path->size()};
+  }
+  const bool changed = !as_read->same;
   if (!g.from_record || changed) {
-    if (auto ok = write_vertex_list(g.from_record, g.upper_case_keys, *out, r.vertices, as_read->size(), changed, false);
+    if (auto ok = write_vertex_list(g.from_record, g.upper_case_keys, *out, r.vertices, as_read->size, changed, false);
         !ok) {
       return std::unexpected(ok.error());
     }

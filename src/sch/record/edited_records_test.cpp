@@ -235,6 +235,33 @@ TEST(EditedWires, PathsPutBackAsReadWriteTheirStoredFields) {
   }
 }
 
+// A counted path is compared with the one stored as the reader reads it: a value it narrows, an
+// extra vertex or a count beyond the stored keys still writes back as stored beside another
+// edit, and a shortened path drops the keys of the vertices it lost.
+TEST(EditedWires, CountedPathsCompareAsTheyRead) {
+  struct Case {
+    const char* fields;
+    const char* shortened;  // with the last vertex gone; null when not checked
+  };
+  const Case cases[] = {
+      {"|RECORD=27|LocationCount=1|ExtraLocationCount=1|X1=10|Y1=20|EX2=30|EY2=40|Color=1", nullptr},
+      {"|RECORD=27|LocationCount=1|X1=40000|Y1=20|X1_Frac=5", "|RECORD=27"},
+      {"|RECORD=27|LocationCount=3|X1=1|Y1=1|X2=2|Y2=2|X3=3|Y3=3", "|RECORD=27|LocationCount=2|X1=1|Y1=1|X2=2|Y2=2"},
+      {"|RECORD=27|LocationCount=3|X1=1|Y1=1", "|RECORD=27|LocationCount=2|X1=1|Y1=1|X2=0|Y2=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const SchRecord r = parsed(c.fields);
+    SchRecord moved = r;
+    moved.common_mut().owner_index = 1;
+    EXPECT_EQ(written(moved), std::string(c.fields) + "|OwnerIndex=1");
+    if (c.shortened == nullptr) continue;
+    SchRecord shortened = r;
+    shortened.get_if<V::Wire>()->vertices.pop_back();
+    EXPECT_EQ(written(shortened), c.shortened);
+  }
+}
+
 // The interface a path is assigned to is held apart from the rest of the record: it still reads,
 // writes back and takes edits, also on a path that stored none, and a copy has its own.
 TEST(EditedWires, InterfaceAssignmentReadsEditsAndWritesBack) {
@@ -471,6 +498,8 @@ TEST(EditedGraphicalRecords, IdentifiersWriteBackUntilEdited) {
       {"|RECORD=14|Location.X=1|UniqueID=ABCDEFGH", "ABCDEFGH"},
       {"|RECORD=14|Location.X=1|%UTF8%UniqueID=ABCDEFGH", "ABCDEFGH"},
       {"|RECORD=25|UniqueID=AB|%UTF8%UniqueID=AB|Text=N", "AB"},
+      {"|RECORD=4|UniqueID=AB|%UTF8%UniqueID=\xC3\xA4" "B|Text=t", "\xC3\xA4" "B"},
+      {"|RECORD=41|uniqueid=ab|Text=t", "ab"},
       {"|RECORD=14|Location.X=1", nullptr},
   };
   for (const Case& c : cases) {
