@@ -120,8 +120,10 @@ SchResult<void> write_vertex_list(bool from_record, bool upper_case_keys, RawFie
     return std::unexpected(invalid_geometry_value("LocationCount", "combined vertex count must be 0..=32817"));
   }
   for (std::size_t i = 1; i <= n; ++i) {
-    const bool extra = i > kPlainVertexKeys;
     const SchPoint& p = vertices[i - 1];
+    // The keys are put together only for a vertex that does not fit.
+    if (fits_i16(p.x.whole) && fits_i32(p.x.fraction) && fits_i16(p.y.whole) && fits_i32(p.y.fraction)) continue;
+    const bool extra = i > kPlainVertexKeys;
     if (auto ok = validate_coord_wire_parts(vertex_key(extra, 'X', i), p.x.whole, p.x.fraction); !ok) return ok;
     if (auto ok = validate_coord_wire_parts(vertex_key(extra, 'Y', i), p.y.whole, p.y.fraction); !ok) return ok;
   }
@@ -148,15 +150,15 @@ SchResult<void> write_vertex_list(bool from_record, bool upper_case_keys, RawFie
       if (drop_zero_wholes && coord.whole == 0) {
         out.remove(whole_key);
       } else {
-        out.set(whole_key, fmt::format("{}", coord.whole));
+        out.set(whole_key, IntegerText(coord.whole));
       }
       const std::string fraction_key = whole_key + "_Frac";
       if (coord.fraction == 0) {
         out.remove(fraction_key);
       } else if (out.contains(fraction_key) || !upper_case_keys) {
-        out.set(fraction_key, fmt::format("{}", coord.fraction));
+        out.set(fraction_key, IntegerText(coord.fraction));
       } else {
-        out.set(core::ascii_upper(fraction_key), fmt::format("{}", coord.fraction));
+        out.set(core::ascii_upper(fraction_key), IntegerText(coord.fraction));
       }
     }
   }

@@ -146,7 +146,10 @@ SchResult<RawFields> write_wire_data(const WireData& r, std::uint8_t record_numb
 
   // The path as read, read again from the fields it was read from (an authored record has none);
   // the fields the reader was given are these, trimmed. A counted path is compared as it is read.
-  const RawFields stored = trim_field_values(g.stored_fields());
+  // Fields known to need no trimming are used as they are, without a copy.
+  std::optional<RawFields> trimmed;
+  const RawFields& stored =
+      g.stored_fields().trim_settled() ? g.stored_fields() : trimmed.emplace(trim_field_values(g.stored_fields()));
   std::optional<PathAsRead> as_read = compare_counted_path(stored, r.vertices);
   if (!as_read) {
     auto path = read_path(stored);
