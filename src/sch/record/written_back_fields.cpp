@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -260,9 +259,13 @@ bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view ke
     return key.size() > allowed.key.size() && key.starts_with(allowed.key) &&
            is_written_back_index(key.substr(allowed.key.size()), allowed.first_index);
   }
-  // Most candidates differ in size or first letter, which rules them out without a comparison.
-  return key.size() == allowed.key.size() && key.front() == allowed.key.front() &&
-         std::memcmp(key.data(), allowed.key.data(), key.size()) == 0;
+  // Most candidates differ in size or last letter, which rules them out at once; the keys are
+  // short, so the rest is compared here rather than through a call.
+  if (key.size() != allowed.key.size() || key.back() != allowed.key.back()) return false;
+  for (std::size_t i = 0; i + 1 < key.size(); ++i) {
+    if (key[i] != allowed.key[i]) return false;
+  }
+  return true;
 }
 
 bool has_written_back_form(const WrittenBackKey& allowed, std::string_view value, std::uint8_t record_number) {
@@ -406,6 +409,8 @@ bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind
 }  // namespace
 
 bool read_record_writes_back_kept_fields(const SchRecord& record) {
+  // A record held as the fields it was read from was taken for passing this check.
+  if (record.held_as_fields() && !record.may_have_changed()) return true;
   for (const WrittenBackKind& kind : kWrittenBackKindKeys) {
     if (kind.variant == record.variant()) return kept_fields_written_back(record.common().kept_fields, kind);
   }
