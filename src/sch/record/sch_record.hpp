@@ -259,7 +259,8 @@ using SchRecordAlternative = typename detail::RecordTypeOf<V>::type;
 // or shown unedited, and need no typing at all. The common part is read when first asked for;
 // asking for the typed value (through get_if) types the fields then, as parsing would have, with
 // the common part as it stands; a read-only request keeps the typed value beside the fields for
-// later requests.
+// later requests. The common part keeps its place while the record stays held; a typed value got
+// by a read-only request lasts until the record is next opened to change.
 class SchRecord {
  public:
   template <SchRecordVariant V>
