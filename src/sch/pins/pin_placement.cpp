@@ -185,6 +185,10 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
   using K = PinPlacementKeys;
 
   PinTextPlacement p;
+  // Most pins store none of these keys and place their texts as a pin without them does.
+  bool any_stored = false;
+  for (std::size_t i = 0; i < K::kCount && !any_stored; ++i) any_stored = fields.contains(keys[i]);
+  if (!any_stored) return p;
   if (auto text = fields.get(keys[K::kConglomerate])) {
     auto v = parse_integer_field(*text, keys[K::kConglomerate]);
     if (!v) return std::unexpected(std::move(v.error()));
