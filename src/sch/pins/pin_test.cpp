@@ -196,10 +196,11 @@ TEST(TextPin, TellsWhichIntegerKeysWereStored) {
     const Pin pin = read(pairs);
     EXPECT_EQ(c.read(pin), std::pair(c.value, c.present)) << (c.pairs.empty() ? "bare" : c.pairs.front().first);
   }
-  // A placement read from the last of its keys alone.
+  // A placement read from the last of its keys alone, or from its first in another case.
   const Pin placed = read({{"RECORD", "2"}, {"DesignatorCustomColor", "5"}});
   EXPECT_EQ(placed.extras().designator_placement.custom_color, 5);
   EXPECT_EQ(placed.extras().name_placement.custom_color, 0);
+  EXPECT_EQ(read({{"RECORD", "2"}, {"pinname_positionconglomerate", "16"}}).extras().name_placement.font_mode, 1);
 }
 
 TEST(TextPin, ConnectionPointNormalisesFraction) {
