@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -104,6 +106,42 @@ SchResult<std::optional<SchRecord>> parse_implementation_harness_record(SchRecor
 }
 
 bool cross_sheet_flag(const RawFields& fields) { return parse_loose_flag(fields.get("IsCrossSheetConnector"), false); }
+
+// The keys whose "%UTF8%" twins the text kinds read only through their twin-preferring text
+// reader, which takes a twin's value over its plain field's: labels and hyperlinks read Text and
+// URL so, parameters and designators Name, Text and Description.
+constexpr std::string_view kLabelTwinKeys[] = {"Text", "URL"};
+constexpr std::string_view kParameterTwinKeys[] = {"Name", "Text", "Description"};
+
+std::span<const std::string_view> keys_read_through_twins(const RawFields& fields) {
+  const auto record = fields.get("RECORD");
+  const auto number = record ? parse_trimmed_i64(*record) : std::nullopt;
+  if (!number) return {};
+  switch (*number) {
+    case 4:
+    case 226: return kLabelTwinKeys;
+    case 34:
+    case 41: return kParameterTwinKeys;
+    default: return {};
+  }
+}
+
+// Whether the kind reads the fields as it would read them with their twins folded in: every twin
+// is one of a key the kind reads only through the twin-preferring reader, and stands beside its
+// plain field, so that folding would change no key and no value that the kind reads. Most text
+// records with a twin hold just such a Text twin, and are then read without a folded copy.
+bool twins_read_as_folded(const RawFields& fields) {
+  const auto keys = keys_read_through_twins(fields);
+  if (keys.empty()) return false;
+  for (const auto& [key, value] : fields.fields()) {
+    if (!key.starts_with(core::kUtf8Prefix)) continue;
+    const std::string_view base = key.substr(core::kUtf8Prefix.size());
+    const bool known = std::any_of(keys.begin(), keys.end(),
+                                   [&](std::string_view k) { return core::ascii_equal_ignore_case(base, k); });
+    if (!known || !fields.contains(base)) return false;
+  }
+  return true;
+}
 
 // The stored parts of a point must fit their Param fields, as every coordinate writer requires.
 SchResult<void> check_point(const PointParts& point, std::string_view name) {
@@ -287,13 +325,13 @@ SchResult<SchRecord> parse_schematic_record_now(RawFields fields) {
     if (!untrimmed && has_untrimmed_ends(value)) untrimmed = true;
   }
   RawFields map;
-  if (twin_key) {
+  if (twin_key && !twins_read_as_folded(fields)) {
     map = fields.with_twins_folded();
   } else if (untrimmed && !twin_anywhere) {
     map = fields.with_trimmed_values();
   } else {
     // Nothing is untrimmed, or a twin marker keeps the values as they are: the kinds that trim
-    // their values need not look again.
+    // their values need not look again. Twins the kind reads as folded are read where they are.
     fields.mark_trim_settled();
     auto record = parse_record_by_kind(std::move(fields));
     if (record) record->mark_as_read();
