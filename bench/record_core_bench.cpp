@@ -269,8 +269,9 @@ void BM_RewriteLargeRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_RewriteLargeRecord)->Unit(benchmark::kMillisecond);
 
-// Records of one kind read from their stream, each with its OwnerIndex changed, so that every
-// one goes through its kind's writer.
+// Records of one kind read from their stream and typed at once, each with its OwnerIndex
+// changed, so that every one goes through its kind's writer (a record held as its fields whose
+// owner alone changed is written without it).
 std::vector<SchRecord> edited_records(int kind) {
   auto stream = std::make_shared<std::string>();
   for (int i = 0; i < kEditedRecords; ++i) *stream += text_frame(text_record_payload(kind, i));
@@ -278,7 +279,7 @@ std::vector<SchRecord> edited_records(int kind) {
   records.reserve(kEditedRecords);
   visit_raw_record_stream(std::shared_ptr<const std::string>(std::move(stream)), [&](RawRecord&& raw) {
     if (auto* fields = std::get_if<RawFields>(&raw)) {
-      auto record = parse_schematic_record(std::move(*fields));
+      auto record = parse_schematic_record_now(std::move(*fields));
       if (!record) return;
       record->common_mut().owner_index += 1;
       records.push_back(std::move(*record));
