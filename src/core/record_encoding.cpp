@@ -192,7 +192,7 @@ void for_each_field_span(std::string_view payload, Emit&& emit) {
     std::size_t equals = 0;
     bool ascii = true;
     if (scan.plain_field_at(p, size, equals, ascii)) {
-      emit(payload.substr(p + 1, size), equals, ascii);
+      emit(std::string_view(payload.data() + p + 1, size), equals, ascii);
       p += size + 1;
       continue;
     }
