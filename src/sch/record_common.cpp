@@ -139,7 +139,7 @@ SchResult<RecordCommon> parse_record_common(RawFields fields) {
   c.graphically_locked = is_exact_t(fields.get("GraphicallyLocked"));
   c.graphically_locked_as_read = c.graphically_locked;
   c.set_index_in_sheet_both(static_cast<std::int32_t>(i32_range_value(fields.get("IndexInSheet")).value_or(0)));
-  if (auto id = fields.get("UniqueID")) c.unique_id = std::string(*id);
+  if (auto id = fields.get("UniqueID")) c.unique_id = *id;
   c.kept_fields = std::move(fields);
   c.loaded = true;
   return c;

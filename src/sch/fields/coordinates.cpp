@@ -84,17 +84,23 @@ constexpr PresetPointKeys kPresetPointKeys[] = {
 
 }  // namespace
 
+std::int64_t coord_whole_of(std::string_view text) {
+  const auto parsed = parse_trimmed_i64(text);
+  return parsed && fits_i32(*parsed) ? low_16_bits_signed(*parsed) : 0;
+}
+
+std::int64_t coord_fraction_of(std::string_view text) {
+  const auto parsed = parse_trimmed_i64(text);
+  return parsed && fits_i32(*parsed) ? *parsed : 0;
+}
+
 CoordRead read_coord_keys(const RawFields& fields, const PresetKey& whole_key, const PresetKey& fraction_key) {
   CoordRead read;
   if (const auto text = fields.get(whole_key)) {
     read.present = true;
-    const auto parsed = parse_trimmed_i64(*text);
-    read.whole = parsed && fits_i32(*parsed) ? low_16_bits_signed(*parsed) : 0;
+    read.whole = coord_whole_of(*text);
   }
-  if (const auto text = fields.get(fraction_key)) {
-    const auto parsed = parse_trimmed_i64(*text);
-    read.fraction = parsed && fits_i32(*parsed) ? *parsed : 0;
-  }
+  if (const auto text = fields.get(fraction_key)) read.fraction = coord_fraction_of(*text);
   return read;
 }
 

@@ -54,6 +54,10 @@ struct CoordRead {
 };
 // The whole part of a value in the signed 32-bit range is reduced to its low 16 bits as a signed
 // number (40000 reads as -25536); anything else reads as 0.
+std::int64_t coord_whole_of(std::string_view text);
+// A fraction in the signed 32-bit range reads as it is; anything else as 0.
+std::int64_t coord_fraction_of(std::string_view text);
+// Both parts of a coordinate stored under a key and the key followed by "_Frac", as above.
 CoordRead read_coord_field(const RawFields& fields, std::string_view key, std::string_view component);
 // The same from a whole key and its fraction key already put together.
 CoordRead read_coord_keys(const RawFields& fields, const PresetKey& whole_key, const PresetKey& fraction_key);

@@ -179,6 +179,34 @@ TEST(VertexList, ReadsCountedVerticesAndChecksTheCounts) {
   for (const Case& c : cases) EXPECT_EQ(failure_of(parse_vertex_list(record(c.fields))), c.failure) << c.fields;
 }
 
+TEST(VertexList, ReadsEachVertexFromTheKeysThatNameIt) {
+  // Keys in any order and ASCII case name their vertex; numbers with leading zeros, numbers past
+  // the count, plain keys of extra vertices, twins and look-alike keys name none.
+  struct Case {
+    const char* fields;
+    VertexList vertices;
+  };
+  const Case cases[] = {
+      {"|LocationCount=2|y2_frac=7|x1=1|Y1=2|X2_FRAC=-3|X2=40000",
+       {{{1, 0}, {2, 0}}, {{-25536, -3}, {0, 7}}}},
+      {"|LocationCount=1|X01=5|X0=5|X2=5|%UTF8%Y1=5|XY1=5|X1_Fracs=5|X1Frac=5|EX1=5", {{{0, 0}, {0, 0}}}},
+      {"|LocationCount=1|ExtraLocationCount=1|X1=a|Y1=2147483648|X1_Frac=2147483648|ex2=4|EY2_Frac=-2147483648|Y2=9",
+       {{{0, 0}, {0, 0}}, {{4, 0}, {0, -2147483648LL}}}},
+      {"|X1=1|ExtraLocationCount=1|EX1=3", {{{3, 0}, {0, 0}}}},
+  };
+  for (const Case& c : cases) {
+    const RawFields fields = record(c.fields);
+    auto vertices = parse_vertex_list(fields);
+    ASSERT_TRUE(vertices) << c.fields;
+    EXPECT_EQ(*vertices, c.vertices) << c.fields;
+    // The same as reading each vertex by its keys.
+    const std::int64_t plain = read_integer_or_zero(fields, "LocationCount");
+    for (std::size_t i = 1; i <= vertices->size(); ++i) {
+      EXPECT_EQ((*vertices)[i - 1], read_vertex(plain, fields, i)) << c.fields << " vertex " << i;
+    }
+  }
+}
+
 TEST(VertexList, FlagsStoredPartsThatDoNotFit) {
   const RawFields fields = record("|X1=40000|Y2=1|Y2_Frac=x|EX51=1|X3=-32768|X3_Frac=2147483647");
   EXPECT_TRUE(vertex_has_invalid_parts(fields, 1));

@@ -96,6 +96,14 @@ bool text_lies_in_stored_stream(const RawFields& fields, std::string_view text) 
 
 TrackedText tracked_stored_text(const RawFields& fields, std::string_view text, bool present, bool utf8_present,
                                 bool plain_present) {
+  // An empty text, as every absent key reads, is held in place and needs no look at the stream.
+  if (text.empty()) {
+    TrackedText empty;
+    empty.present = present;
+    empty.utf8_present = utf8_present;
+    empty.plain_present = plain_present;
+    return empty;
+  }
   if (text_lies_in_stored_stream(fields, text)) {
     return TrackedText::from_kept_text_with_flags(text, present, utf8_present, plain_present);
   }

@@ -73,22 +73,22 @@ SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upp
   g.upper_case_keys = detect_upper_case_keys(fields, any_upper_key_counts);
   g.location_x_present = fields.contains("Location.X");
   g.location_y_present = fields.contains("Location.Y");
-  const bool owner_part_id_present = fields.contains("OwnerPartId");
-  const bool display_mode_present = fields.contains("OwnerPartDisplayMode");
 
   auto common = parse_record_common(std::move(fields));
   if (!common) return std::unexpected(common.error());
   g.common = std::move(*common);
-  if (!owner_part_id_present) g.common.set_owner_part_id_both(0);
-  if (!display_mode_present) {
-    g.common.set_owner_part_display_mode_both(0);
-  }
-  g.common.graphically_locked = g.common.graphically_locked_as_read = false;
-  g.common.force_graphically_locked = false;
+  settle_graphical_record_common(g.common);
 
   if (takes_stored_unique_id(record)) adopt_unique_id(g);
   g.from_record = true;
   return g;
+}
+
+void settle_graphical_record_common(RecordCommon& common) {
+  if (!common.kept_fields.contains("OwnerPartId")) common.set_owner_part_id_both(0);
+  if (!common.kept_fields.contains("OwnerPartDisplayMode")) common.set_owner_part_display_mode_both(0);
+  common.graphically_locked = common.graphically_locked_as_read = false;
+  common.force_graphically_locked = false;
 }
 
 void adopt_unique_id(GraphicalCommon& graphical) {

@@ -47,6 +47,9 @@ SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upp
 SchResult<RawFields> write_graphical_fields(const GraphicalCommon& graphical, std::uint8_t record_number);
 GraphicalCommon new_record_common(std::uint64_t& unique_id_state);
 
+// What a graphical record's common part holds beyond what parse_record_common reads from its
+// kept fields: an owner part or display mode not stored reads as 0, and no lock is read.
+void settle_graphical_record_common(RecordCommon& common);
 void adopt_unique_id(GraphicalCommon& graphical);
 void copy_unique_id_fields(RawFields& out, const RawFields& stored);
 void fill_absent_colors(GraphicalCommon& graphical);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,44 @@ SchPoint read_vertex(std::int64_t location_count, const RawFields& fields, std::
   return SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}};
 }
 
+namespace {
+
+// What a vertex key names: X3 the whole x of vertex 3, EY60_Frac the fraction of the y of extra
+// vertex 60.
+struct VertexKeyParts {
+  std::size_t index = 0;
+  bool extra = false;
+  bool y = false;
+  bool fraction = false;
+};
+
+// The parts of a key spelled as the vertex keys are (any ASCII case, the number without leading
+// zeros, at most kMaxCanonicalVertexTotal); none for any other key, which no vertex reads.
+std::optional<VertexKeyParts> vertex_key_parts(std::string_view key) {
+  VertexKeyParts parts;
+  std::size_t i = 0;
+  if (i < key.size() && (key[i] == 'E' || key[i] == 'e')) {
+    parts.extra = true;
+    ++i;
+  }
+  if (i >= key.size()) return std::nullopt;
+  const char axis = static_cast<char>(key[i] | 0x20);
+  if (axis != 'x' && axis != 'y') return std::nullopt;
+  parts.y = axis == 'y';
+  ++i;
+  if (i >= key.size() || key[i] < '1' || key[i] > '9') return std::nullopt;
+  for (; i < key.size() && key[i] >= '0' && key[i] <= '9'; ++i) {
+    parts.index = parts.index * 10 + static_cast<std::size_t>(key[i] - '0');
+    if (parts.index > kMaxCanonicalVertexTotal) return std::nullopt;
+  }
+  if (i == key.size()) return parts;
+  if (!core::ascii_equal_ignore_case(key.substr(i), "_Frac")) return std::nullopt;
+  parts.fraction = true;
+  return parts;
+}
+
+}  // namespace
+
 SchResult<VertexList> parse_vertex_list(const RawFields& fields) {
   auto plain = read_vertex_count(fields, "LocationCount");
   if (!plain) return std::unexpected(plain.error());
@@ -98,9 +137,22 @@ SchResult<VertexList> parse_vertex_list(const RawFields& fields) {
   if (total > static_cast<std::int64_t>(kMaxCanonicalVertexTotal)) {
     return std::unexpected(invalid_geometry_value("LocationCount", "combined vertex count must be 0..=32817"));
   }
-  VertexList vertices;
-  vertices.reserve(static_cast<std::size_t>(total));
-  for (std::int64_t i = 1; i <= total; ++i) vertices.push_back(read_vertex(*plain, fields, static_cast<std::size_t>(i)));
+  // Every vertex reads each of its keys as read_vertex does; keys are unique within a record, so
+  // one pass over the fields that hands each vertex key to its vertex reads the same as looking
+  // up four keys per vertex, without the lookups.
+  VertexList vertices(static_cast<std::size_t>(total));
+  for (const auto& [key, value] : fields.fields()) {
+    const auto parts = vertex_key_parts(key);
+    if (!parts || parts->index > vertices.size()) continue;
+    // Vertices up to LocationCount are under X and Y, those after it under EX and EY.
+    if (parts->extra != (static_cast<std::int64_t>(parts->index) > *plain)) continue;
+    SchCoord& coord = parts->y ? vertices[parts->index - 1].y : vertices[parts->index - 1].x;
+    if (parts->fraction) {
+      coord.fraction = coord_fraction_of(value);
+    } else {
+      coord.whole = coord_whole_of(value);
+    }
+  }
   return vertices;
 }
 

@@ -1,5 +1,6 @@
 #include "sch/pins/pin.hpp"
 
+#include <array>
 #include <bit>
 #include <limits>
 
@@ -60,6 +61,13 @@ constexpr WidthCheck kWidthChecks[] = {
     {PresetKey("Name_CustomColor"), 0, 2147483647, "custom color must be in 0..=2147483647"},
     {PresetKey("Designator_CustomColor"), 0, 2147483647, "custom color must be in 0..=2147483647"},
 };
+
+// The place of a key in the width checks; a key not in them does not compile.
+consteval std::size_t width_check_at(std::string_view key) {
+  std::size_t at = 0;
+  while (kWidthChecks[at].key.key != key) ++at;
+  return at;
+}
 
 bool floor_split(std::int64_t combined, SchCoord& out) {
   std::int64_t whole = combined / 100000;
@@ -156,21 +164,29 @@ TrackedText new_pin_text_field(std::string text) { return TrackedText::from_text
 
 SchResult<Pin> parse_text_pin(RawFields input) {
   RawFields trimmed = trim_field_values(std::move(input));
-  for (const WidthCheck& check : kWidthChecks) {
+  // The checked keys' values are kept, so that the reads below need not look them up again.
+  std::array<TrackedInteger, std::size(kWidthChecks)> checked{};
+  for (std::size_t i = 0; i < std::size(kWidthChecks); ++i) {
+    const WidthCheck& check = kWidthChecks[i];
     auto text = trimmed.get(check.key);
     if (!text) continue;
     auto value = parse_integer_field(*text, check.key);
     if (!value) return std::unexpected(std::move(value.error()));
     if (*value < check.min || *value > check.max) return std::unexpected(pin_value_error(check.key, check.reason));
+    checked[i] = tracked_integer(*value, true);
   }
   Pin pin;
-  SchPoint location{{read_integer_or_zero(trimmed, "Location.X"), read_integer_or_zero(trimmed, "Location.X_Frac")},
-                    {read_integer_or_zero(trimmed, "Location.Y"), read_integer_or_zero(trimmed, "Location.Y_Frac")}};
-  const std::int64_t package_whole = read_integer_or_zero(trimmed, "PinPackageLength");
-  const std::int64_t package_fraction = read_integer_or_zero(trimmed, "PinPackageLength_Frac");
+  const TrackedInteger x = checked[width_check_at("Location.X")];
+  const TrackedInteger x_fraction = checked[width_check_at("Location.X_Frac")];
+  const TrackedInteger y = checked[width_check_at("Location.Y")];
+  const TrackedInteger y_fraction = checked[width_check_at("Location.Y_Frac")];
+  const SchPoint location{{x.value, x_fraction.value}, {y.value, y_fraction.value}};
+  const bool location_present = x.present || y.present || x_fraction.present || y_fraction.present;
+  const TrackedInteger package_whole = checked[width_check_at("PinPackageLength")];
+  const TrackedInteger package_fraction = checked[width_check_at("PinPackageLength_Frac")];
   std::int64_t package = 0;
-  if (__builtin_mul_overflow(package_whole, std::int64_t{100000}, &package) ||
-      __builtin_add_overflow(package, package_fraction, &package)) {
+  if (__builtin_mul_overflow(package_whole.value, std::int64_t{100000}, &package) ||
+      __builtin_add_overflow(package, package_fraction.value, &package)) {
     return std::unexpected(pin_value_error("PinPackageLength", "combined coordinate exceeds signed 64-bit range"));
   }
   double delay = 0.0;
@@ -202,11 +218,11 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   pin.unique_id_plain_present = unique_id.plain_present;
   PinExtras extras;
 
-  const bool location_present = fields.contains("Location.X") || fields.contains("Location.Y") ||
-                                fields.contains("Location.X_Frac") || fields.contains("Location.Y_Frac");
   pin.location = TrackedPoint{location, location, location_present};
-  const SchCoord length{read_integer_or_zero(fields, "PinLength"), read_integer_or_zero(fields, "PinLength_Frac")};
-  pin.pin_length = TrackedCoord{length, length, fields.contains("PinLength") || fields.contains("PinLength_Frac")};
+  const TrackedInteger length_whole = checked[width_check_at("PinLength")];
+  const TrackedInteger length_fraction = checked[width_check_at("PinLength_Frac")];
+  const SchCoord length{length_whole.value, length_fraction.value};
+  pin.pin_length = TrackedCoord{length, length, length_whole.present || length_fraction.present};
 
   auto conglomerate = read_pin_conglomerate(fields);
   if (!conglomerate) return std::unexpected(std::move(conglomerate.error()));
@@ -221,43 +237,44 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   pin.name = read_text_field(fields, "Name", "");
   extras.description = read_text_field(fields, "Description", "");
 
-  const auto electrical_text = fields.get("Electrical");
-  std::int64_t electrical = electrical_text ? parse_trimmed_i64(*electrical_text).value_or(0) : 0;
+  const TrackedInteger& electrical_read = checked[width_check_at("Electrical")];
+  std::int64_t electrical = electrical_read.value;
   if (electrical > 7) electrical = 1;
-  pin.electrical = tracked_narrow<std::uint8_t>(electrical, electrical_text.has_value());
+  pin.electrical = tracked_narrow<std::uint8_t>(electrical, electrical_read.present);
 
-  const auto formal_text = fields.get("FormalType");
-  const std::int64_t formal = read_integer_or_zero(fields, "FormalType");
-  if (formal < 0 || formal > 8) return std::unexpected(pin_value_error("FormalType", "logic state must be 0..=8"));
-  pin.formal_type = tracked_narrow<std::uint8_t>(formal, formal_text.has_value());
+  const TrackedInteger formal = checked[width_check_at("FormalType")];
+  if (formal.value < 0 || formal.value > 8) {
+    return std::unexpected(pin_value_error("FormalType", "logic state must be 0..=8"));
+  }
+  pin.formal_type = tracked_narrow<std::uint8_t>(formal.value, formal.present);
 
-  const auto color_text = fields.get("Color");
-  extras.color =
-      tracked_integer(static_cast<std::uint64_t>(read_integer_or_zero(fields, "Color")), color_text.has_value());
+  const TrackedInteger color = checked[width_check_at("Color")];
+  extras.color = tracked_integer(color.value, color.present);
 
   struct Symbol {
-    std::string_view key;
+    std::size_t checked_at;
     TrackedInteger* target;
   };
-  for (const Symbol& s : {Symbol{"SymBol_Inner", &extras.symbol_inner}, Symbol{"SymBol_Outer", &extras.symbol_outer},
-                          Symbol{"SymBol_InnerEdge", &extras.symbol_inner_edge},
-                          Symbol{"SymBol_OuterEdge", &extras.symbol_outer_edge}}) {
-    const std::int64_t value = read_integer_or_zero(fields, s.key);
-    if (value < 0 || value > 36) return std::unexpected(invalid_geometry_value("Symbol", "IEEE symbol must be 0..=36"));
-    *s.target = tracked_integer(static_cast<std::uint64_t>(value), fields.contains(s.key));
+  for (const Symbol& s : {Symbol{width_check_at("SymBol_Inner"), &extras.symbol_inner},
+                          Symbol{width_check_at("SymBol_Outer"), &extras.symbol_outer},
+                          Symbol{width_check_at("SymBol_InnerEdge"), &extras.symbol_inner_edge},
+                          Symbol{width_check_at("SymBol_OuterEdge"), &extras.symbol_outer_edge}}) {
+    const TrackedInteger symbol = checked[s.checked_at];
+    if (symbol.value < 0 || symbol.value > 36) {
+      return std::unexpected(invalid_geometry_value("Symbol", "IEEE symbol must be 0..=36"));
+    }
+    *s.target = tracked_integer(symbol.value, symbol.present);
   }
-  const std::int64_t line_width = read_integer_or_zero(fields, "SymBol_LineWidth");
-  if (line_width > 3) return std::unexpected(pin_value_error("SymBol_LineWidth", "line width must be 0..=3"));
-  extras.symbol_line_width =
-      tracked_integer(static_cast<std::uint64_t>(line_width), fields.contains("SymBol_LineWidth"));
+  const TrackedInteger line_width = checked[width_check_at("SymBol_LineWidth")];
+  if (line_width.value > 3) return std::unexpected(pin_value_error("SymBol_LineWidth", "line width must be 0..=3"));
+  extras.symbol_line_width = tracked_integer(line_width.value, line_width.present);
 
   extras.swap_id_pin = read_raw_text_field(fields, "SwapIdPin");
   extras.swap_id_part = read_text_field(fields, "SwapIDPart", "");
   extras.default_value = read_text_field(fields, "DefaultValue", "");
   extras.swap_id_pair = read_raw_text_field(fields, "SwapIdPair");
 
-  extras.package_length =
-      tracked_integer(package, fields.contains("PinPackageLength") || fields.contains("PinPackageLength_Frac"));
+  extras.package_length = tracked_integer(package, package_whole.present || package_fraction.present);
   extras.propagation_delay = TrackedFloat{delay, delay, delay_text.has_value()};
   extras.selected_functions = TrackedTextList{*selected, *selected, fields.contains("PinSelectedFunctionsCount")};
   extras.defined_functions = TrackedTextList{*defined, *defined, fields.contains("PinDefinedFunctionsCount")};

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/unicode_text.hpp"
 #include "sch/fields/field_access.hpp"
 #include "sch/fields/field_key.hpp"
 #include "sch/pins/pin.hpp"
@@ -185,6 +186,22 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
   using K = PinPlacementKeys;
 
   PinTextPlacement p;
+  // Most pins store none of these keys and place their texts as a pin without them does. Each of
+  // them is the text's name, or "Pin" and the name, followed by more, which one pass over the
+  // record's keys rules out for nearly every pin; lookups of the keys one by one would each risk
+  // a search.
+  const auto begins_with_name = [&](std::string_view key, std::size_t at) {
+    return key.size() > at + t.size() && core::ascii_equal_ignore_case(key.substr(at, t.size()), t);
+  };
+  bool any_stored = false;
+  for (const auto& [key, value] : fields.fields()) {
+    if (begins_with_name(key, 0) ||
+        (begins_with_name(key, 3) && core::ascii_equal_ignore_case(key.substr(0, 3), "Pin"))) {
+      any_stored = true;
+      break;
+    }
+  }
+  if (!any_stored) return p;
   if (auto text = fields.get(keys[K::kConglomerate])) {
     auto v = parse_integer_field(*text, keys[K::kConglomerate]);
     if (!v) return std::unexpected(std::move(v.error()));

@@ -153,6 +153,56 @@ TEST(TextPin, ReadsTextPlacement) {
   EXPECT_FALSE(pin.extras().designator_placement.margin_set);
 }
 
+TEST(TextPin, TellsWhichIntegerKeysWereStored) {
+  // Each value with whether its record stored it, whatever spelling or value it had.
+  struct Case {
+    Pairs pairs;
+    std::function<std::pair<std::int64_t, bool>(const Pin&)> read;
+    std::int64_t value;
+    bool present;
+  };
+  const auto location_y_fraction = [](const Pin& p) { return std::pair{p.location.value.y.fraction, p.location.present}; };
+  const auto length_fraction = [](const Pin& p) { return std::pair{p.pin_length.value.fraction, p.pin_length.present}; };
+  const auto formal = [](const Pin& p) { return std::pair<std::int64_t, bool>{p.formal_type.value, p.formal_type.present}; };
+  const auto electrical = [](const Pin& p) { return std::pair<std::int64_t, bool>{p.electrical.value, p.electrical.present}; };
+  const auto color = [](const Pin& p) { return std::pair{p.extras().color.value, p.extras().color.present}; };
+  const auto inner_edge = [](const Pin& p) {
+    return std::pair{p.extras().symbol_inner_edge.value, p.extras().symbol_inner_edge.present};
+  };
+  const auto outer = [](const Pin& p) { return std::pair{p.extras().symbol_outer.value, p.extras().symbol_outer.present}; };
+  const auto package = [](const Pin& p) { return std::pair{p.extras().package_length.value, p.extras().package_length.present}; };
+  const auto line_width = [](const Pin& p) {
+    return std::pair{p.extras().symbol_line_width.value, p.extras().symbol_line_width.present};
+  };
+  const Case cases[] = {
+      {{{"Location.Y_Frac", "7"}}, location_y_fraction, 7, true},
+      {{}, location_y_fraction, 0, false},
+      {{{"pinlength_frac", " 5 "}}, length_fraction, 5, true},
+      {{{"FormalType", "0"}}, formal, 0, true},
+      {{}, formal, 0, false},
+      {{{"Electrical", "9"}}, electrical, 1, true},
+      {{}, electrical, 0, false},
+      {{{"COLOR", "0"}}, color, 0, true},
+      {{{"Color", "4294967295"}}, color, 4294967295LL, true},
+      {{{"SymBol_InnerEdge", "3"}}, inner_edge, 3, true},
+      {{{"SymBol_InnerEdge", "3"}}, outer, 0, false},
+      {{{"PinPackageLength_Frac", "2"}}, package, 2, true},
+      {{}, package, 0, false},
+      {{{"SymBol_LineWidth", "0"}}, line_width, 0, true},
+  };
+  for (const Case& c : cases) {
+    Pairs pairs{{"RECORD", "2"}};
+    pairs.insert(pairs.end(), c.pairs.begin(), c.pairs.end());
+    const Pin pin = read(pairs);
+    EXPECT_EQ(c.read(pin), std::pair(c.value, c.present)) << (c.pairs.empty() ? "bare" : c.pairs.front().first);
+  }
+  // A placement read from the last of its keys alone, or from its first in another case.
+  const Pin placed = read({{"RECORD", "2"}, {"DesignatorCustomColor", "5"}});
+  EXPECT_EQ(placed.extras().designator_placement.custom_color, 5);
+  EXPECT_EQ(placed.extras().name_placement.custom_color, 0);
+  EXPECT_EQ(read({{"RECORD", "2"}, {"pinname_positionconglomerate", "16"}}).extras().name_placement.font_mode, 1);
+}
+
 TEST(TextPin, ConnectionPointNormalisesFraction) {
   Pin pin;
   pin.location.value = {{0, 0}, {5, 0}};

@@ -55,7 +55,7 @@ SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designa
   ParameterRareFields rare;
   rare.description = read_text_field(working, "Description");
   if (designator) r.text.value = without_backspaces(r.text.value.str());
-  const std::int64_t read_only = read_integer_or_zero(working, "ReadOnlyState");
+  const TrackedInteger read_only = read_i64_field(working, "ReadOnlyState");
   const TrackedBool not_auto = read_bool_field(working, "NotAutoPosition");
   const TrackedBool override_not_auto = read_bool_field(working, "OverrideNotAutoPosition");
   rare.is_image_parameter = read_bool_field(working, "IsImageParameter");
@@ -70,10 +70,10 @@ SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designa
   r.is_mirrored = read_bool_field(working, "IsMirrored");
   r.show_name = read_bool_field(working, "ShowName");
   rare.param_type = read_i64_field(working, "ParamType");
-  if (read_only < 0 || read_only > 3) {
+  if (read_only.value < 0 || read_only.value > 3) {
     return std::unexpected(invalid_geometry_value("ReadOnlyState", "expected a value from 0 through 3"));
   }
-  rare.read_only_state = tracked_integer(read_only, working.contains("ReadOnlyState"));
+  rare.read_only_state = read_only;
   r.allow_library_synchronize = negated(read_bool_field(working, "NotAllowLibrarySynchronize"));
   r.allow_database_synchronize = negated(read_bool_field(working, "NotAllowDatabaseSynchronize"));
   r.auto_position = negated(designator ? override_not_auto : not_auto);

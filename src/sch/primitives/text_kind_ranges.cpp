@@ -4,9 +4,9 @@ namespace norvex::sch {
 
 SchResult<TrackedInteger> read_checked_integer(const RawFields& fields, std::string_view key, std::int64_t maximum,
                                            std::string_view reason) {
-  const std::int64_t value = read_integer_or_zero(fields, key);
-  if (value < 0 || value > maximum) return std::unexpected(invalid_geometry_value(key, reason));
-  return tracked_integer(value, fields.contains(key));
+  const TrackedInteger read = read_i64_field(fields, key);
+  if (read.value < 0 || read.value > maximum) return std::unexpected(invalid_geometry_value(key, reason));
+  return read;
 }
 
 SchResult<TrackedInteger> read_orientation_field(const RawFields& fields) {

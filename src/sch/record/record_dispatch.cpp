@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "sch/fields/coordinates.hpp"
 #include "sch/record/written_back_fields.hpp"
 #include "sch/record_codec.hpp"
+#include "sch/record_common.hpp"
 
 namespace norvex::sch {
 
@@ -104,6 +107,42 @@ SchResult<std::optional<SchRecord>> parse_implementation_harness_record(SchRecor
 
 bool cross_sheet_flag(const RawFields& fields) { return parse_loose_flag(fields.get("IsCrossSheetConnector"), false); }
 
+// The keys whose "%UTF8%" twins the text kinds read only through their twin-preferring text
+// reader, which takes a twin's value over its plain field's: labels and hyperlinks read Text and
+// URL so, parameters and designators Name, Text and Description.
+constexpr std::string_view kLabelTwinKeys[] = {"Text", "URL"};
+constexpr std::string_view kParameterTwinKeys[] = {"Name", "Text", "Description"};
+
+std::span<const std::string_view> keys_read_through_twins(const RawFields& fields) {
+  const auto record = fields.get("RECORD");
+  const auto number = record ? parse_trimmed_i64(*record) : std::nullopt;
+  if (!number) return {};
+  switch (*number) {
+    case 4:
+    case 226: return kLabelTwinKeys;
+    case 34:
+    case 41: return kParameterTwinKeys;
+    default: return {};
+  }
+}
+
+// Whether the kind reads the fields as it would read them with their twins folded in: every twin
+// is one of a key the kind reads only through the twin-preferring reader, and stands beside its
+// plain field, so that folding would change no key and no value that the kind reads. Most text
+// records with a twin hold just such a Text twin, and are then read without a folded copy.
+bool twins_read_as_folded(const RawFields& fields) {
+  const auto keys = keys_read_through_twins(fields);
+  if (keys.empty()) return false;
+  for (const auto& [key, value] : fields.fields()) {
+    if (!key.starts_with(core::kUtf8Prefix)) continue;
+    const std::string_view base = key.substr(core::kUtf8Prefix.size());
+    const bool known = std::any_of(keys.begin(), keys.end(),
+                                   [&](std::string_view k) { return core::ascii_equal_ignore_case(base, k); });
+    if (!known || !fields.contains(base)) return false;
+  }
+  return true;
+}
+
 // The stored parts of a point must fit their Param fields, as every coordinate writer requires.
 SchResult<void> check_point(const PointParts& point, std::string_view name) {
   // Every record written passes here; the keys are named only for a point that does not fit.
@@ -138,6 +177,43 @@ SchResult<void> validate_anchor_points(const SchRecord& record) {
     case V::Note: return check_anchor_points(anchor_points(*record.get_if<V::Note>()));
     default: return {};
   }
+}
+
+// The variant a record read as `fields` is held as until it is typed, when its kind accepts and
+// writes back exactly those fields; none otherwise.
+std::optional<SchRecordVariant> held_record_variant(const RawFields& fields) {
+  const auto record = fields.get("RECORD");
+  if (!record) return std::nullopt;
+  const auto number = parse_trimmed_i32(*record);
+  if (!number || *number <= 0 || *number > 255) return std::nullopt;
+  const auto kind = record_kind_from_number(static_cast<std::uint64_t>(*number));
+  if (!kind || !read_fields_write_back_as_kept(fields, *kind)) return std::nullopt;
+  return written_back_variant(*kind);
+}
+
+// Whether two common parts hold the same, but for the owner index and the tie to a collection
+// (which writing does not show).
+bool same_common_but_owner(const RecordCommon& a, const RecordCommon& b) {
+  return a.owner_index_as_read == b.owner_index_as_read && a.unique_id == b.unique_id &&
+         a.index_in_sheet() == b.index_in_sheet() && a.index_in_sheet_as_read() == b.index_in_sheet_as_read() &&
+         a.owner_part_id() == b.owner_part_id() && a.owner_part_id_as_read() == b.owner_part_id_as_read() &&
+         a.owner_part_display_mode() == b.owner_part_display_mode() &&
+         a.owner_part_display_mode_as_read() == b.owner_part_display_mode_as_read() &&
+         a.is_not_accessible == b.is_not_accessible && a.is_not_accessible_as_read == b.is_not_accessible_as_read &&
+         a.graphically_locked == b.graphically_locked && a.graphically_locked_as_read == b.graphically_locked_as_read &&
+         a.force_unique_id == b.force_unique_id && a.loaded == b.loaded &&
+         a.force_graphically_locked == b.force_graphically_locked &&
+         a.owner_index_additional_list == b.owner_index_additional_list && !a.carried_fonts && !b.carried_fonts &&
+         a.kept_fields.matches_source() && a.kept_fields.same_fields(b.kept_fields);
+}
+
+// A record held as fields whose common part changed in its owner index alone is written as its
+// kind's writer would write it: the kept fields with the common fields written, since every
+// other field is one the writer leaves as stored. Any other change goes through the writer.
+std::optional<RawFields> write_held_owner_edit(const SchRecord& record) {
+  const RecordCommon* as_read = record.held_common_as_read();
+  if (as_read == nullptr || !same_common_but_owner(record.common(), *as_read)) return std::nullopt;
+  return write_record_common(record.common(), record.record_number());
 }
 
 }  // namespace
@@ -225,6 +301,15 @@ SchResult<SchRecord> parse_record_by_kind(RawFields fields) {
 }
 
 SchResult<SchRecord> parse_schematic_record(RawFields fields) {
+  // Fields read from a stream that their kind is known to accept and write back as they are
+  // are held as they are, and typed only when asked for.
+  if (fields.matches_source()) {
+    if (const auto variant = held_record_variant(fields)) return SchRecord::held_as_read(*variant, std::move(fields));
+  }
+  return parse_schematic_record_now(std::move(fields));
+}
+
+SchResult<SchRecord> parse_schematic_record_now(RawFields fields) {
   bool twin_key = false;
   bool twin_anywhere = false;
   bool untrimmed = false;
@@ -240,13 +325,13 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
     if (!untrimmed && has_untrimmed_ends(value)) untrimmed = true;
   }
   RawFields map;
-  if (twin_key) {
+  if (twin_key && !twins_read_as_folded(fields)) {
     map = fields.with_twins_folded();
   } else if (untrimmed && !twin_anywhere) {
     map = fields.with_trimmed_values();
   } else {
     // Nothing is untrimmed, or a twin marker keeps the values as they are: the kinds that trim
-    // their values need not look again.
+    // their values need not look again. Twins the kind reads as folded are read where they are.
     fields.mark_trim_settled();
     auto record = parse_record_by_kind(std::move(fields));
     if (record) record->mark_as_read();
@@ -289,8 +374,12 @@ SchResult<SchRecord> parse_schematic_record(RawFields fields) {
 
 SchResult<RawFields> serialize_schematic_record(const SchRecord& record) {
   // A record unchanged since it was read whose kind's writer is known to write back exactly the
-  // fields it keeps is written as those fields, which still know their stored bytes.
-  if (!record.may_have_changed() && read_record_writes_back_kept_fields(record)) {
+  // fields it keeps is written as those fields, which still know their stored bytes. A record
+  // held as fields is one of those.
+  if (const RawFields* held = record.held_fields()) {
+    if (!record.may_have_changed()) return *held;
+    if (auto written = write_held_owner_edit(record)) return std::move(*written);
+  } else if (!record.may_have_changed() && read_record_writes_back_kept_fields(record)) {
     return record.common().kept_fields;
   }
   return serialize_typed_fields(record);

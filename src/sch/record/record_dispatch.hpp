@@ -23,7 +23,11 @@ SchError header_record_error(std::string_view verb);
 SchResult<SchRecord> parse_record_by_kind(RawFields fields);
 // The same after folding "%UTF8%" twins into their plain fields (or trimming values); the
 // record's kept field map is then brought back to its stored form and bytes.
+// Fields read from a stream that their kind accepts and writes back as they are give a record
+// held as those fields, typed when first asked for (see SchRecord).
 SchResult<SchRecord> parse_schematic_record(RawFields fields);
+// The same, typed now whatever the fields.
+SchResult<SchRecord> parse_schematic_record_now(RawFields fields);
 // Location and then Corner must fit their fields: whole parts signed 16-bit, fractions signed
 // 32-bit, X before Y.
 SchResult<void> check_anchor_points(const AnchorPoints& points);

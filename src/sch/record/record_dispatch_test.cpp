@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "sch/fields/field_test_support.hpp"
 #include "sch/pins/pin.hpp"
+#include "sch/primitives/label_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/primitives/wire_records.hpp"
 #include "sch/record_codec.hpp"
@@ -156,6 +160,93 @@ std::string dispatch_written_bytes(const SchRecord& record) {
   auto fields = serialize_schematic_record(record);
   if (!fields) return "failed: " + fields.error().structured();
   return encode_raw_record(RawRecord(std::move(*fields)), 0).value();
+}
+
+// The twin-read texts of a text kind and its identifier, each as value, value as read and the
+// presence of the twin and the plain field.
+std::string twin_read_texts(const SchRecord& record) {
+  using V = SchRecordVariant;
+  std::string out;
+  const auto add = [&](std::string_view name, std::string_view value, std::string_view as_read, bool utf8, bool plain) {
+    out += fmt::format("{}={}/{}/{}{} ", name, value, as_read, utf8 ? "u" : "-", plain ? "p" : "-");
+  };
+  const auto add_text = [&](std::string_view name, const auto& text) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(text)>, TrackedText>) {
+      add(name, text.value, text.value_as_read, text.utf8_present, text.plain_present);
+    } else {
+      add(name, text.value, text.value.as_read(), text.utf8_present, text.plain_present);
+    }
+  };
+  if (const auto* label = record.get_if<V::Label>()) {
+    add_text("Text", label->text);
+    add_text("URL", label->url);
+  } else if (const auto* link = record.get_if<V::Hyperlink>()) {
+    add_text("Text", link->text);
+    add_text("URL", link->url);
+  } else if (const auto* parameter = record.get_if<V::Parameter>()) {
+    add_text("Name", parameter->name);
+    add_text("Text", parameter->text);
+    add_text("Description", parameter->rare().description);
+  } else if (const auto* designator = record.get_if<V::Designator>()) {
+    add_text("Name", designator->name);
+    add_text("Text", designator->text);
+  }
+  return out + "UniqueID=" + record.common().unique_id.value_or("none");
+}
+
+TEST(RecordDispatch, TwinsReadInPlaceReadAsFolded) {
+  // Text kinds whose twins are all of texts they read through the twin-preferring reader, beside
+  // their plain fields, are read without folding; the others are folded. Either way the kind
+  // reads what it reads from the folded fields, and keeps the fields as stored.
+  struct Case {
+    std::string payload;
+    std::string texts;
+  };
+  const Case cases[] = {
+      {"|RECORD=4|%UTF8%Text=\xCE\xA9|Text=?", "Text=\xCE\xA9/\xCE\xA9/up URL=//-- UniqueID=none"},
+      // An escaped bar in the twin, and a twin URL.
+      {"|RECORD=4|Text=a?|%UTF8%Text=a\xC2\xA6\xCE\xA9|URL=u|%UTF8%URL=\xCE\xA9u",
+       "Text=a|\xCE\xA9/a|\xCE\xA9/up URL=\xCE\xA9u/\xCE\xA9u/up UniqueID=none"},
+      // A twin's key in another case still finds its plain field.
+      {"|RECORD=226|%UTF8%url=\xCE\xA9|URL=x", "Text=//-- URL=\xCE\xA9/\xCE\xA9/up UniqueID=none"},
+      // The last of repeated twins wins.
+      {"|RECORD=4|Text=?|%UTF8%Text=a|%UTF8%Text=b", "Text=b/b/up URL=//-- UniqueID=none"},
+      // A twin keeps every value untrimmed.
+      {"|RECORD=41|Name= N |%UTF8%Name=\xCE\xA9 |Text= 10k |Description=d|%UTF8%Description=\xCE\xA9" "d",
+       "Name=\xCE\xA9 /\xCE\xA9 /up Text= 10k / 10k /-p Description=\xCE\xA9" "d/\xCE\xA9" "d/up UniqueID=none"},
+      {"|RECORD=34|Name=Designator|Text=R?|%UTF8%Text=R\b\xCE\xA9|UniqueID=AB",
+       "Name=Designator/Designator/-p Text=R\xCE\xA9/R\b\xCE\xA9/up UniqueID=AB"},
+      // Folded: a twin without its plain field, a twin of a key read otherwise, a twin of a kind
+      // without such keys.
+      {"|RECORD=4|%UTF8%Text=\xCE\xA9", "Text=\xCE\xA9/\xCE\xA9/up URL=//-- UniqueID=none"},
+      {"|RECORD=4|Text=?|%UTF8%Text=\xCE\xA9|UniqueID=A?|%UTF8%UniqueID=A\xCE\xA9",
+       "Text=\xCE\xA9/\xCE\xA9/up URL=//-- UniqueID=A\xCE\xA9"},
+      {"|RECORD=27|%UTF8%Text=\xCE\xA9|Text=?|Color= 5 ", "UniqueID=none"},
+  };
+  for (const Case& c : cases) {
+    const std::string stream = testing::text_record(c.payload);
+    auto raw = parse_raw_record_stream(stream);
+    ASSERT_EQ(raw.size(), 1u);
+    const RawFields fields = std::get<RawFields>(raw[0]);
+    auto record = parse_schematic_record(fields);
+    ASSERT_TRUE(record) << c.payload << record.error().structured();
+    EXPECT_EQ(twin_read_texts(*record), c.texts) << c.payload;
+    EXPECT_TRUE(record->common().kept_fields.same_fields(fields)) << c.payload;
+    EXPECT_EQ(record->common().kept_fields.source_bytes(), fields.source_bytes()) << c.payload;
+    EXPECT_EQ(record->common().kept_fields.matches_source(), fields.matches_source()) << c.payload;
+
+    RawFields folded = fields.with_twins_folded();
+    folded.mark_trim_settled();
+    auto from_folded = parse_record_by_kind(std::move(folded));
+    ASSERT_TRUE(from_folded) << c.payload;
+    EXPECT_EQ(twin_read_texts(*from_folded), c.texts) << c.payload;
+  }
+  // Both read the same error.
+  for (const char* payload : {"|RECORD=4|%UTF8%Text=\xCE\xA9|Text=?|Orientation=9", "|RECORD=4|%UTF8%Text=x|Orientation=9"}) {
+    auto record = parse_schematic_record(std::get<RawFields>(parse_raw_record_stream(testing::text_record(payload))[0]));
+    ASSERT_FALSE(record);
+    EXPECT_EQ(record.error().structured(), parse({{"RECORD", "4"}, {"Orientation", "9"}}).error().structured());
+  }
 }
 
 TEST(RecordDispatch, UnchangedRecordsWriteWhatTheirKindsWriterWrites) {

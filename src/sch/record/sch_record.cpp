@@ -1,17 +1,44 @@
 #include "sch/record/sch_record.hpp"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "sch/components/components_kinds.hpp"
+#include "sch/fields/graphical_common.hpp"
 #include "sch/pins/pins_kinds.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
+#include "sch/record/record_dispatch.hpp"
 #include "sch/record_common.hpp"
 
 namespace norvex::sch {
 
 namespace {
+
+// A record held as the fields it was read from: the fields, from which its common part and its
+// typed value are read when first asked for, the common part, which edits then change as they
+// would change a typed record's, and the typed value once a read-only request made it. The typed
+// value's common part is the held one as it stood then; an edit of the common part drops the
+// typed value. Readers on several threads may ask for either at once: each is made by whoever
+// asks first and published once.
+struct HeldRecord {
+  HeldRecord() = default;
+  HeldRecord(const HeldRecord&) = delete;
+  HeldRecord& operator=(const HeldRecord&) = delete;
+  ~HeldRecord() { delete common.load(std::memory_order_acquire); }
+
+  RawFields fields;
+  mutable std::atomic<RecordCommon*> common{nullptr};
+  mutable std::atomic<void*> typed{nullptr};
+  // The common part as read, kept from the moment it was first opened to change, so that a
+  // writer can tell what changed.
+  std::unique_ptr<RecordCommon> common_as_read;
+};
 
 // What a record needs to know of its value's type: how to copy it, free it and reach its
 // common part. One entry per variant, in variant order.
@@ -47,15 +74,114 @@ static_assert(sizeof(SchRecord) == 2 * sizeof(void*));
 
 const RecordOps& ops_of(SchRecordVariant variant) { return kRecordOps[static_cast<std::size_t>(variant)]; }
 
-void* copy_of(SchRecordVariant variant, const void* record) {
-  return record ? ops_of(variant).copy(record) : nullptr;
+HeldRecord& held_of(void* record) { return *static_cast<HeldRecord*>(record); }
+const HeldRecord& held_of(const void* record) { return *static_cast<const HeldRecord*>(record); }
+
+// The copy of a held record leaves its typed value behind; the copy makes its own when asked.
+void* copy_of(SchRecordVariant variant, const void* record, bool held) {
+  if (record == nullptr) return nullptr;
+  if (!held) return ops_of(variant).copy(record);
+  const HeldRecord& from = held_of(record);
+  auto* copy = new HeldRecord;
+  copy->fields = from.fields;
+  if (const RecordCommon* common = from.common.load(std::memory_order_acquire)) {
+    copy->common.store(new RecordCommon(*common), std::memory_order_relaxed);
+  }
+  if (from.common_as_read) copy->common_as_read = std::make_unique<RecordCommon>(*from.common_as_read);
+  return copy;
+}
+
+// The fields were taken because the kind's parser accepts them, so reading them cannot fail; if
+// it ever did, going on would hand out a record that is not the one read.
+[[noreturn]] void held_fields_refused() {
+  std::fputs("internal error: a record taken as fields could not be read\n", stderr);
+  std::abort();
+}
+
+// The common part that the parser of `variant` reads from fields it accepts as they are: what
+// every record reads and, for the graphical kinds (all but the pin), what they settle beyond it.
+std::optional<RecordCommon> held_record_common(const RawFields& fields, SchRecordVariant variant) {
+  auto common = parse_record_common(fields);
+  if (!common) return std::nullopt;
+  if (variant != SchRecordVariant::Pin) settle_graphical_record_common(*common);
+  return std::move(*common);
+}
+
+// The held record's common part, read on the first request.
+RecordCommon& common_of(SchRecordVariant variant, const HeldRecord& held) {
+  if (RecordCommon* common = held.common.load(std::memory_order_acquire)) return *common;
+  auto read = held_record_common(held.fields, variant);
+  if (!read) held_fields_refused();
+  auto* made = new RecordCommon(std::move(*read));
+  RecordCommon* expected = nullptr;
+  if (!held.common.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+    delete made;
+    return *expected;
+  }
+  return *made;
+}
+
+void drop_typed(SchRecordVariant variant, const HeldRecord& held) {
+  if (void* typed = held.typed.exchange(nullptr, std::memory_order_acq_rel)) ops_of(variant).destroy(typed);
+}
+
+void destroy(SchRecordVariant variant, void* record, bool held) {
+  if (record == nullptr) return;
+  if (!held) {
+    ops_of(variant).destroy(record);
+    return;
+  }
+  drop_typed(variant, held_of(record));
+  delete &held_of(record);
 }
 
 }  // namespace
 
+void* SchRecord::typed_value_of(SchRecordVariant variant, const void* record) {
+  const HeldRecord& held = held_of(record);
+  auto typed = parse_schematic_record_now(held.fields);
+  if (!typed || typed->variant_ != variant || typed->held_as_fields_) held_fields_refused();
+  void* value = std::exchange(typed->record_, nullptr);
+  ops_of(variant).common(value) = common_of(variant, held);
+  return value;
+}
+
+SchRecord SchRecord::held_as_read(SchRecordVariant variant, RawFields fields) {
+  auto* held = new HeldRecord;
+  held->fields = std::move(fields);
+  SchRecord record(variant, held);
+  record.held_as_fields_ = true;
+  record.may_have_changed_ = false;
+  return record;
+}
+
+void SchRecord::type_now() {
+  HeldRecord& held = held_of(record_);
+  void* typed = held.typed.exchange(nullptr, std::memory_order_acq_rel);
+  if (typed == nullptr) typed = typed_value_of(variant_, &held);
+  // The typed value takes the common part as it stands now.
+  ops_of(variant_).common(typed) = std::move(common_of(variant_, held));
+  delete &held;
+  record_ = typed;
+  held_as_fields_ = false;
+}
+
+const void* SchRecord::typed_for_reading() const {
+  const HeldRecord& held = held_of(record_);
+  if (void* typed = held.typed.load(std::memory_order_acquire)) return typed;
+  void* made = typed_value_of(variant_, &held);
+  void* expected = nullptr;
+  // Readers on several threads may type the same record at once; the first value stays.
+  if (!held.typed.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+    ops_of(variant_).destroy(made);
+    return expected;
+  }
+  return made;
+}
+
 SchRecord::SchRecord(const SchRecord& other)
-    : variant_(other.variant_), may_have_changed_(other.may_have_changed_),
-      record_(copy_of(other.variant_, other.record_)) {}
+    : variant_(other.variant_), may_have_changed_(other.may_have_changed_), held_as_fields_(other.held_as_fields_),
+      record_(copy_of(other.variant_, other.record_, other.held_as_fields_)) {}
 
 SchRecord& SchRecord::operator=(const SchRecord& other) {
   if (this != &other) *this = SchRecord(other);
@@ -64,29 +190,55 @@ SchRecord& SchRecord::operator=(const SchRecord& other) {
 
 SchRecord& SchRecord::operator=(SchRecord&& other) noexcept {
   if (this != &other) {
-    if (record_) ops_of(variant_).destroy(record_);
+    destroy(variant_, record_, held_as_fields_);
     variant_ = other.variant_;
     may_have_changed_ = other.may_have_changed_;
+    held_as_fields_ = other.held_as_fields_;
     record_ = std::exchange(other.record_, nullptr);
   }
   return *this;
 }
 
-SchRecord::~SchRecord() {
-  if (record_) ops_of(variant_).destroy(record_);
-}
+SchRecord::~SchRecord() { destroy(variant_, record_, held_as_fields_); }
 
-const RecordCommon& SchRecord::common() const { return ops_of(variant_).common(record_); }
+const RawFields* SchRecord::held_fields() const { return held_as_fields_ ? &held_of(record_).fields : nullptr; }
 
-RecordCommon& SchRecord::common_mut() {
-  may_have_changed_ = true;
+const RecordCommon& SchRecord::common() const {
+  if (held_as_fields_) return common_of(variant_, held_of(record_));
   return ops_of(variant_).common(record_);
 }
 
+RecordCommon& SchRecord::common_mut() {
+  may_have_changed_ = true;
+  if (held_as_fields_) {
+    // A typed value made for reading holds the common part as it stood; it is made again when
+    // next asked for.
+    HeldRecord& held = held_of(record_);
+    drop_typed(variant_, held);
+    RecordCommon& common = common_of(variant_, held);
+    if (!held.common_as_read) held.common_as_read = std::make_unique<RecordCommon>(common);
+    return common;
+  }
+  return ops_of(variant_).common(record_);
+}
+
+const RecordCommon* SchRecord::held_common_as_read() const {
+  return held_as_fields_ ? held_of(record_).common_as_read.get() : nullptr;
+}
+
 void SchRecord::lock_identity(CollectionToken token) {
-  RecordCommon& c = ops_of(variant_).common(record_);
-  c.identity_lock = true;
-  c.collection_token = token;
+  const auto lock = [&](RecordCommon& c) {
+    c.identity_lock = true;
+    c.collection_token = token;
+  };
+  if (held_as_fields_) {
+    // A typed value made for reading keeps the same common part as the held one.
+    HeldRecord& held = held_of(record_);
+    lock(common_of(variant_, held));
+    if (void* typed = held.typed.load(std::memory_order_acquire)) lock(ops_of(variant_).common(typed));
+    return;
+  }
+  lock(ops_of(variant_).common(record_));
 }
 
 void SchRecord::clear_ownership() {

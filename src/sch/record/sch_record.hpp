@@ -253,6 +253,14 @@ using SchRecordAlternative = typename detail::RecordTypeOf<V>::type;
 // change it (a mutable alternative, common_mut, clear_ownership) marks it, copies and moves
 // keep the mark, and only parse_schematic_record hands out records without it. A record made
 // in any other way counts as changed.
+//
+// A record read from fields that its kind is known to accept and write back as they are is held
+// as those fields until its parts are first asked for: most records of a file are written back
+// or shown unedited, and need no typing at all. The common part is read when first asked for;
+// asking for the typed value (through get_if) types the fields then, as parsing would have, with
+// the common part as it stands; a read-only request keeps the typed value beside the fields for
+// later requests. The common part keeps its place while the record stays held; a typed value got
+// by a read-only request lasts until the record is next opened to change.
 class SchRecord {
  public:
   template <SchRecordVariant V>
@@ -262,7 +270,7 @@ class SchRecord {
 
   SchRecord(const SchRecord& other);
   SchRecord(SchRecord&& other) noexcept
-      : variant_(other.variant_), may_have_changed_(other.may_have_changed_),
+      : variant_(other.variant_), may_have_changed_(other.may_have_changed_), held_as_fields_(other.held_as_fields_),
         record_(std::exchange(other.record_, nullptr)) {}
   SchRecord& operator=(const SchRecord& other);
   SchRecord& operator=(SchRecord&& other) noexcept;
@@ -281,12 +289,23 @@ class SchRecord {
   SchRecordAlternative<V>* get_if() {
     if (variant_ != V) return nullptr;
     may_have_changed_ = true;
+    if (held_as_fields_) type_now();
     return static_cast<SchRecordAlternative<V>*>(record_);
   }
   template <SchRecordVariant V>
   const SchRecordAlternative<V>* get_if() const {
-    return variant_ == V ? static_cast<const SchRecordAlternative<V>*>(record_) : nullptr;
+    if (variant_ != V) return nullptr;
+    return static_cast<const SchRecordAlternative<V>*>(held_as_fields_ ? typed_for_reading() : record_);
   }
+
+  // Whether the record is still held as the fields it was read from (see the class).
+  bool held_as_fields() const { return held_as_fields_; }
+  // The fields a record held as fields was read from (its kept fields before any edit); null
+  // for a typed record.
+  const RawFields* held_fields() const;
+  // For a record held as fields whose common part has been opened to change: that part as it
+  // was read; null otherwise.
+  const RecordCommon* held_common_as_read() const;
 
   const RecordCommon& common() const;
   // The common part, open to change (which marks the record).
@@ -302,12 +321,26 @@ class SchRecord {
  private:
   // The reader's record just as read: unmarked.
   friend SchResult<SchRecord> parse_schematic_record(RawFields fields);
+  friend SchResult<SchRecord> parse_schematic_record_now(RawFields fields);
   void mark_as_read() { may_have_changed_ = false; }
+  // A record of `variant` held as the fields it was read from, which its kind's parser accepts
+  // and writes back as they are; unmarked.
+  static SchRecord held_as_read(SchRecordVariant variant, RawFields fields);
+
+  // Types the held fields and holds the typed value instead, with the common part as it stands.
+  void type_now();
+  // A new typed value of a held record's fields, with the held common part.
+  static void* typed_value_of(SchRecordVariant variant, const void* held);
+  // The typed value of a record held as fields, typed on the first request and kept.
+  const void* typed_for_reading() const;
 
   SchRecord(SchRecordVariant variant, void* record) noexcept : variant_(variant), record_(record) {}
   SchRecordVariant variant_;
   bool may_have_changed_ = true;
-  // A SchRecordAlternative<variant_> owned by this record; null only once moved from.
+  // `record_` points at a held record (the fields and common part) rather than the typed value.
+  bool held_as_fields_ = false;
+  // A SchRecordAlternative<variant_> owned by this record, or its held record; null only once
+  // moved from.
   void* record_;
 };
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -260,9 +259,13 @@ bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view ke
     return key.size() > allowed.key.size() && key.starts_with(allowed.key) &&
            is_written_back_index(key.substr(allowed.key.size()), allowed.first_index);
   }
-  // Most candidates differ in size or first letter, which rules them out without a comparison.
-  return key.size() == allowed.key.size() && key.front() == allowed.key.front() &&
-         std::memcmp(key.data(), allowed.key.data(), key.size()) == 0;
+  // Most candidates differ in size or last letter, which rules them out at once; the keys are
+  // short, so the rest is compared here rather than through a call.
+  if (key.size() != allowed.key.size() || key.back() != allowed.key.back()) return false;
+  for (std::size_t i = 0; i + 1 < key.size(); ++i) {
+    if (key[i] != allowed.key[i]) return false;
+  }
+  return true;
 }
 
 bool has_written_back_form(const WrittenBackKey& allowed, std::string_view value, std::uint8_t record_number) {
@@ -285,18 +288,22 @@ bool has_written_back_form(const WrittenBackKey& allowed, std::string_view value
   return false;
 }
 
-// The keys of a kind with, per key length, the keys of that length (a bit each), so that a field
-// is compared with the one or two keys of its length rather than with every key. Indexed keys,
-// of any length past their stem, and keys too long for the lengths held are tried with every
-// field.
-constexpr std::size_t kWrittenBackLongestKey = 31;
+// The keys of a kind with, per shape of key (its length and last byte, folded into a few
+// buckets), the keys of that shape (a bit each), so that a field is compared with the one key of
+// its shape, most often, rather than with every key. Indexed keys, of any length past their stem,
+// are tried with a field only when no key of its shape is it.
+constexpr std::size_t kWrittenBackShapes = 64;
+
+constexpr std::size_t written_back_shape(std::size_t size, char last) {
+  return (size * 7 + static_cast<std::uint8_t>(last)) % kWrittenBackShapes;
+}
 
 template <std::size_t N>
 struct WrittenBackKeyIndex {
   static_assert(N <= 32, "a key's bit must fit a 32-bit set");
   std::array<WrittenBackKey, N> keys{};
-  std::array<std::uint32_t, kWrittenBackLongestKey + 1> by_length{};
-  std::uint32_t any_length = 0;
+  std::array<std::uint32_t, kWrittenBackShapes> by_shape{};
+  std::uint32_t indexed = 0;
 };
 
 template <std::size_t N>
@@ -305,10 +312,10 @@ constexpr WrittenBackKeyIndex<N> written_back_key_index(const std::array<Written
   index.keys = keys;
   for (std::size_t i = 0; i < N; ++i) {
     const std::uint32_t bit = std::uint32_t{1} << i;
-    if (keys[i].indexed || keys[i].key.size() > kWrittenBackLongestKey) {
-      index.any_length |= bit;
+    if (keys[i].indexed) {
+      index.indexed |= bit;
     } else {
-      index.by_length[keys[i].key.size()] |= bit;
+      index.by_shape[written_back_shape(keys[i].key.size(), keys[i].key.back())] |= bit;
     }
   }
   return index;
@@ -317,25 +324,33 @@ constexpr WrittenBackKeyIndex<N> written_back_key_index(const std::array<Written
 // A kind's index seen without its size.
 struct WrittenBackKeys {
   std::span<const WrittenBackKey> keys;
-  std::span<const std::uint32_t> by_length;
-  std::uint32_t any_length;
+  std::span<const std::uint32_t, kWrittenBackShapes> by_shape;
+  std::uint32_t indexed;
 };
 
 template <std::size_t N>
 constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& index) {
-  return {index.keys, index.by_length, index.any_length};
+  return {index.keys, index.by_shape, index.indexed};
 }
 
-// The allowed key the field's key is, or null.
-const WrittenBackKey* find_written_back_key(const WrittenBackKeys& kind, std::string_view key) {
-  std::uint32_t candidates = key.size() < kind.by_length.size() ? kind.by_length[key.size()] : 0;
-  candidates |= kind.any_length;
+const WrittenBackKey* first_written_back_match(const WrittenBackKeys& kind, std::uint32_t candidates,
+                                               std::string_view key) {
   while (candidates != 0) {
     const WrittenBackKey& allowed = kind.keys[static_cast<std::size_t>(std::countr_zero(candidates))];
     if (matches_written_back_key(allowed, key)) return &allowed;
     candidates &= candidates - 1;
   }
   return nullptr;
+}
+
+// The allowed key the field's key is, or null. No key is both a plain key and an indexed one, so
+// the order in which they are tried does not change the answer.
+const WrittenBackKey* find_written_back_key(const WrittenBackKeys& kind, std::string_view key) {
+  if (const WrittenBackKey* plain =
+          first_written_back_match(kind, kind.by_shape[written_back_shape(key.size(), key.back())], key)) {
+    return plain;
+  }
+  return first_written_back_match(kind, kind.indexed, key);
 }
 
 // Whether every kept field is one of the allowed keys with its form.
@@ -406,6 +421,8 @@ bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind
 }  // namespace
 
 bool read_record_writes_back_kept_fields(const SchRecord& record) {
+  // A record held as the fields it was read from was taken for passing this check.
+  if (record.held_as_fields() && !record.may_have_changed()) return true;
   for (const WrittenBackKind& kind : kWrittenBackKindKeys) {
     if (kind.variant == record.variant()) return kept_fields_written_back(record.common().kept_fields, kind);
   }

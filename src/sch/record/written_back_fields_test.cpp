@@ -1,17 +1,25 @@
 #include "sch/record/written_back_fields.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "sch/record/record_dispatch.hpp"
+#include "sch/record_codec.hpp"
 #include "sch/record_common.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
+#include "sch/stream_frame_test_support.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -87,14 +95,14 @@ std::string written_back_field_list(const RawFields& fields) {
   return out;
 }
 
-// Records of random fields, each read as a document's record, whenever it is said to write back
-// its kept fields, must do so exactly and without an error.
-TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
-  struct KindCase {
-    const char* record;
-    std::vector<WrittenBackCandidateKey> keys;
-  };
-  const std::vector<KindCase> kinds{
+struct WrittenBackKindCase {
+  const char* record;
+  std::vector<WrittenBackCandidateKey> keys;
+};
+
+// Every kind whose records may be written back as they are, with the keys its records are made of.
+const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
+  static const std::vector<WrittenBackKindCase> kinds{
       {"1", written_back_candidate_keys(
                 {"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation", "PinColor"},
                 {"IsMirrored", "ShowHiddenFields", "ShowHiddenPins", "DisplayFieldNames", "PinsMoveable",
@@ -123,35 +131,48 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
                  {"IsHidden", "IsMirrored", "ShowName", "NotAutoPosition", "NotAllowLibrarySynchronize"},
                  {"Text", "Name", "Description"})},
   };
+  return kinds;
+}
+
+// A thousand records of random fields of the kind (plain values mostly, odd ones now and then,
+// other spellings, empty fields, duplicates, stray keys), then the kind's rare edge records.
+std::vector<std::string> written_back_sample_records(const WrittenBackKindCase& kind) {
   std::mt19937 random(15);
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-  for (const KindCase& kind : kinds) {
-    std::vector<std::string> records;
-    for (int round = 0; round < 1000; ++round) {
-      std::vector<std::string> fields{std::string("RECORD=") + (pick(20) == 0 ? "0" : "") + kind.record};
-      if (pick(4) != 0) fields.push_back("OwnerIndex=0");
-      for (const WrittenBackCandidateKey& candidate : kind.keys) {
-        if (pick(4) != 0) continue;
-        std::string key = candidate.key;
-        // Now and then under another spelling.
-        if (pick(12) == 0)
-          std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
-        const auto& values = pick(10) == 0 ? candidate.values->odd : candidate.values->plain;
-        fields.push_back(key + "=" + values[pick(values.size())]);
-      }
-      if (pick(10) == 0) fields.push_back("Extra=1");
-      // Empty fields, kept under placeholder keys.
-      if (pick(6) == 0) fields.push_back("");
-      if (pick(20) == 0) fields.push_back("");
-      if (pick(10) == 0) fields.push_back(fields[pick(fields.size())]);  // a duplicate
-      std::shuffle(fields.begin() + 1, fields.end(), random);
-      std::string text;
-      for (const std::string& field : fields) text += "|" + field;
-      records.push_back(std::move(text));
+  std::vector<std::string> records;
+  for (int round = 0; round < 1000; ++round) {
+    std::vector<std::string> fields{std::string("RECORD=") + (pick(20) == 0 ? "0" : "") + kind.record};
+    if (pick(4) != 0) fields.push_back("OwnerIndex=0");
+    for (const WrittenBackCandidateKey& candidate : kind.keys) {
+      if (pick(4) != 0) continue;
+      std::string key = candidate.key;
+      // Now and then under another spelling.
+      if (pick(12) == 0)
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+      const auto& values = pick(10) == 0 ? candidate.values->odd : candidate.values->plain;
+      fields.push_back(key + "=" + values[pick(values.size())]);
     }
-    for (const WrittenBackEdge& edge : kWrittenBackEdges) {
-      if (edge.record == kind.record) records.push_back(edge.text);
-    }
+    if (pick(10) == 0) fields.push_back("Extra=1");
+    // Empty fields, kept under placeholder keys.
+    if (pick(6) == 0) fields.push_back("");
+    if (pick(20) == 0) fields.push_back("");
+    if (pick(10) == 0) fields.push_back(fields[pick(fields.size())]);  // a duplicate
+    std::shuffle(fields.begin() + 1, fields.end(), random);
+    std::string text;
+    for (const std::string& field : fields) text += "|" + field;
+    records.push_back(std::move(text));
+  }
+  for (const WrittenBackEdge& edge : kWrittenBackEdges) {
+    if (edge.record == kind.record) records.push_back(edge.text);
+  }
+  return records;
+}
+
+// Records of random fields, each read as a document's record, whenever it is said to write back
+// its kept fields, must do so exactly and without an error.
+TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
+  for (const WrittenBackKindCase& kind : written_back_kind_cases()) {
+    const std::vector<std::string> records = written_back_sample_records(kind);
     std::size_t written_back = 0;
     // Written back with a twin, or with a text that has blanks at an end.
     std::size_t written_back_twin = 0;
@@ -218,5 +239,107 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
   }
 }
 
+
+// The fields of one framed record, read from its own stream as a reader reads them.
+RawFields held_test_fields(const std::string& text) {
+  std::optional<RawFields> out;
+  visit_raw_record_stream(std::make_shared<const std::string>(norvex::sch::testing::text_record(text)), [&](RawRecord&& record) {
+    if (auto* fields = std::get_if<RawFields>(&record)) out = std::move(*fields);
+  });
+  return std::move(out).value();
+}
+
+std::string held_test_bytes(const SchResult<RawFields>& fields) {
+  if (!fields) return "error: " + fields.error().structured();
+  auto bytes = encode_raw_record(RawRecord(*fields), 0);
+  return bytes ? *bytes : "error: " + bytes.error().structured();
+}
+
+// What a record shows of itself: its variant, common part and what it writes, whole and from its
+// typed value.
+std::string held_test_view(const SchRecord& record) {
+  const RecordCommon& c = record.common();
+  std::string out = fmt::format(
+      "variant {} changed {} owner {}/{} index {}/{} part {}/{} mode {}/{} id {} flags {}{}{}{}{}{}{}{} fonts {} "
+      "kept {}\n",
+      static_cast<int>(record.variant()), record.may_have_changed(), c.owner_index, c.owner_index_as_read,
+      c.index_in_sheet().value_or(-99), c.index_in_sheet_as_read().value_or(-99), c.owner_part_id().value_or(-99),
+      c.owner_part_id_as_read().value_or(-99), c.owner_part_display_mode().value_or(99),
+      c.owner_part_display_mode_as_read().value_or(99), c.unique_id.value_or("<none>"), c.is_not_accessible,
+      c.is_not_accessible_as_read, c.graphically_locked, c.graphically_locked_as_read, c.force_unique_id, c.loaded,
+      c.force_graphically_locked, c.owner_index_additional_list, c.carried_fonts.has_value(),
+      written_back_field_list(c.kept_fields));
+  out += "written " + held_test_bytes(serialize_schematic_record(record)) + "\n";
+  out += "typed " + held_test_bytes(serialize_typed_fields(record)) + "\n";
+  return out;
+}
+
+// A record held as its fields until typed is, by every view and after every kind of edit, the
+// record that typing it at once gives: the same common part, the same bytes written, the same
+// typed value; and fields that are not taken are typed at once, errors and all.
+TEST(WrittenBackFields, RecordsHeldAsFieldsAreTheRecordsTypedAtOnce) {
+  using Edit = std::function<void(SchRecord&)>;
+  const std::vector<std::pair<const char*, Edit>> edits{
+      {"none", [](SchRecord&) {}},
+      {"owner index up",
+       [](SchRecord& r) {
+         std::int32_t& owner = r.common_mut().owner_index;
+         owner = owner == std::numeric_limits<std::int32_t>::max() ? 0 : owner + 1;
+       }},
+      {"owner index 0", [](SchRecord& r) { r.common_mut().owner_index = 0; }},
+      {"owner index -1", [](SchRecord& r) { r.common_mut().owner_index = -1; }},
+      {"owner index as read", [](SchRecord& r) { r.common_mut().owner_index = r.common().owner_index_as_read; }},
+      {"index in sheet", [](SchRecord& r) { r.common_mut().set_index_in_sheet(7); }},
+      {"owner part", [](SchRecord& r) { r.common_mut().set_owner_part_id(std::int16_t{3}); }},
+      {"identifier", [](SchRecord& r) { r.common_mut().set_unique_id("NEWID"); }},
+      {"no identifier", [](SchRecord& r) { r.common_mut().clear_unique_id(); }},
+      {"locked", [](SchRecord& r) { r.common_mut().graphically_locked = true; }},
+      {"ownership cleared", [](SchRecord& r) { r.clear_ownership(); }},
+      {"identity locked", [](SchRecord& r) { r.lock_identity(CollectionToken::fresh()); }},
+      {"owner then kind", [](SchRecord& r) {
+         r.common_mut().owner_index = 9;
+         (void)r.get_if<SchRecordVariant::Pin>();
+         (void)r.get_if<SchRecordVariant::Parameter>();
+         (void)r.get_if<SchRecordVariant::Wire>();
+       }},
+  };
+  std::size_t held = 0;
+  for (const WrittenBackKindCase& kind : written_back_kind_cases()) {
+    std::size_t held_of_kind = 0;
+    for (const std::string& text : written_back_sample_records(kind)) {
+      const RawFields fields = held_test_fields(text);
+      auto now = parse_schematic_record_now(fields);
+      auto later = parse_schematic_record(fields);
+      if (!now) {
+        ASSERT_FALSE(later.has_value()) << text;
+        EXPECT_EQ(later.error().structured(), now.error().structured()) << text;
+        continue;
+      }
+      ASSERT_TRUE(later.has_value()) << text << "\n" << later.error().structured();
+      ASSERT_FALSE(now->held_as_fields()) << text;
+      if (!later->held_as_fields()) {
+        EXPECT_EQ(held_test_view(*later), held_test_view(*now)) << text;
+        continue;
+      }
+      // Every edit of the first records held; the later ones only show that they are held.
+      if (++held_of_kind > 120) continue;
+      for (const auto& [name, edit] : edits) {
+        SchRecord typed = *now;
+        SchRecord deferred = *later;
+        edit(typed);
+        edit(deferred);
+        EXPECT_EQ(held_test_view(deferred), held_test_view(typed)) << text << "\nedit: " << name;
+        // Typed on request, edited after: the same again.
+        SchRecord asked = *later;
+        (void)held_test_view(asked);
+        edit(asked);
+        EXPECT_EQ(held_test_view(asked), held_test_view(typed)) << text << "\nedit after reading: " << name;
+      }
+    }
+    EXPECT_GT(held_of_kind, 25u) << "RECORD=" << kind.record;
+    held += held_of_kind;
+  }
+  EXPECT_GT(held, 300u);
+}
 }  // namespace
 }  // namespace norvex::sch
