@@ -1,7 +1,13 @@
 #include "core/record_encoding.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/bytes.hpp"
 #include "core/text_decoders.hpp"
@@ -32,34 +38,178 @@ std::vector<std::string_view> split_record_fields(std::string_view payload) {
 
 namespace {
 
+// Which of up to 64 payload bytes are '|', which are '=' and which have the high bit set, one
+// bit per byte from the block's first byte. Bits past the payload's end are clear.
+struct ByteClasses {
+  std::uint64_t bars = 0;
+  std::uint64_t equals = 0;
+  std::uint64_t high = 0;
+};
+
+constexpr std::size_t kClassBlock = 64;
+
+#if defined(__SSE2__)
+constexpr std::size_t kClassChunk = 16;
+
+// The classes of `avail` bytes (1 to 16) at `at`. A short tail is read as the 16 bytes that end
+// with it when the payload has that many before its end, else from a zeroed copy, so that no
+// byte beyond the payload is read.
+void classify_chunk(const char* begin, const char* at, std::size_t avail, std::uint32_t& bars, std::uint32_t& equals,
+                    std::uint32_t& high) {
+  __m128i v;
+  unsigned drop = 0;
+  if (avail >= kClassChunk) {
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  } else if (static_cast<std::size_t>(at - begin) + avail >= kClassChunk) {
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + avail - kClassChunk));
+    drop = static_cast<unsigned>(kClassChunk - avail);
+  } else {
+    alignas(16) char tail[kClassChunk] = {};
+    std::memcpy(tail, at, avail);
+    v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+  }
+  bars = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')))) >> drop;
+  equals = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')))) >> drop;
+  high = static_cast<std::uint32_t>(_mm_movemask_epi8(v)) >> drop;
+}
+
+void add_chunk(ByteClasses& c, const char* begin, const char* at, std::size_t k, std::size_t avail) {
+  std::uint32_t bars = 0;
+  std::uint32_t equals = 0;
+  std::uint32_t high = 0;
+  classify_chunk(begin, at + k, avail, bars, equals, high);
+  c.bars |= std::uint64_t{bars} << k;
+  c.equals |= std::uint64_t{equals} << k;
+  c.high |= std::uint64_t{high} << k;
+}
+
+ByteClasses classify_block(const char* begin, const char* at, std::size_t avail) {
+  ByteClasses c;
+  if (avail >= kClassBlock) {
+    // A whole block, as most are, is read without a test per chunk.
+    for (std::size_t k = 0; k < kClassBlock; k += kClassChunk) add_chunk(c, begin, at, k, kClassChunk);
+    return c;
+  }
+  for (std::size_t k = 0; k < avail; k += kClassChunk) add_chunk(c, begin, at, k, std::min(kClassChunk, avail - k));
+  return c;
+}
+#else
+ByteClasses classify_block(const char*, const char* at, std::size_t avail) {
+  ByteClasses c;
+  const std::size_t count = std::min(kClassBlock, avail);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    if (at[k] == '|') c.bars |= bit;
+    if (at[k] == '=') c.equals |= bit;
+    if ((static_cast<unsigned char>(at[k]) & 0x80) != 0) c.high |= bit;
+  }
+  return c;
+}
+#endif
+
+// Walks a payload forwards a block of 64 bytes at a time, finding the next byte of a class
+// with a bit search instead of a test per byte. Positions asked for never go back past the
+// block in hand, so each block is classified once.
+class PayloadScanner {
+ public:
+  explicit PayloadScanner(std::string_view payload) : bytes_(payload.data()), size_(payload.size()) {
+    if (size_ != 0) classes_ = classify_block(bytes_, bytes_, size_);
+  }
+
+  // The first position from `from` on that holds a '|' (or does not, for `next_other_than_bar`);
+  // the payload's size when there is none.
+  std::size_t next_bar(std::size_t from) { return next(from, &ByteClasses::bars, false); }
+  std::size_t next_equals(std::size_t from) { return next(from, &ByteClasses::equals, false); }
+  std::size_t next_other_than_bar(std::size_t from) { return next(from, &ByteClasses::bars, true); }
+
+  // The common field, found with a few bit operations: `at` is a '|' and the field after it
+  // runs to the next '|' within the block in hand, holds an '=' after its first byte, and so
+  // needs none of the rules for empty fields and fields without '='.
+  bool plain_field_at(std::size_t at, std::size_t& size, std::size_t& equals, bool& ascii) const {
+    const std::size_t within = at - block_start_;
+    if (within >= kClassBlock - 1 || ((classes_.bars >> within) & 1) == 0) return false;
+    const std::uint64_t bars_after = classes_.bars >> (within + 1);
+    if (bars_after == 0 || (bars_after & 1) != 0) return false;
+    size = static_cast<std::size_t>(std::countr_zero(bars_after));
+    const std::uint64_t in_field = (std::uint64_t{1} << size) - 1;
+    const std::uint64_t equals_in = (classes_.equals >> (within + 1)) & in_field;
+    if (equals_in == 0 || (equals_in & 1) != 0) return false;
+    equals = static_cast<std::size_t>(std::countr_zero(equals_in));
+    ascii = ((classes_.high >> (within + 1)) & in_field) == 0;
+    return true;
+  }
+
+  // Whether [from, to) holds only ASCII, for `to` within the block in hand (or at its end).
+  bool ascii_between(std::size_t from, std::size_t to) const {
+    const std::size_t within = to - block_start_;
+    const std::uint64_t below = within >= kClassBlock ? classes_.high : classes_.high & ((std::uint64_t{1} << within) - 1);
+    if (below != 0) return block_start_ + 63 - static_cast<std::size_t>(std::countl_zero(below)) < from;
+    return high_before_block_ <= from;
+  }
+
+ private:
+  std::size_t next(std::size_t from, std::uint64_t ByteClasses::*cls, bool other) {
+    while (from < size_) {
+      const std::size_t within = from - block_start_;
+      if (within >= kClassBlock) {
+        next_block();
+        continue;
+      }
+      std::uint64_t bits = classes_.*cls;
+      if (other) bits = ~bits;
+      bits >>= within;
+      if (bits != 0) return std::min(size_, from + static_cast<std::size_t>(std::countr_zero(bits)));
+      from = block_start_ + kClassBlock;
+    }
+    return size_;
+  }
+
+  void next_block() {
+    if (classes_.high != 0) high_before_block_ = block_start_ + 64 - static_cast<std::size_t>(std::countl_zero(classes_.high));
+    block_start_ += kClassBlock;
+    classes_ = classify_block(bytes_, bytes_ + block_start_, size_ - block_start_);
+  }
+
+  const char* bytes_;
+  std::size_t size_;
+  std::size_t block_start_ = 0;
+  ByteClasses classes_;
+  // One past the last high byte of the blocks before the one in hand; 0 when there is none.
+  std::size_t high_before_block_ = 0;
+};
+
 // Cuts a payload into its spans and hands each to `emit` with the offset of its first '=' and
 // whether it is all ASCII. Runs of '|' beyond the first stand for empty fields; a field that
-// starts with '=' is joined to the text after it. Fields are short, so they are scanned in place
-// rather than through a search per field.
+// starts with '=' is joined to the text after it, and a field without '=' to the fields after
+// it up to the next '='.
 template <class Emit>
 void for_each_field_span(std::string_view payload, Emit&& emit) {
   const std::size_t n = payload.size();
-  const char* bytes = payload.data();
+  PayloadScanner scan(payload);
   std::size_t p = 0;
   while (p < n) {
-    std::size_t run_end = p;
-    while (run_end < n && bytes[run_end] == '|') ++run_end;
+    std::size_t size = 0;
+    std::size_t equals = 0;
+    bool ascii = true;
+    if (scan.plain_field_at(p, size, equals, ascii)) {
+      emit(std::string_view(payload.data() + p + 1, size), equals, ascii);
+      p += size + 1;
+      continue;
+    }
+    const std::size_t run_end = scan.next_other_than_bar(p);
     for (std::size_t k = run_end - p; k >= 2; --k) emit(payload.substr(run_end, 0), 0, true);
     if (run_end >= n) break;
-    unsigned char seen = 0;
-    std::size_t eq = run_end;
-    while (eq < n && bytes[eq] != '=') seen |= static_cast<unsigned char>(bytes[eq++]);
+    const std::size_t eq = scan.next_equals(run_end);
     if (eq == n) {
-      emit(payload.substr(run_end), n - run_end, (seen & 0x80) == 0);
+      emit(payload.substr(run_end), n - run_end, scan.ascii_between(run_end, n));
       break;
     }
     if (eq == run_end) {
       p = run_end + 1;
       continue;
     }
-    std::size_t bar = eq;
-    while (bar < n && bytes[bar] != '|') seen |= static_cast<unsigned char>(bytes[bar++]);
-    emit(payload.substr(run_end, bar - run_end), eq - run_end, (seen & 0x80) == 0);
+    const std::size_t bar = scan.next_bar(eq);
+    emit(payload.substr(run_end, bar - run_end), eq - run_end, scan.ascii_between(run_end, bar));
     p = bar;
   }
 }
@@ -321,6 +471,33 @@ std::vector<RecordEntry> encode_record_fields(FieldTexts fields) {
 
 std::uint64_t append_encoded_text_record(std::string& out, FieldTexts fields) {
   const std::size_t start = out.size();
+  // Most records write every field as its own bytes; their length is then known before
+  // writing, so the record is made room for once and copied in.
+  std::size_t plain_length = 1;
+  bool all_plain = true;
+  for (const auto& [key, value] : fields) {
+    if (!writes_as_is(key, value)) {
+      all_plain = false;
+      break;
+    }
+    plain_length += key.size() + value.size() + 2;
+  }
+  if (all_plain) {
+    out.resize(start + 4 + plain_length);
+    char* at = out.data() + start;
+    store_le(at, text_length_word(plain_length));
+    at += 4;
+    for (const auto& [key, value] : fields) {
+      *at++ = '|';
+      std::memcpy(at, key.data(), key.size());
+      at += key.size();
+      *at++ = '=';
+      if (!value.empty()) std::memcpy(at, value.data(), value.size());
+      at += value.size();
+    }
+    *at = '\0';
+    return plain_length;
+  }
   append_le<std::uint32_t>(out, 0);
   TwinKeys twins_present(fields);
   std::vector<RecordEntry> entries;

@@ -536,12 +536,23 @@ RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload
              TextPlace{value_size == 0 ? 0u : at + static_cast<std::uint32_t>(span.equals) + 1,
                        static_cast<std::uint32_t>(value_size)});
   };
+  // The key filter is built on the way. A key whose bits were not all set already cannot repeat
+  // an earlier key, so most records prove that they hold no duplicate without a search.
+  out.fields_ = fields;
+  const bool large = n > kIndexThreshold;
+  bool repeats = false;
+  const auto note_key = [&](std::size_t i, std::string_view key) {
+    const std::uint64_t bits = detail::key_filter_bits(key);
+    if ((out.key_filter_ & bits) == bits && !repeats) repeats = large || out.find_among(i, key) != kNone;
+    out.key_filter_ |= bits;
+  };
   for (std::size_t i = 0; i < n; ++i) {
     const core::FieldSpan& span = spans[i];
     const std::size_t size = span.text.size();
     // ASCII is its own text.
     if (viewable && span.ascii && size != 0) {
       read_in_place(i, span);
+      note_key(i, span_key(span));
       continue;
     }
     // An empty field reads as the next placeholder key.
@@ -549,19 +560,21 @@ RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload
       const std::string_view placeholder = placeholder_key(placeholders);
       fields[i] = Field{static_cast<std::uint32_t>(placeholders), kPlaceholderKey | static_cast<std::uint32_t>(placeholder.size() << 8)};
       ++placeholders;
+      note_key(i, placeholder);
       continue;
     }
     const bool has_twin = !span.ascii && has_twin_span(spans, i);
     const std::string_view text = span.text;
     if (viewable && core::field_span_is_text(text, has_twin)) {
       read_in_place(i, span);
-      continue;
+    } else {
+      core::decode_field_span(text, has_twin, key, value, placeholders);
+      const TextPlace key_place = out.own_text_append(key);
+      add_wide(i, key_place, out.own_text_append(value));
     }
-    core::decode_field_span(text, has_twin, key, value, placeholders);
-    const TextPlace key_place = out.own_text_append(key);
-    add_wide(i, key_place, out.own_text_append(value));
+    note_key(i, out.key_at(i));
   }
-  const std::size_t kept = out.merge_duplicates(fields, n);
+  const std::size_t kept = repeats ? out.merge_duplicates(fields, n) : n;
   store->give_back(n - kept);
   if (out.edits_) {
     out.edits_->fixed_text = out.edits_->text.size();
@@ -603,17 +616,7 @@ std::size_t RawFields::merge_duplicates(Field* fields, std::size_t n) {
       }
       if (at == kNone) index[h] = static_cast<std::uint32_t>(kept + 1);
     } else if (may_contain(key)) {
-      // A field read in place holds its key's size in its low byte, which rules out most of
-      // the fields kept before without looking at their keys.
-      const std::uint32_t size = key.size() < kRemovedKey ? static_cast<std::uint32_t>(key.size()) : kRemovedKey;
-      for (std::size_t j = 0; j < kept; ++j) {
-        const std::uint32_t kind = fields[j].sizes & 0xFF;
-        if (kind != size && kind < kPlaceholderKey) continue;
-        if (same_canonical_key(key_at(j), key)) {
-          at = j;
-          break;
-        }
-      }
+      at = find_among(kept, key);
     }
     key_filter_ |= detail::key_filter_bits(key);
     if (at == kNone) {
@@ -635,6 +638,18 @@ std::size_t RawFields::merge_duplicates(Field* fields, std::size_t n) {
     }
   }
   return kept;
+}
+
+std::size_t RawFields::find_among(std::size_t count, std::string_view key) const {
+  // A field read in place holds its key's size in its low byte, which rules out most of the
+  // fields before without looking at their keys.
+  const std::uint32_t size = key.size() < kRemovedKey ? static_cast<std::uint32_t>(key.size()) : kRemovedKey;
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::uint32_t kind = fields_[j].sizes & 0xFF;
+    if (kind != size && kind < kPlaceholderKey) continue;
+    if (same_canonical_key(key_at(j), key)) return j;
+  }
+  return kNone;
 }
 
 void RawFields::index_field(std::size_t at) {

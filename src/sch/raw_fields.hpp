@@ -406,6 +406,8 @@ class RawFields {
   // Keeps the source's extent, in the edits when it does not fit the map's offsets.
   void set_extent(std::size_t start, std::size_t end);
   void compact_fields(bool drop_unused_text);
+  // The position among the first `count` fields of one whose key is the same as `key`.
+  std::size_t find_among(std::size_t count, std::string_view key) const;
   // Merges duplicates among the first `count` fields and returns how many stay.
   std::size_t merge_duplicates(Field* fields, std::size_t count);
   void finish_reading(std::size_t count);
