@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/byte_words.hpp"
 #include "core/bytes.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
@@ -435,13 +436,12 @@ void encode_field(std::string_view key, std::string_view value, TwinKeys& twins_
 // ASCII and controls without a '|' (which needs neither escaping nor a twin).
 bool writes_as_is(std::string_view key, std::string_view value) {
   if (key.empty() || key.front() == '_' || key.starts_with(kUtf8Prefix) || is_placeholder_key(key)) return false;
-  for (char ch : key) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  }
-  for (char ch : value) {
-    if (static_cast<unsigned char>(ch) >= 0x7F || ch == '|') return false;
-  }
-  return true;
+  const bool wide_key = any_text_byte(
+      key, [](std::uint64_t w) { return (w & kEveryByteHigh) != 0; }, [](unsigned char c) { return c >= 0x80; });
+  if (wide_key) return false;
+  return !any_text_byte(
+      value, [](std::uint64_t w) { return any_byte_above(w, 0x7E) || any_byte_is(w, '|'); },
+      [](unsigned char c) { return c >= 0x7F || c == '|'; });
 }
 
 // A text record's length word: a payload too long to count is stored as all ones.

@@ -4,10 +4,12 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string_view>
 
+#include "core/byte_words.hpp"
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
@@ -204,34 +206,46 @@ constexpr std::array kWrittenBackParameterOnlyKeys{
     written_back_twin_key("%UTF8%Description"),
 };
 
-bool is_written_back_digit(char c) { return c >= '0' && c <= '9'; }
-
 // A decimal number as a writer writes it: digits without leading zeros, '-' before a non-zero
 // one, within [low, high].
 bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high) {
-  std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
-  if (digits.empty() || digits.size() > 10 || (digits.front() == '0' && (digits.size() > 1 || text.size() > 1))) {
-    return false;
+  const char* digits = text.data();
+  std::size_t count = text.size();
+  const bool negative = count != 0 && *digits == '-';
+  if (negative) {
+    ++digits;
+    --count;
   }
+  if (count == 0 || count > 10 || (*digits == '0' && (count > 1 || negative))) return false;
   std::int64_t value = 0;
-  for (char c : digits) {
-    if (!is_written_back_digit(c)) return false;
-    value = value * 10 + (c - '0');
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned digit = static_cast<unsigned char>(digits[i]) - unsigned{'0'};
+    if (digit > 9) return false;
+    value = value * 10 + digit;
   }
-  if (text.size() != digits.size()) value = -value;
+  if (negative) value = -value;
   return value >= low && value <= high;
 }
 
 // The texts of a kind may have blanks at either end: the record is parsed from its values
 // trimmed, and the writers leave an unedited text as stored, blanks and all. A value of blanks
 // alone trims to nothing.
+// Every record read asks this of most of its texts, which are looked at a word at a time.
 bool is_written_back_text(std::string_view text) {
   bool blank = true;
-  for (char c : text) {
-    if (c < 0x20 || c > 0x7E || c == '%') return false;
-    blank = blank && c == ' ';
-  }
-  return !blank;
+  const bool refused = core::any_text_byte(
+      text,
+      [&](std::uint64_t w) {
+        if (core::any_byte_below(w, 0x20) || core::any_byte_above(w, 0x7E) || core::any_byte_is(w, '%')) return true;
+        blank = blank && core::every_byte_is(w, ' ');
+        return false;
+      },
+      [&](unsigned char c) {
+        if (c < 0x20 || c > 0x7E || c == '%') return true;
+        blank = blank && c == ' ';
+        return false;
+      });
+  return !refused && !blank;
 }
 
 // An identifier is such a text without blanks at either end: its writer trims it.
@@ -254,18 +268,35 @@ bool is_written_back_index(std::string_view digits, std::uint8_t first) {
   return !digits.empty() && digits.size() <= 5 && is_written_back_integer(digits, first, 65535);
 }
 
-bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view key) {
-  if (allowed.indexed) {
-    return key.size() > allowed.key.size() && key.starts_with(allowed.key) &&
-           is_written_back_index(key.substr(allowed.key.size()), allowed.first_index);
+// Whether two texts of `n` bytes hold the same bytes. Keys are short, so they are compared a
+// word at a time here (overlapping words cover any size) rather than through a call.
+bool same_key_bytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (core::word_at(a + i) != core::word_at(b + i)) return false;
+    }
+    return core::word_at(a + n - 8) == core::word_at(b + n - 8);
   }
-  // Most candidates differ in size or last letter, which rules them out at once; the keys are
-  // short, so the rest is compared here rather than through a call.
-  if (key.size() != allowed.key.size() || key.back() != allowed.key.back()) return false;
-  for (std::size_t i = 0; i + 1 < key.size(); ++i) {
-    if (key[i] != allowed.key[i]) return false;
+  if (n >= 4) {
+    std::uint32_t halves[4];
+    std::memcpy(&halves[0], a, 4);
+    std::memcpy(&halves[1], a + n - 4, 4);
+    std::memcpy(&halves[2], b, 4);
+    std::memcpy(&halves[3], b + n - 4, 4);
+    return halves[0] == halves[2] && halves[1] == halves[3];
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view key) {
+  if (allowed.indexed) {
+    return key.size() > allowed.key.size() && same_key_bytes(key.data(), allowed.key.data(), allowed.key.size()) &&
+           is_written_back_index(key.substr(allowed.key.size()), allowed.first_index);
+  }
+  return key.size() == allowed.key.size() && same_key_bytes(key.data(), allowed.key.data(), key.size());
 }
 
 bool has_written_back_form(const WrittenBackKey& allowed, std::string_view value, std::uint8_t record_number) {
@@ -333,7 +364,7 @@ constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& ind
   return {index.keys, index.by_shape, index.indexed};
 }
 
-const WrittenBackKey* first_written_back_match(const WrittenBackKeys& kind, std::uint32_t candidates,
+[[gnu::always_inline]] inline const WrittenBackKey* first_written_back_match(const WrittenBackKeys& kind, std::uint32_t candidates,
                                                std::string_view key) {
   while (candidates != 0) {
     const WrittenBackKey& allowed = kind.keys[static_cast<std::size_t>(std::countr_zero(candidates))];

@@ -41,7 +41,7 @@ const WrittenBackValuePool kWrittenBackFlagValues{{"T"}, {"F", "t", "TRUE", "1",
 const WrittenBackValuePool kWrittenBackTextValues{
     {"R1", "10k", "Value", "a b", "*", "T", "0", " 10k ", " a", "b ", "  R2", "Q  "},
     {" ", "ProbeValueDisplay", "probevaluedisplay", " ProbeValueDisplay ", "50%", "", "x\x08y", " x\x08", "\xe9t\xe9",
-     "\t1"}};
+     "\t1", "        ", "         ", "abcdefgh%", "abcdefghijkl\x7f", "abc\x1f" "efghijklmnop", "Value\xe9", "    abc"}};
 // Values of "%UTF8%" twins: UTF-8 texts, then ones whose folding or writing is not plain.
 const WrittenBackValuePool kWrittenBackTwinValues{
     {"\xCE\xA9" "1", "R1", "\xC3\xA9t\xC3\xA9", "a b"},
@@ -340,6 +340,41 @@ TEST(WrittenBackFields, RecordsHeldAsFieldsAreTheRecordsTypedAtOnce) {
     held += held_of_kind;
   }
   EXPECT_GT(held, 300u);
+}
+
+// A label's text is kept as stored when it is printable ASCII without a '%' and not only blanks,
+// whatever its length and wherever an odd byte lies in it.
+TEST(WrittenBackFields, TextsKeptAsStoredAtEveryLengthAndPlace) {
+  const auto plain = [](const std::string& text) {
+    bool blank = true;
+    for (char c : text) {
+      if (c < 0x20 || c > 0x7E || c == '%') return false;
+      blank = blank && c == ' ';
+    }
+    return !blank;
+  };
+  std::vector<std::string> texts;
+  for (std::size_t n = 1; n <= 20; ++n) {
+    texts.emplace_back(n, ' ');
+    texts.emplace_back(n, 'a');
+    for (std::size_t place = 0; place < n; ++place) {
+      for (char odd : {'%', '\x1f', '\x7f', '\xe9', ' ', '|'}) {
+        std::string text(n, 'a');
+        text[place] = odd;
+        texts.push_back(text);
+        std::string blanks(n, ' ');
+        blanks[place] = odd;
+        texts.push_back(blanks);
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    // A '|' would end the field: the text is then the part before it.
+    const std::string stored = text.substr(0, text.find('|'));
+    if (stored.empty()) continue;
+    const RawFields fields = held_test_fields("|RECORD=4|Text=" + stored);
+    EXPECT_EQ(read_fields_write_back_as_kept(fields, SchRecordKind::Label), plain(stored)) << '"' << stored << '"';
+  }
 }
 }  // namespace
 }  // namespace norvex::sch
