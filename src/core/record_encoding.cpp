@@ -222,6 +222,18 @@ void split_record_fields(std::string_view payload, std::vector<std::string_view>
   for_each_field_span(payload, [&](std::string_view span, std::size_t, bool) { spans.push_back(span); });
 }
 
+bool classify_payload_bytes(std::string_view payload, std::uint64_t* bars, std::uint64_t* equals, std::uint64_t* high) {
+  std::uint64_t any_high = 0;
+  for (std::size_t at = 0, word = 0; at < payload.size(); at += kClassBlock, ++word) {
+    const ByteClasses c = classify_block(payload.data(), payload.data() + at, payload.size() - at);
+    bars[word] = c.bars;
+    equals[word] = c.equals;
+    high[word] = c.high;
+    any_high |= c.high;
+  }
+  return any_high != 0;
+}
+
 void split_record_fields(std::string_view payload, std::vector<FieldSpan>& spans) {
   spans.clear();
   for_each_field_span(payload, [&](std::string_view span, std::size_t equals, bool ascii) {

@@ -36,6 +36,11 @@ struct FieldSpan {
   bool ascii = true;
 };
 void split_record_fields(std::string_view payload, std::vector<FieldSpan>& spans);
+// Which bytes of a payload are '|', which are '=' and which have the high bit set, one bit per
+// byte in words of 64 bytes from the payload's first; each array holds (size + 63) / 64 words.
+// Returns whether any byte has the high bit set. A reader that wants the fields of a plain
+// record without cutting spans first walks these bits itself.
+bool classify_payload_bytes(std::string_view payload, std::uint64_t* bars, std::uint64_t* equals, std::uint64_t* high);
 // The text of one span: UTF-8 for a twin span, else pipe-unescaped Windows-1252.
 std::string decode_field_text(std::string_view span);
 // The key and value texts of one span of a record, `has_twin` telling whether a "%UTF8%" twin

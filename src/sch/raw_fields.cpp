@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/fields/field_key.hpp"
@@ -503,8 +504,149 @@ RawFields RawFields::from_stored(const std::shared_ptr<const std::string>& strea
   return from_stored(new_store(stream), payload, spans);
 }
 
+namespace {
+
+// The payloads read straight from their bytes: up to this many bytes, so that their byte classes
+// are held on the stack. Longer ones are read span by span.
+constexpr std::size_t kPlainPayloadWords = 32;
+constexpr std::size_t kPlainPayloadBytes = kPlainPayloadWords * 64;
+
+// The first set bit at or after `from` (below `size`) among a payload's class words; `size` when
+// none is.
+inline std::size_t next_class_bit(const std::uint64_t* words, std::size_t from, std::size_t size) {
+  std::size_t word = from / 64;
+  std::uint64_t bits = words[word] >> (from % 64);
+  if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
+  const std::size_t count = (size + 63) / 64;
+  while (++word < count) {
+    if (words[word] != 0) return word * 64 + static_cast<std::size_t>(std::countr_zero(words[word]));
+  }
+  return size;
+}
+
+// Whether a twin key (exact prefix) names the twin of another twin, whose presence would make a
+// twin's field read differently.
+bool names_twin_of_twin(std::string_view key) {
+  return key.size() >= 2 * kTwinPrefix.size() &&
+         core::ascii_equal_ignore_case(key.substr(kTwinPrefix.size(), kTwinPrefix.size()), kTwinPrefix);
+}
+
+}  // namespace
+
+// Nearly every record is a '|' and fields of a key, an '=' and a value of ASCII, with "%UTF8%"
+// twins of well-formed UTF-8 and empty fields among them. Such a payload is cut and placed in one
+// walk over the bits of its '|' and '=' bytes, giving exactly the fields that cutting it into
+// spans first would give; anything else is left to that.
+bool RawFields::read_plain_payload(const StoreRef& store, std::string_view payload) {
+  const std::size_t size = payload.size();
+  const char* base = store->base();
+  if (size == 0 || size > kPlainPayloadBytes || payload.front() != '|' || base == nullptr || payload.data() < base ||
+      static_cast<std::uint64_t>(payload.data() + size - base) > 0xFFFFFFFFu) {
+    return false;
+  }
+  std::array<std::uint64_t, kPlainPayloadWords> bars;
+  std::array<std::uint64_t, kPlainPayloadWords> equals;
+  std::array<std::uint64_t, kPlainPayloadWords> high;
+  const bool any_high = core::classify_payload_bytes(payload, bars.data(), equals.data(), high.data());
+  const std::size_t words = (size + 63) / 64;
+  // Each field follows a '|' of its own, so there are no more fields than bars.
+  std::size_t most = 0;
+  for (std::size_t w = 0; w < words; ++w) most += static_cast<std::size_t>(std::popcount(bars[w]));
+  Field* fields = store->take(most);
+  const char* bytes = payload.data();
+  const auto offset = static_cast<std::uint32_t>(bytes - base);
+  const auto key_of = [&](const Field& f) {
+    return (f.sizes & 0xFF) == kPlaceholderKey ? placeholder_key(f.at)
+                                               : std::string_view(base + f.at, f.sizes & 0xFF);
+  };
+  std::size_t n = 0;
+  std::size_t placeholders = 0;
+  std::uint64_t filter = 0;
+  bool collided = false;
+  bool repeats = false;
+  bool twin_of_twin = false;
+  bool wide_twin = false;
+  bool plain = true;
+  // The bars after the leading one, a word at a time.
+  std::size_t word = 0;
+  std::uint64_t rest = bars[0] & ~std::uint64_t{1};
+  // A closing '|' ends the payload without a field.
+  for (std::size_t start = 1; start < size;) {
+    while (rest == 0 && ++word < words) rest = bars[word];
+    const std::size_t end = rest == 0 ? size : word * 64 + static_cast<std::size_t>(std::countr_zero(rest));
+    rest &= rest - 1;
+    std::uint64_t bits = 0;
+    if (end == start) {
+      if (placeholders == kPlaceholderKeysKept) {
+        plain = false;
+        break;
+      }
+      const std::string_view key = placeholder_key(placeholders);
+      fields[n] = Field{static_cast<std::uint32_t>(placeholders), kPlaceholderKey | static_cast<std::uint32_t>(key.size() << 8)};
+      ++placeholders;
+      bits = detail::key_filter_bits(key);
+    } else {
+      const std::size_t eq = next_class_bit(equals.data(), start, size);
+      if (eq == start || eq >= end || eq - start >= kRemovedKey) {
+        plain = false;
+        break;
+      }
+      const std::size_t key_size = eq - start;
+      if (any_high) {
+        const std::string_view key(bytes + start, key_size);
+        const bool twin = has_exact_twin_prefix(key);
+        twin_of_twin = twin_of_twin || (twin && names_twin_of_twin(key));
+        if (next_class_bit(high.data(), start, size) < end) {
+          // A field of other bytes than ASCII is its own text only as a twin of well-formed UTF-8.
+          if (!twin || core::find_utf8_error(payload.substr(start, end - start))) {
+            plain = false;
+            break;
+          }
+          wide_twin = true;
+        }
+      }
+      fields[n] = Field{offset + static_cast<std::uint32_t>(start),
+                        static_cast<std::uint32_t>(key_size) | static_cast<std::uint32_t>((end - eq - 1) << 8)};
+      bits = detail::key_filter_bits_of(key_size, bytes[start], bytes[start + key_size / 2], bytes[eq - 1]);
+    }
+    // A key whose bits were not all set already cannot repeat an earlier key.
+    if ((filter & bits) == bits) {
+      collided = true;
+      if (!repeats && n <= kIndexThreshold) {
+        const std::string_view key = key_of(fields[n]);
+        for (std::size_t j = 0; j < n && !repeats; ++j) repeats = same_canonical_key(key_of(fields[j]), key);
+      }
+    }
+    filter |= bits;
+    ++n;
+    start = end + 1;
+  }
+  // A field read otherwise, or a twin that has a twin itself (which is then decoded), leaves the
+  // payload to the span by span reading.
+  if (!plain || (twin_of_twin && wide_twin)) {
+    store->give_back(most);
+    return false;
+  }
+  store->give_back(most - n);
+  store_ = store;
+  fields_ = fields;
+  key_filter_ = filter;
+  // A large map proves the absence of duplicates with its index instead.
+  if (n > kIndexThreshold) repeats = collided;
+  const std::size_t kept = repeats ? merge_duplicates(fields, n) : n;
+  store->give_back(n - kept);
+  if (edits_) {
+    edits_->fixed_text = edits_->text.size();
+    edits_->fixed_wide = edits_->wide.size();
+  }
+  if (kept == n) flags_ |= kKnowsReadFields;
+  finish_reading(kept);
+  return true;
+}
+
 RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload, std::vector<core::FieldSpan>& spans) {
   RawFields out;
+  if (out.read_plain_payload(store, payload)) return out;
   core::split_record_fields(payload, spans);
   const std::size_t n = spans.size();
   Field* fields = store->take(n);

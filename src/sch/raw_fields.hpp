@@ -110,14 +110,14 @@ namespace detail {
 // per key rule out about twice as many absent keys as one in a record of ordinary size. Inline,
 // so that for a key written in the code the bits are worked out when compiling.
 constexpr std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
-  std::uint32_t h = static_cast<std::uint32_t>(size);
-  if (size != 0) {
-    h = h * 131u + (static_cast<std::uint8_t>(front) | 0x20u);
-    h = h * 131u + (static_cast<std::uint8_t>(middle) | 0x20u);
-    h = h * 131u + (static_cast<std::uint8_t>(back) | 0x20u);
-  }
-  const std::uint32_t mixed = h * 0x9E3779B1u;
-  return (std::uint64_t{1} << (mixed >> 26)) | (std::uint64_t{1} << ((mixed >> 20) & 63u));
+  // The four bytes make one word, which one multiplication spreads over the bits the two bit
+  // numbers are taken from.
+  const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(front) | 0x20u} << 8) |
+                             (std::uint64_t{static_cast<std::uint8_t>(middle) | 0x20u} << 16) |
+                             (std::uint64_t{static_cast<std::uint8_t>(back) | 0x20u} << 24) |
+                             (std::uint64_t{size >> 8} << 32);
+  const std::uint64_t mixed = word * 0x9E3779B97F4A7C15ull;
+  return (std::uint64_t{1} << (mixed >> 58)) | (std::uint64_t{1} << ((mixed >> 52) & 63u));
 }
 constexpr std::uint64_t key_filter_bits(std::string_view key) {
   if (key.empty()) return key_filter_bits_of(0, 0, 0, 0);
@@ -411,6 +411,9 @@ class RawFields {
   // Merges duplicates among the first `count` fields and returns how many stay.
   std::size_t merge_duplicates(Field* fields, std::size_t count);
   void finish_reading(std::size_t count);
+  // Reads a payload of plain fields straight from its bytes; false, with nothing changed, for
+  // one that `from_stored` reads span by span.
+  bool read_plain_payload(const StoreRef& store, std::string_view payload);
   void build_index();
   void index_field(std::size_t at);
 

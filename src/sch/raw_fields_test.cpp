@@ -165,19 +165,42 @@ TEST(RawFields, ReadsInPlaceWhatTheFieldDecoderGives) {
   // empty fields, fields without '=', duplicates, and a record large enough to be indexed.
   std::string large;
   for (int i = 0; i < 40; ++i) large += "|K" + std::to_string(i) + "=" + std::to_string(i);
+  // Plain records of many fields, crossing many 64-byte blocks, with and without a duplicate.
+  std::string plain_large;
+  for (int i = 0; i < 30; ++i) plain_large += "|Key" + std::to_string(i) + "=" + std::string(static_cast<std::size_t>(i % 7), 'v');
+  const std::string plain_large_repeated = plain_large + "|KEY12=again|Other=1";
+  std::string plain_small_repeated = "|A=1|B=2|b=3|C=4";
   large += "|k7=dup|%UTF8%K3=\xC3\xA9|%UTF8%k3=\xC3\xA8";
   const std::string payloads[] = {
       "|RECORD=4|Text=abc|Location.X=10",
       "|Text=caf\xE9|Name=\x80\x9F",
-      "|Text=a\x8E\x8Eb|Name=x\xA6y",
+      "|Text=a\x8E\x8E" "b|Name=x\xA6y",
       "|%UTF8%Text=\xCE\xA9 1|||Text=O 1",
       "|%UTF8%Text=\xCE|||Text=\xD4",
       "|%UTF8%%UTF8%X=\xC3\xA9|%UTF8%X=\xC3\xA8",
       "|A=1||||B|=lead|C=",
       "|Name=a|NAME=b|%UTF8%Name=c|%UTF8%NAME=d",
       large,
-      // More empty fields than have placeholder keys kept ready.
+      // More empty fields than have placeholder keys kept ready, and exactly as many.
       "|A=1" + std::string(106, '|') + "B=2",
+      "|A=1" + std::string(101, '|') + "B=2",
+      // Bars at either end, alone, or in runs there.
+      "|A=1|",
+      "|A=1||",
+      "|",
+      "||A=1",
+      "|||",
+      "A=1|B=2",
+      "|=x|A=1",
+      // A twin of a twin under another case, a twin key of other bytes than ASCII.
+      "|%UTF8%%utf8%X=\xC3\xA9|%UTF8%X=\xC3\xA8",
+      "|%UTF8%T\xC3\xA9xt=a|B=\xC3",
+      plain_large,
+      plain_large_repeated,
+      plain_small_repeated,
+      // A record longer than a few blocks of bytes, and a key too long to keep its size in place.
+      "|A=" + std::string(3000, 'x') + "|B=2",
+      "|" + std::string(260, 'k') + "=v|B=1",
   };
   for (const std::string& payload : payloads) {
     const auto spans = core::split_record_fields(payload);

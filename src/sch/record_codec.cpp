@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/byte_words.hpp"
 #include "core/bytes.hpp"
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
@@ -27,6 +28,12 @@ FieldList decode_payload(std::string_view payload) {
 
 std::string_view without_last_byte(std::string_view payload) {
   return payload.empty() ? payload : payload.substr(0, payload.size() - 1);
+}
+
+// Every field of every record written anew is asked, so a word is looked at at a time.
+bool has_nul(std::string_view text) {
+  return core::any_text_byte(
+      text, [](std::uint64_t w) { return core::any_byte_is(w, '\0'); }, [](unsigned char c) { return c == 0; });
 }
 
 SchError record_bytes_error(std::uint64_t actual, std::size_t index) {
@@ -225,7 +232,7 @@ SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std
   }
   for (const auto& [key, value] : list) {
     if (!key.empty() && key.front() == '_') continue;
-    if (key.find('\0') != std::string_view::npos || value.find('\0') != std::string_view::npos) {
+    if (has_nul(key) || has_nul(value)) {
       return std::unexpected(invalid_value_error("encode schematic instruction stream", key,
                                                  "field names and values cannot contain NUL"));
     }

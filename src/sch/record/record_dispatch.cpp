@@ -182,7 +182,15 @@ SchResult<void> validate_anchor_points(const SchRecord& record) {
 // The variant a record read as `fields` is held as until it is typed, when its kind accepts and
 // writes back exactly those fields; none otherwise.
 std::optional<SchRecordVariant> held_record_variant(const RawFields& fields) {
-  const auto record = fields.get("RECORD");
+  // RECORD leads nearly every record. Keys are unique, so a first field under exactly that key
+  // is the one a lookup would find.
+  std::optional<std::string_view> record;
+  const FieldRange range = fields.fields();
+  if (!range.empty() && range.front().key == "RECORD") {
+    record = range.front().value;
+  } else {
+    record = fields.get("RECORD");
+  }
   if (!record) return std::nullopt;
   const auto number = parse_trimmed_i32(*record);
   if (!number || *number <= 0 || *number > 255) return std::nullopt;

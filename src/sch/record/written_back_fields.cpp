@@ -41,6 +41,8 @@ struct WrittenBackKey {
   std::int64_t high = 0;
   bool indexed = false;
   std::uint8_t first_index = 1;
+  // A parameter's name, by its field or its twin: see is_probe_name.
+  bool parameter_name = false;
 };
 
 constexpr std::int64_t kWrittenBackI32Max = std::numeric_limits<std::int32_t>::max();
@@ -191,13 +193,13 @@ constexpr std::array kWrittenBackParameterKeys{
     written_back_colour_key("Color"),
     written_back_integer_key("FontID", 1, 32767),
     written_back_text_key("Text"),
-    written_back_text_key("Name"),
+    WrittenBackKey{"Name", WrittenBackForm::Text, 0, 0, false, 1, true},
     written_back_integer_key("Orientation", 0, 3),
     written_back_integer_key("ReadOnlyState", 0, 3),
     written_back_true_key("IsHidden"),
     written_back_true_key("IsMirrored"),
     written_back_twin_key("%UTF8%Text"),
-    written_back_twin_key("%UTF8%Name"),
+    WrittenBackKey{"%UTF8%Name", WrittenBackForm::Twin, 0, 0, false, 1, true},
 };
 constexpr std::array kWrittenBackParameterOnlyKeys{
     written_back_true_key("ShowName"),
@@ -270,7 +272,7 @@ bool is_written_back_index(std::string_view digits, std::uint8_t first) {
 
 // Whether two texts of `n` bytes hold the same bytes. Keys are short, so they are compared a
 // word at a time here (overlapping words cover any size) rather than through a call.
-bool same_key_bytes(const char* a, const char* b, std::size_t n) {
+[[gnu::always_inline]] inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
   if (n >= 8) {
     for (std::size_t i = 0; i + 8 < n; i += 8) {
       if (core::word_at(a + i) != core::word_at(b + i)) return false;
@@ -319,22 +321,32 @@ bool has_written_back_form(const WrittenBackKey& allowed, std::string_view value
   return false;
 }
 
-// The keys of a kind with, per shape of key (its length and last byte, folded into a few
-// buckets), the keys of that shape (a bit each), so that a field is compared with the one key of
-// its shape, most often, rather than with every key. Indexed keys, of any length past their stem,
-// are tried with a field only when no key of its shape is it.
-constexpr std::size_t kWrittenBackShapes = 64;
+// The keys of a kind in a table of slots, each plain key in the slot its hash picks and no two in
+// one (the multiplier is chosen when compiling so that none collide), so that a field is compared
+// with at most one plain key. Indexed keys, of any length past their stem, are tried with a field
+// only when the key of its slot is not it.
+constexpr std::size_t kWrittenBackSlots = 64;
 
-constexpr std::size_t written_back_shape(std::size_t size, char last) {
-  return (size * 7 + static_cast<std::uint8_t>(last)) % kWrittenBackShapes;
+constexpr std::size_t written_back_slot(std::size_t size, char first, char middle, char last, std::uint64_t multiplier) {
+  const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(first)} << 8) |
+                             (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
+                             (std::uint64_t{static_cast<std::uint8_t>(last)} << 24);
+  return static_cast<std::size_t>((word * multiplier) >> 58);
+}
+
+constexpr std::size_t written_back_slot(std::string_view key, std::uint64_t multiplier) {
+  return written_back_slot(key.size(), key.front(), key[key.size() / 2], key.back(), multiplier);
 }
 
 template <std::size_t N>
 struct WrittenBackKeyIndex {
-  static_assert(N <= 32, "a key's bit must fit a 32-bit set");
+  static_assert(N < 255, "a key's number must fit a slot");
   std::array<WrittenBackKey, N> keys{};
-  std::array<std::uint32_t, kWrittenBackShapes> by_shape{};
-  std::uint32_t indexed = 0;
+  // The number of the key in each slot, plus one; 0 for an empty slot.
+  std::array<std::uint8_t, kWrittenBackSlots> slots{};
+  std::uint64_t multiplier = 0;
+  std::array<std::uint8_t, N> indexed{};
+  std::size_t indexed_count = 0;
 };
 
 template <std::size_t N>
@@ -342,50 +354,63 @@ constexpr WrittenBackKeyIndex<N> written_back_key_index(const std::array<Written
   WrittenBackKeyIndex<N> index;
   index.keys = keys;
   for (std::size_t i = 0; i < N; ++i) {
-    const std::uint32_t bit = std::uint32_t{1} << i;
-    if (keys[i].indexed) {
-      index.indexed |= bit;
-    } else {
-      index.by_shape[written_back_shape(keys[i].key.size(), keys[i].key.back())] |= bit;
+    if (keys[i].indexed) index.indexed[index.indexed_count++] = static_cast<std::uint8_t>(i);
+  }
+  // Steps of a large odd number change the top bits of every product, which pick the slot.
+  for (std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;; multiplier += 0x5851F42D4C957F2Eull) {
+    std::array<std::uint8_t, kWrittenBackSlots> slots{};
+    bool collided = false;
+    for (std::size_t i = 0; i < N && !collided; ++i) {
+      if (keys[i].indexed) continue;
+      std::uint8_t& slot = slots[written_back_slot(keys[i].key, multiplier)];
+      collided = slot != 0;
+      slot = static_cast<std::uint8_t>(i + 1);
+    }
+    if (!collided) {
+      index.slots = slots;
+      index.multiplier = multiplier;
+      return index;
     }
   }
-  return index;
 }
 
 // A kind's index seen without its size.
 struct WrittenBackKeys {
   std::span<const WrittenBackKey> keys;
-  std::span<const std::uint32_t, kWrittenBackShapes> by_shape;
-  std::uint32_t indexed;
+  std::span<const std::uint8_t, kWrittenBackSlots> slots;
+  std::uint64_t multiplier;
+  std::span<const std::uint8_t> indexed;
 };
 
 template <std::size_t N>
 constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& index) {
-  return {index.keys, index.by_shape, index.indexed};
+  return {index.keys, index.slots, index.multiplier, std::span(index.indexed.data(), index.indexed_count)};
 }
 
-[[gnu::always_inline]] inline const WrittenBackKey* first_written_back_match(const WrittenBackKeys& kind, std::uint32_t candidates,
-                                               std::string_view key) {
-  while (candidates != 0) {
-    const WrittenBackKey& allowed = kind.keys[static_cast<std::size_t>(std::countr_zero(candidates))];
-    if (matches_written_back_key(allowed, key)) return &allowed;
-    candidates &= candidates - 1;
+// The allowed key the field's key (not empty) is, or null. No key is both a plain key and an
+// indexed one, so the order in which they are tried does not change the answer.
+[[gnu::always_inline]] inline const WrittenBackKey* find_written_back_key(const WrittenBackKeys& kind,
+                                                                          std::string_view key) {
+  const std::uint8_t slot = kind.slots[written_back_slot(key, kind.multiplier)];
+  if (slot != 0) {
+    const WrittenBackKey& plain = kind.keys[slot - 1u];
+    if (plain.key.size() == key.size() && same_key_bytes(key.data(), plain.key.data(), key.size())) return &plain;
+  }
+  for (const std::uint8_t i : kind.indexed) {
+    if (matches_written_back_key(kind.keys[i], key)) return &kind.keys[i];
   }
   return nullptr;
 }
 
-// The allowed key the field's key is, or null. No key is both a plain key and an indexed one, so
-// the order in which they are tried does not change the answer.
-const WrittenBackKey* find_written_back_key(const WrittenBackKeys& kind, std::string_view key) {
-  if (const WrittenBackKey* plain =
-          first_written_back_match(kind, kind.by_shape[written_back_shape(key.size(), key.back())], key)) {
-    return plain;
-  }
-  return first_written_back_match(kind, kind.indexed, key);
+// A parameter named ProbeValueDisplay, by its field (read trimmed) or its twin, loses its Text
+// when written.
+bool is_probe_name(std::string_view name) {
+  return core::ascii_equal_ignore_case(core::trim_unicode_white_space(name), "ProbeValueDisplay");
 }
 
-// Whether every kept field is one of the allowed keys with its form.
-bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys) {
+// Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
+// also no name is that of a probe.
+bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys, bool parameter) {
   // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
   // left to the writer.
   if (!kept.matches_source()) return false;
@@ -393,6 +418,8 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
     if (key.empty()) return false;
     const WrittenBackKey* allowed = find_written_back_key(keys, key);
     if (allowed == nullptr || !has_written_back_form(*allowed, value, number)) return false;
+    // Keys are exact here, so a name under another spelling has failed already.
+    if (parameter && allowed->parameter_name && is_probe_name(value)) return false;
   }
   return true;
 }
@@ -438,15 +465,8 @@ SchRecordKind written_back_kind_of(WrittenBackVariant variant) {
 
 // Whether fields kept by a record of the kind's variant are written back as they are.
 bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind) {
-  if (kind.variant == WrittenBackVariant::Parameter) {
-    // A parameter named ProbeValueDisplay, by its field (read trimmed) or its twin, loses its
-    // Text when written.
-    const auto probe = [](std::optional<std::string_view> name) {
-      return name && core::ascii_equal_ignore_case(core::trim_unicode_white_space(*name), "ProbeValueDisplay");
-    };
-    if (probe(kept.get("Name")) || probe(kept.get_twin("Name"))) return false;
-  }
-  return fields_written_back(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys);
+  return fields_written_back(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys,
+                             kind.variant == WrittenBackVariant::Parameter);
 }
 
 }  // namespace
