@@ -456,6 +456,11 @@ bool writes_as_is(std::string_view key, std::string_view value) {
       [](unsigned char c) { return c >= 0x7F || c == '|'; });
 }
 
+// A twin whose value has no '|', which is written as its own bytes followed by two empty fields.
+bool writes_as_twin(std::string_view key, std::string_view value) {
+  return starts_with_twin_prefix(key) && !is_placeholder_key(key) && value.find('|') == std::string_view::npos;
+}
+
 // A text record's length word: a payload too long to count is stored as all ones.
 std::uint32_t text_length_word(std::uint64_t length) {
   return length > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length);
@@ -521,6 +526,17 @@ std::uint64_t append_encoded_text_record(std::string& out, FieldTexts fields) {
       out.push_back('=');
       out += value;
       skip_placeholders = 0;
+      continue;
+    }
+    if (writes_as_twin(key, value)) {
+      // What encode_field writes for such a twin (and the two empty fields after it), without
+      // building its entries.
+      out.push_back('|');
+      out += key;
+      out.push_back('=');
+      out += value;
+      out += "||";
+      skip_placeholders = 2;
       continue;
     }
     entries.clear();

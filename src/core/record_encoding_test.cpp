@@ -144,6 +144,15 @@ TEST(RecordEncoding, WritesInPlaceAsTheEntryListDoes) {
       {{"A", "x|"}, {"UNHANDLED0", ""}, {"B", "1"}, {"UNHANDLED1", ""}},
       {{"%UTF8%Text", "a|b"}, {"Text", "plain"}, {"UNHANDLED0", ""}},
       {{"_Internal", "x"}, {"Del", "\x7F"}, {"Key\xC3\x84", "v"}, {"", "empty key"}},
+      // Twins as records hold them (two empty fields after each), with fewer empty fields, with a
+      // filled placeholder, with another twin next, under a placeholder's name, with a key of
+      // other bytes than ASCII.
+      {{"%UTF8%Text", "\xCE\xA9 1"}, {"UNHANDLED0", ""}, {"UNHANDLED1", ""}, {"Text", "O 1"}},
+      {{"%UTF8%Text", "\xCE\xA9"}, {"UNHANDLED0", ""}, {"Text", "O"}, {"UNHANDLED1", ""}},
+      {{"%UTF8%Text", "\xCE\xA9"}, {"UNHANDLED0", "filled"}, {"UNHANDLED1", ""}},
+      {{"%UTF8%Name", "n"}, {"%UTF8%Text", "t"}, {"UNHANDLED0", ""}, {"UNHANDLED1", ""}, {"UNHANDLED2", ""}},
+      {{"%UTF8%UNHANDLED", "x"}, {"UNHANDLED0", ""}},
+      {{"%UTF8%K\xC3\xA9y", "v"}, {"A", "1"}},
   };
   for (const FieldList& fields : cases) {
     const std::vector<std::pair<std::string_view, std::string_view>> texts(fields.begin(), fields.end());

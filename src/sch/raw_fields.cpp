@@ -513,15 +513,29 @@ constexpr std::size_t kPlainPayloadBytes = kPlainPayloadWords * 64;
 
 // The first set bit at or after `from` (below `size`) among a payload's class words; `size` when
 // none is.
-inline std::size_t next_class_bit(const std::uint64_t* words, std::size_t from, std::size_t size) {
-  std::size_t word = from / 64;
-  std::uint64_t bits = words[word] >> (from % 64);
-  if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
+// The first set bit of the words after `word`; `size` when none is. Apart, so that the common
+// case below stays small.
+[[gnu::noinline]] std::size_t next_class_bit_after(const std::uint64_t* words, std::size_t word, std::size_t size) {
   const std::size_t count = (size + 63) / 64;
   while (++word < count) {
     if (words[word] != 0) return word * 64 + static_cast<std::size_t>(std::countr_zero(words[word]));
   }
   return size;
+}
+
+inline std::size_t next_class_bit(const std::uint64_t* words, std::size_t from, std::size_t size) {
+  const std::uint64_t bits = words[from / 64] >> (from % 64);
+  if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
+  return next_class_bit_after(words, from / 64, size);
+}
+
+// The set bits of a word, counted without a call on machines where the build does not assume an
+// instruction for it.
+constexpr std::size_t bit_count(std::uint64_t w) {
+  w -= (w >> 1) & 0x5555555555555555ull;
+  w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+  w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<std::size_t>((w * 0x0101010101010101ull) >> 56);
 }
 
 // Whether a twin key (exact prefix) names the twin of another twin, whose presence would make a
@@ -532,6 +546,32 @@ bool names_twin_of_twin(std::string_view key) {
 }
 
 }  // namespace
+
+// Whether the field at `start` of a payload that has bytes other than ASCII is still its own
+// text: ASCII, or a twin of well-formed UTF-8. Notes twins met and keys that name a twin's twin.
+[[gnu::noinline]] bool RawFields::high_field_is_text(std::string_view payload, std::size_t start, std::size_t key_size, std::size_t end,
+                                   const std::uint64_t* high, bool& twin_of_twin, bool& wide_twin) {
+  const std::string_view key = payload.substr(start, key_size);
+  const bool twin = has_exact_twin_prefix(key);
+  twin_of_twin = twin_of_twin || (twin && names_twin_of_twin(key));
+  if (next_class_bit(high, start, payload.size()) >= end) return true;
+  if (!twin || core::find_utf8_error(payload.substr(start, end - start))) return false;
+  wide_twin = true;
+  return true;
+}
+
+// Whether field `n` of those being read repeats the key of an earlier one.
+[[gnu::noinline]] bool RawFields::repeats_earlier_key(const char* base, const Field* fields, std::size_t n) {
+  const auto key_of = [&](const Field& f) {
+    return (f.sizes & 0xFF) == kPlaceholderKey ? placeholder_key(f.at)
+                                               : std::string_view(base + f.at, f.sizes & 0xFF);
+  };
+  const std::string_view key = key_of(fields[n]);
+  for (std::size_t j = 0; j < n; ++j) {
+    if (same_canonical_key(key_of(fields[j]), key)) return true;
+  }
+  return false;
+}
 
 // Nearly every record is a '|' and fields of a key, an '=' and a value of ASCII, with "%UTF8%"
 // twins of well-formed UTF-8 and empty fields among them. Such a payload is cut and placed in one
@@ -551,14 +591,10 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   const std::size_t words = (size + 63) / 64;
   // Each field follows a '|' of its own, so there are no more fields than bars.
   std::size_t most = 0;
-  for (std::size_t w = 0; w < words; ++w) most += static_cast<std::size_t>(std::popcount(bars[w]));
+  for (std::size_t w = 0; w < words; ++w) most += bit_count(bars[w]);
   Field* fields = store->take(most);
   const char* bytes = payload.data();
   const auto offset = static_cast<std::uint32_t>(bytes - base);
-  const auto key_of = [&](const Field& f) {
-    return (f.sizes & 0xFF) == kPlaceholderKey ? placeholder_key(f.at)
-                                               : std::string_view(base + f.at, f.sizes & 0xFF);
-  };
   std::size_t n = 0;
   std::size_t placeholders = 0;
   std::uint64_t filter = 0;
@@ -592,18 +628,9 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
         break;
       }
       const std::size_t key_size = eq - start;
-      if (any_high) {
-        const std::string_view key(bytes + start, key_size);
-        const bool twin = has_exact_twin_prefix(key);
-        twin_of_twin = twin_of_twin || (twin && names_twin_of_twin(key));
-        if (next_class_bit(high.data(), start, size) < end) {
-          // A field of other bytes than ASCII is its own text only as a twin of well-formed UTF-8.
-          if (!twin || core::find_utf8_error(payload.substr(start, end - start))) {
-            plain = false;
-            break;
-          }
-          wide_twin = true;
-        }
+      if (any_high && !high_field_is_text(payload, start, key_size, end, high.data(), twin_of_twin, wide_twin)) {
+        plain = false;
+        break;
       }
       fields[n] = Field{offset + static_cast<std::uint32_t>(start),
                         static_cast<std::uint32_t>(key_size) | static_cast<std::uint32_t>((end - eq - 1) << 8)};
@@ -612,10 +639,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
     // A key whose bits were not all set already cannot repeat an earlier key.
     if ((filter & bits) == bits) {
       collided = true;
-      if (!repeats && n <= kIndexThreshold) {
-        const std::string_view key = key_of(fields[n]);
-        for (std::size_t j = 0; j < n && !repeats; ++j) repeats = same_canonical_key(key_of(fields[j]), key);
-      }
+      if (!repeats && n <= kIndexThreshold) repeats = repeats_earlier_key(base, fields, n);
     }
     filter |= bits;
     ++n;

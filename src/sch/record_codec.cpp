@@ -216,19 +216,23 @@ SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std
   }
   // Most records have few fields; their texts are listed on the stack.
   constexpr std::size_t kListedOnStack = 32;
-  std::array<std::pair<std::string_view, std::string_view>, kListedOnStack> on_stack;
+  // Left without values until listed: only the first fields of the record are written.
+  union OnStack {
+    OnStack() {}
+    std::array<std::pair<std::string_view, std::string_view>, kListedOnStack> list;
+  } on_stack;
   std::vector<std::pair<std::string_view, std::string_view>> on_heap;
   const auto range = fields.fields();
   std::span<std::pair<std::string_view, std::string_view>> list;
   if (range.size() <= kListedOnStack) {
-    list = std::span(on_stack.data(), range.size());
+    list = std::span(on_stack.list.data(), range.size());
   } else {
     on_heap.resize(range.size());
     list = on_heap;
   }
   for (std::size_t i = 0; i < range.size(); ++i) {
     const FieldText field = range[i];
-    list[i] = {field.key, field.value};
+    std::construct_at(&list[i], field.key, field.value);
   }
   for (const auto& [key, value] : list) {
     if (!key.empty() && key.front() == '_') continue;

@@ -27,7 +27,7 @@ namespace {
 // typed value. Readers on several threads may ask for either at once: each is made by whoever
 // asks first and published once.
 struct HeldRecord {
-  HeldRecord() = default;
+  explicit HeldRecord(RawFields read) : fields(std::move(read)) {}
   HeldRecord(const HeldRecord&) = delete;
   HeldRecord& operator=(const HeldRecord&) = delete;
   ~HeldRecord() { delete common.load(std::memory_order_acquire); }
@@ -82,8 +82,7 @@ void* copy_of(SchRecordVariant variant, const void* record, bool held) {
   if (record == nullptr) return nullptr;
   if (!held) return ops_of(variant).copy(record);
   const HeldRecord& from = held_of(record);
-  auto* copy = new HeldRecord;
-  copy->fields = from.fields;
+  auto* copy = new HeldRecord(from.fields);
   if (const RecordCommon* common = from.common.load(std::memory_order_acquire)) {
     copy->common.store(new RecordCommon(*common), std::memory_order_relaxed);
   }
@@ -147,8 +146,7 @@ void* SchRecord::typed_value_of(SchRecordVariant variant, const void* record) {
 }
 
 SchRecord SchRecord::held_as_read(SchRecordVariant variant, RawFields fields) {
-  auto* held = new HeldRecord;
-  held->fields = std::move(fields);
+  auto* held = new HeldRecord(std::move(fields));
   SchRecord record(variant, held);
   record.held_as_fields_ = true;
   record.may_have_changed_ = false;
