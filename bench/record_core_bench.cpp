@@ -119,13 +119,11 @@ std::size_t round_trip(const std::shared_ptr<const std::string>& stream, std::st
         return;
       }
       if (index % 4 == 0) record->common_mut().owner_index += 1;
-      auto written = serialize_schematic_record(*record);
-      if (!written) {
+      if (auto written = append_schematic_record(out, *record, index); !written) {
         state.SkipWithError(written.error().structured().c_str());
         failed = true;
         return;
       }
-      (void)append_raw_record(out, RawRecord(std::move(*written)), index);
     } else {
       (void)append_raw_record(out, raw, index);
     }

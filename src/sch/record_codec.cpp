@@ -208,7 +208,10 @@ SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std
     out += binary->bytes;
     return {};
   }
-  const auto& fields = std::get<RawFields>(record);
+  return append_raw_record(out, std::get<RawFields>(record), index);
+}
+
+SchResult<void> append_raw_record(std::string& out, const RawFields& fields, std::size_t index) {
   std::string_view stored;
   if (stored_bytes_still_match(fields, stored)) {
     out += stored;

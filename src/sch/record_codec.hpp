@@ -78,6 +78,8 @@ SchResult<std::string> encode_raw_record(const RawRecord& record, std::size_t in
 SchResult<std::string> encode_raw_record_stream(const std::vector<RawRecord>& records);
 // Appends the framed record to `out`.
 SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std::size_t index);
+// The same for the fields of a text record.
+SchResult<void> append_raw_record(std::string& out, const RawFields& fields, std::size_t index);
 
 // RECORD as a number 0 to 255 (0 when absent or not a number).
 SchResult<std::uint8_t> parse_record_number(std::optional<std::string_view> value, std::string_view stream,

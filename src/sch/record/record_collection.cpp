@@ -24,9 +24,7 @@ SchResult<void> append_collection_record(std::string& out, const SchRecord& reco
     if (!payload) return std::unexpected(std::move(payload.error()));
     return append_raw_record(out, RawRecord(BinaryRecord{std::move(*payload), 1}), index);
   }
-  auto fields = serialize_schematic_record(record);
-  if (!fields) return std::unexpected(std::move(fields.error()));
-  return append_raw_record(out, RawRecord(std::move(*fields)), index);
+  return append_schematic_record(out, record, index);
 }
 
 bool usable_unique_id(const std::optional<std::string>& id) { return id && !id->empty() && *id != "$$$"; }

@@ -402,6 +402,15 @@ SchResult<RawFields> serialize_schematic_record(const SchRecord& record) {
   return serialize_typed_fields(record);
 }
 
+SchResult<void> append_schematic_record(std::string& out, const SchRecord& record, std::size_t index) {
+  if (const RawFields* held = record.held_fields(); held != nullptr && !record.may_have_changed()) {
+    return append_raw_record(out, *held, index);
+  }
+  auto fields = serialize_schematic_record(record);
+  if (!fields) return std::unexpected(std::move(fields.error()));
+  return append_raw_record(out, *fields, index);
+}
+
 SchResult<RawFields> serialize_typed_fields(const SchRecord& record) {
   if (auto ok = validate_anchor_points(record); !ok) return std::unexpected(std::move(ok.error()));
   switch (record.variant()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "sch/anchor_point.hpp"
@@ -34,6 +36,9 @@ SchResult<void> check_anchor_points(const AnchorPoints& points);
 // The field map of a typed record, checked to hold storable anchor points. A record not changed
 // since it was read gives its kept fields when its kind writes back exactly those.
 SchResult<RawFields> serialize_schematic_record(const SchRecord& record);
+// Appends the framed record as `append_raw_record` frames what `serialize_schematic_record`
+// gives; a record held as its fields and unchanged is framed from them without a copy.
+SchResult<void> append_schematic_record(std::string& out, const SchRecord& record, std::size_t index);
 // The field map the record's kind writes from its typed fields, whether or not it changed.
 SchResult<RawFields> serialize_typed_fields(const SchRecord& record);
 

@@ -101,6 +101,28 @@ TEST(RecordDispatch, UnchangedRecordsSerializeToTheirStoredBytes) {
   EXPECT_EQ(out, stream);
 }
 
+// Appending a record frames exactly what serializing it gives: records held as read (edited or
+// not) and records typed at once.
+TEST(RecordDispatch, AppendingFramesWhatSerializingGives) {
+  using testing::text_record;
+  const std::string stream = text_record("|RECORD=4|OwnerIndex=3|Location.X=10|Text=held|UniqueID=ABCDEFGH") +
+                             text_record("|RECORD=27|LocationCount=2|X1=1|Y1=2|X2=3|Y2=4") +
+                             text_record("|RECORD=4|Text= untrimmed |Unknown=1");
+  auto raw = parse_raw_record_stream(stream);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    for (const bool edit : {false, true}) {
+      auto record = parse_schematic_record(std::get<RawFields>(raw[i]));
+      ASSERT_TRUE(record) << record.error().structured();
+      if (edit) record->common_mut().owner_index += 5;
+      const auto serialized = serialize_schematic_record(*record);
+      ASSERT_TRUE(serialized) << i;
+      std::string appended = "before";
+      ASSERT_TRUE(append_schematic_record(appended, *record, i)) << i;
+      EXPECT_EQ(appended, "before" + encode_raw_record(RawRecord(*serialized), i).value()) << i << " " << edit;
+    }
+  }
+}
+
 TEST(RecordDispatch, AnchorPointsMustFitTheirFields) {
   struct Case {
     AnchorPoints points;

@@ -66,11 +66,7 @@ SchResult<std::string> encode_warehouse_stream(const RawFields& header, const st
   if (stored_stream != nullptr) out.reserve(stored_stream->size());
   if (auto ok = append_raw_record(out, RawRecord(std::move(fields)), 0); !ok) return std::unexpected(std::move(ok.error()));
   for (std::size_t i = 0; i < records.size(); ++i) {
-    auto serialized = serialize_schematic_record(records[i]);
-    if (!serialized) return std::unexpected(std::move(serialized.error()));
-    if (auto ok = append_raw_record(out, RawRecord(std::move(*serialized)), i + 1); !ok) {
-      return std::unexpected(std::move(ok.error()));
-    }
+    if (auto ok = append_schematic_record(out, records[i], i + 1); !ok) return std::unexpected(std::move(ok.error()));
   }
   if (weight_kept && stored_stream != nullptr) {
     const auto stored_weight = parse_trimmed_i32(*header.get("Weight")).value_or(0);
