@@ -459,9 +459,18 @@ constexpr std::array<WrittenBackKind, 12> kWrittenBackKindKeys{{
     {WrittenBackVariant::Parameter, written_back_keys_of(kWrittenBackParameter)},
 }};
 
-SchRecordKind written_back_kind_of(WrittenBackVariant variant) {
+constexpr SchRecordKind written_back_kind_of(WrittenBackVariant variant) {
   return detail::kVariantKinds[static_cast<std::size_t>(variant)];
 }
+
+// For each record number, the place of its kind among those above plus one; 0 for the others.
+constexpr auto kWrittenBackKindOfNumber = [] {
+  std::array<std::uint8_t, 256> places{};
+  for (std::size_t i = 0; i < kWrittenBackKindKeys.size(); ++i) {
+    places[static_cast<std::size_t>(written_back_kind_of(kWrittenBackKindKeys[i].variant))] = static_cast<std::uint8_t>(i + 1);
+  }
+  return places;
+}();
 
 // Whether fields kept by a record of the kind's variant are written back as they are.
 bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind) {
@@ -483,17 +492,14 @@ bool read_record_writes_back_kept_fields(const SchRecord& record) {
 bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind) {
   // Each kind here has one variant: a PowerPort that the parser makes a CrossSheetConnector
   // holds IsCrossSheetConnector, which no kind here keeps as it is.
-  for (const WrittenBackKind& known : kWrittenBackKindKeys) {
-    if (written_back_kind_of(known.variant) == kind) return kept_fields_written_back(fields, known);
-  }
-  return false;
+  const std::uint8_t known = kWrittenBackKindOfNumber[static_cast<std::size_t>(kind)];
+  return known != 0 && kept_fields_written_back(fields, kWrittenBackKindKeys[known - 1u]);
 }
 
 SchRecordVariant written_back_variant(SchRecordKind kind) {
-  for (const WrittenBackKind& known : kWrittenBackKindKeys) {
-    if (written_back_kind_of(known.variant) == kind) return known.variant;
-  }
-  return WrittenBackVariant::Component;  // not reached for fields that were taken
+  const std::uint8_t known = kWrittenBackKindOfNumber[static_cast<std::size_t>(kind)];
+  // Not reached for fields that were not taken.
+  return known != 0 ? kWrittenBackKindKeys[known - 1u].variant : WrittenBackVariant::Component;
 }
 
 }  // namespace norvex::sch
