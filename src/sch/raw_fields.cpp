@@ -568,6 +568,9 @@ bool names_twin_of_twin(std::string_view key) {
   };
   const std::string_view key = key_of(fields[n]);
   for (std::size_t j = 0; j < n; ++j) {
+    // A field read in place holds its key's size in its low byte, which rules out most of them.
+    const std::uint32_t kind = fields[j].sizes & 0xFF;
+    if (kind != key.size() && kind != kPlaceholderKey) continue;
     if (same_canonical_key(key_of(fields[j]), key)) return true;
   }
   return false;

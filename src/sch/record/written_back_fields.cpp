@@ -410,13 +410,29 @@ bool is_probe_name(std::string_view name) {
 
 // Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
 // also no name is that of a probe.
-bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys, bool parameter) {
+// The key each of the first fields of a kind's last record checked was, so that a record laid
+// out as the one before it (as most records of a document are) finds its keys without a search.
+// Only a hint: a field that is not its guess is looked up. Each thread keeps its own.
+struct WrittenBackGuess {
+  static constexpr std::size_t kFields = 32;
+  std::array<const WrittenBackKey*, kFields> at{};
+};
+
+bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys, bool parameter,
+                         WrittenBackGuess& guess) {
   // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
   // left to the writer.
   if (!kept.matches_source()) return false;
+  std::size_t i = 0;
   for (const auto& [key, value] : kept.fields()) {
     if (key.empty()) return false;
-    const WrittenBackKey* allowed = find_written_back_key(keys, key);
+    const WrittenBackKey* allowed = i < WrittenBackGuess::kFields ? guess.at[i] : nullptr;
+    // A key is one allowed key at most, so a guess that matches is the key the search finds.
+    if (allowed == nullptr || !matches_written_back_key(*allowed, key)) {
+      allowed = find_written_back_key(keys, key);
+      if (i < WrittenBackGuess::kFields) guess.at[i] = allowed;
+    }
+    ++i;
     if (allowed == nullptr || !has_written_back_form(*allowed, value, number)) return false;
     // Keys are exact here, so a name under another spelling has failed already.
     if (parameter && allowed->parameter_name && is_probe_name(value)) return false;
@@ -474,8 +490,10 @@ constexpr auto kWrittenBackKindOfNumber = [] {
 
 // Whether fields kept by a record of the kind's variant are written back as they are.
 bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind) {
+  thread_local std::array<WrittenBackGuess, kWrittenBackKindKeys.size()> guesses;
+  const auto place = static_cast<std::size_t>(&kind - kWrittenBackKindKeys.data());
   return fields_written_back(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys,
-                             kind.variant == WrittenBackVariant::Parameter);
+                             kind.variant == WrittenBackVariant::Parameter, guesses[place]);
 }
 
 }  // namespace

@@ -376,5 +376,43 @@ TEST(WrittenBackFields, TextsKeptAsStoredAtEveryLengthAndPlace) {
     EXPECT_EQ(read_fields_write_back_as_kept(fields, SchRecordKind::Label), plain(stored)) << '"' << stored << '"';
   }
 }
+
+// Records of one kind are checked one after another, most laid out as the one before; the answer
+// for a record must not depend on the records checked before it.
+TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
+  struct Case {
+    std::string payload;
+    SchRecordKind kind;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"|RECORD=4|Text=a|Location.X=1", SchRecordKind::Label, true},
+      {"|RECORD=4|Location.X=1|Text=a", SchRecordKind::Label, true},
+      {"|RECORD=4|Text=a|Location.Y=1", SchRecordKind::Label, true},
+      {"|RECORD=4|Text=a|Bogus=1", SchRecordKind::Label, false},
+      {"|RECORD=4|TEXT=a|Location.X=1", SchRecordKind::Label, false},
+      {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=AB", SchRecordKind::Label, true},
+      {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=A B", SchRecordKind::Label, true},
+      {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID= AB", SchRecordKind::Label, false},
+      {"|RECORD=27|LocationCount=2|X1=1|Y1=2|X2=3|Y2=4", SchRecordKind::Wire, true},
+      {"|RECORD=27|LocationCount=2|Y1=1|X1=2|X2=3|Y2=4", SchRecordKind::Wire, true},
+      {"|RECORD=27|LocationCount=2|X1=1|Y1=2|X02=3|Y2=4", SchRecordKind::Wire, false},
+      {"|RECORD=27|LocationCount=2|X1=1|Y1=2|X0=3|Y2=4", SchRecordKind::Wire, false},
+      {"|RECORD=41|Name=N|Text=v", SchRecordKind::Parameter, true},
+      {"|RECORD=41|Name=ProbeValueDisplay|Text=v", SchRecordKind::Parameter, false},
+      {"|RECORD=41|Text=v|Name=N", SchRecordKind::Parameter, true},
+  };
+  std::vector<std::size_t> order(cases.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    for (const std::size_t i : order) {
+      const RawFields fields = held_test_fields(cases[i].payload);
+      EXPECT_EQ(read_fields_write_back_as_kept(fields, cases[i].kind), cases[i].kept) << cases[i].payload;
+    }
+    std::shuffle(order.begin(), order.end(), random);
+  }
+}
+
 }  // namespace
 }  // namespace norvex::sch
