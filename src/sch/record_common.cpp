@@ -147,13 +147,18 @@ SchResult<RecordCommon> parse_record_common(RawFields fields) {
 
 namespace {
 
-RawFields write_common_fields(const RecordCommon& c, std::uint8_t record_number, bool write_unique_id) {
-  RawFields out = c.kept_fields;
-  out.set("RECORD", IntegerText(record_number));
+// A changed owner index is written anew at the end of the fields; none is written for 0.
+void write_owner_index(RawFields& out, const RecordCommon& c) {
   if (!(c.loaded && c.owner_index == c.owner_index_as_read)) {
     out.remove("OwnerIndex");
     if (c.owner_index != 0) out.set("OwnerIndex", IntegerText(c.owner_index));
   }
+}
+
+RawFields write_common_fields(const RecordCommon& c, std::uint8_t record_number, bool write_unique_id) {
+  RawFields out = c.kept_fields;
+  out.set("RECORD", IntegerText(record_number));
+  write_owner_index(out, c);
   write_flag(out, c.loaded, "IsNotAccesible", c.is_not_accessible, c.is_not_accessible_as_read);
   if (c.index_in_sheet() == -2) {
     out.remove("IndexInSheet");
@@ -181,6 +186,12 @@ RawFields write_record_common(const RecordCommon& c, std::uint8_t record_number)
 
 RawFields write_record_common_leaving_unique_id(const RecordCommon& c, std::uint8_t record_number) {
   return write_common_fields(c, record_number, false);
+}
+
+RawFields write_record_common_owner_only(const RecordCommon& c) {
+  RawFields out = c.kept_fields;
+  write_owner_index(out, c);
+  return out;
 }
 
 RecordCommon new_authored_record_common(std::uint64_t& state) {

@@ -157,6 +157,10 @@ RawFields write_record_common(const RecordCommon& common, std::uint8_t record_nu
 // The same with UniqueID and its twin left as kept, for the writers that settle the identifier
 // from the stored fields themselves.
 RawFields write_record_common_leaving_unique_id(const RecordCommon& common, std::uint8_t record_number);
+// The same for a common part whose kept fields already hold every other common field as the
+// writer would write it (RECORD, flags, indexes and identifier unchanged since they were read
+// from those fields): only a changed owner index is written.
+RawFields write_record_common_owner_only(const RecordCommon& common);
 
 // The common part of a brand-new record: OwnerIndex, OwnerPartId and IndexInSheet -1,
 // OwnerPartDisplayMode 0 (as read too), not loaded, and one fresh UniqueID drawn from `state`.

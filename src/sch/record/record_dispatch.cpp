@@ -229,8 +229,19 @@ bool same_common_but_owner(const RecordCommon& a, const RecordCommon& b) {
 // other field is one the writer leaves as stored. Any other change goes through the writer.
 std::optional<RawFields> write_held_owner_edit(const SchRecord& record) {
   const RecordCommon* as_read = record.held_common_as_read();
-  if (as_read == nullptr || !same_common_but_owner(record.common(), *as_read)) return std::nullopt;
-  return write_record_common(record.common(), record.record_number());
+  const RecordCommon& c = record.common();
+  if (as_read == nullptr || !same_common_but_owner(c, *as_read)) return std::nullopt;
+  // The common writer sets RECORD and UniqueID to what the kept fields hold (the held fields
+  // passed as their kind's number and identifier as stored, and the identifier is the one read
+  // from them), and leaves flags and indexes that are as read; then only the owner index is left
+  // to write.
+  if (c.loaded && c.is_not_accessible == c.is_not_accessible_as_read && c.index_in_sheet() != -2 &&
+      c.index_in_sheet() == c.index_in_sheet_as_read() && c.owner_part_id() == c.owner_part_id_as_read() &&
+      c.owner_part_display_mode() == c.owner_part_display_mode_as_read() && !c.force_graphically_locked &&
+      c.graphically_locked == c.graphically_locked_as_read) {
+    return write_record_common_owner_only(c);
+  }
+  return write_record_common(c, record.record_number());
 }
 
 }  // namespace
