@@ -130,8 +130,11 @@ void destroy(SchRecordVariant variant, void* record, bool held) {
     ops_of(variant).destroy(record);
     return;
   }
-  drop_typed(variant, held_of(record));
-  delete &held_of(record);
+  // Whoever destroys a record is its only user, so the typed value is taken without an atomic
+  // exchange, which would cost every record read its own locked instruction.
+  const HeldRecord& fields = held_of(record);
+  if (void* typed = fields.typed.load(std::memory_order_acquire)) ops_of(variant).destroy(typed);
+  delete &fields;
 }
 
 }  // namespace
