@@ -548,13 +548,14 @@ bool names_twin_of_twin(std::string_view key) {
 }  // namespace
 
 // Whether the field at `start` of a payload that has bytes other than ASCII is still its own
-// text: ASCII, or a twin of well-formed UTF-8. Notes twins met and keys that name a twin's twin.
+// text: ASCII (`high` false), or a twin of well-formed UTF-8. Notes twins met and keys that name
+// a twin's twin.
 [[gnu::noinline]] bool RawFields::high_field_is_text(std::string_view payload, std::size_t start, std::size_t key_size, std::size_t end,
-                                   const std::uint64_t* high, bool& twin_of_twin, bool& wide_twin) {
+                                   bool high, bool& twin_of_twin, bool& wide_twin) {
   const std::string_view key = payload.substr(start, key_size);
   const bool twin = has_exact_twin_prefix(key);
   twin_of_twin = twin_of_twin || (twin && names_twin_of_twin(key));
-  if (next_class_bit(high, start, payload.size()) >= end) return true;
+  if (!high) return true;
   if (!twin || core::find_utf8_error(payload.substr(start, end - start))) return false;
   wide_twin = true;
   return true;
@@ -606,6 +607,8 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   bool twin_of_twin = false;
   bool wide_twin = false;
   bool plain = true;
+  // The first byte other than ASCII not yet passed.
+  std::size_t next_high = any_high ? next_class_bit(high.data(), 0, size) : size;
   // The bars after the leading one, a word at a time.
   std::size_t word = 0;
   std::uint64_t rest = bars[0] & ~std::uint64_t{1};
@@ -631,9 +634,13 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
         break;
       }
       const std::size_t key_size = eq - start;
-      if (any_high && !high_field_is_text(payload, start, key_size, end, high.data(), twin_of_twin, wide_twin)) {
-        plain = false;
-        break;
+      // In a record with bytes other than ASCII, a field holding one, or a twin key, asks for more.
+      if (next_high < end || (any_high && bytes[start] == kTwinPrefix.front())) {
+        if (!high_field_is_text(payload, start, key_size, end, next_high < end, twin_of_twin, wide_twin)) {
+          plain = false;
+          break;
+        }
+        if (next_high < end) next_high = end < size ? next_class_bit(high.data(), end, size) : size;
       }
       fields[n] = Field{offset + static_cast<std::uint32_t>(start),
                         static_cast<std::uint32_t>(key_size) | static_cast<std::uint32_t>((end - eq - 1) << 8)};

@@ -195,6 +195,10 @@ TEST(RawFields, ReadsInPlaceWhatTheFieldDecoderGives) {
       // A twin of a twin under another case, a twin key of other bytes than ASCII.
       "|%UTF8%%utf8%X=\xC3\xA9|%UTF8%X=\xC3\xA8",
       "|%UTF8%T\xC3\xA9xt=a|B=\xC3",
+      // A well-formed twin, then a field of Windows-1252 bytes further on, in the same block and
+      // in a later one.
+      "|%UTF8%Text=\xCE\xA9|||Text=\xD4|B=1",
+      "|%UTF8%Text=\xCE\xA9|||Text=O|" + std::string(70, 'P') + "=1|Name=\xE9",
       plain_large,
       plain_large_repeated,
       plain_small_repeated,
