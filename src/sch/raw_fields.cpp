@@ -511,8 +511,6 @@ namespace {
 constexpr std::size_t kPlainPayloadWords = 32;
 constexpr std::size_t kPlainPayloadBytes = kPlainPayloadWords * 64;
 
-// The first set bit at or after `from` (below `size`) among a payload's class words; `size` when
-// none is.
 // The first set bit of the words after `word`; `size` when none is. Apart, so that the common
 // case below stays small.
 [[gnu::noinline]] std::size_t next_class_bit_after(const std::uint64_t* words, std::size_t word, std::size_t size) {
@@ -523,6 +521,8 @@ constexpr std::size_t kPlainPayloadBytes = kPlainPayloadWords * 64;
   return size;
 }
 
+// The first set bit at or after `from` (below `size`) among a payload's class words; `size` when
+// none is.
 inline std::size_t next_class_bit(const std::uint64_t* words, std::size_t from, std::size_t size) {
   const std::uint64_t bits = words[from / 64] >> (from % 64);
   if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
@@ -561,22 +561,6 @@ bool names_twin_of_twin(std::string_view key) {
   return true;
 }
 
-// Whether field `n` of those being read repeats the key of an earlier one.
-[[gnu::noinline]] bool RawFields::repeats_earlier_key(const char* base, const Field* fields, std::size_t n) {
-  const auto key_of = [&](const Field& f) {
-    return (f.sizes & 0xFF) == kPlaceholderKey ? placeholder_key(f.at)
-                                               : std::string_view(base + f.at, f.sizes & 0xFF);
-  };
-  const std::string_view key = key_of(fields[n]);
-  for (std::size_t j = 0; j < n; ++j) {
-    // A field read in place holds its key's size in its low byte, which rules out most of them.
-    const std::uint32_t kind = fields[j].sizes & 0xFF;
-    if (kind != key.size() && kind != kPlaceholderKey) continue;
-    if (same_canonical_key(key_of(fields[j]), key)) return true;
-  }
-  return false;
-}
-
 // Nearly every record is a '|' and fields of a key, an '=' and a value of ASCII, with "%UTF8%"
 // twins of well-formed UTF-8 and empty fields among them. Such a payload is cut and placed in one
 // walk over the bits of its '|' and '=' bytes, giving exactly the fields that cutting it into
@@ -597,6 +581,10 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   std::size_t most = 0;
   for (std::size_t w = 0; w < words; ++w) most += bit_count(bars[w]);
   Field* fields = store->take(most);
+  // The map views the fields as they are placed, so that a key that may repeat is looked for
+  // among those before it; a payload left to the span by span reading leaves it empty again.
+  store_ = store;
+  fields_ = fields;
   const char* bytes = payload.data();
   const auto offset = static_cast<std::uint32_t>(bytes - base);
   std::size_t n = 0;
@@ -649,7 +637,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
     // A key whose bits were not all set already cannot repeat an earlier key.
     if ((filter & bits) == bits) {
       collided = true;
-      if (!repeats && n <= kIndexThreshold) repeats = repeats_earlier_key(base, fields, n);
+      if (!repeats && n <= kIndexThreshold) repeats = find_among(n, key_at(n)) != kNone;
     }
     filter |= bits;
     ++n;
@@ -658,12 +646,12 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   // A field read otherwise, or a twin that has a twin itself (which is then decoded), leaves the
   // payload to the span by span reading.
   if (!plain || (twin_of_twin && wide_twin)) {
+    store_ = StoreRef();
+    fields_ = nullptr;
     store->give_back(most);
     return false;
   }
   store->give_back(most - n);
-  store_ = store;
-  fields_ = fields;
   key_filter_ = filter;
   // A large map proves the absence of duplicates with its index instead.
   if (n > kIndexThreshold) repeats = collided;

@@ -416,7 +416,6 @@ class RawFields {
   bool read_plain_payload(const StoreRef& store, std::string_view payload);
   static bool high_field_is_text(std::string_view payload, std::size_t start, std::size_t key_size, std::size_t end,
                                  bool high, bool& twin_of_twin, bool& wide_twin);
-  static bool repeats_earlier_key(const char* base, const Field* fields, std::size_t n);
   void build_index();
   void index_field(std::size_t at);
 

@@ -192,16 +192,7 @@ std::optional<SchRecordVariant> held_record_variant(const RawFields& fields) {
     record = fields.get("RECORD");
   }
   if (!record) return std::nullopt;
-  // A record number is one to three digits as nearly every record stores it; anything else is
-  // read as the parser reads it.
-  std::optional<std::int32_t> number;
-  if (const std::string_view digits = *record;
-      !digits.empty() && digits.size() <= 3 && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
-    number = 0;
-    for (const char c : digits) *number = *number * 10 + (c - '0');
-  } else {
-    number = parse_trimmed_i32(*record);
-  }
+  const auto number = parse_trimmed_i32(*record);
   if (!number || *number <= 0 || *number > 255) return std::nullopt;
   const auto kind = record_kind_from_number(static_cast<std::uint64_t>(*number));
   if (!kind || !read_fields_write_back_as_kept(fields, *kind)) return std::nullopt;
