@@ -444,18 +444,6 @@ void encode_field(std::string_view key, std::string_view value, TwinKeys& twins_
   }
 }
 
-// A field that is written as its own bytes: an ordinary ASCII key, and a value of printable
-// ASCII and controls without a '|' (which needs neither escaping nor a twin).
-bool writes_as_is(std::string_view key, std::string_view value) {
-  if (key.empty() || key.front() == '_' || key.starts_with(kUtf8Prefix) || is_placeholder_key(key)) return false;
-  const bool wide_key = any_text_byte(
-      key, [](std::uint64_t w) { return (w & kEveryByteHigh) != 0; }, [](unsigned char c) { return c >= 0x80; });
-  if (wide_key) return false;
-  return !any_text_byte(
-      value, [](std::uint64_t w) { return any_byte_above(w, 0x7E) || any_byte_is(w, '|'); },
-      [](unsigned char c) { return c >= 0x7F || c == '|'; });
-}
-
 // A twin whose value has no '|', which is written as its own bytes followed by two empty fields.
 bool writes_as_twin(std::string_view key, std::string_view value) {
   return starts_with_twin_prefix(key) && !is_placeholder_key(key) && value.find('|') == std::string_view::npos;
@@ -476,6 +464,16 @@ void append_entry(std::string& out, const RecordEntry& e) {
 }
 
 }  // namespace
+
+bool writes_as_is(std::string_view key, std::string_view value) {
+  if (key.empty() || key.front() == '_' || key.starts_with(kUtf8Prefix) || is_placeholder_key(key)) return false;
+  const bool wide_key = any_text_byte(
+      key, [](std::uint64_t w) { return (w & kEveryByteHigh) != 0; }, [](unsigned char c) { return c >= 0x80; });
+  if (wide_key) return false;
+  return !any_text_byte(
+      value, [](std::uint64_t w) { return any_byte_above(w, 0x7E) || any_byte_is(w, '|'); },
+      [](unsigned char c) { return c >= 0x7F || c == '|'; });
+}
 
 std::vector<RecordEntry> encode_record_fields(FieldTexts fields) {
   TwinKeys twins_present(fields);

@@ -73,6 +73,9 @@ struct RecordEntry {
 using FieldTexts = std::span<const std::pair<std::string_view, std::string_view>>;
 
 std::vector<RecordEntry> encode_record_fields(FieldTexts fields);
+// Whether a field is written as its own bytes: an ordinary ASCII key, and a value of printable
+// ASCII and controls without a '|' (which needs neither escaping nor a twin).
+bool writes_as_is(std::string_view key, std::string_view value);
 // Whether the spans decode to exactly these fields, without building the list.
 bool record_fields_equal(std::span<const std::string_view> spans, FieldTexts fields);
 // Header (payload length, 0xFFFFFFFF when larger), the entries and the closing NUL.

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/byte_words.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
@@ -661,6 +662,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
     edits_->fixed_text = edits_->text.size();
     edits_->fixed_wide = edits_->wide.size();
   }
+  flags_ |= kReadPlain;
   if (kept == n) flags_ |= kKnowsReadFields;
   finish_reading(kept);
   return true;
@@ -1265,6 +1267,60 @@ std::optional<bool> RawFields::same_as_stored() const {
     if (key_at(i) != key_text(f) || value_at(i) != value_text(f)) return false;
   }
   return true;
+}
+
+namespace {
+
+// Whether a stored payload holds a NUL or a DEL byte, which the record writer does not write as
+// they are.
+bool has_nul_or_del(std::string_view payload) {
+  return std::memchr(payload.data(), 0, payload.size()) != nullptr ||
+         std::memchr(payload.data(), 0x7F, payload.size()) != nullptr;
+}
+
+// Whether a key holds a placeholder's name (and stands for an empty field when written). Most
+// keys are long enough to, and hold no 'U', which is told a word at a time.
+bool names_placeholder(std::string_view key) {
+  return key.size() >= core::kPlaceholderKey.size() &&
+         core::any_text_word(key, [](std::uint64_t w) { return core::any_byte_is(w, core::kPlaceholderKey.front()); }) &&
+         key.find(core::kPlaceholderKey) != key.npos;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::string_view, std::string_view>> RawFields::stored_payload_around(std::string_view key) const {
+  constexpr std::uint16_t kAsRead = kReadPlain | kKnowsReadFields | kMatchesSource | kHasSource | kSourceInStore;
+  if ((flags_ & (kAsRead | kOwnFields | kWideExtent)) != kAsRead || !store_) return std::nullopt;
+  const std::string& stream = *store_->stream();
+  // A text record is its length word, its payload and a closing NUL.
+  if (source_end_ > stream.size() || source_end_ < source_start_ + 5) return std::nullopt;
+  const std::string_view payload(stream.data() + source_start_ + 4, source_end_ - source_start_ - 5);
+  // The writer writes a field as its stored bytes when it is an empty field, or a key of no
+  // special kind ('_' first, the twin prefix, a placeholder's name) with an ASCII value and no
+  // NUL or DEL; and a twin with the two empty fields that follow it as stored. A closing '|'
+  // is not written back.
+  if (payload.empty() || payload.back() == '|' || has_nul_or_del(payload)) return std::nullopt;
+  for (std::size_t i = 0; i < size_; ++i) {
+    const std::uint32_t kind = fields_[i].sizes & 0xFF;
+    if (kind == kPlaceholderKey) continue;
+    if (kind >= kRemovedKey) return std::nullopt;
+    const std::string_view k = key_at(i);
+    if (k.front() == '_' || names_placeholder(k)) return std::nullopt;
+    if (k.front() != '%' || !has_exact_twin_prefix(k)) continue;
+    if (i + 2 >= size_ || (fields_[i + 1].sizes & 0xFF) != kPlaceholderKey ||
+        (fields_[i + 2].sizes & 0xFF) != kPlaceholderKey) {
+      return std::nullopt;
+    }
+    i += 2;
+  }
+  const std::size_t at = find(key);
+  if (at == kNone) return std::pair{payload, std::string_view()};
+  const Field& f = fields_[at];
+  if ((f.sizes & 0xFF) >= kRemovedKey) return std::nullopt;
+  const std::size_t start = f.at - 1 - (source_start_ + 4);
+  const std::size_t end = f.at + (f.sizes & 0xFF) + 1 + (f.sizes >> 8) - (source_start_ + 4);
+  if (f.at <= source_start_ + 4 || end > payload.size() || payload[start] != '|') return std::nullopt;
+  return std::pair{payload.substr(0, start), payload.substr(end)};
 }
 
 bool RawFields::same_fields(const RawFields& other) const {

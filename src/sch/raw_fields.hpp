@@ -309,6 +309,12 @@ class RawFields {
   // The whole stream the source lies in (empty without a source), for telling whether a text is
   // a view of it without taking a share of the stream.
   std::string_view source_stream_bytes() const;
+  // For a map still exactly as read whose every field the record writer writes as its own
+  // stored bytes, whatever fields stand around it: the stored payload (closing NUL excluded)
+  // before the '|' that opens the field of `key` and after the field's last byte, which together
+  // are the payload without that field. With no such field, the whole payload is before it. None
+  // for any other map.
+  std::optional<std::pair<std::string_view, std::string_view>> stored_payload_around(std::string_view key) const;
 
  private:
   friend class FieldRange::iterator;
@@ -366,6 +372,8 @@ class RawFields {
   static constexpr std::uint16_t kWideExtent = 32;
   // Trimming the values would change nothing (see mark_trim_settled).
   static constexpr std::uint16_t kTrimSettled = 64;
+  // The fields were placed by the walk of a plain payload (see read_plain_payload).
+  static constexpr std::uint16_t kReadPlain = 128;
 
   // A field in the stream has its texts in the store's stream, so a map holding one has a store.
   std::string_view key_text(const Field& f) const;

@@ -255,6 +255,40 @@ SchResult<void> append_raw_record(std::string& out, const RawFields& fields, std
   return {};
 }
 
+SchResult<void> append_raw_record_with(std::string& out, const RawFields& fields, std::string_view key,
+                                       std::optional<std::string_view> value, std::size_t index) {
+  const bool plain_value = !value || (core::writes_as_is(key, *value) && !has_nul(key) && !has_nul(*value));
+  if (const auto around = plain_value ? fields.stored_payload_around(key) : std::nullopt) {
+    const auto& [before, after] = *around;
+    const std::size_t added = value ? key.size() + value->size() + 2 : 0;
+    const std::uint64_t length = std::uint64_t{before.size()} + after.size() + added + 1;
+    if (length > kMaxRecordPayload) return std::unexpected(record_bytes_error(length, index));
+    const std::size_t start = out.size();
+    out.resize(start + 4 + length);
+    char* at = out.data() + start;
+    core::store_le(at, static_cast<std::uint32_t>(length));
+    at += 4;
+    for (const std::string_view part : {before, after}) {
+      if (!part.empty()) std::memcpy(at, part.data(), part.size());
+      at += part.size();
+    }
+    if (value) {
+      *at++ = '|';
+      std::memcpy(at, key.data(), key.size());
+      at += key.size();
+      *at++ = '=';
+      if (!value->empty()) std::memcpy(at, value->data(), value->size());
+      at += value->size();
+    }
+    *at = '\0';
+    return {};
+  }
+  RawFields changed = fields;
+  changed.remove(key);
+  if (value) changed.set(key, *value);
+  return append_raw_record(out, changed, index);
+}
+
 SchResult<std::string> encode_raw_record(const RawRecord& record, std::size_t index) {
   std::string out;
   if (auto ok = append_raw_record(out, record, index); !ok) return std::unexpected(std::move(ok.error()));

@@ -80,6 +80,11 @@ SchResult<std::string> encode_raw_record_stream(const std::vector<RawRecord>& re
 SchResult<void> append_raw_record(std::string& out, const RawRecord& record, std::size_t index);
 // The same for the fields of a text record.
 SchResult<void> append_raw_record(std::string& out, const RawFields& fields, std::size_t index);
+// The same for the fields once the field of `key` is removed and, when `value` is given,
+// `key=value` is set at the end: written from the stored bytes around the removed field when
+// the fields are still as read and each is written as its stored bytes, else from a changed copy.
+SchResult<void> append_raw_record_with(std::string& out, const RawFields& fields, std::string_view key,
+                                       std::optional<std::string_view> value, std::size_t index);
 
 // RECORD as a number 0 to 255 (0 when absent or not a number).
 SchResult<std::uint8_t> parse_record_number(std::optional<std::string_view> value, std::string_view stream,

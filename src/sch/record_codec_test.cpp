@@ -104,6 +104,61 @@ TEST(RecordCodec, StoredBytesAreReusedOnlyWhileTheFieldsMatchThem) {
   EXPECT_EQ(encode_raw_record(merged[0], 0).value(), text_record("|A=1"));
 }
 
+// Writing a record with one field removed and another set at the end gives exactly what editing
+// a copy of its fields and writing that gives, whether or not the record can be written from
+// its stored bytes around the removed field.
+TEST(RecordCodec, FieldReplacedWritesAsTheEditedFieldsWrite) {
+  const std::string payloads[] = {
+      "|RECORD=4|OwnerIndex=5|Location.X=10",             // in the middle
+      "|OwnerIndex=5|A=1",                                // first
+      "|A=1|OwnerIndex=5",                                // last
+      "|OwnerIndex=5",                                    // alone
+      "|A=1|B=2",                                         // absent
+      "|A=1|ownerindex= 5 ",                              // other spelling and padding
+      "|%UTF8%T=\xCE\xA9|||OwnerIndex=5|T=O",              // twin before
+      "|OwnerIndex=5|%UTF8%T=\xCE\xA9|||T=O",              // twin after
+      "|%UTF8%T=ab|||OwnerIndex=5",                       // twin of ASCII
+      "|%UTF8%T=\xCE\xA9||OwnerIndex=5||T=O",              // twin with one empty field
+      "|%UTF8%T=\xCE\xA9||||OwnerIndex=5",                 // twin with three
+      "|%UTF8%T=\xCE\xA9|OwnerIndex=5",                    // twin with none
+      "||A=1|OwnerIndex=5||B=2",                          // lone empty fields
+      "|A=1|OwnerIndex=5|",                               // closing bar
+      "|%UTF8%T=ab||",                                    // twin and closing bar
+      "|_Hidden=1|OwnerIndex=5",                          // internal key
+      "|XUNHANDLEDX=1|OwnerIndex=5",                      // placeholder name
+      "|%utf8%T=ab|||OwnerIndex=5",                       // not quite a twin
+      "|%X=1|OwnerIndex=5",                               // '%' key
+      "|A=\x7F|OwnerIndex=5",                             // DEL
+      "|A=a\0b|OwnerIndex=5"s,                            // NUL
+      "|A=\xE4|OwnerIndex=5",                             // Windows-1252
+      "|A=1|a=2|OwnerIndex=5",                            // merged duplicate
+      "|A|OwnerIndex=5",                                  // no '='
+      "|=1|OwnerIndex=5",                                 // '=' first
+      "A=1|OwnerIndex=5",                                 // no leading bar
+  };
+  struct Edit {
+    std::string_view key;
+    std::optional<std::string_view> value;
+  };
+  const Edit edits[] = {{"OwnerIndex", std::nullopt}, {"OwnerIndex", "7"}, {"OwnerIndex", "-12"},
+                        {"New", "x"},                 {"OwnerIndex", "a|b"}, {"OwnerIndex", "\xE4"}};
+  for (const std::string& payload : payloads) {
+    for (const Edit& edit : edits) {
+      const auto records = parse_raw_record_stream(text_record(payload));
+      const auto& fields = std::get<RawFields>(records.at(0));
+      RawFields edited = fields;
+      edited.remove(edit.key);
+      if (edit.value) edited.set(edit.key, *edit.value);
+      std::string expected = "x";
+      std::string written = "x";
+      const bool expected_ok = append_raw_record(expected, edited, 3).has_value();
+      EXPECT_EQ(append_raw_record_with(written, fields, edit.key, edit.value, 3).has_value(), expected_ok);
+      EXPECT_EQ(::testing::PrintToString(written), ::testing::PrintToString(expected))
+          << ::testing::PrintToString(payload) << " " << edit.key << "=" << edit.value.value_or("(none)");
+    }
+  }
+}
+
 // Enough records, of growing size, that their fields fill several blocks of the store: record i
 // holds RECORD=i%50 and keys K0 to K(i%40-1), each with the value i.
 std::string growing_record(int i) {

@@ -7,6 +7,7 @@
 
 #include "core/unicode_text.hpp"
 #include "sch/field_rewrite.hpp"
+#include "sch/record_codec.hpp"
 #include "sch/record_identity.hpp"
 
 namespace norvex::sch {
@@ -148,8 +149,10 @@ SchResult<RecordCommon> parse_record_common(RawFields fields) {
 namespace {
 
 // A changed owner index is written anew at the end of the fields; none is written for 0.
+bool owner_index_changed(const RecordCommon& c) { return !(c.loaded && c.owner_index == c.owner_index_as_read); }
+
 void write_owner_index(RawFields& out, const RecordCommon& c) {
-  if (!(c.loaded && c.owner_index == c.owner_index_as_read)) {
+  if (owner_index_changed(c)) {
     out.remove("OwnerIndex");
     if (c.owner_index != 0) out.set("OwnerIndex", IntegerText(c.owner_index));
   }
@@ -192,6 +195,13 @@ RawFields write_record_common_owner_only(const RecordCommon& c) {
   RawFields out = c.kept_fields;
   write_owner_index(out, c);
   return out;
+}
+
+SchResult<void> append_record_common_owner_only(std::string& out, const RecordCommon& c, std::size_t index) {
+  if (!owner_index_changed(c)) return append_raw_record(out, c.kept_fields, index);
+  if (c.owner_index == 0) return append_raw_record_with(out, c.kept_fields, "OwnerIndex", std::nullopt, index);
+  const IntegerText text(c.owner_index);
+  return append_raw_record_with(out, c.kept_fields, "OwnerIndex", text.view(), index);
 }
 
 RecordCommon new_authored_record_common(std::uint64_t& state) {

@@ -161,6 +161,9 @@ RawFields write_record_common_leaving_unique_id(const RecordCommon& common, std:
 // writer would write it (RECORD, flags, indexes and identifier unchanged since they were read
 // from those fields): only a changed owner index is written.
 RawFields write_record_common_owner_only(const RecordCommon& common);
+// Appends the record those fields make, framed, as `append_raw_record` appends them; from the
+// stored bytes where it can, without a changed copy of the fields.
+SchResult<void> append_record_common_owner_only(std::string& out, const RecordCommon& common, std::size_t index);
 
 // The common part of a brand-new record: OwnerIndex, OwnerPartId and IndexInSheet -1,
 // OwnerPartDisplayMode 0 (as read too), not loaded, and one fresh UniqueID drawn from `state`.

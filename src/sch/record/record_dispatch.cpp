@@ -215,13 +215,18 @@ bool same_common_but_owner(const RecordCommon& a, const RecordCommon& b) {
          a.kept_fields.matches_source() && a.kept_fields.same_fields(b.kept_fields);
 }
 
+// How a record held as fields is written once its common part changed: not as fields (a change
+// beyond the owner index goes through the kind's writer), with the common fields written, or
+// with the owner index alone written.
+enum class HeldEdit { kTyped, kCommon, kOwnerOnly };
+
 // A record held as fields whose common part changed in its owner index alone is written as its
 // kind's writer would write it: the kept fields with the common fields written, since every
-// other field is one the writer leaves as stored. Any other change goes through the writer.
-std::optional<RawFields> write_held_owner_edit(const SchRecord& record) {
+// other field is one the writer leaves as stored.
+HeldEdit held_edit(const SchRecord& record) {
   const RecordCommon* as_read = record.held_common_as_read();
   const RecordCommon& c = record.common();
-  if (as_read == nullptr || !same_common_but_owner(c, *as_read)) return std::nullopt;
+  if (as_read == nullptr || !same_common_but_owner(c, *as_read)) return HeldEdit::kTyped;
   // The common writer sets RECORD and UniqueID to what the kept fields hold (the held fields
   // passed as their kind's number and identifier as stored, and the identifier is the one read
   // from them), and leaves flags and indexes that are as read; then only the owner index is left
@@ -230,9 +235,18 @@ std::optional<RawFields> write_held_owner_edit(const SchRecord& record) {
       c.index_in_sheet() == c.index_in_sheet_as_read() && c.owner_part_id() == c.owner_part_id_as_read() &&
       c.owner_part_display_mode() == c.owner_part_display_mode_as_read() && !c.force_graphically_locked &&
       c.graphically_locked == c.graphically_locked_as_read) {
-    return write_record_common_owner_only(c);
+    return HeldEdit::kOwnerOnly;
   }
-  return write_record_common(c, record.record_number());
+  return HeldEdit::kCommon;
+}
+
+std::optional<RawFields> write_held_owner_edit(const SchRecord& record) {
+  switch (held_edit(record)) {
+    case HeldEdit::kTyped: return std::nullopt;
+    case HeldEdit::kCommon: return write_record_common(record.common(), record.record_number());
+    case HeldEdit::kOwnerOnly: return write_record_common_owner_only(record.common());
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -405,8 +419,9 @@ SchResult<RawFields> serialize_schematic_record(const SchRecord& record) {
 }
 
 SchResult<void> append_schematic_record(std::string& out, const SchRecord& record, std::size_t index) {
-  if (const RawFields* held = record.held_fields(); held != nullptr && !record.may_have_changed()) {
-    return append_raw_record(out, *held, index);
+  if (const RawFields* held = record.held_fields()) {
+    if (!record.may_have_changed()) return append_raw_record(out, *held, index);
+    if (held_edit(record) == HeldEdit::kOwnerOnly) return append_record_common_owner_only(out, record.common(), index);
   }
   auto fields = serialize_schematic_record(record);
   if (!fields) return std::unexpected(std::move(fields.error()));
