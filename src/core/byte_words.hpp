@@ -34,6 +34,30 @@ inline std::uint64_t word_at(const char* p) {
   return w;
 }
 
+// Whether two texts of `n` bytes hold the same bytes, a word at a time (overlapping words cover
+// any size): for short texts such as keys, where a call to compare them costs more than the
+// comparison.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (word_at(a + i) != word_at(b + i)) return false;
+    }
+    return word_at(a + n - 8) == word_at(b + n - 8);
+  }
+  if (n >= 4) {
+    std::uint32_t halves[4];
+    std::memcpy(&halves[0], a, 4);
+    std::memcpy(&halves[1], a + n - 4, 4);
+    std::memcpy(&halves[2], b, 4);
+    std::memcpy(&halves[3], b + n - 4, 4);
+    return halves[0] == halves[2] && halves[1] == halves[3];
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // Whether `word_test` holds for some word of a text of at least four bytes, taken eight bytes at a
 // time: the last word ends at the text's end, overlapping the one before, and a text shorter than
 // eight bytes is one word made of its first and its last four bytes. Every byte of the text lies

@@ -42,6 +42,8 @@ std::size_t canonical_key_hash(std::string_view key) {
 // Whether two keys of the same size have the same canonical form: equal without regard to
 // ASCII case, and the exact twin prefix (which the canonical form keeps) on both or neither.
 inline bool same_key_of_equal_size(std::string_view a, std::string_view b) {
+  // Keys are mostly looked up under their stored spelling.
+  if (core::same_bytes(a.data(), b.data(), a.size())) return true;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i] && ascii_lower_char(a[i]) != ascii_lower_char(b[i])) return false;
   }

@@ -112,9 +112,10 @@ namespace detail {
 constexpr std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
   // The four bytes make one word, which one multiplication spreads over the bits the two bit
   // numbers are taken from.
-  const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(front) | 0x20u} << 8) |
-                             (std::uint64_t{static_cast<std::uint8_t>(middle) | 0x20u} << 16) |
-                             (std::uint64_t{static_cast<std::uint8_t>(back) | 0x20u} << 24) |
+  // The case bits are set in the three bytes at once.
+  const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(front)} << 8) |
+                             (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
+                             (std::uint64_t{static_cast<std::uint8_t>(back)} << 24) | 0x20202000u |
                              (std::uint64_t{size >> 8} << 32);
   const std::uint64_t mixed = word * 0x9E3779B97F4A7C15ull;
   return (std::uint64_t{1} << (mixed >> 58)) | (std::uint64_t{1} << ((mixed >> 52) & 63u));

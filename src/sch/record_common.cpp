@@ -57,17 +57,7 @@ CollectionToken CollectionToken::fresh_block(std::uint64_t count) {
 
 std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
   // Nearly every integer text is a few digits, maybe after a '-', with nothing around them.
-  if (!text.empty() && text.size() <= 18 && static_cast<unsigned>(text.back() - '0') <= 9) {
-    const bool negative = text.front() == '-';
-    std::int64_t value = 0;
-    std::size_t i = negative ? 1 : 0;
-    for (; i < text.size(); ++i) {
-      const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
-      if (d > 9) break;
-      value = value * 10 + static_cast<std::int64_t>(d);
-    }
-    if (i == text.size()) return negative ? -value : value;
-  }
+  if (const auto plain = parse_plain_i64(text)) return plain;
   std::size_t b = 0;
   while (b < text.size() && core::is_ascii_space(text[b])) ++b;
   std::size_t e = text.size();

@@ -192,16 +192,18 @@ std::optional<SchRecordVariant> held_record_variant(const RawFields& fields) {
     record = fields.get("RECORD");
   }
   if (!record) return std::nullopt;
-  const auto number = parse_trimmed_i32(*record);
+  auto number = parse_plain_i64(*record);
+  if (!number) number = parse_trimmed_i64(*record);
   if (!number || *number <= 0 || *number > 255) return std::nullopt;
   const auto kind = record_kind_from_number(static_cast<std::uint64_t>(*number));
   if (!kind || !read_fields_write_back_as_kept(fields, *kind)) return std::nullopt;
   return written_back_variant(*kind);
 }
 
-// Whether two common parts hold the same, but for the owner index and the tie to a collection
-// (which writing does not show).
-bool same_common_but_owner(const RecordCommon& a, const RecordCommon& b) {
+// Whether a held record's common part holds what it held as read (`b`, whose kept fields were
+// the held fields `read`), but for the owner index and the tie to a collection (which writing
+// does not show).
+bool same_common_but_owner(const RecordCommon& a, const RecordCommon& b, const RawFields& read) {
   return a.owner_index_as_read == b.owner_index_as_read && a.unique_id == b.unique_id &&
          a.index_in_sheet() == b.index_in_sheet() && a.index_in_sheet_as_read() == b.index_in_sheet_as_read() &&
          a.owner_part_id() == b.owner_part_id() && a.owner_part_id_as_read() == b.owner_part_id_as_read() &&
@@ -212,7 +214,7 @@ bool same_common_but_owner(const RecordCommon& a, const RecordCommon& b) {
          a.force_unique_id == b.force_unique_id && a.loaded == b.loaded &&
          a.force_graphically_locked == b.force_graphically_locked &&
          a.owner_index_additional_list == b.owner_index_additional_list && !a.carried_fonts && !b.carried_fonts &&
-         a.kept_fields.matches_source() && a.kept_fields.same_fields(b.kept_fields);
+         a.kept_fields.matches_source() && a.kept_fields.same_fields(read);
 }
 
 // How a record held as fields is written once its common part changed: not as fields (a change
@@ -226,7 +228,7 @@ enum class HeldEdit { kTyped, kCommon, kOwnerOnly };
 HeldEdit held_edit(const SchRecord& record) {
   const RecordCommon* as_read = record.held_common_as_read();
   const RecordCommon& c = record.common();
-  if (as_read == nullptr || !same_common_but_owner(c, *as_read)) return HeldEdit::kTyped;
+  if (as_read == nullptr || !same_common_but_owner(c, *as_read, *record.held_fields())) return HeldEdit::kTyped;
   // The common writer sets RECORD and UniqueID to what the kept fields hold (the held fields
   // passed as their kind's number and identifier as stored, and the identifier is the one read
   // from them), and leaves flags and indexes that are as read; then only the owner index is left

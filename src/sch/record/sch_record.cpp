@@ -217,7 +217,17 @@ RecordCommon& SchRecord::common_mut() {
     HeldRecord& held = held_of(record_);
     drop_typed(variant_, held);
     RecordCommon& common = common_of(variant_, held);
-    if (!held.common_as_read) held.common_as_read = std::make_unique<RecordCommon>(common);
+    if (!held.common_as_read) {
+      // The common part was read from the held fields, so its kept fields are those: the copy
+      // goes without them (sparing the shared counts of the fields a copy and a release), and
+      // they are put back whatever the copy does.
+      struct PutBack {
+        RecordCommon& common;
+        RawFields kept;
+        ~PutBack() { common.kept_fields = std::move(kept); }
+      } put_back{common, std::move(common.kept_fields)};
+      held.common_as_read = std::make_unique<RecordCommon>(common);
+    }
     return common;
   }
   return ops_of(variant_).common(record_);

@@ -304,7 +304,8 @@ class SchRecord {
   // for a typed record.
   const RawFields* held_fields() const;
   // For a record held as fields whose common part has been opened to change: that part as it
-  // was read; null otherwise.
+  // was read, but for its kept fields, which were the held fields and are left empty here;
+  // null otherwise.
   const RecordCommon* held_common_as_read() const;
 
   const RecordCommon& common() const;

@@ -270,35 +270,12 @@ bool is_written_back_index(std::string_view digits, std::uint8_t first) {
   return !digits.empty() && digits.size() <= 5 && is_written_back_integer(digits, first, 65535);
 }
 
-// Whether two texts of `n` bytes hold the same bytes. Keys are short, so they are compared a
-// word at a time here (overlapping words cover any size) rather than through a call.
-[[gnu::always_inline]] inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8) {
-      if (core::word_at(a + i) != core::word_at(b + i)) return false;
-    }
-    return core::word_at(a + n - 8) == core::word_at(b + n - 8);
-  }
-  if (n >= 4) {
-    std::uint32_t halves[4];
-    std::memcpy(&halves[0], a, 4);
-    std::memcpy(&halves[1], a + n - 4, 4);
-    std::memcpy(&halves[2], b, 4);
-    std::memcpy(&halves[3], b + n - 4, 4);
-    return halves[0] == halves[2] && halves[1] == halves[3];
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view key) {
   if (allowed.indexed) {
-    return key.size() > allowed.key.size() && same_key_bytes(key.data(), allowed.key.data(), allowed.key.size()) &&
+    return key.size() > allowed.key.size() && core::same_bytes(key.data(), allowed.key.data(), allowed.key.size()) &&
            is_written_back_index(key.substr(allowed.key.size()), allowed.first_index);
   }
-  return key.size() == allowed.key.size() && same_key_bytes(key.data(), allowed.key.data(), key.size());
+  return key.size() == allowed.key.size() && core::same_bytes(key.data(), allowed.key.data(), key.size());
 }
 
 bool has_written_back_form(const WrittenBackKey& allowed, std::string_view value, std::uint8_t record_number) {
@@ -394,7 +371,7 @@ constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& ind
   const std::uint8_t slot = kind.slots[written_back_slot(key, kind.multiplier)];
   if (slot != 0) {
     const WrittenBackKey& plain = kind.keys[slot - 1u];
-    if (plain.key.size() == key.size() && same_key_bytes(key.data(), plain.key.data(), key.size())) return &plain;
+    if (plain.key.size() == key.size() && core::same_bytes(key.data(), plain.key.data(), key.size())) return &plain;
   }
   for (const std::uint8_t i : kind.indexed) {
     if (matches_written_back_key(kind.keys[i], key)) return &kind.keys[i];
