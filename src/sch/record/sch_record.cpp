@@ -106,12 +106,17 @@ std::optional<RecordCommon> held_record_common(const RawFields& fields, SchRecor
   return std::move(*common);
 }
 
+// A new common part read from the held fields.
+RecordCommon* read_held_common(SchRecordVariant variant, const HeldRecord& held) {
+  auto read = held_record_common(held.fields, variant);
+  if (!read) held_fields_refused();
+  return new RecordCommon(std::move(*read));
+}
+
 // The held record's common part, read on the first request.
 RecordCommon& common_of(SchRecordVariant variant, const HeldRecord& held) {
   if (RecordCommon* common = held.common.load(std::memory_order_acquire)) return *common;
-  auto read = held_record_common(held.fields, variant);
-  if (!read) held_fields_refused();
-  auto* made = new RecordCommon(std::move(*read));
+  RecordCommon* made = read_held_common(variant, held);
   RecordCommon* expected = nullptr;
   if (!held.common.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
     delete made;
@@ -120,8 +125,19 @@ RecordCommon& common_of(SchRecordVariant variant, const HeldRecord& held) {
   return *made;
 }
 
-void drop_typed(SchRecordVariant variant, const HeldRecord& held) {
-  if (void* typed = held.typed.exchange(nullptr, std::memory_order_acq_rel)) ops_of(variant).destroy(typed);
+// The same for a user that may change the record, which makes it the record's only user while
+// it does: the part is published, and a typed value made for reading dropped, without the
+// exchanges that readers on several threads need (each costs every edited record a locked
+// instruction).
+RecordCommon& common_for_change(SchRecordVariant variant, HeldRecord& held) {
+  if (void* typed = held.typed.load(std::memory_order_acquire)) {
+    held.typed.store(nullptr, std::memory_order_relaxed);
+    ops_of(variant).destroy(typed);
+  }
+  if (RecordCommon* common = held.common.load(std::memory_order_acquire)) return *common;
+  RecordCommon* made = read_held_common(variant, held);
+  held.common.store(made, std::memory_order_release);
+  return *made;
 }
 
 void destroy(SchRecordVariant variant, void* record, bool held) {
@@ -215,8 +231,7 @@ RecordCommon& SchRecord::common_mut() {
     // A typed value made for reading holds the common part as it stood; it is made again when
     // next asked for.
     HeldRecord& held = held_of(record_);
-    drop_typed(variant_, held);
-    RecordCommon& common = common_of(variant_, held);
+    RecordCommon& common = common_for_change(variant_, held);
     if (!held.common_as_read) {
       // The common part was read from the held fields, so its kept fields are those: the copy
       // goes without them (sparing the shared counts of the fields a copy and a release), and
