@@ -382,7 +382,10 @@ constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& ind
 // A parameter named ProbeValueDisplay, by its field (read trimmed) or its twin, loses its Text
 // when written.
 bool is_probe_name(std::string_view name) {
-  return core::ascii_equal_ignore_case(core::trim_unicode_white_space(name), "ProbeValueDisplay");
+  constexpr std::string_view kProbeName = "ProbeValueDisplay";
+  // Trimming only shortens a name, so a shorter one is not the probe's, which most are not.
+  return name.size() >= kProbeName.size() &&
+         core::ascii_equal_ignore_case(core::trim_unicode_white_space(name), kProbeName);
 }
 
 // Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
