@@ -279,6 +279,8 @@ bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view ke
 }
 
 bool has_written_back_form(const WrittenBackKey& allowed, std::string_view value, std::uint8_t record_number) {
+  // Most fields are numbers; they are told without the jump through the table of forms.
+  if (allowed.form == WrittenBackForm::Integer) return is_written_back_integer(value, allowed.low, allowed.high);
   switch (allowed.form) {
     case WrittenBackForm::RecordNumber:
       return is_written_back_integer(value, record_number, record_number);
