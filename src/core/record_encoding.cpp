@@ -21,8 +21,6 @@ namespace {
 
 bool starts_with_twin_prefix(std::string_view s) { return s.size() >= kUtf8Prefix.size() && s.starts_with(kUtf8Prefix); }
 
-bool is_placeholder_key(std::string_view key) { return key.find(kPlaceholderKey) != std::string_view::npos; }
-
 bool has_escape_bytes(std::string_view bytes) {
   return std::memchr(bytes.data(), 0x8E, bytes.size()) != nullptr || std::memchr(bytes.data(), 0xA6, bytes.size()) != nullptr;
 }

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/byte_words.hpp"
+
 namespace norvex::core {
 
 // Text records are '|'-separated KEY=VALUE fields in Windows-1252 closed by a NUL; binary
@@ -23,6 +25,15 @@ using FieldList = std::vector<std::pair<std::string, std::string>>;
 
 inline constexpr std::string_view kUtf8Prefix = "%UTF8%";
 inline constexpr std::string_view kPlaceholderKey = "UNHANDLED";
+
+// Whether a key holds kPlaceholderKey, and so stands for an empty field. Inline, since writers
+// and readers ask it of every key: most keys are long enough to hold the name but have no 'U',
+// which is told a word at a time.
+inline bool is_placeholder_key(std::string_view key) {
+  return key.size() >= kPlaceholderKey.size() &&
+         any_text_word(key, [](std::uint64_t w) { return any_byte_is(w, kPlaceholderKey.front()); }) &&
+         key.find(kPlaceholderKey) != std::string_view::npos;
+}
 
 // Cuts a payload (without header and NUL) into the byte spans of its fields.
 std::vector<std::string_view> split_record_fields(std::string_view payload);

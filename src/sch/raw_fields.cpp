@@ -1280,14 +1280,6 @@ bool has_nul_or_del(std::string_view payload) {
          std::memchr(payload.data(), 0x7F, payload.size()) != nullptr;
 }
 
-// Whether a key holds a placeholder's name (and stands for an empty field when written). Most
-// keys are long enough to, and hold no 'U', which is told a word at a time.
-bool names_placeholder(std::string_view key) {
-  return key.size() >= core::kPlaceholderKey.size() &&
-         core::any_text_word(key, [](std::uint64_t w) { return core::any_byte_is(w, core::kPlaceholderKey.front()); }) &&
-         key.find(core::kPlaceholderKey) != key.npos;
-}
-
 }  // namespace
 
 std::optional<std::pair<std::string_view, std::string_view>> RawFields::stored_payload_around(std::string_view key) const {
@@ -1307,7 +1299,7 @@ std::optional<std::pair<std::string_view, std::string_view>> RawFields::stored_p
     if (kind == kPlaceholderKey) continue;
     if (kind >= kRemovedKey) return std::nullopt;
     const std::string_view k = key_at(i);
-    if (k.front() == '_' || names_placeholder(k)) return std::nullopt;
+    if (k.front() == '_' || core::is_placeholder_key(k)) return std::nullopt;
     if (k.front() != '%' || !has_exact_twin_prefix(k)) continue;
     if (i + 2 >= size_ || (fields_[i + 1].sizes & 0xFF) != kPlaceholderKey ||
         (fields_[i + 2].sizes & 0xFF) != kPlaceholderKey) {

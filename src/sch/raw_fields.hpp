@@ -110,9 +110,8 @@ namespace detail {
 // per key rule out about twice as many absent keys as one in a record of ordinary size. Inline,
 // so that for a key written in the code the bits are worked out when compiling.
 constexpr std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
-  // The four bytes make one word, which one multiplication spreads over the bits the two bit
-  // numbers are taken from.
-  // The case bits are set in the three bytes at once.
+  // The four bytes make one word (the three key bytes' case bits set at once), which one
+  // multiplication spreads over the bits the two bit numbers are taken from.
   const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(front)} << 8) |
                              (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
                              (std::uint64_t{static_cast<std::uint8_t>(back)} << 24) | 0x20202000u |

@@ -390,8 +390,6 @@ bool is_probe_name(std::string_view name) {
          core::ascii_equal_ignore_case(core::trim_unicode_white_space(name), kProbeName);
 }
 
-// Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
-// also no name is that of a probe.
 // The key each of the first fields of a kind's last record checked was, so that a record laid
 // out as the one before it (as most records of a document are) finds its keys without a search.
 // Only a hint: a field that is not its guess is looked up. Each thread keeps its own.
@@ -400,6 +398,8 @@ struct WrittenBackGuess {
   std::array<const WrittenBackKey*, kFields> at{};
 };
 
+// Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
+// also no name is that of a probe.
 bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys, bool parameter,
                          WrittenBackGuess& guess) {
   // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
