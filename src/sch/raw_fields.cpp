@@ -418,7 +418,7 @@ RawFields::Edits& RawFields::own_edits() {
 
 RawFields::Field* RawFields::own_fields() {
   // Every change of the fields comes here first.
-  flags_ &= ~kTrimSettled;
+  flags_ &= kFlagBits & ~kTrimSettled;
   Edits& e = own_edits();
   if ((flags_ & kOwnFields) == 0) {
     if ((flags_ & kKnowsReadFields) != 0) {
@@ -508,11 +508,6 @@ RawFields RawFields::from_stored(const std::shared_ptr<const std::string>& strea
 }
 
 namespace {
-
-// The payloads read straight from their bytes: up to this many bytes, so that their byte classes
-// are held on the stack. Longer ones are read span by span.
-constexpr std::size_t kPlainPayloadWords = 32;
-constexpr std::size_t kPlainPayloadBytes = kPlainPayloadWords * 64;
 
 // The first set bit of the words after `word`; `size` when none is. Apart, so that the common
 // case below stays small.
@@ -672,7 +667,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
 
 RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload, std::vector<core::FieldSpan>& spans) {
   RawFields out;
-  if (out.read_plain_payload(store, payload)) return out;
+  if (out.read_known_layout(store, payload) || out.read_plain_payload(store, payload)) return out;
   core::split_record_fields(payload, spans);
   const std::size_t n = spans.size();
   Field* fields = store->take(n);

@@ -14,23 +14,13 @@
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/record_common.hpp"
+#include "sch/written_back_form.hpp"
 
 namespace norvex::sch {
 
 namespace {
 
 using WrittenBackVariant = SchRecordVariant;
-
-// The plain forms of a stored value that the writers keep for an unedited record.
-enum class WrittenBackForm : std::uint8_t {
-  RecordNumber,  // the record's own RECORD number, in decimal
-  Integer,       // decimal without sign '+', blanks or leading zeros, within the key's range
-  True,          // "T"
-  Identifier,    // printable ASCII without a '%' or blanks at either end
-  Text,          // printable ASCII without a '%', not only blanks
-  Twin,          // a "%UTF8%" twin's text: no control byte, '%', pipe escape or blank at either end
-  Empty,         // nothing
-};
 
 // One key a kind's writer leaves as stored when its value has the form. An indexed key is its
 // stem followed by a number from `first_index` without leading zeros (X1, Y12).
@@ -208,64 +198,6 @@ constexpr std::array kWrittenBackParameterOnlyKeys{
     written_back_twin_key("%UTF8%Description"),
 };
 
-// A decimal number as a writer writes it: digits without leading zeros, '-' before a non-zero
-// one, within [low, high].
-bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high) {
-  const char* digits = text.data();
-  std::size_t count = text.size();
-  const bool negative = count != 0 && *digits == '-';
-  if (negative) {
-    ++digits;
-    --count;
-  }
-  if (count == 0 || count > 10 || (*digits == '0' && (count > 1 || negative))) return false;
-  std::int64_t value = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned digit = static_cast<unsigned char>(digits[i]) - unsigned{'0'};
-    if (digit > 9) return false;
-    value = value * 10 + digit;
-  }
-  if (negative) value = -value;
-  return value >= low && value <= high;
-}
-
-// The texts of a kind may have blanks at either end: the record is parsed from its values
-// trimmed, and the writers leave an unedited text as stored, blanks and all. A value of blanks
-// alone trims to nothing.
-// Every record read asks this of most of its texts, which are looked at a word at a time.
-bool is_written_back_text(std::string_view text) {
-  bool blank = true;
-  const bool refused = core::any_text_byte(
-      text,
-      [&](std::uint64_t w) {
-        if (core::any_byte_below(w, 0x20) || core::any_byte_above(w, 0x7E) || core::any_byte_is(w, '%')) return true;
-        blank = blank && core::every_byte_is(w, ' ');
-        return false;
-      },
-      [&](unsigned char c) {
-        if (c < 0x20 || c > 0x7E || c == '%') return true;
-        blank = blank && c == ' ';
-        return false;
-      });
-  return !refused && !blank;
-}
-
-// An identifier is such a text without blanks at either end: its writer trims it.
-bool is_written_back_identifier(std::string_view text) {
-  return is_written_back_text(text) && text.front() != ' ' && text.back() != ' ';
-}
-
-// A twin's text is folded into its field as it is; one that pipe escapes or blanks would make
-// read differently is left to the writer.
-bool is_written_back_twin(std::string_view text) {
-  if (text.empty() || text.front() == ' ' || text.back() == ' ' || core::has_pipe_escapes(text)) return false;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '%') return false;
-  }
-  return true;
-}
-
 bool is_written_back_index(std::string_view digits, std::uint8_t first) {
   return !digits.empty() && digits.size() <= 5 && is_written_back_integer(digits, first, 65535);
 }
@@ -276,28 +208,6 @@ bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view ke
            is_written_back_index(key.substr(allowed.key.size()), allowed.first_index);
   }
   return key.size() == allowed.key.size() && core::same_bytes(key.data(), allowed.key.data(), key.size());
-}
-
-bool has_written_back_form(const WrittenBackKey& allowed, std::string_view value, std::uint8_t record_number) {
-  // Most fields are numbers; they are told without the jump through the table of forms.
-  if (allowed.form == WrittenBackForm::Integer) return is_written_back_integer(value, allowed.low, allowed.high);
-  switch (allowed.form) {
-    case WrittenBackForm::RecordNumber:
-      return is_written_back_integer(value, record_number, record_number);
-    case WrittenBackForm::Integer:
-      return is_written_back_integer(value, allowed.low, allowed.high);
-    case WrittenBackForm::True:
-      return value == "T";
-    case WrittenBackForm::Identifier:
-      return is_written_back_identifier(value);
-    case WrittenBackForm::Text:
-      return is_written_back_text(value);
-    case WrittenBackForm::Twin:
-      return is_written_back_twin(value);
-    case WrittenBackForm::Empty:
-      return value.empty();
-  }
-  return false;
 }
 
 // The keys of a kind in a table of slots, each plain key in the slot its hash picks and no two in
@@ -381,15 +291,6 @@ constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& ind
   return nullptr;
 }
 
-// A parameter named ProbeValueDisplay, by its field (read trimmed) or its twin, loses its Text
-// when written.
-bool is_probe_name(std::string_view name) {
-  constexpr std::string_view kProbeName = "ProbeValueDisplay";
-  // Trimming only shortens a name, so a shorter one is not the probe's, which most are not.
-  return name.size() >= kProbeName.size() &&
-         core::ascii_equal_ignore_case(core::trim_unicode_white_space(name), kProbeName);
-}
-
 // The key each of the first fields of a kind's last record checked was, so that a record laid
 // out as the one before it (as most records of a document are) finds its keys without a search.
 // Only a hint: a field that is not its guess is looked up. Each thread keeps its own.
@@ -398,10 +299,28 @@ struct WrittenBackGuess {
   std::array<const WrittenBackKey*, kFields> at{};
 };
 
+// What the value under an allowed key must be; only a Parameter's names refuse a probe's.
+WrittenBackValue wanted_value(const WrittenBackKey& allowed, bool parameter) {
+  return {allowed.form, parameter && allowed.parameter_name, allowed.low, allowed.high};
+}
+
+// Remembers the keys of fields that passed, with what their values must be, so that the next
+// record laid out the same way is checked as it is read.
+[[gnu::noinline]] void remember_layout(const RawFields& kept, std::uint8_t number, const WrittenBackGuess& guess,
+                                       bool parameter) {
+  const std::size_t n = kept.size();
+  if (n > WrittenBackGuess::kFields) return;
+  std::array<WrittenBackValue, WrittenBackGuess::kFields> values;
+  for (std::size_t i = 0; i < n; ++i) values[i] = wanted_value(*guess.at[i], parameter);
+  RawFields::remember_written_back_layout(kept, number, std::span(values.data(), n));
+}
+
 // Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
 // also no name is that of a probe.
 bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys, bool parameter,
                          WrittenBackGuess& guess) {
+  // Fields read by a layout remembered below were checked as they were read.
+  if (kept.written_back_number() == number) return true;
   // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
   // left to the writer.
   if (!kept.matches_source()) return false;
@@ -415,10 +334,10 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
       if (i < WrittenBackGuess::kFields) guess.at[i] = allowed;
     }
     ++i;
-    if (allowed == nullptr || !has_written_back_form(*allowed, value, number)) return false;
     // Keys are exact here, so a name under another spelling has failed already.
-    if (parameter && allowed->parameter_name && is_probe_name(value)) return false;
+    if (allowed == nullptr || !has_written_back_value(wanted_value(*allowed, parameter), value, number)) return false;
   }
+  remember_layout(kept, number, guess, parameter);
   return true;
 }
 

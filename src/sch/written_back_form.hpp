@@ -1,0 +1,100 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace norvex::sch {
+
+// The plain forms of a stored value that the writers keep for an unedited record. Only a twin's
+// text may hold bytes other than ASCII.
+enum class WrittenBackForm : std::uint8_t {
+  RecordNumber,  // the record's own RECORD number, in decimal
+  Integer,       // decimal without sign '+', blanks or leading zeros, within the key's range
+  True,          // "T"
+  Identifier,    // printable ASCII without a '%' or blanks at either end
+  Text,          // printable ASCII without a '%', not only blanks
+  Twin,          // a "%UTF8%" twin's text: no control byte, '%', pipe escape or blank at either end
+  Empty,         // nothing
+};
+
+// What the value of one field must be for its record to be written back as stored: its form,
+// the range of a number, and whether it may not name a probe (see is_probe_name).
+struct WrittenBackValue {
+  WrittenBackForm form = WrittenBackForm::Empty;
+  bool refuses_probe_name = false;
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+};
+
+// The size of the decimal number a writer writes that `text` (`available` bytes) begins with,
+// up to its first byte that is no digit: digits without leading zeros, '-' before a non-zero
+// one, within [low, high]; npos when it begins with no such number. Inline: most fields of most
+// records are numbers.
+inline std::size_t written_back_integer_size(const char* text, std::size_t available, std::int64_t low,
+                                             std::int64_t high) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  const bool negative = available != 0 && *text == '-';
+  const char* digits = text + (negative ? 1 : 0);
+  // Eleven digits are read at most, which tells a number of more than ten.
+  const std::size_t most = std::min<std::size_t>(available - (negative ? 1 : 0), 11);
+  std::size_t count = 0;
+  std::int64_t value = 0;
+  while (count < most) {
+    const unsigned digit = static_cast<unsigned char>(digits[count]) - unsigned{'0'};
+    if (digit > 9) break;
+    value = value * 10 + digit;
+    ++count;
+  }
+  if (count == 0 || count > 10 || (*digits == '0' && (count > 1 || negative))) return kNone;
+  if (negative) value = -value;
+  return value >= low && value <= high ? count + (negative ? 1 : 0) : kNone;
+}
+
+inline bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high) {
+  return written_back_integer_size(text.data(), text.size(), low, high) == text.size();
+}
+
+// The texts of a kind may have blanks at either end: the record is parsed from its values
+// trimmed, and the writers leave an unedited text as stored, blanks and all. A value of blanks
+// alone trims to nothing.
+bool is_written_back_text(std::string_view text);
+// An identifier is such a text without blanks at either end: its writer trims it.
+bool is_written_back_identifier(std::string_view text);
+// A twin's text is folded into its field as it is; one that pipe escapes or blanks would make
+// read differently is left to the writer.
+bool is_written_back_twin(std::string_view text);
+// A parameter named ProbeValueDisplay, by its field (read trimmed) or its twin, loses its Text
+// when written.
+bool is_probe_name(std::string_view name);
+
+inline bool has_written_back_form(WrittenBackForm form, std::int64_t low, std::int64_t high, std::string_view value,
+                                  std::uint8_t record_number) {
+  // Most fields are numbers; they are told without the jump through the table of forms.
+  if (form == WrittenBackForm::Integer) return is_written_back_integer(value, low, high);
+  switch (form) {
+    case WrittenBackForm::RecordNumber:
+      return is_written_back_integer(value, record_number, record_number);
+    case WrittenBackForm::Integer:
+      return is_written_back_integer(value, low, high);
+    case WrittenBackForm::True:
+      return value == "T";
+    case WrittenBackForm::Identifier:
+      return is_written_back_identifier(value);
+    case WrittenBackForm::Text:
+      return is_written_back_text(value);
+    case WrittenBackForm::Twin:
+      return is_written_back_twin(value);
+    case WrittenBackForm::Empty:
+      return value.empty();
+  }
+  return false;
+}
+
+inline bool has_written_back_value(const WrittenBackValue& wanted, std::string_view value, std::uint8_t record_number) {
+  return has_written_back_form(wanted.form, wanted.low, wanted.high, value, record_number) &&
+         !(wanted.refuses_probe_name && is_probe_name(value));
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,219 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "sch/raw_fields.hpp"
+#include "sch/record/written_back_fields.hpp"
+#include "sch/record_codec.hpp"
+#include "sch/stream_frame_test_support.hpp"
+#include "sch/written_back_form.hpp"
+
+namespace norvex::sch {
+namespace {
+
+// The fields of `payload` read from a stream in which another record comes first, so that the
+// fields lie at an offset of their own.
+RawFields fields_of(const std::string& payload) {
+  const auto stream = std::make_shared<const std::string>(testing::text_record("|RECORD=31|FontIdCount=1") +
+                                                          testing::text_record(payload));
+  std::optional<RawFields> out;
+  visit_raw_record_stream(stream, [&](RawRecord&& record) {
+    if (auto* fields = std::get_if<RawFields>(&record)) out = std::move(*fields);
+  });
+  return std::move(out).value();
+}
+
+// Everything a caller can tell of a map: its fields, what it knows of its stored bytes, its
+// lookups, and what the record writers make of it as it is and with a changed owner index.
+std::string outcome_of(const RawFields& fields) {
+  std::string out;
+  for (const auto& [key, value] : fields.fields()) {
+    out += fmt::format("[{}]=[{}] get:{} ", key, value, fields.get(key).value_or("(none)"));
+  }
+  out += fmt::format("absent:{} matches:{} same:{} ", fields.get("Absent").has_value(), fields.matches_source(),
+                     fields.same_as_stored().value_or(false));
+  if (const auto around = fields.stored_payload_around("OwnerIndex")) {
+    out += fmt::format("around:[{}][{}] ", around->first, around->second);
+  }
+  std::string written;
+  if (!append_raw_record(written, fields, 0)) written = "(error)";
+  std::string edited;
+  if (!append_raw_record_with(edited, fields, "OwnerIndex", std::string_view("7"), 0)) edited = "(error)";
+  return out + "written:" + written + " edited:" + edited;
+}
+
+struct Seen {
+  std::string outcome;
+  bool kept = false;
+  bool kept_as_pin = false;
+  bool by_layout = false;
+};
+
+// Reads `payload` on a thread of its own after the payloads `before` were read and checked on it,
+// so that the layouts it may be read by are those of `before` alone.
+Seen read_after(const std::vector<std::string>& before, const std::string& payload, SchRecordKind kind) {
+  Seen seen;
+  std::thread([&] {
+    for (const std::string& earlier : before) (void)read_fields_write_back_as_kept(fields_of(earlier), kind);
+    const RawFields fields = fields_of(payload);
+    seen.by_layout = fields.written_back_number() != 0;
+    seen.kept = read_fields_write_back_as_kept(fields, kind);
+    seen.kept_as_pin = read_fields_write_back_as_kept(fields, SchRecordKind::Pin);
+    seen.outcome = outcome_of(fields);
+  }).join();
+  return seen;
+}
+
+// A record laid out as one checked before is read by that record's layout when every value has the
+// form its kind writes back as stored, and otherwise as if no record had come before; either way
+// the map and every answer about it are those of a first reading.
+TEST(WrittenBackLayouts, ReadingByALayoutGivesWhatAFirstReadingGives) {
+  const std::string label =
+      "|RECORD=4|OwnerIndex=1|Location.X=10|%UTF8%Text=\xCE\xA9|||Text=O|UniqueID=ABCD";
+  const std::string parameter = "|RECORD=41|OwnerIndex=2|Name=Value|Text= 10k |IsHidden=T";
+  const std::string designator = "|RECORD=34|OwnerIndex=2|Name=Value|Text=R1";
+  const std::string wire = "|RECORD=27|LocationCount=2|X1=1|Y1=2|X2=3|Y2=4";
+  struct Case {
+    std::string taught;
+    std::string payload;
+    SchRecordKind kind;
+    bool by_layout;
+  };
+  const std::vector<Case> cases = {
+      {label, "|RECORD=4|OwnerIndex=22|Location.X=-305|%UTF8%Text=\xCE\xA9x|||Text=Oh|UniqueID=QWER",
+       SchRecordKind::Label, true},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=10|%UTF8%Text=a|||Text=O|UniqueID=ABCD|", SchRecordKind::Label, true},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=10|%UTF8%Text=a|||Text=O=P|UniqueID=AB=CD", SchRecordKind::Label, true},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=40000|%UTF8%Text=a|||Text=O|UniqueID=ABCD", SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=010|%UTF8%Text=a|||Text=O|UniqueID=ABCD", SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=10a|%UTF8%Text=a|||Text=O|UniqueID=ABCD", SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=|%UTF8%Text=a|||Text=O|UniqueID=ABCD", SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|location.X=10|%UTF8%Text=a|||Text=O|UniqueID=ABCD", SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X10|%UTF8%Text=a|||Text=O|UniqueID=ABCD", SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=10|%UTF8%Text=a|||Text=O|UniqueID=ABCD|Orientation=1",
+       SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=10|%UTF8%Text=a|||Text=O", SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=10|%UTF8%Text=a||Text=O|UniqueID=ABCD", SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=10|%UTF8%Text=a||||Text=O|UniqueID=ABCD", SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=10|%UTF8%Text=\xCE|||Text=O|UniqueID=ABCD", SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=10|%UTF8%Text=a\xC2\xA6" "b|||Text=O|UniqueID=ABCD",
+       SchRecordKind::Label, false},
+      {label, "|RECORD=4|OwnerIndex=1|Location.X=10|%UTF8%Text=a|||Text=\xE9|UniqueID=ABCD", SchRecordKind::Label, false},
+      {label, std::string("|RECORD=4|OwnerIndex=1|Location.X=10|%UTF8%Text=a|||Text=O") + '\0' + "P|UniqueID=ABCD",
+       SchRecordKind::Label, false},
+      {label, "|RECORD=04|OwnerIndex=1|Location.X=10|%UTF8%Text=a|||Text=O|UniqueID=ABCD", SchRecordKind::Label, false},
+      {label, "|RECORD=4", SchRecordKind::Label, false},
+      {parameter, "|RECORD=41|OwnerIndex=3|Name=Other|Text=x|IsHidden=T", SchRecordKind::Parameter, true},
+      {parameter, "|RECORD=41|OwnerIndex=3|Name=ProbeValueDisplay|Text=x|IsHidden=T", SchRecordKind::Parameter, false},
+      {parameter, "|RECORD=41|OwnerIndex=3|Name= probevaluedisplay |Text=x|IsHidden=T", SchRecordKind::Parameter, false},
+      {parameter, "|RECORD=41|OwnerIndex=3|Name=Other|Text=x|IsHidden=F", SchRecordKind::Parameter, false},
+      {parameter, "|RECORD=41|OwnerIndex=3|Name=Other|Text=   |IsHidden=T", SchRecordKind::Parameter, false},
+      {designator, "|RECORD=34|OwnerIndex=3|Name=ProbeValueDisplay|Text=R2", SchRecordKind::Designator, true},
+      {wire, "|RECORD=27|LocationCount=2|X1=-5|Y1=20|X2=300|Y2=4000", SchRecordKind::Wire, true},
+      {wire, "|RECORD=27|LocationCount=2|X1=-5|Y1=20|X2=300|Y02=4000", SchRecordKind::Wire, false},
+      {wire, "|RECORD=27|LocationCount=2|X1=-5|Y1=20|X2=300|Y2=4000x", SchRecordKind::Wire, false},
+      {"|RECORD=4|Text=b||", "|RECORD=4|Text=c||", SchRecordKind::Label, true},
+      {"|RECORD=4|Text=b||", "|RECORD=4|Text=c|x", SchRecordKind::Label, false},
+  };
+  for (const Case& c : cases) {
+    const Seen taught = read_after({c.taught}, c.payload, c.kind);
+    const Seen first = read_after({}, c.payload, c.kind);
+    EXPECT_EQ(taught.by_layout, c.by_layout) << c.payload;
+    EXPECT_FALSE(first.by_layout) << c.payload;
+    EXPECT_EQ(taught.kept, first.kept) << c.payload;
+    EXPECT_FALSE(taught.kept_as_pin) << c.payload;
+    EXPECT_EQ(taught.outcome, first.outcome) << c.payload;
+    // Only records whose every value is as wanted are read by a layout.
+    if (c.by_layout) {
+      EXPECT_TRUE(taught.kept) << c.payload;
+    }
+  }
+}
+
+// What was found of the fields when they were read holds only while they are as read.
+TEST(WrittenBackLayouts, AChangedFieldIsCheckedAgain) {
+  const std::string label = "|RECORD=4|OwnerIndex=1|Location.X=10|Text=O";
+  std::thread([&] {
+    (void)read_fields_write_back_as_kept(fields_of(label), SchRecordKind::Label);
+    RawFields fields = fields_of(label);
+    ASSERT_EQ(fields.written_back_number(), 4);
+    RawFields copy = fields;
+    fields.set("Location.X", "40000");
+    EXPECT_EQ(fields.written_back_number(), 0);
+    EXPECT_FALSE(read_fields_write_back_as_kept(fields, SchRecordKind::Label));
+    EXPECT_TRUE(read_fields_write_back_as_kept(copy, SchRecordKind::Label));
+  }).join();
+}
+
+// A few layouts per record number are kept: the one met longest ago makes room, and its memory,
+// used again for another layout, holds nothing of the one before.
+TEST(WrittenBackLayouts, LayoutsMakingRoomForOthersKeepNothingOfThem) {
+  const std::vector<std::string> layouts = {
+      "|RECORD=4|%UTF8%Text=a|||Text=b|Location.X=1",
+      "|RECORD=4|Text=b|Location.X=1",
+      "|RECORD=4|Text=b|Location.Y=1",
+      "|RECORD=4|Location.Y=1|Text=b",
+      "|RECORD=4|Location.X=1|Location.Y=2|Color=3|Text=b|FontID=1",
+  };
+  std::vector<std::string> again;
+  for (const std::string& layout : layouts) {
+    std::string other = layout;
+    other.replace(other.find("Text=b"), 6, "Text=c");
+    again.push_back(other);
+  }
+  for (std::size_t i = 1; i < layouts.size(); ++i) {
+    const Seen seen = read_after(layouts, again[i], SchRecordKind::Label);
+    EXPECT_TRUE(seen.by_layout) << again[i];
+    EXPECT_EQ(seen.outcome, read_after({}, again[i], SchRecordKind::Label).outcome) << again[i];
+  }
+  const Seen dropped = read_after(layouts, again[0], SchRecordKind::Label);
+  EXPECT_FALSE(dropped.by_layout);
+  EXPECT_TRUE(dropped.kept);
+}
+
+// A layout is only remembered for what the plain walk reads as its stored bytes: values other than
+// ASCII only in twins, no twin of a twin, and empty fields whose value may be empty.
+TEST(WrittenBackLayouts, LayoutsTheWalkCannotTellAreNotRemembered) {
+  using F = WrittenBackForm;
+  struct Case {
+    std::string taught;
+    std::vector<WrittenBackValue> values;
+    std::string payload;
+  };
+  const WrittenBackValue number{F::RecordNumber};
+  const std::vector<Case> cases = {
+      {"|RECORD=4|Text=abc", {number, {F::Twin}}, "|RECORD=4|Text=\xC3\xA9"},
+      {"|RECORD=4|%UTF8%%UTF8%Text=abc", {number, {F::Twin}}, "|RECORD=4|%UTF8%%UTF8%Text=\xC3\xA9"},
+      {"|RECORD=4||Text=abc", {number, {F::Integer, false, 0, 5}, {F::Text}}, "|RECORD=4||Text=abd"},
+      {"|RECORD=4|Text=abc", {number}, "|RECORD=4|Text=abd"},
+      {"|OwnerIndex=4|Text=abc", {{F::Integer, false, 0, 5}, {F::Text}}, "|RECORD=4|Text=abd"},
+      {"|RECORD=5|Text=abc", {{F::Text}, {F::Text}}, "|RECORD=4|Text=abd"},
+  };
+  for (const Case& c : cases) {
+    bool by_layout = true;
+    std::thread([&] {
+      const RawFields taught = fields_of(c.taught);
+      RawFields::remember_written_back_layout(taught, 4, c.values);
+      by_layout = fields_of(c.payload).written_back_number() != 0;
+    }).join();
+    EXPECT_FALSE(by_layout) << c.taught;
+  }
+  // The same calls with values the walk can tell are remembered.
+  bool by_layout = false;
+  std::thread([&] {
+    const std::array<WrittenBackValue, 3> values{number, {F::Empty}, {F::Text}};
+    RawFields::remember_written_back_layout(fields_of("|RECORD=4||Text=abc"), 4, values);
+    by_layout = fields_of("|RECORD=4||Text=abd").written_back_number() == 4;
+  }).join();
+  EXPECT_TRUE(by_layout);
+}
+
+}  // namespace
+}  // namespace norvex::sch
