@@ -415,6 +415,13 @@ bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind)
   return known != 0 && kept_fields_written_back(fields, kWrittenBackKindKeys[known - 1u]);
 }
 
+std::optional<SchRecordVariant> written_back_variant_as_read(const RawFields& fields) {
+  // Layouts are only remembered by the check above, for the numbers of the kinds it knows.
+  const std::uint8_t known = kWrittenBackKindOfNumber[fields.written_back_number()];
+  if (known == 0) return std::nullopt;
+  return kWrittenBackKindKeys[known - 1u].variant;
+}
+
 SchRecordVariant written_back_variant(SchRecordKind kind) {
   const std::uint8_t known = kWrittenBackKindOfNumber[static_cast<std::size_t>(kind)];
   // Not reached for fields that were not taken.
