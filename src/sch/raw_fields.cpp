@@ -1277,6 +1277,23 @@ bool has_nul_or_del(std::string_view payload) {
 
 }  // namespace
 
+bool RawFields::keys_write_as_stored() const {
+  for (std::size_t i = 0; i < size_; ++i) {
+    const std::uint32_t kind = fields_[i].sizes & 0xFF;
+    if (kind == kPlaceholderKey) continue;
+    if (kind >= kRemovedKey) return false;
+    const std::string_view k = key_at(i);
+    if (k.front() == '_' || core::is_placeholder_key(k)) return false;
+    if (k.front() != '%' || !has_exact_twin_prefix(k)) continue;
+    if (i + 2 >= size_ || (fields_[i + 1].sizes & 0xFF) != kPlaceholderKey ||
+        (fields_[i + 2].sizes & 0xFF) != kPlaceholderKey) {
+      return false;
+    }
+    i += 2;
+  }
+  return true;
+}
+
 std::optional<std::pair<std::string_view, std::string_view>> RawFields::stored_payload_around(std::string_view key) const {
   constexpr std::uint16_t kAsRead = kReadPlain | kKnowsReadFields | kMatchesSource | kHasSource | kSourceInStore;
   if ((flags_ & (kAsRead | kOwnFields | kWideExtent)) != kAsRead || !store_) return std::nullopt;
@@ -1285,23 +1302,12 @@ std::optional<std::pair<std::string_view, std::string_view>> RawFields::stored_p
   if (source_end_ > stream.size() || source_end_ < source_start_ + 5) return std::nullopt;
   const std::string_view payload(stream.data() + source_start_ + 4, source_end_ - source_start_ - 5);
   // The writer writes a field as its stored bytes when it is an empty field, or a key of no
-  // special kind ('_' first, the twin prefix, a placeholder's name) with an ASCII value and no
-  // NUL or DEL; and a twin with the two empty fields that follow it as stored. A closing '|'
-  // is not written back.
-  if (payload.empty() || payload.back() == '|' || has_nul_or_del(payload)) return std::nullopt;
-  for (std::size_t i = 0; i < size_; ++i) {
-    const std::uint32_t kind = fields_[i].sizes & 0xFF;
-    if (kind == kPlaceholderKey) continue;
-    if (kind >= kRemovedKey) return std::nullopt;
-    const std::string_view k = key_at(i);
-    if (k.front() == '_' || core::is_placeholder_key(k)) return std::nullopt;
-    if (k.front() != '%' || !has_exact_twin_prefix(k)) continue;
-    if (i + 2 >= size_ || (fields_[i + 1].sizes & 0xFF) != kPlaceholderKey ||
-        (fields_[i + 2].sizes & 0xFF) != kPlaceholderKey) {
-      return std::nullopt;
-    }
-    i += 2;
-  }
+  // special kind (see keys_write_as_stored) with an ASCII value (as every value the plain walk
+  // reads is but a twin's) and no NUL or DEL. A closing '|' is not written back. A map read by a
+  // remembered layout has keys that were found to pass when the layout was remembered, and
+  // values of forms without NUL or DEL.
+  if (payload.empty() || payload.back() == '|') return std::nullopt;
+  if (written_back_number() == 0 && (has_nul_or_del(payload) || !keys_write_as_stored())) return std::nullopt;
   const std::size_t at = find(key);
   if (at == kNone) return std::pair{payload, std::string_view()};
   const Field& f = fields_[at];

@@ -330,8 +330,9 @@ class RawFields {
   // bytes of a payload led by its RECORD field (`number`, as a writer writes it), with what each
   // value must be (`values`, one per field) for the record to be written back as stored. A later
   // payload of the same RECORD number and the same keys in the same order, whose every value is
-  // as wanted, is then read and checked in one walk. Maps of other kinds, or of more fields than
-  // a map searches directly, are not remembered. A few layouts per number are kept, the least
+  // as wanted, is then read and checked in one walk. Maps of other kinds, of more fields than a
+  // map searches directly, or with a key the record writer does not write as its stored bytes
+  // (see stored_payload_around) are not remembered. A few layouts per number are kept, the least
   // recently met dropped first.
   static void remember_written_back_layout(const RawFields& read, std::uint8_t number,
                                            std::span<const WrittenBackValue> values);
@@ -453,6 +454,10 @@ class RawFields {
   // Reads a payload by a layout remembered for its RECORD number; false, with nothing changed,
   // when none fits.
   bool read_known_layout(const StoreRef& store, std::string_view payload);
+  // Whether every key is one the record writer writes as its stored bytes whatever stands
+  // around it: an empty field's, or one of no special kind ('_' first, a placeholder's name),
+  // each exact "%UTF8%" twin followed by exactly two empty fields.
+  bool keys_write_as_stored() const;
   bool read_with_layout(const detail::KnownLayout& layout, const StoreRef& store, std::string_view payload,
                         std::size_t number_end, std::uint8_t number);
   static bool high_field_is_text(std::string_view payload, std::size_t start, std::size_t key_size, std::size_t end,

@@ -8,7 +8,7 @@
 namespace norvex::sch {
 
 // The plain forms of a stored value that the writers keep for an unedited record. Only a twin's
-// text may hold bytes other than ASCII.
+// text may hold bytes other than ASCII; none holds a NUL or DEL.
 enum class WrittenBackForm : std::uint8_t {
   RecordNumber,  // the record's own RECORD number, in decimal
   Integer,       // decimal without sign '+', blanks or leading zeros, within the key's range

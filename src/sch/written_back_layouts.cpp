@@ -159,12 +159,13 @@ void RawFields::remember_written_back_layout(const RawFields& read, std::uint8_t
   if ((read.flags_ & (kAsRead | kOwnFields)) != kAsRead || number == 0 || count == 0 ||
       count > detail::KnownLayout::kMostFields || values.size() != count || read.key_at(0) != "RECORD" ||
       !is_written_back_integer(read.value_at(0), number, number) ||
-      !has_written_back_value(values[0], read.value_at(0), number)) {
+      !has_written_back_value(values[0], read.value_at(0), number) || !read.keys_write_as_stored()) {
     return;
   }
   // Keys of ASCII, and no '%' but that of an exact twin prefix, leave the walk's rules for bytes
   // other than ASCII to the values: a twin of a twin, or a text other than ASCII in a field not a
-  // twin's, is left to the plain walk. An empty field has no value, which must then be as wanted.
+  // twin's, is left to the plain walk. Keys hold no NUL or DEL, as values of the forms wanted do
+  // not. An empty field has no value, which must then be as wanted.
   std::size_t key_bytes = 0;
   for (std::size_t i = 1; i < count; ++i) {
     const std::uint32_t kind = read.fields_[i].sizes & 0xFF;
@@ -175,7 +176,8 @@ void RawFields::remember_written_back_layout(const RawFields& read, std::uint8_t
     if (kind >= kRemovedKey) return;
     const std::string_view key = read.key_at(i);
     const bool twin = key.starts_with(core::kUtf8Prefix);
-    if (!core::is_ascii_text(key) || key.find('%', twin ? core::kUtf8Prefix.size() : 0) != std::string_view::npos ||
+    if (!core::is_ascii_text(key) || key.find('\0') != std::string_view::npos || key.find('\x7F') != std::string_view::npos ||
+        key.find('%', twin ? core::kUtf8Prefix.size() : 0) != std::string_view::npos ||
         (values[i].form == WrittenBackForm::Twin && !twin)) {
       return;
     }

@@ -121,6 +121,11 @@ TEST(WrittenBackLayouts, ReadingByALayoutGivesWhatAFirstReadingGives) {
       {wire, "|RECORD=27|LocationCount=2|X1=-5|Y1=20|X2=300|Y2=4000x", SchRecordKind::Wire, false},
       {"|RECORD=4|Text=b||", "|RECORD=4|Text=c||", SchRecordKind::Label, true},
       {"|RECORD=4|Text=b||", "|RECORD=4|Text=c|x", SchRecordKind::Label, false},
+      // Keys the record writer does not write as their stored bytes.
+      {"|RECORD=4|OwnerIndex=1|%UTF8%Text=a|Text=O", "|RECORD=4|OwnerIndex=1|%UTF8%Text=b|Text=P", SchRecordKind::Label,
+       false},
+      {"|RECORD=4|OwnerIndex=1|Text=O|UNHANDLED1=", "|RECORD=4|OwnerIndex=1|Text=P|UNHANDLED1=", SchRecordKind::Label,
+       false},
   };
   for (const Case& c : cases) {
     const Seen taught = read_after({c.taught}, c.payload, c.kind);
@@ -178,9 +183,10 @@ TEST(WrittenBackLayouts, LayoutsMakingRoomForOthersKeepNothingOfThem) {
   EXPECT_TRUE(dropped.kept);
 }
 
-// A layout is only remembered for what the plain walk reads as its stored bytes: values other than
-// ASCII only in twins, no twin of a twin, and empty fields whose value may be empty.
-TEST(WrittenBackLayouts, LayoutsTheWalkCannotTellAreNotRemembered) {
+// A layout is only remembered for what the plain walk reads as its stored bytes (values other than
+// ASCII only in twins, no twin of a twin, empty fields whose value may be empty) and the record
+// writer writes as them (no NUL or DEL in a key).
+TEST(WrittenBackLayouts, LayoutsTheWalkOrTheWriterCannotRelyOnAreNotRemembered) {
   using F = WrittenBackForm;
   struct Case {
     std::string taught;
@@ -193,6 +199,8 @@ TEST(WrittenBackLayouts, LayoutsTheWalkCannotTellAreNotRemembered) {
       {"|RECORD=4|%UTF8%%UTF8%Text=abc", {number, {F::Twin}}, "|RECORD=4|%UTF8%%UTF8%Text=\xC3\xA9"},
       {"|RECORD=4||Text=abc", {number, {F::Integer, false, 0, 5}, {F::Text}}, "|RECORD=4||Text=abd"},
       {"|RECORD=4|Text=abc", {number}, "|RECORD=4|Text=abd"},
+      {"|RECORD=4|Te\x7Fxt=abc", {number, {F::Text}}, "|RECORD=4|Te\x7Fxt=abd"},
+      {std::string("|RECORD=4|Te") + '\0' + "xt=abc", {number, {F::Text}}, std::string("|RECORD=4|Te") + '\0' + "xt=abd"},
       {"|OwnerIndex=4|Text=abc", {{F::Integer, false, 0, 5}, {F::Text}}, "|RECORD=4|Text=abd"},
       {"|RECORD=5|Text=abc", {{F::Text}, {F::Text}}, "|RECORD=4|Text=abd"},
   };
