@@ -1214,6 +1214,8 @@ bool fits_offset(std::size_t at) { return at <= 0xFFFFFFFFu; }
 }  // namespace
 
 void RawFields::set_source(std::optional<RecordSource> source) {
+  // What was found of the fields as read from their source is not known of another one.
+  flags_ &= kFlagBits;
   drop_source_knowledge();
   if (!source) return;
   flags_ |= kHasSource;
@@ -1246,6 +1248,8 @@ void RawFields::set_matching_source(RecordSource source) {
 
 void RawFields::set_stored_extent(std::size_t start, std::size_t end) {
   const bool knows = (flags_ & kKnowsReadFields) != 0;
+  // A map placed again, after it was placed as read, no longer has what was found of it.
+  if ((flags_ & kHasSource) != 0) flags_ &= kFlagBits;
   drop_source_knowledge();
   flags_ |= kHasSource | kSourceInStore;
   if (knows) flags_ |= kKnowsReadFields | kMatchesSource;

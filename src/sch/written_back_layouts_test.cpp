@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "sch/raw_fields.hpp"
+#include "sch/record/record_dispatch.hpp"
+#include "sch/record_kind.hpp"
 #include "sch/record/written_back_fields.hpp"
 #include "sch/record_codec.hpp"
 #include "sch/stream_frame_test_support.hpp"
@@ -54,19 +57,32 @@ struct Seen {
   bool kept = false;
   bool kept_as_pin = false;
   bool by_layout = false;
+  // How the record parsed from the fields is held.
+  std::string held;
 };
+
+// The kind of a payload's RECORD number.
+SchRecordKind kind_of(const RawFields& fields) {
+  return record_kind_from_number(std::stoul(std::string(fields.get("RECORD").value_or("0")))).value_or(SchRecordKind::Label);
+}
 
 // Reads `payload` on a thread of its own after the payloads `before` were read and checked on it,
 // so that the layouts it may be read by are those of `before` alone.
 Seen read_after(const std::vector<std::string>& before, const std::string& payload, SchRecordKind kind) {
   Seen seen;
   std::thread([&] {
-    for (const std::string& earlier : before) (void)read_fields_write_back_as_kept(fields_of(earlier), kind);
+    for (const std::string& earlier : before) {
+      const RawFields fields = fields_of(earlier);
+      (void)read_fields_write_back_as_kept(fields, kind_of(fields));
+    }
     const RawFields fields = fields_of(payload);
     seen.by_layout = fields.written_back_number() != 0;
     seen.kept = read_fields_write_back_as_kept(fields, kind);
     seen.kept_as_pin = read_fields_write_back_as_kept(fields, SchRecordKind::Pin);
     seen.outcome = outcome_of(fields);
+    const auto record = parse_schematic_record(fields);
+    seen.held = record ? fmt::format("variant {} held {}", static_cast<int>(record->variant()), record->held_as_fields())
+                       : "error: " + record.error().structured();
   }).join();
   return seen;
 }
@@ -121,6 +137,13 @@ TEST(WrittenBackLayouts, ReadingByALayoutGivesWhatAFirstReadingGives) {
       {wire, "|RECORD=27|LocationCount=2|X1=-5|Y1=20|X2=300|Y2=4000x", SchRecordKind::Wire, false},
       {"|RECORD=4|Text=b||", "|RECORD=4|Text=c||", SchRecordKind::Label, true},
       {"|RECORD=4|Text=b||", "|RECORD=4|Text=c|x", SchRecordKind::Label, false},
+      {"|RECORD=4|Text=O", "|RECORD=4|Text=" + std::string(2100, 'a'), SchRecordKind::Label, false},
+      {"|RECORD=4|Text=O", "|RECORD=4x|Text=P", SchRecordKind::Label, false},
+      {"|RECORD=4|Text=O", "|RECORD=4xText=P", SchRecordKind::Label, false},
+      {"|RECORD=4|Text=O", "|RECORD=256|Text=P", SchRecordKind::Label, false},
+      {"|RECORD=25|Text=O", "|RECORD=2560|Text=P", SchRecordKind::NetLabel, false},
+      // A bus has a wire's keys, and a layout of its own.
+      {wire, "|RECORD=26|LocationCount=2|X1=-5|Y1=20|X2=300|Y2=4000", SchRecordKind::Bus, false},
       // Keys the record writer does not write as their stored bytes.
       {"|RECORD=4|OwnerIndex=1|%UTF8%Text=a|Text=O", "|RECORD=4|OwnerIndex=1|%UTF8%Text=b|Text=P", SchRecordKind::Label,
        false},
@@ -135,6 +158,7 @@ TEST(WrittenBackLayouts, ReadingByALayoutGivesWhatAFirstReadingGives) {
     EXPECT_EQ(taught.kept, first.kept) << c.payload;
     EXPECT_FALSE(taught.kept_as_pin) << c.payload;
     EXPECT_EQ(taught.outcome, first.outcome) << c.payload;
+    EXPECT_EQ(taught.held, first.held) << c.payload;
     // Only records whose every value is as wanted are read by a layout.
     if (c.by_layout) {
       EXPECT_TRUE(taught.kept) << c.payload;
@@ -150,37 +174,91 @@ TEST(WrittenBackLayouts, AChangedFieldIsCheckedAgain) {
     RawFields fields = fields_of(label);
     ASSERT_EQ(fields.written_back_number(), 4);
     RawFields copy = fields;
-    fields.set("Location.X", "40000");
-    EXPECT_EQ(fields.written_back_number(), 0);
-    EXPECT_FALSE(read_fields_write_back_as_kept(fields, SchRecordKind::Label));
-    EXPECT_TRUE(read_fields_write_back_as_kept(copy, SchRecordKind::Label));
+    RawFields moved = std::move(copy);
+    EXPECT_EQ(moved.written_back_number(), 4);
+    const std::array<std::size_t, 4> order{1, 0, 2, 3};
+    const std::vector<std::pair<std::string, RawFields>> changed = {
+        {"set", [&] {
+           RawFields f = fields;
+           f.set("Location.X", "40000");
+           return f;
+         }()},
+        {"remove", [&] {
+           RawFields f = fields;
+           f.remove("Text");
+           return f;
+         }()},
+        {"trimmed", fields.with_trimmed_values()},
+        {"reordered", fields.reordered(order)},
+        {"another source", [&] {
+           RawFields f = fields;
+           const RecordSource source = *f.source();
+           f.set_source(std::nullopt);
+           f.set_matching_source(source);
+           return f;
+         }()},
+        {"placed again", [&] {
+           RawFields f = fields;
+           const RecordSource source = *f.source();
+           f.set_stored_extent(source.start, source.end);
+           return f;
+         }()},
+    };
+    for (const auto& [change, f] : changed) EXPECT_EQ(f.written_back_number(), 0) << change;
+    EXPECT_FALSE(read_fields_write_back_as_kept(changed.front().second, SchRecordKind::Label));
   }).join();
 }
 
-// A few layouts per record number are kept: the one met longest ago makes room, and its memory,
-// used again for another layout, holds nothing of the one before.
-TEST(WrittenBackLayouts, LayoutsMakingRoomForOthersKeepNothingOfThem) {
+// The layouts of one record number, however many and in whatever order they are met, are each
+// kept, those that begin alike sharing their first fields; a record is read by the one it follows.
+TEST(WrittenBackLayouts, EveryLayoutOfANumberIsKept) {
   const std::vector<std::string> layouts = {
       "|RECORD=4|%UTF8%Text=a|||Text=b|Location.X=1",
       "|RECORD=4|Text=b|Location.X=1",
       "|RECORD=4|Text=b|Location.Y=1",
+      "|RECORD=4|Text=b",
+      "|RECORD=4|Text=b|Location.X=1|Location.Y=1",
       "|RECORD=4|Location.Y=1|Text=b",
       "|RECORD=4|Location.X=1|Location.Y=2|Color=3|Text=b|FontID=1",
+      "|RECORD=4|Location.X=1|Location.Y=2|Color=3|Text=b|Orientation=1",
   };
-  std::vector<std::string> again;
   for (const std::string& layout : layouts) {
     std::string other = layout;
     other.replace(other.find("Text=b"), 6, "Text=c");
-    again.push_back(other);
+    const Seen seen = read_after(layouts, other, SchRecordKind::Label);
+    EXPECT_TRUE(seen.by_layout) << other;
+    EXPECT_EQ(seen.outcome, read_after({}, other, SchRecordKind::Label).outcome) << other;
   }
-  for (std::size_t i = 1; i < layouts.size(); ++i) {
-    const Seen seen = read_after(layouts, again[i], SchRecordKind::Label);
-    EXPECT_TRUE(seen.by_layout) << again[i];
-    EXPECT_EQ(seen.outcome, read_after({}, again[i], SchRecordKind::Label).outcome) << again[i];
+}
+
+// The layouts of a number are kept up to a bound: past it, those kept are forgotten and the
+// layouts met from then on remembered again.
+TEST(WrittenBackLayouts, LayoutsPastTheBoundAreForgotten) {
+  constexpr int kLayouts = 400;
+  const auto layout = [](int i, int value) {
+    return fmt::format("|RECORD=4|K{}a={}|K{}b={}", i, value, i, value);
+  };
+  std::vector<bool> by_layout(kLayouts);
+  std::vector<std::string> outcomes(kLayouts);
+  std::thread([&] {
+    using F = WrittenBackForm;
+    const std::array<WrittenBackValue, 3> values{WrittenBackValue{F::RecordNumber}, WrittenBackValue{F::Integer, false, 0, 9},
+                                                 WrittenBackValue{F::Integer, false, 0, 9}};
+    for (int i = 0; i < kLayouts; ++i) RawFields::remember_written_back_layout(fields_of(layout(i, 1)), 4, values);
+    for (int i = 0; i < kLayouts; ++i) {
+      const RawFields fields = fields_of(layout(i, 2));
+      by_layout[i] = fields.written_back_number() == 4;
+      outcomes[i] = outcome_of(fields);
+    }
+  }).join();
+  EXPECT_FALSE(by_layout.front());
+  EXPECT_TRUE(by_layout.back());
+  EXPECT_LT(std::count(by_layout.begin(), by_layout.end(), true), kLayouts);
+  for (int i = 0; i < kLayouts; i += 37) {
+    std::string first;
+    std::thread([&] { first = outcome_of(fields_of(layout(i, 2))); }).join();
+    EXPECT_EQ(outcomes[i], first) << i;
   }
-  const Seen dropped = read_after(layouts, again[0], SchRecordKind::Label);
-  EXPECT_FALSE(dropped.by_layout);
-  EXPECT_TRUE(dropped.kept);
 }
 
 // A layout is only remembered for what the plain walk reads as its stored bytes (values other than
