@@ -4,6 +4,7 @@
 // walk over the payload. The map made is the one the plain walk would make; what the walk found
 // is kept with it.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +41,11 @@ struct KnownLayouts {
     // The key's place in `keys` and its size; for an empty field, the size of its placeholder key.
     std::uint16_t key_at = 0;
     std::uint8_t key_size = 0;
+    // A key of up to 16 bytes is also held as words: its first 8 bytes (those it has, under
+    // `head_mask`) and its last 8, so that it is compared with a field's bytes in one or two steps.
+    std::uint64_t head = 0;
+    std::uint64_t head_mask = 0;
+    std::uint64_t tail = 0;
     // Whether a layout ends with this field, and then the key filter of its keys.
     bool ends = false;
     std::uint64_t key_filter = 0;
@@ -63,6 +69,15 @@ namespace {
 using Layouts = detail::KnownLayouts;
 
 constexpr std::string_view kRecordLead = "|RECORD=";
+
+// Whether the `room` bytes at `at` begin with the node's key.
+inline bool begins_with_key(const char* at, std::size_t room, const Layouts::Node& node, const char* keys) {
+  if (node.key_size <= 16 && room >= 8) {
+    if ((core::word_at(at) & node.head_mask) != node.head) return false;
+    return node.key_size <= 8 || core::word_at(at + node.key_size - 8) == node.tail;
+  }
+  return node.key_size <= room && core::same_bytes(at, keys + node.key_at, node.key_size);
+}
 
 // The layouts one thread has remembered, by RECORD number.
 thread_local std::array<std::unique_ptr<Layouts>, 256> known_layouts;
@@ -132,8 +147,7 @@ bool RawFields::read_by_layouts(const detail::KnownLayouts& layouts, const Store
     for (; child != Layouts::kNoNode; child = nodes[child].next_sibling) {
       const Layouts::Node& next = nodes[child];
       const std::size_t equals = start + next.key_size;
-      if (equals >= size || bytes[equals] != '=' ||
-          !core::same_bytes(bytes + start, keys + next.key_at, next.key_size)) {
+      if (equals >= size || bytes[equals] != '=' || !begins_with_key(bytes + start, size - start, next, keys)) {
         continue;
       }
       const std::size_t value_at = equals + 1;
@@ -227,6 +241,14 @@ void RawFields::remember_written_back_layout(const RawFields& read, std::uint8_t
         node.key_at = static_cast<std::uint16_t>(tree.keys.size());
         node.key_size = static_cast<std::uint8_t>(empty ? read.fields_[i].sizes >> 8 : key.size());
         tree.keys += key;
+        if (!empty && key.size() <= 16) {
+          const std::size_t head_size = std::min<std::size_t>(key.size(), 8);
+          std::memcpy(&node.head, key.data(), head_size);
+          std::array<unsigned char, 8> ones{};
+          std::fill_n(ones.begin(), head_size, 0xFF);
+          std::memcpy(&node.head_mask, ones.data(), ones.size());
+          if (key.size() > 8) node.tail = core::word_at(key.data() + key.size() - 8);
+        }
         child = static_cast<std::uint16_t>(tree.nodes.size());
         if (empty) {
           tree.nodes[at].empty_child = child;
