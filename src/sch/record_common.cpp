@@ -55,6 +55,25 @@ CollectionToken CollectionToken::fresh_block(std::uint64_t count) {
   return t;
 }
 
+namespace {
+
+// The value of a text that is nothing but up to 18 digits after an optional '-', as nearly
+// every integer text is; none for any other text (which parse_trimmed_i64 reads by its full
+// rules).
+std::optional<std::int64_t> parse_plain_i64(std::string_view text) {
+  if (text.empty() || text.size() > 18 || static_cast<unsigned>(text.back() - '0') > 9) return std::nullopt;
+  const bool negative = text.front() == '-';
+  std::int64_t value = 0;
+  for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+    const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+    if (d > 9) return std::nullopt;
+    value = value * 10 + static_cast<std::int64_t>(d);
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
   // Nearly every integer text is a few digits, maybe after a '-', with nothing around them.
   if (const auto plain = parse_plain_i64(text)) return plain;

@@ -171,20 +171,6 @@ RecordCommon new_authored_record_common(std::uint64_t& state);
 
 // Integer texts: ASCII white space around, trailing NULs, an optional sign, decimal digits.
 std::optional<std::int64_t> parse_trimmed_i64(std::string_view text);
-// The value of a text that is nothing but up to 18 digits after an optional '-', as nearly
-// every integer text is; none for any other text (which parse_trimmed_i64 reads by its full
-// rules). Inline, for the readers that ask it of every record.
-inline std::optional<std::int64_t> parse_plain_i64(std::string_view text) {
-  if (text.empty() || text.size() > 18 || static_cast<unsigned>(text.back() - '0') > 9) return std::nullopt;
-  const bool negative = text.front() == '-';
-  std::int64_t value = 0;
-  for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
-    const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
-    if (d > 9) return std::nullopt;
-    value = value * 10 + static_cast<std::int64_t>(d);
-  }
-  return negative ? -value : value;
-}
 // The same within the signed 32-bit range; none outside it.
 std::optional<std::int32_t> parse_trimmed_i32(std::string_view text);
 SchResult<std::int64_t> parse_integer_field(std::string_view text, std::string_view field);

@@ -91,18 +91,13 @@ bool RawFields::read_known_layout(const StoreRef& store, std::string_view payloa
       !core::same_bytes(bytes, kRecordLead.data(), kRecordLead.size())) {
     return false;
   }
-  // The number as a writer writes it: up to three digits, the first not 0, at most 255.
-  std::size_t number_end = kRecordLead.size();
+  // The number as a writer writes it, 1 to 255, ending its field.
+  const std::size_t digits =
+      written_back_integer_size(bytes + kRecordLead.size(), size - kRecordLead.size(), 1, 255);
+  const std::size_t number_end = kRecordLead.size() + digits;
+  if (digits == static_cast<std::size_t>(-1) || (number_end < size && bytes[number_end] != '|')) return false;
   unsigned number = 0;
-  while (number_end < size && number_end < kRecordLead.size() + 3) {
-    const unsigned digit = static_cast<unsigned char>(bytes[number_end]) - unsigned{'0'};
-    if (digit > 9) break;
-    number = number * 10 + digit;
-    ++number_end;
-  }
-  if (number == 0 || bytes[kRecordLead.size()] == '0' || number > 255 || (number_end < size && bytes[number_end] != '|')) {
-    return false;
-  }
+  for (std::size_t i = kRecordLead.size(); i < number_end; ++i) number = number * 10 + (bytes[i] - '0');
   const Layouts* layouts = known_layouts[number].get();
   const char* base = store->base();
   if (layouts == nullptr || base == nullptr || bytes < base ||
@@ -195,14 +190,14 @@ void RawFields::remember_written_back_layout(const RawFields& read, std::uint8_t
   const std::size_t count = read.size_;
   if ((read.flags_ & (kAsRead | kOwnFields)) != kAsRead || number == 0 || count == 0 || count > Layouts::kMostFields ||
       values.size() != count || read.key_at(0) != "RECORD" || !is_written_back_integer(read.value_at(0), number, number) ||
-      !has_written_back_value(values[0], read.value_at(0), number) || !read.keys_write_as_stored()) {
+      !read.keys_write_as_stored()) {
     return;
   }
   // Keys of ASCII, and no '%' but that of an exact twin prefix, leave the walk's rules for bytes
   // other than ASCII to the values: a twin of a twin, or a text other than ASCII in a field not a
   // twin's, is left to the plain walk. Keys hold no NUL or DEL, as values of the forms wanted do
   // not. Every value, an empty field's none, must be as wanted.
-  for (std::size_t i = 1; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t kind = read.fields_[i].sizes & 0xFF;
     if (kind >= kRemovedKey && kind != kPlaceholderKey) return;
     if (!has_written_back_value(values[i], read.value_at(i), number)) return;

@@ -193,8 +193,7 @@ std::optional<SchRecordVariant> held_record_variant(const RawFields& fields) {
     record = fields.get("RECORD");
   }
   if (!record) return std::nullopt;
-  auto number = parse_plain_i64(*record);
-  if (!number) number = parse_trimmed_i64(*record);
+  const auto number = parse_trimmed_i64(*record);
   if (!number || *number <= 0 || *number > 255) return std::nullopt;
   const auto kind = record_kind_from_number(static_cast<std::uint64_t>(*number));
   if (!kind || !read_fields_write_back_as_kept(fields, *kind)) return std::nullopt;
