@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/fallible_reserve.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
 #include "design/physical_hierarchy/generated_text.hpp"
 #include "design/project/project_options.hpp"
@@ -11,7 +11,7 @@
 namespace norvex::design::physical_hierarchy {
 namespace {
 
-using logical_hierarchy::compare_ignore_case;
+using naming::compare_ignore_case;
 using logical_hierarchy::LogicalHierarchy;
 
 constexpr std::string_view kRoomResource = "room_details";

@@ -7,7 +7,7 @@
 
 #include "design/design_error.hpp"
 
-namespace norvex::design::logical_hierarchy {
+namespace norvex::design::naming {
 
 // The name orderings every stage of the compiler shares, so that documents, sheet symbols,
 // nets, ports, designators and parameters order and match alike on every machine. Texts are
@@ -41,4 +41,4 @@ struct NetSortToken {
 // characters of one kind by code point.
 std::weak_ordering compare_net_sort_key_tokens(const NetSortToken& a, const NetSortToken& b);
 
-}  // namespace norvex::design::logical_hierarchy
+}  // namespace norvex::design::naming

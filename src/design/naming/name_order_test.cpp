@@ -1,4 +1,4 @@
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace norvex::design::logical_hierarchy {
+namespace norvex::design::naming {
 namespace {
 
 int sign(std::weak_ordering order) { return order < 0 ? -1 : order > 0 ? 1 : 0; }
@@ -114,4 +114,4 @@ TEST(CompareNetSortKeyTokens, NumbersByValueThenOthersThenLetters) {
 }
 
 }  // namespace
-}  // namespace norvex::design::logical_hierarchy
+}  // namespace norvex::design::naming

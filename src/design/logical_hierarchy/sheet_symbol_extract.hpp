@@ -5,7 +5,7 @@
 
 #include "design/logical_hierarchy/logical_records.hpp"
 
-namespace norvex::design::assembly_parts {
+namespace norvex::design::logical_hierarchy {
 
 // What the hierarchy extraction hands the logical hierarchy compile for one SheetSymbol record
 // of a document, in record order.
@@ -26,4 +26,4 @@ struct LogicalDocumentKeys {
   std::string file_stem_key;    // name key of the file name without its schematic extension
 };
 
-}  // namespace norvex::design::assembly_parts
+}  // namespace norvex::design::logical_hierarchy

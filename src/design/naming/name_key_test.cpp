@@ -1,4 +1,4 @@
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/naming/name_key.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace norvex::design::logical_hierarchy {
+namespace norvex::design::naming {
 namespace {
 
 TEST(NorvexTextSemantics, SimpleUppercaseOfUnicode15_1WithTwoLettersKept) {
@@ -104,4 +104,4 @@ TEST(MakeNameKey, UpperCasedKeysUnderTheirLimit) {
 }
 
 }  // namespace
-}  // namespace norvex::design::logical_hierarchy
+}  // namespace norvex::design::naming

@@ -1,4 +1,4 @@
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 
 #include <algorithm>
 #include <new>
@@ -7,9 +7,9 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/naming/name_key.hpp"
 
-namespace norvex::design::logical_hierarchy {
+namespace norvex::design::naming {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::weak_ordering compare_net_sort_key_tokens(const NetSortToken& a, const NetS
   return order < 0 ? std::weak_ordering::less : order > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
 }
 
-}  // namespace norvex::design::logical_hierarchy
+}  // namespace norvex::design::naming

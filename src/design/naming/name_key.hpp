@@ -9,7 +9,7 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "design/design_error.hpp"
 
-namespace norvex::design::logical_hierarchy {
+namespace norvex::design::naming {
 
 // The case mappings beneath the name orderings and keys. They are pinned to fixed Unicode data
 // so that a name key written by one build is found by the next.
@@ -48,4 +48,4 @@ std::optional<char32_t> next_lowercase_char(LowercaseCharCursor& cursor);
 // the key is for in every error.
 DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t limit, std::string_view resource);
 
-}  // namespace norvex::design::logical_hierarchy
+}  // namespace norvex::design::naming

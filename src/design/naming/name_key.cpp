@@ -1,9 +1,9 @@
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/naming/name_key.hpp"
 
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
 
-namespace norvex::design::logical_hierarchy {
+namespace norvex::design::naming {
 
 namespace {
 
@@ -72,4 +72,4 @@ DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t lim
   return key;
 }
 
-}  // namespace norvex::design::logical_hierarchy
+}  // namespace norvex::design::naming
