@@ -1,4 +1,4 @@
-#include "cli/dispatcher.hpp"
+#include "cli/program/dispatcher.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "cli/commands/commands.hpp"
 
 namespace norvex::cli {
-
-// The process arguments after the program name; position 0 holds the command word.
-using ArgumentList = std::vector<std::string>;
 
 // Runs one command from the process arguments and returns the exit status.
 int run_program(int argc, char** argv);
