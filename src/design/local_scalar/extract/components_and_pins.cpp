@@ -93,7 +93,6 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
   const sch::schdoc::SchDocument& document = *context.document;
   const source::SourceIgnore& ignore = *context.ignore;
   const auto& file_header = document.in(Warehouse::FileHeader);
-  const auto& additional = document.in(Warehouse::Additional);
 
   std::uint64_t records = 0;
   for (const Warehouse w : sch::schdoc::kWarehouses) {
