@@ -11,6 +11,7 @@
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 #include "sch/json/schdoc_json.hpp"
 #include "sch/record/written_back_fields.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
