@@ -41,4 +41,25 @@ struct NetSortToken {
 // characters of one kind by code point.
 std::weak_ordering compare_net_sort_key_tokens(const NetSortToken& a, const NetSortToken& b);
 
+// The byte form of a list of net sort tokens: the plain byte order of two forms is the token
+// order of their lists, token by token, a list that runs out first being the lesser. A name's
+// key is built once in this form and compared as bytes, so sorting many names neither builds
+// keys again nor holds a string per token. A character token takes 4 bytes, a digit run of n
+// digits at most 4 n.
+class NetSortKeyBytes {
+ public:
+  explicit NetSortKeyBytes(std::string& out) : out_(out) {}
+
+  void add_character(NetSortToken::Kind kind, char32_t c);
+  // A digit run, one digit (0 to 9) at a time; the run ends at the next token or at finish.
+  void add_digit(int value);
+  void finish() { close_number(); }
+
+ private:
+  void close_number();
+  std::string& out_;
+  std::size_t number_start_ = kNoNumber;
+  static constexpr std::size_t kNoNumber = static_cast<std::size_t>(-1);
+};
+
 }  // namespace norvex::design::logical_hierarchy
