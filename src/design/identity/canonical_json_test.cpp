@@ -8,10 +8,10 @@
 namespace norvex::design::identity {
 namespace {
 
-core::JsonValue parse(std::string_view text) { return core::parse_json_strict(text).value(); }
+core::JsonValue parse_canonical_input(std::string_view text) { return core::parse_json_strict(text).value(); }
 
 std::string render(std::string_view json, const project::DesignLimits& limits = {}) {
-  auto text = render_canonical_json(parse(json), limits);
+  auto text = render_canonical_json(parse_canonical_input(json), limits);
   return text ? *text : "error: " + text.error().structured();
 }
 
