@@ -7,6 +7,7 @@
 
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
+#include "design/identity/number_form.hpp"
 
 namespace norvex::design::identity {
 
@@ -174,19 +175,19 @@ NumberText double_text(double value) {
 
 NumberText number_text(const JsonValue& value) {
   NumberText text;
-  const std::string& source = value.number_text();
-  const bool integral = source.find_first_of(".eE") == std::string::npos;
-  if (integral) {
-    if (const auto u = value.as_u64()) {
-      text.size = static_cast<std::size_t>(std::to_chars(text.buffer, text.buffer + sizeof text.buffer, *u).ptr - text.buffer);
+  const NumberForm form = number_form(value);
+  char* const end = text.buffer + sizeof text.buffer;
+  switch (form.kind) {
+    case NumberForm::Kind::Unsigned:
+      text.size = static_cast<std::size_t>(std::to_chars(text.buffer, end, form.unsigned_value).ptr - text.buffer);
       return text;
-    }
-    if (const auto s = value.as_i64()) {
-      text.size = static_cast<std::size_t>(std::to_chars(text.buffer, text.buffer + sizeof text.buffer, *s).ptr - text.buffer);
+    case NumberForm::Kind::Signed:
+      text.size = static_cast<std::size_t>(std::to_chars(text.buffer, end, form.signed_value).ptr - text.buffer);
       return text;
-    }
+    case NumberForm::Kind::Float:
+      break;
   }
-  return double_text(value.as_double().value_or(0.0));
+  return double_text(form.float_value);
 }
 
 // --- Objects ------------------------------------------------------------------------------
