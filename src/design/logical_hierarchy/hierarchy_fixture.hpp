@@ -101,7 +101,7 @@ inline DesignResult<BuiltHierarchy> build_logical(const std::vector<DocumentSpec
                                                   const project::DesignLimits& limits = {},
                                                   const std::optional<std::string>& saved_top_level = std::nullopt) {
   BuiltHierarchy built;
-  built.counts.limits = limits;
+  built.counts = LogicalCounts(limits);
   auto& hierarchy = built.hierarchy;
   hierarchy.documents = make_documents(specs);
   const auto keys = make_keys(hierarchy.documents);
@@ -137,7 +137,7 @@ inline DesignResult<BuiltHierarchy> build_logical(const std::vector<DocumentSpec
         {edge.parent_document, edge.child_document, edge.sheet_symbol, edge.member_count, edge.cyclic});
   }
   hierarchy.sheet_symbols = built.table.logical_sheet_symbols;
-  hierarchy.generated_string_bytes = built.counts.generated_string_bytes;
+  hierarchy.generated_string_bytes = built.counts.generated_string_bytes.used;
   return built;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/fallible_reserve.hpp"
+#include "design/budget.hpp"
 #include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
 #include "design/physical_hierarchy/designators.hpp"
-#include "design/physical_hierarchy/generated_text.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
