@@ -1,13 +1,11 @@
 #include "design/identity/canonical_json.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
-#include "design/identity/number_form.hpp"
 
 namespace norvex::design::identity {
 
@@ -108,31 +106,6 @@ struct NumberText {
   }
 };
 
-// The shortest round-trip digits d1...dn of a non-zero finite double (no trailing zeros) and the
-// power of ten of d1.
-struct DoubleDigits {
-  char digits[17];
-  int count = 0;
-  int exponent = 0;
-};
-
-DoubleDigits double_digits(double magnitude) {
-  DoubleDigits out;
-  char buffer[40];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific).ptr;
-  const char* p = buffer;
-  for (; p < end && *p != 'e'; ++p) {
-    if (*p != '.') out.digits[out.count++] = *p;
-  }
-  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
-  ++p;
-  const bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  std::from_chars(p, end, out.exponent);
-  if (negative) out.exponent = -out.exponent;
-  return out;
-}
-
 // Doubles: 0.0 and -0.0; positional for exponents -4 to 15 (a whole value ends in ".0");
 // otherwise d1, the further digits after a point, "e", the exponent's sign and at least two
 // digits of it.
@@ -142,13 +115,14 @@ NumberText double_text(double value) {
     text.put(std::signbit(value) ? "-0.0" : "0.0");
     return text;
   }
-  if (std::signbit(value)) text.put('-');
-  const DoubleDigits d = double_digits(std::fabs(value));
-  const std::string_view digits(d.digits, static_cast<std::size_t>(d.count));
+  const core::ShortestDigits d = core::shortest_double_digits(value);
+  if (d.negative) text.put('-');
+  const std::string_view digits = d.view();
+  const int count = static_cast<int>(digits.size());
   const int e = d.exponent;
   if (e < -4 || e > 15) {
     text.put(digits.front());
-    if (d.count > 1) {
+    if (count > 1) {
       text.put('.');
       text.put(digits.substr(1));
     }
@@ -156,38 +130,30 @@ NumberText double_text(double value) {
     text.put(e < 0 ? '-' : '+');
     const int magnitude = e < 0 ? -e : e;
     if (magnitude < 10) text.put('0');
-    text.size = static_cast<std::size_t>(std::to_chars(text.buffer + text.size, text.buffer + sizeof text.buffer, magnitude).ptr - text.buffer);
+    text.put(core::json_integer_text(magnitude).view());
   } else if (e < 0) {
     text.put("0.");
     for (int i = 0; i < -e - 1; ++i) text.put('0');
     text.put(digits);
-  } else if (d.count > e + 1) {
+  } else if (count > e + 1) {
     text.put(digits.substr(0, static_cast<std::size_t>(e) + 1));
     text.put('.');
     text.put(digits.substr(static_cast<std::size_t>(e) + 1));
   } else {
     text.put(digits);
-    for (int i = 0; i < e + 1 - d.count; ++i) text.put('0');
+    for (int i = 0; i < e + 1 - count; ++i) text.put('0');
     text.put(".0");
   }
   return text;
 }
 
+// Integers in decimal; doubles as above.
 NumberText number_text(const JsonValue& value) {
+  const core::JsonNumber& number = value.as_number();
+  if (number.kind() == core::JsonNumber::Kind::Float) return double_text(number.float_value());
   NumberText text;
-  const NumberForm form = number_form(value);
-  char* const end = text.buffer + sizeof text.buffer;
-  switch (form.kind) {
-    case NumberForm::Kind::Unsigned:
-      text.size = static_cast<std::size_t>(std::to_chars(text.buffer, end, form.unsigned_value).ptr - text.buffer);
-      return text;
-    case NumberForm::Kind::Signed:
-      text.size = static_cast<std::size_t>(std::to_chars(text.buffer, end, form.signed_value).ptr - text.buffer);
-      return text;
-    case NumberForm::Kind::Float:
-      break;
-  }
-  return double_text(form.float_value);
+  text.put(core::json_number_text(number).view());
+  return text;
 }
 
 // --- Objects ------------------------------------------------------------------------------

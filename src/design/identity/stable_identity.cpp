@@ -114,19 +114,16 @@ DesignResult<void> StableIdentityRegistry::prepare_prefix() {
 
 DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind kind, std::string_view object_type,
                                                            const core::JsonValue& identity,
-                                                           physical_hierarchy::GeneratedStringBudget& budget) {
+                                                           RunningCount& generated_text) {
   const std::string_view type = core::trim_unicode_white_space(object_type);
   if (type.size() < 4 || !type.starts_with("sch.") || !identity.is_object() || identity.as_object().empty()) {
     return std::unexpected(contract_error(kContractReason));
   }
   const auto slot = static_cast<std::size_t>(kind);
-  std::uint64_t count = 0;
-  if (__builtin_add_overflow(counts_[slot], 1, &count)) {
-    return std::unexpected(arithmetic_overflow(kGraphIdentityPhase, kKindResources[slot], "checked_add"));
-  }
-  if (count > kind_limit(limits_, kind)) {
-    return std::unexpected(limit_exceeded(kGraphIdentityPhase, kKindResources[slot], count, kind_limit(limits_, kind)));
-  }
+  auto counted = total_after(counts_[slot], 1,
+                             CountRule{kGraphIdentityPhase, kKindResources[slot], kKindResources[slot], kind_limit(limits_, kind)});
+  if (!counted) return std::unexpected(std::move(counted.error()));
+  const std::uint64_t count = *counted;
 
   // The text is {"design_scope":...,"identity":...,"namespace":"...","object_type":"..."}: its
   // members already stand in canonical order.
@@ -141,20 +138,16 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
     return std::unexpected(std::move(done.error()));
   }
   const std::uint64_t rest = counter.byte_count();
-  std::uint64_t width = 0;
-  if (__builtin_add_overflow(prefix_->size(), rest, &width)) {
-    return std::unexpected(arithmetic_overflow(kGraphIdentityPhase, "generated_string_bytes", "checked_add"));
-  }
+  auto sum = checked_add(prefix_->size(), rest, kGraphIdentityPhase, "generated_string_bytes");
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  const std::uint64_t width = *sum;
   for (const std::uint64_t limit : {limits_.generated_string_bytes, limits_.json_output_bytes}) {
     if (width > limit) return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", width, limit));
   }
-  std::uint64_t used = 0;
-  if (__builtin_add_overflow(budget.total, width, &used)) {
-    return std::unexpected(arithmetic_overflow(kGraphIdentityPhase, "total_generated_string_bytes", "checked_add"));
-  }
-  if (used > budget.limit) {
-    return std::unexpected(limit_exceeded(kGraphIdentityPhase, "total_generated_string_bytes", used, budget.limit));
-  }
+  const CountRule total_rule{kGraphIdentityPhase, "total_generated_string_bytes", "total_generated_string_bytes",
+                             generated_text.rule.limit};
+  auto used = total_after(generated_text.used, width, total_rule);
+  if (!used) return std::unexpected(std::move(used.error()));
 
   std::string buffer;
   if (!core::try_reserve(buffer, rest)) {
@@ -191,7 +184,7 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
   counts_[slot] = count;
-  budget.total = used;
+  generated_text.used = *used;
   return rendered;
 }
 

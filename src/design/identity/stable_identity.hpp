@@ -11,7 +11,7 @@
 #include "core/sha256.hpp"
 #include "core/uuid.hpp"
 #include "design/design_error.hpp"
-#include "design/physical_hierarchy/physical_records.hpp"
+#include "design/budget.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::identity {
@@ -46,10 +46,11 @@ class StableIdentityRegistry {
   // non-empty object). Validates the limits.
   static DesignResult<StableIdentityRegistry> create(core::JsonValue design_scope, const project::DesignLimits& limits);
 
-  // The 36-character identity of a row; its canonical identity text is charged to `budget`.
-  // Nothing changes in the registry or the budget when it fails.
+  // The 36-character identity of a row; the length of its canonical identity text is added to
+  // the caller's running total of generated text (held to that total's ceiling, the errors
+  // naming this stage). Nothing changes in the registry or the total when it fails.
   DesignResult<std::string> allocate(StableIdentityKind kind, std::string_view object_type,
-                                     const core::JsonValue& identity, physical_hierarchy::GeneratedStringBudget& budget);
+                                     const core::JsonValue& identity, RunningCount& generated_text);
 
   std::uint64_t count(StableIdentityKind kind) const { return counts_[static_cast<std::size_t>(kind)]; }
 
@@ -77,8 +78,8 @@ class StableIdentityRegistry {
 inline DesignResult<std::string> allocate_stable_identity(StableIdentityRegistry& registry, StableIdentityKind kind,
                                                           std::string_view object_type,
                                                           const core::JsonValue& identity,
-                                                          physical_hierarchy::GeneratedStringBudget& budget) {
-  return registry.allocate(kind, object_type, identity, budget);
+                                                          RunningCount& generated_text) {
+  return registry.allocate(kind, object_type, identity, generated_text);
 }
 
 // The identity's 16 bytes from the digest of its canonical text.

@@ -14,7 +14,7 @@ struct Fixture {
   explicit Fixture(std::string_view scope = R"({"project":"p"})", project::DesignLimits limits = {})
       : registry(StableIdentityRegistry::create(parse_identity_json(scope), limits).value()) {}
   StableIdentityRegistry registry;
-  physical_hierarchy::GeneratedStringBudget budget{8589934592, 0};
+  RunningCount budget{CountRule{"graph_projection", "total_generated_string_bytes", "total_generated_string_bytes", 8589934592}};
 
   DesignResult<std::string> allocate(StableIdentityKind kind, std::string_view type, std::string_view identity) {
     return registry.allocate(kind, type, parse_identity_json(identity), budget);
@@ -27,7 +27,7 @@ TEST(StableIdentity, DigestsTheCanonicalIdentityText) {
   // "sch.compiled_schematic_graph.a0","object_type":"sch.page_occurrence"}, 133 bytes.
   EXPECT_EQ(f.allocate(StableIdentityKind::PageOccurrence, "sch.page_occurrence", R"({"a":1})").value(),
             "019fd985-0000-70ac-97ac-cb3f21720874");
-  EXPECT_EQ(f.budget.total, 133u);
+  EXPECT_EQ(f.budget.used, 133u);
   EXPECT_EQ(f.registry.count(StableIdentityKind::PageOccurrence), 1u);
 }
 
@@ -50,12 +50,12 @@ TEST(StableIdentity, EveryIdentityHasTheFixedPrefixAndVariant) {
 TEST(StableIdentity, RefusesASecondAllocationAndChangesNothing) {
   Fixture f;
   ASSERT_TRUE(f.allocate(StableIdentityKind::ComponentOccurrence, "sch.component_occurrence", R"({"u":"U1"})"));
-  const auto budget = f.budget.total;
+  const auto budget = f.budget.used;
   const auto again = f.allocate(StableIdentityKind::ComponentOccurrence, " sch.component_occurrence ", R"({"u":"U1"})");
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ(again.error().structured(),
             R"(Contract { schema: "sch.compiled_schematic_graph.a0", reason: "duplicate stable schematic identity address" })");
-  EXPECT_EQ(f.budget.total, budget);
+  EXPECT_EQ(f.budget.used, budget);
   EXPECT_EQ(f.registry.count(StableIdentityKind::ComponentOccurrence), 1u);
 }
 
@@ -102,7 +102,7 @@ TEST(StableIdentity, HoldsDepthLengthAndBudget) {
             R"(LimitExceeded { phase: "graph_identity", resource: "json_recursion_depth", actual: 4, limit: 3, source_identity: None })");
 
   Fixture budgeted;
-  budgeted.budget.limit = 132;
+  budgeted.budget.rule.limit = 132;
   EXPECT_EQ(budgeted.allocate(StableIdentityKind::PageOccurrence, "sch.page_occurrence", R"({"a":1})").error().structured(),
             R"(LimitExceeded { phase: "graph_identity", resource: "total_generated_string_bytes", actual: 133, limit: 132, source_identity: None })");
   limits = {};

@@ -8,8 +8,6 @@
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "design/identity/canonical_json.hpp"
-#include "design/identity/number_form.hpp"
-#include "sch/json/json_output.hpp"
 
 namespace norvex::design::identity::source {
 
@@ -26,27 +24,7 @@ DesignError identity_contract(std::string_view reason) {
 
 DesignError normalized_overflow() { return arithmetic_overflow(kGraphIdentityPhase, "normalized_identity", "checked_add"); }
 
-bool is_zero(const JsonValue& number) {
-  const NumberForm form = number_form(number);
-  switch (form.kind) {
-    case NumberForm::Kind::Unsigned: return form.unsigned_value == 0;
-    case NumberForm::Kind::Signed: return form.signed_value == 0;
-    case NumberForm::Kind::Float: return form.float_value == 0;
-  }
-  return false;
-}
-
-// The number text of a sequence entry: integers in decimal, doubles as the JSON writers lay
-// them out (0.00001, 1e-7, 1e+16).
-std::string sequence_number_text(const JsonValue& number) {
-  const NumberForm form = number_form(number);
-  switch (form.kind) {
-    case NumberForm::Kind::Unsigned: return std::to_string(form.unsigned_value);
-    case NumberForm::Kind::Signed: return std::to_string(form.signed_value);
-    case NumberForm::Kind::Float: break;
-  }
-  return sch::json::format_interop_double(form.float_value);
-}
+bool is_zero(const JsonValue& number) { return number.as_number().to_double() == 0; }
 
 class Normalizer {
  public:
@@ -126,7 +104,7 @@ class Normalizer {
         text = "True";
       } else if (entry.is_number()) {
         if (is_zero(entry)) continue;
-        text = sequence_number_text(entry);
+        text = core::json_number_text(entry.as_number()).view();
       } else if (entry.is_string()) {
         text = core::trim_unicode_white_space(entry.as_string());
         if (text.empty()) continue;
@@ -257,7 +235,7 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
   if (!designator) return std::unexpected(std::move(designator.error()));
   auto name = copy_pin_text(pin_name, "pin_name");
   if (!name) return std::unexpected(std::move(name.error()));
-  const JsonValue pin = JsonValue::array({JsonValue::string("pin"), unsigned_number(ordinal),
+  const JsonValue pin = JsonValue::array({JsonValue::string("pin"), JsonValue::unsigned_integer(ordinal),
                                           JsonValue::string(std::move(*designator)), JsonValue::string(std::move(*name))});
   auto pin_text = render_canonical_json(pin, limits);
   if (!pin_text) return std::unexpected(std::move(pin_text.error()));

@@ -6,6 +6,7 @@
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/netlist/support/net_sort_key.hpp"
 
 namespace norvex::design::netlist::support {
@@ -23,15 +24,8 @@ bool continues_name(char32_t c) {
 
 // One candidate test: the counter moves only when the comparison may be made.
 DesignResult<void> charge_candidate_test(std::uint64_t& counter, std::uint64_t ceiling) {
-  std::uint64_t next = 0;
-  if (__builtin_add_overflow(counter, 1, &next)) {
-    return std::unexpected(arithmetic_overflow(kFormulaPhase, "name_resolution_candidate_tests", "checked_add"));
-  }
-  if (next > ceiling) {
-    return std::unexpected(limit_exceeded(kFormulaPhase, "name_resolution_candidate_tests", next, ceiling));
-  }
-  counter = next;
-  return {};
+  return charge_tests(counter, CountRule{kFormulaPhase, "name_resolution_candidate_tests",
+                                         "name_resolution_candidate_tests", ceiling});
 }
 
 // The value of the first row whose name equals `name` without regard to case, each comparison
