@@ -18,10 +18,13 @@
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/json.hpp"
@@ -192,6 +195,102 @@ std::expected<T, JsonReadError> read_from_value(In&& in, Read&& read) {
   T value{};
   if (!read(in, value, ctx)) return std::unexpected(ctx.error());
   return value;
+}
+
+}  // namespace norvex::core::json_read
+
+namespace norvex::core::json_read {
+
+// ---- Declarative readers by type
+
+// An enumeration read by the names of its values (a JSON name table): specialise with
+// `static constexpr std::span<const std::string_view> names` in value order.
+template <class T>
+struct JsonEnum;
+
+// A std::variant read as an untagged value: its alternatives tried in their order, the failure
+// of all of them named by `static constexpr std::string_view name`.
+template <class T>
+struct JsonUntagged;
+
+namespace row_reader_detail {
+template <class T>
+inline constexpr bool is_vector = false;
+template <class T>
+inline constexpr bool is_vector<std::vector<T>> = true;
+}  // namespace row_reader_detail
+
+template <class In, class T>
+bool read_value(In&& in, T& out, ReadContext& ctx);
+
+// Tries one alternative of an untagged variant, keeping it when it reads.
+template <class Alternative, class In, class Variant>
+bool read_alternative(In&& in, Variant& out, ReadContext& ctx) {
+  Alternative value{};
+  if (!ctx.attempt([&] { return read_value(in, value, ctx); })) return false;
+  out = std::move(value);
+  return true;
+}
+
+template <class In, class... Alternatives>
+bool read_variant(In&& in, std::variant<Alternatives...>& out, ReadContext& ctx) {
+  using Variant = std::variant<Alternatives...>;
+  if constexpr (std::is_same_v<std::remove_cvref_t<In>, JsonTextReader>) {
+    JsonTape& tape = ctx.tape();
+    if (!tape.read(in)) return false;
+    return read_variant(tape.root(), out, ctx);
+  } else {
+    if ((read_alternative<Alternatives>(in, out, ctx) || ...)) return true;
+    return ctx.fail([] { return untagged_mismatch(JsonUntagged<Variant>::name); });
+  }
+}
+
+// Reads a value by its type: texts, booleans, 32- and 64-bit integers, lists, name-table
+// enumerations, untagged variants and rows.
+template <class In, class T>
+bool read_value(In&& in, T& out, ReadContext& ctx) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return read_text(in, out, ctx);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return read_bool(in, out, ctx);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return read_i64(in, out, ctx);
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    return read_i32(in, out, ctx);
+  } else if constexpr (row_reader_detail::is_vector<T>) {
+    return read_list(in, out, ctx, [](auto& element, auto& value, ReadContext& c) { return read_value(element, value, c); });
+  } else if constexpr (requires { JsonEnum<T>::names; }) {
+    return read_enum(in, JsonEnum<T>::names, out, ctx);
+  } else if constexpr (requires { JsonUntagged<T>::name; }) {
+    return read_variant(in, out, ctx);
+  } else {
+    return read_row(in, out, ctx);
+  }
+}
+
+// An optional member that is present: a value of its kind (null is refused like any other).
+template <class In, class T>
+bool read_present(In&& in, std::optional<T>& out, ReadContext& ctx) {
+  return read_value(in, out.emplace(), ctx);
+}
+
+}  // namespace norvex::core::json_read
+
+namespace norvex::core::json_read {
+
+// A whole read of one value of type T: from text (the failure placed in the text), from a tape
+// or from a document value (no place).
+template <class T>
+std::expected<T, JsonReadError> read_json(JsonTextReader& in) {
+  return read_from_text<T>(in, [](JsonTextReader& r, T& value, ReadContext& ctx) { return read_value(r, value, ctx); });
+}
+template <class T>
+std::expected<T, JsonReadError> read_json(JsonTapeValue in) {
+  return read_from_value<T>(in, [](JsonTapeValue v, T& value, ReadContext& ctx) { return read_value(v, value, ctx); });
+}
+template <class T>
+std::expected<T, JsonReadError> read_json(JsonValue& in) {
+  return read_from_value<T>(in, [](JsonValue& v, T& value, ReadContext& ctx) { return read_value(v, value, ctx); });
 }
 
 }  // namespace norvex::core::json_read
