@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/sorted_name_map.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/project/project_options.hpp"
@@ -27,7 +27,7 @@ using CompiledDesignOptions = project::ProjectOptions;
 
 // A map from member name to JSON value, kept in ascending byte order of the names (the compile
 // summary and the debug map).
-using CompileSummaryMap = std::map<std::string, core::JsonValue, std::less<>>;
+using CompileSummaryMap = core::SortedNameMap<core::JsonValue>;
 
 // A location in the design files' own integer coordinates.
 struct ConnectionPoint {
