@@ -8,6 +8,7 @@
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/seeded_hash.hpp"
 
 namespace norvex::design::logical_hierarchy {
 
@@ -118,6 +119,29 @@ std::weak_ordering compare_ignore_case(std::string_view a, std::string_view b) {
     }
     if (*x != *y) return *x < *y ? std::weak_ordering::less : std::weak_ordering::greater;
   }
+}
+
+std::uint64_t hash_ignore_case(std::string_view text) {
+  // The upper-cased UTF-16 units, four to a word, as the comparison sees them.
+  WordHasher hasher;
+  std::uint64_t word = 0;
+  int filled = 0;
+  const auto add_unit = [&](char16_t unit) {
+    word = (word << 16) | unit;
+    if (++filled == 4) {
+      hasher.add(word);
+      word = 0;
+      filled = 0;
+    }
+  };
+  if (core::is_ascii_text(text)) {
+    for (const char c : text) add_unit(static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c));
+  } else {
+    UppercaseUnitCursor cursor(text);
+    while (const std::optional<char16_t> unit = next_uppercase_unit(cursor)) add_unit(*unit);
+  }
+  hasher.add(word | (static_cast<std::uint64_t>(filled) << 62));
+  return hasher.finish();
 }
 
 namespace {

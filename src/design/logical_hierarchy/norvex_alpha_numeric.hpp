@@ -25,6 +25,17 @@ DesignResult<std::weak_ordering> compare_alpha_numeric(std::string_view a, std::
 // texts that differ only in case are equal.
 std::weak_ordering compare_ignore_case(std::string_view a, std::string_view b);
 
+// A hash that agrees with compare_ignore_case: texts it finds equal hash alike.
+std::uint64_t hash_ignore_case(std::string_view text);
+
+// The hasher and equality of the maps keyed by names that compare_ignore_case matches.
+struct IgnoreCaseHash {
+  std::size_t operator()(std::string_view text) const { return hash_ignore_case(text); }
+};
+struct IgnoreCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return compare_ignore_case(a, b) == 0; }
+};
+
 // The UTF-16 units of a text, as the natural order compares them.
 DesignResult<std::u16string> encode_alpha_numeric_units(std::string_view text);
 
