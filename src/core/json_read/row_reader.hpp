@@ -294,3 +294,20 @@ std::expected<T, JsonReadError> read_json(JsonValue& in) {
 }
 
 }  // namespace norvex::core::json_read
+
+namespace norvex::core::json_read {
+
+// For a caller that walks an array of JSON text itself: the next element read as T, or none at
+// the closing bracket (with its comma, end-of-text and trailing-comma faults).
+template <class T>
+bool next_element(JsonTextReader& in, bool& first, std::optional<T>& out, ReadContext& ctx) {
+  bool has = false;
+  if (!in.next_element(first, has)) return false;
+  if (!has) {
+    out.reset();
+    return true;
+  }
+  return read_value(in, out.emplace(), ctx);
+}
+
+}  // namespace norvex::core::json_read
