@@ -255,11 +255,12 @@ bool write_json(Sink& sink, const StructuralNet& r) {
   return o.open() && o.str("id", r.id) && o.omitted_str("name", r.name) && o.list("members", r.members) && o.close();
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const KnownCompileContext& c) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("status", "known") && o.str("hierarchy_mode", c.hierarchy_mode) &&
-         o.integer("hierarchy_mode_value", c.hierarchy_mode_value) &&
+// The compile options from "hierarchy_mode" to "push_eco_to_annotation_file", in that order, of
+// any record holding them under those names (a compile context, the compiled design's options,
+// which add "option_sources" after them).
+template <class Sink, class Options>
+bool write_compile_option_members(JsonObjectOut<Sink>& o, const Options& c) {
+  return o.str("hierarchy_mode", c.hierarchy_mode) && o.integer("hierarchy_mode_value", c.hierarchy_mode_value) &&
          o.str("effective_hierarchy_mode", c.effective_hierarchy_mode) &&
          o.boolean("allow_port_net_names", c.allow_port_net_names) &&
          o.boolean("allow_sheet_entry_net_names", c.allow_sheet_entry_net_names) &&
@@ -274,7 +275,13 @@ bool write_json(Sink& sink, const KnownCompileContext& c) {
          o.str("channel_room_level_separator", c.channel_room_level_separator) &&
          o.boolean("new_indexing_of_sheet_symbols", c.new_indexing_of_sheet_symbols) &&
          o.boolean("reorder_documents_on_compile", c.reorder_documents_on_compile) &&
-         o.boolean("push_eco_to_annotation_file", c.push_eco_to_annotation_file) &&
+         o.boolean("push_eco_to_annotation_file", c.push_eco_to_annotation_file);
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const KnownCompileContext& c) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("status", "known") && write_compile_option_members(o, c) &&
          o.str_array("deferred_options", c.deferred_options) && o.close();
 }
 template <class Sink>
