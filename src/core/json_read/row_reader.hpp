@@ -257,6 +257,8 @@ bool read_value(In&& in, T& out, ReadContext& ctx) {
     return read_i64(in, out, ctx);
   } else if constexpr (std::is_same_v<T, std::int32_t>) {
     return read_i32(in, out, ctx);
+  } else if constexpr (std::is_same_v<T, SortedNameMap<JsonValue>>) {
+    return read_object_map(in, out, ctx);
   } else if constexpr (row_reader_detail::is_vector<T>) {
     return read_list(in, out, ctx, [](auto& element, auto& value, ReadContext& c) { return read_value(element, value, c); });
   } else if constexpr (requires { JsonEnum<T>::names; }) {
@@ -291,6 +293,23 @@ std::expected<T, JsonReadError> read_json(JsonTapeValue in) {
 template <class T>
 std::expected<T, JsonReadError> read_json(JsonValue& in) {
   return read_from_value<T>(in, [](JsonValue& v, T& value, ReadContext& ctx) { return read_value(v, value, ctx); });
+}
+
+}  // namespace norvex::core::json_read
+
+namespace norvex::core::json_read {
+
+// For a caller that walks an array of JSON text itself: the next element read as T, or none at
+// the closing bracket (with its comma, end-of-text and trailing-comma faults).
+template <class T>
+bool next_element(JsonTextReader& in, bool& first, std::optional<T>& out, ReadContext& ctx) {
+  bool has = false;
+  if (!in.next_element(first, has)) return false;
+  if (!has) {
+    out.reset();
+    return true;
+  }
+  return read_value(in, out.emplace(), ctx);
 }
 
 }  // namespace norvex::core::json_read

@@ -112,6 +112,30 @@ bool read_i32(JsonTextReader& in, std::int32_t& out, ReadContext& ctx) { return 
 bool read_i32(JsonTapeValue in, std::int32_t& out, ReadContext& ctx) { return read_integer(in, out, "i32", ctx); }
 bool read_i32(JsonValue& in, std::int32_t& out, ReadContext& ctx) { return read_integer(in, out, "i32", ctx); }
 
+bool read_object_map(JsonTextReader& in, SortedNameMap<JsonValue>& out, ReadContext& ctx) {
+  JsonValueKind kind;
+  if (!in.peek_kind(kind)) return false;
+  if (kind != JsonValueKind::Object) return ctx.fail([&] { return invalid_type(describe_value(in), "a map"); });
+  JsonTape& tape = ctx.tape();
+  if (!tape.read(in)) return false;
+  return read_object_map(tape.root(), out, ctx);
+}
+
+bool read_object_map(JsonTapeValue in, SortedNameMap<JsonValue>& out, ReadContext& ctx) {
+  if (!in.is_object()) return ctx.fail([&] { return invalid_type(describe_value(in), "a map"); });
+  std::vector<SortedNameMap<JsonValue>::Entry> entries;
+  entries.reserve(in.size());
+  for (const auto& [name, value] : in.members()) entries.emplace_back(std::string(name), value.to_json_value());
+  out = SortedNameMap<JsonValue>::from_entries(std::move(entries));
+  return true;
+}
+
+bool read_object_map(JsonValue& in, SortedNameMap<JsonValue>& out, ReadContext& ctx) {
+  if (!in.is_object()) return ctx.fail([&] { return invalid_type(describe_value(in), "a map"); });
+  out = SortedNameMap<JsonValue>::from_entries(std::move(in.as_object()));
+  return true;
+}
+
 bool read_tag(JsonTextReader& in, std::span<const std::string_view> names, std::size_t& index, ReadContext& ctx) {
   const int first = in.peek();
   if (first == '"') {

@@ -22,6 +22,7 @@
 #include "core/json_read/read_error.hpp"
 #include "core/json_tape.hpp"
 #include "core/json_text_reader.hpp"
+#include "core/sorted_name_map.hpp"
 
 namespace norvex::core::json_read {
 
@@ -44,6 +45,12 @@ bool read_i64(JsonValue& in, std::int64_t& out, ReadContext& ctx);
 bool read_i32(JsonTextReader& in, std::int32_t& out, ReadContext& ctx);
 bool read_i32(JsonTapeValue in, std::int32_t& out, ReadContext& ctx);
 bool read_i32(JsonValue& in, std::int32_t& out, ReadContext& ctx);
+
+// An object as a map of its members in ascending name order, each value kept whole (a name
+// given twice keeps its later value); anything else is refused against "a map".
+bool read_object_map(JsonTextReader& in, SortedNameMap<JsonValue>& out, ReadContext& ctx);
+bool read_object_map(JsonTapeValue in, SortedNameMap<JsonValue>& out, ReadContext& ctx);
+bool read_object_map(JsonValue& in, SortedNameMap<JsonValue>& out, ReadContext& ctx);
 
 // ---- Lists
 

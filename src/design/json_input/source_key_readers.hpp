@@ -209,6 +209,32 @@ struct JsonRow<jo::NetOccurrence> {
   }
 };
 
+// Issues: a local one and a query issue.
+template <>
+struct JsonRow<jo::LocalIssue> {
+  static constexpr std::string_view kMembers[] = {"source_key", "reason"};
+  static constexpr RowShape shape{"LocalIssue", kMembers, optional_members({0})};
+  template <class In>
+  static bool member(In& in, std::size_t i, jo::LocalIssue& r, ReadContext& ctx) {
+    return i == 0 ? read_present(in, r.source_key, ctx) : read_value(in, r.reason, ctx);
+  }
+};
+
+template <>
+struct JsonRow<jo::QueryIssue> {
+  static constexpr std::string_view kMembers[] = {"source", "target", "page_ref", "reason"};
+  static constexpr RowShape shape{"QueryIssue", kMembers, optional_members({0, 1, 2})};
+  template <class In>
+  static bool member(In& in, std::size_t i, jo::QueryIssue& r, ReadContext& ctx) {
+    switch (i) {
+      case 0: return read_present(in, r.source, ctx);
+      case 1: return read_present(in, r.target, ctx);
+      case 2: return read_present(in, r.page_ref, ctx);
+      default: return read_value(in, r.reason, ctx);
+    }
+  }
+};
+
 }  // namespace norvex::core::json_read
 
 namespace norvex::design::json_input {

@@ -128,6 +128,17 @@ class JsonObjectOut {
   bool string_map(std::string_view name, const StringMap& map);
   bool json_map(std::string_view name, const JsonMemberMap& map);
 
+  // A member whose value is written by the write_json of its type.
+  template <class T>
+  bool field(std::string_view name, const T& value) {
+    return key(name) && write_json(sink(), value);
+  }
+  // A list member, each element written by the write_json of its type.
+  template <class Range>
+  bool list(std::string_view name, const Range& rows) {
+    return key(name) && write_array(sink(), rows, [](Sink& s, const auto& row) { return write_json(s, row); });
+  }
+
   // The extra members of a row after its named ones, in ascending name order; a name equal to
   // one of `known` fails the row before anything of them is written.
   bool additional_properties(const JsonMemberMap& extra, std::span<const std::string_view> known);

@@ -171,6 +171,23 @@ struct NetOccurrence {
   bool operator==(const NetOccurrence&) const = default;
 };
 
+// ---- Issues: a local one (a source key left out when absent) and a query issue (its ends and
+// page left out when absent)
+
+struct LocalIssue {
+  std::optional<CompiledSourceKey> source_key;  // left out when absent
+  std::string reason;
+  bool operator==(const LocalIssue&) const = default;
+};
+
+struct QueryIssue {
+  std::optional<SourceOccurrence> source;
+  std::optional<NetOccurrence> target;
+  std::optional<std::string> page_ref;
+  std::string reason;
+  bool operator==(const QueryIssue&) const = default;
+};
+
 // ---- Graph source identities
 
 // One member value of a graph row's source identity, in the order its forms are tried: a text, a
@@ -318,6 +335,18 @@ template <class Sink>
 bool write_json(Sink& sink, const NetOccurrence& n) {
   JsonObjectOut<Sink> o(sink);
   return o.open() && o.str_array("instance_path", n.instance_path) && o.str("net_ref", n.net_ref) && o.close();
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const LocalIssue& r) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && (!r.source_key || o.field("source_key", *r.source_key)) && o.str("reason", r.reason) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const QueryIssue& r) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && (!r.source || o.field("source", *r.source)) && (!r.target || o.field("target", *r.target)) &&
+         o.omitted_str("page_ref", r.page_ref) && o.str("reason", r.reason) && o.close();
 }
 
 template <class Sink>
