@@ -172,14 +172,14 @@ struct BuildVisitor {
 }  // namespace
 
 std::size_t DesignatorPinHash::operator()(const DesignatorPinKey& key) const {
-  const std::uint64_t words[2] = {logical_hierarchy::hash_ignore_case(key.designator),
-                                  logical_hierarchy::hash_ignore_case(key.pin)};
+  const std::uint64_t words[2] = {naming::hash_ignore_case(key.designator),
+                                  naming::hash_ignore_case(key.pin)};
   return hash_words(words);
 }
 
 bool DesignatorPinEqual::operator()(const DesignatorPinKey& a, const DesignatorPinKey& b) const {
-  return logical_hierarchy::compare_ignore_case(a.designator, b.designator) == 0 &&
-         logical_hierarchy::compare_ignore_case(a.pin, b.pin) == 0;
+  return naming::compare_ignore_case(a.designator, b.designator) == 0 &&
+         naming::compare_ignore_case(a.pin, b.pin) == 0;
 }
 
 std::size_t ExactDesignatorPinHash::operator()(const DesignatorPinKey& key) const {

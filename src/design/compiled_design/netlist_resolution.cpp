@@ -35,13 +35,13 @@ void enter_unique(UniqueValue& entry, std::string_view value) {
 
 std::size_t PageTextHash::operator()(const PageTextKey& key) const {
   const std::uint64_t words[2] = {hash_bytes(key.page),
-                                  ignore_case ? logical_hierarchy::hash_ignore_case(key.text) : hash_bytes(key.text)};
+                                  ignore_case ? naming::hash_ignore_case(key.text) : hash_bytes(key.text)};
   return hash_words(words);
 }
 
 bool PageTextEqual::operator()(const PageTextKey& a, const PageTextKey& b) const {
   if (a.page != b.page) return false;
-  return ignore_case ? logical_hierarchy::compare_ignore_case(a.text, b.text) == 0 : a.text == b.text;
+  return ignore_case ? naming::compare_ignore_case(a.text, b.text) == 0 : a.text == b.text;
 }
 
 PageTextIndex case_blind_page_text_index() { return PageTextIndex(0, PageTextHash{true}, PageTextEqual{true}); }

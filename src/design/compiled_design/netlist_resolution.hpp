@@ -11,7 +11,7 @@
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_design/netlist_model.hpp"
 #include "design/design_error.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::compiled_design {
@@ -71,8 +71,8 @@ DesignResult<void> record_unique_occurrence(Index& index, const Key& key, std::s
 }
 
 using NameSet = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
-using ResolverMap = std::unordered_map<std::string_view, UniqueValue, logical_hierarchy::IgnoreCaseHash,
-                                       logical_hierarchy::IgnoreCaseEqual>;
+using ResolverMap = std::unordered_map<std::string_view, UniqueValue, naming::IgnoreCaseHash,
+                                       naming::IgnoreCaseEqual>;
 
 struct NetlistResolutionContext {
   ResolverMap primary;

@@ -6,15 +6,15 @@
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 
 namespace norvex::design::netlist::support {
 
 namespace {
 
 namespace ut = core::unicode_tables;
-using logical_hierarchy::NetSortKeyBytes;
-using logical_hierarchy::NetSortToken;
+using naming::NetSortKeyBytes;
+using naming::NetSortToken;
 
 constexpr char32_t kCapitalSigma = 0x03A3;
 constexpr char32_t kSmallSigma = 0x03C3;
