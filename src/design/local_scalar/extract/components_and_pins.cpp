@@ -6,6 +6,7 @@
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
+#include "design/netlist/support/component_formula.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
 #include "sch/components/component_record.hpp"
@@ -14,10 +15,6 @@
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/record/record_common.hpp"
-#if __has_include("design/netlist/support/component_formula.hpp")
-#include "design/netlist/support/component_formula.hpp"
-#define NORVEX_HAS_DISPLAY_PARAMETER_ROWS 1
-#endif
 
 namespace norvex::design::local_scalar::extract {
 namespace {
@@ -261,16 +258,12 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     const std::string_view design_item_id = sch::component_design_item_id(record);
     if (description_text.empty()) description_text = design_item_id;
     if (comment_text.empty()) comment_text = design_item_id;
-#ifdef NORVEX_HAS_DISPLAY_PARAMETER_ROWS
-    auto display = netlist::support::build_display_parameter_rows(
-        comment_text, value_text, row.parameters, std::vector<std::pair<std::string, std::string>>{},
-        std::vector<std::pair<std::string, std::string>>{}, description_text, limits);
+    // A comment that names a parameter shows its value; one that resolves to nothing shows as
+    // written.
+    auto display = netlist::support::build_display_parameter_rows(comment_text, value_text, row.parameters, {}, {},
+                                                                  description_text, limits);
     if (!display) return std::unexpected(std::move(display.error()));
     row.display_value = display->empty() && !comment_text.empty() ? std::string(comment_text) : std::move(*display);
-#else
-    (void)value_text;
-    row.display_value = std::string(comment_text);
-#endif
     site.mark("component_comment", comment_text.size());
     row.comment = std::string(comment_text);
 

@@ -20,6 +20,7 @@ SchDocument document(std::vector<std::string> records) {
 DesignResult<LocalScalarSources> extract(const SchDocument& d, const project::DesignLimits& limits = {}) {
   const auto ignore = source::prepare_source_ignore(d, {});
   EXPECT_TRUE(ignore);
+
   LocalScalarSources sources;
   const source::SourceExtractionContext context{"doc", &d, &*ignore};
   if (auto extracted = extract_components_and_pins(context, sources, limits); !extracted) {
@@ -33,7 +34,7 @@ TEST(ComponentExtraction, RowsCountIgnoredComponentsAndResolveTheirTexts) {
       "|RECORD=1|OwnerIndex=0|IgnoreOnLoad=T|UniqueID=GONE",                                     // 1
       "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CA|DesignItemId=RES",         // 2
       "|RECORD=34|OwnerIndex=2|Name=Designator|Text=R1",                                         // 3
-      "|RECORD=41|OwnerIndex=2|Name=Comment|Text=10k",                                           // 4
+      "|RECORD=41|OwnerIndex=2|Name=Comment|Text==Value",                                        // 4
       "|RECORD=2|OwnerIndex=2|OwnerPartId=1|Designator=1|Name=A|UniqueID=PA|PinConglomerate=4",  // 5
       "|RECORD=41|OwnerIndex=5|Name=DefaultNet|Text=VCC",                                        // 6
       "|RECORD=41|OwnerIndex=5|Name=hiddennetname|Text=GND",                                     // 7
@@ -41,15 +42,18 @@ TEST(ComponentExtraction, RowsCountIgnoredComponentsAndResolveTheirTexts) {
       "|RECORD=1|OwnerIndex=0|PartCount=1|ShowHiddenPins=T|UniqueID=CB|ComponentKind=2",         // 9
       "|RECORD=2|OwnerIndex=9|Designator=1|PinConglomerate=4",                                   // 10
       "|RECORD=41|OwnerIndex=10|Name=HiddenNetName|Text=AGND",                                   // 11
+      "|RECORD=41|OwnerIndex=2|Name=value|Text=4k7",                                             // 12
+      "|RECORD=1|OwnerIndex=0|PartCount=1",                                                      // 13
+      "|RECORD=41|OwnerIndex=13|Name=Comment|Text==Missing",                                     // 14
   });
   auto sources = extract(d);
   ASSERT_TRUE(sources) << sources.error().structured();
-  ASSERT_EQ(sources->components.size(), 2u);
+  ASSERT_EQ(sources->components.size(), 3u);
   const LocalComponent& r1 = sources->components[0];
   EXPECT_EQ(r1.source_object_id, 2u);  // the ignored component before it counts
   EXPECT_EQ(r1.designator, "R1");
-  EXPECT_EQ(r1.comment, "10k");
-  EXPECT_EQ(r1.display_value, "10k");
+  EXPECT_EQ(r1.comment, "=Value");
+  EXPECT_EQ(r1.display_value, "4k7");
   EXPECT_EQ(r1.description, "RES");  // no description: the design item id
   EXPECT_EQ(r1.implemented_part_count, 1);
   EXPECT_EQ(r1.uid, "CA");
@@ -59,6 +63,8 @@ TEST(ComponentExtraction, RowsCountIgnoredComponentsAndResolveTheirTexts) {
   EXPECT_TRUE(graphic.excluded_kind);
   EXPECT_EQ(graphic.comment, "");  // neither a comment nor a design item id
   EXPECT_EQ(graphic.display_value, "");
+  // A comment naming nothing shows as written.
+  EXPECT_EQ(sources->components[2].display_value, "=Missing");
 
   ASSERT_EQ(sources->pins.size(), 2u);
   EXPECT_EQ(sources->pins[0].uid, "PINKEY");
