@@ -412,6 +412,43 @@ TEST(ExtractPcbDoc, SplitAndCombinedOutputs) {
   }
 }
 
+// A board as published: its model holds CHECKSUM=-1498666459 and MODELSOURCE=Undefined, and
+// every body linking it restates the checksum unsigned (2796300837). Before, the footprint files
+// of such a board could not be made; the library written from it splits as well.
+TEST(ExtractPcbDoc, BodiesHoldingTheUnsignedChecksumOfTheirModel) {
+  Workspace ws;
+  BoardDescription board;
+  for (int i = 0; i < 3; ++i) {
+    BoardComponent c = two_pads("CAP_0603", i);
+    c.designator = fmt::format("C{}", i + 1);
+    c.x = i * 1000 * kMil;
+    primitives::SourceFreeComponentBody body;
+    body.layer = layer(PcbLayer::mechanical(13));
+    body.outline = {{-30 * kMil, -15 * kMil}, {30 * kMil, -15 * kMil}, {30 * kMil, 15 * kMil}};
+    body.identifier = "Body";
+    body.overall_height = 350000;
+    body.model = primitives::SourceFreeBodyModel{
+        .id = kModelId, .name = "CAP_0603.STEP", .model_source = "Undefined", .checksum = 2796300837u};
+    c.primitives.push_back({{}, {}, body});
+    board.components.push_back(std::move(c));
+  }
+  board.models = {{kModelId, "CAP_0603.STEP", 2796300837u, "capacitor body"}};
+  write_board(ws.cwd / "Board.PcbDoc", board);
+
+  const ProgramRun run = ws.run({"Board.PcbDoc", "-o", "out", "--combined", "--split"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("  Created 1 individual PcbLib file(s)\n"), std::string::npos) << run.err;
+  const pcblib::PcbLibFile file = reopen(ws.cwd / "out" / "split" / "CAP_0603.PcbLib");
+  ASSERT_TRUE(file.inventory);
+  const std::string_view models = file.inventory->stream_bytes("Library/Models/Data").value_or("");
+  EXPECT_NE(models.find("|CHECKSUM=-1498666459|NAME=CAP_0603.STEP"), std::string_view::npos) << models;
+
+  const ProgramRun again = norvex::testing::run_program_process(
+      {"split", (ws.cwd / "out" / "Board.PcbLib").string(), "-o", (ws.cwd / "again").string()});
+  EXPECT_EQ(again.status, 0) << again.err;
+  reopen(ws.cwd / "again" / "CAP_0603.PcbLib");
+}
+
 TEST(ExtractPcbDoc, ABoardThatCannotBeExtractedFailsTheRun) {
   Workspace ws;
   write_board(ws.cwd / "Empty.PcbDoc", BoardDescription{});

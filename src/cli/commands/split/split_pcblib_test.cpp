@@ -137,6 +137,99 @@ TEST(SplitPcbLib, CountsWhatTheLenientReadingLost) {
   EXPECT_EQ(blank.err, "Error splitting Blank.PcbLib: Output path component is not usable: \"   \"\n");
 }
 
+// A ComponentBody record with its property text replaced; the rest of its payload is kept.
+std::string with_body_properties(std::string_view record, std::string_view properties) {
+  const std::string_view payload = record.substr(5);
+  const std::uint32_t old_length = core::load_le<std::uint32_t>(payload.data() + 18);
+  std::string out(payload.substr(0, 18));
+  core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(properties.size() + 1));
+  out += std::string(properties) + '\0';
+  out += payload.substr(22 + old_length);
+  std::string framed(1, record[0]);
+  core::append_le<std::uint32_t>(framed, static_cast<std::uint32_t>(out.size()));
+  return framed + out;
+}
+
+// A library as many published ones are: its model record holds only ID, NAME and EMBED=T, and
+// the body links the model by MODELID with MODEL.EMBED=TRUE, restating none of its fields.
+std::string library_with_bare_model_link() {
+  const std::string id = "{6EA5A044-1C2B-4D3E-8F90-A1B2C3D4E5F6}";
+  SourceFreeFootprint footprint = with_pads("SOIC8", 2);
+  pcb::primitives::SourceFreeComponentBody body;
+  body.layer = *pcb::encode_legacy_layer(pcb::PcbLayer::mechanical(13));
+  body.outline = {{0, 0}, {100000, 0}, {100000, 50000}};
+  body.identifier = "B";
+  body.overall_height = 12345;
+  body.model = pcb::primitives::SourceFreeBodyModel{.id = id, .name = ".STEP", .model_source = "Undefined"};
+  footprint.primitives.push_back(SourceFreePrimitive{{}, {}, body});
+  PcbLibBuilder builder;
+  pcb::models::EmbeddedModel model;
+  model.id = id;
+  model.name = ".STEP";
+  model.compressed_payload = std::string("\x78\x9C\x2B\xCE\xCF\xC9\x4C\x01\x00\x08\x72\x02\x29", 13);
+  builder.embedded_models.push_back(model);
+  builder.registered_model_placements[id].push_back(ModelPlacement{".STEP", "Undefined", 0, 0, 0, 0, 0});
+  EXPECT_TRUE(builder.add_footprint(std::move(footprint)));
+  auto bytes = builder.build();
+  EXPECT_TRUE(bytes) << bytes.error().message();
+
+  auto file = open_pcblib_bytes(*bytes, "source");
+  auto library = parse_pcblib(file->inventory);
+  const PcbLibFootprint& built = library->catalog[0];
+  auto data = built.parse_data();
+  std::string new_data((*data)->name_record);
+  for (std::size_t i = 0; i < (*data)->frames.size(); ++i) {
+    const pcb::PrimitiveFrame frame = (*data)->frames[i];
+    new_data += frame.kind == pcb::PrimitiveKind::ComponentBody
+                    ? with_body_properties(frame.bytes, "V7_LAYER=MECHANICAL13|MODELID=" + id + "|MODEL.EMBED=TRUE")
+                    : std::string(frame.bytes);
+  }
+  const std::string metadata = "ID=" + id + "|NAME=.STEP|EMBED=T";
+  std::string models;
+  core::append_le<std::uint32_t>(models, static_cast<std::uint32_t>(metadata.size() + 1));
+  models += metadata + '\0';
+  pcb::StreamTable table;
+  for (const pcb::InventoryStream& stream : file->inventory->streams) {
+    const std::string bytes = stream.path == *built.data_path ? new_data
+                              : stream.path == "Library/Models/Data" ? models
+                                                                     : std::string(stream.view());
+    table.push_back({stream.path, bytes});
+  }
+  return *pcb::serialize_stream_table(*file->inventory, table, "test");
+}
+
+// Before, such a library could not be split at all; now its footprint is written with the
+// model it links, whose stream is carried byte for byte.
+TEST(SplitPcbLib, AFootprintWhoseBodyOnlyLinksItsModelKeepsTheModel) {
+  ScopedTempDir dir;
+  write(dir.path() / "Lib.PcbLib", library_with_bare_model_link());
+  auto result = run_program_process({"split", "Lib.PcbLib", "-o", "out"}, {.working_directory = dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.ends_with("SOIC8.PcbLib\nSplit complete: 1 successful, 0 failed\n")) << result.out;
+
+  auto source = open_pcblib_file(dir.path() / "Lib.PcbLib");
+  ASSERT_TRUE(source);
+  auto source_library = parse_pcblib(source->inventory);
+  const fs::path written = dir.path() / "out" / "SOIC8.PcbLib";
+  auto reopened = open_pcblib_file(written);
+  ASSERT_TRUE(reopened) << reopened.error().message();
+  EXPECT_EQ(olefile_streams(written), our_streams(*reopened->inventory));
+  auto library = parse_pcblib(reopened->inventory);
+  ASSERT_TRUE(library);
+  ASSERT_EQ(library->catalog.size(), 1u);
+  EXPECT_EQ(reopened->inventory->stream_bytes("Library/Models/0"), source->inventory->stream_bytes("Library/Models/0"));
+  EXPECT_EQ(reopened->inventory->stream_bytes("Library/Models/Header"), std::string("\x01\0\0\0", 4));
+  const auto source_data = source_library->catalog[0].parse_data();
+  const auto data = library->catalog[0].parse_data();
+  ASSERT_TRUE(data && *data);
+  // The primitive records after the name record are the source's, byte for byte.
+  EXPECT_EQ(library->catalog[0].data->substr((*data)->name_record.size()),
+            source_library->catalog[0].data->substr((*source_data)->name_record.size()));
+  const std::string_view models = reopened->inventory->stream_bytes("Library/Models/Data").value_or("");
+  EXPECT_NE(models.find("|ID={6EA5A044-1C2B-4D3E-8F90-A1B2C3D4E5F6}|"), std::string_view::npos) << models;
+  EXPECT_TRUE(models.ends_with(std::string("|NAME=.STEP\0", 12))) << models;
+}
+
 TEST(SplitPcbLib, FileStemsOfFootprintNames) {
   const std::pair<const char*, const char*> stems[] = {
       {"A/B:C", "A_B_C"}, {"R0603 ", "R0603"}, {"a\tb", "a_b"}, {"0402.SMD", "0402.SMD"}, {"x\x7Fy", "x\x7Fy"},
