@@ -230,6 +230,41 @@ TEST(SplitPcbLib, AFootprintWhoseBodyOnlyLinksItsModelKeepsTheModel) {
   EXPECT_TRUE(models.ends_with(std::string("|NAME=.STEP\0", 12))) << models;
 }
 
+// The library with one footprint storage renamed, every stream below it moved along.
+std::string with_storage_renamed(const std::string& bytes, const std::string& from, const std::string& to) {
+  auto file = open_pcblib_bytes(bytes, "source");
+  EXPECT_TRUE(file);
+  pcb::StreamTable table;
+  for (const pcb::InventoryStream& stream : file->inventory->streams) {
+    const bool moved = stream.path.starts_with(from + "/");
+    table.push_back({moved ? to + stream.path.substr(from.size()) : stream.path, std::string(stream.view())});
+  }
+  return *pcb::serialize_stream_table(*file->inventory, table, "test");
+}
+
+// A library whose footprint storage is named with U+2010 HYPHEN while its catalog names it with
+// the hyphen Windows-1252 has, as the suite stores such a name: one footprint, written once.
+TEST(SplitPcbLib, AFootprintStoredUnderItsUnicodeNameIsOneFootprint) {
+  ScopedTempDir dir;
+  write(dir.path() / "Mic.PcbLib", with_storage_renamed(library_bytes({with_pads("TDK ICS-40720", 4), with_pads("R0603", 2)}),
+                                                        "TDK ICS-40720", "TDK ICS\u2010" "40720"));
+  auto result = run_program_process({"split", "Mic.PcbLib", "-o", "out"}, {.working_directory = dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const fs::path out = fs::canonical(dir.path() / "out");
+  EXPECT_TRUE(result.out.ends_with("Found 2 footprint(s)\n  Wrote " + (out / "TDK ICS-40720.PcbLib").string() +
+                                   "\n  Wrote " + (out / "R0603.PcbLib").string() +
+                                   "\nSplit complete: 2 successful, 0 failed\n"))
+      << result.out;
+  EXPECT_EQ(result.err, "");
+  auto reopened = open_pcblib_file(out / "TDK ICS-40720.PcbLib");
+  ASSERT_TRUE(reopened);
+  auto library = parse_pcblib(reopened->inventory);
+  ASSERT_TRUE(library);
+  ASSERT_EQ(library->catalog.size(), 1u);
+  EXPECT_EQ(library->catalog[0].storage, "TDK ICS-40720");
+  EXPECT_EQ(olefile_streams(out / "TDK ICS-40720.PcbLib"), our_streams(*reopened->inventory));
+}
+
 TEST(SplitPcbLib, FileStemsOfFootprintNames) {
   const std::pair<const char*, const char*> stems[] = {
       {"A/B:C", "A_B_C"}, {"R0603 ", "R0603"}, {"a\tb", "a_b"}, {"0402.SMD", "0402.SMD"}, {"x\x7Fy", "x\x7Fy"},
