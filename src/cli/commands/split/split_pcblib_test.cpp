@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fmt/format.h>
 
 #include <fstream>
 #include <sstream>
@@ -263,6 +266,117 @@ TEST(SplitPcbLib, AFootprintStoredUnderItsUnicodeNameIsOneFootprint) {
   ASSERT_EQ(library->catalog.size(), 1u);
   EXPECT_EQ(library->catalog[0].storage, "TDK ICS-40720");
   EXPECT_EQ(olefile_streams(out / "TDK ICS-40720.PcbLib"), our_streams(*reopened->inventory));
+}
+
+// The library with the stream at the path made unreadable: its directory entry points at a
+// sector far beyond the file.
+std::string with_unreadable_stream(std::string bytes, std::string_view path) {
+  auto file = core::parse_compound_file(bytes);
+  EXPECT_TRUE(file);
+  const auto index = file->find_exact_path(path);
+  EXPECT_TRUE(index);
+  const core::CompoundDirEntry& entry = file->entries()[*index];
+  const std::string name = entry.raw_name;
+  for (std::size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + 1)) {
+    if (at % 128 != 0 || core::load_le<std::uint32_t>(bytes.data() + at + 116) != entry.start_sector ||
+        core::load_le<std::uint64_t>(bytes.data() + at + 120) != entry.size) {
+      continue;
+    }
+    core::overwrite_le<std::uint32_t>(bytes, at + 116, 0x0FF0F0F0);
+    return bytes;
+  }
+  ADD_FAILURE() << "no directory entry for " << path;
+  return bytes;
+}
+
+// A library the reader cannot take whole is never split as if it were complete: what could not
+// be read is named, and the run fails.
+TEST(SplitPcbLib, WhatCannotBeReadIsNamedAndFailsTheRun) {
+  ScopedTempDir dir;
+  const std::string base = library_bytes({with_pads("SOT23", 3), with_pads("R0603", 2)});
+  std::string long_record = with_catalog(base, 2, {"R0603", "SOT23"});
+  {
+    // The last catalog record claims 100 bytes where the stream holds 6.
+    auto file = open_pcblib_bytes(long_record, "x");
+    const std::string data(*file->inventory->stream_bytes("Library/Data"));
+    std::string cut = data;
+    core::overwrite_le<std::uint32_t>(cut, data.size() - 10, 100);
+    pcb::StreamTable table;
+    for (const pcb::InventoryStream& stream : file->inventory->streams) {
+      table.push_back({stream.path, stream.path == "Library/Data" ? cut : std::string(stream.view())});
+    }
+    long_record = *pcb::serialize_stream_table(*file->inventory, table, "test");
+  }
+  const std::string unreadable_data = with_unreadable_stream(base, "SOT23/Data");
+  const std::string unreadable_guids = with_unreadable_stream(base, "SOT23/PrimitiveGuids/Data");
+  const std::string unreadable_catalog = with_unreadable_stream(base, "Library/Data");
+  struct Case {
+    std::string bytes;
+    std::string err_start;  // what the run says on standard error, up to the reader's own text
+    std::string written;    // the footprint files the run wrote
+  };
+  const Case cases[] = {
+      // SOT23 is still found as a storage the catalog does not list.
+      {with_catalog(base, 2, {"R0603", "Gone"}), "Cannot split footprint Gone: its storage is not in the library\n",
+       "R0603 SOT23"},
+      {unreadable_data, "Cannot split footprint SOT23: its stream SOT23/Data could not be read: ", "R0603"},
+      {unreadable_guids, "Cannot split footprint SOT23: its stream SOT23/PrimitiveGuids/Data could not be read: ",
+       "R0603"},
+      {long_record,
+       "Cannot split footprint SOT23: its catalog record in Library/Data claims 100 bytes, but only 6 remain\n", "R0603"},
+      {unreadable_catalog, "Cannot split the library's footprints: its catalog Library/Data could not be read: ",
+       "R0603 SOT23"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = fmt::format("Lib{}.PcbLib", n++);
+    write(dir.path() / name, c.bytes);
+    const std::string out = "out" + name;
+    auto result = run_program_process({"split", name, "-o", out}, {.working_directory = dir.path()});
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_TRUE(result.err.starts_with(c.err_start)) << result.err;
+    EXPECT_TRUE(result.out.ends_with("1 failed\n")) << result.out;
+    std::string written;
+    for (const char* stem : {"R0603", "SOT23"}) {
+      if (!fs::exists(dir.path() / out / (std::string(stem) + ".PcbLib"))) continue;
+      written += (written.empty() ? "" : " ") + std::string(stem);
+    }
+    EXPECT_EQ(written, c.written) << name;
+  }
+}
+
+// A path that is not a regular library, or an output folder that cannot be made or written,
+// fails the run with a text that names that path.
+TEST(SplitPcbLib, RefusalsNameThePathTheyAreAbout) {
+  ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  write(root / "Lib.PcbLib", library_bytes({with_pads("SOT23", 3)}));
+  write(root / "file", "x");
+  ASSERT_EQ(::mkfifo((root / "Pipe.PcbLib").c_str(), 0600), 0);
+  fs::create_directory(root / "Folder.PcbLib");
+  fs::create_symlink("/dev/null", root / "Device.PcbLib");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"Pipe.PcbLib"}, "Error splitting Pipe.PcbLib: " + (root / "Pipe.PcbLib").string() + " is not a regular file\n"},
+      {{"Folder.PcbLib"}, "Error splitting Folder.PcbLib: " + (root / "Folder.PcbLib").string() + " is not a regular file\n"},
+      {{"Device.PcbLib"}, "Error splitting Device.PcbLib: /dev/null is not a regular file\n"},
+      {{"Lib.PcbLib", "-o", "file"},
+       "Error splitting Lib.PcbLib: Cannot create output directory file: Not a directory (os error 20)\n"},
+      {{"Lib.PcbLib", "-o", "file/sub"},
+       "Error splitting Lib.PcbLib: Cannot create output directory file/sub: Not a directory (os error 20)\n"},
+      // A folder nobody may write to, not even the superuser the tests may run as.
+      {{"Lib.PcbLib", "-o", "/sys"}, "Error splitting Lib.PcbLib: Cannot write /sys/SOT23.PcbLib: I/O: "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"split"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto result = run_program_process(args, {.working_directory = root});
+    EXPECT_EQ(result.status, 1) << c.args[0];
+    EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+  }
 }
 
 TEST(SplitPcbLib, FileStemsOfFootprintNames) {
