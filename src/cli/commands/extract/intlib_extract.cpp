@@ -20,7 +20,7 @@ JsonValue text_or_null(const std::optional<std::string>& text) {
   return text ? JsonValue::string(*text) : JsonValue();
 }
 
-JsonValue count(std::size_t n) { return JsonValue::number_text(std::to_string(n)); }
+JsonValue count(std::size_t n) { return JsonValue::unsigned_integer(n); }
 
 // The written path relative to the output folder when it lies below it, else the whole path;
 // always with forward slashes.
