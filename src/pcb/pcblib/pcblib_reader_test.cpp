@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pcb/pcb_test_support.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::pcblib {
 namespace {
