@@ -26,6 +26,7 @@
 #include "pcb/primitives/text.hpp"
 #include "pcb/primitives/track.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
 namespace norvex::cli {

@@ -6,6 +6,7 @@
 #include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 #include "sch/extraction/extract_to_directory.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 
@@ -34,7 +35,7 @@ std::expected<fs::path, std::string> place_combined_library(const fs::path& expe
     auto bytes = platform::read_file(expected);
     if (!bytes) return std::unexpected(bytes.error().display());
     if (auto published = platform::write_file_replacing(destination, *bytes); !published) {
-      return std::unexpected(published.error().display());
+      return std::unexpected(published.error().source.display());
     }
     if (auto removed = platform::remove_file(expected); !removed) return std::unexpected(removed.error().display());
   }
