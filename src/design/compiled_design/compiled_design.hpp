@@ -15,7 +15,8 @@
 namespace norvex::design::compiled_design {
 
 // The published result of a compile: every document, sheet symbol, component and net of the
-// design as the products list them. Each row owns its texts. Besides what the compiled design
+// design as the products list them. Each row owns its texts and is a plain value, copied and
+// compared whole. Besides what the compiled design
 // model writes, the rows hold what the compile learnt about ports, harness bundles, sheet
 // entries, channel instances and hierarchy links (the internal records), which the hierarchy,
 // netlist and refactor products read.
@@ -40,6 +41,7 @@ struct ConnectionPoint {
 struct CompiledPort {
   std::string name;
   bool matchable = false;
+  bool operator==(const CompiledPort&) const = default;
 };
 
 // One harness bundle end of a logical document; only flagged ends take part in bundle links.
@@ -50,6 +52,7 @@ struct HarnessBundleEndpoint {
   std::vector<std::string> harness_connector_ids;
   std::vector<std::string> member_names;
   bool is_bundle_endpoint = false;
+  bool operator==(const HarnessBundleEndpoint&) const = default;
 };
 
 struct CompiledLogicalDocumentRow {
@@ -66,6 +69,7 @@ struct CompiledLogicalDocumentRow {
   // Not written by the compiled design model.
   std::vector<CompiledPort> ports;
   std::vector<HarnessBundleEndpoint> harness_bundles;
+  bool operator==(const CompiledLogicalDocumentRow&) const = default;
 };
 
 struct CompiledPhysicalDocumentRow {
@@ -92,6 +96,7 @@ struct CompiledPhysicalDocumentRow {
   // position the document sorts at among the instances of its logical document.
   std::optional<std::int64_t> repeat_value;
   std::optional<std::int64_t> sort_order;
+  bool operator==(const CompiledPhysicalDocumentRow&) const = default;
 };
 
 // A sheet entry of a sheet symbol.
@@ -100,6 +105,7 @@ struct CompiledSheetEntry {
   std::string name;
   std::string harness_type;
   bool matchable = false;
+  bool operator==(const CompiledSheetEntry&) const = default;
 };
 
 struct CompiledSheetSymbolRow {
@@ -121,6 +127,7 @@ struct CompiledSheetSymbolRow {
   std::vector<DesignDiagnostic> diagnostics;
   // Not written by the compiled design model.
   std::vector<CompiledSheetEntry> entries;
+  bool operator==(const CompiledSheetSymbolRow&) const = default;
 };
 
 struct CompiledPhysicalSheetSymbolRow {
@@ -139,6 +146,7 @@ struct CompiledPhysicalSheetSymbolRow {
   std::string child_physical_instance_unique_id;
   std::int64_t child_channel_index = 0;
   std::int64_t entry_count = 0;
+  bool operator==(const CompiledPhysicalSheetSymbolRow&) const = default;
 };
 
 // One parameter of a component; a name may occur more than once in a component's list.
@@ -174,6 +182,7 @@ struct CompiledComponentRow {
   std::string annotation_state;
   bool annotation_locked = false;
   std::vector<DesignDiagnostic> diagnostics;
+  bool operator==(const CompiledComponentRow&) const = default;
 };
 
 // A component pin on a net.
@@ -193,6 +202,7 @@ struct CompiledNetTerminal {
   std::uint64_t occurrence_key = 0;
   std::uint64_t carried_first = 0;
   std::uint64_t carried_second = 0;
+  bool operator==(const CompiledNetTerminal&) const = default;
 };
 
 struct CompiledNetEndpoint {
@@ -206,6 +216,7 @@ struct CompiledNetEndpoint {
   std::string pin;
   std::string pin_name;
   std::optional<ConnectionPoint> connection_point;
+  bool operator==(const CompiledNetEndpoint&) const = default;
 };
 
 struct CompiledNetItem {
@@ -222,6 +233,7 @@ struct CompiledNetItem {
   std::optional<ConnectionPoint> connection_point;
   bool removed = false;
   bool inferred_from_harness = false;
+  bool operator==(const CompiledNetItem&) const = default;
 };
 
 // The hierarchy link a net of scope "inter_sheet_link" stands for.
@@ -231,6 +243,7 @@ struct CompiledNetHierarchyLink {
   std::string child_name;
   std::vector<std::string> child_ids;
   std::string match_kind;  // "name" or "harness_name"
+  bool operator==(const CompiledNetHierarchyLink&) const = default;
 };
 
 struct CompiledNetRow {
@@ -257,6 +270,7 @@ struct CompiledNetRow {
   std::vector<DesignDiagnostic> diagnostics;
   // Not written by the compiled design model.
   std::optional<CompiledNetHierarchyLink> hierarchy_link;
+  bool operator==(const CompiledNetRow&) const = default;
 };
 
 // One link of a group that joined nets across sheets.
@@ -272,6 +286,7 @@ struct CompiledLinkRow {
   std::vector<std::string> first_list;
   std::vector<std::string> second_list;
   std::uint64_t trailing_number = 0;
+  bool operator==(const CompiledLinkRow&) const = default;
 };
 
 // The links that joined one net's sources.
@@ -280,6 +295,7 @@ struct CompiledLinkGroup {
   std::string parent_net_id;
   std::vector<std::string> source_net_ids;
   std::vector<CompiledLinkRow> rows;
+  bool operator==(const CompiledLinkGroup&) const = default;
 };
 
 struct CompiledDesign {
@@ -298,6 +314,7 @@ struct CompiledDesign {
   CompileSummaryMap debug;
   // Not written by the compiled design model.
   std::vector<CompiledLinkGroup> link_groups;
+  bool operator==(const CompiledDesign&) const = default;
 };
 
 }  // namespace norvex::design::compiled_design

@@ -12,8 +12,10 @@ constexpr std::array<std::string_view, 9> kPinTypeNames = {
 }  // namespace
 
 std::string_view netlist_pin_type_name(NetlistPinType type) {
+  // The one table that both the counting and the writing pass of the netlist read: a code
+  // outside it is written, and counted, as the first.
   const auto index = static_cast<std::size_t>(type);
-  return index < kPinTypeNames.size() ? kPinTypeNames[index] : kPinTypeNames.back();
+  return index < kPinTypeNames.size() ? kPinTypeNames[index] : kPinTypeNames.front();
 }
 
 NetlistPinType parse_netlist_pin_type(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "pcb/pcblib/publication.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,14 @@ TEST(PcbFiles, OpeningLibrariesAndBoards) {
   EXPECT_EQ(not_compound.error().context().operation, "open PcbLib file");
   EXPECT_EQ(open_pcbdoc_bytes("abc").error().context().operation, "open PcbDoc bytes");
   EXPECT_EQ(open_pcblib_bytes("abc", "y").error().context().operation, "open PcbLib bytes");
+
+  // A pipe reports no size either, but it is not an empty library.
+  const fs::path pipe = dir.path() / "Pipe.PcbLib";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto piped = open_pcblib_file(pipe);
+  ASSERT_FALSE(piped);
+  EXPECT_EQ(piped.error().kind(), PcbErrorKind::Io);
+  EXPECT_EQ(piped.error().detail().message, path_text(fs::canonical(pipe)) + " is not a regular file");
 }
 
 }  // namespace

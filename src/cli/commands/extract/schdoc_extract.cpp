@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands/extract/path_text.hpp"
+#include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_publication.hpp"
@@ -86,7 +87,7 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
 
 std::expected<bool, std::string> extract_schdoc_documents(const std::vector<fs::path>& documents,
                                                           const fs::path& output_dir, const ExtractOptions& options) {
-  if (auto made = platform::create_directory_tree(output_dir); !made) return std::unexpected(made.error().display());
+  if (auto made = create_output_directory(output_dir); !made) return std::unexpected(made.error());
   const bool folder_per_document = documents.size() > 1 && options.split;
   SymbolTotals totals;
   for (const fs::path& path : documents) {
