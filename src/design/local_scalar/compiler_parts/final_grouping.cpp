@@ -165,14 +165,12 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
 
   LocalNetGrouping grouping;
   grouping.ordered_local_nets = std::move(renumbered->ordered_local_nets);
-  const auto& positions = renumbered->root_positions;
   if (auto room = reserve_items(grouping.wire_net_indices, wire_roots.size(), kLocalScalarPhase, "wire_net_indices");
       !room) {
     return std::unexpected(std::move(room.error()));
   }
   for (const auto& root : wire_roots) {
-    const auto position = root ? positions.find(*root) : positions.end();
-    grouping.wire_net_indices.push_back(position != positions.end() ? std::optional(position->second) : std::nullopt);
+    grouping.wire_net_indices.push_back(root ? renumbered->position_of(*root) : std::nullopt);
   }
   if (auto room = reserve_items(grouping.port_segment_net_indices, port_roots.size(), kLocalScalarPhase,
                                 "port_segment_net_indices");
@@ -181,9 +179,8 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
   }
   for (std::size_t s = 0; s < port_roots.size(); ++s) {
     if (!port_roots[s]) continue;
-    const auto position = positions.find(*port_roots[s]);
-    if (position != positions.end()) {
-      grouping.port_segment_net_indices.push_back({sources.port_segments[s].segment, position->second});
+    if (const auto position = renumbered->position_of(*port_roots[s])) {
+      grouping.port_segment_net_indices.push_back({sources.port_segments[s].segment, *position});
     }
   }
 

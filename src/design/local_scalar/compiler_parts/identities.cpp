@@ -24,6 +24,13 @@ DesignResult<std::string> local_net_uid(std::uint64_t number, std::string_view p
   return text;
 }
 
+std::optional<std::uint64_t> RenumberedLocalNets::position_of(const ConnectivityPoint& root) const {
+  const auto found = std::lower_bound(root_positions.begin(), root_positions.end(), root,
+                                      [](const auto& entry, const ConnectivityPoint& key) { return entry.first < key; });
+  if (found == root_positions.end() || !(found->first == root)) return std::nullopt;
+  return found->second;
+}
+
 DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>& local_nets,
                                                       std::vector<RemovedLocalItem>& removed_local_items) {
   return with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<RenumberedLocalNets> {
@@ -35,10 +42,14 @@ DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>
     if (auto room = reserve_items(out.ordered_local_nets, count, kLocalScalarPhase, "ordered_local_nets"); !room) {
       return std::unexpected(std::move(room.error()));
     }
+    std::uint64_t rooted = 0;
+    for (const LocalNetEntry& entry : local_nets) rooted += entry.root ? 1 : 0;
+    if (auto room = reserve_items(out.root_positions, rooted, kLocalScalarPhase, "local_net_root_positions"); !room) {
+      return std::unexpected(std::move(room.error()));
+    }
     for (std::uint64_t i = 0; i < count; ++i) {
       LocalNetEntry& entry = local_nets[i];
-      site.mark("local_net_root_positions", i + 1);
-      if (entry.root) out.root_positions[*entry.root] = i;
+      if (entry.root) out.root_positions.emplace_back(*entry.root, i);
       auto identity = local_net_uid(i, kLocalScalarPhase);
       if (!identity) return std::unexpected(std::move(identity.error()));
       site.mark("local_net_uid_rewrites", count);
@@ -48,6 +59,12 @@ DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>
       entry.net.identity = std::move(*identity);
       out.ordered_local_nets.push_back(std::move(entry.net));
     }
+    // One position per root, the last net of a root keeping it.
+    std::stable_sort(out.root_positions.begin(), out.root_positions.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto last_of_root = std::unique(out.root_positions.rbegin(), out.root_positions.rend(),
+                                    [](const auto& a, const auto& b) { return a.first == b.first; });
+    out.root_positions.erase(out.root_positions.begin(), last_of_root.base());
     // The entries are spent: their memory goes back before the removed rows are rewritten.
     std::vector<LocalNetEntry>().swap(local_nets);
     for (RemovedLocalItem& row : removed_local_items) {

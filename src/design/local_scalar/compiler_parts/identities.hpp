@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "design/design_error.hpp"
@@ -19,7 +20,11 @@ DesignResult<std::string> local_net_uid(std::uint64_t number, std::string_view p
 // net's provisional identity pointed at its final one.
 struct RenumberedLocalNets {
   std::vector<LocalNet> ordered_local_nets;
-  std::map<ConnectivityPoint, std::uint64_t> root_positions;
+  // The final position of each connected net by its root, in root order.
+  std::vector<std::pair<ConnectivityPoint, std::uint64_t>> root_positions;
+
+  // The final position of the net of `root`, if a net has that root.
+  std::optional<std::uint64_t> position_of(const ConnectivityPoint& root) const;
 };
 DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>& local_nets,
                                                       std::vector<RemovedLocalItem>& removed_local_items);

@@ -40,7 +40,10 @@ TEST(LocalNetUid, RenumberingRewritesTheRemovedRowsThatNamedANet) {
   EXPECT_EQ(renumbered->ordered_local_nets[0].identity, "local-000000000000");
   EXPECT_EQ(removed[0].source_net_uid, "local-000000000000");
   EXPECT_EQ(removed[1].source_net_uid, "");
-  EXPECT_EQ(renumbered->root_positions, (std::map<ConnectivityPoint, std::uint64_t>{{at(2, 2), 1}, {at(1, 1), 3}}));
+  EXPECT_EQ(renumbered->position_of(at(1, 1)), 3u);
+  EXPECT_EQ(renumbered->position_of(at(2, 2)), 1u);
+  EXPECT_EQ(renumbered->position_of(at(1, 2)), std::nullopt);
+  EXPECT_EQ(renumbered->root_positions.size(), 2u);
 
   std::vector<LocalNetEntry> twins(2);
   twins[0].net.identity = twins[1].net.identity = "local-000000000000";
