@@ -44,24 +44,37 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
   auto trace = trace::trace_local_names(context, union_find, graph, anchored);
   if (!trace) return std::unexpected(std::move(trace.error()));
 
+  std::vector<std::pair<ConnectivityPoint, std::uint64_t>> placed_pins;
+  if (auto room = reserve_items(placed_pins, context.active_pin_indices.size(), kLocalScalarPhase, "final_pin_groups");
+      !room) {
+    return std::unexpected(std::move(room.error()));
+  }
   site.mark("final_pin_groups", 1);
-  FinalPinGroups pin_groups;
   for (const auto& [point, graph_pins] : graph.pin_groups) {
     auto root = union_find.ensure_key(point);
     if (!root) return std::unexpected(std::move(root.error()));
-    auto& group = pin_groups[*root];
-    for (const std::uint32_t graph_pin : graph_pins) group.push_back(context.active_pin_indices[graph_pin]);
+    for (const std::uint32_t graph_pin : graph_pins) {
+      placed_pins.emplace_back(*root, context.active_pin_indices[graph_pin]);
+    }
   }
+  auto pin_groups = FinalPinGroups::from_pairs(std::move(placed_pins), kLocalScalarPhase, "final_pin_groups");
+  if (!pin_groups) return std::unexpected(std::move(pin_groups.error()));
 
+  std::uint64_t wire_texts = 0;
+  for (const auto& [point, texts] : build.wire_ids_by_root) wire_texts += texts.size();
+  std::vector<std::pair<ConnectivityPoint, std::string>> placed_wires;
+  if (auto room = reserve_items(placed_wires, wire_texts, kLocalScalarPhase, "final_wire_id_groups"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
   site.mark("final_wire_id_groups", 1);
-  FinalWireIdGroups wire_groups;
   for (auto& [point, texts] : build.wire_ids_by_root) {
     auto root = union_find.ensure_key(point);
     if (!root) return std::unexpected(std::move(root.error()));
-    auto& group = wire_groups[*root];
-    for (std::string& text : texts) group.push_back(std::move(text));
+    for (std::string& text : texts) placed_wires.emplace_back(*root, std::move(text));
   }
   build.wire_ids_by_root.clear();
+  auto wire_groups = FinalWireIdGroups::from_pairs(std::move(placed_wires), kLocalScalarPhase, "final_wire_id_groups");
+  if (!wire_groups) return std::unexpected(std::move(wire_groups.error()));
 
   site.mark("wire_sort_keys", sources.wires.size());
   WireSortKeys sort_keys;
@@ -70,7 +83,7 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
     if (!wire.wire_uid || wire.points.size() < 2 || sort_keys.contains(*wire.wire_uid)) continue;
     sort_keys.emplace(*wire.wire_uid, *wire_sort_key(wire));
   }
-  for (auto& [root, texts] : wire_groups) {
+  for (auto& [root, texts] : *wire_groups) {
     std::stable_sort(texts.begin(), texts.end(),
                      [&](const std::string& a, const std::string& b) { return wire_id_less(sort_keys, a, b); });
   }
@@ -125,8 +138,11 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
     if (created) bucket_order.push_back(key);
     bucket->second.push_back(item);
   }
+  std::vector<std::pair<ConnectivityPoint, AnchoredNamedItem>> placed_items;
+  if (auto room = reserve_items(placed_items, anchored.size(), kLocalScalarPhase, "final_named_item_groups"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
   site.mark("final_named_item_groups", 1);
-  FinalNamedItemGroups named_item_groups;
   for (const BucketKey& key : bucket_order) {
     const auto bucket = buckets.find(key);
     if (bucket == buckets.end()) {
@@ -134,10 +150,12 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
     }
     auto root = union_find.ensure_key(key.second);
     if (!root) return std::unexpected(std::move(root.error()));
-    auto& group = named_item_groups[*root];
-    for (AnchoredNamedItem& item : bucket->second) group.push_back(std::move(item));
+    for (AnchoredNamedItem& item : bucket->second) placed_items.emplace_back(*root, std::move(item));
     buckets.erase(bucket);
   }
+  auto named_item_groups =
+      FinalNamedItemGroups::from_pairs(std::move(placed_items), kLocalScalarPhase, "final_named_item_groups");
+  if (!named_item_groups) return std::unexpected(std::move(named_item_groups.error()));
 
   site.mark("final_floating_roots", graph.floating_roots.size());
   FloatingRootSet floating_roots;
@@ -149,13 +167,13 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
 
   auto order = trace::final_net_name_order(union_find, trace->net_name_order.roots, trace->net_name_order.best);
   if (!order) return std::unexpected(std::move(order.error()));
-  auto rows = build_local_net_rows(context, *trace, *order, pin_groups, named_item_groups, floating_roots);
+  auto rows = build_local_net_rows(context, *trace, *order, *pin_groups, *named_item_groups, floating_roots);
   if (!rows) return std::unexpected(std::move(rows.error()));
   if (rows->size() > context.limits.compiled_nets) {
     return std::unexpected(
         limit_exceeded(kLocalScalarPhase, "compiled_nets", rows->size(), context.limits.compiled_nets));
   }
-  auto local_nets = build_local_nets(context, std::move(*rows), pin_groups, named_item_groups, wire_groups);
+  auto local_nets = build_local_nets(context, std::move(*rows), *pin_groups, *named_item_groups, *wire_groups);
   if (!local_nets) return std::unexpected(std::move(local_nets.error()));
   if (auto ordered = order_managed_local_nets(*local_nets, context); !ordered) {
     return std::unexpected(std::move(ordered.error()));

@@ -25,8 +25,9 @@ DesignResult<std::string> local_net_uid(std::uint64_t number, std::string_view p
 }
 
 std::optional<std::uint64_t> RenumberedLocalNets::position_of(const ConnectivityPoint& root) const {
-  const auto found = std::lower_bound(root_positions.begin(), root_positions.end(), root,
-                                      [](const auto& entry, const ConnectivityPoint& key) { return entry.first < key; });
+  const auto found =
+      std::lower_bound(root_positions.begin(), root_positions.end(), root,
+                       [](const auto& entry, const ConnectivityPoint& key) { return entry.first < key; });
   if (found == root_positions.end() || !(found->first == root)) return std::nullopt;
   return found->second;
 }

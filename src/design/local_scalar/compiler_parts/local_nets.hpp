@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -20,7 +19,7 @@ namespace norvex::design::local_scalar::compiler_parts {
 // identity from its row's position and is charged to the sheet's totals of terminals, endpoints
 // and graphical artifact links.
 
-using FinalWireIdGroups = std::map<ConnectivityPoint, std::vector<std::string>>;
+using FinalWireIdGroups = RootGroups<std::string>;
 
 // The naming record of a net named after a pin: its automatic name, or, for a named pin, its
 // hidden net name.

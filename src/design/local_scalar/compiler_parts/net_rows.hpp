@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "design/design_error.hpp"
+#include "design/local_scalar/compiler_parts/root_groups.hpp"
 #include "design/local_scalar/context.hpp"
 #include "design/local_scalar/trace/trace.hpp"
 
@@ -16,8 +16,8 @@ namespace norvex::design::local_scalar::compiler_parts {
 // labels, port and sheet-entry names where the options allow them, automatic names of pin
 // groups, and in a hierarchical design the pinless nets of ports and sheet entries.
 
-using FinalPinGroups = std::map<ConnectivityPoint, std::vector<std::uint64_t>>;  // root to `pins` indices
-using FinalNamedItemGroups = std::map<ConnectivityPoint, std::vector<AnchoredNamedItem>>;
+using FinalPinGroups = RootGroups<std::uint64_t>;  // root to `pins` indices
+using FinalNamedItemGroups = RootGroups<AnchoredNamedItem>;
 using FloatingRootSet = std::set<ConnectivityPoint>;
 
 // What a row's name came from: a naming candidate's kind, an automatic net, or a group of
