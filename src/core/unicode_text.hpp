@@ -29,6 +29,10 @@ std::string utf8_lossy(std::string_view bytes);
 // The number of Unicode scalar values, and the number of UTF-16 code units, of a text.
 std::size_t scalar_count(std::string_view utf8);
 std::size_t utf16_length(std::string_view utf8);
+// Orders two texts by their UTF-16 code units, exactly and a proper prefix first: as code
+// points, except that a character beyond U+FFFF sorts by its high surrogate, before
+// U+E000..U+FFFF. Returns a negative, zero or positive number.
+int compare_utf16_units(std::string_view a, std::string_view b);
 
 // White space in the Unicode sense (the White_Space property).
 bool is_unicode_white_space(char32_t c);
