@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "sch/record/record_collection.hpp"
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
+#include "sch/typed_record/record_collection.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "peak_memory.hpp"
 #include "platform/files.hpp"
 #include "sch/json/schdoc_json.hpp"
-#include "sch/record/written_back_fields.hpp"
+#include "sch/typed_record/written_back_fields.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"

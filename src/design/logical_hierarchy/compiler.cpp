@@ -8,17 +8,14 @@
 #include "core/fallible_alloc.hpp"
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
-#include "design/assembly_parts/sheet_symbol_extract.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/logical_hierarchy/sheet_symbol_extract.hpp"
+#include "design/naming/name_key.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/source_identity.hpp"
 
 namespace norvex::design::logical_hierarchy {
 namespace {
-
-using assembly_parts::LogicalDocumentKeys;
-using assembly_parts::SheetSymbolExtract;
 
 constexpr std::string_view kIdentityInfix = ":sheet_symbol:";
 constexpr std::string_view kPositionTail = "sheet_symbol:";
@@ -76,7 +73,7 @@ DesignResult<std::vector<std::string>> managed_child_names(std::string_view chil
     if (part.empty()) continue;
     const std::string_view name =
         has_schematic_extension(part) ? strip_schematic_extension(last_path_component(part)) : part;
-    auto key = make_name_key(name, counts.limits.generated_string_bytes, "managed_child_name");
+    auto key = naming::make_name_key(name, counts.limits.generated_string_bytes, "managed_child_name");
     if (!key) return std::unexpected(std::move(key.error()));
     bool repeated = false;
     for (const auto& accepted : keys) {
@@ -112,7 +109,7 @@ DesignResult<std::string_view> single_match_kind(std::string_view child_filename
     return std::unexpected(std::move(normalized.error()));
   }
   auto file_key =
-      make_name_key(last_path_component(trimmed), counts.limits.generated_string_bytes, "child_file_name_key");
+      naming::make_name_key(last_path_component(trimmed), counts.limits.generated_string_bytes, "child_file_name_key");
   if (!file_key) return std::unexpected(std::move(file_key.error()));
   return *file_key == keys.file_name_key ? kMatchFileName : kMatchFileStem;
 }
@@ -320,7 +317,7 @@ std::string_view trim_repeat_number(std::string_view text) {
 DesignResult<std::optional<RepeatClause>> parse_repeat_clause(std::string_view designator) {
   const auto open = designator.find('(');
   if (open == std::string_view::npos) return std::nullopt;
-  if (compare_ignore_case(core::trim_unicode_white_space(designator.substr(0, open)), "repeat") != 0) {
+  if (naming::compare_ignore_case(core::trim_unicode_white_space(designator.substr(0, open)), "repeat") != 0) {
     return std::nullopt;
   }
   const auto close = designator.find(')', open + 1);

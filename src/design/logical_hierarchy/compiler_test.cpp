@@ -219,8 +219,8 @@ TEST(SchematicExtension, StripsOneExtensionIgnoringAsciiCase) {
 TEST(LogicalHierarchyCompile, MisalignedInputsAreRefused) {
   std::vector<LogicalDocument> documents(2);
   LogicalCounts counts;
-  const std::vector<std::vector<assembly_parts::SheetSymbolExtract>> extracts(1);
-  const std::vector<assembly_parts::LogicalDocumentKeys> keys(2);
+  const std::vector<std::vector<SheetSymbolExtract>> extracts(1);
+  const std::vector<LogicalDocumentKeys> keys(2);
   EXPECT_FALSE(compile_logical_hierarchy(extracts, documents, keys, counts));
 }
 

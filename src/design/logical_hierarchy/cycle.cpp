@@ -4,7 +4,7 @@
 #include "core/fallible_reserve.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 
 namespace norvex::design::logical_hierarchy {
 namespace {
@@ -97,7 +97,7 @@ DesignResult<std::vector<std::uint64_t>> managed_cycle_order(const std::vector<L
         return std::unexpected(std::move(charged.error()));
       // The stems are compared for every pair, so that a failing comparison always ends the
       // check, whatever the counts decide.
-      auto stems = compare_alpha_numeric(strip_schematic_extension(documents[i].file_name),
+      auto stems = naming::compare_alpha_numeric(strip_schematic_extension(documents[i].file_name),
                                          strip_schematic_extension(documents[x].file_name));
       if (!stems) return std::unexpected(std::move(stems.error()));
       bool first;

@@ -2,7 +2,7 @@
 
 #include "core/fallible_reserve.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
 
 namespace norvex::design::logical_hierarchy {
@@ -48,7 +48,7 @@ DesignResult<std::optional<std::uint64_t>> choose_top_level_document(
       if (hierarchy_child_counts[c] > hierarchy_child_counts[best]) best = c;
       continue;
     }
-    auto stems = compare_alpha_numeric(strip_schematic_extension(documents[c].file_name),
+    auto stems = naming::compare_alpha_numeric(strip_schematic_extension(documents[c].file_name),
                                        strip_schematic_extension(documents[best].file_name));
     if (!stems) return std::unexpected(std::move(stems.error()));
     if (*stems < 0) best = c;

@@ -5,8 +5,8 @@
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/naming/name_key.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
 #include "design/physical_hierarchy/entry_index.hpp"
@@ -62,7 +62,7 @@ DesignResult<std::vector<std::uint64_t>> parent_ranks(const LogicalHierarchy& hi
   std::optional<DesignError> failure;
   std::stable_sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) {
     if (failure) return false;
-    auto names = logical_hierarchy::compare_alpha_numeric(file_name_before_last_dot(documents[a].file_name),
+    auto names = naming::compare_alpha_numeric(file_name_before_last_dot(documents[a].file_name),
                                                           file_name_before_last_dot(documents[b].file_name));
     if (!names) {
       failure = std::move(names.error());
@@ -91,7 +91,7 @@ DesignResult<void> expand_channels(const LogicalHierarchy& hierarchy, const std:
     const auto& symbol = hierarchy.sheet_symbols[edge.sheet_symbol];
     const std::uint64_t rank = ranks[edge.parent_document];
     if (!symbol.repeat_prefix || !symbol.repeat_start || !symbol.repeat_end) {
-      auto key = logical_hierarchy::make_name_key(symbol.designator, limit, "physical_instance_name_key");
+      auto key = naming::make_name_key(symbol.designator, limit, "physical_instance_name_key");
       if (!key) return std::unexpected(std::move(key.error()));
       if (auto pushed = push_channel_entry(channel_entries, edge, rank, symbol.designator, std::move(*key), -1, -1,
                                            limit, budget);
@@ -111,7 +111,7 @@ DesignResult<void> expand_channels(const LogicalHierarchy& hierarchy, const std:
     }
     // Every member carries the bare prefix until the members are numbered, so its key is made
     // once for the whole symbol.
-    auto key = logical_hierarchy::make_name_key(*symbol.repeat_prefix, limit, "physical_instance_name_key");
+    auto key = naming::make_name_key(*symbol.repeat_prefix, limit, "physical_instance_name_key");
     if (!key) return std::unexpected(std::move(key.error()));
     for (std::uint64_t i = 0; i < count; ++i) {
       const std::uint64_t value = start + i;

@@ -4,12 +4,12 @@
 
 #include "core/fallible_reserve.hpp"
 #include "design/budget.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
 
-using logical_hierarchy::compare_ignore_case;
+using naming::compare_ignore_case;
 using logical_hierarchy::LogicalDocument;
 
 // The sum of the parts, or ArithmeticOverflow {"physical_occurrences", "checked_count"}.

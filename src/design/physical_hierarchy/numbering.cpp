@@ -8,7 +8,7 @@
 #include "core/fallible_reserve.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/budget.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/child_keys.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
 #include "design/project/project_options.hpp"
@@ -17,7 +17,7 @@ namespace norvex::design::physical_hierarchy {
 namespace {
 
 using annotation::AnnotationSheetNumberRecord;
-using logical_hierarchy::compare_ignore_case;
+using naming::compare_ignore_case;
 using logical_hierarchy::LogicalDocument;
 using logical_hierarchy::LogicalHierarchy;
 

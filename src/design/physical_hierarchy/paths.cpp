@@ -7,14 +7,14 @@
 #include "core/collation.hpp"
 #include "core/fallible_reserve.hpp"
 #include "design/budget.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
 
-using logical_hierarchy::compare_alpha_numeric;
-using logical_hierarchy::compare_ignore_case;
+using naming::compare_alpha_numeric;
+using naming::compare_ignore_case;
 
 constexpr std::string_view kPathCountResource = "hierarchy_path_count";
 constexpr std::string_view kNoBottomLevel = "non-root hierarchy path has no bottom level";

@@ -17,7 +17,7 @@
 #include "pcb/pcblib/model_combination.hpp"
 #include "pcb/pcblib/pcblib_builder.hpp"
 #include "pcb/pcblib/storage_names.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::pcblib {
 

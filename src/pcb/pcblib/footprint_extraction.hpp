@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pcb/models/embedded_model.hpp"
-#include "pcb/ole_inventory.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 #include "pcb/pcb_error.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"

@@ -10,8 +10,8 @@
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/component_body.hpp"
-#include "pcb/properties.hpp"
-#include "pcb/property_values.hpp"
+#include "pcb/records/property_text.hpp"
+#include "pcb/records/property_values.hpp"
 
 namespace norvex::pcb::pcblib {
 

@@ -4,7 +4,7 @@
 
 #include "core/compound_file_reader.hpp"
 #include "core/unicode_text.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 #include "pcb/pcblib/library_writer.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "platform/files.hpp"

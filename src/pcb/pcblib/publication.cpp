@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/compound_file_reader.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/staged_file_cleanup.hpp"
 #include "sch/storage/staged_replacement.hpp"

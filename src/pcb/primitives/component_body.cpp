@@ -9,16 +9,16 @@
 #include "core/bytes.hpp"
 #include "core/fallible_reserve.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/authored_storage.hpp"
-#include "pcb/authoring_text.hpp"
+#include "pcb/primitives/authored_storage.hpp"
+#include "pcb/records/authoring_text.hpp"
 #include "pcb/models/model_record.hpp"
 #include "pcb/primitives/binary64_contour.hpp"
 #include "pcb/primitives/frame_checks.hpp"
-#include "pcb/primitives/framing_text.hpp"
+#include "pcb/records/framing_text.hpp"
 #include "pcb/primitives/source_field.hpp"
-#include "pcb/properties.hpp"
-#include "pcb/property_values.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/property_text.hpp"
+#include "pcb/records/property_values.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -145,7 +145,7 @@ std::optional<std::uint32_t> component_body_model_checksum(const ComponentBodyPr
 }
 
 PcbResult<std::string> extract_component_body_contour(const ComponentBodyPrimitive& body,
-                                                      const extraction::FootprintPlacement& placement,
+                                                      const FootprintPlacement& placement,
                                                       const PcbLayer& footprint_layer, std::string_view properties) {
   PcbErrorContext context;
   context.operation = "extract footprint ComponentBody";
@@ -176,7 +176,7 @@ PcbResult<std::string> extract_component_body_contour(const ComponentBodyPrimiti
   }
   // The contour follows the property text directly: the outline count is read right after the
   // properties, so nothing may stand between them.
-  return extraction::extract_footprint_contour(primitive_object_id(PrimitiveKind::ComponentBody), payload,
+  return extract_footprint_contour(primitive_object_id(PrimitiveKind::ComponentBody), payload,
                                                footprint_layer, false, properties, contour, {}, {});
 }
 

@@ -129,7 +129,7 @@ TEST(ComponentBodyRecord, ExtractionMovesTheContourIntoFootprintCoordinates) {
   auto stream = frame_stream(record(12, {body_payload(1, "A=1", square + hole)}), "ComponentBodies6");
   auto body = decode_component_body_for_extraction(stream.frames[0]);
   ASSERT_TRUE(body);
-  extraction::FootprintPlacement placement{1000, 2000, 90, false};
+  FootprintPlacement placement{1000, 2000, 90, false};
   auto extracted = extract_component_body_contour(*body, placement, PcbLayer::mechanical(2), "B=2");
   ASSERT_TRUE(extracted) << extracted.error().message();
   // A quarter turn maps (dx, dy) to (dy, -dx), so the origin's y is a negative zero.

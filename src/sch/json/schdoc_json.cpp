@@ -13,9 +13,9 @@
 #include "sch/json/interop_values.hpp"
 #include "sch/json/interop_writer.hpp"
 #include "sch/json/json_output.hpp"
-#include "sch/json/record_json_fields.hpp"
-#include "sch/record/written_back_fields.hpp"
-#include "sch/record/record_dispatch.hpp"
+#include "sch/typed_record/record_json_fields.hpp"
+#include "sch/typed_record/written_back_fields.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
 
 namespace norvex::sch::json {

@@ -7,7 +7,7 @@
 
 #include "core/testing_expected.hpp"
 #include "platform/files.hpp"
-#include "sch/record_common.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/storage/auxiliary_stream.hpp"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record_codec.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
+#include "sch/record/record_codec.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace norvex::sch;

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "core/unicode_text.hpp"
-#include "sch/fields/font_table.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
+#include "sch/kind_fields/font_table.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/schdoc/schdoc_images.hpp"
 #include "sch/schdoc/schdoc_owners.hpp"

@@ -6,7 +6,7 @@
 #include "cli/commands/pcblib_footprint_files.hpp"
 #include "cli/console.hpp"
 #include "pcb/extraction/footprint_extraction.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/pcblib/publication.hpp"

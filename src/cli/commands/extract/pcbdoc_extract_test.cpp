@@ -12,7 +12,7 @@
 #include "cli/program_runner_test_support.hpp"
 #include "core/bytes.hpp"
 #include "core/overloaded.hpp"
-#include "pcb/authoring_text.hpp"
+#include "pcb/records/authoring_text.hpp"
 #include "pcb/board_fixture_test_support.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
