@@ -4,12 +4,12 @@
 
 #include "design/budget.hpp"
 #include "design/local_aggregate/range.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 
 namespace norvex::design::local_aggregate {
 
 bool IgnoreCaseLess::operator()(std::string_view a, std::string_view b) const {
-  return logical_hierarchy::compare_ignore_case(a, b) < 0;
+  return naming::compare_ignore_case(a, b) < 0;
 }
 
 DesignResult<HarnessDefinitionEntry> clone_harness_definition_entry(const HarnessDefinitionEntry& entry) {
@@ -48,7 +48,7 @@ DesignResult<std::vector<HarnessDefinitionGroup>> group_harness_definitions(
   for (std::size_t run = 0; run < n;) {
     std::size_t end = run + 1;
     while (end < n &&
-           logical_hierarchy::compare_ignore_case(definitions[index[run]].type_name,
+           naming::compare_ignore_case(definitions[index[run]].type_name,
                                                   definitions[index[end]].type_name) == 0) {
       ++end;
     }

@@ -5,13 +5,13 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/local_aggregate/range.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
 
-using logical_hierarchy::compare_ignore_case;
+using naming::compare_ignore_case;
 using EntryList = std::vector<const HarnessDefinitionEntry*>;
 
 // Two entries are the same entry when their names are equal ignoring case and their nested

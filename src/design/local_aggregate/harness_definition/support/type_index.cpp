@@ -4,7 +4,7 @@
 
 #include "design/budget.hpp"
 #include "design/local_aggregate/range.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -42,7 +42,7 @@ std::optional<std::size_t> HarnessTypeIndex::find(std::string_view name) const {
   const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), name, [&](std::size_t d, std::string_view n) {
     return IgnoreCaseLess{}(definitions[d].type_name, n);
   });
-  if (at == sorted_.end() || logical_hierarchy::compare_ignore_case(definitions[*at].type_name, name) != 0) {
+  if (at == sorted_.end() || naming::compare_ignore_case(definitions[*at].type_name, name) != 0) {
     return std::nullopt;
   }
   return *at;
