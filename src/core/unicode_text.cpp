@@ -208,26 +208,6 @@ std::size_t scalar_count(std::string_view utf8) { return count_characters(utf8, 
 
 std::size_t utf16_length(std::string_view utf8) { return count_characters(utf8, true); }
 
-int compare_utf16_units(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    const char32_t x = next_code_point(a, i);
-    const char32_t y = next_code_point(b, j);
-    if (x == y) continue;
-    const auto unit = [](char32_t c) -> std::uint32_t {
-      return c > 0xFFFF ? 0xD800 + ((c - 0x10000) >> 10) : static_cast<std::uint32_t>(c);
-    };
-    const std::uint32_t ux = unit(x);
-    const std::uint32_t uy = unit(y);
-    if (ux != uy) return ux < uy ? -1 : 1;
-    return x < y ? -1 : 1;  // two supplementary characters with one high surrogate
-  }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  return 0;
-}
-
 std::string fold_compound_path(std::string_view path) {
   std::string out(path);
   const bool ascii = std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -30,11 +30,6 @@ std::string utf8_lossy(std::string_view bytes);
 // The number of Unicode scalar values, and the number of UTF-16 code units, of a text.
 std::size_t scalar_count(std::string_view utf8);
 std::size_t utf16_length(std::string_view utf8);
-// Orders two texts by their UTF-16 code units, exactly and a proper prefix first: as code
-// points, except that a character beyond U+FFFF sorts by its high surrogate, before
-// U+E000..U+FFFF. Returns a negative, zero or positive number.
-int compare_utf16_units(std::string_view a, std::string_view b);
-
 // The order of two texts by their UTF-16 code units (a proper prefix first): the byte order,
 // except that a character beyond the Basic Multilingual Plane, written with surrogates, sorts
 // before the characters from U+E000 up.

@@ -34,16 +34,6 @@ TEST(UnicodeText, CountsTrimsAndRepairs) {
   EXPECT_EQ(utf8_lossy("Grüße"), "Grüße");
 }
 
-TEST(UnicodeText, OrdersByUtf16Units) {
-  // A character beyond U+FFFF sorts by its high surrogate, before U+E000..U+FFFF.
-  EXPECT_LT(compare_utf16_units("\U0001F600", "\uFF21"), 0);
-  EXPECT_GT(compare_utf16_units("\U0001F600", "\u3042"), 0);
-  EXPECT_LT(compare_utf16_units("A", "a"), 0);
-  EXPECT_LT(compare_utf16_units("ab", "abc"), 0);
-  EXPECT_EQ(compare_utf16_units("ab", "ab"), 0);
-  EXPECT_GT(compare_utf16_units("\U0001F601", "\U0001F600"), 0);
-}
-
 TEST(UnicodeText, AsciiOnlyHelpers) {
   struct Case {
     const char* text;

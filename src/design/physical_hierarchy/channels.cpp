@@ -164,7 +164,7 @@ DesignResult<void> number_channel_members(std::uint64_t document_count, bool new
     const auto members = by_child->of(d);
     group.assign(members.begin(), members.end());
     std::stable_sort(group.begin(), group.end(), [&](std::uint64_t a, std::uint64_t b) {
-      if (const int c = core::compare_utf16_units(keys[a], keys[b]); c != 0) return c < 0;
+      if (const auto c = core::compare_utf16_units(keys[a], keys[b]); c != 0) return c < 0;
       const HierarchyEntry& x = entries[a];
       const HierarchyEntry& y = entries[b];
       if (x.channel_value != y.channel_value) return x.channel_value < y.channel_value;

@@ -1,15 +1,13 @@
 #include "design/local_aggregate/harness_definition/project_harness.hpp"
 
 #include "design/budget.hpp"
-#include "design/local_aggregate/range.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
 
-constexpr std::string_view kCounterOverflow = "harness_definition_resolution";
-
 DesignResult<void> raise(std::uint64_t& counter, std::uint64_t amount) {
-  auto sum = checked_add(counter, amount, kLocalAggregatePhase, kCounterOverflow);
+  auto sum = checked_add(counter, amount, kLocalAggregatePhase, kResolutionOverflow);
   if (!sum) return std::unexpected(std::move(sum.error()));
   counter = *sum;
   return {};

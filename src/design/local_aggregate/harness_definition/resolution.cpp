@@ -6,12 +6,10 @@
 #include "design/budget.hpp"
 #include "design/local_aggregate/harness_definition/support/merge.hpp"
 #include "design/local_aggregate/harness_definition/support/type_index.hpp"
-#include "design/local_aggregate/range.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
-
-constexpr std::string_view kCounterOverflow = "harness_definition_resolution";
 
 struct StepView {
   std::string_view entry_name;
@@ -30,16 +28,16 @@ class Counting {
  public:
   Counting(HarnessResolutionCounters& counters, const project::DesignLimits& limits)
       : counters_(counters),
-        visits_{kLocalAggregatePhase, "total_cross_references", kCounterOverflow, limits.total_cross_references},
-        leaves_{kLocalAggregatePhase, "total_harness_member_expansions", kCounterOverflow,
+        visits_{kLocalAggregatePhase, "total_cross_references", kResolutionOverflow, limits.total_cross_references},
+        leaves_{kLocalAggregatePhase, "total_harness_member_expansions", kResolutionOverflow,
                 limits.total_harness_member_expansions},
-        bytes_{kLocalAggregatePhase, "total_generated_string_bytes", kCounterOverflow,
+        bytes_{kLocalAggregatePhase, "total_generated_string_bytes", kResolutionOverflow,
                limits.total_generated_string_bytes} {}
 
   DesignResult<void> visit() { return charge_tests(counters_.nested_type_visits, visits_); }
   DesignResult<void> leaf() { return charge_tests(counters_.leaf_count, leaves_); }
   DesignResult<void> bus_member() {
-    auto sum = checked_add(counters_.bus_member_count, 1, kLocalAggregatePhase, kCounterOverflow);
+    auto sum = checked_add(counters_.bus_member_count, 1, kLocalAggregatePhase, kResolutionOverflow);
     if (!sum) return std::unexpected(std::move(sum.error()));
     counters_.bus_member_count = *sum;
     return {};

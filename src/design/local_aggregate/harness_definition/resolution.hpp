@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/design_error.hpp"
@@ -36,6 +37,9 @@ struct ResolvedHarnessDefinition {
   std::string source_identity;
   bool preferred = false;
 };
+
+// The resource of an overflow of the resolution's counters.
+inline constexpr std::string_view kResolutionOverflow = "harness_definition_resolution";
 
 // What a resolution did: nested entries met, leaves made, bus members expanded, and the bytes
 // of every text it copied or generated. The project stage adds up those of all its calls.

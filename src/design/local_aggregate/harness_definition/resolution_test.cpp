@@ -10,7 +10,7 @@ namespace norvex::design::local_aggregate {
 namespace {
 
 // Entries written "name" or "name:Nested"; identities "<type>/<name>".
-HarnessDefinition definition(std::string type, std::initializer_list<std::string> entries) {
+HarnessDefinition typed_definition(std::string type, std::initializer_list<std::string> entries) {
   HarnessDefinition d{type, {}, "def:" + type, false};
   for (const std::string& text : entries) {
     HarnessDefinitionEntry entry;
@@ -43,7 +43,7 @@ HarnessResolution resolve(const std::vector<HarnessDefinition>& definitions, con
 }
 
 TEST(HarnessResolution, BusEntriesGiveOneLeafPerMemberInTheirOrder) {
-  const auto r = resolve({definition("A", {"GND", "D[1..0]"})});
+  const auto r = resolve({typed_definition("A", {"GND", "D[1..0]"})});
   ASSERT_EQ(r.definitions.size(), 1u);
   EXPECT_EQ(leaves(r.definitions[0]),
             (std::vector<std::string>{"GND(A)@A/GND", "D[1..0](A)=D1#0@A/D[1..0]", "D[1..0](A)=D0#1@A/D[1..0]"}));
@@ -58,17 +58,17 @@ TEST(HarnessResolution, BusEntriesGiveOneLeafPerMemberInTheirOrder) {
 }
 
 TEST(HarnessResolution, NestedTypesAreWalkedUnlessTheyLeadBack) {
-  const auto r = resolve({definition("A", {"x:b", "z:Nowhere", "w:"}), definition("B", {"y", "back:A", "self:B"})});
+  const auto r = resolve({typed_definition("A", {"x:b", "z:Nowhere", "w:"}), typed_definition("B", {"y", "back:A", "self:B"})});
   ASSERT_EQ(r.definitions.size(), 2u);
   EXPECT_EQ(leaves(r.definitions[0]), (std::vector<std::string>{"x(A)>y(B)@B/y"}));
   EXPECT_EQ(leaves(r.definitions[1]), (std::vector<std::string>{"y(B)@B/y"}));
   // A: x, z, w, then B's back and self; B: back, self, then A's x (whose B leads back), z, w.
   EXPECT_EQ(r.counters.nested_type_visits, 10u);
 
-  const auto twice = resolve({definition("A", {"p:B", "q:B"}), definition("B", {"y"})});
+  const auto twice = resolve({typed_definition("A", {"p:B", "q:B"}), typed_definition("B", {"y"})});
   EXPECT_EQ(leaves(twice.definitions[0]), (std::vector<std::string>{"p(A)>y(B)@B/y", "q(A)>y(B)@B/y"}));
-  EXPECT_TRUE(resolve({definition("Cable", {}), definition("CABLE", {})}).definitions[0].leaves.empty());
-  EXPECT_EQ(resolve({definition("Cable", {}), definition("CABLE", {})}).definitions.size(), 1u);
+  EXPECT_TRUE(resolve({typed_definition("Cable", {}), typed_definition("CABLE", {})}).definitions[0].leaves.empty());
+  EXPECT_EQ(resolve({typed_definition("Cable", {}), typed_definition("CABLE", {})}).definitions.size(), 1u);
 }
 
 TEST(HarnessResolution, NoDefinitionsStillValidateTheLimits) {
@@ -85,24 +85,24 @@ TEST(HarnessResolution, NoDefinitionsStillValidateTheLimits) {
 TEST(HarnessResolution, ExpansionBeyondTheCeilingsFailsBeforeItIsBuilt) {
   project::DesignLimits limits;
   limits.total_harness_member_expansions = 4;
-  EXPECT_TRUE(resolve({definition("A", {"D[0..3]"})}, limits).definitions[0].leaves.size() == 4);
-  EXPECT_EQ(resolve_harness_definitions({definition("A", {"D[0..4]"})}, limits).error().structured(),
+  EXPECT_TRUE(resolve({typed_definition("A", {"D[0..3]"})}, limits).definitions[0].leaves.size() == 4);
+  EXPECT_EQ(resolve_harness_definitions({typed_definition("A", {"D[0..4]"})}, limits).error().structured(),
             "LimitExceeded { phase: \"local_aggregate\", resource: \"total_harness_member_expansions\", actual: 5, "
             "limit: 4, source_identity: None }");
 
   // A huge range and a diamond of 40 levels (2^40 ways down) end at the ceilings.
   limits.total_harness_member_expansions = 1000;
   limits.total_cross_references = 5000;
-  EXPECT_EQ(resolve_harness_definitions({definition("X", {"X[0..2000000000]"})}, limits).error().structured(),
+  EXPECT_EQ(resolve_harness_definitions({typed_definition("X", {"X[0..2000000000]"})}, limits).error().structured(),
             "LimitExceeded { phase: \"local_aggregate\", resource: \"total_harness_member_expansions\", actual: 1001, "
             "limit: 1000, source_identity: None }");
   std::vector<HarnessDefinition> diamond;
   for (int level = 0; level < 40; ++level) {
     const std::string next = "T" + std::to_string(level + 1);
-    diamond.push_back(definition("T" + std::to_string(level), {"l:" + next, "r:" + next}));
+    diamond.push_back(typed_definition("T" + std::to_string(level), {"l:" + next, "r:" + next}));
   }
   std::vector<HarnessDefinition> empty_bottom = diamond;
-  diamond.push_back(definition("T40", {"s"}));
+  diamond.push_back(typed_definition("T40", {"s"}));
   EXPECT_EQ(resolve_harness_definitions(diamond, limits).error().structured(),
             "LimitExceeded { phase: \"local_aggregate\", resource: \"total_harness_member_expansions\", actual: 1001, "
             "limit: 1000, source_identity: None }");
@@ -111,7 +111,7 @@ TEST(HarnessResolution, ExpansionBeyondTheCeilingsFailsBeforeItIsBuilt) {
             "limit: 5000, source_identity: None }");
   limits = {};
   limits.total_generated_string_bytes = 20;
-  EXPECT_EQ(resolve_harness_definitions({definition("A", {"GND"})}, limits).error().structured(),
+  EXPECT_EQ(resolve_harness_definitions({typed_definition("A", {"GND"})}, limits).error().structured(),
             "LimitExceeded { phase: \"local_aggregate\", resource: \"total_generated_string_bytes\", actual: 23, "
             "limit: 20, source_identity: None }");
 }

@@ -1,7 +1,7 @@
 #include "design/local_scalar/compiler_parts/managed_order.hpp"
 
 #include "design/local_scalar/compiler_parts/charged_sort.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {
@@ -16,7 +16,7 @@ const LocalEndpoint* primary_of(const LocalNetEntry& entry) {
 }
 
 DesignResult<std::weak_ordering> compare_entries(const LocalNetEntry& a, const LocalNetEntry& b) {
-  auto names = logical_hierarchy::compare_alpha_numeric(a.net.name, b.net.name);
+  auto names = naming::compare_alpha_numeric(a.net.name, b.net.name);
   if (!names || *names != 0) return names;
   if (a.net.terminals.size() != b.net.terminals.size()) return b.net.terminals.size() <=> a.net.terminals.size();
   if (a.connectivity_count != b.connectivity_count) return b.connectivity_count <=> a.connectivity_count;
@@ -24,7 +24,7 @@ DesignResult<std::weak_ordering> compare_entries(const LocalNetEntry& a, const L
   const LocalEndpoint* pa = primary_of(a);
   const LocalEndpoint* pb = primary_of(b);
   if (pa == nullptr || pb == nullptr) return std::weak_ordering::equivalent;
-  auto sheets = logical_hierarchy::compare_alpha_numeric(pa->endpoint_source_sheet, pb->endpoint_source_sheet);
+  auto sheets = naming::compare_alpha_numeric(pa->endpoint_source_sheet, pb->endpoint_source_sheet);
   if (!sheets || *sheets != 0) return sheets;
   return endpoint_position_key(*pa) <=> endpoint_position_key(*pb);
 }

@@ -3,7 +3,7 @@
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/local_scalar/trace/pin_naming.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {
@@ -44,7 +44,7 @@ DesignResult<std::optional<std::string_view>> pinless_name(const LocalScalarCont
         choice = item.name;
         continue;
       }
-      auto order = logical_hierarchy::compare_alpha_numeric(item.name, *choice);
+      auto order = naming::compare_alpha_numeric(item.name, *choice);
       if (!order) return std::unexpected(std::move(order.error()));
       if (*order < 0 || (*order == 0 && core::compare_utf16_units(item.name, *choice) > 0)) choice = item.name;
     }

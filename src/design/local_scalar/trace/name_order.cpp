@@ -1,14 +1,14 @@
 #include "design/local_scalar/trace/name_order.hpp"
 
 #include "core/unicode_text.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/naming/name_order.hpp"
+#include "design/naming/name_key.hpp"
 
 namespace norvex::design::local_scalar::trace {
 
 DesignResult<bool> is_better_name_candidate(const NetNameCandidate& candidate, const NetNameCandidate& stored) {
   if (candidate.rank != stored.rank) return candidate.rank > stored.rank;
-  auto order = logical_hierarchy::compare_alpha_numeric(candidate.name, stored.name);
+  auto order = naming::compare_alpha_numeric(candidate.name, stored.name);
   if (!order) return std::unexpected(std::move(order.error()));
   if (*order != 0) return *order < 0;
   // Names equal in natural order: the greater code units win, so that the choice never depends
@@ -70,7 +70,7 @@ std::int64_t pin_name_rank(const LocalScalarOptions& options) { return options.a
 
 DesignResult<std::string> name_key(const LocalScalarContext& context, std::string_view name,
                                    std::string_view resource) {
-  return logical_hierarchy::make_name_key(name, context.limits.generated_string_bytes, resource);
+  return naming::make_name_key(name, context.limits.generated_string_bytes, resource);
 }
 
 std::string automatic_pin_name(std::string_view component_designator, std::string_view pin_designator) {

@@ -1,7 +1,7 @@
 #include "design/local_scalar/trace/pin_naming.hpp"
 
 #include "core/unicode_text.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 
 namespace norvex::design::local_scalar::trace {
 namespace {
@@ -25,10 +25,10 @@ DesignResult<std::strong_ordering> compare_pins_for_naming(const LocalPin& a, co
                                                            std::span<const LocalComponent> components) {
   const LocalComponent& ca = component_of(a, components);
   const LocalComponent& cb = component_of(b, components);
-  auto designators = logical_hierarchy::compare_alpha_numeric(ca.designator, cb.designator);
+  auto designators = naming::compare_alpha_numeric(ca.designator, cb.designator);
   if (!designators) return std::unexpected(std::move(designators.error()));
   if (*designators != 0) return as_strong(*designators);
-  auto pins = logical_hierarchy::compare_alpha_numeric(a.designator, b.designator);
+  auto pins = naming::compare_alpha_numeric(a.designator, b.designator);
   if (!pins) return std::unexpected(std::move(pins.error()));
   if (*pins != 0) return as_strong(*pins);
   if (auto order = ca.current_part_id <=> cb.current_part_id; order != 0) return order;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "design/budget.hpp"
-#include "design/local_aggregate/range.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
 
 namespace norvex::design::local_aggregate {

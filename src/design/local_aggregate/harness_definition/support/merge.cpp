@@ -4,7 +4,7 @@
 
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
-#include "design/local_aggregate/range.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/invariant.hpp"
 
@@ -76,7 +76,7 @@ EntryList merge_same_lists(const std::vector<EntryList>& lists) {
     for (std::size_t k = 0; k < merged.size(); ++k) {
       const HarnessDefinitionEntry& candidate = *lists[d][k];
       const HarnessDefinitionEntry& current = *merged[k];
-      int order = core::compare_utf16_units(candidate.name, current.name);
+      std::strong_ordering order = core::compare_utf16_units(candidate.name, current.name);
       if (order == 0) order = core::compare_utf16_units(nested_or_empty(candidate), nested_or_empty(current));
       if (order > 0) merged[k] = &candidate;
     }
@@ -88,7 +88,7 @@ EntryList merge_same_lists(const std::vector<EntryList>& lists) {
 bool replaces(const HarnessDefinitionEntry& candidate, const HarnessDefinitionEntry& incumbent) {
   if (candidate.nested_type.has_value() != incumbent.nested_type.has_value()) return candidate.nested_type.has_value();
   if (candidate.nested_type) {
-    const int nested = core::compare_utf16_units(*candidate.nested_type, *incumbent.nested_type);
+    const auto nested = core::compare_utf16_units(*candidate.nested_type, *incumbent.nested_type);
     if (nested != 0) return nested > 0;
   }
   return core::compare_utf16_units(candidate.name, incumbent.name) > 0;

@@ -7,7 +7,7 @@
 
 #include "design/budget.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
-#include "design/local_aggregate/range.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::local_aggregate {

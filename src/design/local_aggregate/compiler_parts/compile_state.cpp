@@ -1,4 +1,4 @@
-#include "design/local_aggregate/compile_state.hpp"
+#include "design/local_aggregate/compiler_parts/compile_state.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {

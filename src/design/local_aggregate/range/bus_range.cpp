@@ -1,4 +1,4 @@
-#include "design/local_aggregate/range.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
 
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
