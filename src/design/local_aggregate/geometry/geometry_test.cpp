@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "design/local_aggregate/geometry/harness_line_index.hpp"
+#include "design/local_aggregate/geometry/harness_networks.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -150,14 +150,22 @@ TEST(ConnectedHarnesses, TheIndexFindsWhatAScanOfEveryLineFinds) {
       if (l % 11 == 0) line.points = {at(-900000000, 0), at(900000000, coordinate())};
       lines.push_back(std::move(line));
     }
-    auto index = HarnessLineIndex::build(lines, "local_aggregate");
+    auto index = PolylineIndex::build(lines, "local_aggregate");
     ASSERT_TRUE(index.has_value());
+    RunningCount joining = harness_geometric_tests(100000000);
+    auto networks = join_harness_networks(*index, lines, 20000, joining);
+    ASSERT_TRUE(networks.has_value());
+    auto exact = join_harness_networks(*index, lines, 0, joining);
+    auto exactly_touching = join_harness_networks(*index, lines, -1, joining);
+    ASSERT_TRUE(exact.has_value() && exactly_touching.has_value());
     for (const std::int64_t tolerance : {std::int64_t{0}, std::int64_t{20000}, std::int64_t{-1}}) {
       for (int probe = 0; probe < 10; ++probe) {
         const ConnectivityPoint seed = probe % 2 == 0 && !lines[probe].points.empty()
                                            ? lines[probe].points.front()
                                            : at(coordinate(), coordinate());
-        auto found = collect_connected_harnesses(*index, lines, seed, tolerance, 100000000);
+        const HarnessNetworks& networks_at = tolerance > 0 ? *networks : tolerance == 0 ? *exact : *exactly_touching;
+        RunningCount tests = harness_geometric_tests(100000000);
+        auto found = collect_connected_harnesses(networks_at, *index, lines, seed, tolerance, tests);
         ASSERT_TRUE(found.has_value()) << found.error().structured();
         EXPECT_EQ(*found, connected_by_scan(lines, seed, tolerance)) << round << " " << tolerance << " " << probe;
         joined += found->size() > 2 ? 1 : 0;
@@ -168,20 +176,31 @@ TEST(ConnectedHarnesses, TheIndexFindsWhatAScanOfEveryLineFinds) {
 }
 
 TEST(ConnectedHarnesses, EveryLookupChargesItsCandidates) {
-  const std::vector<AggregateLine> one{{{at(0, 0), at(1000000, 0)}, std::nullopt}};
-  auto index = HarnessLineIndex::build(one, "local_aggregate");
+  const std::vector<AggregateLine> lines{{{at(0, 0), at(1000000, 0)}, std::nullopt},
+                                         {{at(1000000, 0), at(1000000, 1000000)}, std::nullopt},
+                                         {{at(0, 0)}, std::nullopt}};
+  auto index = PolylineIndex::build(lines, "local_aggregate");
   ASSERT_TRUE(index.has_value());
-  EXPECT_EQ(collect_connected_harnesses(*index, one, at(0, 0), 0, 0).error().structured(),
+  RunningCount none = harness_geometric_tests(0);
+  EXPECT_EQ(join_harness_networks(*index, lines, 0, none).error().structured(),
             "LimitExceeded { phase: \"local_aggregate\", resource: \"geometric_candidate_tests\", actual: 1, limit: 0, "
             "source_identity: None }");
   RunningCount tests = harness_geometric_tests(100);
-  EXPECT_EQ(collect_connected_harnesses(*index, one, at(0, 0), 0, tests).value(), std::vector<std::uint64_t>{0});
-  EXPECT_EQ(tests.used, 2u);  // the seed's lookup, then the line's own
-  EXPECT_EQ(collect_connected_harnesses(*index, one, at(5000000, 5000000), 0, tests).value(),
+  auto networks = join_harness_networks(*index, lines, 0, tests);
+  ASSERT_TRUE(networks.has_value());
+  // The seed's lookup (the one line near its first point), then per line reached the lines not
+  // yet joined near its ends and segments: two for the first, none (counted once) for the others.
+  EXPECT_EQ(tests.used, 1u + 2u + 1u + 1u);
+  EXPECT_EQ(networks->networks, (std::vector<std::vector<std::uint64_t>>{{0, 1, 2}}));
+  RunningCount asked = harness_geometric_tests(100);
+  EXPECT_EQ(collect_connected_harnesses(*networks, *index, lines, at(500000, 0), 0, asked).value(),
+            (std::vector<std::uint64_t>{0, 1, 2}));
+  EXPECT_EQ(collect_connected_harnesses(*networks, *index, lines, at(5000000, 5000000), 0, asked).value(),
             std::vector<std::uint64_t>{});
-  EXPECT_EQ(tests.used, 3u);  // an empty lookup counts once
-  auto empty = HarnessLineIndex::build({}, "local_aggregate");
-  EXPECT_TRUE(collect_connected_harnesses(*empty, {}, at(0, 0), 0, 0).value().empty());
+  EXPECT_EQ(asked.used, 2u);  // one candidate, then an empty lookup that counts once
+  auto empty = PolylineIndex::build({}, "local_aggregate");
+  RunningCount free = harness_geometric_tests(0);
+  EXPECT_TRUE(join_harness_networks(*empty, {}, 0, free)->networks.empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "design/local_aggregate/geometry/harness_line_index.hpp"
+#include "design/local_aggregate/geometry/polyline_index.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -17,7 +17,7 @@ constexpr std::int64_t kCellSize = 10;
 // whatever the file holds; such segments are candidates of every question.
 constexpr std::uint64_t kMostCellsPerSegment = 4096;
 constexpr std::uint64_t kMostGridEntries = std::uint64_t{1} << 24;
-constexpr std::string_view kIndexResource = "harness_line_index";
+constexpr std::string_view kIndexResource = "polyline_index";
 
 // The whole part of a composed coordinate rounded down, so that two points within a tolerance
 // of each other lie within its whole units of each other however their fractions are written.
@@ -72,8 +72,8 @@ std::int64_t saturating(__int128 value) {
 
 }  // namespace
 
-DesignResult<HarnessLineIndex> HarnessLineIndex::build(std::span<const AggregateLine> lines, std::string_view phase) {
-  HarnessLineIndex index;
+DesignResult<PolylineIndex> PolylineIndex::build(std::span<const AggregateLine> lines, std::string_view phase) {
+  PolylineIndex index;
   index.phase_ = phase;
   index.line_count_ = lines.size();
   std::uint64_t segments = 0;
@@ -142,7 +142,7 @@ DesignResult<HarnessLineIndex> HarnessLineIndex::build(std::span<const Aggregate
   return index;
 }
 
-DesignResult<std::vector<std::uint32_t>> HarnessLineIndex::lines_near_point(const ConnectivityPoint& point,
+DesignResult<std::vector<std::uint32_t>> PolylineIndex::lines_near_point(const ConnectivityPoint& point,
                                                                             std::int64_t tolerance) const {
   const WholePoint at = whole_of(point);
   auto segments = connectivity::grid_cell_range(kCellSize, at.x, at.y, connectivity::tolerance_units(tolerance),
@@ -160,7 +160,7 @@ DesignResult<std::vector<std::uint32_t>> HarnessLineIndex::lines_near_point(cons
   });
 }
 
-DesignResult<std::vector<std::uint32_t>> HarnessLineIndex::lines_ending_near(const ConnectivityPoint& start,
+DesignResult<std::vector<std::uint32_t>> PolylineIndex::lines_ending_near(const ConnectivityPoint& start,
                                                                              const ConnectivityPoint& end,
                                                                              std::int64_t tolerance) const {
   const WholePoint a = whole_of(start);
@@ -178,86 +178,6 @@ RunningCount harness_geometric_tests(std::uint64_t limit, std::uint64_t used) {
                                .overflow_resource = "geometric_candidate_tests",
                                .limit = limit},
                       .used = used};
-}
-
-DesignResult<std::vector<std::uint64_t>> collect_connected_harnesses(const HarnessLineIndex& index,
-                                                                     std::span<const AggregateLine> lines,
-                                                                     const ConnectivityPoint& seed,
-                                                                     std::int64_t tolerance, RunningCount& tests) {
-  const std::uint64_t n = lines.size();
-  std::vector<std::uint64_t> result;
-  if (n == 0) return result;
-  std::vector<std::uint32_t> pending;
-  if (auto room = reserve_items(pending, n, kLocalAggregatePhase, "pending_harnesses"); !room) {
-    return std::unexpected(std::move(room.error()));
-  }
-  std::vector<bool> flags;
-  if (auto room = reserve_items(flags, n, kLocalAggregatePhase, "connected_harness_flags"); !room) {
-    return std::unexpected(std::move(room.error()));
-  }
-  flags.assign(n, false);
-  // Each lookup charges its candidates before they are tested, at least one.
-  const auto charge = [&](std::uint64_t candidates) { return tests.charge(std::max<std::uint64_t>(candidates, 1)); };
-
-  auto seeds = index.lines_near_point(seed, tolerance);
-  if (!seeds) return std::unexpected(std::move(seeds.error()));
-  if (auto charged = charge(seeds->size()); !charged) return std::unexpected(std::move(charged.error()));
-  for (const std::uint32_t k : *seeds) {
-    if (point_touches_polyline(seed, lines[k].points, tolerance)) {
-      flags[k] = true;
-      pending.push_back(k);
-    }
-  }
-  auto flooded = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
-    std::vector<std::uint32_t> candidates;
-    const auto add = [&](const DesignResult<std::vector<std::uint32_t>>& found) -> DesignResult<void> {
-      if (!found) return std::unexpected(found.error());
-      site.mark("harness_candidates", candidates.size() + found->size());
-      for (const std::uint32_t k : *found) {
-        if (!flags[k]) candidates.push_back(k);
-      }
-      return {};
-    };
-    while (!pending.empty()) {
-      const std::uint32_t j = pending.back();
-      pending.pop_back();
-      const auto& points = lines[j].points;
-      candidates.clear();
-      // A line touches j when one of its ends touches j, or one of j's ends touches it.
-      if (auto added = add(index.lines_near_point(points.front(), tolerance)); !added) return added;
-      if (auto added = add(index.lines_near_point(points.back(), tolerance)); !added) return added;
-      for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-        if (auto added = add(index.lines_ending_near(points[k], points[k + 1], tolerance)); !added) return added;
-      }
-      std::sort(candidates.begin(), candidates.end());
-      candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-      if (auto charged = charge(candidates.size()); !charged) return charged;
-      for (const std::uint32_t k : candidates) {
-        if (polylines_touch(points, lines[k].points, tolerance)) {
-          flags[k] = true;
-          pending.push_back(k);
-        }
-      }
-    }
-    return {};
-  });
-  if (!flooded) return std::unexpected(std::move(flooded.error()));
-  const auto found = static_cast<std::uint64_t>(std::count(flags.begin(), flags.end(), true));
-  if (auto room = reserve_items(result, found, kLocalAggregatePhase, "connected_harnesses"); !room) {
-    return std::unexpected(std::move(room.error()));
-  }
-  for (std::uint64_t k = 0; k < n; ++k) {
-    if (flags[k]) result.push_back(k);
-  }
-  return result;
-}
-
-DesignResult<std::vector<std::uint64_t>> collect_connected_harnesses(const HarnessLineIndex& index,
-                                                                     std::span<const AggregateLine> lines,
-                                                                     const ConnectivityPoint& seed,
-                                                                     std::int64_t tolerance, std::uint64_t limit) {
-  RunningCount tests = harness_geometric_tests(limit);
-  return collect_connected_harnesses(index, lines, seed, tolerance, tests);
 }
 
 }  // namespace norvex::design::local_aggregate

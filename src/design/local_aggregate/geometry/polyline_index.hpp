@@ -12,15 +12,15 @@
 
 namespace norvex::design::local_aggregate {
 
-// The signal harness lines of a sheet in grids, so that the questions "which lines may this
-// point touch" and "which lines may end on this segment" look at the lines near the place
-// instead of at every line. The answers are candidates: each is then tested exactly, so the
+// The lines of a sheet (signal harnesses, wires, buses) in grids, so that the questions "which
+// lines may this point touch" and "which lines may end on this segment" look at the lines near
+// the place instead of at every line. The answers are candidates: each is then tested exactly, so the
 // results are those of a test against every line. A segment that would cover too many cells is
 // kept apart and is a candidate of every question.
-class HarnessLineIndex {
+class PolylineIndex {
  public:
-  // AllocationFailed {phase, "harness_line_index", ...} when the grids cannot be made.
-  static DesignResult<HarnessLineIndex> build(std::span<const AggregateLine> lines, std::string_view phase);
+  // AllocationFailed {phase, "polyline_index", ...} when the grids cannot be made.
+  static DesignResult<PolylineIndex> build(std::span<const AggregateLine> lines, std::string_view phase);
 
   // The ascending distinct lines with a segment within `tolerance` of the point's cells.
   DesignResult<std::vector<std::uint32_t>> lines_near_point(const ConnectivityPoint& point,
@@ -40,20 +40,6 @@ class HarnessLineIndex {
   std::vector<std::uint32_t> wide_segments_;
   connectivity::CellGrid end_grid_;  // line indices, at their first and last vertex
 };
-
-// The ascending positions of the harness lines connected to a point: those the point touches,
-// then every line touching a line already found. Each lookup of the index charges one
-// geometric test per candidate line it yields (one when it yields none) to `tests`.
-DesignResult<std::vector<std::uint64_t>> collect_connected_harnesses(const HarnessLineIndex& index,
-                                                                     std::span<const AggregateLine> lines,
-                                                                     const ConnectivityPoint& seed,
-                                                                     std::int64_t tolerance, RunningCount& tests);
-
-// The same, the tests counted from zero against `limit` (phase "local_aggregate").
-DesignResult<std::vector<std::uint64_t>> collect_connected_harnesses(const HarnessLineIndex& index,
-                                                                     std::span<const AggregateLine> lines,
-                                                                     const ConnectivityPoint& seed,
-                                                                     std::int64_t tolerance, std::uint64_t limit);
 
 // The geometric test count of the harness stages: LimitExceeded and ArithmeticOverflow
 // {"local_aggregate", "geometric_candidate_tests", "checked_add"}.
