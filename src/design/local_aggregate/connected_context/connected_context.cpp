@@ -6,6 +6,7 @@
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/local_aggregate/geometry/harness_networks.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
 

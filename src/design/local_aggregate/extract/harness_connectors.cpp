@@ -7,6 +7,7 @@
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/local_aggregate/geometry/harness_networks.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/source/source_fields.hpp"
 #include "sch/components/harness_connector.hpp"

@@ -6,6 +6,7 @@
 #include "design/budget.hpp"
 #include "design/local_aggregate/extract/aggregate_extraction.hpp"
 #include "design/local_aggregate/harness_definition/support/merge.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/source_ignore.hpp"
 
