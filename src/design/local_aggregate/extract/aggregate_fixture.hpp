@@ -3,8 +3,6 @@
 // Schematic documents authored in tests: typed records made with the record authoring of the
 // schematic layer, written by the SchDoc writer and read back, as a file on disk would be.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -157,14 +155,12 @@ class SheetAuthor {
 
   // The document as the writer writes it and the reader reads it back.
   sch::schdoc::SchDocument document() const {
-    auto base = sch::schdoc::parse_schdoc_bytes(sch::schdoc::testing::compound_file(
-        {{"FileHeader", sch::schdoc::testing::warehouse({std::string(sch::schdoc::testing::kSheet)})}}));
-    EXPECT_TRUE(base.has_value());
-    base->in(sch::schdoc::Warehouse::FileHeader).records = records_;
-    base->rewrite_file_header = true;
-    auto bytes = sch::schdoc::build_schdoc_bytes(*base);
-    EXPECT_TRUE(bytes.has_value()) << (bytes ? std::string() : bytes.error().structured());
-    return norvex::testing::value_or_fail(sch::schdoc::parse_schdoc_bytes(std::move(*bytes)));
+    auto base = sch::schdoc::testing::read_schdoc(
+        {{"FileHeader", sch::schdoc::testing::warehouse({std::string(sch::schdoc::testing::kSheet)})}});
+    base.in(sch::schdoc::Warehouse::FileHeader).records = records_;
+    base.rewrite_file_header = true;
+    auto bytes = norvex::testing::value_or_fail(sch::schdoc::build_schdoc_bytes(base), "write the sheet");
+    return norvex::testing::value_or_fail(sch::schdoc::parse_schdoc_bytes(std::move(bytes)), "read the sheet back");
   }
 
  private:

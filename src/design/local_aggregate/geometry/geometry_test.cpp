@@ -90,12 +90,12 @@ TEST(AggregateGeometry, PortPointsAreNormalisedAlongTheStyleAxis) {
     std::uint64_t style;
     std::vector<ConnectivityPoint> points;
   };
-  const ConnectivityPoint location{10, 20, -1, 0};
+  const ConnectivityPoint location{0, 20, -1, 0};  // one fraction unit left of x = 0
   for (const Case& c : std::initializer_list<Case>{
-           {0, 0, 0, {{9, 20, 99999, 0}}},
-           {-1, 50000, 0, {{9, 20, 99999, 0}}},
-           {3, 0, 3, {{9, 20, 99999, 0}, {12, 20, 99999, 0}}},
-           {3, 1, 4, {{9, 20, 99999, 0}, {9, 23, 99999, 1}}},
+           {0, 0, 0, {{-1, 20, 99999, 0}}},
+           {-1, 50000, 0, {{-1, 20, 99999, 0}}},
+           {3, 0, 3, {{-1, 20, 99999, 0}, {2, 20, 99999, 0}}},
+           {3, 1, 4, {{-1, 20, 99999, 0}, {-1, 23, 99999, 1}}},
        }) {
     EXPECT_EQ(port_connection_points(location, c.width, c.width_frac, c.style).value(), c.points) << c.style;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/windows_1252.hpp"
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/local_aggregate/extract/aggregate_extraction.hpp"
 #include "design/local_aggregate/harness_definition/support/merge.hpp"
@@ -34,22 +35,28 @@ DesignResult<std::optional<std::string>> analyse_schdoc_harnesses(const sch::sch
   std::stable_sort(merged.begin(), merged.end(), [](const HarnessDefinition& a, const HarnessDefinition& b) {
     return IgnoreCaseLess{}(a.type_name, b.type_name);
   });
-  std::string text;
-  for (const HarnessDefinition& definition : merged) {
-    text.append(definition.type_name);
-    text.push_back('=');
-    for (std::size_t k = 0; k < definition.entries.size(); ++k) {
-      const HarnessDefinitionEntry& entry = definition.entries[k];
-      if (k > 0) text.push_back(',');
-      if (entry.nested_type && !entry.nested_type->empty()) {
-        text.append("{").append(entry.name).append(":").append(*entry.nested_type).append("}");
-      } else {
-        text.append(entry.name);
+  auto text = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<std::string> {
+    std::string out;
+    for (const HarnessDefinition& definition : merged) {
+      site.mark("harness_file_text", out.size() + definition.type_name.size() + 3);
+      out.append(definition.type_name);
+      out.push_back('=');
+      for (std::size_t k = 0; k < definition.entries.size(); ++k) {
+        const HarnessDefinitionEntry& entry = definition.entries[k];
+        site.mark("harness_file_text", out.size() + entry.name.size() + 3);
+        if (k > 0) out.push_back(',');
+        if (entry.nested_type && !entry.nested_type->empty()) {
+          out.append("{").append(entry.name).append(":").append(*entry.nested_type).append("}");
+        } else {
+          out.append(entry.name);
+        }
       }
+      out.append("\r\n");
     }
-    text.append("\r\n");
-  }
-  return core::encode_windows_1252(text);
+    return out;
+  });
+  if (!text) return std::unexpected(std::move(text.error()));
+  return core::encode_windows_1252(*text);
 }
 
 }  // namespace norvex::design::local_aggregate
