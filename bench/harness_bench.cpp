@@ -21,14 +21,14 @@ namespace {
 namespace aggregate = norvex::design::local_aggregate;
 using aggregate::testing::Mils;
 
-// 200 connectors per scale step in rows of 20 columns, each typed and with 20 entries on its
+// 200 connectors per scale step in rows of 20 (coordinates stay within what a sheet stores), each typed and with 20 entries on its
 // right edge; ten signal harness lines leave each connector's first ten entries, the first of
 // them running on to the attach point of the next connector, whose type it then carries. Every
 // tenth connector has a D[0..1023] entry.
 norvex::sch::schdoc::SchDocument harness_sheet(int scale) {
   aggregate::testing::SheetAuthor sheet;
   const int connectors = 200 * scale;
-  const int columns = 20 * scale;
+  const int columns = 20;
   for (int i = 0; i < connectors; ++i) {
     const double x = 1000.0 + (i % columns) * 3000.0;
     const double y = 3000.0 + (i / columns) * 3000.0;

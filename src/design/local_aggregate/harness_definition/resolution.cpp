@@ -67,6 +67,7 @@ class Walk {
     leaves_ = leaves;
     frames_.clear();
     path_.clear();
+    path_bytes_ = 0;
     if (auto room = reserve_more(frames_, 1, kLocalAggregatePhase, "harness_type_path"); !room) return room;
     frames_.push_back({root, 0});
     on_way_[root] = true;
@@ -76,7 +77,7 @@ class Walk {
       if (frame.next == definition.entries.size()) {
         on_way_[frame.definition] = false;
         frames_.pop_back();
-        if (!frames_.empty()) path_.pop_back();
+        if (!frames_.empty()) pop_step();
         continue;
       }
       const std::size_t e = frame.next++;
@@ -88,15 +89,15 @@ class Walk {
         if (!target || on_way_[*target]) continue;
         if (auto room = reserve_more(path_, 1, kLocalAggregatePhase, "harness_entry_path"); !room) return room;
         if (auto room = reserve_more(frames_, 1, kLocalAggregatePhase, "harness_type_path"); !room) return room;
-        path_.push_back(step);
+        push_step(step);
         frames_.push_back({*target, 0});  // `frame` is not used past this point
         on_way_[*target] = true;
         continue;
       }
       if (auto room = reserve_more(path_, 1, kLocalAggregatePhase, "harness_entry_path"); !room) return room;
-      path_.push_back(step);
+      push_step(step);
       auto made = entry_leaves(entry);
-      path_.pop_back();
+      pop_step();
       if (!made) return made;
     }
     return {};
@@ -107,6 +108,16 @@ class Walk {
     std::size_t definition = 0;
     std::size_t next = 0;
   };
+
+  // The path's steps with the byte length of their texts, kept as steps come and go.
+  void push_step(const StepView& step) {
+    path_.push_back(step);
+    path_bytes_ += step.entry_name.size() + step.definition_type.size();
+  }
+  void pop_step() {
+    path_bytes_ -= path_.back().entry_name.size() + path_.back().definition_type.size();
+    path_.pop_back();
+  }
 
   DesignResult<void> entry_leaves(const HarnessDefinitionEntry& entry) {
     // No ceiling: a bus entry of a harness never fails on its member count.
@@ -141,9 +152,9 @@ class Walk {
         return room;
       }
     }
+    // The texts of the whole path are counted at once.
+    if (auto counted = counting_.bytes(path_bytes_); !counted) return counted;
     for (const StepView& step : path_) {
-      if (auto counted = counting_.bytes(step.entry_name.size()); !counted) return counted;
-      if (auto counted = counting_.bytes(step.definition_type.size()); !counted) return counted;
       if constexpr (kBuild) {
         auto entry_name = copy_resolved(step.entry_name);
         if (!entry_name) return std::unexpected(std::move(entry_name.error()));
@@ -167,6 +178,7 @@ class Walk {
   std::vector<bool>& on_way_;
   std::vector<Frame> frames_;
   std::vector<StepView> path_;
+  std::uint64_t path_bytes_ = 0;
   std::vector<ResolvedHarnessLeaf>* leaves_ = nullptr;
 };
 
