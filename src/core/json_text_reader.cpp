@@ -102,6 +102,11 @@ bool JsonTextReader::fail_at(JsonSyntaxFault fault, std::size_t offset) {
 
 bool JsonTextReader::fail(JsonSyntaxFault fault) { return fail_at(fault, pos_ == 0 ? 0 : pos_ - 1); }
 
+bool JsonTextReader::fail_next(JsonSyntaxFault fault) {
+  skip_space();
+  return fail_at(fault, pos_);
+}
+
 bool JsonTextReader::fail_string(const JsonStringFaultAt& fault) {
   JsonSyntaxFault kind = JsonSyntaxFault::InvalidEscape;
   switch (fault.fault) {

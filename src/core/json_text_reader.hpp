@@ -124,6 +124,8 @@ class JsonTextReader {
 
   // A fault of the caller's at the current place (for a value of the wrong kind and the like).
   bool fail(JsonSyntaxFault fault);
+  // A fault at the next byte after white space (the end of the text when none is left).
+  bool fail_next(JsonSyntaxFault fault);
   bool failed() const { return failed_; }
   JsonSyntaxFault fault() const { return fault_; }
   std::size_t fault_offset() const { return fault_offset_; }

@@ -173,6 +173,7 @@ class JsonContainerWriter {
       : sink_(sink), kind_(kind), layout_(layout), level_(level) {}
 
   std::size_t inner_level() const { return level_ + 1; }
+  Sink& sink() { return sink_; }
 
   // For an open container whose first items were written elsewhere: the next is not the first.
   void continue_after_items() { empty_ = false; }

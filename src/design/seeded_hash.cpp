@@ -50,9 +50,16 @@ std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
 }
 
 std::uint64_t hash_words(std::span<const std::uint64_t> words, std::uint64_t seed) {
-  std::uint64_t state = seed;
-  for (const std::uint64_t word : words) state = absorb(state, word);
-  return finish(state, words.size());
+  WordHasher hasher(seed);
+  for (const std::uint64_t word : words) hasher.add(word);
+  return hasher.finish();
 }
+
+void WordHasher::add(std::uint64_t word) {
+  state_ = absorb(state_, word);
+  ++count_;
+}
+
+std::uint64_t WordHasher::finish() const { return ::norvex::design::finish(state_, count_); }
 
 }  // namespace norvex::design

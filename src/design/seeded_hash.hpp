@@ -17,6 +17,18 @@ std::uint64_t process_hash_seed();
 std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed);
 std::uint64_t hash_words(std::span<const std::uint64_t> words, std::uint64_t seed);
 
+// hash_words taken one word at a time, for keys that are produced rather than stored.
+class WordHasher {
+ public:
+  explicit WordHasher(std::uint64_t seed = process_hash_seed()) : state_(seed) {}
+  void add(std::uint64_t word);
+  std::uint64_t finish() const;
+
+ private:
+  std::uint64_t state_;
+  std::uint64_t count_ = 0;
+};
+
 inline std::uint64_t hash_bytes(std::string_view bytes) { return hash_bytes(bytes, process_hash_seed()); }
 inline std::uint64_t hash_words(std::span<const std::uint64_t> words) { return hash_words(words, process_hash_seed()); }
 

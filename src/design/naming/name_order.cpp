@@ -8,6 +8,7 @@
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "design/naming/name_key.hpp"
+#include "design/seeded_hash.hpp"
 
 namespace norvex::design::naming {
 
@@ -120,15 +121,85 @@ std::weak_ordering compare_ignore_case(std::string_view a, std::string_view b) {
   }
 }
 
+std::uint64_t hash_ignore_case(std::string_view text) {
+  // The upper-cased UTF-16 units, four to a word, as the comparison sees them.
+  WordHasher hasher;
+  std::uint64_t word = 0;
+  int filled = 0;
+  const auto add_unit = [&](char16_t unit) {
+    word = (word << 16) | unit;
+    if (++filled == 4) {
+      hasher.add(word);
+      word = 0;
+      filled = 0;
+    }
+  };
+  if (core::is_ascii_text(text)) {
+    for (const char c : text) add_unit(static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c));
+  } else {
+    UppercaseUnitCursor cursor(text);
+    while (const std::optional<char16_t> unit = next_uppercase_unit(cursor)) add_unit(*unit);
+  }
+  hasher.add(word | (static_cast<std::uint64_t>(filled) << 62));
+  return hasher.finish();
+}
+
+namespace {
+
+// The tag bytes rank the kinds: numbers, then other characters, then letters.
+constexpr char kNetSortNumberTag = 1;
+constexpr char kNetSortOtherTag = 2;
+constexpr char kNetSortLetterTag = 3;
+
+}  // namespace
+
+void NetSortKeyBytes::add_character(NetSortToken::Kind kind, char32_t c) {
+  close_number();
+  out_.push_back(kind == NetSortToken::Kind::Letter ? kNetSortLetterTag : kNetSortOtherTag);
+  out_.push_back(static_cast<char>((c >> 16) & 0xFF));
+  out_.push_back(static_cast<char>((c >> 8) & 0xFF));
+  out_.push_back(static_cast<char>(c & 0xFF));
+}
+
+void NetSortKeyBytes::add_digit(int value) {
+  if (number_start_ == kNoNumber) {
+    number_start_ = out_.size();
+    out_.push_back(kNetSortNumberTag);
+  }
+  // Leading zeros are left out, so that runs of equal value have equal bytes.
+  if (value == 0 && out_.size() == number_start_ + 1) return;
+  out_.push_back(static_cast<char>('0' + value));
+}
+
+void NetSortKeyBytes::close_number() {
+  if (number_start_ == kNoNumber) return;
+  const std::size_t digits_start = number_start_ + 1;
+  if (out_.size() == digits_start) out_.push_back('0');  // a run of zeros alone counts as 0
+  // The digit count goes before the digits, so that a longer run (a greater value) sorts after a
+  // shorter one: first the number of bytes of the count, then the count, high byte first.
+  const std::uint64_t count = out_.size() - digits_start;
+  char header[9];
+  std::size_t width = 0;
+  for (std::uint64_t rest = count; rest != 0; rest >>= 8) ++width;
+  header[0] = static_cast<char>(width);
+  for (std::size_t i = 0; i < width; ++i) header[1 + i] = static_cast<char>((count >> (8 * (width - 1 - i))) & 0xFF);
+  out_.insert(digits_start, header, width + 1);
+  number_start_ = kNoNumber;
+}
+
 std::weak_ordering compare_net_sort_key_tokens(const NetSortToken& a, const NetSortToken& b) {
-  if (a.kind != b.kind) return static_cast<int>(a.kind) <=> static_cast<int>(b.kind);
-  if (a.kind != NetSortToken::Kind::Number) return a.character <=> b.character;
-  std::string_view x = a.digits;
-  std::string_view y = b.digits;
-  x.remove_prefix(std::min(x.find_first_not_of('0'), x.size()));
-  y.remove_prefix(std::min(y.find_first_not_of('0'), y.size()));
-  if (x.size() != y.size()) return x.size() <=> y.size();
-  const int order = x.compare(y);
+  const auto bytes_of = [](const NetSortToken& token) {
+    std::string out;
+    NetSortKeyBytes key(out);
+    if (token.kind == NetSortToken::Kind::Number) {
+      for (char digit : token.digits) key.add_digit(digit - '0');
+    } else {
+      key.add_character(token.kind, token.character);
+    }
+    key.finish();
+    return out;
+  };
+  const int order = bytes_of(a).compare(bytes_of(b));
   return order < 0 ? std::weak_ordering::less : order > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
 }
 
