@@ -62,7 +62,7 @@ void BM_HarnessSheet(benchmark::State& state) {
   std::uint64_t components = 0;
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
-    const norvex::design::source::SourceExtractionContext context{"sheet.SchDoc", document, ignore};
+    const norvex::design::source::SourceExtractionContext context{"sheet.SchDoc", &document, &ignore};
     auto source = aggregate::extract_aggregate_source(context, 0, limits.geometric_candidate_tests);
     if (!source) {
       state.SkipWithError(source.error().structured().c_str());

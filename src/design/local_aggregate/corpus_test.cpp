@@ -28,7 +28,7 @@ TEST(RealProjectAggregates, EverySheetExtractsResolvesAndConnects) {
     ASSERT_TRUE(document.has_value()) << name << ": " << document.error().structured();
     auto ignore = source::prepare_source_ignore(*document, {});
     ASSERT_TRUE(ignore.has_value()) << name;
-    const source::SourceExtractionContext context{name, *document, *ignore};
+    const source::SourceExtractionContext context{name, &*document, &*ignore};
     auto source = extract_aggregate_source(context, sheets, project::DesignLimits{}.geometric_candidate_tests);
     ASSERT_TRUE(source.has_value()) << name << ": " << source.error().structured();
     auto resolved = resolve_harness_definitions(source->harness_definitions, {});

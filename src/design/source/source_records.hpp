@@ -11,14 +11,6 @@
 
 namespace norvex::design::source {
 
-// What every extractor of a document's sources is given: the document's source identity (empty
-// where no compile names it), the document, and the records that take no part.
-struct SourceExtractionContext {
-  std::string_view source_identity;
-  const sch::schdoc::SchDocument& document;
-  const SourceIgnore& ignore;
-};
-
 // The place of a record: its warehouse (FileHeader or Additional) and its index there.
 struct WarehouseSlot {
   sch::schdoc::Warehouse warehouse = sch::schdoc::Warehouse::FileHeader;

@@ -20,7 +20,7 @@ using testing::SheetAuthor;
 
 AggregateSource extracted(const sch::schdoc::SchDocument& document, std::uint64_t document_index = 0) {
   const source::SourceIgnore ignore = source::prepare_source_ignore(document, {}).value();
-  const source::SourceExtractionContext context{"sheet.SchDoc", document, ignore};
+  const source::SourceExtractionContext context{"sheet.SchDoc", &document, &ignore};
   auto source = extract_aggregate_source(context, document_index, 100000000);
   EXPECT_TRUE(source.has_value()) << source.error().structured();
   return source.value_or(AggregateSource{});
@@ -221,7 +221,7 @@ TEST(AggregateExtraction, MasksAndTheSheetUnitClass) {
   sheet.compile_mask({0, 0}, {100, 200}, true);
   const auto document = sheet.document();
   const source::SourceIgnore ignore = source::prepare_source_ignore(document, {}).value();
-  const source::SourceExtractionContext context{"", document, ignore};
+  const source::SourceExtractionContext context{"", &document, &ignore};
   const auto masks = extract_compile_masks(context).value();
   ASSERT_EQ(masks.size(), 3u);
   EXPECT_TRUE(masks[0].min_x == 0 && masks[0].min_y == 0 && masks[0].max_x == 1000000 && masks[0].max_y == 2000000);
@@ -238,7 +238,7 @@ TEST(AggregateExtraction, MasksAndTheSheetUnitClass) {
         std::pair{std::vector<std::string>{"|RECORD=25|Text=A"}, 0u}}) {
     const auto units = sch::schdoc::testing::read_schdoc({{"FileHeader", sch::schdoc::testing::warehouse(records)}});
     const source::SourceIgnore none = source::prepare_source_ignore(units, {}).value();
-    EXPECT_EQ(find_sheet_record({"", units, none}), expected) << records.front();
+    EXPECT_EQ(find_sheet_record({"", &units, &none}), expected) << records.front();
   }
 }
 

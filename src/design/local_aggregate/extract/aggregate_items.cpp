@@ -47,7 +47,7 @@ DesignResult<void> copy_into(std::string_view text, std::initializer_list<TextCo
 
 // The net labels whose owner is an active component, found in one walk by each label's owner.
 DesignResult<HandleSet> component_owned_labels(const source::SourceExtractionContext& context) {
-  auto components = source::bind_component_fields(context.document, context.ignore);
+  auto components = source::bind_component_fields(*context.document, *context.ignore);
   if (!components) return std::unexpected(std::move(components.error()));
   return with_allocation_site(kExtractPhase, [&](AllocationSite& site) -> DesignResult<HandleSet> {
     site.mark("component_owned_aggregate_labels", 1);
@@ -55,13 +55,13 @@ DesignResult<HandleSet> component_owned_labels(const source::SourceExtractionCon
     for (const auto& component : *components) owners.insert(component.component.handle);
     HandleSet owned;
     for (sch::schdoc::Warehouse w : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
-      const auto& records = context.document.in(w);
+      const auto& records = context.document->in(w);
       const std::size_t n = std::min({records.records.size(), records.handles.size(), records.owners.size()});
       for (std::size_t i = 0; i < n; ++i) {
         if (records.records[i].variant() != SchRecordVariant::NetLabel) continue;
         const auto owner = records.owners[i];
         const auto handle = records.handles[i];
-        if (owner && owners.contains(*owner) && !context.ignore.excludes(handle)) owned.insert(handle);
+        if (owner && owners.contains(*owner) && context.takes_part(handle)) owned.insert(handle);
       }
     }
     return owned;
@@ -72,9 +72,9 @@ DesignResult<void> extract_labels(const source::SourceExtractionContext& context
                                   const std::vector<CompileMaskRect>& masks) {
   auto owned = component_owned_labels(context);
   if (!owned) return std::unexpected(std::move(owned.error()));
-  source::SourceRecordWalk walk(context.document);
+  source::SourceRecordWalk walk(*context.document);
   std::uint64_t ordinal = 0;
-  while (const auto step = source::next_unignored_net_label(walk, context.ignore, ordinal)) {
+  while (const auto step = source::next_unignored_net_label(walk, *context.ignore, ordinal)) {
     if (owned->contains(step->handle)) continue;
     const auto* label = step->record->get_if<SchRecordVariant::NetLabel>();
     const ConnectivityPoint location = stored_point(label->graphical.location);
@@ -100,9 +100,9 @@ DesignResult<void> extract_labels(const source::SourceExtractionContext& context
 
 DesignResult<void> extract_power_ports(const source::SourceExtractionContext& context, AggregateSource& source,
                                        const std::vector<CompileMaskRect>& masks) {
-  source::SourceRecordWalk walk(context.document);
+  source::SourceRecordWalk walk(*context.document);
   std::uint64_t ordinal = 0;
-  while (const auto step = source::next_unignored_power_port(walk, context.ignore, ordinal)) {
+  while (const auto step = source::next_unignored_power_port(walk, *context.ignore, ordinal)) {
     const auto* port = step->record->get_if<SchRecordVariant::PowerPort>();
     const ConnectivityPoint location = stored_point(port->graphical.location);
     if (masked_by_any(masks, location)) continue;
@@ -137,9 +137,9 @@ bool port_masked(const std::vector<CompileMaskRect>& masks, const ConnectivityPo
 
 DesignResult<void> extract_ports(const source::SourceExtractionContext& context, AggregateSource& source,
                                  const std::vector<CompileMaskRect>& masks) {
-  source::SourceRecordWalk walk(context.document);
+  source::SourceRecordWalk walk(*context.document);
   std::uint64_t ordinal = 0;
-  while (const auto step = source::next_unignored_port(walk, context.ignore, ordinal)) {
+  while (const auto step = source::next_unignored_port(walk, *context.ignore, ordinal)) {
     const auto* port = step->record->get_if<SchRecordVariant::Port>();
     // The width goes through mils as the drawing does, so a stored width and fraction that
     // overlap are read as one length.
@@ -214,7 +214,7 @@ std::string_view sheet_symbol_uid(const sch::SheetSymbolRecord& symbol) {
 DesignResult<void> extract_sheet_entries(const source::SourceExtractionContext& context, AggregateSource& source,
                                          const std::vector<CompileMaskRect>& masks) {
   ElementIds element_ids;
-  auto symbols = source::bind_sheet_symbol_fields(context.document, context.ignore);
+  auto symbols = source::bind_sheet_symbol_fields(*context.document, *context.ignore);
   if (!symbols) return std::unexpected(std::move(symbols.error()));
   for (const source::SheetSymbolFields& bound : *symbols) {
     const auto* symbol = bound.symbol.record->get_if<SchRecordVariant::SheetSymbol>();

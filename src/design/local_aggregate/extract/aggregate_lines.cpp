@@ -35,9 +35,9 @@ DesignResult<void> extract_aggregate_wires(const source::SourceExtractionContext
   for (const auto& [variant, lines, resource] :
        {std::tuple{SchRecordVariant::Wire, &source.wires, std::string_view("aggregate_wires")},
         std::tuple{SchRecordVariant::Bus, &source.buses, std::string_view("aggregate_buses")}}) {
-    source::SourceRecordWalk walk(context.document);
+    source::SourceRecordWalk walk(*context.document);
     std::uint64_t ordinal = 0;
-    while (const auto step = source::next_unignored_of_kind(walk, context.ignore, ordinal, variant)) {
+    while (const auto step = source::next_unignored_of_kind(walk, *context.ignore, ordinal, variant)) {
       const auto* path = variant == SchRecordVariant::Wire ? step->record->get_if<SchRecordVariant::Wire>()
                                                            : step->record->get_if<SchRecordVariant::Bus>();
       if (auto added = extract_aggregate_lines(*lines, stored_uid(path->graphical.common),
@@ -48,9 +48,9 @@ DesignResult<void> extract_aggregate_wires(const source::SourceExtractionContext
     }
   }
   {
-    source::SourceRecordWalk walk(context.document);
+    source::SourceRecordWalk walk(*context.document);
     std::uint64_t ordinal = 0;
-    while (const auto step = source::next_unignored_signal_harness(walk, context.ignore, ordinal)) {
+    while (const auto step = source::next_unignored_signal_harness(walk, *context.ignore, ordinal)) {
       const auto* harness = step->record->get_if<SchRecordVariant::SignalHarness>();
       if (auto added = extract_aggregate_lines(source.signal_harnesses, stored_uid(harness->graphical.common),
                                                sch::signal_harness_vertices_mils(*harness),
@@ -60,9 +60,9 @@ DesignResult<void> extract_aggregate_wires(const source::SourceExtractionContext
       }
     }
   }
-  source::SourceRecordWalk walk(context.document);
+  source::SourceRecordWalk walk(*context.document);
   std::uint64_t ordinal = 0;
-  while (const auto step = source::next_unignored_of_kind(walk, context.ignore, ordinal, SchRecordVariant::BusEntry)) {
+  while (const auto step = source::next_unignored_of_kind(walk, *context.ignore, ordinal, SchRecordVariant::BusEntry)) {
     const auto* entry = step->record->get_if<SchRecordVariant::BusEntry>();
     if (auto room = reserve_more(source.bus_entries, 1, kExtractPhase, "aggregate_bus_entries"); !room) return room;
     AggregateBusEntry row;

@@ -112,11 +112,11 @@ class ScalarPoints {
       if (item.kind == AggregateItemKind::NetLabel) continue;
       if (auto added = add(item.points.size()); !added) return added;
     }
-    if (auto added = add(source::count_unignored_net_labels(context.document, context.ignore)); !added) return added;
-    if (auto added = add(source::count_unignored_cross_sheet_connectors(context.document, context.ignore)); !added) {
+    if (auto added = add(source::count_unignored_net_labels(*context.document, *context.ignore)); !added) return added;
+    if (auto added = add(source::count_unignored_cross_sheet_connectors(*context.document, *context.ignore)); !added) {
       return added;
     }
-    const auto pins = source::list_unignored_component_pins(context.document, context.ignore);
+    const auto pins = source::list_unignored_component_pins(*context.document, *context.ignore);
     if (auto added = add(pins.size()); !added) return added;
     if (auto room = reserve_items(points_, capacity, kExtractPhase, "scalar_connection_points"); !room) return room;
     const auto push = [&](const ConnectivityPoint& p) { points_.push_back({netlist::composed_x(p), netlist::composed_y(p)}); };
@@ -125,16 +125,16 @@ class ScalarPoints {
       for (const ConnectivityPoint& p : item.points) push(p);
     }
     {
-      source::SourceRecordWalk walk(context.document);
+      source::SourceRecordWalk walk(*context.document);
       std::uint64_t ordinal = 0;
-      while (const auto step = source::next_unignored_net_label(walk, context.ignore, ordinal)) {
+      while (const auto step = source::next_unignored_net_label(walk, *context.ignore, ordinal)) {
         push(stored_point(step->record->get_if<SchRecordVariant::NetLabel>()->graphical.location));
       }
     }
     {
-      source::SourceRecordWalk walk(context.document);
+      source::SourceRecordWalk walk(*context.document);
       std::uint64_t ordinal = 0;
-      while (const auto step = source::next_unignored_cross_sheet_connector(walk, context.ignore, ordinal)) {
+      while (const auto step = source::next_unignored_cross_sheet_connector(walk, *context.ignore, ordinal)) {
         push(stored_point(step->record->get_if<SchRecordVariant::CrossSheetConnector>()->graphical.location));
       }
     }
@@ -240,7 +240,7 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
     return touched_harness_networks(*networks, *index, harnesses, point, tolerance, tests);
   };
 
-  auto bindings = source::bind_harness_connector_fields(context.document, context.ignore);
+  auto bindings = source::bind_harness_connector_fields(*context.document, *context.ignore);
   if (!bindings) return std::unexpected(std::move(bindings.error()));
   std::vector<ConnectorContext> contexts;
   if (auto room = reserve_items(contexts, bindings->size(), kExtractPhase, "harness_connector_contexts"); !room) {

@@ -5,6 +5,7 @@
 
 #include "design/design_error.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
+#include "design/source/extraction_context.hpp"
 #include "design/source/source_records.hpp"
 
 namespace norvex::design::local_aggregate {

@@ -14,9 +14,9 @@ __int128 composed(const sch::SchCoord& coord) { return static_cast<__int128>(coo
 }  // namespace
 
 std::uint64_t find_sheet_record(const source::SourceExtractionContext& context) {
-  source::SourceRecordWalk walk(context.document);
+  source::SourceRecordWalk walk(*context.document);
   std::uint64_t ordinal = 0;
-  const auto sheet = source::next_unignored_of_kind(walk, context.ignore, ordinal, sch::SchRecordVariant::Sheet);
+  const auto sheet = source::next_unignored_of_kind(walk, *context.ignore, ordinal, sch::SchRecordVariant::Sheet);
   if (!sheet) return 0;
   const std::int64_t unit = sheet->record->get_if<sch::SchRecordVariant::Sheet>()->display_unit.value;
   return unit == 0 || unit == 2 || unit == 4 || unit == 6 ? 0 : 1;
@@ -24,14 +24,14 @@ std::uint64_t find_sheet_record(const source::SourceExtractionContext& context) 
 
 DesignResult<std::vector<CompileMaskRect>> extract_compile_masks(const source::SourceExtractionContext& context) {
   const std::uint64_t count =
-      source::count_unignored_of_kind(context.document, context.ignore, sch::SchRecordVariant::CompileMask);
+      source::count_unignored_of_kind(*context.document, *context.ignore, sch::SchRecordVariant::CompileMask);
   std::vector<CompileMaskRect> masks;
   if (auto room = reserve_items(masks, count, kExtractPhase, "aggregate_compile_masks"); !room) {
     return std::unexpected(std::move(room.error()));
   }
-  source::SourceRecordWalk walk(context.document);
+  source::SourceRecordWalk walk(*context.document);
   std::uint64_t ordinal = 0;
-  while (const auto step = source::next_unignored_compile_mask(walk, context.ignore, ordinal)) {
+  while (const auto step = source::next_unignored_compile_mask(walk, *context.ignore, ordinal)) {
     const auto* mask = step->record->get_if<sch::SchRecordVariant::CompileMask>();
     if (mask->collapsed.value) continue;
     const __int128 x1 = composed(mask->graphical.location.x);

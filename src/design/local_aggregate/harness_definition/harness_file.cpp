@@ -17,7 +17,7 @@ DesignResult<std::optional<std::string>> analyse_schdoc_harnesses(const sch::sch
   const project::DesignLimits limits;
   auto ignore = source::prepare_source_ignore(document, limits);
   if (!ignore) return std::unexpected(std::move(ignore.error()));
-  const source::SourceExtractionContext context{{}, document, *ignore};
+  const source::SourceExtractionContext context{{}, &document, &*ignore};
   auto extracted = extract_aggregate_source(context, 0, limits.geometric_candidate_tests);
   if (!extracted) return std::unexpected(std::move(extracted.error()));
   auto groups = group_harness_definitions(extracted->harness_definitions);
