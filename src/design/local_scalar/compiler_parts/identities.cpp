@@ -48,7 +48,8 @@ DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>
       entry.net.identity = std::move(*identity);
       out.ordered_local_nets.push_back(std::move(entry.net));
     }
-    local_nets.clear();
+    // The entries are spent: their memory goes back before the removed rows are rewritten.
+    std::vector<LocalNetEntry>().swap(local_nets);
     for (RemovedLocalItem& row : removed_local_items) {
       const auto rewrite = rewrites.find(row.source_net_uid);
       if (rewrite == rewrites.end()) continue;

@@ -66,12 +66,13 @@ struct PlacedPin {
   std::uint64_t pin = 0;
 };
 
-DesignResult<LocalNet> build_net(LocalScalarContext& context, const LocalNetRow& row, std::uint64_t position,
-                                 std::span<const std::uint64_t> pins, std::span<const AnchoredNamedItem> memberships,
-                                 const FinalWireIdGroups& wire_groups, AllocationSite& site) {
+// Fills `net`, made empty, for a connected row.
+DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const LocalNetRow& row,
+                             std::uint64_t position, std::span<const std::uint64_t> pins,
+                             std::span<const AnchoredNamedItem> memberships, const FinalWireIdGroups& wire_groups,
+                             AllocationSite& site) {
   const LocalScalarSources& sources = *context.sources;
   const LocalScalarOptions& options = context.options;
-  LocalNet net;
   auto identity = local_net_uid(position, kLocalScalarPhase);
   if (!identity) return std::unexpected(std::move(identity.error()));
   net.identity = std::move(*identity);
@@ -99,35 +100,46 @@ DesignResult<LocalNet> build_net(LocalScalarContext& context, const LocalNetRow&
   if (const auto wires = wire_groups.find(row.root); wires != wire_groups.end()) net.wire_uids = wires->second;
 
   // Duplicate pins: one representative per component and pin designator, the one of the lowest
-  // owner part, then location.
+  // owner part, then location. The pins are walked key by key (a stable sort keeps each key's
+  // pins in list order), so that no map is made per net.
   std::vector<PlacedPin> removed;
   std::vector<PlacedPin> representatives;
   if (!pins.empty()) {
     if (auto room = reserve_items(removed, pins.size(), kLocalScalarPhase, "removed_duplicate_pin_indices"); !room) {
       return std::unexpected(std::move(room.error()));
     }
-    site.mark("representative_pins", pins.size());
-    std::map<std::tuple<bool, std::uint64_t, std::string_view>, PlacedPin> by_key;
-    for (std::uint64_t p = 0; p < pins.size(); ++p) {
-      const LocalPin& pin = sources.pins[pins[p]];
-      const LocalComponent& component = component_of(sources, pin);
-      const bool unnumbered = component.source_object_id == 0;
-      auto [slot, inserted] = by_key.try_emplace(
-          {unnumbered, unnumbered ? pin.component : component.source_object_id, pin.designator}, PlacedPin{p, pins[p]});
-      if (inserted) continue;
-      const LocalPin& kept = sources.pins[slot->second.pin];
-      if (std::tie(pin.owner_part_id, pin.location.x, pin.location.y) <
-          std::tie(kept.owner_part_id, kept.location.x, kept.location.y)) {
-        removed.push_back(slot->second);
-        slot->second = {p, pins[p]};
-      } else {
-        removed.push_back({p, pins[p]});
-      }
-    }
-    if (auto room = reserve_items(representatives, by_key.size(), kLocalScalarPhase, "representative_pins"); !room) {
+    if (auto room = reserve_items(representatives, pins.size(), kLocalScalarPhase, "representative_pins"); !room) {
       return std::unexpected(std::move(room.error()));
     }
-    for (const auto& [key, placed] : by_key) representatives.push_back(placed);
+    auto key_of = [&](std::uint64_t position) {
+      const LocalPin& pin = sources.pins[pins[position]];
+      const LocalComponent& component = component_of(sources, pin);
+      const bool unnumbered = component.source_object_id == 0;
+      return std::tuple(unnumbered, unnumbered ? pin.component : component.source_object_id,
+                        std::string_view(pin.designator));
+    };
+    for (std::uint64_t p = 0; p < pins.size(); ++p) representatives.push_back({p, pins[p]});
+    std::stable_sort(representatives.begin(), representatives.end(),
+                     [&](const PlacedPin& a, const PlacedPin& b) { return key_of(a.position) < key_of(b.position); });
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < representatives.size(); ++k) {
+      const PlacedPin candidate = representatives[k];
+      if (kept == 0 || key_of(representatives[kept - 1].position) != key_of(candidate.position)) {
+        representatives[kept++] = candidate;
+        continue;
+      }
+      PlacedPin& slot = representatives[kept - 1];
+      const LocalPin& pin = sources.pins[candidate.pin];
+      const LocalPin& held = sources.pins[slot.pin];
+      if (std::tie(pin.owner_part_id, pin.location.x, pin.location.y) <
+          std::tie(held.owner_part_id, held.location.x, held.location.y)) {
+        removed.push_back(slot);
+        slot = candidate;
+      } else {
+        removed.push_back(candidate);
+      }
+    }
+    representatives.resize(kept);
     auto by_position = [](const PlacedPin& a, const PlacedPin& b) { return a.position < b.position; };
     std::sort(representatives.begin(), representatives.end(), by_position);
     std::sort(removed.begin(), removed.end(), by_position);
@@ -165,11 +177,18 @@ DesignResult<LocalNet> build_net(LocalScalarContext& context, const LocalNetRow&
   }
 
   site.mark("local_connectivity_count", ordered.size());
-  std::map<std::pair<std::string_view, std::string_view>, std::uint64_t> designator_counts;
+  using DesignatorPair = std::pair<std::string_view, std::string_view>;
+  std::vector<DesignatorPair> designator_pairs;
+  designator_pairs.reserve(ordered.size());
   for (const std::uint64_t index : ordered) {
     const LocalPin& pin = sources.pins[index];
-    ++designator_counts[{component_of(sources, pin).designator, pin.designator}];
+    designator_pairs.emplace_back(component_of(sources, pin).designator, pin.designator);
   }
+  std::sort(designator_pairs.begin(), designator_pairs.end());
+  auto designator_count = [&](const DesignatorPair& pair) {
+    const auto [first, last] = std::equal_range(designator_pairs.begin(), designator_pairs.end(), pair);
+    return static_cast<std::uint64_t>(last - first);
+  };
 
   site.mark("net_endpoints", ordered.size());
   std::unordered_set<std::string, StringHash, std::equal_to<>> endpoint_ids;
@@ -186,11 +205,21 @@ DesignResult<LocalNet> build_net(LocalScalarContext& context, const LocalNetRow&
     if (!pin.uid.empty()) net.pin_links.push_back({"", component.designator, pin.designator, pin.uid});
     std::string endpoint_id = "pin:";
     endpoint_id.append(component.designator).append(":").append(pin.designator);
-    if (designator_counts[{component.designator, pin.designator}] >= 2) {
+    if (designator_count({component.designator, pin.designator}) >= 2) {
       const std::string& extra = !pin.uid.empty() ? pin.uid : component.uid;
       if (!extra.empty()) endpoint_id.append(":").append(extra);
     }
-    if (!endpoint_ids.insert(endpoint_id).second) continue;
+    // A net of a few endpoints is searched; a large one keeps a set of its endpoint ids.
+    if (net.endpoints.size() < 16) {
+      bool seen = false;
+      for (const LocalEndpoint& endpoint : net.endpoints) seen = seen || endpoint.endpoint_id == endpoint_id;
+      if (seen) continue;
+    } else {
+      if (endpoint_ids.empty()) {
+        for (const LocalEndpoint& endpoint : net.endpoints) endpoint_ids.insert(endpoint.endpoint_id);
+      }
+      if (!endpoint_ids.insert(endpoint_id).second) continue;
+    }
     LocalEndpoint endpoint;
     endpoint.endpoint_id = std::move(endpoint_id);
     endpoint.endpoint_role = "pin";
@@ -211,7 +240,10 @@ DesignResult<LocalNet> build_net(LocalScalarContext& context, const LocalNetRow&
     net.net_items.push_back(std::move(item));
   }
 
-  if (auto room = reserve_items(net.hidden_pin_merge_names, pins.size(), kLocalScalarPhase, "hidden_pin_merge_names");
+  std::uint64_t hidden_names = 0;
+  for (const std::uint64_t index : pins) hidden_names += sources.pins[index].hidden ? 1 : 0;
+  if (auto room = reserve_items(net.hidden_pin_merge_names, hidden_names, kLocalScalarPhase, "hidden_pin_merge_names",
+                                pins.size());
       !room) {
     return std::unexpected(std::move(room.error()));
   }
@@ -223,14 +255,14 @@ DesignResult<LocalNet> build_net(LocalScalarContext& context, const LocalNetRow&
   }
 
   site.mark("local_net_aliases", memberships.size());
-  std::set<std::string_view> aliases;
+  std::vector<std::string_view> aliases;
   std::vector<const NamedItem*> labels;
   for (const AnchoredNamedItem& membership : memberships) {
     const NamedItem& item = sources.named_items[membership.named_item];
     if (item.virtual_item) net.aggregate_member = true;
     if (item.kind == NamedItemKind::NetLabel) {
       labels.push_back(&item);
-      aliases.insert(item.name);
+      aliases.push_back(item.name);
       continue;
     }
     add_named_item_id(net, item);
@@ -245,6 +277,8 @@ DesignResult<LocalNet> build_net(LocalScalarContext& context, const LocalNetRow&
     add_named_item_id(net, *label);
     add_named_item_endpoint(net, *label);
   }
+  std::sort(aliases.begin(), aliases.end());
+  aliases.erase(std::unique(aliases.begin(), aliases.end()), aliases.end());
   if (auto room = reserve_items(net.net_aliases, aliases.size(), kLocalScalarPhase, "local_net_aliases"); !room) {
     return std::unexpected(std::move(room.error()));
   }
@@ -273,13 +307,12 @@ DesignResult<LocalNet> build_net(LocalScalarContext& context, const LocalNetRow&
       return std::unexpected(std::move(added.error()));
     }
   }
-  return net;
+  return {};
 }
 
-DesignResult<LocalNet> build_floating_label_net(const LocalScalarContext& context, const LocalNetRow& row,
-                                                std::uint64_t position) {
+DesignResult<void> build_floating_label_net(LocalNet& net, const LocalScalarContext& context, const LocalNetRow& row,
+                                            std::uint64_t position) {
   const LocalScalarSources& sources = *context.sources;
-  LocalNet net;
   auto identity = local_net_uid(position, kLocalScalarPhase);
   if (!identity) return std::unexpected(std::move(identity.error()));
   net.identity = std::move(*identity);
@@ -308,7 +341,7 @@ DesignResult<LocalNet> build_floating_label_net(const LocalScalarContext& contex
       !pushed) {
     return std::unexpected(std::move(pushed.error()));
   }
-  return net;
+  return {};
 }
 
 // The running totals of a sheet's nets.
@@ -387,8 +420,12 @@ DesignResult<LocalNet> build_local_net(LocalScalarContext& context, const LocalN
                                        std::span<const std::uint64_t> pins,
                                        std::span<const AnchoredNamedItem> memberships,
                                        const FinalWireIdGroups& wire_groups) {
-  return with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) {
-    return build_net(context, row, position, pins, memberships, wire_groups, site);
+  return with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<LocalNet> {
+    LocalNet net;
+    if (auto built = build_net(net, context, row, position, pins, memberships, wire_groups, site); !built) {
+      return std::unexpected(std::move(built.error()));
+    }
+    return net;
   });
 }
 
@@ -405,9 +442,15 @@ DesignResult<std::vector<LocalNetEntry>> build_local_nets(LocalScalarContext& co
   for (std::uint64_t position = 0; position < rows.size(); ++position) {
     LocalNetRow& row = rows[position];
     const std::uint64_t removed_before = context.removed_local_items.size();
-    DesignResult<LocalNet> built;
+    // Each net is built where it stays, in its entry.
+    LocalNetEntry& entry = local_nets.emplace_back();
+    LocalNet& net = entry.net;
     std::uint64_t memberships = 0;
-    if (row.connected()) {
+    auto built = with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<void> {
+      if (!row.connected()) {
+        site.mark("floating_label_rows", row.labels.size());
+        return build_floating_label_net(net, context, row, position);
+      }
       const auto pins = pin_groups.find(row.root);
       const auto items = named_item_groups.find(row.root);
       const std::span<const std::uint64_t> net_pins =
@@ -416,15 +459,9 @@ DesignResult<std::vector<LocalNetEntry>> build_local_nets(LocalScalarContext& co
                                                                ? std::span<const AnchoredNamedItem>(items->second)
                                                                : std::span<const AnchoredNamedItem>();
       memberships = net_items.size();
-      built = build_local_net(context, row, position, net_pins, net_items, wire_groups);
-    } else {
-      built = with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) {
-        site.mark("floating_label_rows", row.labels.size());
-        return build_floating_label_net(context, row, position);
-      });
-    }
+      return build_net(net, context, row, position, net_pins, net_items, wire_groups, site);
+    });
     if (!built) return std::unexpected(std::move(built.error()));
-    LocalNet& net = *built;
     auto stamped = with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<void> {
       site.mark("local_net_documents", 1);
       net.documents.push_back(document);
@@ -434,7 +471,6 @@ DesignResult<std::vector<LocalNetEntry>> build_local_nets(LocalScalarContext& co
     if (!stamped) return std::unexpected(std::move(stamped.error()));
     if (auto charged = charge_net(context, net, totals); !charged) return std::unexpected(std::move(charged.error()));
 
-    LocalNetEntry entry;
     std::uint64_t connectivity = row.connected() ? 0 : row.labels.size();
     if (row.connected() && __builtin_add_overflow(net.terminals.size(), memberships, &connectivity)) {
       return std::unexpected(arithmetic_overflow(kLocalScalarPhase, "local_connectivity_count", kCheckedAdd));
@@ -453,8 +489,6 @@ DesignResult<std::vector<LocalNetEntry>> build_local_nets(LocalScalarContext& co
     if (row.connected()) entry.root = row.root;
     entry.connectivity_count = connectivity;
     entry.removed_rows = context.removed_local_items.size() - removed_before;
-    entry.net = std::move(net);
-    local_nets.push_back(std::move(entry));
   }
   return local_nets;
 }

@@ -48,17 +48,29 @@ DesignResult<void> order_managed_local_nets(std::vector<LocalNetEntry>& local_ne
     return compare_entries(local_nets[a], local_nets[b]);
   });
   if (!sorted) return sorted;
-  std::vector<LocalNetEntry> reordered;
-  if (auto room = reserve_items(reordered, n, kLocalScalarPhase, "managed_local_net_reorder"); !room) return room;
-  std::vector<bool> taken(n, false);
+  // The nets move into their order in place, cycle by cycle, each moved once.
+  std::vector<bool> placed;
+  if (auto room = reserve_items(placed, n, kLocalScalarPhase, "managed_local_net_reorder"); !room) return room;
+  placed.assign(n, false);
   for (const std::uint64_t index : order) {
-    if (taken[index]) {
+    if (placed[index]) {
       return std::unexpected(invariant_failed(kLocalScalarPhase, "managed local-net order reused an output row"));
     }
-    taken[index] = true;
-    reordered.push_back(std::move(local_nets[index]));
+    placed[index] = true;
   }
-  local_nets = std::move(reordered);
+  placed.assign(n, false);
+  for (std::uint64_t start = 0; start < n; ++start) {
+    if (placed[start] || order[start] == start) continue;
+    LocalNetEntry held = std::move(local_nets[start]);
+    std::uint64_t at = start;
+    while (order[at] != start) {
+      local_nets[at] = std::move(local_nets[order[at]]);
+      placed[at] = true;
+      at = order[at];
+    }
+    local_nets[at] = std::move(held);
+    placed[at] = true;
+  }
   return {};
 }
 
