@@ -67,7 +67,8 @@ class TouchFinder {
               std::int64_t tolerance)
       : source_(source), index_(index), networks_(networks), tolerance_(tolerance) {}
 
-  DesignResult<std::vector<std::uint64_t>> find(std::span<const ConnectivityPoint> points, Budget& budget) {
+  DesignResult<std::vector<std::uint64_t>> find_touching_harness_components(std::span<const ConnectivityPoint> points,
+                                                                            Budget& budget) {
     return with_allocation_site(kContextPhase, [&](AllocationSite& site) -> DesignResult<std::vector<std::uint64_t>> {
       if (seen_.size() != networks_.networks.size()) {
         site.mark("connected_harness_indexes", networks_.networks.size());
@@ -265,7 +266,7 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
   TouchFinder touches(source, *index, *networks, tolerance);
   // Connectors, by their attach points.
   for (std::uint64_t c = 0; c < source.connectors.size(); ++c) {
-    auto found = touches.find(std::span(&source.connectors[c].point, 1), budget);
+    auto found = touches.find_touching_harness_components(std::span(&source.connectors[c].point, 1), budget);
     if (!found) return std::unexpected(std::move(found.error()));
     for (const std::uint64_t component : *found) {
       if (auto charged = budget.cross_references(); !charged) return std::unexpected(std::move(charged.error()));
@@ -297,7 +298,7 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
           break;
         }
       }
-      auto found = touches.find(std::span(&entry.point, 1), budget);
+      auto found = touches.find_touching_harness_components(std::span(&entry.point, 1), budget);
       if (!found) return std::unexpected(std::move(found.error()));
       connection.components = std::move(*found);
       connections.push_back(std::move(connection));
@@ -317,7 +318,7 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
     const AggregateItem& item = source.items[i];
     std::vector<std::uint64_t> touched;
     if (item.kind == AggregateItemKind::Port || item.kind == AggregateItemKind::SheetEntry) {
-      auto found = touches.find(item.points, budget);
+      auto found = touches.find_touching_harness_components(item.points, budget);
       if (!found) return std::unexpected(std::move(found.error()));
       for (const std::uint64_t component : *found) {
         if (auto charged = budget.cross_references(); !charged) return std::unexpected(std::move(charged.error()));

@@ -55,8 +55,9 @@ DesignResult<ProjectHarnessCycleCheck> ProjectHarnessCycleCheck::make(const std:
   return check;
 }
 
-DesignResult<bool> ProjectHarnessCycleCheck::leads_back(std::size_t start, std::string_view type_name,
-                                                        HarnessResolutionCounters& totals) {
+DesignResult<bool> ProjectHarnessCycleCheck::check_project_harness_cycle(std::size_t start,
+                                                                        std::string_view type_name,
+                                                                        HarnessResolutionCounters& totals) {
   ++check_number_;
   frames_.clear();
   // One look at a type: true when it is the start; a type not seen before in this check is

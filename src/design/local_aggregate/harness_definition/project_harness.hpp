@@ -29,7 +29,8 @@ class ProjectHarnessCycleCheck {
   // Whether `type_name`, named by an entry of definition `start`, leads back to `start`
   // through the nested types of the definitions it names. Every type looked at adds one to
   // `totals.nested_type_visits`.
-  DesignResult<bool> leads_back(std::size_t start, std::string_view type_name, HarnessResolutionCounters& totals);
+  DesignResult<bool> check_project_harness_cycle(std::size_t start, std::string_view type_name,
+                                                 HarnessResolutionCounters& totals);
 
  private:
   const std::vector<HarnessDefinition>* definitions_ = nullptr;

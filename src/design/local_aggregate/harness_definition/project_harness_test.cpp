@@ -40,7 +40,7 @@ TEST(ProjectHarnessCycleCheck, FindsTheWayBackToTheStart) {
     ASSERT_TRUE(check.has_value()) << c.what;
     HarnessResolutionCounters totals;
     for (int round = 1; round <= 2; ++round) {  // each check starts afresh
-      auto found = check->leads_back(0, c.nested, totals);
+      auto found = check->check_project_harness_cycle(0, c.nested, totals);
       ASSERT_TRUE(found.has_value()) << c.what;
       EXPECT_EQ(*found, c.cycle) << c.what;
       EXPECT_EQ(totals.nested_type_visits, c.visits * round) << c.what;
