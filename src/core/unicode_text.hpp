@@ -30,7 +30,6 @@ std::string utf8_lossy(std::string_view bytes);
 // The number of Unicode scalar values, and the number of UTF-16 code units, of a text.
 std::size_t scalar_count(std::string_view utf8);
 std::size_t utf16_length(std::string_view utf8);
-
 // The order of two texts by their UTF-16 code units (a proper prefix first): the byte order,
 // except that a character beyond the Basic Multilingual Plane, written with surrogates, sorts
 // before the characters from U+E000 up.

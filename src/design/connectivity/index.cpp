@@ -202,8 +202,15 @@ std::uint64_t ConnectivityIndex::memory_bytes() const {
 
 DesignResult<std::vector<std::uint32_t>> grid_cell_range(std::int64_t cell_size, std::int64_t x, std::int64_t y,
                                                          std::int64_t u, const CellGrid& grid) {
-  const CellRect window{{floor_div(saturating_sub(x, u), cell_size), floor_div(saturating_sub(y, u), cell_size)},
-                        {floor_div(saturating_add(x, u), cell_size), floor_div(saturating_add(y, u), cell_size)}};
+  return grid_window_range(cell_size, saturating_sub(x, u), saturating_sub(y, u), saturating_add(x, u),
+                           saturating_add(y, u), grid);
+}
+
+DesignResult<std::vector<std::uint32_t>> grid_window_range(std::int64_t cell_size, std::int64_t x_low,
+                                                           std::int64_t y_low, std::int64_t x_high,
+                                                           std::int64_t y_high, const CellGrid& grid) {
+  const CellRect window{{floor_div(x_low, cell_size), floor_div(y_low, cell_size)},
+                        {floor_div(x_high, cell_size), floor_div(y_high, cell_size)}};
   return with_allocation_site(kIndexPhase, [&](AllocationSite& site) -> DesignResult<std::vector<std::uint32_t>> {
     std::vector<std::uint32_t> indices;
     site.mark("geometric_candidates", 0);

@@ -120,6 +120,11 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
 // each way (the bounds saturate).
 DesignResult<std::vector<std::uint32_t>> grid_cell_range(std::int64_t cell_size, std::int64_t x, std::int64_t y,
                                                          std::int64_t u, const CellGrid& grid);
+// The ascending distinct indices listed in the cells that hold any whole-unit point from
+// (x_low, y_low) to (x_high, y_high).
+DesignResult<std::vector<std::uint32_t>> grid_window_range(std::int64_t cell_size, std::int64_t x_low,
+                                                           std::int64_t y_low, std::int64_t x_high,
+                                                           std::int64_t y_high, const CellGrid& grid);
 
 // The distinct wire endpoints within the tolerance of the point on both axes, by endpoint index.
 DesignResult<std::vector<ConnectivityPoint>> find_endpoint_matches(ConnectivityIndex& index,

@@ -7,25 +7,20 @@
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {
 
-struct Normalised {
-  std::int64_t whole = 0;
-  std::int64_t fraction = 0;
-};
-
-DesignResult<Normalised> normalise(__int128 composed) {
-  __int128 whole = composed / 100000;
-  if (composed % 100000 != 0 && composed < 0) --whole;
-  if (whole > std::numeric_limits<std::int64_t>::max() || whole < std::numeric_limits<std::int64_t>::min()) {
-    return std::unexpected(arithmetic_overflow("connectivity", "composed_coordinate", "i128_to_i64"));
-  }
-  return Normalised{static_cast<std::int64_t>(whole), static_cast<std::int64_t>(composed - whole * 100000)};
-}
-
 __int128 composed(std::int64_t whole, std::int64_t fraction) {
   return static_cast<__int128>(whole) * 100000 + fraction;
 }
 
 }  // namespace
+
+DesignResult<NormalisedCoordinate> normalise_composed(__int128 composed) {
+  __int128 whole = composed / 100000;
+  if (composed % 100000 != 0 && composed < 0) --whole;
+  if (whole > std::numeric_limits<std::int64_t>::max() || whole < std::numeric_limits<std::int64_t>::min()) {
+    return std::unexpected(arithmetic_overflow("connectivity", "composed_coordinate", "i128_to_i64"));
+  }
+  return NormalisedCoordinate{static_cast<std::int64_t>(whole), static_cast<std::int64_t>(composed - whole * 100000)};
+}
 
 DesignResult<netlist::ConnectivityPoint> sheet_entry_connection_point(const netlist::ConnectivityPoint& location,
                                                                       const SheetEntryPlacement& placement) {
@@ -43,13 +38,13 @@ DesignResult<netlist::ConnectivityPoint> sheet_entry_connection_point(const netl
                               sy - offset,
                               sx + composed(placement.x_size, placement.x_size_frac),
                               sy - composed(placement.y_size, placement.y_size_frac)};
-  Normalised n[6];
+  NormalisedCoordinate n[6];
   for (int k = 0; k < 6; ++k) {
-    auto value = normalise(values[k]);
+    auto value = normalise_composed(values[k]);
     if (!value) return std::unexpected(std::move(value.error()));
     n[k] = *value;
   }
-  auto point = [](const Normalised& x, const Normalised& y) {
+  auto point = [](const NormalisedCoordinate& x, const NormalisedCoordinate& y) {
     return netlist::ConnectivityPoint{x.whole, y.whole, x.fraction, y.fraction};
   };
   switch (placement.side) {

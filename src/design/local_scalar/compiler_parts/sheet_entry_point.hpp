@@ -21,6 +21,15 @@ struct SheetEntryPlacement {
   std::int64_t distance_from_top_frac1 = 0;  // in fraction units; used when the one above is 0
 };
 
+// A composed coordinate (whole × 100000 + fraction) as a whole part and a fraction of 0 to
+// 99999, or ArithmeticOverflow {"connectivity", "composed_coordinate", "i128_to_i64"} when the
+// whole part leaves the signed 64-bit range.
+struct NormalisedCoordinate {
+  std::int64_t whole = 0;
+  std::int64_t fraction = 0;
+};
+DesignResult<NormalisedCoordinate> normalise_composed(__int128 composed);
+
 // The connection point, normalised (fractions 0 to 99999), or ArithmeticOverflow when a whole
 // part leaves the signed 64-bit range, or Contract for a side other than 0 to 3.
 DesignResult<netlist::ConnectivityPoint> sheet_entry_connection_point(const netlist::ConnectivityPoint& location,
