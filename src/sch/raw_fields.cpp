@@ -418,7 +418,7 @@ RawFields::Edits& RawFields::own_edits() {
 
 RawFields::Field* RawFields::own_fields() {
   // Every change of the fields comes here first.
-  flags_ &= kFlagBits & ~kTrimSettled;
+  flags_ &= ~kTrimSettled;
   Edits& e = own_edits();
   if ((flags_ & kOwnFields) == 0) {
     if ((flags_ & kKnowsReadFields) != 0) {
@@ -667,7 +667,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
 
 RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload, std::vector<core::FieldSpan>& spans) {
   RawFields out;
-  if (out.read_known_layout(store, payload) || out.read_plain_payload(store, payload)) return out;
+  if (out.read_plain_payload(store, payload)) return out;
   core::split_record_fields(payload, spans);
   const std::size_t n = spans.size();
   Field* fields = store->take(n);
@@ -1215,7 +1215,6 @@ bool fits_offset(std::size_t at) { return at <= 0xFFFFFFFFu; }
 
 void RawFields::set_source(std::optional<RecordSource> source) {
   // What was found of the fields as read from their source is not known of another one.
-  flags_ &= kFlagBits;
   drop_source_knowledge();
   if (!source) return;
   flags_ |= kHasSource;
@@ -1248,8 +1247,6 @@ void RawFields::set_matching_source(RecordSource source) {
 
 void RawFields::set_stored_extent(std::size_t start, std::size_t end) {
   const bool knows = (flags_ & kKnowsReadFields) != 0;
-  // A map placed again, after it was placed as read, no longer has what was found of it.
-  if ((flags_ & kHasSource) != 0) flags_ &= kFlagBits;
   drop_source_knowledge();
   flags_ |= kHasSource | kSourceInStore;
   if (knows) flags_ |= kKnowsReadFields | kMatchesSource;
@@ -1307,11 +1304,9 @@ std::optional<std::pair<std::string_view, std::string_view>> RawFields::stored_p
   const std::string_view payload(stream.data() + source_start_ + 4, source_end_ - source_start_ - 5);
   // The writer writes a field as its stored bytes when it is an empty field, or a key of no
   // special kind (see keys_write_as_stored) with an ASCII value (as every value the plain walk
-  // reads is but a twin's) and no NUL or DEL. A closing '|' is not written back. A map read by a
-  // remembered layout has keys that were found to pass when the layout was remembered, and
-  // values of forms without NUL or DEL.
+  // reads is but a twin's) and no NUL or DEL. A closing '|' is not written back.
   if (payload.empty() || payload.back() == '|') return std::nullopt;
-  if (written_back_number() == 0 && (has_nul_or_del(payload) || !keys_write_as_stored())) return std::nullopt;
+  if (has_nul_or_del(payload) || !keys_write_as_stored()) return std::nullopt;
   const std::size_t at = find(key);
   if (at == kNone) return std::pair{payload, std::string_view()};
   const Field& f = fields_[at];
