@@ -223,10 +223,10 @@ class RawFields {
   static StoreRef new_store(std::shared_ptr<const std::string> stream);
   // The fields of a text payload (the closing NUL excluded) that lies within the store's stream,
   // duplicates merged as above. `spans` is scratch space a caller may reuse across records.
-  static RawFields from_stored(const StoreRef& store, std::string_view payload, std::vector<core::FieldSpan>& spans);
+  static RawFields from_stored(const StoreRef& store, std::string_view payload, std::vector<core::RecordField>& spans);
   // The same with a store of its own.
   static RawFields from_stored(const std::shared_ptr<const std::string>& stream, std::string_view payload,
-                               std::vector<core::FieldSpan>& spans);
+                               std::vector<core::RecordField>& spans);
   // Once no map read from the store is left (`store` is its only reference), the room of their
   // fields is taken again from the start, so that a reader keeping no record of a stream reads
   // all of it through the same small room.
