@@ -8,7 +8,7 @@
 #include "peak_memory.hpp"
 #include "pcb/extraction/extraction_test_support.hpp"
 #include "pcb/extraction/footprint_extraction.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 
 namespace {
 

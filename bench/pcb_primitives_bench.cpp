@@ -6,7 +6,7 @@
 
 #include "allocation_tracking.hpp"
 #include "core/bytes.hpp"
-#include "pcb/primitive_frames.hpp"
+#include "pcb/records/primitive_frames.hpp"
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/component_body.hpp"
 #include "pcb/primitives/fill.hpp"
@@ -16,7 +16,7 @@
 #include "pcb/primitives/text.hpp"
 #include "pcb/primitives/track.hpp"
 #include "pcb/primitives/via.hpp"
-#include "pcb/record_reader.hpp"
+#include "pcb/records/record_reader.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "allocation_tracking.hpp"
 #include "core/bytes.hpp"
-#include "pcb/pcbdoc.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/board/pcbdoc.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace {
 

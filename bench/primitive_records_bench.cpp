@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "sch/primitives/primitives_kinds.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record/sch_record.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
+#include "sch/typed_record/sch_record.hpp"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "allocation_tracking.hpp"
 #include "core/compound_file_reader.hpp"
 #include "platform/files.hpp"
-#include "sch/record/record_collection.hpp"
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
+#include "sch/typed_record/record_collection.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include "peak_memory.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/source_identity.hpp"
 
 namespace {
 
-using norvex::design::logical_hierarchy::compare_alpha_numeric;
+using norvex::design::naming::compare_alpha_numeric;
 
 // Names shaped like those of a large design: designators, net names with bus indexes, a few in
 // other scripts, in mixed case.

@@ -4,7 +4,8 @@
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
 # (*_test_support.cpp) and main.cpp. Test-support sources form norvex_<NAME>_test_support, a
 # library that tests and benchmarks link and the shipped program never does.
-# Its tests form one GoogleTest binary, <NAME>_tests, registered with ctest. Each fuzz target
+# Its tests form one GoogleTest binary, <NAME>_tests, registered with ctest, beside a check
+# that no two folders of the component include each other (scripts/include-graph). Each fuzz target
 # is also built as a replay program that runs the committed corpus in testdata/fuzz/<stem>/,
 # so that ./test repeats every input the fuzzer once found.
 #
@@ -73,6 +74,9 @@ function(norvex_component name)
     norvex_unity(${name}_tests)
     add_test(NAME ${name} COMMAND ${name}_tests)
   endif()
+
+  add_test(NAME ${name}_folder_layers
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/include-graph ${CMAKE_CURRENT_SOURCE_DIR})
 
   foreach(fuzz_source ${fuzz_sources})
     get_filename_component(stem ${fuzz_source} NAME_WE)

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/compound_file_writer.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record_codec.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
+#include "sch/record/record_codec.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
 #include "sch/schlib/symbol_reader.hpp"

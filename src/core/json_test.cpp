@@ -10,8 +10,8 @@ namespace {
 
 TEST(JsonStrict, ReadsAndWritesBackCompactTextUnchanged) {
   for (const std::string text : {
-           R"({"b":1,"a":[true,false,null],"s":"x\"y\\z\n","n":-12.5e+3,"big":123456789012345678901})",
-           R"([])", R"({})", R"("\u00e9\ud83d\ude00")", "0",
+           R"({"b":1,"a":[true,false,null],"s":"x\"y\\z\n","n":-12.5,"big":18446744073709551615,"neg":-9223372036854775808})",
+           R"([])", R"({})", R"("\u00e9\ud83d\ude00")", "0", "[1e+16,0.00001,-0.0]",
        }) {
     auto value = parse_json_strict(text);
     ASSERT_TRUE(value.has_value()) << text << ": " << value.error().message();
@@ -38,11 +38,13 @@ TEST(JsonStrict, RefusesEverythingOutsideStrictJson) {
            {"{\"a\":1,}", "trailing comma"},
            {"NaN", "expected value"},
            {"1e999", "number out of range"},
-           {"01", "trailing characters"},
-           {"\"\xFF\"", "invalid UTF-8"},
-           {"\"\xED\xA0\x80\"", "invalid UTF-8"},
-           {"\"a\nb\"", "control character in string"},
-           {"\"\\ud800\"", "lone leading surrogate in hex escape"},
+           {"01", "invalid number"},
+           {"tru", "EOF while parsing a value"},
+           {"nul1", "expected ident"},
+           {"\"\xFF\"", "invalid unicode code point"},
+           {"\"\xED\xA0\x80\"", "invalid unicode code point"},
+           {"\"a\nb\"", "control character (\\u0000-\\u001F) found while parsing a string"},
+           {"\"\\ud800\"", "unexpected end of hex escape"},
            {"// c\n{}", "expected value"},
            {std::string(200, '[') + std::string(200, ']'), "recursion limit exceeded"},
        }) {
@@ -51,6 +53,15 @@ TEST(JsonStrict, RefusesEverythingOutsideStrictJson) {
     EXPECT_EQ(value.error().reason, c.reason) << c.text;
   }
   EXPECT_EQ(parse_json_strict("{\n  \"a\": x}").error().message(), "expected value at line 2 column 8");
+}
+
+TEST(JsonNumbers, KeepTheFormTheyWereWrittenIn) {
+  EXPECT_EQ(parse_json_strict("-0")->as_number().kind(), JsonNumber::Kind::Float);
+  EXPECT_EQ(parse_json_strict("1.0")->as_number().kind(), JsonNumber::Kind::Float);
+  EXPECT_EQ(parse_json_strict("18446744073709551616")->as_number().kind(), JsonNumber::Kind::Float);
+  EXPECT_EQ(parse_json_strict("-9223372036854775809")->as_number().kind(), JsonNumber::Kind::Float);
+  EXPECT_EQ(parse_json_strict("1e-400")->as_double(), 0.0);
+  EXPECT_EQ(write_json_compact(*parse_json_strict("-12.5e+3")), "-12500.0");
 }
 
 TEST(JsonNumbers, ConvertOnlyWhenExact) {

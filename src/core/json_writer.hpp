@@ -173,11 +173,20 @@ class JsonContainerWriter {
       : sink_(sink), kind_(kind), layout_(layout), level_(level) {}
 
   std::size_t inner_level() const { return level_ + 1; }
+  Sink& sink() { return sink_; }
 
   // For an open container whose first items were written elsewhere: the next is not the first.
   void continue_after_items() { empty_ = false; }
 
   bool open() { return sink_.write(kind_ == Kind::Array ? "[" : "{"); }
+
+  // Opens a container whose item count is known: one known to be empty is written whole ("[]"
+  // or "{}") at once, and close() then writes nothing.
+  bool open(bool known_empty) {
+    if (!known_empty) return open();
+    closed_ = true;
+    return sink_.write(kind_ == Kind::Array ? "[]" : "{}");
+  }
 
   // The separator and indentation before the next item of an array.
   bool next_item() {
@@ -208,6 +217,7 @@ class JsonContainerWriter {
 
   // Empty arrays and objects close on the same line: [] and {}.
   bool close() {
+    if (closed_) return true;
     const std::string_view bracket = kind_ == Kind::Array ? "]" : "}";
     if (empty_ || layout_ == JsonLayout::Compact) return sink_.write(bracket);
     return sink_.write("\n") && json_writer_detail::write_indentation(sink_, level_) && sink_.write(bracket);
@@ -219,6 +229,7 @@ class JsonContainerWriter {
   JsonLayout layout_;
   std::size_t level_;
   bool empty_ = true;
+  bool closed_ = false;
 };
 
 // The value `level` levels in; empty arrays and objects are [] and {}; no final newline.
@@ -227,7 +238,7 @@ bool write_json_value(Sink& sink, const JsonValue& value, JsonLayout layout, std
   using Container = JsonContainerWriter<Sink>;
   if (value.is_null()) return sink.write("null");
   if (value.is_bool()) return sink.write(value.as_bool() ? "true" : "false");
-  if (value.is_number()) return sink.write(value.number_text());
+  if (value.is_number()) return sink.write(json_number_text(value.as_number()).view());
   if (value.is_string()) return write_json_string(sink, value.as_string());
   if (value.is_array()) {
     Container array(sink, Container::Kind::Array, layout, level);

@@ -5,16 +5,48 @@
 namespace norvex::core {
 
 std::string sha256_hex(std::string_view bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  const Sha256Digest digest = sha256_digest(bytes);
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
-  out.reserve(2 * SHA256_DIGEST_LENGTH);
-  for (unsigned char b : digest) {
+  out.reserve(2 * digest.size());
+  for (std::uint8_t b : digest) {
     out.push_back(kDigits[b >> 4]);
     out.push_back(kDigits[b & 0xF]);
   }
   return out;
 }
+
+Sha256Digest sha256_digest(std::string_view bytes) {
+  Sha256Digest digest;
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data());
+  return digest;
+}
+
+// The plain context structure: it is copied by value, which the opaque message-digest contexts
+// allow only through a fallible allocation.
+struct Sha256::State {
+  SHA256_CTX context;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+Sha256::Sha256() : state_(std::make_unique<State>()) { SHA256_Init(&state_->context); }
+Sha256::Sha256(const Sha256& other) : state_(std::make_unique<State>(*other.state_)) {}
+Sha256& Sha256::operator=(const Sha256& other) {
+  *state_ = *other.state_;
+  return *this;
+}
+Sha256::~Sha256() = default;
+
+void Sha256::update(std::string_view bytes) { SHA256_Update(&state_->context, bytes.data(), bytes.size()); }
+
+Sha256Digest Sha256::finish() {
+  Sha256Digest digest;
+  SHA256_Final(digest.data(), &state_->context);
+  return digest;
+}
+
+#pragma GCC diagnostic pop
 
 }  // namespace norvex::core

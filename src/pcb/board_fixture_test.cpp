@@ -6,7 +6,7 @@
 #include "pcb/extraction/component_ownership.hpp"
 #include "pcb/extraction/pad_custom_shapes.hpp"
 #include "pcb/pcb_test_support.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/primitives/text.hpp"
 

@@ -12,10 +12,10 @@
 #include "core/compound_file_writer.hpp"
 #include "core/overloaded.hpp"
 #include "core/utf16.hpp"
-#include "pcb/authoring_text.hpp"
+#include "pcb/records/authoring_text.hpp"
 #include "pcb/models/model_record.hpp"
 #include "pcb/pcblib/footprint_primitives.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::testing {
 

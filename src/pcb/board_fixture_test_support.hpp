@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "pcb/layers.hpp"
+#include "pcb/layers/layers.hpp"
 #include "pcb/pcb_error.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
 #include "pcb/primitives/region.hpp"

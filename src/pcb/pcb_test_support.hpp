@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "core/bytes.hpp"
-#include "pcb/layers.hpp"
-#include "pcb/ole_inventory.hpp"
+#include "pcb/layers/layers.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 
 namespace norvex::pcb::testing {
 

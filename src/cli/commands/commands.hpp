@@ -1,8 +1,12 @@
 #pragma once
 
-#include "cli/dispatcher.hpp"
+#include <string>
+#include <vector>
 
 namespace norvex::cli {
+
+// The process arguments after the program name; position 0 holds the command word.
+using ArgumentList = std::vector<std::string>;
 
 // The command handlers. Each receives the whole argument list (its own word at position 0),
 // parses its options, runs the command and returns the exit status.

@@ -11,7 +11,7 @@
 
 #include "core/sha256.hpp"
 #include "core/testing_command.hpp"
-#include "pcb/ole_inventory.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 
 namespace norvex::cli::testing {
 

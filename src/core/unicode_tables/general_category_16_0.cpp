@@ -543,8 +543,8 @@ const char32_t kDecimalZeros[] = {
 }  // namespace
 
 GeneralCategory general_category_16_0(char32_t c) {
-  static const CategoryTable table(kCategoryRanges);
-  return table.category(c);
+  static const PackedRangeTable table(kCategoryRanges);
+  return static_cast<GeneralCategory>(table.value_of(c));
 }
 
 int decimal_digit_value_16_0(char32_t c) { return digit_value_of(kDecimalZeros, c); }

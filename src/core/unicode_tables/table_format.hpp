@@ -80,12 +80,12 @@ class FullMappingTable {
   PageIndex long_index_;
 };
 
-// ranges: (first code point << 8) | category, sorted; the first starts at 0 and the last runs
-// to the end of the code space.
-class CategoryTable {
+// ranges: (first code point << 8) | value, sorted; the first starts at 0 and the last runs to
+// the end of the code space. A code point beyond U+10FFFF has the value of the last range.
+class PackedRangeTable {
  public:
-  explicit CategoryTable(std::span<const std::uint32_t> ranges);
-  GeneralCategory category(char32_t c) const;
+  explicit PackedRangeTable(std::span<const std::uint32_t> ranges);
+  std::uint8_t value_of(char32_t c) const;
 
  private:
   std::span<const std::uint32_t> ranges_;

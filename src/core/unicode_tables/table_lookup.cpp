@@ -38,18 +38,22 @@ FullCaseMapping FullMappingTable::map(char32_t c) const {
   return FullCaseMapping{{c, 0, 0}, 1};
 }
 
-CategoryTable::CategoryTable(std::span<const std::uint32_t> ranges)
+PackedRangeTable::PackedRangeTable(std::span<const std::uint32_t> ranges)
     : ranges_(ranges), index_(ranges.size(), [ranges](std::size_t i) -> char32_t {
         return i + 1 < ranges.size() ? (ranges[i + 1] >> 8) - 1 : char32_t{0x10FFFF};
       }) {}
 
-GeneralCategory CategoryTable::category(char32_t c) const {
-  if (c > 0x10FFFF) return GeneralCategory::Unassigned;
+std::uint8_t PackedRangeTable::value_of(char32_t c) const {
+  if (c > 0x10FFFF) return ranges_.back() & 0xFF;
   const auto [begin, end] = index_.candidates(c);
   const std::uint32_t key = (static_cast<std::uint32_t>(c) << 8) | 0xFF;
   const auto it = std::upper_bound(ranges_.begin() + static_cast<std::ptrdiff_t>(begin),
                                    ranges_.begin() + static_cast<std::ptrdiff_t>(end), key);
-  return static_cast<GeneralCategory>(*(it - 1) & 0xFF);
+  return *(it - 1) & 0xFF;
+}
+
+bool is_letter_16_0(char32_t c) {
+  return general_category_16_0(c) <= GeneralCategory::OtherLetter;
 }
 
 int digit_value_of(std::span<const char32_t> zeros, char32_t c) {

@@ -76,9 +76,23 @@ enum class GeneralCategory : std::uint8_t {
 
 // Unicode 16.0: the general category of a code point (Unassigned beyond U+10FFFF).
 GeneralCategory general_category_16_0(char32_t c);
+// Unicode 16.0: whether a code point is a letter (category Lu, Ll, Lt, Lm or Lo).
+bool is_letter_16_0(char32_t c);
 // Unicode 16.0: the value 0 to 9 of a decimal digit (category Nd) of any script, or -1. The
 // digits of the Basic Multilingual Plane are the same 37 runs of ten in every version since 10.0.
 int decimal_digit_value_16_0(char32_t c);
+
+// Unicode 16.0: the Numeric_Type of a code point. Decimal are the decimal digits of every
+// script; Digit the digits that take no part in decimal numbers (superscripts, circled digits);
+// Numeric every other character with a numeric value (fractions, Roman numerals, many CJK
+// ideographs).
+enum class NumericType : std::uint8_t { None, Decimal, Digit, Numeric };
+NumericType numeric_type_16_0(char32_t c);
+
+// Unicode 16.0: the Case_Ignorable and Cased properties, by which a capital sigma is known to
+// end a word.
+bool is_case_ignorable_16_0(char32_t c);
+bool is_cased_16_0(char32_t c);
 
 // The white space trimmed around number texts: the White_Space characters and also the
 // information separators U+001C to U+001F.

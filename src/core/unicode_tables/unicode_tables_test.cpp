@@ -244,6 +244,68 @@ TEST(UnicodeTables, DecimalDigitsOf16_0) {
   EXPECT_EQ(decimal_digit_value_16_0(0x00B2), -1);  // superscript two is no decimal digit
 }
 
+// The code points, among those the library knows, where the pinned 16.0 answer differs from
+// the library's: changes the database made after the library's version.
+std::vector<char32_t> differences_from_library(auto pinned, auto library) {
+  std::vector<char32_t> found;
+  for (char32_t c = 0; c <= kLastCodePoint; ++c) {
+    if (age_of(c) != 0 && pinned(c) != library(c)) found.push_back(c);
+  }
+  return found;
+}
+
+TEST(UnicodeTables, NumericTypesOf16_0) {
+  const auto library = [](char32_t c) {
+    switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE)) {
+      case U_NT_DECIMAL: return NumericType::Decimal;
+      case U_NT_DIGIT: return NumericType::Digit;
+      case U_NT_NUMERIC: return NumericType::Numeric;
+      default: return NumericType::None;
+    }
+  };
+  // Ideographs that the database gave numeric readings after the library's version.
+  const std::vector<char32_t> changed = {0x4E24, 0x4EAC, 0x4FE9, 0x5006, 0x62D0,
+                                         0x6D1E, 0x7695, 0x79ED, 0x920E, 0x94A9};
+  EXPECT_EQ(differences_from_library(numeric_type_16_0, library), changed);
+  for (char32_t c : changed) EXPECT_EQ(numeric_type_16_0(c), NumericType::Numeric) << std::hex << static_cast<unsigned>(c);
+  struct Case { char32_t in; NumericType type; };
+  for (const Case& c : std::initializer_list<Case>{
+           {U'7', NumericType::Decimal},
+           {0x0663, NumericType::Decimal},
+           {0x00B2, NumericType::Digit},    // superscript two
+           {0x2460, NumericType::Digit},    // circled digit one
+           {0x00BD, NumericType::Numeric},  // one half
+           {0x2163, NumericType::Numeric},  // Roman numeral four
+           {0x4E00, NumericType::Numeric},  // the ideograph one
+           {U'A', NumericType::None},
+           {0x1FBF9, NumericType::Decimal},
+           {0x110000, NumericType::None},
+       }) {
+    EXPECT_EQ(numeric_type_16_0(c.in), c.type) << std::hex << static_cast<unsigned>(c.in);
+  }
+  // Every decimal digit is of type Decimal and nothing else is.
+  for (char32_t c = 0; c <= kLastCodePoint; ++c) {
+    ASSERT_EQ(numeric_type_16_0(c) == NumericType::Decimal, decimal_digit_value_16_0(c) >= 0) << std::hex << static_cast<unsigned>(c);
+  }
+}
+
+TEST(UnicodeTables, CasePropertiesOf16_0) {
+  const auto library_ignorable = [](char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASE_IGNORABLE) != 0; };
+  const auto library_cased = [](char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASED) != 0; };
+  // A nonspacing mark until 15.1, a spacing one since, and so no longer case-ignorable.
+  EXPECT_EQ(differences_from_library(is_case_ignorable_16_0, library_ignorable), (std::vector<char32_t>{0x1171E}));
+  EXPECT_FALSE(is_case_ignorable_16_0(0x1171E));
+  EXPECT_EQ(differences_from_library(is_cased_16_0, library_cased), (std::vector<char32_t>{}));
+  EXPECT_TRUE(is_cased_16_0(0x03A3));
+  EXPECT_TRUE(is_cased_16_0(U'a'));
+  EXPECT_FALSE(is_cased_16_0(U'1'));
+  EXPECT_TRUE(is_case_ignorable_16_0(U'\''));
+  EXPECT_TRUE(is_case_ignorable_16_0(0x0301));  // combining acute accent
+  EXPECT_FALSE(is_case_ignorable_16_0(U' '));
+  EXPECT_TRUE(is_cased_16_0(0x1C89));  // a capital added in 16.0
+  EXPECT_FALSE(is_cased_16_0(0x110000));
+}
+
 TEST(UnicodeTables, NumberTextWhiteSpace) {
   std::u32string expected = U"\t\n\v\f\r\x1C\x1D\x1E\x1F \u0085\u00A0\u1680\u2028\u2029\u202F\u205F\u3000";
   for (char32_t c = 0x2000; c <= 0x200A; ++c) expected.push_back(c);

@@ -216,7 +216,7 @@ DesignResult<core::JsonValue> write_annotation_state_json(const AnnotationState&
   try {
     JsonValue::Array diagnostics;
     for (const DesignDiagnostic& d : state.diagnostics) diagnostics.push_back(d.to_json_value());
-    auto count = [](std::uint64_t n) { return JsonValue::number_text(std::to_string(n)); };
+    auto count = [](std::uint64_t n) { return JsonValue::unsigned_integer(n); };
     return JsonValue::object({
         {"status", JsonValue::string(state.status)},
         {"path", state.path ? JsonValue::string(*state.path) : JsonValue()},

@@ -8,18 +8,14 @@
 #include "core/fallible_alloc.hpp"
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
-#include "design/assembly_parts/sheet_symbol_extract.hpp"
-#include "design/logical_hierarchy/logical_budget.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/logical_hierarchy/sheet_symbol_extract.hpp"
+#include "design/naming/name_key.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/source_identity.hpp"
 
 namespace norvex::design::logical_hierarchy {
 namespace {
-
-using assembly_parts::LogicalDocumentKeys;
-using assembly_parts::SheetSymbolExtract;
 
 constexpr std::string_view kIdentityInfix = ":sheet_symbol:";
 constexpr std::string_view kPositionTail = "sheet_symbol:";
@@ -77,18 +73,19 @@ DesignResult<std::vector<std::string>> managed_child_names(std::string_view chil
     if (part.empty()) continue;
     const std::string_view name =
         has_schematic_extension(part) ? strip_schematic_extension(last_path_component(part)) : part;
-    auto key = make_name_key(name, counts.limits.generated_string_bytes, "managed_child_name");
+    auto key = naming::make_name_key(name, counts.limits.generated_string_bytes, "managed_child_name");
     if (!key) return std::unexpected(std::move(key.error()));
     bool repeated = false;
     for (const auto& accepted : keys) {
-      if (auto charged = charge_candidate_tests(counts); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = counts.name_resolution_candidate_tests.charge(); !charged)
+        return std::unexpected(std::move(charged.error()));
       if (accepted == *key) {
         repeated = true;
         break;
       }
     }
     if (repeated) continue;
-    if (auto charged = charge_cross_reference(counts); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = counts.cross_references.charge(); !charged) return std::unexpected(std::move(charged.error()));
     if (!core::try_emplace_back(keys, std::move(*key))) {
       return std::unexpected(allocation_failed(kLogicalPhase, "managed_child_names", 1));
     }
@@ -112,7 +109,7 @@ DesignResult<std::string_view> single_match_kind(std::string_view child_filename
     return std::unexpected(std::move(normalized.error()));
   }
   auto file_key =
-      make_name_key(last_path_component(trimmed), counts.limits.generated_string_bytes, "child_file_name_key");
+      naming::make_name_key(last_path_component(trimmed), counts.limits.generated_string_bytes, "child_file_name_key");
   if (!file_key) return std::unexpected(std::move(file_key.error()));
   return *file_key == keys.file_name_key ? kMatchFileName : kMatchFileStem;
 }
@@ -131,7 +128,8 @@ DesignResult<std::string> make_symbol_identity(std::string_view document_id, std
       __builtin_add_overflow(length, tail_length, &length)) {
     return std::unexpected(logical_count_overflow());
   }
-  if (auto charged = charge_logical_text(counts, length, "logical_sheet_symbol_id"); !charged) {
+  if (auto charged = charge_text(counts.generated_string_bytes, length, counts.text("logical_sheet_symbol_id"));
+      !charged) {
     return std::unexpected(std::move(charged.error()));
   }
   std::string id;
@@ -168,20 +166,24 @@ DesignResult<void> copy_symbol_texts(LogicalSheetSymbol& symbol, const LogicalDo
       {&symbol.child_filename, extract.child_filename, "symbol_child_filename"},
   };
   for (const Copy& copy : copies) {
-    auto text = account_logical_strings(counts, copy.text, copy.resource);
+    auto text = copy_charged_text(counts.generated_string_bytes, copy.text, counts.text(copy.resource));
     if (!text) return std::unexpected(std::move(text.error()));
     *copy.target = std::move(*text);
   }
   if (first_candidate != nullptr) {
-    auto id = account_logical_strings(counts, first_candidate->logical_document_id, "child_logical_document_id");
+    auto id = copy_charged_text(counts.generated_string_bytes, first_candidate->logical_document_id,
+                                counts.text("child_logical_document_id"));
     if (!id) return std::unexpected(std::move(id.error()));
     symbol.child_logical_document_id = std::move(*id);
-    auto path = account_logical_strings(counts, first_candidate->source_path, "child_source_path");
+    auto path = copy_charged_text(counts.generated_string_bytes, first_candidate->source_path,
+                                  counts.text("child_source_path"));
     if (!path) return std::unexpected(std::move(path.error()));
     symbol.child_source_path = std::move(*path);
   }
   // The match kind is one of the fixed texts; it is charged like the other copies.
-  if (auto charged = charge_logical_text(counts, symbol.child_match_kind.size(), "child_match_kind"); !charged) {
+  if (auto charged =
+          charge_text(counts.generated_string_bytes, symbol.child_match_kind.size(), counts.text("child_match_kind"));
+      !charged) {
     return std::unexpected(std::move(charged.error()));
   }
   return {};
@@ -191,15 +193,16 @@ DesignResult<void> copy_symbol_texts(LogicalSheetSymbol& symbol, const LogicalDo
 DesignResult<void> link_documents(const std::string& id, std::uint64_t owner,
                                   const std::vector<std::uint64_t>& candidates, std::vector<LogicalDocument>& documents,
                                   LogicalCounts& counts) {
-  auto own = account_logical_strings(counts, id, "document_sheet_symbol_id");
+  auto own = copy_charged_text(counts.generated_string_bytes, id, counts.text("document_sheet_symbol_id"));
   if (!own) return std::unexpected(std::move(own.error()));
   if (!core::try_emplace_back(documents[owner].document_sheet_symbol_ids, std::move(*own))) {
     return std::unexpected(allocation_failed(kLogicalPhase, "document_sheet_symbol_ids", 1));
   }
   bool first = true;
   for (const std::uint64_t candidate : candidates) {
-    auto copy = first ? account_logical_strings(counts, id, "parent_sheet_symbol_id")
-                      : account_logical_copy(counts, id, "parent_sheet_symbol_id");
+    auto copy = first ? copy_charged_text(counts.generated_string_bytes, id, counts.text("parent_sheet_symbol_id"))
+                      : copy_charged_text(counts.generated_string_bytes, id,
+                                          LogicalCounts::copy_of_checked("parent_sheet_symbol_id"));
     first = false;
     if (!copy) return std::unexpected(std::move(copy.error()));
     if (!core::try_emplace_back(documents[candidate].parent_sheet_symbol_ids, std::move(*copy))) {
@@ -231,7 +234,7 @@ DesignResult<void> compile_symbol(const SheetSymbolExtract& extract, std::uint64
     // document with this stem key; the index finds the same document and the same count.
     const auto found = stems.find(name);
     const std::uint64_t tests = found == stems.end() ? documents.size() : found->second + 1;
-    if (auto charged = charge_candidate_tests(counts, tests); !charged) {
+    if (auto charged = counts.name_resolution_candidate_tests.charge(tests); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
     if (found != stems.end() && found->second != owner) candidates.push_back(found->second);
@@ -257,10 +260,12 @@ DesignResult<void> compile_symbol(const SheetSymbolExtract& extract, std::uint64
   }
   for (const std::uint64_t candidate : candidates) {
     const std::string& candidate_id = documents[candidate].logical_document_id;
-    auto first = account_logical_strings(counts, candidate_id, "child_candidate_logical_document_id");
+    auto first = copy_charged_text(counts.generated_string_bytes, candidate_id,
+                                   counts.text("child_candidate_logical_document_id"));
     if (!first) return std::unexpected(std::move(first.error()));
     symbol.child_candidate_logical_document_ids.push_back(std::move(*first));
-    auto second = account_logical_copy(counts, candidate_id, "child_logical_document_id");
+    auto second = copy_charged_text(counts.generated_string_bytes, candidate_id,
+                                    LogicalCounts::copy_of_checked("child_logical_document_id"));
     if (!second) return std::unexpected(std::move(second.error()));
     symbol.child_logical_document_ids.push_back(std::move(*second));
   }
@@ -268,7 +273,7 @@ DesignResult<void> compile_symbol(const SheetSymbolExtract& extract, std::uint64
   auto repeat = parse_repeat_clause(extract.designator);
   if (!repeat) return std::unexpected(std::move(repeat.error()));
   if (*repeat) {
-    auto prefix = account_logical_strings(counts, (*repeat)->prefix, "repeat_prefix");
+    auto prefix = copy_charged_text(counts.generated_string_bytes, (*repeat)->prefix, counts.text("repeat_prefix"));
     if (!prefix) return std::unexpected(std::move(prefix.error()));
     symbol.is_repeat = true;
     symbol.repeat_prefix = std::move(*prefix);
@@ -312,7 +317,7 @@ std::string_view trim_repeat_number(std::string_view text) {
 DesignResult<std::optional<RepeatClause>> parse_repeat_clause(std::string_view designator) {
   const auto open = designator.find('(');
   if (open == std::string_view::npos) return std::nullopt;
-  if (compare_ignore_case(core::trim_unicode_white_space(designator.substr(0, open)), "repeat") != 0) {
+  if (naming::compare_ignore_case(core::trim_unicode_white_space(designator.substr(0, open)), "repeat") != 0) {
     return std::nullopt;
   }
   const auto close = designator.find(')', open + 1);

@@ -9,12 +9,10 @@
 #include "design/design_error.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 
-namespace norvex::design::assembly_parts {
+namespace norvex::design::logical_hierarchy {
+
 struct SheetSymbolExtract;
 struct LogicalDocumentKeys;
-}  // namespace norvex::design::assembly_parts
-
-namespace norvex::design::logical_hierarchy {
 
 // Turns the sheet symbols that the extraction found on every document into logical sheet
 // symbols: each gets its identity, its REPEAT range and the documents its file-name text
@@ -22,8 +20,8 @@ namespace norvex::design::logical_hierarchy {
 // that name it. `extracts` and `keys` hold one entry per document, in the order of
 // `documents`. Every stored text is charged to `counts`; the first failure ends the compile.
 DesignResult<LogicalSymbolTable> compile_logical_hierarchy(
-    std::span<const std::vector<assembly_parts::SheetSymbolExtract>> extracts, std::vector<LogicalDocument>& documents,
-    std::span<const assembly_parts::LogicalDocumentKeys> keys, LogicalCounts& counts);
+    std::span<const std::vector<SheetSymbolExtract>> extracts, std::vector<LogicalDocument>& documents,
+    std::span<const LogicalDocumentKeys> keys, LogicalCounts& counts);
 
 // The text without one final ".SchDoc", ".SchDot" or ".sch", compared ignoring ASCII case.
 std::string_view strip_schematic_extension(std::string_view text);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "design/logical_hierarchy/hierarchy_fixture.hpp"
-#include "design/logical_hierarchy/logical_budget.hpp"
 
 namespace norvex::design::logical_hierarchy {
 namespace {
@@ -21,8 +20,7 @@ struct Compiled {
   LogicalCounts counts;
 };
 Compiled compile(const std::vector<DocumentSpec>& specs, project::DesignLimits limits = {}) {
-  Compiled out{make_documents(specs), LogicalSymbolTable{}, {}};
-  out.counts.limits = limits;
+  Compiled out{make_documents(specs), LogicalSymbolTable{}, LogicalCounts(limits)};
   const auto keys = make_keys(out.documents);
   const auto extracts = make_extracts(specs);
   out.table = compile_logical_hierarchy(extracts, out.documents, keys, out.counts);
@@ -91,9 +89,9 @@ TEST(LogicalHierarchyCompile, ChildMatchKinds) {
 TEST(LogicalHierarchyCompile, RepeatedChildNamesAreDroppedAfterOneChargedTest) {
   auto compiled = compile({{"Top.SchDoc", {{"S", "A.SchDoc;a.schdoc", ""}}}, {"A.SchDoc", {}}});
   ASSERT_TRUE(compiled.table);
-  EXPECT_EQ(compiled.counts.cross_references, 1u);
+  EXPECT_EQ(compiled.counts.cross_references.used, 1u);
   // One test drops the second name; the stem scan tests Top and then finds A.
-  EXPECT_EQ(compiled.counts.name_resolution_candidate_tests, 3u);
+  EXPECT_EQ(compiled.counts.name_resolution_candidate_tests.used, 3u);
 }
 
 TEST(LogicalHierarchyCompile, RepeatClauses) {
@@ -186,16 +184,17 @@ TEST(LogicalHierarchyCompile, DocumentsWithoutSymbolsGetEmptyRangesInPlace) {
 }
 
 TEST(LogicalBudget, CandidateTestsChargedTogetherFailLikeSingleTests) {
-  LogicalCounts counts;
-  counts.limits.name_resolution_candidate_tests = 5;
-  counts.name_resolution_candidate_tests = 3;
-  EXPECT_TRUE(charge_candidate_tests(counts, 2));
-  auto over = charge_candidate_tests(counts, 4);
+  project::DesignLimits limits;
+  limits.name_resolution_candidate_tests = 5;
+  LogicalCounts counts(limits);
+  counts.name_resolution_candidate_tests.used = 3;
+  EXPECT_TRUE(counts.name_resolution_candidate_tests.charge(2));
+  auto over = counts.name_resolution_candidate_tests.charge(4);
   ASSERT_FALSE(over);
   EXPECT_NE(over.error().structured().find("actual: 6, limit: 5"), std::string::npos);
-  counts.limits.name_resolution_candidate_tests = UINT64_MAX;
-  counts.name_resolution_candidate_tests = UINT64_MAX - 1;
-  auto wrapped = charge_candidate_tests(counts, 2);
+  counts.name_resolution_candidate_tests.rule.limit = UINT64_MAX;
+  counts.name_resolution_candidate_tests.used = UINT64_MAX - 1;
+  auto wrapped = counts.name_resolution_candidate_tests.charge(2);
   ASSERT_FALSE(wrapped);
   EXPECT_NE(wrapped.error().structured().find("ArithmeticOverflow"), std::string::npos);
 }
@@ -220,8 +219,8 @@ TEST(SchematicExtension, StripsOneExtensionIgnoringAsciiCase) {
 TEST(LogicalHierarchyCompile, MisalignedInputsAreRefused) {
   std::vector<LogicalDocument> documents(2);
   LogicalCounts counts;
-  const std::vector<std::vector<assembly_parts::SheetSymbolExtract>> extracts(1);
-  const std::vector<assembly_parts::LogicalDocumentKeys> keys(2);
+  const std::vector<std::vector<SheetSymbolExtract>> extracts(1);
+  const std::vector<LogicalDocumentKeys> keys(2);
   EXPECT_FALSE(compile_logical_hierarchy(extracts, documents, keys, counts));
 }
 

@@ -4,8 +4,7 @@
 #include "core/fallible_reserve.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
-#include "design/logical_hierarchy/logical_budget.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 
 namespace norvex::design::logical_hierarchy {
 namespace {
@@ -94,10 +93,11 @@ DesignResult<std::vector<std::uint64_t>> managed_cycle_order(const std::vector<L
     std::size_t position = order.size();
     while (position > 0) {
       const std::uint64_t x = order[position - 1];
-      if (auto charged = charge_candidate_tests(counts); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = counts.name_resolution_candidate_tests.charge(); !charged)
+        return std::unexpected(std::move(charged.error()));
       // The stems are compared for every pair, so that a failing comparison always ends the
       // check, whatever the counts decide.
-      auto stems = compare_alpha_numeric(strip_schematic_extension(documents[i].file_name),
+      auto stems = naming::compare_alpha_numeric(strip_schematic_extension(documents[i].file_name),
                                          strip_schematic_extension(documents[x].file_name));
       if (!stems) return std::unexpected(std::move(stems.error()));
       bool first;
@@ -144,11 +144,13 @@ DesignResult<void> cut_edge(std::uint64_t e, std::uint64_t root, HierarchyGraph&
   if (bytes > counts.limits.diagnostic_bytes) {
     return std::unexpected(limit_exceeded(kLogicalPhase, "diagnostic_bytes", bytes, counts.limits.diagnostic_bytes));
   }
-  auto code = account_logical_strings(counts, kCyclicChildCode, "diagnostic_code");
+  auto code = copy_charged_text(counts.generated_string_bytes, kCyclicChildCode, counts.text("diagnostic_code"));
   if (!code) return std::unexpected(std::move(code.error()));
-  auto message = account_logical_strings(counts, kCyclicChildMessage, "diagnostic_message");
+  auto message =
+      copy_charged_text(counts.generated_string_bytes, kCyclicChildMessage, counts.text("diagnostic_message"));
   if (!message) return std::unexpected(std::move(message.error()));
-  auto source = account_logical_strings(counts, symbol.logical_sheet_symbol_id, "diagnostic_source_identity");
+  auto source = copy_charged_text(counts.generated_string_bytes, symbol.logical_sheet_symbol_id,
+                                  counts.text("diagnostic_source_identity"));
   if (!source) return std::unexpected(std::move(source.error()));
   DesignDiagnostic diagnostic{DiagnosticSeverity::Error, std::move(*code), std::move(*message), std::move(*source)};
   if (!core::try_emplace_back(diagnostics, std::move(diagnostic))) {

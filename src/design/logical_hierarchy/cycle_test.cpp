@@ -50,13 +50,14 @@ TEST(SheetSymbolCycles, CutEdgeChargesItsTextsToTheGeneratedStringBudget) {
                                             testing::make_keys(built->hierarchy.documents), counts);
   ASSERT_TRUE(compiled);
   std::vector<DesignDiagnostic> diagnostics;
-  const std::uint64_t before = counts.generated_string_bytes;
+  const std::uint64_t before = counts.generated_string_bytes.used;
   ASSERT_TRUE(check_sheet_symbol_cycles(built->hierarchy.documents, *compiled, diagnostics, counts));
-  EXPECT_EQ(counts.generated_string_bytes - before, id.size() + 67);
+  EXPECT_EQ(counts.generated_string_bytes.used - before, id.size() + 67);
 
   // A diagnostic byte ceiling one short of the cut refuses it.
-  LogicalCounts tight;
-  tight.limits.diagnostic_bytes = id.size() + 66;
+  project::DesignLimits tight_limits;
+  tight_limits.diagnostic_bytes = id.size() + 66;
+  LogicalCounts tight(tight_limits);
   auto again = compile_logical_hierarchy(testing::make_extracts(specs), built->hierarchy.documents,
                                          testing::make_keys(built->hierarchy.documents), tight);
   ASSERT_TRUE(again);

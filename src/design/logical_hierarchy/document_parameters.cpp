@@ -1,6 +1,6 @@
 #include "design/logical_hierarchy/document_parameters.hpp"
 
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
@@ -18,7 +18,7 @@ std::optional<std::string_view> find_document_parameter_text(const sch::schdoc::
     if (parameter == nullptr) continue;
     const auto slot = source::resolve_field_owner(document, *item->record, *item->owner);
     if (!slot || slot->warehouse != sch::schdoc::Warehouse::FileHeader || slot->index != 0) continue;
-    if (compare_ignore_case(parameter->name.value, name) == 0) found = std::string_view(parameter->text.value);
+    if (naming::compare_ignore_case(parameter->name.value, name) == 0) found = std::string_view(parameter->text.value);
   }
   return found;
 }

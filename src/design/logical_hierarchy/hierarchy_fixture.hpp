@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "design/assembly_parts/sheet_symbol_extract.hpp"
+#include "design/logical_hierarchy/sheet_symbol_extract.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/logical_hierarchy/cycle.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/naming/name_key.hpp"
 #include "design/logical_hierarchy/top_level.hpp"
 #include "design/source_identity.hpp"
 
@@ -73,19 +73,19 @@ inline std::vector<LogicalDocument> make_documents(const std::vector<DocumentSpe
   return documents;
 }
 
-inline std::vector<assembly_parts::LogicalDocumentKeys> make_keys(const std::vector<LogicalDocument>& documents) {
-  std::vector<assembly_parts::LogicalDocumentKeys> keys;
+inline std::vector<LogicalDocumentKeys> make_keys(const std::vector<LogicalDocument>& documents) {
+  std::vector<LogicalDocumentKeys> keys;
   for (const auto& document : documents) {
     keys.push_back({*lowercase_with_limit(document.source_path, "logical_hierarchy", "source_path_key", UINT64_MAX),
-                    *make_name_key(document.file_name, UINT64_MAX, "file_name_key"),
-                    *make_name_key(strip_schematic_extension(document.file_name), UINT64_MAX, "file_stem_key")});
+                    *naming::make_name_key(document.file_name, UINT64_MAX, "file_name_key"),
+                    *naming::make_name_key(strip_schematic_extension(document.file_name), UINT64_MAX, "file_stem_key")});
   }
   return keys;
 }
 
-inline std::vector<std::vector<assembly_parts::SheetSymbolExtract>> make_extracts(
+inline std::vector<std::vector<SheetSymbolExtract>> make_extracts(
     const std::vector<DocumentSpec>& specs) {
-  std::vector<std::vector<assembly_parts::SheetSymbolExtract>> extracts;
+  std::vector<std::vector<SheetSymbolExtract>> extracts;
   for (const auto& spec : specs) {
     auto& list = extracts.emplace_back();
     for (const auto& symbol : spec.symbols) {
@@ -101,7 +101,7 @@ inline DesignResult<BuiltHierarchy> build_logical(const std::vector<DocumentSpec
                                                   const project::DesignLimits& limits = {},
                                                   const std::optional<std::string>& saved_top_level = std::nullopt) {
   BuiltHierarchy built;
-  built.counts.limits = limits;
+  built.counts = LogicalCounts(limits);
   auto& hierarchy = built.hierarchy;
   hierarchy.documents = make_documents(specs);
   const auto keys = make_keys(hierarchy.documents);
@@ -137,7 +137,7 @@ inline DesignResult<BuiltHierarchy> build_logical(const std::vector<DocumentSpec
         {edge.parent_document, edge.child_document, edge.sheet_symbol, edge.member_count, edge.cyclic});
   }
   hierarchy.sheet_symbols = built.table.logical_sheet_symbols;
-  hierarchy.generated_string_bytes = built.counts.generated_string_bytes;
+  hierarchy.generated_string_bytes = built.counts.generated_string_bytes.used;
   return built;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/budget.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::logical_hierarchy {
@@ -19,13 +20,28 @@ inline constexpr std::string_view kLogicalPhase = "logical_hierarchy";
 
 // The budget of the logical hierarchy, held by the hierarchy extraction for the whole compile:
 // the compile's ceilings and the running counters, which start where the extraction left them.
+// The counters take their ceilings from the limits they are made with.
 struct LogicalCounts {
+  explicit LogicalCounts(const project::DesignLimits& ceilings = {});
+
+  // The charge of one generated text: the ceiling on one text, `resource` naming the text in
+  // its errors.
+  TextCharge text(std::string_view resource) const { return {limits.generated_string_bytes, resource, resource}; }
+  // The charge of a second copy of a text whose length has passed the per-text ceiling already.
+  static TextCharge copy_of_checked(std::string_view resource) { return {std::nullopt, resource, resource}; }
+
   project::DesignLimits limits;
-  std::uint64_t generated_string_bytes = 0;
+  RunningCount generated_string_bytes;
   std::uint64_t diagnostic_bytes = 0;
-  std::uint64_t name_resolution_candidate_tests = 0;
-  std::uint64_t cross_references = 0;
+  RunningCount name_resolution_candidate_tests;
+  RunningCount cross_references;
 };
+
+// The ArithmeticOverflow of a logical count (resource "logical_counts").
+inline constexpr std::string_view kLogicalCountsResource = "logical_counts";
+inline DesignError logical_count_overflow() {
+  return arithmetic_overflow(kLogicalPhase, kLogicalCountsResource, kCheckedAdd);
+}
 
 // One schematic document of the project, in project order. The extraction fills the identity,
 // paths and numbering fields; the logical compile appends the identities of the document's own

@@ -2,8 +2,7 @@
 
 #include "core/fallible_reserve.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
-#include "design/logical_hierarchy/logical_budget.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
 
 namespace norvex::design::logical_hierarchy {
@@ -21,7 +20,8 @@ DesignResult<std::vector<std::uint64_t>> collect_top_level_candidates(
     std::optional<std::uint64_t> match;
     bool several = false;
     for (std::uint64_t d = 0; d < documents.size(); ++d) {
-      if (auto charged = charge_candidate_tests(counts); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = counts.name_resolution_candidate_tests.charge(); !charged)
+        return std::unexpected(std::move(charged.error()));
       if (!project::identities_equal(*saved_top_level_identity, documents[d].source_path)) continue;
       if (match) {
         several = true;
@@ -42,12 +42,13 @@ DesignResult<std::optional<std::uint64_t>> choose_top_level_document(
   std::uint64_t best = candidates.front();
   for (std::size_t i = 1; i < candidates.size(); ++i) {
     const std::uint64_t c = candidates[i];
-    if (auto charged = charge_candidate_tests(counts); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = counts.name_resolution_candidate_tests.charge(); !charged)
+      return std::unexpected(std::move(charged.error()));
     if (hierarchy_child_counts[c] != hierarchy_child_counts[best]) {
       if (hierarchy_child_counts[c] > hierarchy_child_counts[best]) best = c;
       continue;
     }
-    auto stems = compare_alpha_numeric(strip_schematic_extension(documents[c].file_name),
+    auto stems = naming::compare_alpha_numeric(strip_schematic_extension(documents[c].file_name),
                                        strip_schematic_extension(documents[best].file_name));
     if (!stems) return std::unexpected(std::move(stems.error()));
     if (*stems < 0) best = c;
@@ -93,7 +94,8 @@ DesignResult<std::vector<std::string>> find_main_path_documents(std::optional<st
   }
   for (std::uint64_t d = 0; d < document_count; ++d) {
     if (reached[d]) continue;
-    auto id = account_logical_strings(counts, documents[d].logical_document_id, "no_main_path_document_id");
+    auto id = copy_charged_text(counts.generated_string_bytes, documents[d].logical_document_id,
+                                counts.text("no_main_path_document_id"));
     if (!id) return std::unexpected(std::move(id.error()));
     ids.push_back(std::move(*id));
   }
@@ -105,7 +107,8 @@ DesignResult<std::string> top_level_document_id(LogicalCounts& counts, const std
   if (top_level_document >= documents.size()) {
     return std::unexpected(invariant_failed(kLogicalPhase, "top-level document is not a logical document"));
   }
-  return account_logical_strings(counts, documents[top_level_document].logical_document_id, "top_level_document_id");
+  return copy_charged_text(counts.generated_string_bytes, documents[top_level_document].logical_document_id,
+                           counts.text("top_level_document_id"));
 }
 
 DesignResult<std::vector<ManagedHierarchyEdge>> build_managed_hierarchy_edges(std::uint64_t edge_count) {

@@ -89,8 +89,9 @@ TEST(TopLevelDocument, ChoosingAmongSeveralNeedsCandidateTests) {
   std::vector<LogicalDocument> documents(2);
   documents[0].file_name = "A.SchDoc";
   documents[1].file_name = "B.SchDoc";
-  LogicalCounts counts;
-  counts.limits.name_resolution_candidate_tests = 0;
+  project::DesignLimits limits;
+  limits.name_resolution_candidate_tests = 0;
+  LogicalCounts counts(limits);
   auto single = choose_top_level_document(documents, {1}, {0, 0}, counts);
   ASSERT_TRUE(single);
   EXPECT_EQ(*single, std::optional<std::uint64_t>(1));

@@ -4,12 +4,12 @@
 
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/budget.hpp"
+#include "design/naming/name_key.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
 #include "design/physical_hierarchy/entry_index.hpp"
-#include "design/physical_hierarchy/generated_text.hpp"
 #include "design/physical_hierarchy/numbering.hpp"
 #include "design/physical_hierarchy/occurrences.hpp"
 #include "design/physical_hierarchy/paths.hpp"
@@ -84,7 +84,7 @@ DesignResult<std::vector<std::uint64_t>> parent_ranks(const LogicalHierarchy& hi
   std::optional<DesignError> failure;
   std::stable_sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) {
     if (failure) return false;
-    auto names = logical_hierarchy::compare_alpha_numeric(file_name_before_last_dot(documents[a].file_name),
+    auto names = naming::compare_alpha_numeric(file_name_before_last_dot(documents[a].file_name),
                                                           file_name_before_last_dot(documents[b].file_name));
     if (!names) {
       failure = std::move(names.error());
@@ -103,7 +103,7 @@ DesignResult<std::vector<std::uint64_t>> parent_ranks(const LogicalHierarchy& hi
 // Step 3: one entry per plain sheet symbol and one per member of a repeated one, in edge order.
 DesignResult<void> expand_channels(const LogicalHierarchy& hierarchy, const std::vector<std::uint64_t>& ranks,
                                    const project::DesignLimits& limits, ChannelEntries& channel_entries,
-                                   GeneratedStringBudget& budget) {
+                                   RunningCount& budget) {
   const std::uint64_t limit = limits.generated_string_bytes;
   for (const ManagedHierarchyEdge& edge : hierarchy.managed_edges) {
     if (edge.cyclic) continue;
@@ -113,7 +113,7 @@ DesignResult<void> expand_channels(const LogicalHierarchy& hierarchy, const std:
     const auto& symbol = hierarchy.sheet_symbols[edge.sheet_symbol];
     const std::uint64_t rank = ranks[edge.parent_document];
     if (!symbol.repeat_prefix || !symbol.repeat_start || !symbol.repeat_end) {
-      auto key = logical_hierarchy::make_name_key(symbol.designator, limit, "physical_instance_name_key");
+      auto key = naming::make_name_key(symbol.designator, limit, "physical_instance_name_key");
       if (!key) return std::unexpected(std::move(key.error()));
       if (auto pushed = push_channel_entry(channel_entries, edge, rank, symbol.designator, std::move(*key), -1, -1,
                                            limit, budget);
@@ -133,7 +133,7 @@ DesignResult<void> expand_channels(const LogicalHierarchy& hierarchy, const std:
     }
     // Every member carries the bare prefix until the members are numbered, so its key is made
     // once for the whole symbol.
-    auto key = logical_hierarchy::make_name_key(*symbol.repeat_prefix, limit, "physical_instance_name_key");
+    auto key = naming::make_name_key(*symbol.repeat_prefix, limit, "physical_instance_name_key");
     if (!key) return std::unexpected(std::move(key.error()));
     for (std::uint64_t i = 0; i < count; ++i) {
       const std::uint64_t value = start + i;
@@ -153,17 +153,17 @@ DesignResult<void> expand_channels(const LogicalHierarchy& hierarchy, const std:
 
 // Appends the member number to an instance name, charged by its digits.
 DesignResult<void> append_member_number(std::string& name, std::int64_t number, std::uint64_t limit,
-                                        GeneratedStringBudget& budget) {
+                                        RunningCount& budget) {
   const std::uint64_t digits = decimal_length(number);
   std::uint64_t length = 0;
   if (__builtin_add_overflow(name.size(), digits, &length)) return std::unexpected(count_overflow(kEntriesResource));
-  if (auto checked = check_text_limit(length, kNameResource, limit); !checked) return checked;
-  auto total = budget_after(budget, digits);
+  if (auto checked = check_text_length(length, limit, kPhysicalPhase, kNameResource); !checked) return checked;
+  auto total = budget.after(digits);
   if (!total) return std::unexpected(std::move(total.error()));
   if (!core::try_reserve(name, length)) return std::unexpected(allocation_failed(kPhysicalPhase, kNameResource, length));
   append_decimal(name, number);
   if (name.size() != length) return std::unexpected(physical_invariant("channel value formatting failed"));
-  budget.total = *total;
+  budget.used = *total;
   return {};
 }
 
@@ -172,7 +172,7 @@ DesignResult<void> append_member_number(std::string& name, std::int64_t number, 
 // prefixes are equal ignoring case continue one numbering.
 DesignResult<void> number_channel_members(std::uint64_t document_count, bool new_indexing,
                                           const project::DesignLimits& limits, ChannelEntries& channel_entries,
-                                          GeneratedStringBudget& budget) {
+                                          RunningCount& budget) {
   auto& entries = channel_entries.entries;
   auto by_child = index_entries(entries, document_count, EntryEnd::Child, "child_entry_indices");
   if (!by_child) return std::unexpected(std::move(by_child.error()));
@@ -223,7 +223,7 @@ DesignResult<void> number_channel_members(std::uint64_t document_count, bool new
 DesignResult<std::vector<std::vector<HierarchyPath>>> document_paths(const LogicalHierarchy& hierarchy,
                                                                      const std::vector<HierarchyEntry>& entries,
                                                                      bool flat, const project::DesignLimits& limits,
-                                                                     GeneratedStringBudget& budget) {
+                                                                     RunningCount& budget) {
   const std::uint64_t n = hierarchy.documents.size();
   std::vector<std::vector<HierarchyPath>> paths;
   if (flat) {
@@ -250,7 +250,7 @@ DesignResult<std::vector<std::vector<HierarchyPath>>> document_paths(const Logic
   if (total > limits.total_generated_string_bytes) {
     return std::unexpected(total_above_limit(total, limits.total_generated_string_bytes));
   }
-  budget.total = total;
+  budget.used = total;
   auto by_child = index_entries(entries, n, EntryEnd::Child, "hierarchy_parent_entries");
   if (!by_child) return std::unexpected(std::move(by_child.error()));
   auto state = make_path_state(hierarchy, entries, *by_child, limits, budget);
@@ -375,8 +375,8 @@ DesignResult<std::uint64_t> recount(const LogicalHierarchy& hierarchy, const Phy
 DesignResult<void> push_channel_entry(ChannelEntries& channel_entries, const ManagedHierarchyEdge& edge,
                                       std::uint64_t parent_rank, std::string_view name, std::string name_key,
                                       std::int64_t channel_ordinal, std::int64_t channel_value,
-                                      std::uint64_t per_text_limit, GeneratedStringBudget& budget) {
-  auto copy = charged_copy(name, kNameResource, per_text_limit, budget);
+                                      std::uint64_t per_text_limit, RunningCount& budget) {
+  auto copy = copy_charged_text(budget, name, {per_text_limit, kNameResource, kNameResource});
   if (!copy) return std::unexpected(std::move(copy.error()));
   channel_entries.entries.push_back({std::move(*copy), edge.parent_document, edge.child_document, edge.sheet_symbol,
                                      channel_ordinal, channel_value});
@@ -398,7 +398,7 @@ DesignResult<PhysicalHierarchy> build_physical_hierarchy(
   if (hierarchy.generated_string_bytes > limits.total_generated_string_bytes) {
     return std::unexpected(total_above_limit(hierarchy.generated_string_bytes, limits.total_generated_string_bytes));
   }
-  GeneratedStringBudget budget{limits.total_generated_string_bytes, hierarchy.generated_string_bytes};
+  RunningCount budget = generated_text_total(limits.total_generated_string_bytes, hierarchy.generated_string_bytes);
 
   auto ranks = parent_ranks(hierarchy);
   if (!ranks) return std::unexpected(std::move(ranks.error()));

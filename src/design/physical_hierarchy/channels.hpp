@@ -39,9 +39,9 @@ struct ChannelEntries {
 };
 
 // Appends one entry for `edge` with a charged copy of `name` and the given name key.
-DesignResult<void> push_channel_entry(ChannelEntries& channel_entries, const logical_hierarchy::ManagedHierarchyEdge& edge,
-                                      std::uint64_t parent_rank, std::string_view name, std::string name_key,
-                                      std::int64_t channel_ordinal, std::int64_t channel_value,
-                                      std::uint64_t per_text_limit, GeneratedStringBudget& budget);
+DesignResult<void> push_channel_entry(ChannelEntries& channel_entries,
+                                      const logical_hierarchy::ManagedHierarchyEdge& edge, std::uint64_t parent_rank,
+                                      std::string_view name, std::string name_key, std::int64_t channel_ordinal,
+                                      std::int64_t channel_value, std::uint64_t per_text_limit, RunningCount& budget);
 
 }  // namespace norvex::design::physical_hierarchy

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/fallible_reserve.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/budget.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
-#include "design/physical_hierarchy/generated_text.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -115,7 +115,7 @@ DesignResult<DiscreteInstanceRanks> rank_discrete_instances(const std::vector<Hi
     const HierarchyEntry& y = entries[b];
     if (x.parent_document != y.parent_document) return x.parent_document < y.parent_document;
     if (x.child_document != y.child_document) return x.child_document < y.child_document;
-    auto names = logical_hierarchy::compare_alpha_numeric(x.physical_instance_name, y.physical_instance_name);
+    auto names = naming::compare_alpha_numeric(x.physical_instance_name, y.physical_instance_name);
     if (!names) {
       failure = std::move(names.error());
       return false;

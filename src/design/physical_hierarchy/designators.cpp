@@ -2,7 +2,7 @@
 
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
-#include "design/physical_hierarchy/generated_text.hpp"
+#include "design/budget.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -25,10 +25,11 @@ std::size_t previous_character_start(std::string_view text, std::size_t end) {
 // member, or the instance name; sized and checked before it is made, and not charged.
 DesignResult<std::string> working_designator(const SheetSymbolDesignatorRequest& request, std::uint64_t limit) {
   if (!request.repeat_index) {
-    if (auto checked = check_text_limit(request.designator.size(), kDesignatorResource, limit); !checked) {
+    if (auto checked = check_text_length(request.designator.size(), limit, kPhysicalPhase, kDesignatorResource);
+        !checked) {
       return std::unexpected(std::move(checked.error()));
     }
-    auto text = reserve_text(request.designator.size(), kDesignatorResource);
+    auto text = reserve_text(request.designator.size(), kPhysicalPhase, kDesignatorResource);
     if (text) text->append(request.designator);
     return text;
   }
@@ -37,10 +38,10 @@ DesignResult<std::string> working_designator(const SheetSymbolDesignatorRequest&
   if (__builtin_add_overflow(decimal_length(*request.repeat_index), prefix.size(), &length)) {
     return std::unexpected(count_overflow(kDesignatorResource));
   }
-  if (auto checked = check_text_limit(length, kDesignatorResource, limit); !checked) {
+  if (auto checked = check_text_length(length, limit, kPhysicalPhase, kDesignatorResource); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  auto text = reserve_text(length, kDesignatorResource);
+  auto text = reserve_text(length, kPhysicalPhase, kDesignatorResource);
   if (!text) return text;
   text->append(prefix);
   append_decimal(*text, *request.repeat_index);
@@ -83,10 +84,10 @@ DesignResult<std::string> replace_designator_placeholder(std::string text, std::
       __builtin_add_overflow(text.size() - removed, added, &length)) {
     return std::unexpected(count_overflow(kDesignatorResource));
   }
-  if (auto checked = check_text_limit(length, kDesignatorResource, limit); !checked) {
+  if (auto checked = check_text_length(length, limit, kPhysicalPhase, kDesignatorResource); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  auto result = reserve_text(length, kDesignatorResource);
+  auto result = reserve_text(length, kPhysicalPhase, kDesignatorResource);
   if (!result) return result;
   std::size_t from = 0;
   for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {
@@ -99,10 +100,10 @@ DesignResult<std::string> replace_designator_placeholder(std::string text, std::
 
 DesignResult<std::string> expand_sheet_designator_format(std::string_view format, const RoomDetails& room,
                                                          std::uint64_t limit) {
-  if (auto checked = check_text_limit(format.size(), kDesignatorResource, limit); !checked) {
+  if (auto checked = check_text_length(format.size(), limit, kPhysicalPhase, kDesignatorResource); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  auto text = reserve_text(format.size(), kDesignatorResource);
+  auto text = reserve_text(format.size(), kPhysicalPhase, kDesignatorResource);
   if (!text) return text;
   text->append(format);
   const std::pair<std::string_view, std::string_view> steps[] = {
@@ -143,16 +144,15 @@ DesignResult<std::string> expand_component_designator_format(std::string text, s
 }
 
 DesignResult<std::string> copy_designator_text(std::string_view text, std::string_view resource, std::uint64_t limit,
-                                               GeneratedStringBudget& budget) {
-  return charged_copy(text, kDesignatorResource, resource, limit, budget);
+                                               RunningCount& budget) {
+  return copy_charged_text(budget, text, {limit, kDesignatorResource, resource});
 }
 
 DesignResult<PhysicalSheetSymbol> build_physical_sheet_symbol(std::string id, const PhysicalDocument& owner,
                                                               const PhysicalDocument& child,
                                                               const logical_hierarchy::LogicalSheetSymbol& symbol,
                                                               const SheetSymbolDesignatorRequest& request,
-                                                              std::uint64_t per_text_limit,
-                                                              GeneratedStringBudget& budget) {
+                                                              std::uint64_t per_text_limit, RunningCount& budget) {
   auto working = working_designator(request, per_text_limit);
   if (!working) return std::unexpected(std::move(working.error()));
 
@@ -172,7 +172,8 @@ DesignResult<PhysicalSheetSymbol> build_physical_sheet_symbol(std::string id, co
   if (!physical) return std::unexpected(std::move(physical.error()));
   row.physical_designator = std::move(*physical);
 
-  if (auto copied = charged_copies(
+  if (auto copied = copy_charged_fields(
+          budget,
           {{&row.logical_sheet_symbol_id, symbol.logical_sheet_symbol_id, "physical_symbol_logical_sheet_symbol_id"},
            {&row.owner_logical_document_id, owner.logical_document_id, "physical_symbol_owner_logical_document_id"},
            {&row.owner_physical_document_id, owner.id, "physical_symbol_owner_physical_document_id"},
@@ -183,7 +184,7 @@ DesignResult<PhysicalSheetSymbol> build_physical_sheet_symbol(std::string id, co
            {&row.child_physical_document_id, child.id, "physical_symbol_child_physical_document_id"},
            {&row.child_physical_instance_path, child.instance_path, "physical_symbol_child_instance_path"},
            {&row.child_physical_instance_unique_id, child.instance_unique_id, "physical_symbol_child_unique_id"}},
-          per_text_limit, budget);
+          per_text_limit);
       !copied) {
     return std::unexpected(std::move(copied.error()));
   }

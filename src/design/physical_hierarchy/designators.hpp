@@ -40,7 +40,7 @@ DesignResult<std::string> expand_component_designator_format(std::string text, s
 
 // A charged copy whose per-text limit error always names the physical designator.
 DesignResult<std::string> copy_designator_text(std::string_view text, std::string_view resource, std::uint64_t limit,
-                                               GeneratedStringBudget& budget);
+                                               RunningCount& budget);
 
 // What the row projection knows of one sheet-symbol instance for its designators.
 struct SheetSymbolDesignatorRequest {
@@ -59,8 +59,7 @@ DesignResult<PhysicalSheetSymbol> build_physical_sheet_symbol(std::string id, co
                                                               const PhysicalDocument& child,
                                                               const logical_hierarchy::LogicalSheetSymbol& symbol,
                                                               const SheetSymbolDesignatorRequest& request,
-                                                              std::uint64_t per_text_limit,
-                                                              GeneratedStringBudget& budget);
+                                                              std::uint64_t per_text_limit, RunningCount& budget);
 
 // Appends the documents reachable from `start` over the entries, depth first in entry order,
 // each once (as a row without parent, with the entry by which it was first reached and its

@@ -133,7 +133,7 @@ TEST(PhysicalSheetSymbolRow, Designators) {
     request.repeat_prefix = c.repeat_prefix;
     request.channel_member_count = c.members;
     request.suppress_channel_format = c.suppress;
-    GeneratedStringBudget budget{UINT64_MAX, 0};
+    RunningCount budget = generated_text_total(UINT64_MAX, 0);
     auto built = build_physical_sheet_symbol("id", row.owner, row.child, row.symbol, request, 64, budget);
     ASSERT_TRUE(built) << built.error().structured();
     EXPECT_EQ(built->logical_designator, c.logical);
@@ -146,17 +146,17 @@ TEST(PhysicalSheetSymbolRow, Designators) {
 }
 
 TEST(PhysicalSheetSymbolRow, ChargedCopyNeedsTheWholeLengthInTheBudget) {
-  GeneratedStringBudget exact{5, 2};
+  RunningCount exact = generated_text_total(5, 2);
   auto copied = copy_designator_text("abc", "physical_symbol_logical_designator", 64, exact);
   ASSERT_TRUE(copied);
-  EXPECT_EQ(exact.total, 5u);
-  GeneratedStringBudget short_by_one{4, 2};
+  EXPECT_EQ(exact.used, 5u);
+  RunningCount short_by_one = generated_text_total(4, 2);
   auto refused = copy_designator_text("abc", "physical_symbol_logical_designator", 64, short_by_one);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().structured(),
             "LimitExceeded { phase: \"physical_hierarchy\", resource: \"total_generated_string_bytes\", actual: 5, "
             "limit: 4, source_identity: None }");
-  EXPECT_EQ(short_by_one.total, 2u);
+  EXPECT_EQ(short_by_one.used, 2u);
   // The per-text limit always names the physical designator.
   auto long_text = copy_designator_text("abc", "physical_symbol_logical_designator", 2, exact);
   ASSERT_FALSE(long_text);

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "core/fallible_reserve.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
-#include "design/physical_hierarchy/generated_text.hpp"
+#include "design/budget.hpp"
+#include "design/naming/name_order.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
 
-using logical_hierarchy::compare_ignore_case;
+using naming::compare_ignore_case;
 using logical_hierarchy::LogicalDocument;
 
 // The sum of the parts, or ArithmeticOverflow {"physical_occurrences", "checked_count"}.
@@ -22,7 +22,7 @@ DesignResult<std::uint64_t> sum_lengths(std::initializer_list<std::uint64_t> par
 }
 
 DesignResult<void> copy_numbers(PhysicalDocument& row, const RoomDetails& room, std::uint64_t limit,
-                                GeneratedStringBudget& budget) {
+                                RunningCount& budget) {
   auto sheet = copy_physical_sheet_number(room.physical_sheet_number, limit, budget);
   if (!sheet) return std::unexpected(std::move(sheet.error()));
   row.sheet_number = std::move(*sheet);
@@ -42,13 +42,13 @@ std::string channel_alpha_text(std::int64_t n) {
 }  // namespace
 
 DesignResult<std::string> copy_physical_text(std::string_view text, std::string_view resource,
-                                             std::uint64_t per_text_limit, GeneratedStringBudget& budget) {
-  return charged_copy(text, resource, per_text_limit, budget);
+                                             std::uint64_t per_text_limit, RunningCount& budget) {
+  return copy_charged_text(budget, text, {per_text_limit, resource, resource});
 }
 
 DesignResult<std::optional<std::string>> copy_physical_sheet_number(const std::optional<std::string>& text,
                                                                     std::uint64_t per_text_limit,
-                                                                    GeneratedStringBudget& budget) {
+                                                                    RunningCount& budget) {
   if (!text) return std::nullopt;
   auto copy = copy_physical_text(*text, "physical_sheet_number", per_text_limit, budget);
   if (!copy) return std::unexpected(std::move(copy.error()));
@@ -57,7 +57,7 @@ DesignResult<std::optional<std::string>> copy_physical_sheet_number(const std::o
 
 DesignResult<std::optional<std::string>> copy_physical_document_number(std::string_view text,
                                                                        std::uint64_t per_text_limit,
-                                                                       GeneratedStringBudget& budget) {
+                                                                       RunningCount& budget) {
   if (text.empty()) return std::nullopt;
   auto copy = copy_physical_text(text, "physical_document_number", per_text_limit, budget);
   if (!copy) return std::unexpected(std::move(copy.error()));
@@ -66,10 +66,10 @@ DesignResult<std::optional<std::string>> copy_physical_document_number(std::stri
 
 DesignResult<std::string> copy_text_within_limit(std::string_view text, std::string_view resource,
                                                  std::uint64_t limit) {
-  if (auto checked = check_text_limit(text.size(), resource, limit); !checked) {
+  if (auto checked = check_text_length(text.size(), limit, kPhysicalPhase, resource); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  auto copy = reserve_text(text.size(), resource);
+  auto copy = reserve_text(text.size(), kPhysicalPhase, resource);
   if (copy) copy->append(text);
   return copy;
 }
@@ -143,26 +143,27 @@ DesignResult<std::vector<std::uint8_t>> find_duplicate_instance_names(const std:
 DesignResult<PhysicalDocument> build_root_physical_document(const LogicalDocument& document, std::uint64_t ordinal,
                                                             std::string_view instance_name, const RoomDetails& room,
                                                             bool new_indexing_of_sheet_symbols,
-                                                            std::uint64_t per_text_limit,
-                                                            GeneratedStringBudget& budget) {
+                                                            std::uint64_t per_text_limit, RunningCount& budget) {
   PhysicalDocument row;
   auto length = sum_lengths({decimal_length(ordinal), document.logical_document_id.size(), 10});
   if (!length) return std::unexpected(std::move(length.error()));
-  auto id = reserve_charged_text(*length, "physical_document_id", per_text_limit, budget);
+  auto id = reserve_charged_text(budget, *length, {per_text_limit, "physical_document_id", "physical_document_id"});
   if (!id) return std::unexpected(std::move(id.error()));
   id->append("physical:");
   append_decimal(*id, ordinal);
   id->append(":").append(document.logical_document_id);
-  if (auto committed = commit_charged_text(*id, *length, budget, kRowStringReason); !committed) {
+  if (auto committed = commit_charged_text(budget, *id, *length, kRowStringReason); !committed) {
     return std::unexpected(std::move(committed.error()));
   }
   row.id = std::move(*id);
-  if (auto copied = charged_copies({{&row.logical_document_id, document.logical_document_id, "physical_logical_document_id"},
-                                 {&row.source_path, document.source_path, "physical_source_path"},
-                                 {&row.file_name, document.file_name, "physical_file_name"},
-                                 {&row.instance_path, instance_name, "physical_instance_path"},
-                                 {&row.room_name_source, instance_name, "physical_room_name_source"}},
-                                per_text_limit, budget);
+  if (auto copied =
+          copy_charged_fields(budget,
+                              {{&row.logical_document_id, document.logical_document_id, "physical_logical_document_id"},
+                               {&row.source_path, document.source_path, "physical_source_path"},
+                               {&row.file_name, document.file_name, "physical_file_name"},
+                               {&row.instance_path, instance_name, "physical_instance_path"},
+                               {&row.room_name_source, instance_name, "physical_room_name_source"}},
+                              per_text_limit);
       !copied) {
     return std::unexpected(std::move(copied.error()));
   }
@@ -179,8 +180,7 @@ DesignResult<PhysicalDocument> build_root_physical_document(const LogicalDocumen
 
 DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocumentContext& child,
                                                              const ProjectionContext& projection,
-                                                             std::uint64_t per_text_limit,
-                                                             GeneratedStringBudget& budget) {
+                                                             std::uint64_t per_text_limit, RunningCount& budget) {
   const HierarchyEntry& entry = *child.entry;
   const logical_hierarchy::LogicalSheetSymbol& symbol = *child.symbol;
   const PhysicalDocument& parent = *child.parent;
@@ -195,11 +195,11 @@ DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocument
   auto id_length =
       sum_lengths({parent.id.size(), 7, symbol.logical_sheet_symbol_id.size(), 1, child.key->text_length()});
   if (!id_length) return std::unexpected(std::move(id_length.error()));
-  auto id = reserve_charged_text(*id_length, "physical_document_id", per_text_limit, budget);
+  auto id = reserve_charged_text(budget, *id_length, {per_text_limit, "physical_document_id", "physical_document_id"});
   if (!id) return std::unexpected(std::move(id.error()));
   id->append(parent.id).append(":child:").append(symbol.logical_sheet_symbol_id).append(":");
   child.key->write_text(*id);
-  if (auto committed = commit_charged_text(*id, *id_length, budget, kRowStringReason); !committed) {
+  if (auto committed = commit_charged_text(budget, *id, *id_length, kRowStringReason); !committed) {
     return std::unexpected(std::move(committed.error()));
   }
   row.id = std::move(*id);
@@ -207,12 +207,13 @@ DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocument
   const bool separated = !parent.instance_path.empty() && !child.instance_name.empty();
   auto path_length = sum_lengths({parent.instance_path.size(), separated ? 1u : 0u, child.instance_name.size()});
   if (!path_length) return std::unexpected(std::move(path_length.error()));
-  auto path = reserve_charged_text(*path_length, "physical_instance_path", per_text_limit, budget);
+  auto path =
+      reserve_charged_text(budget, *path_length, {per_text_limit, "physical_instance_path", "physical_instance_path"});
   if (!path) return std::unexpected(std::move(path.error()));
   path->append(parent.instance_path);
   if (separated) path->push_back('\\');
   path->append(child.instance_name);
-  if (auto committed = commit_charged_text(*path, *path_length, budget, kRowStringReason); !committed) {
+  if (auto committed = commit_charged_text(budget, *path, *path_length, kRowStringReason); !committed) {
     return std::unexpected(std::move(committed.error()));
   }
   row.instance_path = std::move(*path);
@@ -221,12 +222,13 @@ DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocument
   auto unique_length = sum_lengths(
       {parent.instance_unique_id.size(), 1, member ? decimal_length(entry.channel_value) : 0, key.size()});
   if (!unique_length) return std::unexpected(std::move(unique_length.error()));
-  auto unique_id = reserve_charged_text(*unique_length, "physical_instance_unique_id", per_text_limit, budget);
+  auto unique_id = reserve_charged_text(budget, *unique_length,
+                                        {per_text_limit, "physical_instance_unique_id", "physical_instance_unique_id"});
   if (!unique_id) return std::unexpected(std::move(unique_id.error()));
   unique_id->append(parent.instance_unique_id).push_back('\\');
   if (member) append_decimal(*unique_id, entry.channel_value);
   unique_id->append(key);
-  if (auto committed = commit_charged_text(*unique_id, *unique_length, budget, kRowStringReason); !committed) {
+  if (auto committed = commit_charged_text(budget, *unique_id, *unique_length, kRowStringReason); !committed) {
     return std::unexpected(std::move(committed.error()));
   }
   row.instance_unique_id = std::move(*unique_id);
@@ -270,13 +272,15 @@ DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocument
   const LogicalDocument& document = *child.document;
   std::string parent_id;
   std::string parent_symbol_id;
-  if (auto copied = charged_copies({{&row.logical_document_id, document.logical_document_id, "physical_logical_document_id"},
-                                 {&row.source_path, document.source_path, "physical_source_path"},
-                                 {&row.file_name, document.file_name, "physical_file_name"},
-                                 {&row.room_name_source, child.instance_name, "physical_room_name_source"},
-                                 {&parent_id, parent.id, "physical_parent_id"},
-                                 {&parent_symbol_id, symbol.logical_sheet_symbol_id, "physical_parent_sheet_symbol_id"}},
-                                per_text_limit, budget);
+  if (auto copied =
+          copy_charged_fields(budget,
+                              {{&row.logical_document_id, document.logical_document_id, "physical_logical_document_id"},
+                               {&row.source_path, document.source_path, "physical_source_path"},
+                               {&row.file_name, document.file_name, "physical_file_name"},
+                               {&row.room_name_source, child.instance_name, "physical_room_name_source"},
+                               {&parent_id, parent.id, "physical_parent_id"},
+                               {&parent_symbol_id, symbol.logical_sheet_symbol_id, "physical_parent_sheet_symbol_id"}},
+                              per_text_limit);
       !copied) {
     return std::unexpected(std::move(copied.error()));
   }

@@ -15,15 +15,14 @@ namespace norvex::design::physical_hierarchy {
 
 // The charged copies of the physical document rows.
 DesignResult<std::string> copy_physical_text(std::string_view text, std::string_view resource,
-                                             std::uint64_t per_text_limit, GeneratedStringBudget& budget);
+                                             std::uint64_t per_text_limit, RunningCount& budget);
 // Absent stays absent; a present text, even an empty one, is copied.
 DesignResult<std::optional<std::string>> copy_physical_sheet_number(const std::optional<std::string>& text,
-                                                                    std::uint64_t per_text_limit,
-                                                                    GeneratedStringBudget& budget);
+                                                                    std::uint64_t per_text_limit, RunningCount& budget);
 // An empty text gives absent.
 DesignResult<std::optional<std::string>> copy_physical_document_number(std::string_view text,
                                                                        std::uint64_t per_text_limit,
-                                                                       GeneratedStringBudget& budget);
+                                                                       RunningCount& budget);
 // A copy checked against a caller's limit only, charged to no budget.
 DesignResult<std::string> copy_text_within_limit(std::string_view text, std::string_view resource,
                                                  std::uint64_t limit);
@@ -46,10 +45,8 @@ DesignResult<std::vector<std::uint8_t>> find_duplicate_instance_names(
 // The row of an occurrence without a sheet-symbol instance above it.
 DesignResult<PhysicalDocument> build_root_physical_document(const logical_hierarchy::LogicalDocument& document,
                                                             std::uint64_t ordinal, std::string_view instance_name,
-                                                            const RoomDetails& room,
-                                                            bool new_indexing_of_sheet_symbols,
-                                                            std::uint64_t per_text_limit,
-                                                            GeneratedStringBudget& budget);
+                                                            const RoomDetails& room, bool new_indexing_of_sheet_symbols,
+                                                            std::uint64_t per_text_limit, RunningCount& budget);
 
 // What the row projection knows of one child occurrence.
 struct ChildDocumentContext {
@@ -76,8 +73,7 @@ struct ProjectionContext {
 // The row of an occurrence reached through a sheet-symbol instance of its parent row.
 DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocumentContext& child,
                                                              const ProjectionContext& projection,
-                                                             std::uint64_t per_text_limit,
-                                                             GeneratedStringBudget& budget);
+                                                             std::uint64_t per_text_limit, RunningCount& budget);
 
 // The symbol key of a logical sheet symbol: its source object id, or its identity without one.
 inline std::string_view symbol_key(const logical_hierarchy::LogicalSheetSymbol& symbol) {

@@ -53,7 +53,7 @@ TEST(InstanceNames, DuplicatesAreFoundPerDocumentIgnoringCase) {
 TEST(PhysicalDocumentRows, RootRow) {
   RoomDetails room;
   room.physical_sheet_number = "";  // present and empty
-  GeneratedStringBudget budget{UINT64_MAX, 0};
+  RunningCount budget = generated_text_total(UINT64_MAX, 0);
   for (const bool new_indexing : {true, false}) {
     auto row = build_root_physical_document(document("D1", "Top.SchDoc"), 12, "Top", room, new_indexing, 64, budget);
     ASSERT_TRUE(row) << row.error().structured();
@@ -87,7 +87,7 @@ struct ChildFixture {
                                        &hierarchy.sheet_symbols[entry.sheet_symbol], &parent, instance_name,
                                        &rooms[1][0]};
     const ProjectionContext projection{&hierarchy, &entries, &rooms, &counts, &duplicates, true};
-    GeneratedStringBudget budget{UINT64_MAX, 0};
+    RunningCount budget = generated_text_total(UINT64_MAX, 0);
     return build_child_physical_document(context, projection, per_text_limit, budget);
   }
 };
@@ -155,14 +155,14 @@ TEST(PhysicalDocumentRows, ChannelLettersOfMembers) {
 }
 
 TEST(PhysicalDocumentRows, TextAtThePerTextLimit) {
-  GeneratedStringBudget budget{UINT64_MAX, 0};
+  RunningCount budget = generated_text_total(UINT64_MAX, 0);
   EXPECT_TRUE(copy_physical_text("abcd", "physical_source_path", 4, budget));
   auto refused = copy_physical_text("abcde", "physical_source_path", 4, budget);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().structured(),
             "LimitExceeded { phase: \"physical_hierarchy\", resource: \"physical_source_path\", actual: 5, limit: 4, "
             "source_identity: None }");
-  EXPECT_EQ(budget.total, 4u);
+  EXPECT_EQ(budget.used, 4u);
 }
 
 }  // namespace

@@ -7,17 +7,17 @@
 #include "core/fallible_alloc.hpp"
 #include "core/fallible_reserve.hpp"
 #include "design/annotation/annotation_file.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/budget.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/child_keys.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
-#include "design/physical_hierarchy/generated_text.hpp"
 #include "design/project/project_options.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
 
 using annotation::AnnotationSheetNumberRecord;
-using logical_hierarchy::compare_ignore_case;
+using naming::compare_ignore_case;
 using logical_hierarchy::LogicalDocument;
 using logical_hierarchy::LogicalHierarchy;
 
@@ -220,7 +220,7 @@ DesignResult<void> append_suffix_value(std::string& suffix, std::int64_t value, 
       __builtin_add_overflow(length, decimal_length(value), &length)) {
     return std::unexpected(count_overflow(kNumberResource));
   }
-  if (auto checked = check_text_limit(length, kNumberResource, limit); !checked) return checked;
+  if (auto checked = check_text_length(length, limit, kPhysicalPhase, kNumberResource); !checked) return checked;
   if (!core::try_reserve(suffix, length)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, kNumberResource, length));
   }
@@ -283,7 +283,7 @@ DesignResult<std::string> unique_id_path(const HierarchyPath& path, const Logica
         __builtin_add_overflow(length, key.size(), &length)) {
       return std::unexpected(count_overflow(kNumberResource));
     }
-    if (auto checked = check_text_limit(length, "physical_instance_unique_id", limit); !checked) {
+    if (auto checked = check_text_length(length, limit, kPhysicalPhase, "physical_instance_unique_id"); !checked) {
       return std::unexpected(std::move(checked.error()));
     }
     if (!core::try_reserve(text, length)) {
@@ -361,10 +361,10 @@ DesignResult<std::string> joined_number(std::string_view left, std::string_view 
   if (__builtin_add_overflow(left.size(), 1, &length) || __builtin_add_overflow(length, right.size(), &length)) {
     return std::unexpected(count_overflow(kNumberResource));
   }
-  if (auto checked = check_text_limit(length, length_resource, limit); !checked) {
+  if (auto checked = check_text_length(length, limit, kPhysicalPhase, length_resource); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  auto text = reserve_text(length, length_resource);
+  auto text = reserve_text(length, kPhysicalPhase, length_resource);
   if (text) text->append(left).append(".").append(right);
   return text;
 }
@@ -432,10 +432,11 @@ DesignResult<bool> assign_automatic_sheet_number(std::uint64_t document, const s
   if (doc.takes_sheet_number) {
     if (counter > static_cast<std::uint64_t>(INT64_MAX)) return std::unexpected(count_overflow(kNumberResource));
     const std::uint64_t digits = decimal_length(counter);
-    if (auto checked = check_text_limit(digits, kAutomaticResource, limits.generated_string_bytes); !checked) {
+    if (auto checked = check_text_length(digits, limits.generated_string_bytes, kPhysicalPhase, kAutomaticResource);
+        !checked) {
       return std::unexpected(std::move(checked.error()));
     }
-    auto text = reserve_text(digits, kAutomaticResource);
+    auto text = reserve_text(digits, kPhysicalPhase, kAutomaticResource);
     if (!text) return std::unexpected(std::move(text.error()));
     append_decimal(*text, counter);
     if (text->size() != digits) return std::unexpected(miscalculated("automatic sheet-number"));

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/fallible_reserve.hpp"
-#include "design/physical_hierarchy/generated_text.hpp"
+#include "design/budget.hpp"
 
 namespace norvex::design::physical_hierarchy {
 

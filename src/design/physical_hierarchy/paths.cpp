@@ -6,15 +6,15 @@
 
 #include "core/collation.hpp"
 #include "core/fallible_reserve.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/budget.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
-#include "design/physical_hierarchy/generated_text.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
 
-using logical_hierarchy::compare_alpha_numeric;
-using logical_hierarchy::compare_ignore_case;
+using naming::compare_alpha_numeric;
+using naming::compare_ignore_case;
 
 constexpr std::string_view kPathCountResource = "hierarchy_path_count";
 constexpr std::string_view kNoBottomLevel = "non-root hierarchy path has no bottom level";
@@ -154,7 +154,7 @@ DesignResult<std::optional<PathFrame>> begin_document(PathState& state, std::uin
 DesignResult<void> extend_path(PathState& state, PathFrame& frame, std::uint64_t e, std::uint64_t local,
                                const HierarchyPath& parent) {
   const auto& limits = *state.limits;
-  GeneratedStringBudget& budget = *state.budget;
+  RunningCount& budget = *state.budget;
   if (parent.size() >= limits.hierarchy_depth) {
     return std::unexpected(limit_exceeded(kPhysicalPhase, "hierarchy_depth", parent.size() + 1, limits.hierarchy_depth));
   }
@@ -170,8 +170,8 @@ DesignResult<void> extend_path(PathState& state, PathFrame& frame, std::uint64_t
     return std::unexpected(allocation_failed(kPhysicalPhase, "cloned_hierarchy_path_levels", parent.size()));
   }
   for (const PathLevel& level : parent) {
-    auto name = charged_copy(level.sort_name, "cloned_hierarchy_sort_name", "cloned_hierarchy_sort_name",
-                             std::nullopt, budget);
+    auto name = copy_charged_text(budget, level.sort_name,
+                                  {std::nullopt, "cloned_hierarchy_sort_name", "cloned_hierarchy_sort_name"});
     if (!name) return std::unexpected(std::move(name.error()));
     path.push_back({std::move(*name), level.entry, level.local_index, level.ordinal, level.differentiator,
                     level.channel_value, level.channel_ordinal});
@@ -181,19 +181,20 @@ DesignResult<void> extend_path(PathState& state, PathFrame& frame, std::uint64_t
   if (__builtin_add_overflow(entry.physical_instance_name.size(), decimal_length(local), &length)) {
     return std::unexpected(count_overflow(kPathCountResource));
   }
-  if (auto checked = check_text_limit(length, "hierarchy_sort_name", limits.generated_string_bytes); !checked) {
+  if (auto checked = check_text_length(length, limits.generated_string_bytes, kPhysicalPhase, "hierarchy_sort_name");
+      !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  auto total = budget_after(budget, length);
+  auto total = budget.after(length);
   if (!total) return std::unexpected(std::move(total.error()));
-  auto sort_name = reserve_text(length, "hierarchy_sort_name");
+  auto sort_name = reserve_text(length, kPhysicalPhase, "hierarchy_sort_name");
   if (!sort_name) return std::unexpected(std::move(sort_name.error()));
   sort_name->append(entry.physical_instance_name);
   append_decimal(*sort_name, local);
   if (sort_name->size() != length) {
     return std::unexpected(physical_invariant("hierarchy local-index formatting failed"));
   }
-  budget.total = *total;
+  budget.used = *total;
   path.push_back({std::move(*sort_name), e, local, 0, 0, entry.channel_value, entry.channel_ordinal});
   frame.paths.push_back(std::move(path));
   return {};
@@ -212,7 +213,7 @@ DesignResult<void> finish_document(PathState& state, PathFrame& frame) {
   } else if (auto ordered = order_document_paths(frame.paths, *state.entries); !ordered) {
     return ordered;
   }
-  auto count = checked_count_add(state.path_count, frame.paths.size(), kPathCountResource);
+  auto count = checked_add(state.path_count, frame.paths.size(), kPhysicalPhase, kPathCountResource, kCheckedCount);
   if (!count) return std::unexpected(std::move(count.error()));
   state.path_count = *count;
   state.visiting[frame.document] = 0;
@@ -224,8 +225,8 @@ DesignResult<void> finish_document(PathState& state, PathFrame& frame) {
 
 DesignResult<PathState> make_path_state(const logical_hierarchy::LogicalHierarchy& hierarchy,
                                         const std::vector<HierarchyEntry>& entries,
-                                        const DocumentEntryIndex& entries_by_child,
-                                        const project::DesignLimits& limits, GeneratedStringBudget& budget) {
+                                        const DocumentEntryIndex& entries_by_child, const project::DesignLimits& limits,
+                                        RunningCount& budget) {
   const std::uint64_t n = hierarchy.documents.size();
   PathState state;
   if (!core::try_reserve(state.slots, n)) {

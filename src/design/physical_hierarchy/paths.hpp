@@ -22,7 +22,7 @@ struct PathState {
   const std::vector<HierarchyEntry>* entries = nullptr;
   const DocumentEntryIndex* entries_by_child = nullptr;
   const project::DesignLimits* limits = nullptr;
-  GeneratedStringBudget* budget = nullptr;
+  RunningCount* budget = nullptr;
   std::uint64_t path_count = 0;
 };
 
@@ -30,8 +30,8 @@ struct PathState {
 // main path marked.
 DesignResult<PathState> make_path_state(const logical_hierarchy::LogicalHierarchy& hierarchy,
                                         const std::vector<HierarchyEntry>& entries,
-                                        const DocumentEntryIndex& entries_by_child,
-                                        const project::DesignLimits& limits, GeneratedStringBudget& budget);
+                                        const DocumentEntryIndex& entries_by_child, const project::DesignLimits& limits,
+                                        RunningCount& budget);
 
 // Fills the slot of `document` with its paths, one per (parent entry, parent path) pair, after
 // the slots of the ancestors it needs; a document without parent paths gets the one path

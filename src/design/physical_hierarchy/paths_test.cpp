@@ -115,7 +115,7 @@ TEST(HierarchyPaths, DocumentsOffTheMainPathHaveNoPaths) {
   auto orphan = build_physical_hierarchy(hierarchy, hierarchy_options(), nullptr, {});
   ASSERT_FALSE(orphan);  // the selected top document itself has no path now
   auto paths = [&] {
-    GeneratedStringBudget budget{UINT64_MAX, 0};
+    RunningCount budget = generated_text_total(UINT64_MAX, 0);
     std::vector<HierarchyEntry> entries{{"U1", 0, 1, 0, -1, -1}};
     auto index = index_entries(entries, 3, EntryEnd::Child, "test");
     project::DesignLimits limits;
@@ -133,7 +133,7 @@ TEST(HierarchyPaths, EntriesThatStillFormACycleAreRefused) {
   hierarchy.sheet_symbols.resize(1);
   hierarchy.no_main_path_document_ids.clear();
   auto index = index_entries(entries, 2, EntryEnd::Child, "test");
-  GeneratedStringBudget budget{UINT64_MAX, 0};
+  RunningCount budget = generated_text_total(UINT64_MAX, 0);
   project::DesignLimits limits;
   auto state = make_path_state(hierarchy, entries, *index, limits, budget);
   ASSERT_TRUE(state);
@@ -150,10 +150,10 @@ TEST(HierarchyPaths, SortNamesAreChargedAndLimited) {
   const auto sub_paths = [&](std::uint64_t per_text, std::uint64_t total) {
     project::DesignLimits limits;
     limits.generated_string_bytes = per_text;
-    GeneratedStringBudget budget{total, 0};
+    RunningCount budget = generated_text_total(total, 0);
     auto state = make_path_state(hierarchy, entries, *index, limits, budget);
     auto built = build_document_paths(*state, 1);
-    return built ? DesignResult<std::uint64_t>(budget.total) : std::unexpected(built.error());
+    return built ? DesignResult<std::uint64_t>(budget.used) : std::unexpected(built.error());
   };
   EXPECT_EQ(sub_paths(5, 5), 5u);  // "ABCD0"
   auto long_name = sub_paths(4, 5);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "design/budget.hpp"
+
 namespace norvex::design::physical_hierarchy {
 
 // The records of the physical hierarchy: every logical document multiplied out into one
@@ -76,11 +78,26 @@ struct PhysicalOccurrenceRow {
   bool operator==(const PhysicalOccurrenceRow&) const = default;
 };
 
-// The stage's account of the texts it generates: the total ceiling and the bytes charged.
-struct GeneratedStringBudget {
-  std::uint64_t limit = 0;
-  std::uint64_t total = 0;
-};
+// The stage's account of the texts it generates, which goes on from the bytes the logical
+// hierarchy generated: the total ceiling and the bytes charged.
+inline RunningCount generated_text_total(std::uint64_t limit, std::uint64_t used = 0) {
+  return {.rule = {.phase = kPhysicalPhase,
+                   .resource = "total_generated_string_bytes",
+                   .overflow_resource = "total_generated_string_bytes",
+                   .limit = limit},
+          .used = used};
+}
+
+// Errors shared by the physical hierarchy stages.
+inline constexpr std::string_view kCheckedCount = "checked_count";
+inline DesignError count_overflow(std::string_view resource) {
+  return arithmetic_overflow(kPhysicalPhase, resource, kCheckedCount);
+}
+inline DesignError physical_invariant(std::string reason) {
+  return invariant_failed(kPhysicalPhase, std::move(reason));
+}
+inline constexpr std::string_view kMissingSymbolReason = "physical entry references a missing logical sheet symbol";
+inline constexpr std::string_view kPathEndReason = "physical occurrence path does not end at its logical document";
 
 // One physical document, as the compiled design publishes it.
 struct PhysicalDocument {

@@ -2,10 +2,10 @@
 
 #include "core/fallible_alloc.hpp"
 #include "core/fallible_reserve.hpp"
+#include "design/budget.hpp"
 #include "design/physical_hierarchy/designators.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
 #include "design/physical_hierarchy/entry_index.hpp"
-#include "design/physical_hierarchy/generated_text.hpp"
 #include "design/project/project_options.hpp"
 
 namespace norvex::design::physical_hierarchy {
@@ -20,7 +20,7 @@ DesignError missing_symbol() { return physical_invariant(std::string(kMissingSym
 struct RowBuilder {
   const PhysicalProjectionInput& input;
   const project::DesignLimits& limits;
-  GeneratedStringBudget budget;
+  RunningCount budget;
   PhysicalRows rows;
   RetainedChildPositions positions;
   DiscreteInstanceRanks ranks;
@@ -108,7 +108,8 @@ DesignResult<void> project_hierarchical_occurrence(RowBuilder& builder, const Ph
   auto symbol_row = builder.sheet_symbol_row(parent_row, *child_row, entry, *key, *parent_room,
                                              builder.path_count(parent.logical_document), parent_is_top, *name);
   if (!symbol_row) return std::unexpected(std::move(symbol_row.error()));
-  auto child_id = charged_copy(child_row->id, "parent_child_physical_document_id", limit, builder.budget);
+  auto child_id = copy_charged_text(builder.budget, child_row->id,
+                                    {limit, "parent_child_physical_document_id", "parent_child_physical_document_id"});
   if (!child_id) return std::unexpected(std::move(child_id.error()));
   if (!core::try_emplace_back(parent_row.child_ids, std::move(*child_id))) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_child_ids", 1));
@@ -128,9 +129,9 @@ DesignResult<void> project_hierarchical(RowBuilder& builder) {
     return std::unexpected(limit_exceeded(kPhysicalPhase, "physical_sheet_symbols", symbol_rows,
                                           builder.limits.physical_sheet_symbols));
   }
-  if (builder.budget.total > builder.budget.limit) {
+  if (builder.budget.used > builder.budget.rule.limit) {
     return std::unexpected(
-        limit_exceeded("compiler", "total_generated_string_bytes", builder.budget.total, builder.budget.limit));
+        limit_exceeded("compiler", "total_generated_string_bytes", builder.budget.used, builder.budget.rule.limit));
   }
   auto positions = collect_retained_child_positions(input.hierarchy->managed_edges, builder.symbols().size());
   if (!positions) return std::unexpected(std::move(positions.error()));
@@ -220,9 +221,9 @@ DesignResult<void> project_flat(RowBuilder& builder) {
   const auto& documents = input.hierarchy->documents;
   const std::uint64_t n = occurrences.size();
   const std::uint64_t limit = builder.limits.generated_string_bytes;
-  if (builder.budget.total > builder.budget.limit) {
+  if (builder.budget.used > builder.budget.rule.limit) {
     return std::unexpected(
-        limit_exceeded("compiler", "total_generated_string_bytes", builder.budget.total, builder.budget.limit));
+        limit_exceeded("compiler", "total_generated_string_bytes", builder.budget.used, builder.budget.rule.limit));
   }
   std::vector<std::optional<std::uint64_t>> row_of;
   if (!core::try_reserve(row_of, documents.size())) {
@@ -247,8 +248,9 @@ DesignResult<void> project_flat(RowBuilder& builder) {
       if (*occurrence.entry >= builder.entries().size()) return std::unexpected(path_end());
       const HierarchyEntry& entry = builder.entries()[*occurrence.entry];
       if (entry.sheet_symbol >= builder.symbols().size()) return std::unexpected(missing_symbol());
-      auto parent_symbol = charged_copy(builder.symbols()[entry.sheet_symbol].logical_sheet_symbol_id,
-                                        "physical_parent_sheet_symbol_id", limit, builder.budget);
+      auto parent_symbol =
+          copy_charged_text(builder.budget, builder.symbols()[entry.sheet_symbol].logical_sheet_symbol_id,
+                            {limit, "physical_parent_sheet_symbol_id", "physical_parent_sheet_symbol_id"});
       if (!parent_symbol) return std::unexpected(std::move(parent_symbol.error()));
       row->parent_sheet_symbol_id = std::move(*parent_symbol);
     }
@@ -295,10 +297,11 @@ DesignResult<PhysicalRows> build_physical_documents(const PhysicalProjectionInpu
                                                     std::uint64_t running_total) {
   auto projection = row_projection_of_mode(input.options->effective_hierarchy_mode);
   if (!projection) return std::unexpected(std::move(projection.error()));
-  RowBuilder builder{input, limits, {limits.total_generated_string_bytes, running_total}, {}, {}, {}};
+  RowBuilder builder{input, limits, generated_text_total(limits.total_generated_string_bytes, running_total),
+                     {},    {},     {}};
   auto projected = *projection == RowProjection::Flat ? project_flat(builder) : project_hierarchical(builder);
   if (!projected) return std::unexpected(std::move(projected.error()));
-  builder.rows.generated_string_total = builder.budget.total;
+  builder.rows.generated_string_total = builder.budget.used;
   return std::move(builder.rows);
 }
 
@@ -320,18 +323,19 @@ DesignResult<std::vector<std::uint64_t>> count_occurrences_per_document(
 
 DesignResult<std::string> build_physical_sheet_symbol_id(std::string_view owner_id, std::string_view symbol_key,
                                                          const ChildKey& key, std::uint64_t per_text_limit,
-                                                         GeneratedStringBudget& budget) {
+                                                         RunningCount& budget) {
   std::uint64_t length = 0;
   if (__builtin_add_overflow(owner_id.size(), 14 + 1, &length) ||
       __builtin_add_overflow(length, symbol_key.size(), &length) ||
       __builtin_add_overflow(length, key.text_length(), &length)) {
     return std::unexpected(count_overflow("physical_occurrences"));
   }
-  auto id = reserve_charged_text(length, "physical_sheet_symbol_id", per_text_limit, budget);
+  auto id =
+      reserve_charged_text(budget, length, {per_text_limit, "physical_sheet_symbol_id", "physical_sheet_symbol_id"});
   if (!id) return id;
   id->append(owner_id).append(":sheet_symbol:").append(symbol_key).append(":");
   key.write_text(*id);
-  if (auto committed = commit_charged_text(*id, length, budget, kRowStringReason); !committed) {
+  if (auto committed = commit_charged_text(budget, *id, length, kRowStringReason); !committed) {
     return std::unexpected(std::move(committed.error()));
   }
   return id;

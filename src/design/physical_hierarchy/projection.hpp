@@ -46,7 +46,7 @@ DesignResult<std::vector<std::uint64_t>> count_occurrences_per_document(
 // "<owner id>:sheet_symbol:<symbol key>:<child key>", sized, checked and charged.
 DesignResult<std::string> build_physical_sheet_symbol_id(std::string_view owner_id, std::string_view symbol_key,
                                                          const ChildKey& key, std::uint64_t per_text_limit,
-                                                         GeneratedStringBudget& budget);
+                                                         RunningCount& budget);
 
 // The path `path_index` of `document` must exist, have levels, and end at `entry`.
 DesignResult<void> check_path_ends_at_entry(std::uint64_t document, std::uint64_t path_index, std::uint64_t entry,

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "core/fallible_reserve.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
+#include "design/budget.hpp"
+#include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
-#include "design/physical_hierarchy/generated_text.hpp"
 #include "design/project/project_options.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
 
-using logical_hierarchy::compare_ignore_case;
+using naming::compare_ignore_case;
 using logical_hierarchy::LogicalHierarchy;
 
 constexpr std::string_view kRoomResource = "room_details";
@@ -28,7 +28,7 @@ struct RoomContext {
   std::string_view separator;
   std::int64_t index_offset;  // 1 with new indexing of sheet symbols, 0 without
   std::uint64_t per_text_limit;
-  GeneratedStringBudget& budget;
+  RunningCount& budget;
 };
 
 DesignResult<const HierarchyEntry*> entry_at(const RoomContext& context, std::uint64_t e) {
@@ -57,7 +57,7 @@ DesignResult<std::string_view> room_level_base_name(const RoomContext& context, 
 
 DesignResult<std::string> copy_room_text(const RoomContext& context, std::string_view text,
                                          std::string_view resource) {
-  return charged_copy(text, resource, context.per_text_limit, context.budget);
+  return copy_charged_text(context.budget, text, {context.per_text_limit, resource, resource});
 }
 
 // A base text followed by a formatted number; one element of a multi-level room name.
@@ -77,19 +77,19 @@ DesignResult<std::string> join_room_path_parts(const RoomContext& context, const
       return std::unexpected(count_overflow(kRoomResource));
     }
   }
-  if (auto checked = check_text_limit(length, "room_name", context.per_text_limit); !checked) {
+  if (auto checked = check_text_length(length, context.per_text_limit, kPhysicalPhase, "room_name"); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  auto total = budget_after(context.budget, length);
+  auto total = context.budget.after(length);
   if (!total) return std::unexpected(std::move(total.error()));
-  auto text = reserve_text(length, "room_name");
+  auto text = reserve_text(length, kPhysicalPhase, "room_name");
   if (!text) return text;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) text->append(separator);
     text->append(parts[i].base);
     parts[i].number.append_to(*text);
   }
-  context.budget.total = *total;
+  context.budget.used = *total;
   return text;
 }
 
@@ -295,7 +295,7 @@ std::string_view trim_trailing_digits(std::string_view text) { return split_trai
 DesignResult<std::vector<std::vector<RoomDetails>>> build_document_rooms(
     const LogicalHierarchy& hierarchy, const std::vector<HierarchyEntry>& entries,
     const std::vector<std::vector<HierarchyPath>>& document_paths, const project::ProjectOptions& options,
-    const project::DesignLimits& limits, GeneratedStringBudget& budget) {
+    const project::DesignLimits& limits, RunningCount& budget) {
   if (document_paths.size() != hierarchy.documents.size()) {
     return std::unexpected(physical_invariant("room input does not align with logical documents"));
   }
@@ -320,7 +320,7 @@ DesignResult<std::vector<std::vector<RoomDetails>>> build_document_rooms(
     return std::unexpected(
         limit_exceeded("compiler", "total_generated_string_bytes", total, limits.total_generated_string_bytes));
   }
-  budget.total = total;
+  budget.used = total;
 
   const RoomContext context{hierarchy,
                             entries,

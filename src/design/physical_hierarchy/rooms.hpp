@@ -46,7 +46,8 @@ std::string_view trim_trailing_digits(std::string_view text);
 // fields are left empty. `document_paths` holds one path list per logical document. The budget
 // restarts from the logical hierarchy's total plus the texts the stage holds so far.
 DesignResult<std::vector<std::vector<RoomDetails>>> build_document_rooms(
-    const logical_hierarchy::LogicalHierarchy& hierarchy, const std::vector<HierarchyEntry>& entries, const std::vector<std::vector<HierarchyPath>>& document_paths,
-    const project::ProjectOptions& options, const project::DesignLimits& limits, GeneratedStringBudget& budget);
+    const logical_hierarchy::LogicalHierarchy& hierarchy, const std::vector<HierarchyEntry>& entries,
+    const std::vector<std::vector<HierarchyPath>>& document_paths, const project::ProjectOptions& options,
+    const project::DesignLimits& limits, RunningCount& budget);
 
 }  // namespace norvex::design::physical_hierarchy

@@ -132,7 +132,7 @@ TEST(RoomDetails, RoomTextAtThePerTextLimit) {
   const auto rooms = [&](std::uint64_t per_text) {
     project::DesignLimits limits;
     limits.generated_string_bytes = per_text;
-    GeneratedStringBudget budget{UINT64_MAX, 0};
+    RunningCount budget = generated_text_total(UINT64_MAX, 0);
     return build_document_rooms(hierarchy, result->entries, result->document_paths, styled(0), limits, budget);
   };
   EXPECT_TRUE(rooms(5));

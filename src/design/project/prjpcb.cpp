@@ -10,8 +10,8 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
-#include "design/logical_hierarchy/norvex_alpha_numeric.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/naming/name_order.hpp"
+#include "design/naming/name_key.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source_identity.hpp"
 
@@ -238,18 +238,18 @@ DesignResult<std::string> normalize_source_identity(std::string_view path) {
 }
 
 bool identities_equal(std::string_view a, std::string_view b) {
-  logical_hierarchy::LowercaseCharCursor x(a);
-  logical_hierarchy::LowercaseCharCursor y(b);
+  naming::LowercaseCharCursor x(a);
+  naming::LowercaseCharCursor y(b);
   for (;;) {
-    const std::optional<char32_t> cx = logical_hierarchy::next_lowercase_char(x);
-    const std::optional<char32_t> cy = logical_hierarchy::next_lowercase_char(y);
+    const std::optional<char32_t> cx = naming::next_lowercase_char(x);
+    const std::optional<char32_t> cy = naming::next_lowercase_char(y);
     if (cx != cy) return false;
     if (!cx) return true;
   }
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return logical_hierarchy::compare_ignore_case(a, b) == std::weak_ordering::equivalent;
+  return naming::compare_ignore_case(a, b) == std::weak_ordering::equivalent;
 }
 
 void for_each_written_line(const std::vector<std::string_view>& preamble_lines, const std::vector<ProjectSection>& sections,

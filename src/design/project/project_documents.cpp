@@ -15,7 +15,7 @@
 
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/naming/name_key.hpp"
 #include "design/source_identity.hpp"
 
 namespace norvex::design::project {
@@ -50,8 +50,8 @@ std::string_view keep_text(std::vector<std::string>& blocks, std::string_view te
 // characters, so that paths of one identity hash alike without a lower-cased copy.
 std::uint64_t identity_hash(std::string_view path) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
-  logical_hierarchy::LowercaseCharCursor cursor(path);
-  while (const std::optional<char32_t> c = logical_hierarchy::next_lowercase_char(cursor)) {
+  naming::LowercaseCharCursor cursor(path);
+  while (const std::optional<char32_t> c = naming::next_lowercase_char(cursor)) {
     hash = (hash ^ *c) * 0x100000001b3ULL;
   }
   return hash ^ (hash >> 29);

@@ -147,7 +147,7 @@ DesignResult<core::JsonValue> write_project_options_json(const ProjectOptions& o
   try {
     using core::JsonValue;
     auto text = [](const std::string& s) { return JsonValue::string(s); };
-    auto integer = [](std::int32_t v) { return JsonValue::number_text(std::to_string(v)); };
+    auto integer = [](std::int32_t v) { return JsonValue::integer(v); };
     JsonValue::Object sources;
     for (const auto& [name, source] : options.option_sources) sources.emplace_back(name, JsonValue::string(source));
     JsonValue::Array deferred;

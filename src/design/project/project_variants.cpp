@@ -9,7 +9,7 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/naming/name_key.hpp"
 #include "design/source_identity.hpp"
 
 namespace norvex::design::project {
@@ -39,7 +39,7 @@ std::uint64_t read_count(const ProjectSection& section, std::string_view key) {
 
 // The simple upper-case form under which names and designators are matched.
 DesignResult<std::string> name_key(std::string_view name, std::string_view resource) {
-  auto key = logical_hierarchy::make_name_key(name, kNoLimit, resource);
+  auto key = naming::make_name_key(name, kNoLimit, resource);
   if (!key) return std::unexpected(allocation_failed(kVariantPhase, resource, name.size()));
   return key;
 }

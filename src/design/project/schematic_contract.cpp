@@ -1,7 +1,7 @@
 #include "design/project/schematic_contract.hpp"
 
 #include <array>
-#include <charconv>
+#include <cstdint>
 #include <deque>
 #include <vector>
 #include <optional>
@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include "core/error_text.hpp"
+#include "core/json_string_decoder.hpp"
+#include "core/json_text_reader.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "design/project/limit_table.hpp"
@@ -48,202 +50,78 @@ void append_pointer_segment(std::string& pointer, std::string_view name) {
   }
 }
 
-bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::optional<std::uint32_t> hex_value(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
-  return std::nullopt;
-}
-
-// Decodes one string token, its quotes included, by the JSON string rules. A fault carries
-// the message and how many bytes of the token had been consumed when decoding stopped, which
-// gives its line and column within the token.
-class StringTokenDecoder {
- public:
-  explicit StringTokenDecoder(std::string_view token) : token_(token) {}
-
-  struct Fault {
-    std::string_view message;
-    std::size_t consumed;
-  };
-
-  // Decoded length, and the decoded text appended to `out` when given.
-  std::expected<std::uint64_t, Fault> run(std::string* out) {
-    pos_ = 1;  // the opening quote
-    std::uint64_t length = 0;
-    for (;;) {
-      const char c = token_[pos_];
-      if (c == '"') return length;
-      if (static_cast<unsigned char>(c) < 0x20) {
-        ++pos_;
-        return std::unexpected(Fault{"control character (\\u0000-\\u001F) found while parsing a string", pos_});
-      }
-      if (c != '\\') {
-        // A run of plain bytes up to the next quote, backslash or control character.
-        const std::size_t start = pos_;
-        while (pos_ < token_.size()) {
-          const char d = token_[pos_];
-          if (d == '"' || d == '\\' || static_cast<unsigned char>(d) < 0x20) break;
-          ++pos_;
-        }
-        length += pos_ - start;
-        if (out) out->append(token_.substr(start, pos_ - start));
-        continue;
-      }
-      ++pos_;  // the backslash
-      const char e = token_[pos_++];
-      char simple = 0;
-      switch (e) {
-        case '"': simple = '"'; break;
-        case '\\': simple = '\\'; break;
-        case '/': simple = '/'; break;
-        case 'b': simple = '\b'; break;
-        case 'f': simple = '\f'; break;
-        case 'n': simple = '\n'; break;
-        case 'r': simple = '\r'; break;
-        case 't': simple = '\t'; break;
-        case 'u': {
-          auto code = unicode_escape();
-          if (!code) return std::unexpected(code.error());
-          length += core::utf8_length(*code);
-          if (out) core::append_utf8(*out, *code);
-          continue;
-        }
-        default:
-          return std::unexpected(Fault{"invalid escape", pos_});
-      }
-      ++length;
-      if (out) out->push_back(simple);
-    }
-  }
-
- private:
-  std::expected<std::uint32_t, Fault> hex4() {
-    if (pos_ + 4 > token_.size()) {
-      pos_ = token_.size();
-      return std::unexpected(Fault{"EOF while parsing a string", pos_});
-    }
-    std::uint32_t n = 0;
-    for (int i = 0; i < 4; ++i) {
-      const auto v = hex_value(token_[pos_++]);
-      if (!v) return std::unexpected(Fault{"invalid escape", pos_});
-      n = (n << 4) | *v;
-    }
-    return n;
-  }
-
-  // After "\u": one character, from a single escape or a surrogate pair of two.
-  std::expected<char32_t, Fault> unicode_escape() {
-    auto first = hex4();
-    if (!first) return std::unexpected(first.error());
-    if (*first >= 0xDC00 && *first <= 0xDFFF) return std::unexpected(Fault{"lone leading surrogate in hex escape", pos_});
-    if (*first < 0xD800 || *first > 0xDBFF) return static_cast<char32_t>(*first);
-    for (char expected : {'\\', 'u'}) {
-      const bool matches = pos_ < token_.size() && token_[pos_] == expected;
-      ++pos_;
-      if (!matches) return std::unexpected(Fault{"unexpected end of hex escape", pos_});
-    }
-    auto second = hex4();
-    if (!second) return std::unexpected(second.error());
-    if (*second < 0xDC00 || *second > 0xDFFF) return std::unexpected(Fault{"lone leading surrogate in hex escape", pos_});
-    return static_cast<char32_t>(0x10000 + ((*first - 0xD800) << 10) + (*second - 0xDC00));
-  }
-
-  std::string_view token_;
-  std::size_t pos_ = 0;
-};
-
+// The contract's check of one JSON text, on the program's one JSON reader: the reader supplies
+// the tokens (numbers, literals, string tokens) and the contract its own codes, pointers and
+// limits. It builds no document: one pass keeping the position, the four counters, the pointer
+// and, per open object, the keys it has seen.
 class StrictReader {
  public:
-  StrictReader(std::string_view input, const ContractLimits& limits) : in_(input), limits_(limits) {}
+  StrictReader(std::string_view input, const ContractLimits& limits)
+      : in_(input, reader_options(limits)), limits_(limits) {}
 
   ContractResult<void> run() {
-    skip_space();
     pointer_.clear();
     if (auto ok = check_value(0); !ok) return ok;
-    skip_space();
-    if (pos_ != in_.size()) return fault("invalid_json", "", "trailing data");
+    if (in_.peek() != -1) return fault("invalid_json", "", "trailing data");
     return {};
   }
 
  private:
-  void skip_space() {
-    while (pos_ < in_.size() && is_json_space(in_[pos_])) ++pos_;
+  static core::JsonTextReader::Options reader_options(const ContractLimits&) {
+    core::JsonTextReader::Options options;
+    // The whole input is checked as UTF-8 before, and only integers have a range here.
+    options.check_utf8 = false;
+    options.refuse_out_of_range_numbers = false;
+    return options;
   }
-  bool rest_starts_with(std::string_view word) const { return in_.substr(pos_).starts_with(word); }
 
   ContractResult<void> check_value(std::uint64_t depth) {
     if (values_ >= limits_.max_json_values) return fault("member_limit", pointer_, "JSON value limit exceeded");
     ++values_;
-    if (rest_starts_with("NaN") || rest_starts_with("Infinity") || rest_starts_with("-Infinity")) {
+    const int first = in_.peek();
+    const std::string_view rest = in_.rest();
+    if (rest.starts_with("NaN") || rest.starts_with("Infinity") || rest.starts_with("-Infinity")) {
       return fault("invalid_json", "", "non-finite numbers are invalid JSON");
     }
-    if (pos_ >= in_.size()) return fault("invalid_json", pointer_, "unexpected token");
-    const char c = in_[pos_];
-    switch (c) {
+    switch (first) {
+      case -1: return fault("invalid_json", pointer_, "unexpected token");
       case '"': {
         auto length = read_string(pointer_, nullptr);
         if (!length) return std::unexpected(std::move(length.error()));
         return {};
       }
-      case '[':
-        return check_array(depth);
-      case '{':
-        return check_object(depth);
-      case 't':
-        return literal("true");
-      case 'f':
-        return literal("false");
+      case '[': return check_array(depth);
+      case '{': return check_object(depth);
       case 'n':
-        return literal("null");
+        if (!in_.read_null()) return fault("invalid_json", pointer_, "invalid literal");
+        return {};
+      case 't':
+      case 'f': {
+        bool ignored = false;
+        if (!in_.read_bool(ignored)) return fault("invalid_json", pointer_, "invalid literal");
+        return {};
+      }
       default:
-        if (c == '-' || core::is_ascii_digit(c)) return check_number();
+        if (first == '-' || core::is_ascii_digit(static_cast<char>(first))) return check_number();
         return fault("invalid_json", pointer_, "unexpected token");
     }
   }
 
-  ContractResult<void> literal(std::string_view word) {
-    if (!rest_starts_with(word)) return fault("invalid_json", pointer_, "invalid literal");
-    pos_ += word.size();
-    return {};
-  }
-
-  std::size_t skip_digits() {
-    const std::size_t start = pos_;
-    while (pos_ < in_.size() && core::is_ascii_digit(in_[pos_])) ++pos_;
-    return pos_ - start;
-  }
-
   ContractResult<void> check_number() {
-    const std::size_t start = pos_;
-    if (in_[pos_] == '-') ++pos_;
-    if (pos_ >= in_.size() || !core::is_ascii_digit(in_[pos_])) return fault("invalid_json", pointer_, "invalid number");
-    if (in_[pos_] == '0') {
-      ++pos_;
-      if (pos_ < in_.size() && core::is_ascii_digit(in_[pos_])) return fault("invalid_json", pointer_, "leading zero in number");
-    } else {
-      skip_digits();
-    }
-    bool integer = true;
-    if (pos_ < in_.size() && in_[pos_] == '.') {
-      ++pos_;
-      integer = false;
-      if (skip_digits() == 0) return fault("invalid_json", pointer_, "invalid number");
-    }
-    if (pos_ < in_.size() && (in_[pos_] == 'e' || in_[pos_] == 'E')) {
-      ++pos_;
-      integer = false;
-      if (pos_ < in_.size() && (in_[pos_] == '+' || in_[pos_] == '-')) ++pos_;
-      if (skip_digits() == 0) return fault("invalid_json", pointer_, "invalid number");
-    }
-    if (integer) {
-      std::int64_t value = 0;
-      const auto [end, ec] = std::from_chars(in_.data() + start, in_.data() + pos_, value);
-      if (ec != std::errc() || end != in_.data() + pos_) {
-        return fault("integer_range", pointer_, "integer is outside signed 64-bit");
+    core::JsonNumber number;
+    if (!in_.read_number(number)) {
+      if (in_.fault() == core::JsonSyntaxFault::LeadingZero) {
+        return fault("invalid_json", pointer_, "leading zero in number");
       }
+      return fault("invalid_json", pointer_, "invalid number");
+    }
+    if (in_.last_number_was_integer()) {
+      // Integers must fit 64 signed bits; -0 reads as a double and is zero.
+      const bool fits = number.kind() == core::JsonNumber::Kind::Signed ||
+                        (number.kind() == core::JsonNumber::Kind::Unsigned &&
+                         number.unsigned_value() <= static_cast<std::uint64_t>(INT64_MAX)) ||
+                        (number.kind() == core::JsonNumber::Kind::Float && number.float_value() == 0);
+      if (!fits) return fault("integer_range", pointer_, "integer is outside signed 64-bit");
     }
     return {};
   }
@@ -255,47 +133,29 @@ class StrictReader {
 
   ContractResult<void> check_array(std::uint64_t depth) {
     if (auto ok = check_depth(depth); !ok) return ok;
-    ++pos_;
-    skip_space();
-    if (pos_ < in_.size() && in_[pos_] == ']') {
-      ++pos_;
-      return {};
-    }
+    in_.take('[');
+    if (in_.take(']')) return {};
     const std::size_t own_length = pointer_.size();
     for (std::uint64_t index = 0;; ++index) {
       if (elements_ >= limits_.max_array_elements) {
         return fault("member_limit", pointer_, "array element limit exceeded");
       }
       ++elements_;
-      char digits[24];
-      const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, index);
       pointer_ += '/';
-      pointer_.append(digits, end);
+      pointer_ += core::json_integer_text(index).view();
       auto element = check_value(depth + 1);
       pointer_.resize(own_length);
       if (!element) return element;
-      skip_space();
-      if (pos_ < in_.size() && in_[pos_] == ',') {
-        ++pos_;
-        skip_space();
-        continue;
-      }
-      if (pos_ < in_.size() && in_[pos_] == ']') {
-        ++pos_;
-        return {};
-      }
+      if (in_.take(',')) continue;
+      if (in_.take(']')) return {};
       return fault("invalid_json", pointer_, "unexpected token");
     }
   }
 
   ContractResult<void> check_object(std::uint64_t depth) {
     if (auto ok = check_depth(depth); !ok) return ok;
-    ++pos_;
-    skip_space();
-    if (pos_ < in_.size() && in_[pos_] == '}') {
-      ++pos_;
-      return {};
-    }
+    in_.take('{');
+    if (in_.take('}')) return {};
     const std::size_t own_length = pointer_.size();
     // The keys of this object sit on a stack shared by the open objects and are dropped when it
     // closes; a key without escapes is a view into the input, only an escaped key is decoded.
@@ -313,62 +173,45 @@ class StrictReader {
     // A large object's keys also go into a set, so that the duplicate test stays linear.
     std::unordered_set<std::string_view> key_set;
     for (;;) {
-      if (pos_ >= in_.size() || in_[pos_] != '"') return fault("invalid_json", pointer_, "unexpected token");
-      const std::size_t token_begin = pos_;
-      const std::size_t stop = in_.find_first_of("\"\\", token_begin + 1);
-      std::string_view key;
-      if (stop != std::string_view::npos && in_[stop] == '\\') {
-        std::string& decoded = escaped_keys_.emplace_back();
-        if (auto read = read_string(pointer_, &decoded); !read) return std::unexpected(std::move(read.error()));
-        key = decoded;
-      } else {
-        if (auto read = read_string(pointer_, nullptr); !read) return std::unexpected(std::move(read.error()));
-        key = in_.substr(token_begin + 1, pos_ - token_begin - 2);
-      }
+      if (in_.peek() != '"') return fault("invalid_json", pointer_, "unexpected token");
+      auto read = read_string(pointer_, nullptr);
+      if (!read) return std::unexpected(std::move(read.error()));
+      std::string_view key = last_token_.substr(1, last_token_.size() - 2);
+      if (last_token_escaped_) key = escaped_keys_.emplace_back(scratch_);
       if (!add_key(key, keys_begin, key_set)) return fault("duplicate_key", pointer_, "duplicate object key");
       if (members_ >= limits_.max_object_members) {
         return fault("member_limit", pointer_, "object member limit exceeded");
       }
       ++members_;
-      skip_space();
-      if (pos_ >= in_.size() || in_[pos_] != ':') return fault("invalid_json", pointer_, "unexpected token");
-      ++pos_;
-      skip_space();
+      if (!in_.take(':')) return fault("invalid_json", pointer_, "unexpected token");
       append_pointer_segment(pointer_, key);
       auto member = check_value(depth + 1);
       pointer_.resize(own_length);
       if (!member) return member;
-      skip_space();
-      if (pos_ < in_.size() && in_[pos_] == ',') {
-        ++pos_;
-        skip_space();
-        continue;
-      }
-      if (pos_ < in_.size() && in_[pos_] == '}') {
-        ++pos_;
-        return {};
-      }
+      if (in_.take(',')) continue;
+      if (in_.take('}')) return {};
       return fault("invalid_json", pointer_, "unexpected token");
     }
   }
 
-  // Reads the string token at the position; its faults and limits are reported at `path`.
+  // Reads the string token at the position; its faults and limits are reported at `path`. A
+  // decoding fault names its line and column within the token.
   ContractResult<std::uint64_t> read_string(std::string_view path, std::string* out) {
-    if (pos_ >= in_.size() || in_[pos_] != '"') return fault("invalid_json", path, "unexpected token");
-    std::size_t end = pos_ + 1;
-    for (;;) {
-      while (end < in_.size() && in_[end] != '"' && in_[end] != '\\') ++end;
-      if (end >= in_.size()) return fault("invalid_json", path, "unterminated string");
-      if (in_[end] == '"') break;
-      end += 2;  // a backslash and the byte it escapes
-      if (end > in_.size()) return fault("invalid_json", path, "unterminated string");
+    if (!in_.read_string_token(last_token_)) return fault("invalid_json", path, "unterminated string");
+    last_token_escaped_ = last_token_.find('\\') != std::string_view::npos;
+    // A token without escapes is its own text and is only checked; an escaped one is decoded,
+    // into the caller's string or the reader's own.
+    std::string* target = out;
+    if (last_token_escaped_ && !target) {
+      scratch_.clear();
+      target = &scratch_;
     }
-    const std::string_view token = in_.substr(pos_, end + 1 - pos_);
-    auto length = StringTokenDecoder(token).run(out);
-    if (!length) {
+    const std::size_t before = target ? target->size() : 0;
+    auto end = core::decode_json_string(last_token_, 1, target, false);
+    if (!end) {
       std::size_t line = 1;
       std::size_t column = 0;
-      for (char c : token.substr(0, length.error().consumed)) {
+      for (char c : last_token_.substr(0, end.error().offset + 1)) {
         if (c == '\n') {
           ++line;
           column = 0;
@@ -376,13 +219,15 @@ class StrictReader {
           ++column;
         }
       }
-      return fault("invalid_json", path, fmt::format("{} at line {} column {}", length.error().message, line, column));
+      return fault("invalid_json", path,
+                   fmt::format("{} at line {} column {}", core::json_string_fault_message(end.error().fault), line,
+                               column));
     }
-    if (*length > limits_.max_string_bytes) return fault("string_limit", path, "decoded string limit exceeded");
-    string_bytes_ += *length;
+    const std::uint64_t length = target ? target->size() - before : last_token_.size() - 2;
+    if (length > limits_.max_string_bytes) return fault("string_limit", path, "decoded string limit exceeded");
+    string_bytes_ += length;
     if (string_bytes_ > limits_.max_total_string_bytes) return fault("total_string_limit", path, "total string limit exceeded");
-    pos_ = end + 1;
-    return *length;
+    return length;
   }
 
   // False when the key is already among the keys of the object whose keys start at `begin`.
@@ -401,9 +246,11 @@ class StrictReader {
     return true;
   }
 
-  std::string_view in_;
+  core::JsonTextReader in_;
   const ContractLimits& limits_;
-  std::size_t pos_ = 0;
+  std::string_view last_token_;
+  bool last_token_escaped_ = false;
+  std::string scratch_;
   std::string pointer_;
   std::vector<std::string_view> open_keys_;
   std::deque<std::string> escaped_keys_;  // element addresses stay put as it grows

@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "design/allocation_site.hpp"
-#include "design/logical_hierarchy/norvex_text_semantics.hpp"
+#include "design/naming/name_key.hpp"
 #include "design/project/prjpcb.hpp"
 
 namespace norvex::design::source {
@@ -21,8 +21,8 @@ std::uint64_t key_hash(std::string_view code, std::string_view identity) {
   };
   for (char c : code) mix(static_cast<unsigned char>(c), 1);
   mix(0, 1);
-  logical_hierarchy::LowercaseCharCursor cursor(identity);
-  while (const auto c = logical_hierarchy::next_lowercase_char(cursor)) mix(*c, 4);
+  naming::LowercaseCharCursor cursor(identity);
+  while (const auto c = naming::next_lowercase_char(cursor)) mix(*c, 4);
   return hash;
 }
 

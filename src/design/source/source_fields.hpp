@@ -9,7 +9,7 @@
 #include "design/design_error.hpp"
 #include "design/source/source_ignore.hpp"
 #include "design/source/source_records.hpp"
-#include "sch/record/sch_record.hpp"
+#include "sch/typed_record/sch_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::source {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "design/source/source_ignore.hpp"
-#include "sch/record/sch_record.hpp"
+#include "sch/typed_record/sch_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::source {

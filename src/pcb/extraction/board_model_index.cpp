@@ -9,10 +9,10 @@
 
 #include "core/unicode_text.hpp"
 #include "pcb/models/model_streams.hpp"
-#include "pcb/ole_inventory.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/streams/ole_inventory.hpp"
+#include "pcb/board/pcbdoc.hpp"
 #include "pcb/pcblib/model_combination.hpp"
-#include "pcb/properties.hpp"
+#include "pcb/records/property_text.hpp"
 
 namespace norvex::pcb::extraction {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pcb/pcb_test_support.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {

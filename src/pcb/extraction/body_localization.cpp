@@ -10,13 +10,13 @@
 
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/authoring_text.hpp"
+#include "pcb/records/authoring_text.hpp"
 #include "pcb/extraction/board_model_index.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/extraction/record_properties.hpp"
 #include "pcb/pcblib/model_combination.hpp"
 #include "pcb/primitives/component_body.hpp"
-#include "pcb/property_values.hpp"
+#include "pcb/records/property_values.hpp"
 
 namespace norvex::pcb::extraction {
 

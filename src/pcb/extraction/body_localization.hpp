@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "pcb/pcb_error.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 
 namespace norvex::pcb::extraction {
 
-struct FootprintPlacement;
 struct BoardModelIndex;
 
 // A component body's property text with its model and texture placement made relative to the

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "pcb/extraction/board_model_index.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/pcb_test_support.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 #include "pcb/extraction/record_properties.hpp"
 
 namespace norvex::pcb::extraction {

@@ -9,16 +9,16 @@
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/authoring_text.hpp"
+#include "pcb/records/authoring_text.hpp"
 #include "pcb/extraction/extracted_footprint.hpp"
 #include "pcb/extraction/extraction_companions.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/extraction/record_properties.hpp"
 #include "pcb/extraction/source_index_map.hpp"
-#include "pcb/layers.hpp"
-#include "pcb/properties.hpp"
-#include "pcb/property_values.hpp"
-#include "pcb/side_sections.hpp"
+#include "pcb/layers/layers.hpp"
+#include "pcb/records/property_text.hpp"
+#include "pcb/records/property_values.hpp"
+#include "pcb/streams/side_sections.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {

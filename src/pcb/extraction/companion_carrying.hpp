@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "pcb/pcb_error.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 
 namespace norvex::pcb::extraction {
 
 struct ExtractionCompanions;
 struct ExtractedFootprint;
-struct FootprintPlacement;
 class SourceIndexMap;
 
 // The extended primitive information a footprint already generated for itself: (output index,

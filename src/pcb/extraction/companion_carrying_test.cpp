@@ -6,11 +6,11 @@
 
 #include "pcb/extraction/extracted_footprint.hpp"
 #include "pcb/extraction/extraction_companions.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/extraction/source_index_map.hpp"
-#include "pcb/authoring_text.hpp"
+#include "pcb/records/authoring_text.hpp"
 #include "pcb/pcb_test_support.hpp"
-#include "pcb/side_sections.hpp"
+#include "pcb/streams/side_sections.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {

@@ -3,9 +3,9 @@
 #include <unordered_map>
 
 #include "core/bytes.hpp"
-#include "pcb/pcbdoc.hpp"
-#include "pcb/primitives/via_structure.hpp"
-#include "pcb/record_reader.hpp"
+#include "pcb/board/pcbdoc.hpp"
+#include "pcb/streams/via_structure.hpp"
+#include "pcb/records/record_reader.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -67,7 +67,7 @@ PcbResult<std::vector<BoardVia>> collect_board_vias(const PcbDocument& board) {
   const auto* definitions = board.via_structure_definitions();
   const auto* links = board.via_structure_links();
   if (definitions == nullptr || links == nullptr) return vias;
-  for (const primitives::ViaStructureLink& link : *links) {
+  for (const ViaStructureLink& link : *links) {
     if (link.primitive_index < 0 || static_cast<std::uint64_t>(link.primitive_index) >= vias.size()) continue;
     if (link.structure_index < 0 || static_cast<std::uint64_t>(link.structure_index) >= definitions->size()) continue;
     BoardVia& via = vias[static_cast<std::size_t>(link.primitive_index)];

@@ -5,16 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "pcb/document_iterators.hpp"
+#include "pcb/extraction/document_iterators.hpp"
 #include "pcb/pcb_error.hpp"
-#include "pcb/primitive_frames.hpp"
+#include "pcb/records/primitive_frames.hpp"
 
 namespace norvex::pcb {
 class PcbDocument;
 enum class PrimitiveSection : std::uint8_t;
-namespace primitives {
 struct ViaStructureDefinition;
-}
 }  // namespace norvex::pcb
 
 namespace norvex::pcb::extraction {
@@ -43,7 +41,7 @@ ComponentOwnership index_component_ownership(const PcbDocument& board);
 struct BoardVia {
   DocumentVia via;
   std::optional<std::uint64_t> structure_index;
-  const primitives::ViaStructureDefinition* structure = nullptr;
+  const ViaStructureDefinition* structure = nullptr;
 };
 
 // The board's Vias in order; the first Via that does not decode is the error.

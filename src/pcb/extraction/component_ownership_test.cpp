@@ -5,10 +5,10 @@
 #include <string>
 
 #include "pcb/pcb_test_support.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 #include "pcb/primitives/primitive_test_util.hpp"
 #include "pcb/primitives/via.hpp"
-#include "pcb/primitives/via_structure.hpp"
+#include "pcb/streams/via_structure.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
@@ -82,8 +82,8 @@ std::string via_at_x(std::int32_t x) {
 
 TEST(ComponentOwnership, ViasCarryTheStructureAssignedToThem) {
   std::string definitions;
-  ASSERT_TRUE(primitives::write_standard_via_structure(definitions, 3));
-  ASSERT_TRUE(primitives::write_standard_via_structure(definitions, 5));
+  ASSERT_TRUE(write_standard_via_structure(definitions, 3));
+  ASSERT_TRUE(write_standard_via_structure(definitions, 5));
   // Links out of range on either side are ignored; a later link for the same Via wins.
   const std::string links = property_record("|PRIMITIVEINDEX=1|VIASTRUCTUREINDEX=0") +
                             property_record("|PRIMITIVEINDEX=-1|VIASTRUCTUREINDEX=1") +

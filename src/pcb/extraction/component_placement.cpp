@@ -6,9 +6,9 @@
 
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
-#include "pcb/properties.hpp"
-#include "pcb/property_values.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
+#include "pcb/records/property_text.hpp"
+#include "pcb/records/property_values.hpp"
 
 namespace norvex::pcb::extraction {
 

@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
-#include "pcb/authoring_text.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/records/authoring_text.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/extraction/pad_custom_shapes.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "core/bytes.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/authoring_text.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/records/authoring_text.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/extraction/record_properties.hpp"
 
 namespace norvex::pcb::extraction {

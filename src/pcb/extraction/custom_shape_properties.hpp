@@ -5,12 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "pcb/layers.hpp"
+#include "pcb/layers/layers.hpp"
 #include "pcb/pcb_error.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 
 namespace norvex::pcb::extraction {
-
-struct FootprintPlacement;
 
 // The property text of a Region that draws a Pad's custom shape, in footprint form.
 // `properties` is the text to rewrite (an earlier rewrite or the Region's own), `own_properties`

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::extraction {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "pcb/pcb_error.hpp"
-#include "pcb/primitive_frames.hpp"
-#include "pcb/primitive_identity.hpp"
+#include "pcb/records/primitive_frames.hpp"
+#include "pcb/records/primitive_identity.hpp"
 
 namespace norvex::pcb::extraction {
 

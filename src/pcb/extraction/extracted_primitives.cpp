@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/bytes.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/fill.hpp"
 #include "pcb/primitives/pad.hpp"

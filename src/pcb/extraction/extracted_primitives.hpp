@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "pcb/layers.hpp"
+#include "pcb/layers/layers.hpp"
 #include "pcb/pcb_error.hpp"
 #include "pcb/primitives/shape_based_region.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 
 namespace norvex::pcb::primitives {
 struct ArcPrimitive;
@@ -17,8 +18,6 @@ struct ViaPrimitive;
 }  // namespace norvex::pcb::primitives
 
 namespace norvex::pcb::extraction {
-
-struct FootprintPlacement;
 
 // The V7 layer identity of a layer with a legacy name (Top to Connect, numbers in range), and
 // the layer of such an identity; every other layer or identity has no counterpart.

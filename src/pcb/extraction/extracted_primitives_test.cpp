@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/pad.hpp"
 #include "pcb/primitives/primitive_test_util.hpp"

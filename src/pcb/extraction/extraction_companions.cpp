@@ -5,14 +5,14 @@
 
 #include "core/bytes.hpp"
 #include "core/fallible_alloc.hpp"
-#include "pcb/authoring_text.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/records/authoring_text.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/extraction/record_properties.hpp"
-#include "pcb/pcbdoc.hpp"
-#include "pcb/primitive_frames.hpp"
-#include "pcb/properties.hpp"
-#include "pcb/property_values.hpp"
-#include "pcb/side_sections.hpp"
+#include "pcb/board/pcbdoc.hpp"
+#include "pcb/records/primitive_frames.hpp"
+#include "pcb/records/property_text.hpp"
+#include "pcb/records/property_values.hpp"
+#include "pcb/streams/side_sections.hpp"
 
 namespace norvex::pcb::extraction {
 

@@ -10,7 +10,7 @@
 
 #include "pcb/extraction/primitive_key.hpp"
 #include "pcb/pcb_error.hpp"
-#include "pcb/record_reader.hpp"
+#include "pcb/records/record_reader.hpp"
 
 namespace norvex::pcb {
 class PcbDocument;

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "pcb/authoring_text.hpp"
-#include "pcb/pcbdoc.hpp"
-#include "pcb/record_access.hpp"
+#include "pcb/records/authoring_text.hpp"
+#include "pcb/board/pcbdoc.hpp"
+#include "pcb/board/board_records.hpp"
 
 namespace norvex::pcb::extraction {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pcb/pcb_test_support.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 #include "pcb/primitives/primitive_test_util.hpp"
 
 namespace norvex::pcb::extraction {

@@ -16,14 +16,14 @@
 #include "pcb/extraction/extracted_primitives.hpp"
 #include "pcb/extraction/extraction_companions.hpp"
 #include "pcb/extraction/footprint_catalog.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
-#include "pcb/extraction/layer_flip_pairs.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
+#include "pcb/geometry/layer_flip_pairs.hpp"
 #include "pcb/extraction/library_assembly.hpp"
 #include "pcb/extraction/pad_corner_records.hpp"
 #include "pcb/extraction/pad_custom_shapes.hpp"
 #include "pcb/extraction/region_extraction.hpp"
 #include "pcb/extraction/source_index_map.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/component_body.hpp"
 #include "pcb/primitives/fill.hpp"
@@ -31,10 +31,10 @@
 #include "pcb/primitives/text.hpp"
 #include "pcb/primitives/track.hpp"
 #include "pcb/primitives/via.hpp"
-#include "pcb/primitives/via_structure.hpp"
-#include "pcb/properties.hpp"
-#include "pcb/record_access.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/streams/via_structure.hpp"
+#include "pcb/records/property_text.hpp"
+#include "pcb/board/board_records.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -125,7 +125,7 @@ struct FootprintWork {
   ExtractedFootprint footprint;
   SourceIndexMap map;
   ExtendedInformationKeys targets;
-  std::vector<primitives::ViaStructureSite> via_sites;
+  std::vector<ViaStructureSite> via_sites;
   std::vector<std::string> corner_records;
 };
 
@@ -170,12 +170,12 @@ PcbStatus add_via(const BoardTables& board, FootprintWork& work, const OwnedPrim
   if (!index) return std::unexpected(std::move(index.error()));
   const std::size_t number = number_at(board.via_numbers, ref.ordinal);
   if (number >= board.vias.size() || board.vias[number].structure == nullptr) return {};
-  primitives::ViaStructure structure = primitives::via_structure_from_board(*board.vias[number].structure);
+  ViaStructure structure = via_structure_from_board(*board.vias[number].structure);
   // A definition of no type and no rows assigns nothing; every other one is written, and one
   // the footprint cannot hold is refused when the structures are encoded.
   if (structure.structure_type == 0 && structure.features.empty()) return {};
-  const primitives::Ipc4761Type type = structure.structure_type;
-  work.via_sites.push_back(primitives::ViaStructureSite{type, *index, std::move(structure)});
+  const Ipc4761Type type = structure.structure_type;
+  work.via_sites.push_back(ViaStructureSite{type, *index, std::move(structure)});
   return {};
 }
 
@@ -272,12 +272,12 @@ PcbStatus add_bodies(const PcbDocument& document, BoardTables& board, FootprintW
 
 // The via-structure and corner-radius streams of a footprint, when it has such data.
 PcbStatus add_side_streams(FootprintWork& work) {
-  auto encoded = primitives::encode_via_structures(work.via_sites);
+  auto encoded = encode_via_structures(work.via_sites);
   if (!encoded) return std::unexpected(std::move(encoded.error()));
   if (encoded->structure_count != 0 || encoded->link_count != 0) {
-    auto manager = primitives::write_via_structure_stream(encoded->structure_count, encoded->manager_records);
+    auto manager = write_via_structure_stream(encoded->structure_count, encoded->manager_records);
     if (!manager) return std::unexpected(std::move(manager.error()));
-    auto links = primitives::write_via_structure_stream(encoded->link_count, encoded->link_records);
+    auto links = write_via_structure_stream(encoded->link_count, encoded->link_records);
     if (!links) return std::unexpected(std::move(links.error()));
     work.footprint.add_companion_stream("ViaStructureManager", std::move(*manager));
     work.footprint.add_companion_stream("ViaStructures", std::move(*links));

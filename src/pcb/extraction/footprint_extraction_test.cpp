@@ -7,13 +7,13 @@
 
 #include "pcb/extraction/extraction_test_support.hpp"
 #include "pcb/extraction/pad_corner_records.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/pad.hpp"
 #include "pcb/primitives/primitive_test_util.hpp"
 #include "pcb/primitives/text.hpp"
-#include "pcb/primitives/via_structure.hpp"
+#include "pcb/streams/via_structure.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
@@ -323,7 +323,7 @@ TEST(FootprintExtraction, CornerValuesAndViaStructuresFollowTheirPrimitives) {
   b.primitive("Vias6", via_record(0, 0), component);
   b.append("CornerRadiusChamfer", property_record("|PRIMITIVEINDEX=1|SCR0.LAYER=TOP|SCR0.CRPCTEX=50"));
   std::string definitions;
-  ASSERT_TRUE(primitives::write_standard_via_structure(definitions, 3));
+  ASSERT_TRUE(write_standard_via_structure(definitions, 3));
   b.stream("ViaStructureManager/Header", pcblib::u32_le(1));
   b.stream("ViaStructureManager/Data", definitions);
   b.append("ViaStructures", property_record("|PRIMITIVEINDEX=1|VIASTRUCTUREINDEX=0"));

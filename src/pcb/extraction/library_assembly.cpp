@@ -11,17 +11,17 @@
 #include "core/bytes.hpp"
 #include "core/compound_file_reader.hpp"
 #include "core/unicode_text.hpp"
-#include "pcb/document_iterators.hpp"
+#include "pcb/extraction/document_iterators.hpp"
 #include "pcb/extraction/board_model_index.hpp"
 #include "pcb/extraction/extracted_footprint.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
-#include "pcb/ole_inventory.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 #include "pcb/pcblib/footprint_extraction.hpp"
 #include "pcb/pcblib/library_streams.hpp"
 #include "pcb/pcblib/library_writer.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/pcblib/storage_names.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::extraction {
 

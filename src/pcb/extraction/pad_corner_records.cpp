@@ -8,12 +8,12 @@
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
-#include "pcb/pcbdoc.hpp"
-#include "pcb/properties.hpp"
-#include "pcb/property_values.hpp"
-#include "pcb/side_sections.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
+#include "pcb/board/pcbdoc.hpp"
+#include "pcb/records/property_text.hpp"
+#include "pcb/records/property_values.hpp"
+#include "pcb/streams/side_sections.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::extraction {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <span>
 
-#include "pcb/document_iterators.hpp"
+#include "pcb/extraction/document_iterators.hpp"
 #include "pcb/extraction/record_properties.hpp"
 #include "pcb/extraction/region_index.hpp"
-#include "pcb/pcbdoc.hpp"
-#include "pcb/properties.hpp"
-#include "pcb/side_sections.hpp"
+#include "pcb/board/pcbdoc.hpp"
+#include "pcb/records/property_text.hpp"
+#include "pcb/streams/side_sections.hpp"
 
 namespace norvex::pcb::extraction {
 

@@ -6,9 +6,9 @@
 
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/primitive_frames.hpp"
-#include "pcb/properties.hpp"
-#include "pcb/property_values.hpp"
+#include "pcb/records/primitive_frames.hpp"
+#include "pcb/records/property_text.hpp"
+#include "pcb/records/property_values.hpp"
 
 namespace norvex::pcb::extraction {
 

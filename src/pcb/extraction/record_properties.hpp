@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/record_pairs.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::extraction {
 

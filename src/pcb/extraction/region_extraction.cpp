@@ -12,12 +12,12 @@
 #include "pcb/extraction/custom_shape_properties.hpp"
 #include "pcb/extraction/extracted_footprint.hpp"
 #include "pcb/extraction/extracted_primitives.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/extraction/pad_custom_shapes.hpp"
 #include "pcb/extraction/region_index.hpp"
 #include "pcb/extraction/region_records.hpp"
 #include "pcb/extraction/source_index_map.hpp"
-#include "pcb/pcbdoc.hpp"
+#include "pcb/board/pcbdoc.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::pcb::extraction {

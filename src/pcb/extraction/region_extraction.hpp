@@ -5,12 +5,12 @@
 
 #include "pcb/extraction/companion_carrying.hpp"
 #include "pcb/pcb_error.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 
 namespace norvex::pcb::extraction {
 
 struct PadCustomShapes;
 struct OwnedPrimitiveRef;
-struct FootprintPlacement;
 struct ExtractedFootprint;
 class SourceIndexMap;
 

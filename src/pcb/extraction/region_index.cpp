@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/bytes.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/primitives/pad.hpp"
 #include "pcb/primitives/region.hpp"
 #include "pcb/primitives/shape_based_region.hpp"

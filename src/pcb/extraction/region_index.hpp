@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pcb/primitives/binary64_contour.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 
 namespace norvex::pcb::primitives {
 struct PadPrimitive;
@@ -14,8 +15,6 @@ struct ShapeBasedRegionPrimitive;
 }  // namespace norvex::pcb::primitives
 
 namespace norvex::pcb::extraction {
-
-struct FootprintPlacement;
 
 // Region outlines per legacy layer, kept in grids of square cells whose side is a power of two
 // mils. An outline sits in the grid whose cells are just larger than its bounding box, in the

@@ -1,7 +1,7 @@
 #include "pcb/extraction/region_records.hpp"
 
 #include "core/bytes.hpp"
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/primitives/region.hpp"
 
 namespace norvex::pcb::extraction {

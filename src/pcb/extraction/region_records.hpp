@@ -5,16 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "pcb/layers.hpp"
+#include "pcb/layers/layers.hpp"
 #include "pcb/pcb_error.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 
 namespace norvex::pcb::primitives {
 struct RegionPrimitive;
 }
 
 namespace norvex::pcb::extraction {
-
-struct FootprintPlacement;
 
 // A board Region as a footprint Region record: its outline and holes moved into footprint
 // coordinates, no net, `properties` in place of its own when given. Bytes after its holes are

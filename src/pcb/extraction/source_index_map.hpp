@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "pcb/extraction/primitive_key.hpp"
-#include "pcb/primitive_frames.hpp"
+#include "pcb/records/primitive_frames.hpp"
 
 namespace norvex::pcb::extraction {
 

@@ -11,10 +11,10 @@
 #include "core/uuid.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/models/model_record.hpp"
-#include "pcb/primitives/framing_text.hpp"
-#include "pcb/properties.hpp"
-#include "pcb/property_values.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/framing_text.hpp"
+#include "pcb/records/property_text.hpp"
+#include "pcb/records/property_values.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::models {
 
@@ -126,11 +126,11 @@ PcbResult<std::string> validate_embedded_model(const EmbeddedModel& model) {
   if (!uuid) return fail("embedded model ID is not a UUID");
   std::string canonical = "{" + core::format_uuid_hyphenated(*uuid, true) + "}";
   const std::string name = core::encode_windows_1252(trim_code_page_text(model.name));
-  if (name.empty() || !primitives::framing_safe_text(name)) {
+  if (name.empty() || !framing_safe_text(name)) {
     return fail("embedded model name must be nonempty text with no pipe or control character");
   }
   const std::string source = source_text(model);
-  if (!primitives::framing_safe_text(source) || !fits_code_page(source)) {
+  if (!framing_safe_text(source) || !fits_code_page(source)) {
     return fail("embedded model source must be nonempty framing-safe text in the PCB code page");
   }
   if (model.compressed_payload.empty()) return fail("embedded model compressed payload must not be empty");

@@ -8,9 +8,9 @@
 #include <tuple>
 #include <vector>
 
-#include "pcb/ole_inventory.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 #include "pcb/pcb_error.hpp"
-#include "pcb/record_reader.hpp"
+#include "pcb/records/record_reader.hpp"
 
 namespace norvex::pcb::models {
 

@@ -12,8 +12,8 @@
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/property_values.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/property_values.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::models {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pcb/ole_inventory.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 
 namespace norvex::pcb {
 

@@ -7,8 +7,8 @@
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/record_access.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/board/board_records.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::pcblib {
 

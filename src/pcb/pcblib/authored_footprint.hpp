@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "pcb/layers.hpp"
+#include "pcb/layers/layers.hpp"
 #include "pcb/pcb_error.hpp"
 #include "pcb/primitives/component_body.hpp"
 #include "pcb/primitives/pad_authoring.hpp"

@@ -9,7 +9,7 @@
 #include "core/fallible_reserve.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/pad.hpp"
-#include "pcb/properties.hpp"
+#include "pcb/records/property_text.hpp"
 
 namespace norvex::pcb::pcblib {
 

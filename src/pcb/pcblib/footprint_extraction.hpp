@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pcb/models/embedded_model.hpp"
-#include "pcb/ole_inventory.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 #include "pcb/pcb_error.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
@@ -20,6 +20,12 @@ namespace norvex::pcb::pcblib {
 // copied byte for byte where they stay valid) and handed back reopened, so that a caller gets a
 // library that opens and parses, or an error.
 PcbResult<PcbLibFile> extract_pcblib_footprint(const PcbLibrary& library, std::uint64_t index);
+
+// The first stream, in directory order, that a copy of the footprint needs and that could not
+// be read (one of its storage, or of the library's embedded models), with the reader's text;
+// nothing when every one was read. A copy without it would lose it silently.
+const std::pair<std::string, std::string>* unreadable_footprint_stream(const PcbLibrary& library,
+                                                                       const PcbLibFootprint& footprint);
 
 // The Library/Data of an extracted library: the header record, the count, the catalog records
 // as stored and the trailing bytes.

@@ -6,7 +6,7 @@
 #include "core/bytes.hpp"
 #include "core/fallible_reserve.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/authored_storage.hpp"
+#include "pcb/primitives/authored_storage.hpp"
 #include "pcb/primitives/text.hpp"
 
 namespace norvex::pcb::pcblib {
@@ -26,8 +26,8 @@ void append_record_start(std::string& out, std::uint8_t object_id, std::uint32_t
   core::append_le<std::uint32_t>(out, length);
 }
 
-PcbResult<SourceFreeLayerStorage> layer_storage(const LayerReference& layer, PrimitiveKind kind) {
-  return source_free_layer_storage(layer, kind);
+PcbResult<primitives::SourceFreeLayerStorage> layer_storage(const LayerReference& layer, PrimitiveKind kind) {
+  return primitives::source_free_layer_storage(layer, kind);
 }
 
 void append_utf16_font_name(std::string& out) {
@@ -84,7 +84,7 @@ PcbResult<std::string> write_checked_later(const SourceFreePrimitive::Model& mod
 }  // namespace
 
 PcbResult<std::string> write_source_free_arc(const SourceFreeArc& arc) {
-  if (auto width = check_track_arc_width(arc.width); !width) return std::unexpected(std::move(width.error()));
+  if (auto width = primitives::check_track_arc_width(arc.width); !width) return std::unexpected(std::move(width.error()));
   auto layer = layer_storage(arc.layer, PrimitiveKind::Arc);
   if (!layer) return std::unexpected(std::move(layer.error()));
   std::string out;
@@ -103,7 +103,7 @@ PcbResult<std::string> write_source_free_arc(const SourceFreeArc& arc) {
 }
 
 PcbResult<std::string> write_source_free_track(const SourceFreeTrack& track) {
-  if (auto width = check_track_arc_width(track.width); !width) return std::unexpected(std::move(width.error()));
+  if (auto width = primitives::check_track_arc_width(track.width); !width) return std::unexpected(std::move(width.error()));
   auto layer = layer_storage(track.layer, PrimitiveKind::Track);
   if (!layer) return std::unexpected(std::move(layer.error()));
   std::string out;

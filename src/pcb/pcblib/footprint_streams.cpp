@@ -7,12 +7,12 @@
 #include "core/bytes.hpp"
 #include "core/fallible_reserve.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/authoring_text.hpp"
+#include "pcb/records/authoring_text.hpp"
 #include "pcb/pcblib/footprint_primitives.hpp"
 #include "pcb/pcblib/storage_names.hpp"
 #include "pcb/primitives/shape_based_region.hpp"
-#include "pcb/primitives/via_structure.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/streams/via_structure.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -151,8 +151,8 @@ PcbResult<std::string> pad_unique_ids(const SourceFreeFootprint& footprint) {
   return out;
 }
 
-std::vector<std::optional<primitives::Ipc4761Type>> via_types(const SourceFreeFootprint& footprint) {
-  std::vector<std::optional<primitives::Ipc4761Type>> types;
+std::vector<std::optional<Ipc4761Type>> via_types(const SourceFreeFootprint& footprint) {
+  std::vector<std::optional<Ipc4761Type>> types;
   types.reserve(footprint.primitives.size());
   for (const SourceFreePrimitive& primitive : footprint.primitives) {
     const auto* via = std::get_if<primitives::SourceFreeVia>(&primitive.model);
@@ -219,7 +219,7 @@ PcbStatus write_one_footprint(PcbLibLayout& layout, const SourceFreeFootprint& f
     streams.push_back({s + "/ExtendedPrimitiveInformation/Data", std::move(masks->data)});
     streams.push_back({s + "/ExtendedPrimitiveInformation/Header", u32_le(masks->count)});
   }
-  if (auto vias = primitives::write_via_structure_companions(via_types(footprint), s, streams); !vias) return vias;
+  if (auto vias = write_via_structure_companions(via_types(footprint), s, streams); !vias) return vias;
 
   if (!core::try_reserve(layout.streams, layout.streams.size() + streams.size())) return fail("could not reserve footprint streams");
   for (StreamTableEntry& entry : streams) layout.streams.push_back(std::move(entry));

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pcb/ole_inventory.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 
 namespace norvex::pcb::pcblib {
 

@@ -10,8 +10,8 @@
 #include "core/fallible_reserve.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
-#include "pcb/record_access.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/board/board_records.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::pcblib {
 

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "pcb/layer_kind_mapping.hpp"
+#include "pcb/layers/layer_kind_mapping.hpp"
 #include "pcb/models/embedded_model.hpp"
-#include "pcb/ole_inventory.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 #include "pcb/pcb_error.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
 #include "pcb/pcblib/default_layer_table.hpp"

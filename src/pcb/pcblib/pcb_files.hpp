@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "pcb/ole_inventory.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 #include "pcb/pcb_error.hpp"
 
 namespace norvex::core {

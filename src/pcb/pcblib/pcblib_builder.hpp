@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pcb/layer_kind_mapping.hpp"
+#include "pcb/layers/layer_kind_mapping.hpp"
 #include "pcb/models/embedded_model.hpp"
 #include "pcb/pcb_error.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "pcb/models/embedded_model.hpp"
-#include "pcb/ole_inventory.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 #include "pcb/pcb_error.hpp"
-#include "pcb/primitive_frames.hpp"
-#include "pcb/record_reader.hpp"
-#include "pcb/side_sections.hpp"
+#include "pcb/records/primitive_frames.hpp"
+#include "pcb/records/record_reader.hpp"
+#include "pcb/streams/side_sections.hpp"
 
 namespace norvex::pcb::pcblib {
 

@@ -94,7 +94,7 @@ std::optional<ContourPoint> next_footprint_contour_point(FootprintContourPoints&
   iter.next += kBinary64VertexSize;
   double x = read_f64_le(vertex);
   double y = read_f64_le(vertex.substr(8));
-  if (iter.placement) std::tie(x, y) = extraction::footprint_point(*iter.placement, x, y);
+  if (iter.placement) std::tie(x, y) = footprint_point(*iter.placement, x, y);
   return ContourPoint{x / 10000, y / 10000};
 }
 
@@ -107,7 +107,7 @@ PcbResult<std::optional<ContourPoint>> next_extended_vertex_point(ExtendedVertex
   std::int32_t x = core::load_le<std::int32_t>(vertex + 1);
   std::int32_t y = core::load_le<std::int32_t>(vertex + 5);
   if (iter.placement) {
-    auto moved = extraction::to_footprint_coordinates(*iter.placement, x, y);
+    auto moved = to_footprint_coordinates(*iter.placement, x, y);
     if (!moved) return std::unexpected(std::move(moved.error()));
     std::tie(x, y) = *moved;
   }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "pcb/extraction/footprint_geometry.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/pcb_error.hpp"
 
 namespace norvex::pcb::primitives {
@@ -51,7 +51,7 @@ struct ContourPoint {
 // a point in mils, moved into footprint coordinates when a placement is given.
 struct FootprintContourPoints {
   std::string_view vertices;
-  std::optional<extraction::FootprintPlacement> placement;
+  std::optional<FootprintPlacement> placement;
   std::size_t next = 0;
 };
 std::optional<ContourPoint> next_footprint_contour_point(FootprintContourPoints& iter);
@@ -61,7 +61,7 @@ std::optional<ContourPoint> next_footprint_contour_point(FootprintContourPoints&
 // rotation that is not a number) ends the walk with that error instead of stopping the program.
 struct ExtendedVertexPoints {
   std::string_view vertices;
-  std::optional<extraction::FootprintPlacement> placement;
+  std::optional<FootprintPlacement> placement;
   std::size_t next = 0;
 };
 PcbResult<std::optional<ContourPoint>> next_extended_vertex_point(ExtendedVertexPoints& iter);

@@ -46,15 +46,15 @@ TEST(Binary64Contour, SlicesDeclaredVerticesOrSaysHowManyAreThere) {
 TEST(Binary64Contour, PointsInMilsMovedByThePlacement) {
   const std::string span = vertex(10, 0) + vertex(-30000, 20000) + "partial";
   struct Case {
-    std::optional<extraction::FootprintPlacement> placement;
+    std::optional<FootprintPlacement> placement;
     ContourPoint first;
   };
   const Case cases[] = {
       {std::nullopt, {0.001, 0}},
-      {extraction::FootprintPlacement{0, 0, -90, false}, {0, 0.001}},
-      {extraction::FootprintPlacement{0, 0, 450, false}, {0, -0.001}},
-      {extraction::FootprintPlacement{0, 0, 0, true}, {0.001, -0.0}},
-      {extraction::FootprintPlacement{10, 0, 0, false}, {0, 0}},
+      {FootprintPlacement{0, 0, -90, false}, {0, 0.001}},
+      {FootprintPlacement{0, 0, 450, false}, {0, -0.001}},
+      {FootprintPlacement{0, 0, 0, true}, {0.001, -0.0}},
+      {FootprintPlacement{10, 0, 0, false}, {0, 0}},
   };
   for (const Case& c : cases) {
     FootprintContourPoints iter{span, c.placement};
@@ -71,7 +71,7 @@ TEST(Binary64Contour, ExtendedVertexPointsAndAPlacementThatGivesNoNumber) {
   ExtendedVertexPoints short_span{std::string_view(extended(1, 2)).substr(0, 36), std::nullopt};
   EXPECT_EQ(*next_extended_vertex_point(short_span), std::nullopt);
   const std::string span = extended(10, 0) + extended(20000, -5);
-  ExtendedVertexPoints iter{span, extraction::FootprintPlacement{0, 0, 90, false}};
+  ExtendedVertexPoints iter{span, FootprintPlacement{0, 0, 90, false}};
   auto first = next_extended_vertex_point(iter);
   ASSERT_TRUE(first && *first);
   EXPECT_EQ((*first)->x, 0);
@@ -84,7 +84,7 @@ TEST(Binary64Contour, ExtendedVertexPointsAndAPlacementThatGivesNoNumber) {
 
   // A rotation that is not a number gives points that are not numbers: the walk ends with an
   // error instead of stopping the program.
-  ExtendedVertexPoints hostile{span, extraction::FootprintPlacement{0, 0, std::nan(""), false}};
+  ExtendedVertexPoints hostile{span, FootprintPlacement{0, 0, std::nan(""), false}};
   auto refused = next_extended_vertex_point(hostile);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "invalid value: footprint coordinate cannot be converted to an integer");

@@ -9,16 +9,16 @@
 #include "core/bytes.hpp"
 #include "core/fallible_reserve.hpp"
 #include "core/windows_1252.hpp"
-#include "pcb/authored_storage.hpp"
-#include "pcb/authoring_text.hpp"
+#include "pcb/primitives/authored_storage.hpp"
+#include "pcb/records/authoring_text.hpp"
 #include "pcb/models/model_record.hpp"
 #include "pcb/primitives/binary64_contour.hpp"
 #include "pcb/primitives/frame_checks.hpp"
-#include "pcb/primitives/framing_text.hpp"
+#include "pcb/records/framing_text.hpp"
 #include "pcb/primitives/source_field.hpp"
-#include "pcb/properties.hpp"
-#include "pcb/property_values.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/property_text.hpp"
+#include "pcb/records/property_values.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -140,12 +140,16 @@ std::optional<std::uint32_t> component_body_model_checksum(const ComponentBodyPr
   const auto value = find_property_bytes(iter, "MODEL.CHECKSUM");
   if (!value) return std::nullopt;
   const auto number = parse_property_integer(trim_property_value(*value));
-  if (!number || *number < 0 || static_cast<std::uint64_t>(*number) > core::kU32Max) return std::nullopt;
+  // Bodies carry the checksum written either way: unsigned by some writers, and signed (as the
+  // model records hold it) by others, footprints extracted from a board among them. Both are the
+  // same 32-bit pattern.
+  constexpr std::int64_t kMinSigned = -(std::int64_t{1} << 31);
+  if (!number || *number < kMinSigned || *number > static_cast<std::int64_t>(core::kU32Max)) return std::nullopt;
   return static_cast<std::uint32_t>(*number);
 }
 
 PcbResult<std::string> extract_component_body_contour(const ComponentBodyPrimitive& body,
-                                                      const extraction::FootprintPlacement& placement,
+                                                      const FootprintPlacement& placement,
                                                       const PcbLayer& footprint_layer, std::string_view properties) {
   PcbErrorContext context;
   context.operation = "extract footprint ComponentBody";
@@ -176,7 +180,7 @@ PcbResult<std::string> extract_component_body_contour(const ComponentBodyPrimiti
   }
   // The contour follows the property text directly: the outline count is read right after the
   // properties, so nothing may stand between them.
-  return extraction::extract_footprint_contour(primitive_object_id(PrimitiveKind::ComponentBody), payload,
+  return extract_footprint_contour(primitive_object_id(PrimitiveKind::ComponentBody), payload,
                                                footprint_layer, false, properties, contour, {}, {});
 }
 

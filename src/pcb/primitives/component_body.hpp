@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "pcb/extraction/footprint_geometry.hpp"
-#include "pcb/layers.hpp"
+#include "pcb/geometry/footprint_geometry.hpp"
+#include "pcb/layers/layers.hpp"
 #include "pcb/pcb_error.hpp"
-#include "pcb/primitive_frames.hpp"
+#include "pcb/records/primitive_frames.hpp"
 #include "pcb/primitives/primitive_header.hpp"
 #include "pcb/primitives/region.hpp"
 
@@ -39,13 +39,13 @@ PcbResult<ComponentBodyPrimitive> decode_component_body(const PrimitiveFrame& fr
 // A body of a board being extracted: errors carry a context naming only the kind.
 PcbResult<ComponentBodyPrimitive> decode_component_body_for_extraction(const PrimitiveFrame& frame);
 
-// MODEL.CHECKSUM as an unsigned 32-bit value, when it reads as one.
+// MODEL.CHECKSUM as a 32-bit pattern, when it reads as an unsigned or a signed 32-bit value.
 std::optional<std::uint32_t> component_body_model_checksum(const ComponentBodyPrimitive& body);
 
 // The footprint record of a board body: its outline and holes moved into footprint
 // coordinates, the footprint layer's byte, no owning component, the given property text.
 PcbResult<std::string> extract_component_body_contour(const ComponentBodyPrimitive& body,
-                                                      const extraction::FootprintPlacement& placement,
+                                                      const FootprintPlacement& placement,
                                                       const PcbLayer& footprint_layer, std::string_view properties);
 
 // The four projections a body can be authored with are written as 0 to 3; any other number

@@ -111,7 +111,9 @@ TEST(ComponentBodyRecord, TerminatorAndChecksumLookups) {
   // An outline count of zero starts with a NUL byte, so it stands right after the text.
   const Case cases[] = {
       {"MODEL.CHECKSUM= 42 ", true, 42},         {std::string("MODEL.CHECKSUM=42\0", 18), false, 42},
-      {"MODEL.CHECKSUM=-1", true, std::nullopt}, {"MODEL.CHECKSUM=4294967296", true, std::nullopt},
+      {"MODEL.CHECKSUM=-1", true, 0xFFFFFFFFu},  {"MODEL.CHECKSUM=4294967296", true, std::nullopt},
+      {"MODEL.CHECKSUM=-1498666459", true, 2796300837u}, {"MODEL.CHECKSUM=2796300837", true, 2796300837u},
+      {"MODEL.CHECKSUM=-2147483649", true, std::nullopt},
       {"MODEL.CHECKSUM=$FF", true, 255},         {"OTHER=1", true, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -129,7 +131,7 @@ TEST(ComponentBodyRecord, ExtractionMovesTheContourIntoFootprintCoordinates) {
   auto stream = frame_stream(record(12, {body_payload(1, "A=1", square + hole)}), "ComponentBodies6");
   auto body = decode_component_body_for_extraction(stream.frames[0]);
   ASSERT_TRUE(body);
-  extraction::FootprintPlacement placement{1000, 2000, 90, false};
+  FootprintPlacement placement{1000, 2000, 90, false};
   auto extracted = extract_component_body_contour(*body, placement, PcbLayer::mechanical(2), "B=2");
   ASSERT_TRUE(extracted) << extracted.error().message();
   // A quarter turn maps (dx, dy) to (dy, -dx), so the origin's y is a negative zero.

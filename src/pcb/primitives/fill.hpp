@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pcb/pcb_error.hpp"
-#include "pcb/primitive_frames.hpp"
+#include "pcb/records/primitive_frames.hpp"
 #include "pcb/primitives/primitive_header.hpp"
 #include "pcb/primitives/source_field.hpp"
 

@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "pcb/authored_storage.hpp"
+#include "pcb/primitives/authored_storage.hpp"
 #include "pcb/primitives/pad.hpp"
 #include "pcb/primitives/primitive_header.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::primitives {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "pcb/layers.hpp"
+#include "pcb/layers/layers.hpp"
 #include "pcb/pcb_error.hpp"
 
 namespace norvex::pcb::primitives {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "pcb/layers.hpp"
+#include "pcb/layers/layers.hpp"
 #include "pcb/pcb_error.hpp"
-#include "pcb/primitive_frames.hpp"
+#include "pcb/records/primitive_frames.hpp"
 
 namespace norvex::pcb::primitives {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/bytes.hpp"
-#include "pcb/primitive_frames.hpp"
-#include "pcb/record_reader.hpp"
+#include "pcb/records/primitive_frames.hpp"
+#include "pcb/records/record_reader.hpp"
 
 namespace norvex::pcb::primitives::testing {
 

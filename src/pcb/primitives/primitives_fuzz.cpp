@@ -23,8 +23,8 @@
 #include "pcb/primitives/text.hpp"
 #include "pcb/primitives/track.hpp"
 #include "pcb/primitives/via.hpp"
-#include "pcb/primitives/via_structure.hpp"
-#include "pcb/record_reader.hpp"
+#include "pcb/streams/via_structure.hpp"
+#include "pcb/records/record_reader.hpp"
 
 namespace {
 
@@ -84,7 +84,7 @@ void decode_every_kind(const PrimitiveFrame& frame, const PcbErrorContext& conte
     require(inside(region->trailing, region->payload) && inside(region->hole_block, region->payload));
   }
   if (auto region = decode_shape_based_region(frame, context, index)) {
-    ExtendedVertexPoints points{region->extended_outline, extraction::FootprintPlacement{7, -9, 33.5, true}};
+    ExtendedVertexPoints points{region->extended_outline, FootprintPlacement{7, -9, 33.5, true}};
     while (true) {
       auto point = next_extended_vertex_point(points);
       require(point.has_value());

@@ -7,8 +7,8 @@
 
 #include "core/bytes.hpp"
 #include "core/fallible_reserve.hpp"
-#include "pcb/authored_storage.hpp"
-#include "pcb/authoring_text.hpp"
+#include "pcb/primitives/authored_storage.hpp"
+#include "pcb/records/authoring_text.hpp"
 #include "pcb/primitives/binary64_contour.hpp"
 #include "pcb/primitives/frame_checks.hpp"
 #include "pcb/primitives/source_field.hpp"

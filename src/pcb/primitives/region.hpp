@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pcb/layers.hpp"
+#include "pcb/layers/layers.hpp"
 #include "pcb/pcb_error.hpp"
-#include "pcb/primitive_frames.hpp"
+#include "pcb/records/primitive_frames.hpp"
 #include "pcb/primitives/primitive_header.hpp"
 
 namespace norvex::pcb::primitives {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "pcb/pcb_error.hpp"
-#include "pcb/primitive_frames.hpp"
+#include "pcb/records/primitive_frames.hpp"
 #include "pcb/primitives/primitive_header.hpp"
 
 namespace norvex::pcb::primitives {

@@ -7,7 +7,7 @@
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/frame_checks.hpp"
-#include "pcb/text_codec.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::primitives {
 

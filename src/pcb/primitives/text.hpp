@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "pcb/pcb_error.hpp"
-#include "pcb/primitive_frames.hpp"
+#include "pcb/records/primitive_frames.hpp"
 #include "pcb/primitives/primitive_header.hpp"
 #include "pcb/primitives/source_field.hpp"
-#include "pcb/side_sections.hpp"
+#include "pcb/streams/side_sections.hpp"
 
 namespace norvex::pcb::primitives {
 

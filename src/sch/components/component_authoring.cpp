@@ -1,8 +1,8 @@
 #include "sch/components/components_kinds.hpp"
 
-#include "sch/fields/graphical_common.hpp"
-#include "sch/record_common.hpp"
-#include "sch/record_identity.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
+#include "sch/record/record_common.hpp"
+#include "sch/record/record_identity.hpp"
 
 namespace norvex::sch {
 SchResult<ComponentRecord> author_component_record(std::uint64_t& state) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sch/anchor_point.hpp"
+#include "sch/kind_fields/anchor_point.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/components/harness_authoring.hpp"
 #include "sch/components/harness_bundle.hpp"
@@ -17,9 +17,9 @@
 #include "sch/components/sheet_symbol_record.hpp"
 #include "sch/components/signal_harness.hpp"
 #include "sch/components/text_item_record.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record_common.hpp"
-#include "sch/record_kind.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/record/record_common.hpp"
+#include "sch/record/record_kind.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {

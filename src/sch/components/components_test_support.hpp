@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch::testing {

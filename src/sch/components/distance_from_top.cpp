@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "sch/components/kind_support.hpp"
+#include "sch/kind_fields/kind_support.hpp"
 
 namespace norvex::sch {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {

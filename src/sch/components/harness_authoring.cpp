@@ -1,8 +1,8 @@
 #include "sch/components/harness_authoring.hpp"
 
 #include "sch/components/text_item_record.hpp"
-#include "sch/fields/graphical_common.hpp"
-#include "sch/record_identity.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
+#include "sch/record/record_identity.hpp"
 
 namespace norvex::sch {
 // The common values of a record that draws no identity.

@@ -9,7 +9,7 @@
 #include "sch/components/harness_splice.hpp"
 #include "sch/components/implementation_records.hpp"
 #include "sch/components/signal_harness.hpp"
-#include "sch/record_common.hpp"
+#include "sch/record/record_common.hpp"
 
 namespace norvex::sch {
 

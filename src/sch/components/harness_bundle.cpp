@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/unicode_text.hpp"
-#include "sch/components/kind_support.hpp"
-#include "sch/field_rewrite.hpp"
-#include "sch/fields/field_access.hpp"
+#include "sch/kind_fields/kind_support.hpp"
+#include "sch/fields/field_rewrite.hpp"
+#include "sch/kind_fields/field_access.hpp"
 
 namespace norvex::sch {
 namespace {

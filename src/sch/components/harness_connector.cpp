@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "sch/components/kind_support.hpp"
-#include "sch/fields/field_access.hpp"
-#include "sch/record_common.hpp"
+#include "sch/kind_fields/kind_support.hpp"
+#include "sch/kind_fields/field_access.hpp"
+#include "sch/record/record_common.hpp"
 
 namespace norvex::sch {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "sch/components/harness_entry.hpp"
 #include "sch/components/text_item_record.hpp"
-#include "sch/fields/graphical_common.hpp"
-#include "sch/tracked_field.hpp"
-#include "sch/raw_fields.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
+#include "sch/fields/tracked_field.hpp"
+#include "sch/fields/raw_fields.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {

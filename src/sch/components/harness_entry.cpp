@@ -3,8 +3,8 @@
 #include <array>
 #include <limits>
 
-#include "sch/components/kind_support.hpp"
-#include "sch/fields/field_access.hpp"
+#include "sch/kind_fields/kind_support.hpp"
+#include "sch/kind_fields/field_access.hpp"
 
 namespace norvex::sch {
 namespace {

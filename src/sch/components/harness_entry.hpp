@@ -5,9 +5,9 @@
 
 #include "sch/components/distance_from_top.hpp"
 #include "sch/components/sheet_entry_record.hpp"
-#include "sch/tracked_field.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record_common.hpp"
+#include "sch/fields/tracked_field.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {

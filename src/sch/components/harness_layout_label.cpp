@@ -4,11 +4,11 @@
 #include <limits>
 #include <string>
 
-#include "sch/components/kind_support.hpp"
-#include "sch/field_rewrite.hpp"
-#include "sch/fields/field_access.hpp"
-#include "sch/fields/multiline_text.hpp"
-#include "sch/record_common.hpp"
+#include "sch/kind_fields/kind_support.hpp"
+#include "sch/fields/field_rewrite.hpp"
+#include "sch/kind_fields/field_access.hpp"
+#include "sch/kind_fields/multiline_text.hpp"
+#include "sch/record/record_common.hpp"
 
 namespace norvex::sch {
 namespace {

@@ -8,11 +8,11 @@
 
 #include <fmt/format.h>
 
-#include "sch/fields/indexed_keys.hpp"
-#include "sch/components/kind_support.hpp"
-#include "sch/field_rewrite.hpp"
-#include "sch/fields/field_access.hpp"
-#include "sch/record_common.hpp"
+#include "sch/kind_fields/indexed_keys.hpp"
+#include "sch/kind_fields/kind_support.hpp"
+#include "sch/fields/field_rewrite.hpp"
+#include "sch/kind_fields/field_access.hpp"
+#include "sch/record/record_common.hpp"
 
 namespace norvex::sch {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sch/fields/graphical_common.hpp"
-#include "sch/tracked_field.hpp"
-#include "sch/raw_fields.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
+#include "sch/fields/tracked_field.hpp"
+#include "sch/fields/raw_fields.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {

@@ -4,10 +4,10 @@
 #include <fmt/format.h>
 
 #include "core/unicode_text.hpp"
-#include "sch/fields/counted_list.hpp"
-#include "sch/fields/indexed_keys.hpp"
-#include "sch/components/kind_support.hpp"
-#include "sch/fields/field_access.hpp"
+#include "sch/kind_fields/counted_list.hpp"
+#include "sch/kind_fields/indexed_keys.hpp"
+#include "sch/kind_fields/kind_support.hpp"
+#include "sch/kind_fields/field_access.hpp"
 
 namespace norvex::sch {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sch/tracked_field.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record_common.hpp"
+#include "sch/fields/tracked_field.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/unicode_text.hpp"
-#include "sch/components/kind_support.hpp"
-#include "sch/fields/field_access.hpp"
+#include "sch/kind_fields/kind_support.hpp"
+#include "sch/kind_fields/field_access.hpp"
 
 namespace norvex::sch {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/unicode_text.hpp"
-#include "sch/components/kind_support.hpp"
-#include "sch/fields/field_access.hpp"
-#include "sch/raw_fields.hpp"
+#include "sch/kind_fields/kind_support.hpp"
+#include "sch/kind_fields/field_access.hpp"
+#include "sch/fields/raw_fields.hpp"
 
 namespace norvex::sch {
 namespace {

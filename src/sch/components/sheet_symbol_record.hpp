@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "sch/components/text_item_record.hpp"
-#include "sch/fields/coordinates.hpp"
-#include "sch/tracked_field.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record_common.hpp"
+#include "sch/kind_fields/coordinates.hpp"
+#include "sch/fields/tracked_field.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "sch/fields/graphical_common.hpp"
-#include "sch/tracked_field.hpp"
-#include "sch/fields/vertex_list.hpp"
-#include "sch/raw_fields.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
+#include "sch/fields/tracked_field.hpp"
+#include "sch/kind_fields/vertex_list.hpp"
+#include "sch/fields/raw_fields.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sch/record/sch_record.hpp"
+#include "sch/typed_record/sch_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::sch::extraction {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/testing_expected.hpp"
-#include "sch/record/record_dispatch.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schlib/library.hpp"

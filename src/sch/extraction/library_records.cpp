@@ -1,8 +1,8 @@
 #include "sch/extraction/library_records.hpp"
 
 #include "core/unicode_text.hpp"
-#include "sch/record/record_collection.hpp"
-#include "sch/record_identity.hpp"
+#include "sch/typed_record/record_collection.hpp"
+#include "sch/record/record_identity.hpp"
 #include "sch/schlib/model.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "sch/record/sch_record.hpp"
+#include "sch/typed_record/sch_record.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/schlib/library.hpp"
 

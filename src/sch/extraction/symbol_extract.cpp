@@ -13,11 +13,11 @@
 #include "sch/components/component_record.hpp"
 #include "sch/extraction/library_records.hpp"
 #include "sch/extraction/symbol_transform.hpp"
-#include "sch/record/record_collection.hpp"
-#include "sch/record/record_dispatch.hpp"
+#include "sch/typed_record/record_collection.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
 #include "sch/schlib/rebuild.hpp"
 #include "sch/schlib/writer.hpp"
-#include "sch/text_functions.hpp"
+#include "sch/fields/text_functions.hpp"
 
 namespace norvex::sch::extraction {
 namespace {

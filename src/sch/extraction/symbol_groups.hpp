@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sch/components/component_record.hpp"
-#include "sch/record/sch_record.hpp"
+#include "sch/typed_record/sch_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::sch::extraction {

@@ -12,12 +12,12 @@
 
 #include "core/unicode_text.hpp"
 #include "sch/components/components_kinds.hpp"
-#include "sch/fields/coordinates.hpp"
-#include "sch/fields/vertex_list.hpp"
+#include "sch/kind_fields/coordinates.hpp"
+#include "sch/kind_fields/vertex_list.hpp"
 #include "sch/pins/pins_kinds.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record_common.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/schlib/symbol_editing.hpp"
 #include "sch/storage/image_payload.hpp"
 

@@ -15,7 +15,7 @@
 #include "sch/extraction/document_children.hpp"
 #include "sch/extraction/library_records.hpp"
 #include "sch/extraction/symbol_groups.hpp"
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/schlib/library.hpp"

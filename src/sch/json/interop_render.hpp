@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "sch/fields/font_table.hpp"
+#include "sch/kind_fields/font_table.hpp"
 #include "sch/json/interop_values.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/document_limits.hpp"

@@ -3,7 +3,6 @@
 // Writing the values of the interop documents to a JSON sink; only the sources that stream those
 // documents include this header.
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -20,9 +19,7 @@ inline constexpr core::JsonLayout kInteropLayout = core::JsonLayout::Pretty;
 // A number as one piece, as json_unsigned and json_signed carry it.
 template <class Sink, class Integer>
 void write_interop_integer(Sink& out, Integer value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  out.write(core::json_integer_text(value).view());
 }
 
 // A converted field value, written as its tree value (interop_field_text_value) would be.
@@ -37,7 +34,7 @@ void write_interop_scalar(Sink& out, const InteropFieldScalar& value) {
         out.write(value.text);
       }
       return;
-    case InteropFieldScalar::Kind::Double: out.write(format_interop_double(value.real)); return;
+    case InteropFieldScalar::Kind::Double: out.write(core::json_double_text(value.real).view()); return;
     case InteropFieldScalar::Kind::Text: core::write_json_string(out, value.text); return;
   }
 }

@@ -11,19 +11,13 @@
 
 namespace norvex::sch::json {
 
-// Number values of an interop JSON tree. The tree is a core::JsonValue whose numbers carry
-// their final text, so both rendering passes write them as one piece.
-core::JsonValue json_unsigned(std::uint64_t value);
-core::JsonValue json_signed(std::int64_t value);
-// A double in its shortest round-trip form: plain notation when the exponent of the first
-// significant digit lies in -5..15 (an integral value keeps ".0"), exponent notation
-// otherwise (1e+16, 1.5e-7). A value that is not finite becomes null.
-core::JsonValue json_double(double value);
-std::string format_interop_double(double value);
-
-// Puts a member into an object value: a name already present keeps its place and takes the
-// new value; a new name is appended.
-void set_member(core::JsonValue& object, std::string_view name, core::JsonValue value);
+// Number values of an interop JSON tree, in the forms every product writes (core::JsonNumber):
+// a double keeps its shortest round-trip digits, plain when the exponent of the first significant
+// digit lies in -5..15 (an integral value keeps ".0"), in exponent notation otherwise (1e+16,
+// 1.5e-7); a double that is not finite becomes null.
+inline core::JsonValue json_unsigned(std::uint64_t value) { return core::JsonValue::unsigned_integer(value); }
+inline core::JsonValue json_signed(std::int64_t value) { return core::JsonValue::integer(value); }
+inline core::JsonValue json_double(double value) { return core::JsonValue::floating(value); }
 
 // The sink of the measuring pass: it stores no bytes, only what has been accepted so far and
 // what the latest write would have reached.

@@ -3,30 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 
 namespace norvex::sch::json {
 namespace {
 
 using core::JsonValue;
 
-TEST(InteropDouble, ShortestFormWithPlainAndExponentRanges) {
-  struct Case {
-    double in;
-    const char* out;
-  };
-  for (const Case& c : std::initializer_list<Case>{{5.0, "5.0"},
-                                                    {1e16, "1e+16"},
-                                                    {1e15, "1000000000000000.0"},
-                                                    {0.00001, "0.00001"},
-                                                    {1e-6, "1e-6"},
-                                                    {1.5e-7, "1.5e-7"},
-                                                    {2.54, "2.54"},
-                                                    {0.0, "0.0"},
-                                                    {-12.5, "-12.5"},
-                                                    {1234.5e20, "1.2345e+23"},
-                                                    {0.1, "0.1"}}) {
-    EXPECT_EQ(format_interop_double(c.in), c.out) << c.in;
-  }
+TEST(InteropNumbers, DoublesWriteInTheProductsFormAndNonFiniteOnesAsNull) {
+  EXPECT_EQ(core::write_json_compact(json_double(2.54)), "2.54");
+  EXPECT_EQ(core::write_json_compact(json_double(5.0)), "5.0");
   EXPECT_TRUE(json_double(std::numeric_limits<double>::infinity()).is_null());
 }
 
@@ -37,10 +23,10 @@ TEST(InteropRender, PrettyLayoutAndEscapes) {
   EXPECT_EQ(render_pretty_json_bounded(array, 100).value(), "[\n  {}\n]");
 
   JsonValue doc = JsonValue::object();
-  set_member(doc, "a", JsonValue::string("x\ty\x01/\xc3\xa9\"\\\x7f"));
-  set_member(doc, "b", JsonValue::array({json_signed(-3), JsonValue::boolean(true), JsonValue()}));
-  set_member(doc, "c", JsonValue::array());
-  set_member(doc, "a", json_unsigned(7));  // replaces in place
+  doc.set_member("a", JsonValue::string("x\ty\x01/\xc3\xa9\"\\\x7f"));
+  doc.set_member("b", JsonValue::array({json_signed(-3), JsonValue::boolean(true), JsonValue()}));
+  doc.set_member("c", JsonValue::array());
+  doc.set_member("a", json_unsigned(7));  // replaces in place
   EXPECT_EQ(render_pretty_json_bounded(doc, 1000).value(),
             "{\n  \"a\": 7,\n  \"b\": [\n    -3,\n    true,\n    null\n  ],\n  \"c\": []\n}");
 
@@ -50,7 +36,7 @@ TEST(InteropRender, PrettyLayoutAndEscapes) {
 
 TEST(InteropRender, LimitIsInclusiveAndReportsTheFailingWrite) {
   JsonValue doc = JsonValue::object();
-  set_member(doc, "name", JsonValue::string("value"));
+  doc.set_member("name", JsonValue::string("value"));
   std::string text = render_pretty_json_bounded(doc, 1000).value();
   EXPECT_TRUE(render_pretty_json_bounded(doc, text.size()).has_value());
   auto refused = render_pretty_json_bounded(doc, text.size() - 1);

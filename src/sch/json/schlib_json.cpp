@@ -4,14 +4,14 @@
 
 #include "core/json_writer.hpp"
 #include "core/unicode_text.hpp"
-#include "sch/fields/font_table.hpp"
+#include "sch/kind_fields/font_table.hpp"
 #include "sch/json/interop_render.hpp"
 #include "sch/json/interop_values.hpp"
 #include "sch/json/interop_writer.hpp"
 #include "sch/json/json_output.hpp"
-#include "sch/json/record_json_fields.hpp"
+#include "sch/typed_record/record_json_fields.hpp"
 #include "sch/pins/pins_kinds.hpp"
-#include "sch/record/record_collection.hpp"
+#include "sch/typed_record/record_collection.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/storage/blob.hpp"
 

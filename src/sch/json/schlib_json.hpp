@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "sch/record/sch_record.hpp"
+#include "sch/typed_record/sch_record.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/schlib/library.hpp"
 

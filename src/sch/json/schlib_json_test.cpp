@@ -4,7 +4,7 @@
 
 #include "sch/json/interop_render.hpp"
 #include "sch/pins/pin.hpp"
-#include "sch/record/record_collection.hpp"
+#include "sch/typed_record/record_collection.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
 #include "sch/storage/blob.hpp"
 

@@ -4,7 +4,7 @@
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
-#include "sch/fields/field_access.hpp"
+#include "sch/kind_fields/field_access.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/storage/stream_errors.hpp"
 

@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "core/windows_1252.hpp"
-#include "sch/fields/counted_list.hpp"
-#include "sch/fields/field_access.hpp"
+#include "sch/kind_fields/counted_list.hpp"
+#include "sch/kind_fields/field_access.hpp"
 #include "sch/pins/pin_side_streams.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record_identity.hpp"
-#include "sch/text_functions.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/record/record_identity.hpp"
+#include "sch/fields/text_functions.hpp"
 
 namespace norvex::sch {
 namespace {

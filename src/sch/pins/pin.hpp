@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "sch/fields/coordinates.hpp"
-#include "sch/fields/field_access.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record_common.hpp"
-#include "sch/tracked_field.hpp"
+#include "sch/kind_fields/coordinates.hpp"
+#include "sch/kind_fields/field_access.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/record/record_common.hpp"
+#include "sch/fields/tracked_field.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {

@@ -6,10 +6,10 @@
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
-#include "sch/fields/counted_list.hpp"
+#include "sch/kind_fields/counted_list.hpp"
 #include "sch/pins/pin_number_text.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {

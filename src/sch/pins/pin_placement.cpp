@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/unicode_text.hpp"
-#include "sch/fields/field_access.hpp"
+#include "sch/kind_fields/field_access.hpp"
 #include "sch/fields/field_key.hpp"
 #include "sch/pins/pin.hpp"
 

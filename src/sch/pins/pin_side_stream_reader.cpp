@@ -6,8 +6,8 @@
 #include "sch/pins/pin_parameter_streams.hpp"
 #include "sch/pins/pin_side_streams.hpp"
 #include "sch/pins/pin_vertical_margin_data.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {

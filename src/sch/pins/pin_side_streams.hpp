@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "sch/fields/font_table.hpp"
+#include "sch/kind_fields/font_table.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/pins/pin_text_data.hpp"
 #include "sch/pins/pin_text_streams.hpp"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "sch/fields/field_access.hpp"
+#include "sch/kind_fields/field_access.hpp"
 #include "sch/fields/field_key.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/pins/pin_number_text.hpp"

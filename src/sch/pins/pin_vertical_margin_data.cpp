@@ -2,8 +2,8 @@
 
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::sch {

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "sch/pins/pin.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record_common.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "sch/fields/field_test_support.hpp"
+#include "sch/kind_fields/field_test_support.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/primitives/erc_violation_names.hpp"
-#include "sch/record_identity.hpp"
+#include "sch/record/record_identity.hpp"
 
 namespace norvex::sch {
 namespace {

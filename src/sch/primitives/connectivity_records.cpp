@@ -3,11 +3,11 @@
 #include <array>
 #include <string_view>
 
-#include "sch/fields/font_table.hpp"
-#include "sch/fields/text_kind_fields.hpp"
+#include "sch/kind_fields/font_table.hpp"
+#include "sch/kind_fields/text_kind_fields.hpp"
 #include "sch/primitives/text_kind_ranges.hpp"
 
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 
 namespace norvex::sch {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "sch/fields/graphical_common.hpp"
-#include "sch/fields/vertex_list.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
+#include "sch/kind_fields/vertex_list.hpp"
 
 namespace norvex::sch {
 

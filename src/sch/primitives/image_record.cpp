@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "core/unicode_text.hpp"
-#include "sch/components/kind_support.hpp"
+#include "sch/kind_fields/kind_support.hpp"
 #include "sch/primitives/text_kind_ranges.hpp"
-#include "sch/marker_codes.hpp"
-#include "sch/text_functions.hpp"
+#include "sch/fields/marker_codes.hpp"
+#include "sch/fields/text_functions.hpp"
 
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 
 namespace norvex::sch {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "sch/anchor_point.hpp"
-#include "sch/fields/graphical_common.hpp"
+#include "sch/kind_fields/anchor_point.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
 #include "sch/storage/image_payload.hpp"
 
 namespace norvex::sch {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sch/fields/graphical_common.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
 
 namespace norvex::sch {
 

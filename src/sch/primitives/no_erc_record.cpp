@@ -4,11 +4,11 @@
 #include <unordered_set>
 
 #include "core/unicode_text.hpp"
-#include "sch/marker_codes.hpp"
-#include "sch/text_functions.hpp"
+#include "sch/fields/marker_codes.hpp"
+#include "sch/fields/text_functions.hpp"
 #include "sch/primitives/erc_violation_names.hpp"
 
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 
 namespace norvex::sch {
 

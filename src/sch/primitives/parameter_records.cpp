@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "core/unicode_text.hpp"
-#include "sch/fields/text_kind_fields.hpp"
+#include "sch/kind_fields/text_kind_fields.hpp"
 #include "sch/primitives/text_kind_ranges.hpp"
 
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 
 namespace norvex::sch {
 

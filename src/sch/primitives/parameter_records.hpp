@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sch/fields/graphical_common.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
 
 namespace norvex::sch {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "sch/fields/coordinates.hpp"
-#include "sch/fields/graphical_common.hpp"
+#include "sch/kind_fields/coordinates.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
 
 namespace norvex::sch {
 

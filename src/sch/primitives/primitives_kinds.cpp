@@ -1,7 +1,7 @@
 #include "sch/primitives/primitives_kinds.hpp"
 
-#include "sch/fields/text_kind_fields.hpp"
-#include "sch/record_identity.hpp"
+#include "sch/kind_fields/text_kind_fields.hpp"
+#include "sch/record/record_identity.hpp"
 
 namespace norvex::sch {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sch/anchor_point.hpp"
+#include "sch/kind_fields/anchor_point.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/image_record.hpp"
 #include "sch/primitives/label_records.hpp"
@@ -15,8 +15,8 @@
 #include "sch/primitives/text_frame_records.hpp"
 #include "sch/primitives/vertex_shape_records.hpp"
 #include "sch/primitives/wire_records.hpp"
-#include "sch/record_common.hpp"
-#include "sch/record_kind.hpp"
+#include "sch/record/record_common.hpp"
+#include "sch/record/record_kind.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::sch {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "sch/fields/coordinates.hpp"
-#include "sch/fields/graphical_common.hpp"
-#include "sch/tracked_field.hpp"
+#include "sch/kind_fields/coordinates.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
+#include "sch/fields/tracked_field.hpp"
 
 namespace norvex::sch {
 

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "sch/fields/field_access.hpp"
+#include "sch/kind_fields/field_access.hpp"
 
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 
 namespace norvex::sch {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "sch/fields/field_access.hpp"
-#include "sch/fields/font_table.hpp"
-#include "sch/tracked_field.hpp"
-#include "sch/record_common.hpp"
+#include "sch/kind_fields/field_access.hpp"
+#include "sch/kind_fields/font_table.hpp"
+#include "sch/fields/tracked_field.hpp"
+#include "sch/record/record_common.hpp"
 
 namespace norvex::sch {
 

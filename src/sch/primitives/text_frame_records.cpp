@@ -3,15 +3,15 @@
 #include <tuple>
 
 #include "core/utf16.hpp"
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 
 #include <array>
 #include <string_view>
 
-#include "sch/fields/font_table.hpp"
-#include "sch/fields/multiline_text.hpp"
-#include "sch/fields/text_kind_fields.hpp"
-#include "sch/text_functions.hpp"
+#include "sch/kind_fields/font_table.hpp"
+#include "sch/kind_fields/multiline_text.hpp"
+#include "sch/kind_fields/text_kind_fields.hpp"
+#include "sch/fields/text_functions.hpp"
 
 namespace norvex::sch {
 

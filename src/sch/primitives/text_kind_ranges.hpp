@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sch/fields/field_access.hpp"
+#include "sch/kind_fields/field_access.hpp"
 
 namespace norvex::sch {
 

@@ -1,6 +1,6 @@
 #include "sch/primitives/vertex_shape_records.hpp"
 
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 
 #include <algorithm>
 #include <array>

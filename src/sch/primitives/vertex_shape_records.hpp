@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "sch/fields/graphical_common.hpp"
-#include "sch/fields/vertex_list.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
+#include "sch/kind_fields/vertex_list.hpp"
 
 namespace norvex::sch {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 
 namespace norvex::sch {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "sch/fields/graphical_common.hpp"
-#include "sch/fields/vertex_list.hpp"
+#include "sch/kind_fields/graphical_common.hpp"
+#include "sch/kind_fields/vertex_list.hpp"
 
 namespace norvex::sch {
 

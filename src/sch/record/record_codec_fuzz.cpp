@@ -16,9 +16,9 @@
 
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record_codec.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
 
 namespace {
 

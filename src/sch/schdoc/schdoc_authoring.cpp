@@ -6,7 +6,7 @@
 
 #include "platform/invariant.hpp"
 
-#include "sch/record_common.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_commit.hpp"
 #include "sch/schdoc/schdoc_owners.hpp"
 

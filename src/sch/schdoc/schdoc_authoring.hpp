@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "sch/record/sch_record.hpp"
+#include "sch/typed_record/sch_record.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 

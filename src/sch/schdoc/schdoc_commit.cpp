@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "sch/primitives/sheet_header_record.hpp"
-#include "sch/record_common.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_images.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
 #include "sch/schdoc/schdoc_owners.hpp"

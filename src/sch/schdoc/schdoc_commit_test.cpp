@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record_common.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"

@@ -14,9 +14,9 @@
 
 #include "core/indexed_iterator.hpp"
 #include "sch/document_limits.hpp"
-#include "sch/fields/font_table.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record/sch_record.hpp"
+#include "sch/kind_fields/font_table.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/typed_record/sch_record.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 #include "sch/storage/blob.hpp"

@@ -5,8 +5,8 @@
 
 #include "core/unicode_text.hpp"
 #include "platform/invariant.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
 
 namespace norvex::sch::schdoc {
 

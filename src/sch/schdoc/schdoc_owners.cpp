@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
 
 namespace norvex::sch::schdoc {
 

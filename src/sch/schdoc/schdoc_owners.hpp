@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "sch/record/sch_record.hpp"
+#include "sch/typed_record/sch_record.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"

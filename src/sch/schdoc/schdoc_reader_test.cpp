@@ -6,7 +6,7 @@
 #include <set>
 
 #include "core/compound_file_reader.hpp"
-#include "sch/record_common.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
 

@@ -5,10 +5,10 @@
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
-#include "sch/record_kind.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
+#include "sch/record/record_kind.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::sch::schdoc {

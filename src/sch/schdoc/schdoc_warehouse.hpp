@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "sch/raw_fields.hpp"
-#include "sch/record/sch_record.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/typed_record/sch_record.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 

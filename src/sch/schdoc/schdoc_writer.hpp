@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sch/fields/font_table.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record/sch_record.hpp"
+#include "sch/kind_fields/font_table.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/typed_record/sch_record.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 

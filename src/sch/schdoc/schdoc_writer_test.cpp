@@ -8,7 +8,7 @@
 
 #include "core/compound_file_reader.hpp"
 #include "platform/files.hpp"
-#include "sch/record/record_dispatch.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 

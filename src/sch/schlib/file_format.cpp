@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "sch/fields/counted_list.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
-#include "sch/text_functions.hpp"
+#include "sch/kind_fields/counted_list.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
+#include "sch/fields/text_functions.hpp"
 
 namespace norvex::sch::schlib {
 

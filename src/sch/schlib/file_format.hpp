@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sch/raw_fields.hpp"
+#include "sch/fields/raw_fields.hpp"
 #include "sch/schlib/library.hpp"
 
 namespace norvex::sch::schlib {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "sch/document_limits.hpp"
-#include "sch/fields/font_table.hpp"
+#include "sch/kind_fields/font_table.hpp"
 #include "sch/pins/pin_side_streams.hpp"
-#include "sch/raw_fields.hpp"
-#include "sch/record/record_collection.hpp"
-#include "sch/record_common.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/typed_record/record_collection.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 #include "sch/storage/image_payload.hpp"
 #include "sch/storage/library_stream_map.hpp"

@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "sch/fields/font_table.hpp"
+#include "sch/kind_fields/font_table.hpp"
 #include "sch/schlib/library.hpp"
 #include "sch/schlib/stream_copy.hpp"
 

@@ -9,7 +9,7 @@
 #include "core/testing_expected.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "sch/components/component_record.hpp"
-#include "sch/record/record_fonts.hpp"
+#include "sch/typed_record/record_fonts.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
 
 namespace norvex::sch::schlib {

@@ -8,9 +8,9 @@
 #include "core/unicode_text.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/primitives/parameter_records.hpp"
-#include "sch/record/record_collection.hpp"
-#include "sch/record/sch_record.hpp"
-#include "sch/record_identity.hpp"
+#include "sch/typed_record/record_collection.hpp"
+#include "sch/typed_record/sch_record.hpp"
+#include "sch/record/record_identity.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 
 namespace norvex::sch::schlib {

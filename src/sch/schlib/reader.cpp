@@ -9,9 +9,9 @@
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
-#include "sch/fields/counted_list.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
+#include "sch/kind_fields/counted_list.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/schlib/container.hpp"
 #include "sch/schlib/document_counter.hpp"
 #include "sch/schlib/file_format.hpp"
@@ -19,7 +19,7 @@
 #include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/symbol_reader.hpp"
 #include "sch/storage/storage_rows.hpp"
-#include "sch/text_functions.hpp"
+#include "sch/fields/text_functions.hpp"
 
 namespace norvex::sch::schlib {
 namespace {

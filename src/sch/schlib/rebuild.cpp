@@ -4,13 +4,13 @@
 #include <unordered_set>
 
 #include "core/unicode_text.hpp"
-#include "sch/record_codec.hpp"
+#include "sch/record/record_codec.hpp"
 #include "sch/schlib/model.hpp"
 #include "sch/schlib/reader.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/symbol_pin_streams.hpp"
 #include "sch/storage/storage_rows.hpp"
-#include "sch/text_functions.hpp"
+#include "sch/fields/text_functions.hpp"
 
 namespace norvex::sch::schlib {
 namespace {

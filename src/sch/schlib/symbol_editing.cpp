@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "platform/invariant.hpp"
-#include "sch/record/record_collection.hpp"
-#include "sch/record/record_fonts.hpp"
-#include "sch/record/sch_record.hpp"
-#include "sch/record_common.hpp"
+#include "sch/typed_record/record_collection.hpp"
+#include "sch/typed_record/record_fonts.hpp"
+#include "sch/typed_record/sch_record.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/schlib/model.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/symbol_reader.hpp"

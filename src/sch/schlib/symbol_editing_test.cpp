@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sch/fields/field_test_support.hpp"
-#include "sch/record/record_fonts.hpp"
+#include "sch/kind_fields/field_test_support.hpp"
+#include "sch/typed_record/record_fonts.hpp"
 #include "sch/schlib/model.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "sch/pins/pin_side_streams.hpp"
-#include "sch/record/sch_record.hpp"
+#include "sch/typed_record/sch_record.hpp"
 
 namespace norvex::sch {
 

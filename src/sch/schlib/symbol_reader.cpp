@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "sch/record/record_dispatch.hpp"
-#include "sch/record/sch_record.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_common.hpp"
-#include "sch/record_kind.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
+#include "sch/typed_record/sch_record.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_common.hpp"
+#include "sch/record/record_kind.hpp"
 #include "sch/schlib/file_format.hpp"
 #include "sch/schlib/symbol_pin_streams.hpp"
-#include "sch/text_functions.hpp"
+#include "sch/fields/text_functions.hpp"
 
 namespace norvex::sch::schlib {
 namespace {

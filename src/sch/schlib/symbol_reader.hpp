@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sch/record_codec.hpp"
+#include "sch/record/record_codec.hpp"
 #include "sch/schlib/container.hpp"
 #include "sch/schlib/library.hpp"
 

@@ -6,8 +6,8 @@
 
 #include "core/compound_file_writer.hpp"
 #include "core/unicode_text.hpp"
-#include "sch/record_codec.hpp"
-#include "sch/record_identity.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_identity.hpp"
 #include "sch/schlib/container.hpp"
 #include "sch/schlib/document_counter.hpp"
 #include "sch/schlib/file_format.hpp"

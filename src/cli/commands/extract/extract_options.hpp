@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/dispatcher.hpp"
+#include "cli/commands/commands.hpp"
 
 namespace norvex::cli {
 

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/dispatcher.hpp"
+#include "cli/commands/commands.hpp"
 
 namespace norvex::cli {
 

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/program_runner_test_support.hpp"
+#include "core/json.hpp"
+#include "core/testing_corpus.hpp"
+#include "core/testing_temp_dir.hpp"
+
+namespace norvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using norvex::testing::run_program_process;
+
+std::vector<fs::path> corpus_sheets() {
+  std::vector<fs::path> sheets;
+  for (const auto& entry : fs::directory_iterator(testing::corpus_project_folder() / "Schematics")) {
+    sheets.push_back(entry.path());
+  }
+  std::sort(sheets.begin(), sheets.end());
+  return sheets;
+}
+
+// Every sheet of the real project prints as strict JSON, in both forms, and the same bytes on a
+// second run.
+TEST(RealProjectCommands, JsonDumpPrintsEverySheet) {
+  const auto sheets = corpus_sheets();
+  ASSERT_EQ(sheets.size(), 10u) << testing::corpus_project_folder();
+  for (const auto& sheet : sheets) {
+    for (bool tagged : {false, true}) {
+      std::vector<std::string> args{"json-dump"};
+      if (tagged) args.push_back("--tagged");
+      args.push_back(sheet.string());
+      const auto first = run_program_process(args);
+      ASSERT_EQ(first.status, 0) << sheet << ": " << first.err;
+      EXPECT_EQ(first.err, "") << sheet;
+      EXPECT_TRUE(core::parse_json_strict(first.out).has_value()) << sheet;
+      if (!tagged) EXPECT_EQ(run_program_process(args).out, first.out) << sheet;
+    }
+  }
+}
+
+// The project's symbols are extracted sheet by sheet; each library written reopens.
+TEST(RealProjectCommands, ExtractTakesEverySymbolOfTheProject) {
+  testing::ScopedTempDir dir;
+  const auto out = dir.path() / "out";
+  const auto result = run_program_process(
+      {"extract", (testing::corpus_project_folder() / testing::kCorpusProjectFile).string(), "-o", out.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("Found 10 SchDoc file(s) in project\n"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.err.ends_with("Total symbols: 59 successful, 0 failed\n")) << result.err;
+  EXPECT_EQ(result.err.find("FAILED"), std::string::npos) << result.err;
+
+  std::size_t libraries = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(out)) {
+    if (entry.path().extension() != ".SchLib") continue;
+    ++libraries;
+    const auto reopened = run_program_process({"json-dump", entry.path().string()});
+    EXPECT_EQ(reopened.status, 0) << entry.path() << ": " << reopened.err;
+  }
+  EXPECT_EQ(libraries, 59u);
+}
+
+}  // namespace
+}  // namespace norvex::cli

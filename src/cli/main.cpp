@@ -1,3 +1,0 @@
-#include "cli/dispatcher.hpp"
-
-int main(int argc, char** argv) { return norvex::cli::run_program(argc, argv); }

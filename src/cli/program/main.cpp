@@ -1,0 +1,3 @@
+#include "cli/program/dispatcher.hpp"
+
+int main(int argc, char** argv) { return norvex::cli::run_program(argc, argv); }

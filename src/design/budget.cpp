@@ -1,0 +1,156 @@
+#include "design/budget.hpp"
+
+#include <charconv>
+#include <limits>
+
+namespace norvex::design {
+namespace {
+
+DesignError count_overflow(const CountRule& rule) {
+  return arithmetic_overflow(rule.phase, rule.overflow_resource, rule.overflow_operation);
+}
+
+}  // namespace
+
+DesignResult<std::uint64_t> checked_add(std::uint64_t a, std::uint64_t b, std::string_view phase,
+                                        std::string_view resource, std::string_view operation) {
+  std::uint64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return std::unexpected(arithmetic_overflow(phase, resource, operation));
+  return sum;
+}
+
+DesignResult<void> charge_tests(std::uint64_t& used, const CountRule& rule, std::uint64_t tests) {
+  if (tests == 0) return {};
+  const std::uint64_t passing = rule.limit > used ? rule.limit - used : 0;
+  if (tests <= passing) {
+    used += tests;
+    return {};
+  }
+  // The test after the passing ones fails: by wrapping when the count would then stand at its
+  // largest value, otherwise by going past the ceiling.
+  const std::uint64_t reached = used + passing;
+  if (reached == std::numeric_limits<std::uint64_t>::max()) return std::unexpected(count_overflow(rule));
+  return std::unexpected(limit_exceeded(rule.phase, rule.resource, reached + 1, rule.limit));
+}
+
+DesignResult<std::uint64_t> total_after(std::uint64_t used, std::uint64_t amount, const CountRule& rule) {
+  std::uint64_t total = 0;
+  if (__builtin_add_overflow(used, amount, &total)) return std::unexpected(count_overflow(rule));
+  if (total > rule.limit) return std::unexpected(limit_exceeded(rule.phase, rule.resource, total, rule.limit));
+  return total;
+}
+
+DesignResult<void> add_to_total(std::uint64_t& used, std::uint64_t amount, const CountRule& rule) {
+  auto total = total_after(used, amount, rule);
+  if (!total) return std::unexpected(std::move(total.error()));
+  used = *total;
+  return {};
+}
+
+DesignResult<void> check_text_length(std::uint64_t length, std::uint64_t limit, std::string_view phase,
+                                     std::string_view resource) {
+  if (length > limit) return std::unexpected(limit_exceeded(phase, resource, length, limit));
+  return {};
+}
+
+namespace {
+
+DesignResult<std::uint64_t> checked_text_total(const RunningCount& total, std::uint64_t length,
+                                               const TextCharge& charge) {
+  if (charge.per_text_limit) {
+    if (auto checked = check_text_length(length, *charge.per_text_limit, total.rule.phase, charge.length_resource);
+        !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
+  }
+  return total.after(length);
+}
+
+}  // namespace
+
+DesignResult<void> charge_text(RunningCount& total, std::uint64_t length, const TextCharge& charge) {
+  auto after = checked_text_total(total, length, charge);
+  if (!after) return std::unexpected(std::move(after.error()));
+  total.used = *after;
+  return {};
+}
+
+DesignResult<std::string> reserve_charged_text(const RunningCount& total, std::uint64_t length,
+                                               const TextCharge& charge) {
+  if (auto after = checked_text_total(total, length, charge); !after) return std::unexpected(std::move(after.error()));
+  return reserve_text(length, total.rule.phase, charge.allocation_resource);
+}
+
+DesignResult<std::string> copy_charged_text(RunningCount& total, std::string_view text, const TextCharge& charge) {
+  auto after = checked_text_total(total, text.size(), charge);
+  if (!after) return std::unexpected(std::move(after.error()));
+  auto copy = reserve_text(text.size(), total.rule.phase, charge.allocation_resource);
+  if (!copy) return copy;
+  copy->append(text);
+  total.used = *after;
+  return copy;
+}
+
+DesignResult<void> commit_charged_text(RunningCount& total, const std::string& text, std::uint64_t length,
+                                       std::string_view mismatch_reason) {
+  if (text.size() != length) return std::unexpected(invariant_failed(total.rule.phase, std::string(mismatch_reason)));
+  return total.add(length);
+}
+
+DesignResult<void> copy_charged_fields(RunningCount& total, std::initializer_list<FieldCopy> copies,
+                                       std::optional<std::uint64_t> per_text_limit) {
+  for (const FieldCopy& copy : copies) {
+    auto text = copy_charged_text(total, copy.text, {per_text_limit, copy.resource, copy.resource});
+    if (!text) return std::unexpected(std::move(text.error()));
+    *copy.target = std::move(*text);
+  }
+  return {};
+}
+
+std::uint64_t decimal_length(std::uint64_t value) {
+  std::uint64_t digits = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+std::uint64_t decimal_length(std::int64_t value) {
+  if (value >= 0) return decimal_length(static_cast<std::uint64_t>(value));
+  return 1 + decimal_length(0 - static_cast<std::uint64_t>(value));
+}
+
+void append_decimal(std::string& out, std::uint64_t value) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, written.ptr);
+}
+
+void append_decimal(std::string& out, std::int64_t value) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, written.ptr);
+}
+
+std::string decimal_text(std::int64_t value) {
+  std::string text;
+  append_decimal(text, value);
+  return text;
+}
+
+DesignResult<std::string> reserve_text(std::uint64_t length, std::string_view phase, std::string_view resource) {
+  std::string text;
+  if (length != 0 && !core::try_reserve(text, length)) {
+    return std::unexpected(allocation_failed(phase, resource, length));
+  }
+  return text;
+}
+
+DesignResult<std::string> try_copy_string(std::string_view text, std::string_view phase, std::string_view resource) {
+  auto copy = reserve_text(text.size(), phase, resource);
+  if (copy) copy->append(text);
+  return copy;
+}
+
+}  // namespace norvex::design

@@ -1,0 +1,155 @@
+#include "design/budget.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design {
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+CountRule tests_rule(std::uint64_t limit) {
+  return {.phase = "local_scalar",
+          .resource = "name_resolution_candidate_tests",
+          .overflow_resource = "name_resolution_candidate_tests",
+          .limit = limit};
+}
+
+TEST(CandidateTests, FailOnTheFirstTestPastTheCeilingWithoutMovingTheCount) {
+  struct Case {
+    std::uint64_t used, limit, tests;
+    const char* error;  // empty when the charge passes
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {0, 3, 3, ""},
+           {3, 3, 1,
+            "LimitExceeded { phase: \"local_scalar\", resource: \"name_resolution_candidate_tests\", actual: 4, "
+            "limit: 3, source_identity: None }"},
+           // A charge of several tests fails where the first of them one at a time would.
+           {3, 5, 4,
+            "LimitExceeded { phase: \"local_scalar\", resource: \"name_resolution_candidate_tests\", actual: 6, "
+            "limit: 5, source_identity: None }"},
+           {0, 0, 0, ""},
+           {kMax - 1, kMax, 2,
+            "ArithmeticOverflow { phase: \"local_scalar\", resource: \"name_resolution_candidate_tests\", "
+            "operation: \"checked_add\", source_identity: None }"},
+       }) {
+    std::uint64_t used = c.used;
+    auto charged = charge_tests(used, tests_rule(c.limit), c.tests);
+    if (*c.error == '\0') {
+      EXPECT_TRUE(charged) << c.used << " " << c.tests;
+      EXPECT_EQ(used, c.used + c.tests);
+    } else {
+      ASSERT_FALSE(charged) << c.used << " " << c.tests;
+      EXPECT_EQ(charged.error().structured(), c.error);
+      EXPECT_EQ(used, c.used);
+    }
+  }
+}
+
+TEST(RunningTotals, AcceptTheCeilingAndReportTheNewTotalAboveIt) {
+  RunningCount total{.rule = {.phase = "local_scalar",
+                              .resource = "terminals",
+                              .overflow_resource = "local_connectivity_count",
+                              .limit = 10},
+                     .used = 4};
+  EXPECT_TRUE(total.add(6));
+  EXPECT_EQ(total.used, 10u);
+  auto over = total.add(1);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().structured(),
+            "LimitExceeded { phase: \"local_scalar\", resource: \"terminals\", actual: 11, limit: 10, source_identity: None }");
+  EXPECT_EQ(total.used, 10u);
+  total.rule.limit = kMax;
+  auto wrapped = total.add(kMax);
+  ASSERT_FALSE(wrapped);
+  EXPECT_EQ(wrapped.error().structured(),
+            "ArithmeticOverflow { phase: \"local_scalar\", resource: \"local_connectivity_count\", operation: "
+            "\"checked_add\", source_identity: None }");
+}
+
+TEST(ChargedText, ChecksTheTextThenTheTotalBeforeCopying) {
+  RunningCount total{.rule = {.phase = "compiler_assembly",
+                              .resource = "total_generated_string_bytes",
+                              .overflow_resource = "total_generated_string_bytes",
+                              .limit = 8},
+                     .used = 3};
+  const TextCharge charge{
+      .per_text_limit = 4, .length_resource = "generated_string_bytes", .allocation_resource = "public_item_name"};
+  auto exact = copy_charged_text(total, "abcd", charge);
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(*exact, "abcd");
+  EXPECT_EQ(total.used, 7u);
+
+  auto long_text = copy_charged_text(total, "abcde", charge);
+  ASSERT_FALSE(long_text);
+  EXPECT_EQ(long_text.error().structured(),
+            "LimitExceeded { phase: \"compiler_assembly\", resource: \"generated_string_bytes\", actual: 5, limit: "
+            "4, source_identity: None }");
+  auto over_total = copy_charged_text(total, "ab", charge);
+  ASSERT_FALSE(over_total);
+  EXPECT_EQ(over_total.error().structured(),
+            "LimitExceeded { phase: \"compiler_assembly\", resource: \"total_generated_string_bytes\", actual: 9, "
+            "limit: 8, source_identity: None }");
+  EXPECT_EQ(total.used, 7u);
+
+  auto empty = copy_charged_text(total, "", charge);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+  // A text whose length was checked before is charged to the total alone.
+  auto unchecked = copy_charged_text(total, "z", {.allocation_resource = "public_item_name"});
+  ASSERT_TRUE(unchecked);
+  EXPECT_EQ(total.used, 8u);
+}
+
+TEST(ChargedText, ReservesForAPartsTextWithoutCharging) {
+  RunningCount total{.rule = {.phase = "physical_hierarchy",
+                              .resource = "total_generated_string_bytes",
+                              .overflow_resource = "total_generated_string_bytes",
+                              .limit = 100}};
+  auto room = reserve_charged_text(total, 40, {.per_text_limit = 50, .length_resource = "id"});
+  ASSERT_TRUE(room);
+  EXPECT_GE(room->capacity(), 40u);
+  EXPECT_EQ(total.used, 0u);
+  EXPECT_FALSE(reserve_charged_text(total, 51, {.per_text_limit = 50, .length_resource = "id"}));
+}
+
+TEST(Arithmetic, CheckedAddNamesTheCallersResource) {
+  EXPECT_EQ(*checked_add(2, 3, "local_scalar_extract", "total_source_records"), 5u);
+  auto wrapped = checked_add(kMax, 1, "connectivity_index", "geometry_index_count", "checked_add_or_multiply");
+  ASSERT_FALSE(wrapped);
+  EXPECT_EQ(wrapped.error().structured(),
+            "ArithmeticOverflow { phase: \"connectivity_index\", resource: \"geometry_index_count\", operation: "
+            "\"checked_add_or_multiply\", source_identity: None }");
+}
+
+TEST(Reservations, GrowGeometricallyAndReportTheRequest) {
+  std::vector<int> items;
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(reserve_more(items, 1, "netlist_union_find", "net_item_keys"));
+    items.push_back(i);
+  }
+  EXPECT_LT(items.capacity(), 256u);
+  auto huge = reserve_items(items, kMax, "local_scalar", "local_nets", 7);
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error().structured(),
+            "AllocationFailed { phase: \"local_scalar\", resource: \"local_nets\", requested: 7, source_identity: None }");
+}
+
+TEST(SeededHash, IsFixedForTheProcessAndTellsTextsApart) {
+  EXPECT_EQ(process_hash_seed(), process_hash_seed());
+  EXPECT_EQ(hash_bytes("NetU1_3"), hash_bytes(std::string("NetU1_3")));
+  EXPECT_NE(hash_bytes("NetU1_3"), hash_bytes("NetU1_4"));
+  EXPECT_NE(hash_bytes(""), hash_bytes(std::string_view("\0", 1)));
+  EXPECT_NE(hash_bytes("abc", 1), hash_bytes("abc", 2));
+  const std::uint64_t a[] = {1, 2, 3, 4};
+  const std::uint64_t b[] = {1, 2, 4, 3};
+  EXPECT_NE(hash_words(a), hash_words(b));
+}
+
+}  // namespace
+}  // namespace norvex::design

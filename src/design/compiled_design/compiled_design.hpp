@@ -1,0 +1,320 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/sorted_name_map.hpp"
+#include "design/annotation/annotation_file.hpp"
+#include "design/design_diagnostic.hpp"
+#include "design/project/project_options.hpp"
+
+namespace norvex::design::compiled_design {
+
+// The published result of a compile: every document, sheet symbol, component and net of the
+// design as the products list them. Each row owns its texts and is a plain value, copied and
+// compared whole. Besides what the compiled design
+// model writes, the rows hold what the compile learnt about ports, harness bundles, sheet
+// entries, channel instances and hierarchy links (the internal records), which the hierarchy,
+// netlist and refactor products read.
+
+inline constexpr std::string_view kCompiledDesignModelSchema = "norvex_tembly.sch.compiled_design_model.b0";
+
+// The options the compile ran with, as the compiled design model writes them.
+using CompiledDesignOptions = project::ProjectOptions;
+
+// A map from member name to JSON value, kept in ascending byte order of the names (the compile
+// summary and the debug map).
+using CompileSummaryMap = core::SortedNameMap<core::JsonValue>;
+
+// A location in the design files' own integer coordinates.
+struct ConnectionPoint {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  bool operator==(const ConnectionPoint&) const = default;
+};
+
+// A port of a logical document.
+struct CompiledPort {
+  std::string name;
+  bool matchable = false;
+  bool operator==(const CompiledPort&) const = default;
+};
+
+// One harness bundle end of a logical document; only flagged ends take part in bundle links.
+struct HarnessBundleEndpoint {
+  std::string name;
+  std::vector<std::string> object_ids;
+  std::vector<std::string> signal_harness_ids;
+  std::vector<std::string> harness_connector_ids;
+  std::vector<std::string> member_names;
+  bool is_bundle_endpoint = false;
+  bool operator==(const HarnessBundleEndpoint&) const = default;
+};
+
+struct CompiledLogicalDocumentRow {
+  std::string id;
+  std::string source_path;
+  std::string file_name;
+  std::int64_t ordinal = 0;
+  bool is_top_level_candidate = false;
+  std::vector<std::string> sheet_symbol_ids;
+  std::vector<std::string> parent_sheet_symbol_ids;
+  std::int64_t component_source_count = 0;
+  std::int64_t local_net_count = 0;
+  std::vector<DesignDiagnostic> diagnostics;
+  // Not written by the compiled design model.
+  std::vector<CompiledPort> ports;
+  std::vector<HarnessBundleEndpoint> harness_bundles;
+  bool operator==(const CompiledLogicalDocumentRow&) const = default;
+};
+
+struct CompiledPhysicalDocumentRow {
+  std::string id;
+  std::string logical_document_id;
+  std::string source_path;
+  std::string file_name;
+  std::int64_t ordinal = 0;
+  std::string physical_instance_path;
+  std::string physical_instance_unique_id;
+  std::int64_t channel_index = 0;
+  std::optional<std::string> channel_prefix;
+  std::optional<std::string> channel_alpha;
+  std::string room_name;
+  std::optional<std::string> parent_id;
+  std::optional<std::string> parent_sheet_symbol_id;
+  std::vector<std::string> child_ids;
+  std::vector<std::string> component_ids;
+  std::optional<std::string> sheet_number;
+  std::optional<std::string> document_number;
+  std::string physical_room_name;
+  std::vector<DesignDiagnostic> diagnostics;
+  // Not written by the compiled design model: the repeat value of a channel instance and the
+  // position the document sorts at among the instances of its logical document.
+  std::optional<std::int64_t> repeat_value;
+  std::optional<std::int64_t> sort_order;
+  bool operator==(const CompiledPhysicalDocumentRow&) const = default;
+};
+
+// A sheet entry of a sheet symbol.
+struct CompiledSheetEntry {
+  std::string id;
+  std::string name;
+  std::string harness_type;
+  bool matchable = false;
+  bool operator==(const CompiledSheetEntry&) const = default;
+};
+
+struct CompiledSheetSymbolRow {
+  std::string id;
+  std::string logical_document_id;
+  std::string source_object_id;
+  std::string designator;
+  std::string child_filename;
+  std::optional<std::string> child_logical_document_id;
+  std::optional<std::string> child_source_path;
+  std::string child_match_kind;
+  std::vector<std::string> child_candidate_logical_document_ids;
+  std::vector<std::string> child_physical_document_ids;
+  bool is_repeat = false;
+  std::optional<std::string> repeat_prefix;
+  std::optional<std::int64_t> repeat_start;
+  std::optional<std::int64_t> repeat_end;
+  std::int64_t entry_count = 0;
+  std::vector<DesignDiagnostic> diagnostics;
+  // Not written by the compiled design model.
+  std::vector<CompiledSheetEntry> entries;
+  bool operator==(const CompiledSheetSymbolRow&) const = default;
+};
+
+struct CompiledPhysicalSheetSymbolRow {
+  std::string id;
+  std::string logical_sheet_symbol_id;
+  std::string owner_logical_document_id;
+  std::string owner_physical_document_id;
+  std::string source_object_id;
+  std::string logical_designator;
+  std::string physical_designator;
+  std::string sheet_symbol_file_name;
+  std::optional<std::string> child_logical_document_id;
+  std::optional<std::string> child_source_path;
+  std::string child_physical_document_id;
+  std::string child_physical_instance_path;
+  std::string child_physical_instance_unique_id;
+  std::int64_t child_channel_index = 0;
+  std::int64_t entry_count = 0;
+  bool operator==(const CompiledPhysicalSheetSymbolRow&) const = default;
+};
+
+// One parameter of a component; a name may occur more than once in a component's list.
+struct ComponentParameter {
+  std::string name;
+  std::string value;
+  bool operator==(const ComponentParameter&) const = default;
+};
+
+struct CompiledComponentRow {
+  std::string id;
+  std::string logical_document_id;
+  std::string physical_document_id;
+  std::string source_object_id;
+  std::string source_unique_id_path;
+  std::string logical_designator;
+  std::string physical_designator;
+  std::string display_designator;
+  std::string lib_reference;
+  std::string design_item_id;
+  std::string footprint;
+  std::string component_kind;
+  std::int64_t component_kind_value = 0;
+  bool include_in_netlist = true;
+  bool exclude_from_bom = false;
+  std::string value;
+  std::string description;
+  std::vector<ComponentParameter> parameters;
+  std::int64_t pin_count = 0;
+  std::int64_t all_pin_count = 0;
+  std::int64_t part_count = 0;
+  std::int64_t current_part_id = 0;
+  std::string annotation_state;
+  bool annotation_locked = false;
+  std::vector<DesignDiagnostic> diagnostics;
+  bool operator==(const CompiledComponentRow&) const = default;
+};
+
+// A component pin on a net.
+struct CompiledNetTerminal {
+  std::string id;
+  std::string designator;
+  std::string pin;
+  std::string pin_name;
+  std::string pin_type;  // the electrical type by name ("INPUT" ... "UNKNOWN")
+  // Not written by the compiled design model.
+  std::string component_uid;
+  std::string pin_uid;
+  // The display designator the component rows give the terminal's component; empty when
+  // unknown. Where it is known it decides the terminal's designator in the netlist.
+  std::string legacy_display_designator;
+  // The component's position among its document's sources; 0 when absent.
+  std::uint64_t occurrence_key = 0;
+  std::uint64_t carried_first = 0;
+  std::uint64_t carried_second = 0;
+  bool operator==(const CompiledNetTerminal&) const = default;
+};
+
+struct CompiledNetEndpoint {
+  std::string id;
+  std::string role;
+  std::string element_id;
+  std::string object_id;
+  std::string name;
+  std::string parent_id;
+  std::string designator;
+  std::string pin;
+  std::string pin_name;
+  std::optional<ConnectionPoint> connection_point;
+  bool operator==(const CompiledNetEndpoint&) const = default;
+};
+
+struct CompiledNetItem {
+  std::string id;
+  std::string kind;
+  std::string name;
+  std::string parent_id;
+  std::string element_id;
+  std::string object_id;
+  std::string designator;
+  std::string pin;
+  std::string pin_name;
+  std::string physical_document_id;
+  std::optional<ConnectionPoint> connection_point;
+  bool removed = false;
+  bool inferred_from_harness = false;
+  bool operator==(const CompiledNetItem&) const = default;
+};
+
+// The hierarchy link a net of scope "inter_sheet_link" stands for.
+struct CompiledNetHierarchyLink {
+  std::string parent_entry;
+  std::string link_name;
+  std::string child_name;
+  std::vector<std::string> child_ids;
+  std::string match_kind;  // "name" or "harness_name"
+  bool operator==(const CompiledNetHierarchyLink&) const = default;
+};
+
+struct CompiledNetRow {
+  std::string id;
+  std::string name;
+  std::optional<std::string> original_name;
+  std::optional<std::string> override_name;
+  std::string scope;  // "logical_local", "physical_local", "inter_sheet_link", "compiled_flat", ...
+  std::optional<std::string> logical_document_id;
+  std::vector<std::string> physical_document_ids;
+  bool auto_named = false;
+  bool single_pin = false;
+  std::vector<std::string> aliases;
+  std::vector<std::string> terminal_ids;
+  std::vector<CompiledNetTerminal> terminals;
+  std::vector<std::string> endpoint_ids;
+  std::vector<CompiledNetEndpoint> endpoints;
+  std::vector<std::string> item_ids;
+  std::vector<CompiledNetItem> items;
+  std::vector<std::string> source_net_ids;
+  std::string parent_net_id;
+  std::string child_net_id;
+  std::vector<std::string> link_ids;
+  std::vector<DesignDiagnostic> diagnostics;
+  // Not written by the compiled design model.
+  std::optional<CompiledNetHierarchyLink> hierarchy_link;
+  bool operator==(const CompiledNetRow&) const = default;
+};
+
+// One link of a group that joined nets across sheets.
+struct CompiledLinkRow {
+  std::string child_net_id;
+  std::string parent_net_id;
+  std::string link_id;
+  std::string net_label_name;
+  std::string label_detail;
+  std::string harness_entry_name;
+  std::string sheet_entry_name;
+  std::string trailing_text;
+  std::vector<std::string> first_list;
+  std::vector<std::string> second_list;
+  std::uint64_t trailing_number = 0;
+  bool operator==(const CompiledLinkRow&) const = default;
+};
+
+// The links that joined one net's sources.
+struct CompiledLinkGroup {
+  std::string net_id;
+  std::string parent_net_id;
+  std::vector<std::string> source_net_ids;
+  std::vector<CompiledLinkRow> rows;
+  bool operator==(const CompiledLinkGroup&) const = default;
+};
+
+struct CompiledDesign {
+  std::string schema{kCompiledDesignModelSchema};
+  CompiledDesignOptions options;
+  annotation::AnnotationState annotation;
+  std::vector<CompiledLogicalDocumentRow> logical_documents;
+  std::vector<CompiledPhysicalDocumentRow> physical_documents;
+  std::vector<CompiledSheetSymbolRow> sheet_symbols;
+  std::vector<CompiledPhysicalSheetSymbolRow> physical_sheet_symbols;
+  std::vector<CompiledComponentRow> components;
+  std::vector<CompiledNetRow> nets;
+  std::vector<DesignDiagnostic> diagnostics;
+  std::optional<std::string> source_path;
+  CompileSummaryMap compile;
+  CompileSummaryMap debug;
+  // Not written by the compiled design model.
+  std::vector<CompiledLinkGroup> link_groups;
+  bool operator==(const CompiledDesign&) const = default;
+};
+
+}  // namespace norvex::design::compiled_design

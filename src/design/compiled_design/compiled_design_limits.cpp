@@ -1,0 +1,454 @@
+#include "design/compiled_design/compiled_design_limits.hpp"
+
+#include <initializer_list>
+#include <string_view>
+
+#include "design/budget.hpp"
+#include "design/compiled_design/component_parameters.hpp"
+
+namespace norvex::design::compiled_design {
+
+namespace {
+
+constexpr std::string_view kLimitsPhase = "compiled_design_json";
+
+DesignResult<void> check_count(std::uint64_t count, std::uint64_t limit, std::string_view resource) {
+  if (count > limit) return std::unexpected(limit_exceeded(kLimitsPhase, resource, count, limit));
+  return {};
+}
+
+DesignResult<void> add_count(std::uint64_t& total, std::uint64_t amount, std::string_view resource) {
+  auto sum = checked_add(total, amount, kLimitsPhase, resource);
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  total = *sum;
+  return {};
+}
+
+// Adds the lengths of every list given to `total`, in order.
+template <class... Lists>
+DesignResult<void> add_lengths(std::uint64_t& total, std::string_view resource, const Lists&... lists) {
+  DesignResult<void> result;
+  (void)((result = add_count(total, lists.size(), resource), result.has_value()) && ...);
+  return result;
+}
+
+DesignResult<void> add_internal_cross_references(const CompiledDesign& design, std::uint64_t& total) {
+  constexpr std::string_view kResource = "total_cross_references";
+  for (const CompiledLinkGroup& group : design.link_groups) {
+    if (auto added = add_lengths(total, kResource, group.rows, group.source_net_ids); !added) return added;
+    if (auto added = add_count(total, 2, kResource); !added) return added;
+    for (const CompiledLinkRow& row : group.rows) {
+      if (auto added = add_lengths(total, kResource, row.first_list, row.second_list); !added) return added;
+      if (auto added = add_count(total, 8, kResource); !added) return added;
+    }
+  }
+  for (const auto& document : design.logical_documents) {
+    if (auto added = add_lengths(total, kResource, document.ports, document.harness_bundles); !added) return added;
+    for (const HarnessBundleEndpoint& bundle : document.harness_bundles) {
+      if (auto added = add_lengths(total, kResource, bundle.object_ids, bundle.signal_harness_ids,
+                                   bundle.harness_connector_ids, bundle.member_names);
+          !added) {
+        return added;
+      }
+    }
+  }
+  for (const auto& symbol : design.sheet_symbols) {
+    if (auto added = add_lengths(total, kResource, symbol.entries); !added) return added;
+  }
+  for (const auto& net : design.nets) {
+    if (net.hierarchy_link) {
+      if (auto added = add_lengths(total, kResource, net.hierarchy_link->child_ids); !added) return added;
+    }
+  }
+  return {};
+}
+
+DesignResult<void> add_row_cross_references(const CompiledDesign& design, std::uint64_t& total) {
+  constexpr std::string_view kResource = "total_cross_references";
+  for (const auto& document : design.logical_documents) {
+    if (auto added = add_lengths(total, kResource, document.sheet_symbol_ids, document.parent_sheet_symbol_ids); !added) {
+      return added;
+    }
+  }
+  for (const auto& document : design.physical_documents) {
+    if (auto added = add_lengths(total, kResource, document.child_ids, document.component_ids); !added) return added;
+  }
+  for (const auto& symbol : design.sheet_symbols) {
+    if (auto added = add_lengths(total, kResource, symbol.child_candidate_logical_document_ids,
+                                 symbol.child_physical_document_ids);
+        !added) {
+      return added;
+    }
+  }
+  return {};
+}
+
+DesignResult<void> add_net_references(const CompiledNetRow& net, std::uint64_t& total) {
+  return add_lengths(total, "total_cross_references", net.physical_document_ids, net.terminal_ids, net.endpoint_ids,
+                     net.item_ids, net.source_net_ids, net.link_ids);
+}
+
+// The texts the document will carry, each held to the ceiling on one text and the running total.
+class TextBudget {
+ public:
+  explicit TextBudget(const project::DesignLimits& limits)
+      : limits_(limits),
+        total_{CountRule{kLimitsPhase, "total_generated_string_bytes", "total_generated_string_bytes",
+                         limits.total_generated_string_bytes}} {}
+
+  DesignResult<void> text(std::string_view text) {
+    return charge_text(total_, text.size(), TextCharge{limits_.generated_string_bytes, "generated_string_bytes", {}});
+  }
+  DesignResult<void> optional(const std::optional<std::string>& text) { return text ? this->text(*text) : DesignResult<void>{}; }
+  DesignResult<void> texts(std::initializer_list<std::string_view> texts) {
+    for (std::string_view t : texts) {
+      if (auto charged = text(t); !charged) return charged;
+    }
+    return {};
+  }
+  DesignResult<void> optionals(std::initializer_list<const std::optional<std::string>*> texts) {
+    for (const auto* t : texts) {
+      if (auto charged = optional(*t); !charged) return charged;
+    }
+    return {};
+  }
+  template <class... Lists>
+  DesignResult<void> lists(const Lists&... lists) {
+    DesignResult<void> result;
+    (void)((result = list(lists), result.has_value()) && ...);
+    return result;
+  }
+  DesignResult<void> list(const std::vector<std::string>& texts) {
+    for (const std::string& t : texts) {
+      if (auto charged = text(t); !charged) return charged;
+    }
+    return {};
+  }
+  DesignResult<void> diagnostics(const std::vector<DesignDiagnostic>& diagnostics) {
+    for (const DesignDiagnostic& d : diagnostics) {
+      if (auto charged = texts({d.code, d.message}); !charged) return charged;
+      if (auto charged = optional(d.source_id); !charged) return charged;
+    }
+    return {};
+  }
+
+  // "compile" and "debug": the object stands at depth 1, its values at depth 2.
+  DesignResult<void> json_map(const CompileSummaryMap& map) {
+    if (limits_.json_recursion_depth < 2) {
+      return std::unexpected(limit_exceeded(kLimitsPhase, "json_recursion_depth", 2, limits_.json_recursion_depth));
+    }
+    for (const auto& [name, value] : map) {
+      if (auto charged = text(name); !charged) return charged;
+      if (auto charged = json_value(value, 2); !charged) return charged;
+    }
+    return {};
+  }
+
+ private:
+  // A value judged by the depth of the container that holds it.
+  DesignResult<void> json_value(const core::JsonValue& value, std::uint64_t depth) {
+    if (depth > limits_.json_recursion_depth) {
+      return std::unexpected(limit_exceeded(kLimitsPhase, "json_recursion_depth", depth, limits_.json_recursion_depth));
+    }
+    if (value.is_string()) return text(value.as_string());
+    if (value.is_array() && !value.as_array().empty()) {
+      auto inner = checked_add(depth, 1, kLimitsPhase, "json_recursion_depth");
+      if (!inner) return std::unexpected(std::move(inner.error()));
+      for (const core::JsonValue& element : value.as_array()) {
+        if (auto charged = json_value(element, *inner); !charged) return charged;
+      }
+    } else if (value.is_object()) {
+      for (const auto& [name, member] : value.as_object()) {
+        if (auto charged = text(name); !charged) return charged;
+        auto inner = checked_add(depth, 1, kLimitsPhase, "json_recursion_depth");
+        if (!inner) return std::unexpected(std::move(inner.error()));
+        if (auto charged = json_value(member, *inner); !charged) return charged;
+      }
+    }
+    return {};
+  }
+
+  const project::DesignLimits& limits_;
+  RunningCount total_;
+};
+
+DesignResult<void> charge_nets(TextBudget& budget, const std::vector<CompiledNetRow>& nets) {
+  for (const CompiledNetRow& net : nets) {
+    if (auto c = budget.texts({net.id, net.name, net.scope, net.parent_net_id, net.child_net_id}); !c) return c;
+    if (auto c = budget.optionals({&net.original_name, &net.override_name, &net.logical_document_id}); !c) return c;
+    if (auto c = budget.lists(net.physical_document_ids, net.aliases, net.terminal_ids, net.endpoint_ids, net.item_ids,
+                              net.source_net_ids, net.link_ids);
+        !c) {
+      return c;
+    }
+    for (const CompiledNetTerminal& t : net.terminals) {
+      if (auto c = budget.texts({t.id, t.designator, t.pin, t.pin_name, t.pin_type}); !c) return c;
+    }
+    for (const CompiledNetEndpoint& e : net.endpoints) {
+      if (auto c = budget.texts({e.id, e.role, e.element_id, e.object_id, e.name, e.parent_id, e.designator, e.pin,
+                                 e.pin_name});
+          !c) {
+        return c;
+      }
+    }
+    for (const CompiledNetItem& i : net.items) {
+      if (auto c = budget.texts({i.id, i.kind, i.name, i.parent_id, i.element_id, i.object_id, i.designator, i.pin,
+                                 i.pin_name, i.physical_document_id});
+          !c) {
+        return c;
+      }
+    }
+    if (auto c = budget.diagnostics(net.diagnostics); !c) return c;
+  }
+  return {};
+}
+
+DesignResult<void> charge_internal_strings(TextBudget& budget, const CompiledDesign& design) {
+  for (const CompiledLinkGroup& group : design.link_groups) {
+    if (auto c = budget.texts({group.net_id, group.parent_net_id}); !c) return c;
+    if (auto c = budget.list(group.source_net_ids); !c) return c;
+    for (const CompiledLinkRow& row : group.rows) {
+      if (auto c = budget.texts({row.child_net_id, row.parent_net_id, row.link_id, row.net_label_name, row.label_detail,
+                                 row.harness_entry_name, row.sheet_entry_name, row.trailing_text});
+          !c) {
+        return c;
+      }
+      if (auto c = budget.lists(row.first_list, row.second_list); !c) return c;
+    }
+  }
+  for (const auto& document : design.logical_documents) {
+    for (const CompiledPort& port : document.ports) {
+      if (auto c = budget.text(port.name); !c) return c;
+    }
+    for (const HarnessBundleEndpoint& bundle : document.harness_bundles) {
+      if (auto c = budget.text(bundle.name); !c) return c;
+      if (auto c = budget.lists(bundle.object_ids, bundle.signal_harness_ids, bundle.harness_connector_ids,
+                                bundle.member_names);
+          !c) {
+        return c;
+      }
+    }
+  }
+  for (const auto& symbol : design.sheet_symbols) {
+    for (const CompiledSheetEntry& entry : symbol.entries) {
+      if (auto c = budget.texts({entry.id, entry.name, entry.harness_type}); !c) return c;
+    }
+  }
+  for (const auto& net : design.nets) {
+    for (const CompiledNetTerminal& t : net.terminals) {
+      if (auto c = budget.texts({t.component_uid, t.pin_uid, t.legacy_display_designator}); !c) return c;
+    }
+    if (net.hierarchy_link) {
+      const CompiledNetHierarchyLink& link = *net.hierarchy_link;
+      if (auto c = budget.texts({link.parent_entry, link.link_name, link.child_name, link.match_kind}); !c) return c;
+      if (auto c = budget.list(link.child_ids); !c) return c;
+    }
+  }
+  return {};
+}
+
+DesignResult<void> charge_generated_strings(const CompiledDesign& design, bool include_debug, bool include_internal,
+                                            const project::DesignLimits& limits) {
+  TextBudget budget(limits);
+  if (auto c = budget.text(design.schema); !c) return c;
+  if (auto c = budget.optional(design.source_path); !c) return c;
+  const CompiledDesignOptions& options = design.options;
+  if (auto c = budget.texts({options.hierarchy_mode, options.effective_hierarchy_mode,
+                             options.channel_designator_format, options.channel_room_level_separator});
+      !c) {
+    return c;
+  }
+  for (const auto& [name, source] : options.option_sources) {
+    if (auto c = budget.texts({name, source}); !c) return c;
+  }
+  if (auto c = budget.list(options.deferred_options); !c) return c;
+  if (auto c = budget.text(design.annotation.status); !c) return c;
+  if (auto c = budget.optional(design.annotation.path); !c) return c;
+  if (auto c = budget.diagnostics(design.annotation.diagnostics); !c) return c;
+  for (const auto& d : design.logical_documents) {
+    if (auto c = budget.texts({d.id, d.source_path, d.file_name}); !c) return c;
+    if (auto c = budget.lists(d.sheet_symbol_ids, d.parent_sheet_symbol_ids); !c) return c;
+    if (auto c = budget.diagnostics(d.diagnostics); !c) return c;
+  }
+  for (const auto& d : design.physical_documents) {
+    if (auto c = budget.texts({d.id, d.logical_document_id, d.source_path, d.file_name, d.physical_instance_path,
+                               d.physical_instance_unique_id, d.room_name, d.physical_room_name});
+        !c) {
+      return c;
+    }
+    if (auto c = budget.optionals({&d.channel_prefix, &d.channel_alpha, &d.parent_id, &d.parent_sheet_symbol_id,
+                                   &d.sheet_number, &d.document_number});
+        !c) {
+      return c;
+    }
+    if (auto c = budget.lists(d.child_ids, d.component_ids); !c) return c;
+    if (auto c = budget.diagnostics(d.diagnostics); !c) return c;
+  }
+  for (const auto& s : design.sheet_symbols) {
+    if (auto c = budget.texts({s.id, s.logical_document_id, s.source_object_id, s.designator, s.child_filename,
+                               s.child_match_kind});
+        !c) {
+      return c;
+    }
+    if (auto c = budget.optionals({&s.child_logical_document_id, &s.child_source_path, &s.repeat_prefix}); !c) return c;
+    if (auto c = budget.lists(s.child_candidate_logical_document_ids, s.child_physical_document_ids); !c) return c;
+    if (auto c = budget.diagnostics(s.diagnostics); !c) return c;
+  }
+  for (const auto& s : design.physical_sheet_symbols) {
+    if (auto c = budget.texts({s.id, s.logical_sheet_symbol_id, s.owner_logical_document_id,
+                               s.owner_physical_document_id, s.source_object_id, s.logical_designator,
+                               s.physical_designator, s.sheet_symbol_file_name, s.child_physical_document_id,
+                               s.child_physical_instance_path, s.child_physical_instance_unique_id});
+        !c) {
+      return c;
+    }
+    if (auto c = budget.optionals({&s.child_logical_document_id, &s.child_source_path}); !c) return c;
+  }
+  for (const auto& component : design.components) {
+    const auto& c = component;
+    if (auto charged = budget.texts({c.id, c.logical_document_id, c.physical_document_id, c.source_object_id,
+                                     c.source_unique_id_path, c.logical_designator, c.physical_designator,
+                                     c.display_designator, c.lib_reference, c.design_item_id, c.footprint,
+                                     c.component_kind, c.value, c.description, c.annotation_state});
+        !charged) {
+      return charged;
+    }
+    // The document lists one value per distinct name; that is what it carries.
+    auto parameters = dedupe_component_parameters(c.parameters);
+    if (!parameters) {
+      return std::unexpected(allocation_failed(kLimitsPhase, "component_parameters", c.parameters.size()));
+    }
+    for (const ParameterPair& pair : *parameters) {
+      if (auto charged = budget.texts({pair.name, pair.value}); !charged) return charged;
+    }
+    if (auto charged = budget.diagnostics(c.diagnostics); !charged) return charged;
+  }
+  if (auto c = charge_nets(budget, design.nets); !c) return c;
+  if (include_internal) {
+    if (auto c = charge_internal_strings(budget, design); !c) return c;
+  }
+  if (auto c = budget.diagnostics(design.diagnostics); !c) return c;
+  if (auto c = budget.json_map(design.compile); !c) return c;
+  if (include_debug) {
+    if (auto c = budget.json_map(design.debug); !c) return c;
+  }
+  return {};
+}
+
+// The deepest nesting the fixed part of the document reaches.
+std::uint64_t compiled_design_structural_depth(const CompiledDesign& design) {
+  const auto any_row_diagnostics = [](const auto& rows) {
+    for (const auto& row : rows) {
+      if (!row.diagnostics.empty()) return true;
+    }
+    return false;
+  };
+  std::uint64_t rows = 3;
+  if (!design.logical_documents.empty() || !design.physical_documents.empty() || !design.sheet_symbols.empty() ||
+      !design.components.empty() || !design.nets.empty() || !design.annotation.diagnostics.empty()) {
+    rows = 4;
+  }
+  if (any_row_diagnostics(design.logical_documents) || any_row_diagnostics(design.physical_documents) ||
+      any_row_diagnostics(design.sheet_symbols) || any_row_diagnostics(design.components) ||
+      any_row_diagnostics(design.nets)) {
+    rows = 5;
+  }
+  std::uint64_t nets = design.nets.empty() && design.components.empty() ? 3 : 4;
+  for (const CompiledNetRow& net : design.nets) {
+    if (!net.terminals.empty() || !net.endpoints.empty() || !net.items.empty()) nets = std::max<std::uint64_t>(nets, 5);
+    for (const auto& endpoint : net.endpoints) {
+      if (endpoint.connection_point) return std::max<std::uint64_t>(rows, 6);
+    }
+    for (const auto& item : net.items) {
+      if (item.connection_point) return std::max<std::uint64_t>(rows, 6);
+    }
+  }
+  return std::max(rows, nets);
+}
+
+}  // namespace
+
+std::uint64_t count_compiled_design_diagnostics(const CompiledDesign& design) {
+  std::uint64_t count = design.diagnostics.size() + design.annotation.diagnostics.size();
+  const auto add = [&](const auto& rows) {
+    for (const auto& row : rows) count += row.diagnostics.size();
+  };
+  add(design.logical_documents);
+  add(design.physical_documents);
+  add(design.sheet_symbols);
+  add(design.components);
+  add(design.nets);
+  return count;
+}
+
+DesignResult<std::uint64_t> count_compiled_design_cross_references(const CompiledDesign& design) {
+  std::uint64_t total = 0;
+  if (auto added = add_row_cross_references(design, total); !added) return std::unexpected(std::move(added.error()));
+  for (const CompiledNetRow& net : design.nets) {
+    if (auto added = add_net_references(net, total); !added) return std::unexpected(std::move(added.error()));
+  }
+  if (auto added = add_internal_cross_references(design, total); !added) return std::unexpected(std::move(added.error()));
+  return total;
+}
+
+DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& design, bool include_debug,
+                                                     bool include_internal, const project::DesignLimits& limits) {
+  // 1. Row counts.
+  if (auto c = check_count(design.logical_documents.size(), limits.schematic_documents, "schematic_documents"); !c) return c;
+  if (auto c = check_count(design.physical_documents.size(), limits.physical_documents, "physical_documents"); !c) return c;
+  if (auto c = check_count(design.sheet_symbols.size(), limits.sheet_symbols, "sheet_symbols"); !c) return c;
+  if (auto c = check_count(design.physical_sheet_symbols.size(), limits.physical_sheet_symbols, "physical_sheet_symbols");
+      !c) {
+    return c;
+  }
+  if (auto c = check_count(design.components.size(), limits.components, "components"); !c) return c;
+  std::uint64_t parameters = 0;
+  for (const CompiledComponentRow& component : design.components) {
+    if (auto added = add_lengths(parameters, "component_parameters", component.parameters); !added) return added;
+  }
+  if (auto c = check_count(parameters, limits.total_source_field_pairs, "component_parameters"); !c) return c;
+  if (auto c = check_count(design.nets.size(), limits.compiled_nets, "compiled_nets"); !c) return c;
+
+  // 2. and 3. Net contents and cross references.
+  std::uint64_t terminals = 0;
+  std::uint64_t endpoints = 0;
+  std::uint64_t items = 0;
+  std::uint64_t references = 0;
+  if (auto added = add_row_cross_references(design, references); !added) return added;
+  for (const CompiledNetRow& net : design.nets) {
+    if (auto added = add_lengths(terminals, "terminals", net.terminals); !added) return added;
+    if (auto added = add_lengths(endpoints, "endpoints", net.endpoints); !added) return added;
+    if (auto added = add_lengths(items, "net_items", net.items); !added) return added;
+    if (auto added = add_net_references(net, references); !added) return added;
+  }
+  if (include_internal) {
+    if (auto added = add_internal_cross_references(design, references); !added) return added;
+  }
+  if (auto c = check_count(terminals, limits.terminals, "terminals"); !c) return c;
+  if (auto c = check_count(endpoints, limits.endpoints, "endpoints"); !c) return c;
+  if (auto c = check_count(items, limits.net_items, "net_items"); !c) return c;
+  if (auto c = check_count(references, limits.total_cross_references, "total_cross_references"); !c) return c;
+
+  // 4. and 5. Diagnostics and their bytes.
+  if (auto c = check_count(count_compiled_design_diagnostics(design), limits.diagnostics, "diagnostics"); !c) return c;
+  std::uint64_t bytes = 0;
+  std::optional<DesignError> overflow;
+  for_each_compiled_design_diagnostic(design, [&](const DesignDiagnostic& d) {
+    const std::uint64_t size = d.code.size() + d.message.size() + (d.source_id ? d.source_id->size() : 0);
+    if (__builtin_add_overflow(bytes, size, &bytes)) {
+      overflow = arithmetic_overflow(kLimitsPhase, "diagnostic_bytes", kCheckedAdd, d.source_id);
+      return false;
+    }
+    return true;
+  });
+  if (overflow) return std::unexpected(std::move(*overflow));
+  if (auto c = check_count(bytes, limits.diagnostic_bytes, "diagnostic_bytes"); !c) return c;
+
+  // 6. Generated strings.
+  if (auto c = charge_generated_strings(design, include_debug, include_internal, limits); !c) return c;
+
+  // 7. Structural depth.
+  return check_count(compiled_design_structural_depth(design), limits.json_recursion_depth, "json_recursion_depth");
+}
+
+}  // namespace norvex::design::compiled_design

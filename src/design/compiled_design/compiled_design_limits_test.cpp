@@ -1,0 +1,177 @@
+#include "design/compiled_design/compiled_design_limits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "design/compiled_design/summary.hpp"
+
+namespace norvex::design::compiled_design {
+namespace {
+
+std::string check(const CompiledDesign& design, const project::DesignLimits& limits, bool debug = false,
+                  bool internal = false) {
+  auto checked = check_compiled_design_json_limits(design, debug, internal, limits);
+  return checked ? "ok" : checked.error().structured();
+}
+
+std::string exceeded(std::string_view resource, std::uint64_t actual, std::uint64_t limit) {
+  return limit_exceeded("compiled_design_json", resource, actual, limit).structured();
+}
+
+CompiledDesign design_with_rows() {
+  CompiledDesign design;
+  design.logical_documents.resize(2);
+  design.physical_documents.resize(2);
+  design.sheet_symbols.resize(2);
+  design.physical_sheet_symbols.resize(2);
+  design.components.resize(2);
+  design.nets.resize(2);
+  return design;
+}
+
+TEST(CompiledDesignLimits, RowCountsPassAtTheirLimitAndFailAbove) {
+  struct Case {
+    const char* resource;
+    std::function<void(project::DesignLimits&, std::uint64_t)> set;
+  };
+  const Case cases[] = {
+      {"schematic_documents", [](auto& l, auto v) { l.schematic_documents = v; }},
+      {"physical_documents", [](auto& l, auto v) { l.physical_documents = v; }},
+      {"sheet_symbols", [](auto& l, auto v) { l.sheet_symbols = v; }},
+      {"physical_sheet_symbols", [](auto& l, auto v) { l.physical_sheet_symbols = v; }},
+      {"components", [](auto& l, auto v) { l.components = v; }},
+      {"compiled_nets", [](auto& l, auto v) { l.compiled_nets = v; }},
+  };
+  const CompiledDesign design = design_with_rows();
+  for (const Case& c : cases) {
+    project::DesignLimits limits;
+    c.set(limits, 2);
+    EXPECT_EQ(check(design, limits), "ok") << c.resource;
+    c.set(limits, 1);
+    EXPECT_EQ(check(design, limits), exceeded(c.resource, 2, 1));
+  }
+  // The first ceiling in the order wins.
+  project::DesignLimits limits;
+  limits.components = 1;
+  limits.compiled_nets = 1;
+  EXPECT_EQ(check(design, limits), exceeded("components", 2, 1));
+}
+
+TEST(CompiledDesignLimits, CountsParametersAsHeldAndNetContentsBeforeDiagnostics) {
+  CompiledDesign design;
+  design.components.resize(1);
+  design.components[0].parameters = {{"Tol", "1%"}, {"Tol", "5%"}, {"Value", "1k"}};
+  project::DesignLimits limits;
+  limits.total_source_field_pairs = 2;
+  EXPECT_EQ(check(design, limits), exceeded("component_parameters", 3, 2));
+
+  design = {};
+  design.nets.resize(1);
+  design.nets[0].terminals.resize(3);
+  design.nets[0].diagnostics.resize(3);
+  limits = {};
+  limits.terminals = 2;
+  limits.diagnostics = 2;
+  EXPECT_EQ(check(design, limits), exceeded("terminals", 3, 2));
+  limits.terminals = 3;
+  EXPECT_EQ(check(design, limits), exceeded("diagnostics", 3, 2));
+}
+
+TEST(CompiledDesignLimits, ChargesTextsByTheirBytesAndSkipsAbsentOnes) {
+  CompiledDesign design;
+  design.components.resize(1);
+  design.components[0].value = "a\"b";  // three bytes, whatever its escaped form takes
+  project::DesignLimits limits;
+  limits.generated_string_bytes = 42;  // the schema id is the longest text
+  EXPECT_EQ(check(design, limits), "ok");
+  limits.generated_string_bytes = 41;
+  EXPECT_EQ(check(design, limits), limit_exceeded("compiled_design_json", "generated_string_bytes", 42, 41).structured());
+
+  limits = {};
+  limits.total_generated_string_bytes = 46;  // the schema, the level separator "_" and a"b
+  EXPECT_EQ(check(design, limits), "ok");
+  limits.total_generated_string_bytes = 45;
+  EXPECT_EQ(check(design, limits), limit_exceeded("compiled_design_json", "total_generated_string_bytes", 46, 45).structured());
+
+  CompiledDesign bare;
+  bare.options = {};
+  bare.annotation.status = "absent";
+  limits = {};
+  // schema (42), the options' channel_room_level_separator "_" (1) and the status (6).
+  limits.total_generated_string_bytes = 49;
+  EXPECT_EQ(check(bare, limits), "ok");
+  bare.source_path = "";
+  EXPECT_EQ(check(bare, limits), "ok");
+  bare.source_path = "x";
+  EXPECT_EQ(check(bare, limits), limit_exceeded("compiled_design_json", "total_generated_string_bytes", 50, 49).structured());
+}
+
+TEST(CompiledDesignLimits, ChecksTheNestingOfTheDocument) {
+  CompiledDesign design;
+  project::DesignLimits limits;
+  limits.json_recursion_depth = 1;
+  EXPECT_EQ(check(design, limits), exceeded("json_recursion_depth", 2, 1));
+  limits.json_recursion_depth = 3;
+  design.compile = CompileSummaryMap::from_entries({{"deep", core::parse_json_strict("[[1]]").value()}});
+  EXPECT_EQ(check(design, limits), exceeded("json_recursion_depth", 4, 3));
+  design.compile = CompileSummaryMap::from_entries({{"deep", core::parse_json_strict("[[]]").value()}});
+  EXPECT_EQ(check(design, limits), "ok");
+  design.debug = CompileSummaryMap::from_entries({{"deep", core::parse_json_strict("[[1]]").value()}});
+  EXPECT_EQ(check(design, limits), "ok");
+  EXPECT_EQ(check(design, limits, true), exceeded("json_recursion_depth", 4, 3));
+
+  CompiledDesign net_design;
+  net_design.nets.resize(1);
+  net_design.nets[0].endpoints.resize(1);
+  limits = {};
+  limits.json_recursion_depth = 5;
+  EXPECT_EQ(check(net_design, limits), "ok");
+  net_design.nets[0].endpoints[0].connection_point = ConnectionPoint{1, 2};
+  EXPECT_EQ(check(net_design, limits), exceeded("json_recursion_depth", 6, 5));
+}
+
+TEST(CompiledDesignLimits, InternalRecordsCountOnlyWhenAsked) {
+  CompiledDesign design;
+  design.sheet_symbols.resize(1);
+  design.sheet_symbols[0].entries = {{"e1", "DATA", "", true}, {"e2", "CLK", "", true}};
+  EXPECT_EQ(count_compiled_design_cross_references(design).value(), 2u);
+  project::DesignLimits limits;
+  limits.total_cross_references = 1;
+  EXPECT_EQ(check(design, limits), "ok");
+  EXPECT_EQ(check(design, limits, false, true), exceeded("total_cross_references", 2, 1));
+}
+
+TEST(CompiledDesignSummary, CountsRowsFlatNetsAndDiagnostics) {
+  CompiledDesign design;
+  EXPECT_EQ(summarize_compiled_design_model(design).value(), CompiledDesignSummary{});
+
+  design.nets.resize(3);
+  design.nets[0].scope = "compiled_flat";
+  design.nets[1].scope = "compiled_flatX";
+  design.nets[2].scope = "Compiled_flat";
+  design.sheet_symbols.resize(1);
+  design.sheet_symbols[0].diagnostics.push_back({DiagnosticSeverity::Warning, "w", "m", std::nullopt});
+  design.components.resize(1);
+  design.components[0].diagnostics.push_back({DiagnosticSeverity::Info, "i", "m", std::nullopt});
+  auto summary = summarize_compiled_design_model(design).value();
+  EXPECT_EQ(summary.net_count, 3);
+  EXPECT_EQ(summary.flattened_net_count, 1);
+  EXPECT_EQ(summary.diagnostic_count, 2);
+  EXPECT_TRUE(summary.has_warnings);
+  EXPECT_FALSE(summary.has_errors);
+
+  const auto with_recorded = [&](std::string_view recorded) {
+    design.compile = CompileSummaryMap::from_entries({{"net_flattening", core::parse_json_strict(recorded).value()}});
+    return summarize_compiled_design_model(design).value().flattened_net_count;
+  };
+  EXPECT_EQ(with_recorded(R"({"flattened_net_count":7})"), 7);
+  EXPECT_EQ(with_recorded(R"({"flattened_net_count":-2})"), -2);
+  EXPECT_EQ(with_recorded(R"({"flattened_net_count":2.5})"), 1);
+  EXPECT_EQ(with_recorded(R"({"flattened_net_count":9223372036854775808})"), 1);
+  EXPECT_EQ(with_recorded(R"([7])"), 1);
+}
+
+}  // namespace
+}  // namespace norvex::design::compiled_design

@@ -1,0 +1,62 @@
+#include "design/compiled_design/summary.hpp"
+
+#include <limits>
+
+#include "design/compiled_design/compiled_design_limits.hpp"
+
+namespace norvex::design::compiled_design {
+
+namespace {
+
+// The count the flattening recorded, when it is an integer that fits a signed 64-bit value.
+std::optional<std::int64_t> recorded_flattened_net_count(const CompiledDesign& design) {
+  const core::JsonValue* flattening = design.compile.find("net_flattening");
+  if (flattening == nullptr || !flattening->is_object()) return std::nullopt;
+  const core::JsonValue* count = flattening->find("flattened_net_count");
+  if (count == nullptr || !count->is_number()) return std::nullopt;
+  const core::JsonNumber& number = count->as_number();
+  switch (number.kind()) {
+    case core::JsonNumber::Kind::Signed:
+      return number.signed_value();
+    case core::JsonNumber::Kind::Unsigned:
+      if (number.unsigned_value() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return static_cast<std::int64_t>(number.unsigned_value());
+      }
+      return std::nullopt;
+    case core::JsonNumber::Kind::Float:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+DesignResult<CompiledDesignSummary> summarize_compiled_design_model(const CompiledDesign& design) {
+  const std::uint64_t diagnostics = count_compiled_design_diagnostics(design);
+  if (diagnostics > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::unexpected(arithmetic_overflow("compiled_design_model", "diagnostics", "usize_to_i64"));
+  }
+  CompiledDesignSummary summary;
+  summary.logical_document_count = static_cast<std::int64_t>(design.logical_documents.size());
+  summary.physical_document_count = static_cast<std::int64_t>(design.physical_documents.size());
+  summary.sheet_symbol_count = static_cast<std::int64_t>(design.sheet_symbols.size());
+  summary.physical_sheet_symbol_count = static_cast<std::int64_t>(design.physical_sheet_symbols.size());
+  summary.component_count = static_cast<std::int64_t>(design.components.size());
+  summary.net_count = static_cast<std::int64_t>(design.nets.size());
+  if (const auto recorded = recorded_flattened_net_count(design)) {
+    summary.flattened_net_count = *recorded;
+  } else {
+    for (const CompiledNetRow& net : design.nets) {
+      if (net.scope == "compiled_flat") ++summary.flattened_net_count;
+    }
+  }
+  summary.diagnostic_count = static_cast<std::int64_t>(diagnostics);
+  for_each_compiled_design_diagnostic(design, [&](const DesignDiagnostic& d) {
+    summary.has_errors = summary.has_errors || d.severity == DiagnosticSeverity::Error;
+    summary.has_warnings = summary.has_warnings || d.severity == DiagnosticSeverity::Warning;
+    return !(summary.has_errors && summary.has_warnings);
+  });
+  return summary;
+}
+
+}  // namespace norvex::design::compiled_design

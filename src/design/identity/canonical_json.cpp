@@ -1,0 +1,314 @@
+#include "design/identity/canonical_json.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+
+namespace norvex::design::identity {
+
+namespace {
+
+using core::JsonValue;
+
+DesignError canonical_overflow(std::string_view resource) {
+  return arithmetic_overflow(kGraphIdentityPhase, resource, "checked_add");
+}
+
+DesignResult<void> check_depth(std::uint64_t depth, std::uint64_t limit) {
+  if (depth > limit) return std::unexpected(limit_exceeded(kGraphIdentityPhase, "json_recursion_depth", depth, limit));
+  return {};
+}
+
+DesignResult<std::uint64_t> deeper(std::uint64_t depth) {
+  std::uint64_t next = 0;
+  if (__builtin_add_overflow(depth, 1, &next)) return std::unexpected(canonical_overflow("json_recursion_depth"));
+  return next;
+}
+
+// --- Strings ------------------------------------------------------------------------------
+
+// The two-character escapes; 0 where a character has none.
+char short_escape(char32_t c) {
+  switch (c) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case 0x08: return 'b';
+    case 0x09: return 't';
+    case 0x0A: return 'n';
+    case 0x0C: return 'f';
+    case 0x0D: return 'r';
+    default: return 0;
+  }
+}
+
+std::uint64_t escaped_length(char32_t c) {
+  if (short_escape(c) != 0) return 2;
+  if (c >= 0x20 && c <= 0x7E) return 1;
+  return c <= 0xFFFF ? 6 : 12;
+}
+
+// The length of the string literal, quotes included.
+std::uint64_t string_literal_length(std::string_view text) {
+  std::uint64_t length = 2;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      ++pos;
+      length += escaped_length(byte);
+    } else {
+      length += escaped_length(core::next_code_point(text, pos));
+    }
+  }
+  return length;
+}
+
+void append_unit_escape(std::string& out, char32_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
+                          kHex[unit & 0xF]};
+  out.append(escape, 6);
+}
+
+void append_string_literal(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    const char32_t c = byte < 0x80 ? (++pos, char32_t{byte}) : core::next_code_point(text, pos);
+    if (const char escape = short_escape(c); escape != 0) {
+      out.push_back('\\');
+      out.push_back(escape);
+    } else if (c >= 0x20 && c <= 0x7E) {
+      out.push_back(static_cast<char>(c));
+    } else if (c <= 0xFFFF) {
+      append_unit_escape(out, c);
+    } else {
+      const char32_t offset = c - 0x10000;
+      append_unit_escape(out, 0xD800 + (offset >> 10));
+      append_unit_escape(out, 0xDC00 + (offset & 0x3FF));
+    }
+  }
+  out.push_back('"');
+}
+
+// --- Numbers ------------------------------------------------------------------------------
+
+// A number's canonical text, in a buffer of its own so that both passes take it as one piece.
+struct NumberText {
+  char buffer[40];
+  std::size_t size = 0;
+  std::string_view view() const { return std::string_view(buffer, size); }
+  void put(char c) { buffer[size++] = c; }
+  void put(std::string_view s) {
+    for (char c : s) put(c);
+  }
+};
+
+// Doubles: 0.0 and -0.0; positional for exponents -4 to 15 (a whole value ends in ".0");
+// otherwise d1, the further digits after a point, "e", the exponent's sign and at least two
+// digits of it.
+NumberText double_text(double value) {
+  NumberText text;
+  if (value == 0) {
+    text.put(std::signbit(value) ? "-0.0" : "0.0");
+    return text;
+  }
+  const core::ShortestDigits d = core::shortest_double_digits(value);
+  if (d.negative) text.put('-');
+  const std::string_view digits = d.view();
+  const int count = static_cast<int>(digits.size());
+  const int e = d.exponent;
+  if (e < -4 || e > 15) {
+    text.put(digits.front());
+    if (count > 1) {
+      text.put('.');
+      text.put(digits.substr(1));
+    }
+    text.put('e');
+    text.put(e < 0 ? '-' : '+');
+    const int magnitude = e < 0 ? -e : e;
+    if (magnitude < 10) text.put('0');
+    text.put(core::json_integer_text(magnitude).view());
+  } else if (e < 0) {
+    text.put("0.");
+    for (int i = 0; i < -e - 1; ++i) text.put('0');
+    text.put(digits);
+  } else if (count > e + 1) {
+    text.put(digits.substr(0, static_cast<std::size_t>(e) + 1));
+    text.put('.');
+    text.put(digits.substr(static_cast<std::size_t>(e) + 1));
+  } else {
+    text.put(digits);
+    for (int i = 0; i < e + 1 - count; ++i) text.put('0');
+    text.put(".0");
+  }
+  return text;
+}
+
+// Integers in decimal; doubles as above.
+NumberText number_text(const JsonValue& value) {
+  const core::JsonNumber& number = value.as_number();
+  if (number.kind() == core::JsonNumber::Kind::Float) return double_text(number.float_value());
+  NumberText text;
+  text.put(core::json_number_text(number).view());
+  return text;
+}
+
+// --- Objects ------------------------------------------------------------------------------
+
+using Member = std::pair<std::string, JsonValue>;
+
+// The members of an object in ascending byte order of their names, as references.
+DesignResult<std::vector<const Member*>> sorted_members(const JsonValue::Object& object) {
+  std::vector<const Member*> members;
+  if (!core::try_reserve(members, object.size())) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "json_object_members", object.size()));
+  }
+  for (const Member& member : object) members.push_back(&member);
+  std::sort(members.begin(), members.end(), [](const Member* a, const Member* b) { return a->first < b->first; });
+  return members;
+}
+
+}  // namespace
+
+DesignResult<void> CanonicalByteCounter::add(std::uint64_t bytes) {
+  if (__builtin_add_overflow(byte_count_, bytes, &byte_count_)) {
+    return std::unexpected(canonical_overflow("generated_string_bytes"));
+  }
+  return {};
+}
+
+DesignResult<void> CanonicalByteCounter::measure_string(std::string_view text) {
+  return add(string_literal_length(text));
+}
+
+DesignResult<void> CanonicalByteCounter::measure_value(const JsonValue& value, std::uint64_t depth) {
+  if (auto checked = check_depth(depth, depth_limit_); !checked) return checked;
+  if (value.is_null()) return add(4);
+  if (value.is_bool()) return add(value.as_bool() ? 4 : 5);
+  if (value.is_number()) return add(number_text(value).size);
+  if (value.is_string()) return measure_string(value.as_string());
+  const std::size_t count = value.is_array() ? value.as_array().size() : value.as_object().size();
+  // Brackets, the commas between elements, and a colon per member.
+  const std::uint64_t punctuation = 2 + (count > 0 ? count - 1 : 0) + (value.is_object() ? count : 0);
+  if (auto added = add(punctuation); !added) return added;
+  if (count == 0) return {};
+  auto inner = deeper(depth);
+  if (!inner) return std::unexpected(std::move(inner.error()));
+  if (value.is_array()) {
+    for (const JsonValue& element : value.as_array()) {
+      if (auto measured = measure_value(element, *inner); !measured) return measured;
+    }
+    return {};
+  }
+  for (const Member& member : value.as_object()) {
+    if (auto measured = measure_string(member.first); !measured) return measured;
+    if (auto measured = measure_value(member.second, *inner); !measured) return measured;
+  }
+  return {};
+}
+
+DesignResult<void> CanonicalJsonWriter::write_raw(std::string_view bytes) {
+  std::uint64_t length = 0;
+  if (__builtin_add_overflow(text_.size(), bytes.size(), &length)) {
+    return std::unexpected(canonical_overflow("generated_string_bytes"));
+  }
+  if (length > admitted_bytes_) {
+    return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, admitted_bytes_));
+  }
+  if (length > text_.capacity() && !core::try_reserve(text_, length)) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
+  }
+  text_.append(bytes);
+  return {};
+}
+
+DesignResult<void> CanonicalJsonWriter::write_string(std::string_view text) {
+  // The literal is measured first, so that the admitted length is tested once for all of it.
+  std::uint64_t length = 0;
+  if (__builtin_add_overflow(text_.size(), string_literal_length(text), &length)) {
+    return std::unexpected(canonical_overflow("generated_string_bytes"));
+  }
+  if (length > admitted_bytes_) {
+    return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, admitted_bytes_));
+  }
+  if (length > text_.capacity() && !core::try_reserve(text_, length)) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
+  }
+  append_string_literal(text_, text);
+  return {};
+}
+
+DesignResult<void> CanonicalJsonWriter::write_value(const JsonValue& value, std::uint64_t depth) {
+  if (auto checked = check_depth(depth, depth_limit_); !checked) return checked;
+  if (value.is_null()) return write_raw("null");
+  if (value.is_bool()) return write_raw(value.as_bool() ? "true" : "false");
+  if (value.is_number()) return write_raw(number_text(value).view());
+  if (value.is_string()) return write_string(value.as_string());
+  const bool is_array = value.is_array();
+  const std::size_t count = is_array ? value.as_array().size() : value.as_object().size();
+  if (count == 0) return write_raw(is_array ? "[]" : "{}");
+  auto inner = deeper(depth);
+  if (!inner) return std::unexpected(std::move(inner.error()));
+  if (is_array) {
+    if (auto written = write_raw("["); !written) return written;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) {
+        if (auto written = write_raw(","); !written) return written;
+      }
+      if (auto written = write_value(value.as_array()[i], *inner); !written) return written;
+    }
+    return write_raw("]");
+  }
+  if (count > admitted_bytes_) {
+    return std::unexpected(invariant_failed(kGraphIdentityPhase, "canonical object member count exceeds admitted output bytes"));
+  }
+  auto members = sorted_members(value.as_object());
+  if (!members) return std::unexpected(std::move(members.error()));
+  if (auto written = write_raw("{"); !written) return written;
+  for (std::size_t i = 0; i < members->size(); ++i) {
+    if (i > 0) {
+      if (auto written = write_raw(","); !written) return written;
+    }
+    if (auto written = write_string((*members)[i]->first); !written) return written;
+    if (auto written = write_raw(":"); !written) return written;
+    if (auto written = write_value((*members)[i]->second, *inner); !written) return written;
+  }
+  return write_raw("}");
+}
+
+DesignResult<std::string> CanonicalJsonWriter::finish() && {
+  if (text_.size() != admitted_bytes_) {
+    return std::unexpected(invariant_failed(kGraphIdentityPhase, "canonical JSON preflight length differs from rendered length"));
+  }
+  return std::move(text_);
+}
+
+DesignResult<std::string> reserve_canonical_text(std::uint64_t length) {
+  std::string text;
+  if (!core::try_reserve(text, length)) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
+  }
+  return text;
+}
+
+DesignResult<std::string> render_canonical_json(const JsonValue& value, const project::DesignLimits& limits) {
+  auto validated = project::validate_design_limits(limits);
+  if (!validated) return std::unexpected(std::move(validated.error()));
+  CanonicalByteCounter counter(limits.json_recursion_depth);
+  if (auto measured = counter.measure_value(value, 0); !measured) return std::unexpected(std::move(measured.error()));
+  const std::uint64_t length = counter.byte_count();
+  for (const std::uint64_t limit : {limits.generated_string_bytes, limits.total_generated_string_bytes,
+                                    limits.json_output_bytes}) {
+    if (length > limit) return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, limit));
+  }
+  auto buffer = reserve_canonical_text(length);
+  if (!buffer) return std::unexpected(std::move(buffer.error()));
+  CanonicalJsonWriter writer(std::move(*buffer), length, limits.json_recursion_depth);
+  if (auto written = writer.write_value(value, 0); !written) return std::unexpected(std::move(written.error()));
+  return std::move(writer).finish();
+}
+
+}  // namespace norvex::design::identity

@@ -1,0 +1,249 @@
+#include "design/identity/source/graph_source_identity.hpp"
+
+#include <algorithm>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+#include "design/identity/canonical_json.hpp"
+
+namespace norvex::design::identity::source {
+
+namespace {
+
+using core::JsonValue;
+using Member = std::pair<std::string, JsonValue>;
+
+constexpr std::string_view kSourceIdentitySchema = "sch.compiled_schematic_graph.a0";
+
+DesignError identity_contract(std::string_view reason) {
+  return DesignError{DesignError::Contract{kSourceIdentitySchema, std::string(reason)}};
+}
+
+DesignError normalized_overflow() { return arithmetic_overflow(kGraphIdentityPhase, "normalized_identity", "checked_add"); }
+
+bool is_zero(const JsonValue& number) { return number.as_number().to_double() == 0; }
+
+class Normalizer {
+ public:
+  explicit Normalizer(const project::DesignLimits& limits) : limits_(limits) {}
+
+  DesignResult<JsonValue> object(const JsonValue::Object& source, std::uint64_t depth) {
+    if (depth > limits_.json_recursion_depth) {
+      return std::unexpected(limit_exceeded(kGraphIdentityPhase, "json_recursion_depth", depth, limits_.json_recursion_depth));
+    }
+    if (auto seen = see(source.size()); !seen) return std::unexpected(std::move(seen.error()));
+    std::vector<const Member*> members;
+    if (!core::try_reserve(members, source.size())) {
+      return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_identity_members", source.size()));
+    }
+    for (const Member& member : source) members.push_back(&member);
+    std::sort(members.begin(), members.end(), [](const Member* a, const Member* b) { return a->first < b->first; });
+
+    JsonValue result = JsonValue::object();
+    std::unordered_map<std::string_view, std::size_t> positions;
+    for (const Member* member : members) {
+      const std::string_view key = core::trim_unicode_white_space(member->first);
+      if (key.empty()) continue;
+      auto value = member_value(member->second, depth);
+      if (!value) return std::unexpected(std::move(value.error()));
+      if (!*value) continue;
+      auto key_copy = charged_copy(key, "normalized_identity_key");
+      if (!key_copy) return std::unexpected(std::move(key_copy.error()));
+      try {
+        const auto [it, added] = positions.emplace(key, result.as_object().size());
+        if (added) {
+          result.as_object().emplace_back(std::move(*key_copy), std::move(**value));
+        } else {
+          result.as_object()[it->second].second = std::move(**value);
+        }
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_identity_members", source.size()));
+      }
+    }
+    return result;
+  }
+
+ private:
+  // The normalised value of a member, or nothing when the member is dropped.
+  DesignResult<std::optional<JsonValue>> member_value(const JsonValue& value, std::uint64_t depth) {
+    if (value.is_null()) return std::optional<JsonValue>{};
+    if (value.is_bool() || value.is_number()) return std::optional<JsonValue>{value};
+    if (value.is_string()) {
+      const std::string_view text = core::trim_unicode_white_space(value.as_string());
+      if (text.empty()) return std::optional<JsonValue>{};
+      auto copy = charged_copy(text, "normalized_identity_value");
+      if (!copy) return std::unexpected(std::move(copy.error()));
+      return std::optional<JsonValue>{JsonValue::string(std::move(*copy))};
+    }
+    if (value.is_object()) {
+      std::uint64_t inner = 0;
+      if (__builtin_add_overflow(depth, 1, &inner)) return std::unexpected(normalized_overflow());
+      auto object_value = object(value.as_object(), inner);
+      if (!object_value) return std::unexpected(std::move(object_value.error()));
+      if (object_value->as_object().empty()) return std::optional<JsonValue>{};
+      return std::optional<JsonValue>{std::move(*object_value)};
+    }
+    auto sequence_value = sequence(value.as_array());
+    if (!sequence_value) return std::unexpected(std::move(sequence_value.error()));
+    return std::optional<JsonValue>{std::move(*sequence_value)};
+  }
+
+  DesignResult<JsonValue> sequence(const JsonValue::Array& source) {
+    if (auto seen = see(source.size()); !seen) return std::unexpected(std::move(seen.error()));
+    JsonValue::Array entries;
+    if (!core::try_reserve(entries, source.size())) {
+      return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_identity_sequence", source.size()));
+    }
+    for (const JsonValue& entry : source) {
+      std::string text;
+      if (entry.is_null() || (entry.is_bool() && !entry.as_bool())) continue;
+      if (entry.is_bool()) {
+        text = "True";
+      } else if (entry.is_number()) {
+        if (is_zero(entry)) continue;
+        text = core::json_number_text(entry.as_number()).view();
+      } else if (entry.is_string()) {
+        text = core::trim_unicode_white_space(entry.as_string());
+        if (text.empty()) continue;
+      } else {
+        const bool empty = entry.is_array() ? entry.as_array().empty() : entry.as_object().empty();
+        if (empty) continue;
+        return std::unexpected(identity_contract("compiled schematic identity sequences require flat scalar entries"));
+      }
+      auto copy = charged_copy(text, "normalized_sequence_text");
+      if (!copy) return std::unexpected(std::move(copy.error()));
+      entries.push_back(JsonValue::string(std::move(*copy)));
+    }
+    return JsonValue::array(std::move(entries));
+  }
+
+  // Members and sequence entries seen, against total_cross_references.
+  DesignResult<void> see(std::uint64_t count) {
+    if (__builtin_add_overflow(cross_references_, count, &cross_references_)) return std::unexpected(normalized_overflow());
+    if (cross_references_ > limits_.total_cross_references) {
+      return std::unexpected(limit_exceeded(kGraphIdentityPhase, "total_cross_references", cross_references_,
+                                            limits_.total_cross_references));
+    }
+    return {};
+  }
+
+  DesignResult<std::string> charged_copy(std::string_view text, std::string_view resource) {
+    if (text.size() > limits_.generated_string_bytes) {
+      return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", text.size(),
+                                            limits_.generated_string_bytes));
+    }
+    if (__builtin_add_overflow(string_bytes_, text.size(), &string_bytes_)) return std::unexpected(normalized_overflow());
+    if (string_bytes_ > limits_.total_generated_string_bytes) {
+      return std::unexpected(limit_exceeded(kGraphIdentityPhase, "total_generated_string_bytes", string_bytes_,
+                                            limits_.total_generated_string_bytes));
+    }
+    std::string copy;
+    if (!core::try_reserve(copy, text.size())) {
+      return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, text.size()));
+    }
+    copy.assign(text);
+    return copy;
+  }
+
+  const project::DesignLimits& limits_;
+  std::uint64_t cross_references_ = 0;
+  std::uint64_t string_bytes_ = 0;
+};
+
+bool is_present(const JsonValue& value) {
+  if (value.is_null()) return false;
+  if (value.is_bool()) return value.as_bool();
+  if (value.is_number()) return !is_zero(value);
+  if (value.is_string()) return !value.as_string().empty();
+  if (value.is_array()) return !value.as_array().empty();
+  return !value.as_object().empty();
+}
+
+// Adds a text's length to the pin identity's running total, both held to their ceilings.
+DesignResult<void> charge_pin_text(std::uint64_t length, std::uint64_t& total, const project::DesignLimits& limits) {
+  if (length > limits.generated_string_bytes) {
+    return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, limits.generated_string_bytes));
+  }
+  if (__builtin_add_overflow(total, length, &total)) return std::unexpected(normalized_overflow());
+  if (total > limits.total_generated_string_bytes) {
+    return std::unexpected(limit_exceeded(kGraphIdentityPhase, "total_generated_string_bytes", total,
+                                          limits.total_generated_string_bytes));
+  }
+  return {};
+}
+
+DesignResult<std::string> copy_pin_text(std::string_view text, std::string_view resource) {
+  std::string copy;
+  if (!core::try_reserve(copy, text.size())) return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, text.size()));
+  copy.assign(text);
+  return copy;
+}
+
+}  // namespace
+
+DesignResult<JsonValue> normalize_graph_source_identity(const JsonValue& source_identity,
+                                                        const project::DesignLimits& limits) {
+  auto validated = project::validate_design_limits(limits);
+  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!source_identity.is_object()) {
+    return std::unexpected(identity_contract("compiled schematic source identity must be an object"));
+  }
+  Normalizer normalizer(*validated);
+  return normalizer.object(source_identity.as_object(), 0);
+}
+
+JsonValue select_present_identity_members(const JsonValue& source_identity,
+                                          std::initializer_list<std::string_view> keys) {
+  JsonValue selected = JsonValue::object();
+  for (const std::string_view key : keys) {
+    const JsonValue* value = source_identity.find(key);
+    if (value != nullptr && is_present(*value)) selected.as_object().emplace_back(std::string(key), *value);
+  }
+  return selected;
+}
+
+DesignResult<JsonValue> build_pin_source_identity(std::string_view component_source_uid,
+                                                  std::optional<std::int64_t> part_id, std::string_view pin_designator,
+                                                  std::string_view pin_name,
+                                                  std::optional<std::string_view> pin_source_uid,
+                                                  const project::DesignLimits& limits) {
+  const std::string_view pin_uid = pin_source_uid ? core::trim_unicode_white_space(*pin_source_uid) : std::string_view();
+  if (!pin_uid.empty()) {
+    auto validated = project::validate_design_limits(limits);
+    if (!validated) return std::unexpected(std::move(validated.error()));
+    std::uint64_t total = 0;
+    if (auto charged = charge_pin_text(pin_uid.size(), total, limits); !charged) return std::unexpected(charged.error());
+    auto copy = copy_pin_text(pin_uid, "pin_source_uid");
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    return JsonValue::object({{std::string(kSourceUuidKey), JsonValue::string(std::move(*copy))}});
+  }
+  const std::string_view component_uid = core::trim_unicode_white_space(component_source_uid);
+  if (component_uid.empty()) {
+    return std::unexpected(identity_contract("UID-less compiled schematic pin requires an owning component source UID"));
+  }
+  auto validated = project::validate_design_limits(limits);
+  if (!validated) return std::unexpected(std::move(validated.error()));
+  std::uint64_t total = 0;
+  for (const std::uint64_t length : {component_uid.size(), pin_designator.size(), pin_name.size()}) {
+    if (auto charged = charge_pin_text(length, total, limits); !charged) return std::unexpected(charged.error());
+  }
+  const std::uint64_t ordinal = part_id && *part_id >= 2 ? static_cast<std::uint64_t>(*part_id) : 1;
+  auto designator = copy_pin_text(pin_designator, "pin_designator");
+  if (!designator) return std::unexpected(std::move(designator.error()));
+  auto name = copy_pin_text(pin_name, "pin_name");
+  if (!name) return std::unexpected(std::move(name.error()));
+  const JsonValue pin = JsonValue::array({JsonValue::string("pin"), JsonValue::unsigned_integer(ordinal),
+                                          JsonValue::string(std::move(*designator)), JsonValue::string(std::move(*name))});
+  auto pin_text = render_canonical_json(pin, limits);
+  if (!pin_text) return std::unexpected(std::move(pin_text.error()));
+  if (auto charged = charge_pin_text(pin_text->size(), total, limits); !charged) return std::unexpected(charged.error());
+  auto uid = copy_pin_text(component_uid, "component_source_uid");
+  if (!uid) return std::unexpected(std::move(uid.error()));
+  return JsonValue::object({{std::string(kSourceUuidKey), JsonValue::string(std::move(*uid))},
+                            {std::string(kSourceSubobjectKey), JsonValue::string(std::move(*pin_text))}});
+}
+
+}  // namespace norvex::design::identity::source

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include "core/json.hpp"
+#include "design/design_error.hpp"
+#include "design/project/design_limits.hpp"
+
+namespace norvex::design::identity::source {
+
+// The source identities that stable identities digest: JSON objects naming the source object a
+// row of the compiled schematic graph comes from. Shaping them first makes equal sources give
+// equal identities whatever white space, empty members or member order the raw identity had.
+
+inline constexpr std::string_view kSourceUuidKey = "sch.source_key.source_uuid";
+inline constexpr std::string_view kSourceSubobjectKey = "sch.source_key.source_subobject";
+inline constexpr std::string_view kSourcePathKey = "sch.source_key.source_path";
+
+// The normalised form of a raw source identity (an object): keys and texts trimmed, null and
+// empty members dropped, members in byte order of their keys (of two keys equal once trimmed,
+// the one sorting later wins), arrays made sequences of non-empty texts ("True" for true, the
+// number text for a non-zero number). Held to the limits: the object depth, the members and
+// sequence entries seen against total_cross_references, the texts produced against the
+// generated-string ceilings.
+DesignResult<core::JsonValue> normalize_graph_source_identity(const core::JsonValue& source_identity,
+                                                              const project::DesignLimits& limits);
+
+// The listed members of an identity object that are present (not null, false, zero or empty),
+// in the order of the keys.
+core::JsonValue select_present_identity_members(const core::JsonValue& source_identity,
+                                                std::initializer_list<std::string_view> keys);
+
+// The source identity of a compiled schematic pin: its own trimmed UID when it has one;
+// otherwise its component's UID with the pin text ["pin", part ordinal, designator, name] in
+// canonical JSON, the ordinal being the part id when it is 2 or more and 1 otherwise.
+DesignResult<core::JsonValue> build_pin_source_identity(std::string_view component_source_uid,
+                                                        std::optional<std::int64_t> part_id,
+                                                        std::string_view pin_designator, std::string_view pin_name,
+                                                        std::optional<std::string_view> pin_source_uid,
+                                                        const project::DesignLimits& limits);
+
+}  // namespace norvex::design::identity::source

@@ -1,0 +1,191 @@
+#include "design/identity/stable_identity.hpp"
+
+#include <cstring>
+#include <new>
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+#include "design/identity/canonical_json.hpp"
+
+namespace norvex::design::identity {
+
+namespace {
+
+constexpr std::string_view kContractReason = "identity requires a sch.* object type and nonempty identity object";
+
+// The limit resource of each kind, in kind order.
+constexpr std::array<std::string_view, kStableIdentityKinds> kKindResources = {
+    "components",          "physical_documents",     "components",       "physical_documents",
+    "physical_sheet_symbols", "components",          "compiled_nets",    "terminals",
+    "total_cross_references", "graphical_artifact_links"};
+
+std::uint64_t kind_limit(const project::DesignLimits& limits, StableIdentityKind kind) {
+  switch (kind) {
+    case StableIdentityKind::UnitDefinition:
+    case StableIdentityKind::UnitOccurrence:
+    case StableIdentityKind::ComponentOccurrence:
+      return limits.components;
+    case StableIdentityKind::PageDefinition:
+    case StableIdentityKind::PageOccurrence:
+      return limits.physical_documents;
+    case StableIdentityKind::HierarchyOccurrence:
+      return limits.physical_sheet_symbols;
+    case StableIdentityKind::LocalNetOccurrence:
+      return limits.compiled_nets;
+    case StableIdentityKind::TerminalOccurrence:
+      return limits.terminals;
+    case StableIdentityKind::HierarchyTerminalBinding:
+      return limits.total_cross_references;
+    case StableIdentityKind::GraphicalArtifactLink:
+      return limits.graphical_artifact_links;
+  }
+  return 0;
+}
+
+// The fixed 48-bit time of every identity: 2026-08-07 00:00:00 UTC in milliseconds.
+constexpr std::array<std::uint8_t, 6> kFixedTime = {0x01, 0x9F, 0xD9, 0x85, 0x00, 0x00};
+
+// Runs the steps in order, stopping at the first that fails.
+template <class... Step>
+DesignResult<void> in_order(Step&&... step) {
+  DesignResult<void> result;
+  (void)((result = step(), result.has_value()) && ...);
+  return result;
+}
+
+DesignError contract_error(std::string_view reason) {
+  return DesignError{DesignError::Contract{kGraphNamespace, std::string(reason)}};
+}
+
+}  // namespace
+
+core::Uuid stable_identity_from_digest(const core::Sha256Digest& digest) {
+  core::Uuid uuid{};
+  std::memcpy(uuid.data(), kFixedTime.data(), kFixedTime.size());
+  uuid[6] = static_cast<std::uint8_t>(0x70 | (digest[0] & 0x0F));
+  uuid[7] = digest[1];
+  uuid[8] = static_cast<std::uint8_t>(0x80 | (digest[2] & 0x3F));
+  std::memcpy(uuid.data() + 9, digest.data() + 3, 7);
+  return uuid;
+}
+
+std::size_t StableIdentityRegistry::UuidHash::operator()(const core::Uuid& uuid) const {
+  // The last bytes come straight from a digest.
+  std::uint64_t word = 0;
+  std::memcpy(&word, uuid.data() + 8, sizeof word);
+  return static_cast<std::size_t>(word);
+}
+
+DesignResult<StableIdentityRegistry> StableIdentityRegistry::create(core::JsonValue design_scope,
+                                                                    const project::DesignLimits& limits) {
+  auto validated = project::validate_design_limits(limits);
+  if (!validated) return std::unexpected(std::move(validated.error()));
+  return StableIdentityRegistry(std::move(design_scope), *validated);
+}
+
+DesignResult<void> StableIdentityRegistry::prepare_prefix() {
+  if (prefix_) return {};
+  CanonicalByteCounter counter(limits_.json_recursion_depth);
+  if (auto done = in_order([&] { return counter.add(1); }, [&] { return counter.measure_string("design_scope"); },
+                           [&] { return counter.add(1); }, [&] { return counter.measure_value(design_scope_, 1); },
+                           [&] { return counter.add(1); }, [&] { return counter.measure_string("identity"); },
+                           [&] { return counter.add(1); });
+      !done) {
+    return done;
+  }
+  auto buffer = reserve_canonical_text(counter.byte_count());
+  if (!buffer) return std::unexpected(std::move(buffer.error()));
+  CanonicalJsonWriter writer(std::move(*buffer), counter.byte_count(), limits_.json_recursion_depth);
+  if (auto done = in_order([&] { return writer.write_raw("{"); }, [&] { return writer.write_string("design_scope"); },
+                           [&] { return writer.write_raw(":"); }, [&] { return writer.write_value(design_scope_, 1); },
+                           [&] { return writer.write_raw(","); }, [&] { return writer.write_string("identity"); },
+                           [&] { return writer.write_raw(":"); });
+      !done) {
+    return done;
+  }
+  auto text = std::move(writer).finish();
+  if (!text) return std::unexpected(std::move(text.error()));
+  core::Sha256 digest;
+  digest.update(*text);
+  prefix_ = std::move(*text);
+  prefix_digest_ = std::move(digest);
+  return {};
+}
+
+DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind kind, std::string_view object_type,
+                                                           const core::JsonValue& identity,
+                                                           RunningCount& generated_text) {
+  const std::string_view type = core::trim_unicode_white_space(object_type);
+  if (type.size() < 4 || !type.starts_with("sch.") || !identity.is_object() || identity.as_object().empty()) {
+    return std::unexpected(contract_error(kContractReason));
+  }
+  const auto slot = static_cast<std::size_t>(kind);
+  auto counted = total_after(counts_[slot], 1,
+                             CountRule{kGraphIdentityPhase, kKindResources[slot], kKindResources[slot], kind_limit(limits_, kind)});
+  if (!counted) return std::unexpected(std::move(counted.error()));
+  const std::uint64_t count = *counted;
+
+  // The text is {"design_scope":...,"identity":...,"namespace":"...","object_type":"..."}: its
+  // members already stand in canonical order.
+  if (auto prepared = prepare_prefix(); !prepared) return std::unexpected(std::move(prepared.error()));
+  CanonicalByteCounter counter(limits_.json_recursion_depth);
+  if (auto done = in_order([&] { return counter.measure_value(identity, 1); }, [&] { return counter.add(1); },
+                           [&] { return counter.measure_string("namespace"); }, [&] { return counter.add(1); },
+                           [&] { return counter.measure_string(kGraphNamespace); }, [&] { return counter.add(1); },
+                           [&] { return counter.measure_string("object_type"); }, [&] { return counter.add(1); },
+                           [&] { return counter.measure_string(type); }, [&] { return counter.add(1); });
+      !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  const std::uint64_t rest = counter.byte_count();
+  auto sum = checked_add(prefix_->size(), rest, kGraphIdentityPhase, "generated_string_bytes");
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  const std::uint64_t width = *sum;
+  for (const std::uint64_t limit : {limits_.generated_string_bytes, limits_.json_output_bytes}) {
+    if (width > limit) return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", width, limit));
+  }
+  const CountRule total_rule{kGraphIdentityPhase, "total_generated_string_bytes", "total_generated_string_bytes",
+                             generated_text.rule.limit};
+  auto used = total_after(generated_text.used, width, total_rule);
+  if (!used) return std::unexpected(std::move(used.error()));
+
+  std::string buffer;
+  if (!core::try_reserve(buffer, rest)) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", width));
+  }
+  CanonicalJsonWriter writer(std::move(buffer), rest, limits_.json_recursion_depth);
+  if (auto done = in_order([&] { return writer.write_value(identity, 1); }, [&] { return writer.write_raw(","); },
+                           [&] { return writer.write_string("namespace"); }, [&] { return writer.write_raw(":"); },
+                           [&] { return writer.write_string(kGraphNamespace); }, [&] { return writer.write_raw(","); },
+                           [&] { return writer.write_string("object_type"); }, [&] { return writer.write_raw(":"); },
+                           [&] { return writer.write_string(type); }, [&] { return writer.write_raw("}"); });
+      !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  auto text = std::move(writer).finish();
+  if (!text) return std::unexpected(std::move(text.error()));
+
+  core::Sha256 digest = *prefix_digest_;
+  digest.update(*text);
+  const core::Uuid uuid = stable_identity_from_digest(digest.finish());
+  if (const auto found = allocated_.find(uuid); found != allocated_.end()) {
+    return std::unexpected(contract_error(found->second == *text ? "duplicate stable schematic identity address"
+                                                                 : "stable schematic identity digest collision"));
+  }
+  std::string rendered;
+  try {
+    rendered = core::format_uuid_hyphenated(uuid, false);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "rendered_identity_bytes", 36));
+  }
+  try {
+    allocated_.emplace(uuid, std::move(*text));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
+  }
+  counts_[slot] = count;
+  generated_text.used = *used;
+  return rendered;
+}
+
+}  // namespace norvex::design::identity

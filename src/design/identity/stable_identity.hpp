@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/json.hpp"
+#include "core/sha256.hpp"
+#include "core/uuid.hpp"
+#include "design/design_error.hpp"
+#include "design/budget.hpp"
+#include "design/project/design_limits.hpp"
+
+namespace norvex::design::identity {
+
+// Stable identities of the compiled schematic graph's rows: a UUID text taken from the digest
+// of the canonical JSON of {design_scope, identity, namespace, object_type}, so that the same
+// design gives the same identities on every run and machine. The 16 bytes are laid out as a
+// version-7 UUID with a fixed time (2026-08-07), so every identity begins 019fd985-0000-7.
+
+inline constexpr std::string_view kGraphNamespace = "sch.compiled_schematic_graph.a0";
+
+// What an identity is for; each kind is counted on its own against its limit.
+enum class StableIdentityKind : std::uint8_t {
+  UnitDefinition,               // "sch.unit_definition", components
+  PageDefinition,               // "sch.page_definition", physical_documents
+  UnitOccurrence,               // "sch.unit_occurrence", components
+  PageOccurrence,               // "sch.page_occurrence", physical_documents
+  HierarchyOccurrence,          // "sch.hierarchy_occurrence", physical_sheet_symbols
+  ComponentOccurrence,          // "sch.component_occurrence", components
+  LocalNetOccurrence,           // "sch.local_net_occurrence", compiled_nets
+  TerminalOccurrence,           // "sch.terminal_occurrence", terminals
+  HierarchyTerminalBinding,     // "sch.hierarchy_terminal_binding", total_cross_references
+  GraphicalArtifactLink,        // "sch.graphical_artifact_link", graphical_artifact_links
+};
+inline constexpr std::size_t kStableIdentityKinds = 10;
+
+// The identities of one compile. Each identity text is handed out once; two identity objects
+// whose digests meet are told apart from one object allocated twice by the texts kept.
+class StableIdentityRegistry {
+ public:
+  // `design_scope`: the design scope object of the compile (its creator makes sure it is a
+  // non-empty object). Validates the limits.
+  static DesignResult<StableIdentityRegistry> create(core::JsonValue design_scope, const project::DesignLimits& limits);
+
+  // The 36-character identity of a row; the length of its canonical identity text is added to
+  // the caller's running total of generated text (held to that total's ceiling, the errors
+  // naming this stage). Nothing changes in the registry or the total when it fails.
+  DesignResult<std::string> allocate(StableIdentityKind kind, std::string_view object_type,
+                                     const core::JsonValue& identity, RunningCount& generated_text);
+
+  std::uint64_t count(StableIdentityKind kind) const { return counts_[static_cast<std::size_t>(kind)]; }
+
+ private:
+  StableIdentityRegistry(core::JsonValue design_scope, const project::DesignLimits& limits)
+      : design_scope_(std::move(design_scope)), limits_(limits) {}
+
+  DesignResult<void> prepare_prefix();
+
+  struct UuidHash {
+    std::size_t operator()(const core::Uuid& uuid) const;
+  };
+
+  core::JsonValue design_scope_;
+  project::DesignLimits limits_;
+  std::array<std::uint64_t, kStableIdentityKinds> counts_{};
+  // Every text begins with the same bytes up to the identity object: they are rendered and
+  // digested once, and each entry keeps only what follows them.
+  std::optional<std::string> prefix_;
+  std::optional<core::Sha256> prefix_digest_;
+  std::unordered_map<core::Uuid, std::string, UuidHash> allocated_;
+};
+
+// The allocation as the projection names it.
+inline DesignResult<std::string> allocate_stable_identity(StableIdentityRegistry& registry, StableIdentityKind kind,
+                                                          std::string_view object_type,
+                                                          const core::JsonValue& identity,
+                                                          RunningCount& generated_text) {
+  return registry.allocate(kind, object_type, identity, generated_text);
+}
+
+// The identity's 16 bytes from the digest of its canonical text.
+core::Uuid stable_identity_from_digest(const core::Sha256Digest& digest);
+
+}  // namespace norvex::design::identity

@@ -1,0 +1,201 @@
+#include "design/json_input/hierarchy_readers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/json_output/json_sinks.hpp"
+
+namespace norvex::design::json_input {
+namespace {
+
+using namespace json_output;
+using core::JsonValue;
+using core::json_read::read_json;
+
+JsonValue hierarchy_json(std::string_view text) { return *core::parse_json_strict(text); }
+
+JsonMemberMap hierarchy_map(std::string_view object_text) {
+  JsonValue value = hierarchy_json(object_text);
+  return JsonMemberMap::from_entries(std::move(value.as_object()));
+}
+
+SchematicHierarchy sample_hierarchy() {
+  SchematicHierarchy h;
+  h.requested_scope = "auto";
+  h.effective_scope = "hierarchical";
+  h.documents.push_back({0, "Top.SchDoc", "/p/Top.SchDoc", true, hierarchy_map(R"({"b":1,"a":{"z":1,"y":2}})"),
+                         hierarchy_map(R"({"zeta":1,"alpha":[true]})")});
+  h.sheet_symbols.push_back({"S1", 0, "U_A", "A.SchDoc", {1, -2}, std::nullopt, {hierarchy_map(R"({"name":"P"})")},
+                             {}, {}});
+  h.sheet_symbols.push_back({"S2", 0, "U_B", "B.SchDoc", {}, JsonMemberMap{}, {}, {}, {}});
+  h.hierarchy_paths.push_back({"path-1", std::nullopt, std::optional<std::int64_t>{}, {}, {}});
+  h.hierarchy_paths.push_back({"path-2", std::optional<std::int64_t>{3}, std::optional<std::int64_t>{-1},
+                               {hierarchy_map("{}")}, {}});
+  h.channels.push_back({"C1", "S1", 0, 1, std::nullopt, 0, std::nullopt, "path-1", {}});
+  h.channels.push_back({"C2", "S1", 0, 1, std::optional<std::int64_t>{}, 1, "CH2", "path-2", {}});
+  h.links.push_back({"L1", "port", hierarchy_map(R"({"p":"x"})"), hierarchy_map("{}"), "name", "path-1", {}, {}});
+  h.unresolved.push_back(hierarchy_map(R"({"reason":"r"})"));
+  return h;
+}
+
+template <class Sink>
+bool write_hierarchy(Sink& sink, const SchematicHierarchy& h) {
+  return write_json(sink, h);
+}
+
+std::string hierarchy_text(const SchematicHierarchy& h) {
+  auto buffer = JsonByteVec::growable();
+  EXPECT_TRUE(write_hierarchy(buffer, h)) << buffer.failure();
+  return buffer.bytes();
+}
+
+TEST(SchematicHierarchyJson, WritesMembersWithTheirOmissionRules) {
+  SchematicHierarchy empty;
+  EXPECT_EQ(hierarchy_text(empty),
+            R"({"schema":"norvex_tembly.schematic_hierarchy.a1","requested_scope":"","effective_scope":"",)"
+            R"("documents":[],"sheet_symbols":[],"hierarchy_paths":[],"channels":[],"links":[],"unresolved":[]})");
+  empty.harness_bundle_links.emplace();
+  EXPECT_NE(hierarchy_text(empty).find(R"("links":[],"harness_bundle_links":[],"unresolved":[])"), std::string::npos);
+
+  const SchematicHierarchy h = sample_hierarchy();
+  const std::string text = hierarchy_text(h);
+  EXPECT_NE(text.find(R"({"sheet_index":0,"filename":"Top.SchDoc","path":"/p/Top.SchDoc","is_top_level":true,)"
+                      R"("metadata":{"a":{"z":1,"y":2},"b":1},"alpha":[true],"zeta":1})"),
+            std::string::npos);
+  EXPECT_NE(text.find(R"({"id":"path-1","compiled_sheet_index":null,"levels":[]})"), std::string::npos);
+  EXPECT_NE(text.find(R"("instance_index":0,"hierarchy_path_id":"path-1")"), std::string::npos);
+  EXPECT_NE(text.find(R"("child_sheet_indices":[1,-2],"entries":)"), std::string::npos);
+  EXPECT_NE(text.find(R"("child_sheet_indices":[],"repeat":{},"entries":[])"), std::string::npos);
+
+  DesignB0ByteCounter b0(1 << 20);
+  HierarchyByteCounter standalone;
+  ASSERT_TRUE(write_hierarchy(b0, h) && write_hierarchy(standalone, h));
+  EXPECT_EQ(b0.count(), text.size());
+  EXPECT_EQ(standalone.count(), text.size());
+
+  SchematicHierarchy colliding = h;
+  colliding.documents[0].additional_properties = hierarchy_map(R"({"path":1})");
+  auto buffer = JsonByteVec::growable();
+  DesignB0ByteCounter counter(1 << 20);
+  EXPECT_FALSE(write_hierarchy(buffer, colliding));
+  EXPECT_FALSE(write_hierarchy(counter, colliding));
+  EXPECT_EQ(buffer.failure(), "additional property collides with a known field");
+  EXPECT_EQ(counter.failure(), "additional property collides with a known field");
+  colliding.documents[0].additional_properties = hierarchy_map(R"({"Path":1})");
+  EXPECT_TRUE(write_hierarchy(counter, colliding));
+}
+
+// Reads a hierarchy document value back the way the design b0 conversion reads it, member by
+// member with the row readers.
+SchematicHierarchy read_back(JsonValue document) {
+  SchematicHierarchy h;
+  core::json_read::ReadContext ctx;
+  for (auto& [name, value] : document.as_object()) {
+    bool ok = true;
+    using core::json_read::read_value;
+    if (name == "schema") ok = read_hierarchy_schema_tag(value, ctx);
+    if (name == "requested_scope") ok = read_value(value, h.requested_scope, ctx);
+    if (name == "effective_scope") ok = read_value(value, h.effective_scope, ctx);
+    if (name == "documents") ok = read_value(value, h.documents, ctx);
+    if (name == "sheet_symbols") ok = read_value(value, h.sheet_symbols, ctx);
+    if (name == "hierarchy_paths") ok = read_value(value, h.hierarchy_paths, ctx);
+    if (name == "channels") ok = read_value(value, h.channels, ctx);
+    if (name == "links") ok = read_value(value, h.links, ctx);
+    if (name == "harness_bundle_links") ok = read_value(value, h.harness_bundle_links.emplace(), ctx);
+    if (name == "unresolved") ok = read_value(value, h.unresolved, ctx);
+    EXPECT_TRUE(ok) << name << ": " << ctx.error().text();
+  }
+  return h;
+}
+
+TEST(SchematicHierarchyJson, TheTypedCopyReadsBackEqual) {
+  SchematicHierarchy h = sample_hierarchy();
+  h.harness_bundle_links = std::vector<HarnessBundleLink>{
+      {"H1", "star", "BUS", hierarchy_map("{}"), hierarchy_map(R"({"c":1})"), hierarchy_map(R"({"members":["a"]})"),
+       "name", {}, hierarchy_map(R"({"extra":null})")}};
+  EXPECT_EQ(read_back(hierarchy_json(hierarchy_text(h))), h);
+}
+
+template <class Row>
+std::string hierarchy_list_failure(std::string_view text) {
+  JsonValue value = hierarchy_json(text);
+  auto rows = read_json<std::vector<Row>>(value);
+  return rows ? "ok" : rows.error().text();
+}
+
+TEST(SchematicHierarchyJson, RowReadersRefuseWhatTheRulesRefuse) {
+  const std::string doc_tail = R"(,"filename":"f","path":"p","is_top_level":true,"metadata":{}})";
+  struct Case {
+    std::string text;
+    std::string result;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"([{"sheet_index":-1)" + doc_tail + "]", "ok"},
+           {R"([{"sheet_index":2.0)" + doc_tail + "]", "invalid type: floating point `2.0`, expected i64"},
+           {R"([{"sheet_index":9223372036854775808)" + doc_tail + "]",
+            "invalid value: integer `9223372036854775808`, expected i64"},
+           {R"([{"sheet_index":"1")" + doc_tail + "]", "invalid type: string \"1\", expected i64"},
+           {R"([{"sheet_index":0,"filename":"f","path":"p","is_top_level":"true","metadata":{}}])",
+            "invalid type: string \"true\", expected a boolean"},
+           {R"([[]])", "invalid type: sequence, expected struct HierarchyDocument"},
+           {"null", "invalid type: null, expected a sequence"},
+           {R"([{"sheet_index":0)" + doc_tail + R"(,{"sheet_index":1,"filename":"f","is_top_level":true,"metadata":{}},{"sheet_index":2)" +
+                doc_tail + "]",
+            "missing field `path`"},
+       }) {
+    EXPECT_EQ(hierarchy_list_failure<HierarchyDocument>(c.text), c.result) << c.text;
+  }
+  const std::string symbol = R"({"id":"s","parent_sheet_index":0,"designator":"d","child_filename":"c","child_sheet_indices":[],"entries":[],"metadata":{})";
+  EXPECT_EQ(hierarchy_list_failure<HierarchySheetSymbol>("[" + symbol + "}]"), "ok");
+  EXPECT_EQ(hierarchy_list_failure<HierarchySheetSymbol>("[" + symbol + R"(,"repeat":null}])"),
+            "invalid type: null, expected a map");
+  const std::string channel = R"({"id":"c","sheet_symbol_id":"s","parent_sheet_index":0,"child_sheet_index":1,"instance_index":0,"hierarchy_path_id":"p")";
+  EXPECT_EQ(hierarchy_list_failure<HierarchyChannel>("[" + channel + R"(,"compiled_child_sheet_index":"3"}])"),
+            "data did not match any variant of untagged enum NullableInt64");
+  EXPECT_EQ(hierarchy_list_failure<HierarchyChannel>("[" + channel + R"(,"channel_name":null}])"),
+            "invalid type: null, expected a string");
+  JsonValue channels = hierarchy_json("[" + channel + R"(,"compiled_child_sheet_index":3},)" + channel +
+                                      R"(,"compiled_child_sheet_index":null},)" + channel + "}]");
+  auto read = read_json<std::vector<HierarchyChannel>>(channels);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ((*read)[0].compiled_child_sheet_index, NullableIndex{3});
+  EXPECT_EQ((*read)[1].compiled_child_sheet_index, NullableIndex{std::optional<std::int64_t>{}});
+  EXPECT_EQ((*read)[2].compiled_child_sheet_index, NullableIndex{});
+  EXPECT_EQ(hierarchy_list_failure<HierarchyLink>(R"([{"id":"l","parent":{},"child":{},"match_kind":"m","hierarchy_path_id":"p"}])"),
+            "missing field `kind`");
+  EXPECT_EQ(hierarchy_list_failure<HierarchyLink>(R"([{"id":"l","kind":"k","parent":[]}])"),
+            "invalid type: sequence, expected a map");
+  EXPECT_EQ(hierarchy_list_failure<HierarchyPathRecord>(R"([{"id":"p","levels":[1]}])"),
+            "invalid type: integer `1`, expected a map");
+  EXPECT_EQ(hierarchy_list_failure<HarnessBundleLink>(R"([["h"]])"), "invalid type: sequence, expected struct HarnessBundleLink");
+
+  std::string many = "[";
+  for (int i = 0; i < 20000; ++i) many += (i ? "," : "") + std::string(R"({"sheet_index":0)") + doc_tail;
+  EXPECT_EQ(hierarchy_list_failure<HierarchyDocument>(many + "]"), "ok");
+}
+
+TEST(SchematicHierarchyJson, SchemaTagTakesOnlyItsOwnName) {
+  struct Case {
+    const char* text;
+    const char* result;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {R"("norvex_tembly.schematic_hierarchy.a1")", "ok"},
+           {R"({"norvex_tembly.schematic_hierarchy.a1":null})", "ok"},
+           {R"({"norvex_tembly.schematic_hierarchy.a1":{}})", "invalid type: map, expected unit"},
+           {R"({})", "invalid value: map, expected map with a single key"},
+           {R"({"norvex_tembly.schematic_hierarchy.a1":null,"x":1})", "invalid value: map, expected map with a single key"},
+           {R"("norvex_tembly.netlist.b0")", "unknown variant `norvex_tembly.netlist.b0`, expected `norvex_tembly.schematic_hierarchy.a1`"},
+           {"0", "invalid type: integer `0`, expected string or map"},
+           {"null", "invalid type: null, expected string or map"},
+       }) {
+    JsonValue value = hierarchy_json(c.text);
+    core::json_read::ReadContext ctx;
+    EXPECT_EQ(read_hierarchy_schema_tag(value, ctx) ? "ok" : ctx.error().text(), c.result) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace norvex::design::json_input

@@ -1,0 +1,236 @@
+#pragma once
+
+// The member writers every design product is built from. A product writes into an open object
+// (JsonObjectOut) or array (JsonArrayOut) of any sink; each member writer writes the key step (a
+// comma unless it is the first member, the escaped name, a colon) and one value of its kind. The
+// same template runs over the counters and the buffers, so a counted length is the written one.
+// Each returns false at the first failure, which the sink keeps.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/json_number.hpp"
+#include "core/json_writer.hpp"
+#include "core/sorted_name_map.hpp"
+#include "design/design_diagnostic.hpp"
+
+namespace norvex::design::json_output {
+
+// A map of member names to JSON values in ascending byte order of the names, written as an
+// object in that order; values keep their own member order.
+using JsonMemberMap = core::SortedNameMap<core::JsonValue>;
+// A map of names to texts in ascending byte order of the names.
+using StringMap = core::SortedNameMap<std::string>;
+
+inline constexpr std::string_view kAdditionalPropertyCollision = "additional property collides with a known field";
+
+// ---- Values
+
+template <class Sink>
+bool write_string(Sink& sink, std::string_view text) {
+  return core::write_json_string(sink, text);
+}
+template <class Sink, class Integer>
+bool write_integer(Sink& sink, Integer value) {
+  return sink.write(core::json_integer_text(value).view());
+}
+// A double in its shortest round-trip text; null when not finite.
+template <class Sink>
+bool write_double(Sink& sink, double value) {
+  return sink.write(core::json_double_text(value).view());
+}
+template <class Sink>
+bool write_number(Sink& sink, const core::JsonNumber& value) {
+  return sink.write(core::json_number_text(value).view());
+}
+template <class Sink>
+bool write_bool(Sink& sink, bool value) {
+  return sink.write(value ? "true" : "false");
+}
+template <class Sink>
+bool write_null(Sink& sink) {
+  return sink.write("null");
+}
+template <class Sink>
+bool write_json_value(Sink& sink, const core::JsonValue& value) {
+  return core::write_json_value(sink, value, core::JsonLayout::Compact);
+}
+
+// ---- Containers
+
+template <class Sink>
+class JsonArrayOut {
+ public:
+  explicit JsonArrayOut(Sink& sink) : writer_(sink, Writer::Kind::Array, core::JsonLayout::Compact, 0) {}
+  // An array known to be empty is written "[]" at once, and close() writes nothing.
+  bool open(bool known_empty = false) { return writer_.open(known_empty); }
+  // The separator before the next element.
+  bool next() { return writer_.next_item(); }
+  bool close() { return writer_.close(); }
+  Sink& sink() { return writer_.sink(); }
+
+ private:
+  using Writer = core::JsonContainerWriter<Sink>;
+  Writer writer_;
+};
+
+template <class Sink>
+class JsonObjectOut {
+ public:
+  explicit JsonObjectOut(Sink& sink) : writer_(sink, Writer::Kind::Object, core::JsonLayout::Compact, 0) {}
+  bool open(bool known_empty = false) { return writer_.open(known_empty); }
+  bool close() { return writer_.close(); }
+  Sink& sink() { return writer_.sink(); }
+  // The key step: a comma unless it is the first member, the escaped name and a colon.
+  bool key(std::string_view name) { return writer_.next_member(name); }
+
+  // A member whose value `write_value(sink)` writes.
+  template <class WriteValue>
+  bool member(std::string_view name, WriteValue&& write_value) {
+    return key(name) && write_value(sink());
+  }
+
+  bool str(std::string_view name, std::string_view value) { return key(name) && write_string(sink(), value); }
+  // The string, or null when absent; the member is always written.
+  bool nullable_str(std::string_view name, const std::optional<std::string>& value) {
+    return key(name) && (value ? write_string(sink(), *value) : write_null(sink()));
+  }
+  // The string; nothing at all (not even the comma) when absent.
+  bool omitted_str(std::string_view name, const std::optional<std::string>& value) {
+    return !value || str(name, *value);
+  }
+  template <class Integer>
+  bool integer(std::string_view name, Integer value) {
+    return key(name) && write_integer(sink(), value);
+  }
+  // The integer, or null when absent.
+  bool nullable_i64(std::string_view name, const std::optional<std::int64_t>& value) {
+    return key(name) && (value ? write_integer(sink(), *value) : write_null(sink()));
+  }
+  bool boolean(std::string_view name, bool value) { return key(name) && write_bool(sink(), value); }
+  bool f64(std::string_view name, double value) { return key(name) && write_double(sink(), value); }
+  bool nullable_f64(std::string_view name, const std::optional<double>& value) {
+    return key(name) && (value ? write_double(sink(), *value) : write_null(sink()));
+  }
+  bool number(std::string_view name, const core::JsonNumber& value) { return key(name) && write_number(sink(), value); }
+  bool value(std::string_view name, const core::JsonValue& value) { return key(name) && write_json_value(sink(), value); }
+
+  bool str_array(std::string_view name, std::span<const std::string> values);
+  bool f64_array(std::string_view name, std::span<const double> values);
+  bool nullable_f64_array(std::string_view name, const std::optional<std::vector<double>>& values) {
+    return values ? f64_array(name, *values) : (key(name) && write_null(sink()));
+  }
+  bool string_map(std::string_view name, const StringMap& map);
+  bool json_map(std::string_view name, const JsonMemberMap& map);
+
+  // A member whose value is written by the write_json of its type.
+  template <class T>
+  bool field(std::string_view name, const T& value) {
+    return key(name) && write_json(sink(), value);
+  }
+  // A list member, each element written by the write_json of its type.
+  template <class Range>
+  bool list(std::string_view name, const Range& rows) {
+    return key(name) && write_array(sink(), rows, [](Sink& s, const auto& row) { return write_json(s, row); });
+  }
+
+  // The extra members of a row after its named ones, in ascending name order; a name equal to
+  // one of `known` fails the row before anything of them is written.
+  bool additional_properties(const JsonMemberMap& extra, std::span<const std::string_view> known);
+
+ private:
+  using Writer = core::JsonContainerWriter<Sink>;
+  Writer writer_;
+};
+
+// A list member: each element written by `write_element(sink, element)`.
+template <class Sink, class Range, class WriteElement>
+bool write_array(Sink& sink, const Range& elements, WriteElement&& write_element) {
+  JsonArrayOut<Sink> array(sink);
+  if (!array.open(std::empty(elements))) return false;
+  for (const auto& element : elements) {
+    if (!array.next() || !write_element(sink, element)) return false;
+  }
+  return array.close();
+}
+
+template <class Sink>
+bool write_string_map(Sink& sink, const StringMap& map) {
+  JsonObjectOut<Sink> object(sink);
+  if (!object.open(map.empty())) return false;
+  for (const auto& [name, text] : map) {
+    if (!object.str(name, text)) return false;
+  }
+  return object.close();
+}
+
+template <class Sink>
+bool write_json_map(Sink& sink, const JsonMemberMap& map) {
+  JsonObjectOut<Sink> object(sink);
+  if (!object.open(map.empty())) return false;
+  for (const auto& [name, value] : map) {
+    if (!object.value(name, value)) return false;
+  }
+  return object.close();
+}
+
+template <class Sink>
+bool JsonObjectOut<Sink>::str_array(std::string_view name, std::span<const std::string> values) {
+  return key(name) && write_array(sink(), values, [](Sink& s, const std::string& v) { return write_string(s, v); });
+}
+
+template <class Sink>
+bool JsonObjectOut<Sink>::f64_array(std::string_view name, std::span<const double> values) {
+  return key(name) && write_array(sink(), values, [](Sink& s, double v) { return write_double(s, v); });
+}
+
+template <class Sink>
+bool JsonObjectOut<Sink>::string_map(std::string_view name, const StringMap& map) {
+  return key(name) && write_string_map(sink(), map);
+}
+
+template <class Sink>
+bool JsonObjectOut<Sink>::json_map(std::string_view name, const JsonMemberMap& map) {
+  return key(name) && write_json_map(sink(), map);
+}
+
+template <class Sink>
+bool JsonObjectOut<Sink>::additional_properties(const JsonMemberMap& extra, std::span<const std::string_view> known) {
+  for (const auto& [name, value] : extra) {
+    for (std::string_view k : known) {
+      if (name == k) return sink().fail(kAdditionalPropertyCollision);
+    }
+  }
+  for (const auto& [name, value] : extra) {
+    if (!this->value(name, value)) return false;
+  }
+  return true;
+}
+
+// A design diagnostic: {"severity", "code", "message", "source_id"}, the source id null when
+// absent.
+template <class Sink>
+bool write_diagnostic(Sink& sink, const DesignDiagnostic& diagnostic) {
+  JsonObjectOut<Sink> object(sink);
+  return object.open() && object.str("severity", diagnostic_severity_name(diagnostic.severity)) &&
+         object.str("code", diagnostic.code) && object.str("message", diagnostic.message) &&
+         object.nullable_str("source_id", diagnostic.source_id) && object.close();
+}
+
+template <class Sink>
+bool write_diagnostics(Sink& sink, std::span<const DesignDiagnostic> diagnostics) {
+  return write_array(sink, diagnostics, [](Sink& s, const DesignDiagnostic& d) { return write_diagnostic(s, d); });
+}
+
+// The length of the compact text of a JSON value, on a counter.
+template <class Counter>
+bool count_json_value(Counter& counter, const core::JsonValue& value) {
+  return write_json_value(counter, value);
+}
+
+}  // namespace norvex::design::json_output

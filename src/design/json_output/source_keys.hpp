@@ -1,0 +1,377 @@
+#pragma once
+
+// The small values every design product points back into the sources with: source keys,
+// locators, binding statuses, observed bindings, issue ends and graph source identities, with
+// their JSON forms. A value of several forms carries no tag of its own: its form shows in its
+// literal "kind" or "status" member and its member set.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/sorted_name_map.hpp"
+#include "design/json_output/json_members.hpp"
+
+namespace norvex::design::json_output {
+
+// The kind of schematic object a locator points at, by its position in the name table.
+enum class SchematicObjectKind : std::uint8_t {
+  Line, Rectangle, RoundRectangle, Ellipse, Arc, EllipticalArc, Polygon, Polyline, Bezier, PieChart,
+  Component, Pin, IeeeSymbol, Label, Parameter, Designator, Image, Note, TextFrame, Wire,
+  Bus, BusEntry, Junction, NetLabel, PowerPort, Port, NoErc, SheetSymbol, SheetEntry, Sheet,
+  SheetName, FileName, ImplementationList, Implementation, MapDefiner, HarnessConnector, HarnessEntry,
+  HarnessType, SignalHarness, HarnessSplice, HarnessLayoutLabel, HarnessLayoutConnectionPoint, HarnessBundle,
+  HarnessCovering, Template, ParameterSet, CompileMask, Blanket, Hyperlink, FileHeader, MapDefinerList, ImplParams,
+};
+inline constexpr std::string_view kSchematicObjectKindNames[] = {
+    "line", "rectangle", "round_rectangle", "ellipse", "arc", "elliptical_arc", "polygon", "polyline", "bezier",
+    "pie_chart", "component", "pin", "ieee_symbol", "label", "parameter", "designator", "image", "note",
+    "text_frame", "wire", "bus", "bus_entry", "junction", "net_label", "power_port", "port", "no_erc",
+    "sheet_symbol", "sheet_entry", "sheet", "sheet_name", "file_name", "implementation_list", "implementation",
+    "map_definer", "harness_connector", "harness_entry", "harness_type", "signal_harness", "harness_splice",
+    "harness_layout_label", "harness_layout_connection_point", "harness_bundle", "harness_covering", "template",
+    "parameter_set", "compile_mask", "blanket", "hyperlink", "file_header", "map_definer_list", "impl_params",
+};
+static_assert(std::size(kSchematicObjectKindNames) == 52);
+
+enum class SystemObjectKind : std::uint8_t { Module, Entry, Pin, Connection, PhysicalConnection, PinPair };
+inline constexpr std::string_view kSystemObjectKindNames[] = {"module",     "entry",               "pin",
+                                                              "connection", "physical_connection", "pin_pair"};
+
+// How a source binding of a drawn object was resolved.
+enum class SourceBindingStatus : std::uint8_t { Exact, Partial, Unresolved, Ambiguous, NotApplicable };
+inline constexpr std::string_view kSourceBindingStatusNames[] = {"exact", "partial", "unresolved", "ambiguous",
+                                                                 "not_applicable"};
+
+// The name of an enumeration value from its table; an index past the table gives the last name
+// (no value is ever outside its table).
+template <class Enum, std::size_t N>
+std::string_view enum_name(Enum value, const std::string_view (&names)[N]) {
+  const auto index = static_cast<std::size_t>(value);
+  return names[index < N ? index : N - 1];
+}
+inline std::string_view schematic_object_kind_name(SchematicObjectKind kind) {
+  return enum_name(kind, kSchematicObjectKindNames);
+}
+
+// ---- Locators and keys
+
+struct PersistedUidLocator {
+  std::optional<std::string> owner_source_key;  // null when the record has no owner
+  SchematicObjectKind record_kind = SchematicObjectKind::Line;
+  std::string unique_id;
+  bool operator==(const PersistedUidLocator&) const = default;
+};
+
+struct SourceOrdinalLocator {
+  std::optional<std::string> owner_source_key;
+  SchematicObjectKind record_kind = SchematicObjectKind::Line;
+  std::int64_t source_ordinal = 0;
+  bool operator==(const SourceOrdinalLocator&) const = default;
+};
+
+using OwnedSourceLocator = std::variant<PersistedUidLocator, SourceOrdinalLocator>;
+
+struct SchematicSourceKey {
+  std::string document_path;
+  OwnedSourceLocator locator;
+  bool operator==(const SchematicSourceKey&) const = default;
+};
+
+struct SystemSourceKey {
+  std::string document_path;
+  SystemObjectKind object_kind = SystemObjectKind::Module;
+  std::vector<std::int32_t> owner_path;
+  bool operator==(const SystemSourceKey&) const = default;
+};
+
+struct SystemDrawingSourceKey {
+  std::string document_path;
+  std::string page_member;
+  std::int32_t item_id = 0;
+  bool operator==(const SystemDrawingSourceKey&) const = default;
+};
+
+using CompiledSourceKey = std::variant<SchematicSourceKey, SystemSourceKey, SystemDrawingSourceKey>;
+
+// ---- Statuses and bindings
+
+struct Unresolved {
+  std::string reason;
+  bool operator==(const Unresolved&) const = default;
+};
+struct Ambiguous {
+  std::string reason;
+  bool operator==(const Ambiguous&) const = default;
+};
+struct NotApplicable {
+  std::string reason;
+  bool operator==(const NotApplicable&) const = default;
+};
+
+struct ExactInstance {
+  std::string instance_ref;
+  bool operator==(const ExactInstance&) const = default;
+};
+struct ExactNet {
+  std::string net_ref;
+  bool operator==(const ExactNet&) const = default;
+};
+struct ChildTerminalTarget {
+  std::vector<std::string> instance_path;
+  std::string terminal_ref;
+  bool operator==(const ChildTerminalTarget&) const = default;
+};
+struct ExactChildTerminal {
+  ChildTerminalTarget target;
+  bool operator==(const ExactChildTerminal&) const = default;
+};
+
+using InstanceBinding = std::variant<ExactInstance, Unresolved, Ambiguous, NotApplicable>;
+using NetBinding = std::variant<ExactNet, Unresolved, Ambiguous, NotApplicable>;
+using ChildBinding = std::variant<ExactChildTerminal, Unresolved, Ambiguous, NotApplicable>;
+
+// How a drawn object's source was observed: exactly, or not (unavailable or ambiguous, with the
+// document, the kind and the unique id seen).
+struct ObservedExact {
+  SchematicSourceKey source_key;
+  bool operator==(const ObservedExact&) const = default;
+};
+struct ObservedMiss {
+  std::string document_path;
+  SchematicObjectKind record_kind = SchematicObjectKind::Line;
+  std::optional<std::string> observed_unique_id;
+  std::string reason;
+  bool operator==(const ObservedMiss&) const = default;
+};
+struct ObservedUnavailable : ObservedMiss {
+  bool operator==(const ObservedUnavailable&) const = default;
+};
+struct ObservedAmbiguous : ObservedMiss {
+  bool operator==(const ObservedAmbiguous&) const = default;
+};
+using ObservedSourceBinding = std::variant<ObservedExact, ObservedUnavailable, ObservedAmbiguous>;
+
+// ---- Issue ends
+
+struct SourceOccurrence {
+  std::vector<std::string> instance_path;
+  CompiledSourceKey source_key;
+  bool operator==(const SourceOccurrence&) const = default;
+};
+
+struct NetOccurrence {
+  std::vector<std::string> instance_path;
+  std::string net_ref;
+  bool operator==(const NetOccurrence&) const = default;
+};
+
+// ---- Issues: a local one (a source key left out when absent) and a query issue (its ends and
+// page left out when absent)
+
+struct LocalIssue {
+  std::optional<CompiledSourceKey> source_key;  // left out when absent
+  std::string reason;
+  bool operator==(const LocalIssue&) const = default;
+};
+
+struct QueryIssue {
+  std::optional<SourceOccurrence> source;
+  std::optional<NetOccurrence> target;
+  std::optional<std::string> page_ref;
+  std::string reason;
+  bool operator==(const QueryIssue&) const = default;
+};
+
+// ---- Graph source identities
+
+// One member value of a graph row's source identity, in the order its forms are tried: a text, a
+// signed 64-bit integer, any other number, a boolean, an array of JSON values.
+using GraphSourceIdentityValue = std::variant<std::string, std::int64_t, core::JsonNumber, bool, std::vector<core::JsonValue>>;
+// Written in ascending byte order of the names.
+using GraphSourceIdentity = core::SortedNameMap<GraphSourceIdentityValue>;
+
+// ---- Writers
+
+template <class Sink>
+bool write_json(Sink& sink, SchematicObjectKind kind) {
+  return write_string(sink, schematic_object_kind_name(kind));
+}
+template <class Sink>
+bool write_json(Sink& sink, SystemObjectKind kind) {
+  return write_string(sink, enum_name(kind, kSystemObjectKindNames));
+}
+template <class Sink>
+bool write_json(Sink& sink, SourceBindingStatus status) {
+  return write_string(sink, enum_name(status, kSourceBindingStatusNames));
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const PersistedUidLocator& uid) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("kind", "persisted_uid") && o.nullable_str("owner_source_key", uid.owner_source_key) &&
+         o.member("record_kind", [&](Sink& s) { return write_json(s, uid.record_kind); }) &&
+         o.str("unique_id", uid.unique_id) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const SourceOrdinalLocator& ordinal) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("kind", "source_ordinal") && o.nullable_str("owner_source_key", ordinal.owner_source_key) &&
+         o.member("record_kind", [&](Sink& s) { return write_json(s, ordinal.record_kind); }) &&
+         o.integer("source_ordinal", ordinal.source_ordinal) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const OwnedSourceLocator& locator) {
+  return std::visit([&](const auto& form) { return write_json(sink, form); }, locator);
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const SchematicSourceKey& key) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("kind", "schematic") && o.str("document_path", key.document_path) &&
+         o.member("locator", [&](Sink& s) { return write_json(s, key.locator); }) && o.close();
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const SystemSourceKey& key) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("kind", "system") && o.str("document_path", key.document_path) &&
+         o.member("object_kind", [&](Sink& s) { return write_json(s, key.object_kind); }) &&
+         o.member("owner_path", [&](Sink& s) {
+           return write_array(s, key.owner_path, [](Sink& e, std::int32_t v) { return write_integer(e, v); });
+         }) &&
+         o.close();
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const SystemDrawingSourceKey& key) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("kind", "system_drawing") && o.str("document_path", key.document_path) &&
+         o.str("page_member", key.page_member) && o.integer("item_id", key.item_id) && o.close();
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const CompiledSourceKey& key) {
+  return std::visit([&](const auto& form) { return write_json(sink, form); }, key);
+}
+
+// {"status", "reason"}.
+template <class Sink>
+bool write_status_reason(Sink& sink, std::string_view status, std::string_view reason) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("status", status) && o.str("reason", reason) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const Unresolved& s) {
+  return write_status_reason(sink, "unresolved", s.reason);
+}
+template <class Sink>
+bool write_json(Sink& sink, const Ambiguous& s) {
+  return write_status_reason(sink, "ambiguous", s.reason);
+}
+template <class Sink>
+bool write_json(Sink& sink, const NotApplicable& s) {
+  return write_status_reason(sink, "not_applicable", s.reason);
+}
+template <class Sink>
+bool write_json(Sink& sink, const ExactInstance& s) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("status", "exact") && o.str("instance_ref", s.instance_ref) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const ExactNet& s) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("status", "exact") && o.str("net_ref", s.net_ref) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const ChildTerminalTarget& t) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str_array("instance_path", t.instance_path) && o.str("terminal_ref", t.terminal_ref) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const ExactChildTerminal& s) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("status", "exact") &&
+         o.member("target", [&](Sink& t) { return write_json(t, s.target); }) && o.close();
+}
+template <class Sink, class... Forms>
+bool write_json(Sink& sink, const std::variant<Forms...>& value)
+  requires(!std::is_same_v<std::variant<Forms...>, OwnedSourceLocator> &&
+           !std::is_same_v<std::variant<Forms...>, CompiledSourceKey> &&
+           !std::is_same_v<std::variant<Forms...>, GraphSourceIdentityValue>)
+{
+  return std::visit([&](const auto& form) { return write_json(sink, form); }, value);
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const ObservedExact& b) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("status", "exact") &&
+         o.member("source_key", [&](Sink& s) { return write_json(s, b.source_key); }) && o.close();
+}
+template <class Sink>
+bool write_observed_miss(Sink& sink, std::string_view status, const ObservedMiss& b) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("status", status) && o.str("document_path", b.document_path) &&
+         o.member("record_kind", [&](Sink& s) { return write_json(s, b.record_kind); }) &&
+         o.nullable_str("observed_unique_id", b.observed_unique_id) && o.str("reason", b.reason) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const ObservedUnavailable& b) {
+  return write_observed_miss(sink, "unavailable", b);
+}
+template <class Sink>
+bool write_json(Sink& sink, const ObservedAmbiguous& b) {
+  return write_observed_miss(sink, "ambiguous", b);
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const SourceOccurrence& s) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str_array("instance_path", s.instance_path) &&
+         o.member("source_key", [&](Sink& k) { return write_json(k, s.source_key); }) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const NetOccurrence& n) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str_array("instance_path", n.instance_path) && o.str("net_ref", n.net_ref) && o.close();
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const LocalIssue& r) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && (!r.source_key || o.field("source_key", *r.source_key)) && o.str("reason", r.reason) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const QueryIssue& r) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && (!r.source || o.field("source", *r.source)) && (!r.target || o.field("target", *r.target)) &&
+         o.omitted_str("page_ref", r.page_ref) && o.str("reason", r.reason) && o.close();
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const GraphSourceIdentityValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return write_string(sink, *text);
+  if (const auto* integer = std::get_if<std::int64_t>(&value)) return write_integer(sink, *integer);
+  if (const auto* number = std::get_if<core::JsonNumber>(&value)) return write_number(sink, *number);
+  if (const auto* flag = std::get_if<bool>(&value)) return write_bool(sink, *flag);
+  return write_array(sink, std::get<std::vector<core::JsonValue>>(value),
+                     [](Sink& s, const core::JsonValue& v) { return write_json_value(s, v); });
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const GraphSourceIdentity& identity) {
+  JsonObjectOut<Sink> o(sink);
+  if (!o.open(identity.empty())) return false;
+  for (const auto& [name, value] : identity) {
+    if (!o.member(name, [&](Sink& s) { return write_json(s, value); })) return false;
+  }
+  return o.close();
+}
+
+}  // namespace norvex::design::json_output

@@ -1,0 +1,75 @@
+#include "design/naming/name_key.hpp"
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+
+namespace norvex::design::naming {
+
+namespace {
+
+constexpr std::string_view kPhase = "logical_hierarchy";
+
+}  // namespace
+
+char32_t simple_uppercase_char(char32_t c) {
+  if (c == 0x0131 || c == 0x017F) return c;
+  return core::unicode_tables::simple_uppercase_15_1(c);
+}
+
+char16_t simple_lowercase_unit(char16_t unit) {
+  if (unit >= 0xD800 && unit <= 0xDFFF) return unit;
+  const char32_t lower = core::unicode_tables::simple_lowercase_15_1(unit);
+  return lower <= 0xFFFF ? static_cast<char16_t>(lower) : unit;
+}
+
+std::optional<char16_t> next_uppercase_unit(UppercaseUnitCursor& cursor) {
+  if (cursor.pending_low != 0) {
+    const char16_t low = cursor.pending_low;
+    cursor.pending_low = 0;
+    return low;
+  }
+  if (cursor.pos >= cursor.text.size()) return std::nullopt;
+  const char32_t upper = simple_uppercase_char(core::next_code_point(cursor.text, cursor.pos));
+  if (upper < 0x10000) return static_cast<char16_t>(upper);
+  cursor.pending_low = static_cast<char16_t>(0xDC00 + ((upper - 0x10000) & 0x3FF));
+  return static_cast<char16_t>(0xD800 + ((upper - 0x10000) >> 10));
+}
+
+std::optional<char32_t> next_lowercase_char(LowercaseCharCursor& cursor) {
+  if (cursor.pending_next < cursor.pending.length) return cursor.pending.chars[cursor.pending_next++];
+  if (cursor.pos >= cursor.text.size()) return std::nullopt;
+  const auto byte = static_cast<unsigned char>(cursor.text[cursor.pos]);
+  if (byte < 0x80) {
+    ++cursor.pos;
+    return byte >= 'A' && byte <= 'Z' ? char32_t{byte} + ('a' - 'A') : char32_t{byte};
+  }
+  cursor.pending = core::unicode_tables::full_lowercase_16_0(core::next_code_point(cursor.text, cursor.pos));
+  cursor.pending_next = 1;
+  return cursor.pending.chars[0];
+}
+
+DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t limit, std::string_view resource) {
+  std::string key;
+  if (core::is_ascii_text(text)) {
+    if (text.size() > limit) return std::unexpected(limit_exceeded(kPhase, resource, text.size(), limit));
+    if (!core::try_reserve(key, text.size())) return std::unexpected(allocation_failed(kPhase, resource, text.size()));
+    for (char ch : text) key.push_back(ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - ('a' - 'A')) : ch);
+    return key;
+  }
+  // The key is measured before it is built, so an over-long name never reserves its length.
+  std::uint64_t length = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t upper = simple_uppercase_char(core::next_code_point(text, pos));
+    if (__builtin_add_overflow(length, core::utf8_length(upper), &length)) {
+      return std::unexpected(arithmetic_overflow(kPhase, resource, "norvex_name_key_length"));
+    }
+  }
+  if (length > limit) return std::unexpected(limit_exceeded(kPhase, resource, length, limit));
+  if (!core::try_reserve(key, length)) return std::unexpected(allocation_failed(kPhase, resource, length));
+  for (std::size_t pos = 0; pos < text.size();) {
+    core::append_utf8(key, simple_uppercase_char(core::next_code_point(text, pos)));
+  }
+  return key;
+}
+
+}  // namespace norvex::design::naming

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/unicode_tables/unicode_tables.hpp"
+#include "design/design_error.hpp"
+
+namespace norvex::design::naming {
+
+// The case mappings beneath the name orderings and keys. They are pinned to fixed Unicode data
+// so that a name key written by one build is found by the next.
+
+// The simple uppercase mapping of Unicode 15.1, except that U+0131 (dotless i) and U+017F (long
+// s) keep their form: upper-casing never turns a name into one that reads as a different ASCII
+// name.
+char32_t simple_uppercase_char(char32_t c);
+// The simple lowercase mapping of Unicode 15.1 for one UTF-16 unit; surrogates stay unchanged.
+char16_t simple_lowercase_unit(char16_t unit);
+
+// Walks the UTF-16 units of a text upper-cased character by character with
+// simple_uppercase_char; a supplementary character gives its high then its low surrogate.
+struct UppercaseUnitCursor {
+  explicit UppercaseUnitCursor(std::string_view text) : text(text) {}
+  std::string_view text;
+  std::size_t pos = 0;
+  char16_t pending_low = 0;
+};
+std::optional<char16_t> next_uppercase_unit(UppercaseUnitCursor& cursor);
+
+// Walks the characters of a text fully lower-cased character by character, without context
+// (Unicode 16.0 full lowercase mappings: U+0130 gives U+0069 U+0307, every capital sigma
+// gives U+03C3).
+struct LowercaseCharCursor {
+  explicit LowercaseCharCursor(std::string_view text) : text(text) {}
+  std::string_view text;
+  std::size_t pos = 0;
+  core::unicode_tables::FullCaseMapping pending{};
+  std::uint8_t pending_next = 0;
+};
+std::optional<char32_t> next_lowercase_char(LowercaseCharCursor& cursor);
+
+// The upper-cased copy of a name, used as a map key and compared byte-wise. A key longer than
+// `limit` bytes fails with LimitExceeded before anything is allocated; `resource` names what
+// the key is for in every error.
+DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t limit, std::string_view resource);
+
+}  // namespace norvex::design::naming

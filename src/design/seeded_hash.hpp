@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace norvex::design {
+
+// The hashing of the compile's hash tables. The seed is taken once per process from the
+// operating system's random source, so that no file can be written to make the tables of this
+// program degrade into long chains; tables are only looked up, never walked for output, so the
+// seed changes no result.
+std::uint64_t process_hash_seed();
+
+std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed);
+std::uint64_t hash_words(std::span<const std::uint64_t> words, std::uint64_t seed);
+
+// hash_words taken one word at a time, for keys that are produced rather than stored.
+class WordHasher {
+ public:
+  explicit WordHasher(std::uint64_t seed = process_hash_seed()) : state_(seed) {}
+  void add(std::uint64_t word);
+  std::uint64_t finish() const;
+
+ private:
+  std::uint64_t state_;
+  std::uint64_t count_ = 0;
+};
+
+inline std::uint64_t hash_bytes(std::string_view bytes) { return hash_bytes(bytes, process_hash_seed()); }
+inline std::uint64_t hash_words(std::span<const std::uint64_t> words) { return hash_words(words, process_hash_seed()); }
+
+// The hasher of text keys, for unordered containers; it also finds a std::string by a view.
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return hash_bytes(text); }
+  std::size_t operator()(const std::string& text) const { return hash_bytes(text); }
+  std::size_t operator()(const char* text) const { return hash_bytes(text); }
+};
+
+}  // namespace norvex::design

@@ -1,0 +1,47 @@
+#include "sch/fields/written_back_form.hpp"
+
+#include "core/byte_words.hpp"
+#include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+
+namespace norvex::sch {
+
+// Every record read asks this of most of its texts, which are looked at a word at a time.
+bool is_written_back_text(std::string_view text) {
+  bool blank = true;
+  const bool refused = core::any_text_byte(
+      text,
+      [&](std::uint64_t w) {
+        if (core::any_byte_below(w, 0x20) || core::any_byte_above(w, 0x7E) || core::any_byte_is(w, '%')) return true;
+        blank = blank && core::every_byte_is(w, ' ');
+        return false;
+      },
+      [&](unsigned char c) {
+        if (c < 0x20 || c > 0x7E || c == '%') return true;
+        blank = blank && c == ' ';
+        return false;
+      });
+  return !refused && !blank;
+}
+
+bool is_written_back_identifier(std::string_view text) {
+  return is_written_back_text(text) && text.front() != ' ' && text.back() != ' ';
+}
+
+bool is_written_back_twin(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ' || core::has_pipe_escapes(text)) return false;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '%') return false;
+  }
+  return true;
+}
+
+bool is_probe_name(std::string_view name) {
+  constexpr std::string_view kProbeName = "ProbeValueDisplay";
+  // Trimming only shortens a name, so a shorter one is not the probe's, which most are not.
+  return name.size() >= kProbeName.size() &&
+         core::ascii_equal_ignore_case(core::trim_unicode_white_space(name), kProbeName);
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,101 @@
+#include "sch/kind_fields/multiline_text.hpp"
+
+#include "core/unicode_text.hpp"
+#include "core/utf16.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+// "\r\n" and a lone "\r" both become "\n".
+std::string normalize_line_breaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string encode_multiline_text(std::string_view text) {
+  const std::string normalized = normalize_line_breaks(text);
+  std::string out;
+  out.reserve(normalized.size() + normalized.size() / 8);
+  for (char c : normalized) {
+    if (c == '~') {
+      out += "~~";
+    } else if (c == '\n') {
+      out += "~1";
+    } else if (c == '|') {
+      out += "~2";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string decode_multiline_text(std::string_view stored) {
+  const std::string normalized = normalize_line_breaks(stored);
+  std::string out;
+  out.reserve(normalized.size());
+  for (std::size_t i = 0; i < normalized.size(); ++i) {
+    const char c = normalized[i];
+    if (c != '~' || i + 1 == normalized.size()) {
+      out.push_back(c);
+      continue;
+    }
+    const char next = normalized[i + 1];
+    if (next == '~') {
+      out.push_back('~');
+      ++i;
+    } else if (next == '1') {
+      out.push_back('\n');
+      ++i;
+    } else if (next == '2') {
+      out.push_back('|');
+      ++i;
+    } else {
+      // An unknown escape keeps its tilde; the next character is read normally.
+      out.push_back('~');
+    }
+  }
+  return out;
+}
+
+std::u16string decode_multiline_text_utf16(std::string_view stored) {
+  std::string decoded;
+  decoded.reserve(stored.size());
+  std::size_t i = 0;
+  while (i < stored.size()) {
+    const char32_t cp = core::next_code_point(stored, i);
+    if (cp == '\r' || cp == '\n') continue;
+    if (cp != '~') {
+      core::append_utf8(decoded, cp);
+      continue;
+    }
+    if (i == stored.size()) {
+      decoded.push_back('~');
+      break;
+    }
+    const char32_t next = core::next_code_point(stored, i);
+    if (next == '1') {
+      decoded += "\r\n";
+    } else if (next == '2') {
+      decoded.push_back('|');
+    } else if (next == '~') {
+      decoded.push_back('~');
+    }
+    // Any other escaped character is dropped together with its tilde.
+  }
+  return core::utf8_to_utf16(decoded);
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,244 @@
+#include "sch/record/record_common.hpp"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <limits>
+
+#include "core/unicode_text.hpp"
+#include "sch/fields/field_rewrite.hpp"
+#include "sch/record/record_codec.hpp"
+#include "sch/record/record_identity.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+// The value of a 32-bit field's text as found (0 when it does not parse within 32 bits), none
+// when absent. The lookups stay with the caller, whose keys' filter bits are worked out when
+// compiling.
+std::optional<std::int64_t> i32_range_value(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  const auto v = parse_trimmed_i64(*text);
+  if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) return 0;
+  return *v;
+}
+
+bool is_exact_t(std::optional<std::string_view> text) { return text && *text == "T"; }
+
+template <class T>
+void write_optional_integer(RawFields& out, bool loaded, std::string_view key, std::optional<T> value,
+                            std::optional<T> as_read) {
+  if (loaded && value == as_read) return;
+  out.remove(key);
+  if (value && *value != 0) out.set(key, IntegerText(*value));
+}
+
+void write_flag(RawFields& out, bool loaded, std::string_view key, bool value, bool as_read) {
+  if (loaded && value == as_read) return;
+  out.remove(key);
+  if (value) out.set(key, "T");
+}
+
+// Every record read holds one of these; the presence of the optional integers shares a word with
+// the flags and the collection token is one word, so that it stays this small.
+static_assert(sizeof(RecordCommon) <= 104);
+
+// Zero stays the token of no collection.
+std::atomic<std::uint64_t> next_collection_token{1};
+
+}  // namespace
+
+CollectionToken CollectionToken::fresh_block(std::uint64_t count) {
+  CollectionToken t;
+  t.id_ = next_collection_token.fetch_add(count, std::memory_order_relaxed);
+  return t;
+}
+
+namespace {
+
+// The value of a text that is nothing but up to 18 digits after an optional '-', as nearly
+// every integer text is; none for any other text (which parse_trimmed_i64 reads by its full
+// rules).
+std::optional<std::int64_t> parse_plain_i64(std::string_view text) {
+  if (text.empty() || text.size() > 18 || static_cast<unsigned>(text.back() - '0') > 9) return std::nullopt;
+  const bool negative = text.front() == '-';
+  std::int64_t value = 0;
+  for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+    const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+    if (d > 9) return std::nullopt;
+    value = value * 10 + static_cast<std::int64_t>(d);
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
+  // Nearly every integer text is a few digits, maybe after a '-', with nothing around them.
+  if (const auto plain = parse_plain_i64(text)) return plain;
+  std::size_t b = 0;
+  while (b < text.size() && core::is_ascii_space(text[b])) ++b;
+  std::size_t e = text.size();
+  while (e > b && text[e - 1] == '\0') --e;
+  while (e > b && core::is_ascii_space(text[e - 1])) --e;
+  text = text.substr(b, e - b);
+  if (text.empty()) return std::nullopt;
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  // Up to 18 digits cannot overflow, which covers every value a record stores; they are summed
+  // without a bound check per digit.
+  if (text.size() <= 18) {
+    std::int64_t value = 0;
+    for (char c : text) {
+      const auto d = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+      if (d > 9) return std::nullopt;
+      value = value * 10 + static_cast<std::int64_t>(d);
+    }
+    return negative ? -value : value;
+  }
+  // Accumulate as a negative number so that the most negative value fits.
+  std::int64_t acc = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const int d = c - '0';
+    if (acc < (std::numeric_limits<std::int64_t>::min() + d) / 10) return std::nullopt;
+    acc = acc * 10 - d;
+  }
+  if (negative) return acc;
+  if (acc == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
+  return -acc;
+}
+
+std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
+  const auto v = parse_trimmed_i64(text);
+  if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(*v);
+}
+
+SchResult<std::int64_t> parse_integer_field(std::string_view text, std::string_view field) {
+  if (auto v = parse_trimmed_i64(text)) return *v;
+  return std::unexpected(invalid_value_error("parse-record-metadata", field, "expected a signed integer"));
+}
+
+SchResult<void> check_field_range(std::string_view field, std::int64_t value, std::int64_t min, std::int64_t max) {
+  if (min <= value && value <= max) return {};
+  return std::unexpected(invalid_value_error("record-metadata-width", field,
+                                             fmt::format("expected a value in [{}, {}], got {}", min, max, value)));
+}
+
+SchResult<RecordCommon> parse_record_common(RawFields fields) {
+  RecordCommon c;
+  c.owner_index = i32_range_value(fields.get("OwnerIndex")).value_or(0);
+  c.owner_index_as_read = c.owner_index;
+  if (auto id = i32_range_value(fields.get("OwnerPartId"))) {
+    c.set_owner_part_id_both(static_cast<std::int16_t>(static_cast<std::uint16_t>(*id & 0xFFFF)));
+  }
+  if (auto mode = i32_range_value(fields.get("OwnerPartDisplayMode"))) {
+    if (auto ok = check_field_range("OwnerPartDisplayMode", *mode, 0, 255); !ok) return std::unexpected(ok.error());
+    c.set_owner_part_display_mode_both(static_cast<std::uint8_t>(*mode));
+  }
+  c.is_not_accessible = is_exact_t(fields.get("IsNotAccesible"));
+  c.is_not_accessible_as_read = c.is_not_accessible;
+  c.graphically_locked = is_exact_t(fields.get("GraphicallyLocked"));
+  c.graphically_locked_as_read = c.graphically_locked;
+  c.set_index_in_sheet_both(static_cast<std::int32_t>(i32_range_value(fields.get("IndexInSheet")).value_or(0)));
+  if (auto id = fields.get("UniqueID")) c.unique_id = *id;
+  c.kept_fields = std::move(fields);
+  c.loaded = true;
+  return c;
+}
+
+namespace {
+
+// A changed owner index is written anew at the end of the fields; none is written for 0.
+bool owner_index_changed(const RecordCommon& c) { return !(c.loaded && c.owner_index == c.owner_index_as_read); }
+
+void write_owner_index(RawFields& out, const RecordCommon& c) {
+  if (owner_index_changed(c)) {
+    out.remove("OwnerIndex");
+    if (c.owner_index != 0) out.set("OwnerIndex", IntegerText(c.owner_index));
+  }
+}
+
+RawFields write_common_fields(const RecordCommon& c, std::uint8_t record_number, bool write_unique_id) {
+  RawFields out = c.kept_fields;
+  out.set("RECORD", IntegerText(record_number));
+  write_owner_index(out, c);
+  write_flag(out, c.loaded, "IsNotAccesible", c.is_not_accessible, c.is_not_accessible_as_read);
+  if (c.index_in_sheet() == -2) {
+    out.remove("IndexInSheet");
+  } else {
+    write_optional_integer(out, c.loaded, "IndexInSheet", c.index_in_sheet(), c.index_in_sheet_as_read());
+  }
+  write_optional_integer(out, c.loaded, "OwnerPartId", c.owner_part_id(), c.owner_part_id_as_read());
+  write_optional_integer(out, c.loaded, "OwnerPartDisplayMode", c.owner_part_display_mode(),
+                         c.owner_part_display_mode_as_read());
+  if (c.force_graphically_locked) {
+    out.remove("GraphicallyLocked");
+    if (c.graphically_locked) out.set("GraphicallyLocked", "T");
+  } else {
+    write_flag(out, c.loaded, "GraphicallyLocked", c.graphically_locked, c.graphically_locked_as_read);
+  }
+  if (write_unique_id && c.unique_id && !c.unique_id->empty()) out.set("UniqueID", *c.unique_id);
+  return out;
+}
+
+}  // namespace
+
+RawFields write_record_common(const RecordCommon& c, std::uint8_t record_number) {
+  return write_common_fields(c, record_number, true);
+}
+
+RawFields write_record_common_leaving_unique_id(const RecordCommon& c, std::uint8_t record_number) {
+  return write_common_fields(c, record_number, false);
+}
+
+RawFields write_record_common_owner_only(const RecordCommon& c) {
+  RawFields out = c.kept_fields;
+  write_owner_index(out, c);
+  return out;
+}
+
+SchResult<void> append_record_common_owner_only(std::string& out, const RecordCommon& c, std::size_t index) {
+  if (!owner_index_changed(c)) return append_raw_record(out, c.kept_fields, index);
+  if (c.owner_index == 0) return append_raw_record_with(out, c.kept_fields, "OwnerIndex", std::nullopt, index);
+  const IntegerText text(c.owner_index);
+  return append_raw_record_with(out, c.kept_fields, "OwnerIndex", text.view(), index);
+}
+
+RecordCommon new_authored_record_common(std::uint64_t& state) {
+  RecordCommon c;
+  c.owner_index = c.owner_index_as_read = -1;
+  c.set_owner_part_id_both(std::int16_t{-1});
+  c.set_owner_part_display_mode_both(std::uint8_t{0});
+  c.set_index_in_sheet_both(-1);
+  c.unique_id = next_unique_id(state);
+  return c;
+}
+
+void write_integer_field(RawFields& fields, std::string_view key, const TrackedInteger& field, bool forced) {
+  if (field.value != 0) {
+    if (forced || field.present || field.value != field.value_as_read) fields.set(key, std::to_string(field.value));
+    return;
+  }
+  if (forced || field.value_as_read != 0) {
+    fields.remove(key);
+  } else if (field.present) {
+    fields.set(key, std::string_view("0"));
+  }
+}
+
+void write_unique_id_field(RawFields& fields, const std::optional<std::string>& unique_id, const TrackedText& stored,
+                           bool forced) {
+  if (stored.utf8_present && !stored.plain_present) fields.remove("UniqueID");
+  write_utf8_twin(fields, "UniqueID", unique_id.value_or(std::string()), stored.value_as_read, forced);
+}
+
+}  // namespace norvex::sch

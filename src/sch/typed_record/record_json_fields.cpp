@@ -1,0 +1,82 @@
+#include "sch/typed_record/record_json_fields.hpp"
+
+#include <algorithm>
+
+#include "core/record_encoding.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
+#include "sch/record/record_common.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+// record_json_field_texts for the fields a record of the variant keeps.
+void kept_record_json_field_texts(SchRecordVariant variant, const RawFields& kept, const RawFields& serialized,
+                                  std::vector<FieldText>& out) {
+  out.clear();
+  if (kept.empty()) {
+    for (const auto& field : serialized.fields()) out.push_back(field);
+    return;
+  }
+  out.reserve(kept.size() + 2);
+  if (&serialized == &kept || serialized.same_fields(kept)) {
+    // A record written back as it was read, the usual case: its kept fields as they are.
+    for (const auto& field : kept.fields()) out.push_back(field);
+  } else {
+    for (const auto& [key, value] : kept.fields()) {
+      if (const auto written = serialized.get(key)) {
+        out.push_back({key, *written});
+      } else if (key.starts_with(core::kPlaceholderKey)) {
+        out.push_back({key, value});
+      }
+    }
+    for (const auto& field : serialized.fields()) {
+      if (!kept.contains(field.key)) out.push_back(field);
+    }
+  }
+  // Moves a field to the end under the given spelling.
+  const auto move_to_end = [&](std::string_view key, std::string_view spelling) {
+    const auto at = std::find_if(out.begin(), out.end(), [&](const FieldText& f) { return same_canonical_key(f.key, key); });
+    if (at == out.end()) return;
+    const std::string_view value = at->value;
+    out.erase(at);
+    out.push_back({spelling, value});
+  };
+  if (variant == SchRecordVariant::Component) {
+    const auto stored = kept.stored_key("CurrentPartId");
+    if (stored && (*stored == "CurrentPartID" || *stored == "CURRENTPARTID")) move_to_end("CurrentPartId", *stored);
+  }
+  if (variant == SchRecordVariant::HarnessEntry || variant == SchRecordVariant::HarnessType) {
+    for (std::string_view key : {std::string_view("OwnerIndex"), std::string_view("IndexInSheet")}) {
+      const auto spelling = kept.stored_key(key) ? kept.stored_key(key) : serialized.stored_key(key);
+      if (spelling) move_to_end(key, *spelling);
+    }
+  }
+}
+
+}  // namespace
+
+void record_json_field_texts(const SchRecord& record, const RawFields& serialized, std::vector<FieldText>& out) {
+  kept_record_json_field_texts(record.variant(), record.common().kept_fields, serialized, out);
+}
+
+SchResult<void> RecordJsonFieldTexts::read(const SchRecord& record, UnkeptRecordFields unkept) {
+  auto serialized = serialize_schematic_record(record);
+  if (!serialized) return std::unexpected(std::move(serialized.error()));
+  serialized_ = std::move(*serialized);
+  if (unkept == UnkeptRecordFields::AsWritten && record.common().kept_fields.empty()) {
+    fields_.clear();
+    for (const auto& field : serialized_.fields()) fields_.push_back(field);
+  } else {
+    record_json_field_texts(record, serialized_, fields_);
+  }
+  return {};
+}
+
+void RecordJsonFieldTexts::read_kept(const SchRecord& record) { read_kept(record.common().kept_fields, record.variant()); }
+
+void RecordJsonFieldTexts::read_kept(const RawFields& kept, SchRecordVariant variant) {
+  kept_record_json_field_texts(variant, kept, kept, fields_);
+}
+
+}  // namespace norvex::sch

@@ -1,0 +1,410 @@
+#include "sch/typed_record/written_back_fields.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <string_view>
+
+#include "core/byte_words.hpp"
+#include "core/record_encoding.hpp"
+#include "core/unicode_text.hpp"
+#include "core/windows_1252.hpp"
+#include "sch/record/record_common.hpp"
+#include "sch/fields/written_back_form.hpp"
+
+namespace norvex::sch {
+
+namespace {
+
+using WrittenBackVariant = SchRecordVariant;
+
+// One key a kind's writer leaves as stored when its value has the form. An indexed key is its
+// stem followed by a number from `first_index` without leading zeros (X1, Y12).
+struct WrittenBackKey {
+  std::string_view key;
+  WrittenBackForm form;
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  bool indexed = false;
+  std::uint8_t first_index = 1;
+  // A parameter's name, by its field or its twin: see is_probe_name.
+  bool parameter_name = false;
+};
+
+constexpr std::int64_t kWrittenBackI32Max = std::numeric_limits<std::int32_t>::max();
+
+constexpr WrittenBackKey written_back_integer_key(std::string_view key, std::int64_t low, std::int64_t high) {
+  return {key, WrittenBackForm::Integer, low, high};
+}
+constexpr WrittenBackKey written_back_text_key(std::string_view key) { return {key, WrittenBackForm::Text}; }
+constexpr WrittenBackKey written_back_twin_key(std::string_view key) { return {key, WrittenBackForm::Twin}; }
+constexpr WrittenBackKey written_back_true_key(std::string_view key) { return {key, WrittenBackForm::True}; }
+constexpr WrittenBackKey written_back_coordinate_key(std::string_view key) {
+  return written_back_integer_key(key, -32768, 32767);
+}
+constexpr WrittenBackKey written_back_colour_key(std::string_view key) {
+  return written_back_integer_key(key, 0, 16777215);
+}
+
+// What every kind below shares: the common part, with an IndexInSheet of -2 (which the common
+// writer drops) left out, the identifier, and the keys that empty fields are read under.
+constexpr std::array kWrittenBackCommonKeys{
+    WrittenBackKey{"RECORD", WrittenBackForm::RecordNumber},
+    written_back_integer_key("OwnerIndex", -1, kWrittenBackI32Max),
+    written_back_integer_key("IndexInSheet", -1, kWrittenBackI32Max),
+    written_back_integer_key("OwnerPartId", -1, 32767),
+    written_back_integer_key("OwnerPartDisplayMode", 0, 255),
+    WrittenBackKey{"UniqueID", WrittenBackForm::Identifier},
+    WrittenBackKey{core::kPlaceholderKey, WrittenBackForm::Empty, 0, 0, true, 0},
+};
+
+// The common keys followed by a kind's, in one table searched once per field.
+template <std::size_t... Sizes>
+constexpr auto written_back_keys(const std::array<WrittenBackKey, Sizes>&... kinds) {
+  std::array<WrittenBackKey, kWrittenBackCommonKeys.size() + (Sizes + ...)> all{};
+  std::size_t at = 0;
+  for (const WrittenBackKey& key : kWrittenBackCommonKeys) all[at++] = key;
+  ((std::copy(kinds.begin(), kinds.end(), all.begin() + static_cast<std::ptrdiff_t>(at)), at += Sizes), ...);
+  return all;
+}
+
+constexpr std::array kWrittenBackComponentKeys{
+    written_back_coordinate_key("Location.X"),
+    written_back_coordinate_key("Location.Y"),
+    written_back_colour_key("Color"),
+    written_back_colour_key("AreaColor"),
+    written_back_text_key("LibReference"),
+    written_back_text_key("DesignItemId"),
+    written_back_text_key("ComponentDescription"),
+    written_back_integer_key("PartCount", 0, 32767),
+    written_back_integer_key("DisplayModeCount", 0, 255),
+    written_back_integer_key("CurrentPartId", 0, 32767),
+    written_back_integer_key("DisplayMode", 0, 255),
+    written_back_integer_key("Orientation", 0, 3),
+    written_back_true_key("IsMirrored"),
+    written_back_true_key("ShowHiddenFields"),
+    written_back_true_key("ShowHiddenPins"),
+    written_back_true_key("DisplayFieldNames"),
+    written_back_true_key("PinsMoveable"),
+    written_back_true_key("OverideColors"),
+    written_back_twin_key("%UTF8%LibReference"),
+    written_back_twin_key("%UTF8%DesignItemId"),
+    written_back_twin_key("%UTF8%ComponentDescription"),
+};
+
+constexpr std::array kWrittenBackPinKeys{
+    written_back_coordinate_key("Location.X"),
+    written_back_coordinate_key("Location.Y"),
+    written_back_integer_key("PinLength", 0, 32767),
+    written_back_text_key("Name"),
+    written_back_text_key("Designator"),
+    written_back_text_key("Description"),
+    written_back_integer_key("Electrical", 0, 7),
+    written_back_integer_key("PinConglomerate", 0, 127),
+    written_back_twin_key("%UTF8%Name"),
+    written_back_twin_key("%UTF8%Designator"),
+    written_back_twin_key("%UTF8%Description"),
+};
+
+// Line; a Rectangle's keys are a Line's and the Rectangle-only keys that follow.
+constexpr std::array kWrittenBackLineKeys{
+    written_back_coordinate_key("Location.X"),
+    written_back_coordinate_key("Location.Y"),
+    written_back_coordinate_key("Corner.X"),
+    written_back_coordinate_key("Corner.Y"),
+    written_back_colour_key("Color"),
+    written_back_colour_key("AreaColor"),
+    written_back_integer_key("LineWidth", 0, 3),
+};
+constexpr std::array kWrittenBackRectangleOnlyKeys{
+    written_back_true_key("IsSolid"),
+    written_back_true_key("Transparent"),
+};
+
+constexpr std::array kWrittenBackLabelKeys{
+    written_back_coordinate_key("Location.X"),
+    written_back_coordinate_key("Location.Y"),
+    written_back_colour_key("Color"),
+    written_back_colour_key("AreaColor"),
+    written_back_integer_key("FontID", 1, 32767),
+    written_back_text_key("Text"),
+    written_back_integer_key("Orientation", 0, 3),
+    written_back_integer_key("Justification", 0, 8),
+    written_back_true_key("IsMirrored"),
+    written_back_twin_key("%UTF8%Text"),
+};
+
+constexpr std::array kWrittenBackWireKeys{
+    written_back_colour_key("Color"),
+    written_back_integer_key("LineWidth", 0, 3),
+    written_back_integer_key("LocationCount", 0, 32767),
+    WrittenBackKey{"X", WrittenBackForm::Integer, -32768, 32767, true},
+    WrittenBackKey{"Y", WrittenBackForm::Integer, -32768, 32767, true},
+};
+
+constexpr std::array kWrittenBackNetLabelKeys{
+    written_back_coordinate_key("Location.X"),
+    written_back_coordinate_key("Location.Y"),
+    written_back_colour_key("Color"),
+    written_back_integer_key("FontID", 1, 32767),
+    written_back_text_key("Text"),
+    written_back_integer_key("Orientation", 0, 3),
+    written_back_integer_key("Justification", 0, 8),
+    written_back_twin_key("%UTF8%Text"),
+};
+
+constexpr std::array kWrittenBackPowerPortKeys{
+    written_back_coordinate_key("Location.X"),
+    written_back_coordinate_key("Location.Y"),
+    written_back_colour_key("Color"),
+    written_back_colour_key("AreaColor"),
+    written_back_text_key("Text"),
+    written_back_integer_key("FontID", 1, 32767),
+    written_back_integer_key("Orientation", 0, 3),
+    written_back_integer_key("Style", 0, 10),
+    written_back_true_key("ShowNetName"),
+    written_back_twin_key("%UTF8%Text"),
+};
+
+constexpr std::array kWrittenBackJunctionKeys{
+    written_back_coordinate_key("Location.X"),  written_back_coordinate_key("Location.Y"),
+    written_back_colour_key("Color"),           written_back_colour_key("AreaColor"),
+    written_back_integer_key("Size", 0, 32767), written_back_true_key("Locked"),
+};
+
+// Designator and Parameter; the Parameter-only keys follow.
+constexpr std::array kWrittenBackParameterKeys{
+    written_back_coordinate_key("Location.X"),
+    written_back_coordinate_key("Location.Y"),
+    written_back_colour_key("Color"),
+    written_back_integer_key("FontID", 1, 32767),
+    written_back_text_key("Text"),
+    WrittenBackKey{"Name", WrittenBackForm::Text, 0, 0, false, 1, true},
+    written_back_integer_key("Orientation", 0, 3),
+    written_back_integer_key("ReadOnlyState", 0, 3),
+    written_back_true_key("IsHidden"),
+    written_back_true_key("IsMirrored"),
+    written_back_twin_key("%UTF8%Text"),
+    WrittenBackKey{"%UTF8%Name", WrittenBackForm::Twin, 0, 0, false, 1, true},
+};
+constexpr std::array kWrittenBackParameterOnlyKeys{
+    written_back_true_key("ShowName"),
+    written_back_text_key("Description"),
+    written_back_true_key("NotAutoPosition"),
+    written_back_twin_key("%UTF8%Description"),
+};
+
+bool is_written_back_index(std::string_view digits, std::uint8_t first) {
+  return !digits.empty() && digits.size() <= 5 && is_written_back_integer(digits, first, 65535);
+}
+
+bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view key) {
+  if (allowed.indexed) {
+    return key.size() > allowed.key.size() && core::same_bytes(key.data(), allowed.key.data(), allowed.key.size()) &&
+           is_written_back_index(key.substr(allowed.key.size()), allowed.first_index);
+  }
+  return key.size() == allowed.key.size() && core::same_bytes(key.data(), allowed.key.data(), key.size());
+}
+
+// The keys of a kind in a table of slots, each plain key in the slot its hash picks and no two in
+// one (the multiplier is chosen when compiling so that none collide), so that a field is compared
+// with at most one plain key. Indexed keys, of any length past their stem, are tried with a field
+// only when the key of its slot is not it.
+constexpr std::size_t kWrittenBackSlots = 64;
+
+constexpr std::size_t written_back_slot(std::size_t size, char first, char middle, char last, std::uint64_t multiplier) {
+  const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(first)} << 8) |
+                             (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
+                             (std::uint64_t{static_cast<std::uint8_t>(last)} << 24);
+  return static_cast<std::size_t>((word * multiplier) >> 58);
+}
+
+constexpr std::size_t written_back_slot(std::string_view key, std::uint64_t multiplier) {
+  return written_back_slot(key.size(), key.front(), key[key.size() / 2], key.back(), multiplier);
+}
+
+template <std::size_t N>
+struct WrittenBackKeyIndex {
+  static_assert(N < 255, "a key's number must fit a slot");
+  std::array<WrittenBackKey, N> keys{};
+  // The number of the key in each slot, plus one; 0 for an empty slot.
+  std::array<std::uint8_t, kWrittenBackSlots> slots{};
+  std::uint64_t multiplier = 0;
+  std::array<std::uint8_t, N> indexed{};
+  std::size_t indexed_count = 0;
+};
+
+template <std::size_t N>
+constexpr WrittenBackKeyIndex<N> written_back_key_index(const std::array<WrittenBackKey, N>& keys) {
+  WrittenBackKeyIndex<N> index;
+  index.keys = keys;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (keys[i].indexed) index.indexed[index.indexed_count++] = static_cast<std::uint8_t>(i);
+  }
+  // Steps of a large odd number change the top bits of every product, which pick the slot.
+  for (std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;; multiplier += 0x5851F42D4C957F2Eull) {
+    std::array<std::uint8_t, kWrittenBackSlots> slots{};
+    bool collided = false;
+    for (std::size_t i = 0; i < N && !collided; ++i) {
+      if (keys[i].indexed) continue;
+      std::uint8_t& slot = slots[written_back_slot(keys[i].key, multiplier)];
+      collided = slot != 0;
+      slot = static_cast<std::uint8_t>(i + 1);
+    }
+    if (!collided) {
+      index.slots = slots;
+      index.multiplier = multiplier;
+      return index;
+    }
+  }
+}
+
+// A kind's index seen without its size.
+struct WrittenBackKeys {
+  std::span<const WrittenBackKey> keys;
+  std::span<const std::uint8_t, kWrittenBackSlots> slots;
+  std::uint64_t multiplier;
+  std::span<const std::uint8_t> indexed;
+};
+
+template <std::size_t N>
+constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& index) {
+  return {index.keys, index.slots, index.multiplier, std::span(index.indexed.data(), index.indexed_count)};
+}
+
+// The allowed key the field's key (not empty) is, or null. No key is both a plain key and an
+// indexed one, so the order in which they are tried does not change the answer.
+[[gnu::always_inline]] inline const WrittenBackKey* find_written_back_key(const WrittenBackKeys& kind,
+                                                                          std::string_view key) {
+  const std::uint8_t slot = kind.slots[written_back_slot(key, kind.multiplier)];
+  if (slot != 0) {
+    const WrittenBackKey& plain = kind.keys[slot - 1u];
+    if (plain.key.size() == key.size() && core::same_bytes(key.data(), plain.key.data(), key.size())) return &plain;
+  }
+  for (const std::uint8_t i : kind.indexed) {
+    if (matches_written_back_key(kind.keys[i], key)) return &kind.keys[i];
+  }
+  return nullptr;
+}
+
+// The key each of the first fields of a kind's last record checked was, so that a record laid
+// out as the one before it (as most records of a document are) finds its keys without a search.
+// Only a hint: a field that is not its guess is looked up. Each thread keeps its own.
+struct WrittenBackGuess {
+  static constexpr std::size_t kFields = 32;
+  std::array<const WrittenBackKey*, kFields> at{};
+};
+
+// What the value under an allowed key must be; only a Parameter's names refuse a probe's.
+WrittenBackValue wanted_value(const WrittenBackKey& allowed, bool parameter) {
+  return {allowed.form, parameter && allowed.parameter_name, allowed.low, allowed.high};
+}
+
+// Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
+// also no name is that of a probe.
+bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys, bool parameter,
+                         WrittenBackGuess& guess) {
+  // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
+  // left to the writer.
+  if (!kept.matches_source()) return false;
+  std::size_t i = 0;
+  for (const auto& [key, value] : kept.fields()) {
+    if (key.empty()) return false;
+    const WrittenBackKey* allowed = i < WrittenBackGuess::kFields ? guess.at[i] : nullptr;
+    // A key is one allowed key at most, so a guess that matches is the key the search finds.
+    if (allowed == nullptr || !matches_written_back_key(*allowed, key)) {
+      allowed = find_written_back_key(keys, key);
+      if (i < WrittenBackGuess::kFields) guess.at[i] = allowed;
+    }
+    ++i;
+    // Keys are exact here, so a name under another spelling has failed already.
+    if (allowed == nullptr || !has_written_back_value(wanted_value(*allowed, parameter), value, number)) return false;
+  }
+  return true;
+}
+
+// The kinds whose plain records are known to be written back as they are, with their keys.
+constexpr auto kWrittenBackComponent = written_back_key_index(written_back_keys(kWrittenBackComponentKeys));
+constexpr auto kWrittenBackPin = written_back_key_index(written_back_keys(kWrittenBackPinKeys));
+constexpr auto kWrittenBackRectangle =
+    written_back_key_index(written_back_keys(kWrittenBackLineKeys, kWrittenBackRectangleOnlyKeys));
+constexpr auto kWrittenBackLine = written_back_key_index(written_back_keys(kWrittenBackLineKeys));
+constexpr auto kWrittenBackLabel = written_back_key_index(written_back_keys(kWrittenBackLabelKeys));
+constexpr auto kWrittenBackWire = written_back_key_index(written_back_keys(kWrittenBackWireKeys));
+constexpr auto kWrittenBackNetLabel = written_back_key_index(written_back_keys(kWrittenBackNetLabelKeys));
+constexpr auto kWrittenBackPowerPort = written_back_key_index(written_back_keys(kWrittenBackPowerPortKeys));
+constexpr auto kWrittenBackJunction = written_back_key_index(written_back_keys(kWrittenBackJunctionKeys));
+constexpr auto kWrittenBackDesignator = written_back_key_index(written_back_keys(kWrittenBackParameterKeys));
+constexpr auto kWrittenBackParameter =
+    written_back_key_index(written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys));
+
+struct WrittenBackKind {
+  SchRecordVariant variant;
+  WrittenBackKeys keys;
+};
+
+constexpr std::array<WrittenBackKind, 12> kWrittenBackKindKeys{{
+    {WrittenBackVariant::Component, written_back_keys_of(kWrittenBackComponent)},
+    {WrittenBackVariant::Pin, written_back_keys_of(kWrittenBackPin)},
+    {WrittenBackVariant::Rectangle, written_back_keys_of(kWrittenBackRectangle)},
+    {WrittenBackVariant::Line, written_back_keys_of(kWrittenBackLine)},
+    {WrittenBackVariant::Label, written_back_keys_of(kWrittenBackLabel)},
+    {WrittenBackVariant::Wire, written_back_keys_of(kWrittenBackWire)},
+    {WrittenBackVariant::Bus, written_back_keys_of(kWrittenBackWire)},
+    {WrittenBackVariant::NetLabel, written_back_keys_of(kWrittenBackNetLabel)},
+    {WrittenBackVariant::PowerPort, written_back_keys_of(kWrittenBackPowerPort)},
+    {WrittenBackVariant::Junction, written_back_keys_of(kWrittenBackJunction)},
+    {WrittenBackVariant::Designator, written_back_keys_of(kWrittenBackDesignator)},
+    {WrittenBackVariant::Parameter, written_back_keys_of(kWrittenBackParameter)},
+}};
+
+constexpr SchRecordKind written_back_kind_of(WrittenBackVariant variant) {
+  return detail::kVariantKinds[static_cast<std::size_t>(variant)];
+}
+
+// For each record number, the place of its kind among those above plus one; 0 for the others.
+constexpr auto kWrittenBackKindOfNumber = [] {
+  std::array<std::uint8_t, 256> places{};
+  for (std::size_t i = 0; i < kWrittenBackKindKeys.size(); ++i) {
+    places[static_cast<std::size_t>(written_back_kind_of(kWrittenBackKindKeys[i].variant))] = static_cast<std::uint8_t>(i + 1);
+  }
+  return places;
+}();
+
+// Whether fields kept by a record of the kind's variant are written back as they are.
+bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind) {
+  thread_local std::array<WrittenBackGuess, kWrittenBackKindKeys.size()> guesses;
+  const auto place = static_cast<std::size_t>(&kind - kWrittenBackKindKeys.data());
+  return fields_written_back(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys,
+                             kind.variant == WrittenBackVariant::Parameter, guesses[place]);
+}
+
+}  // namespace
+
+bool read_record_writes_back_kept_fields(const SchRecord& record) {
+  // A record held as the fields it was read from was taken for passing this check.
+  if (record.held_as_fields() && !record.may_have_changed()) return true;
+  for (const WrittenBackKind& kind : kWrittenBackKindKeys) {
+    if (kind.variant == record.variant()) return kept_fields_written_back(record.common().kept_fields, kind);
+  }
+  return false;
+}
+
+bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind) {
+  // Each kind here has one variant: a PowerPort that the parser makes a CrossSheetConnector
+  // holds IsCrossSheetConnector, which no kind here keeps as it is.
+  const std::uint8_t known = kWrittenBackKindOfNumber[static_cast<std::size_t>(kind)];
+  return known != 0 && kept_fields_written_back(fields, kWrittenBackKindKeys[known - 1u]);
+}
+
+SchRecordVariant written_back_variant(SchRecordKind kind) {
+  const std::uint8_t known = kWrittenBackKindOfNumber[static_cast<std::size_t>(kind)];
+  // Not reached for fields that were not taken.
+  return known != 0 ? kWrittenBackKindKeys[known - 1u].variant : WrittenBackVariant::Component;
+}
+
+}  // namespace norvex::sch
