@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "sch/typed_record/record_collection.hpp"
-#include "sch/typed_record/record_dispatch.hpp"
+#include "core/compound_file_reader.hpp"
+#include "platform/files.hpp"
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
+#include "sch/typed_record/record_collection.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
 
 namespace {
 
@@ -153,10 +156,10 @@ double plain_copy_seconds(const std::string& stream) {
   return best;
 }
 
-// The round trip, with its CPU time as a multiple of that of a plain copy of the same bytes
-// measured in the same run (`x_plain_copy`), and the allocations of one pass per record.
-void BM_RecordCoreRoundTrip(benchmark::State& state) {
-  const auto& stream = mixed_stream();
+// The round trip of a stream, with its CPU time as a multiple of that of a plain copy of the
+// same bytes measured in the same run (`x_plain_copy`), and the allocations of one pass per
+// record.
+void measure_round_trip(benchmark::State& state, const std::shared_ptr<const std::string>& stream) {
   std::size_t records = 0;
   // The output buffer is made ready beforehand too, as the plain copy's is.
   std::string out(stream->size() + stream->size() / 8, '\0');
@@ -175,7 +178,52 @@ void BM_RecordCoreRoundTrip(benchmark::State& state) {
   state.counters["records_per_second"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream->size()));
 }
+
+void BM_RecordCoreRoundTrip(benchmark::State& state) { measure_round_trip(state, mixed_stream()); }
 BENCHMARK(BM_RecordCoreRoundTrip)->Unit(benchmark::kMillisecond);
+
+// The records of the ten sheets of the real board project, one stream after the other as they
+// stand in the sheets' FileHeader streams after their header records: the kinds, key orders and
+// values that real sheets hold, in their proportions (mostly parameters and pins, then
+// polylines, wires and junctions). Empty when the project is not where the tests find it.
+const std::shared_ptr<const std::string>& real_sheet_records() {
+  static const std::shared_ptr<const std::string> stream = [] {
+    auto built = std::make_shared<std::string>();
+    // Beside the project's root, or beside the folder of a checkout's worktrees.
+    std::vector<std::filesystem::path> sheets;
+    for (const char* up : {"..", "../.."}) {
+      const std::filesystem::path folder = std::filesystem::path(NORVEX_BENCH_SOURCE_DIR) / up /
+                                           "shared/corpus/limesdr-mini-2v4/Schematics";
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) sheets.push_back(entry.path());
+      if (!sheets.empty()) break;
+    }
+    std::sort(sheets.begin(), sheets.end());
+    for (const auto& sheet : sheets) {
+      auto bytes = norvex::platform::read_file(sheet);
+      if (!bytes) continue;
+      auto file = norvex::core::parse_compound_file(std::move(*bytes));
+      if (!file) continue;
+      // The sheet's own header record, the stream's first, is no typed record.
+      auto header = file->read_stream("FileHeader");
+      if (!header) continue;
+      if (const auto first = offset_after_frames(*header, 1)) *built += std::string_view(*header).substr(*first);
+    }
+    return std::shared_ptr<const std::string>(std::move(built));
+  }();
+  return stream;
+}
+
+// The round trip of the real sheets' records.
+void BM_RecordRoundTripOfRealSheets(benchmark::State& state) {
+  const auto& stream = real_sheet_records();
+  if (stream->empty()) {
+    state.SkipWithError("the real board project is not there");
+    return;
+  }
+  measure_round_trip(state, stream);
+}
+BENCHMARK(BM_RecordRoundTripOfRealSheets)->Unit(benchmark::kMillisecond);
 
 // Record decode and re-encode alone, without typing: every record is cut from the stream into
 // its fields and written back, every fourth text record with a changed OwnerIndex.

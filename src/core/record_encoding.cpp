@@ -5,10 +5,6 @@
 #include <cstring>
 #include <unordered_set>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/byte_words.hpp"
 #include "core/bytes.hpp"
 #include "core/text_decoders.hpp"
@@ -28,216 +24,6 @@ bool has_escape_bytes(std::string_view bytes) {
 RecordEntry empty_entry() { return RecordEntry{}; }
 
 }  // namespace
-
-std::vector<std::string_view> split_record_fields(std::string_view payload) {
-  std::vector<std::string_view> spans;
-  split_record_fields(payload, spans);
-  return spans;
-}
-
-namespace {
-
-// Which of up to 64 payload bytes are '|', which are '=' and which have the high bit set, one
-// bit per byte from the block's first byte. Bits past the payload's end are clear.
-struct ByteClasses {
-  std::uint64_t bars = 0;
-  std::uint64_t equals = 0;
-  std::uint64_t high = 0;
-};
-
-constexpr std::size_t kClassBlock = 64;
-
-#if defined(__SSE2__)
-constexpr std::size_t kClassChunk = 16;
-
-// The classes of `avail` bytes (1 to 16) at `at`. A short tail is read as the 16 bytes that end
-// with it when the payload has that many before its end, else from a zeroed copy, so that no
-// byte beyond the payload is read.
-void classify_chunk(const char* begin, const char* at, std::size_t avail, std::uint32_t& bars, std::uint32_t& equals,
-                    std::uint32_t& high) {
-  __m128i v;
-  unsigned drop = 0;
-  if (avail >= kClassChunk) {
-    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  } else if (static_cast<std::size_t>(at - begin) + avail >= kClassChunk) {
-    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + avail - kClassChunk));
-    drop = static_cast<unsigned>(kClassChunk - avail);
-  } else {
-    alignas(16) char tail[kClassChunk] = {};
-    std::memcpy(tail, at, avail);
-    v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-  }
-  bars = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')))) >> drop;
-  equals = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')))) >> drop;
-  high = static_cast<std::uint32_t>(_mm_movemask_epi8(v)) >> drop;
-}
-
-void add_chunk(ByteClasses& c, const char* begin, const char* at, std::size_t k, std::size_t avail) {
-  std::uint32_t bars = 0;
-  std::uint32_t equals = 0;
-  std::uint32_t high = 0;
-  classify_chunk(begin, at + k, avail, bars, equals, high);
-  c.bars |= std::uint64_t{bars} << k;
-  c.equals |= std::uint64_t{equals} << k;
-  c.high |= std::uint64_t{high} << k;
-}
-
-ByteClasses classify_block(const char* begin, const char* at, std::size_t avail) {
-  ByteClasses c;
-  if (avail >= kClassBlock) {
-    // A whole block, as most are, is read without a test per chunk.
-    for (std::size_t k = 0; k < kClassBlock; k += kClassChunk) add_chunk(c, begin, at, k, kClassChunk);
-    return c;
-  }
-  for (std::size_t k = 0; k < avail; k += kClassChunk) add_chunk(c, begin, at, k, std::min(kClassChunk, avail - k));
-  return c;
-}
-#else
-ByteClasses classify_block(const char*, const char* at, std::size_t avail) {
-  ByteClasses c;
-  const std::size_t count = std::min(kClassBlock, avail);
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::uint64_t bit = std::uint64_t{1} << k;
-    if (at[k] == '|') c.bars |= bit;
-    if (at[k] == '=') c.equals |= bit;
-    if ((static_cast<unsigned char>(at[k]) & 0x80) != 0) c.high |= bit;
-  }
-  return c;
-}
-#endif
-
-// Walks a payload forwards a block of 64 bytes at a time, finding the next byte of a class
-// with a bit search instead of a test per byte. Positions asked for never go back past the
-// block in hand, so each block is classified once.
-class PayloadScanner {
- public:
-  explicit PayloadScanner(std::string_view payload) : bytes_(payload.data()), size_(payload.size()) {
-    if (size_ != 0) classes_ = classify_block(bytes_, bytes_, size_);
-  }
-
-  // The first position from `from` on that holds a '|' (or does not, for `next_other_than_bar`);
-  // the payload's size when there is none.
-  std::size_t next_bar(std::size_t from) { return next(from, &ByteClasses::bars, false); }
-  std::size_t next_equals(std::size_t from) { return next(from, &ByteClasses::equals, false); }
-  std::size_t next_other_than_bar(std::size_t from) { return next(from, &ByteClasses::bars, true); }
-
-  // The common field, found with a few bit operations: `at` is a '|' and the field after it
-  // runs to the next '|' within the block in hand, holds an '=' after its first byte, and so
-  // needs none of the rules for empty fields and fields without '='.
-  bool plain_field_at(std::size_t at, std::size_t& size, std::size_t& equals, bool& ascii) const {
-    const std::size_t within = at - block_start_;
-    if (within >= kClassBlock - 1 || ((classes_.bars >> within) & 1) == 0) return false;
-    const std::uint64_t bars_after = classes_.bars >> (within + 1);
-    if (bars_after == 0 || (bars_after & 1) != 0) return false;
-    size = static_cast<std::size_t>(std::countr_zero(bars_after));
-    const std::uint64_t in_field = (std::uint64_t{1} << size) - 1;
-    const std::uint64_t equals_in = (classes_.equals >> (within + 1)) & in_field;
-    if (equals_in == 0 || (equals_in & 1) != 0) return false;
-    equals = static_cast<std::size_t>(std::countr_zero(equals_in));
-    ascii = ((classes_.high >> (within + 1)) & in_field) == 0;
-    return true;
-  }
-
-  // Whether [from, to) holds only ASCII, for `to` within the block in hand (or at its end).
-  bool ascii_between(std::size_t from, std::size_t to) const {
-    const std::size_t within = to - block_start_;
-    const std::uint64_t below = within >= kClassBlock ? classes_.high : classes_.high & ((std::uint64_t{1} << within) - 1);
-    if (below != 0) return block_start_ + 63 - static_cast<std::size_t>(std::countl_zero(below)) < from;
-    return high_before_block_ <= from;
-  }
-
- private:
-  std::size_t next(std::size_t from, std::uint64_t ByteClasses::*cls, bool other) {
-    while (from < size_) {
-      const std::size_t within = from - block_start_;
-      if (within >= kClassBlock) {
-        next_block();
-        continue;
-      }
-      std::uint64_t bits = classes_.*cls;
-      if (other) bits = ~bits;
-      bits >>= within;
-      if (bits != 0) return std::min(size_, from + static_cast<std::size_t>(std::countr_zero(bits)));
-      from = block_start_ + kClassBlock;
-    }
-    return size_;
-  }
-
-  void next_block() {
-    if (classes_.high != 0) high_before_block_ = block_start_ + 64 - static_cast<std::size_t>(std::countl_zero(classes_.high));
-    block_start_ += kClassBlock;
-    classes_ = classify_block(bytes_, bytes_ + block_start_, size_ - block_start_);
-  }
-
-  const char* bytes_;
-  std::size_t size_;
-  std::size_t block_start_ = 0;
-  ByteClasses classes_;
-  // One past the last high byte of the blocks before the one in hand; 0 when there is none.
-  std::size_t high_before_block_ = 0;
-};
-
-// Cuts a payload into its spans and hands each to `emit` with the offset of its first '=' and
-// whether it is all ASCII. Runs of '|' beyond the first stand for empty fields; a field that
-// starts with '=' is joined to the text after it, and a field without '=' to the fields after
-// it up to the next '='.
-template <class Emit>
-void for_each_field_span(std::string_view payload, Emit&& emit) {
-  const std::size_t n = payload.size();
-  PayloadScanner scan(payload);
-  std::size_t p = 0;
-  while (p < n) {
-    std::size_t size = 0;
-    std::size_t equals = 0;
-    bool ascii = true;
-    if (scan.plain_field_at(p, size, equals, ascii)) {
-      emit(std::string_view(payload.data() + p + 1, size), equals, ascii);
-      p += size + 1;
-      continue;
-    }
-    const std::size_t run_end = scan.next_other_than_bar(p);
-    for (std::size_t k = run_end - p; k >= 2; --k) emit(payload.substr(run_end, 0), 0, true);
-    if (run_end >= n) break;
-    const std::size_t eq = scan.next_equals(run_end);
-    if (eq == n) {
-      emit(payload.substr(run_end), n - run_end, scan.ascii_between(run_end, n));
-      break;
-    }
-    if (eq == run_end) {
-      p = run_end + 1;
-      continue;
-    }
-    const std::size_t bar = scan.next_bar(eq);
-    emit(payload.substr(run_end, bar - run_end), eq - run_end, scan.ascii_between(run_end, bar));
-    p = bar;
-  }
-}
-
-}  // namespace
-
-void split_record_fields(std::string_view payload, std::vector<std::string_view>& spans) {
-  spans.clear();
-  for_each_field_span(payload, [&](std::string_view span, std::size_t, bool) { spans.push_back(span); });
-}
-
-bool classify_payload_bytes(std::string_view payload, std::uint64_t* bars, std::uint64_t* equals, std::uint64_t* high) {
-  std::uint64_t any_high = 0;
-  for (std::size_t at = 0, word = 0; at < payload.size(); at += kClassBlock, ++word) {
-    const ByteClasses c = classify_block(payload.data(), payload.data() + at, payload.size() - at);
-    bars[word] = c.bars;
-    equals[word] = c.equals;
-    high[word] = c.high;
-    any_high |= c.high;
-  }
-  return any_high != 0;
-}
-
-void split_record_fields(std::string_view payload, std::vector<FieldSpan>& spans) {
-  spans.clear();
-  for_each_field_span(payload, [&](std::string_view span, std::size_t equals, bool ascii) {
-    spans.push_back(FieldSpan{span, equals, ascii});
-  });
-}
 
 // The key and value texts of one span. Windows-1252 keeps '=' as it is, so a span without escape
 // bytes is split at its first '=' before decoding, which saves building the whole text.
@@ -288,12 +74,6 @@ bool field_span_is_text(std::string_view span, bool has_twin) {
   return !has_twin && starts_with_twin_prefix(span) && !find_utf8_error(span);
 }
 
-std::pair<std::string_view, std::string_view> split_field_span(std::string_view span) {
-  const std::size_t eq = span.find('=');
-  if (eq == std::string_view::npos) return {span, std::string_view()};
-  return {span.substr(0, eq), span.substr(eq + 1)};
-}
-
 std::string decode_field_text(std::string_view span) {
   if (starts_with_twin_prefix(span)) return utf8_lossy(span);
   return decode_windows_1252(unescape_field_bytes(span, true));
@@ -329,26 +109,6 @@ bool record_fields_equal(std::span<const std::string_view> spans, FieldTexts fie
     if (key != fields[i].first || value != fields[i].second) return false;
   }
   return true;
-}
-
-std::vector<std::string_view> split_text_record_payload(std::string_view payload) {
-  std::vector<std::string_view> spans;
-  if (!payload.empty() && payload.front() == '|') payload.remove_prefix(1);
-  const std::size_t nul = payload.find('\0');
-  if (nul != std::string_view::npos) payload = payload.substr(0, nul);
-  if (payload.empty()) return spans;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t bar = payload.find('|', start);
-    if (bar == std::string_view::npos) {
-      spans.push_back(payload.substr(start));
-      break;
-    }
-    spans.push_back(payload.substr(start, bar - start));
-    start = bar + 1;
-  }
-  if (!spans.empty() && spans.back().empty()) spans.pop_back();
-  return spans;
 }
 
 namespace {
@@ -590,22 +350,6 @@ std::string write_line_record(std::string& line_buffer, std::uint32_t header, st
   std::memcpy(line_buffer.data(), present.data(), copied);
   line_buffer[declared_length] = '\0';
   return line_buffer.substr(0, declared_length);
-}
-
-std::optional<std::string_view> RecordFields::get(std::string_view key) const {
-  const auto it = index.find(std::string(key));
-  if (it == index.end() || it->second >= fields.size()) return std::nullopt;
-  return std::string_view(fields[it->second].second);
-}
-
-void RecordFields::set(std::string key, std::string value) {
-  const auto it = index.find(key);
-  if (it != index.end() && it->second < fields.size()) {
-    fields[it->second].second = std::move(value);
-    return;
-  }
-  index.insert_or_assign(key, fields.size());
-  fields.emplace_back(std::move(key), std::move(value));
 }
 
 }  // namespace norvex::core

@@ -5,13 +5,13 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "core/byte_words.hpp"
+#include "core/record_pairs.hpp"
 
 namespace norvex::core {
 
@@ -19,9 +19,6 @@ namespace norvex::core {
 // records are raw bytes behind a 4-byte header. A key "%UTF8%" + K carries the UTF-8 form of
 // the field K (its twin). A key containing "UNHANDLED" stands for an empty field; keys that
 // begin with '_' are internal and never written. None of these operations fails.
-
-// The decoded (key, value) texts of one text record, in stored order, duplicates kept.
-using FieldList = std::vector<std::pair<std::string, std::string>>;
 
 inline constexpr std::string_view kUtf8Prefix = "%UTF8%";
 inline constexpr std::string_view kPlaceholderKey = "UNHANDLED";
@@ -35,23 +32,6 @@ inline bool is_placeholder_key(std::string_view key) {
          key.find(kPlaceholderKey) != std::string_view::npos;
 }
 
-// Cuts a payload (without header and NUL) into the byte spans of its fields.
-std::vector<std::string_view> split_record_fields(std::string_view payload);
-// The same into `spans`, whose space is reused.
-void split_record_fields(std::string_view payload, std::vector<std::string_view>& spans);
-// One span as `split_record_fields` cuts it, with the offset of its first '=' (its size when it
-// has none) and whether every byte of it is ASCII, which the cutting finds on the way.
-struct FieldSpan {
-  std::string_view text;
-  std::size_t equals = 0;
-  bool ascii = true;
-};
-void split_record_fields(std::string_view payload, std::vector<FieldSpan>& spans);
-// Which bytes of a payload are '|', which are '=' and which have the high bit set, one bit per
-// byte in words of 64 bytes from the payload's first; each array holds (size + 63) / 64 words.
-// Returns whether any byte has the high bit set. A reader that wants the fields of a plain
-// record without cutting spans first walks these bits itself.
-bool classify_payload_bytes(std::string_view payload, std::uint64_t* bars, std::uint64_t* equals, std::uint64_t* high);
 // The text of one span: UTF-8 for a twin span, else pipe-unescaped Windows-1252.
 std::string decode_field_text(std::string_view span);
 // The key and value texts of one span of a record, `has_twin` telling whether a "%UTF8%" twin
@@ -59,19 +39,13 @@ std::string decode_field_text(std::string_view span);
 void decode_field_span(std::string_view span, bool has_twin, std::string& key, std::string& value,
                        std::size_t& placeholders);
 // Whether decoding a span gives its own bytes back (ASCII text, or a well-formed UTF-8 twin
-// that has no twin itself), so that its key and value can be read in place by
-// `split_field_span`.
+// that has no twin itself), so that its key and value can be read in place.
 bool field_span_is_text(std::string_view span, bool has_twin);
-// The key (before the first '=') and value (after it; empty when there is none) of a span.
-std::pair<std::string_view, std::string_view> split_field_span(std::string_view span);
 // The upper-cased keys that have a "%UTF8%" twin among the spans.
 std::unordered_set<std::string> twin_keys_of(std::span<const std::string_view> spans);
 // ASCII upper case of the span's key part (everything before the first '=').
 std::string upper_field_key(std::string_view span);
 FieldList decode_record_fields(std::span<const std::string_view> spans);
-// The board readers' splitter: one leading '|' skipped, cut at the first NUL, split at every
-// '|', a trailing empty span dropped.
-std::vector<std::string_view> split_text_record_payload(std::string_view payload);
 
 // One field ready for writing. Empty key bytes and no value write a bare '|'.
 struct RecordEntry {
@@ -115,14 +89,5 @@ std::string encode_record(const StreamRecord& record);
 std::string write_line_record(std::string& line_buffer, std::uint32_t header, std::size_t declared_length,
                               std::string_view present);
 inline std::string new_line_buffer() { return std::string(1024, '\0'); }
-
-// Indexed fields for board-side readers; the index maps a key, exactly, to its position.
-struct RecordFields {
-  FieldList fields;
-  std::unordered_map<std::string, std::size_t> index;
-  std::optional<std::string_view> get(std::string_view key) const;
-  // Replaces the value of an existing key in place, or appends the field and indexes its key.
-  void set(std::string key, std::string value);
-};
 
 }  // namespace norvex::core

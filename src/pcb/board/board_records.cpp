@@ -26,14 +26,15 @@ bool underscores_between_digits(std::string_view text) {
 }  // namespace
 
 RecordPropertyMap index_record_properties(std::string_view payload) {
-  RecordPropertyMap map;
-  for (std::string_view field : core::split_text_record_payload(payload)) {
-    const std::string decoded = core::decode_field_text(field);
+  RecordPropertyMap map(kRulePropertyRules);
+  core::RecordPairWalker walker(payload, core::kBoardRecordWalk);
+  while (const auto field = walker.next()) {
+    const std::string decoded = core::decode_field_text(field->text);
     const std::size_t eq = decoded.find('=');
     if (eq == std::string::npos) continue;
     std::string key = upper_property_key(trim_number_white_space(std::string_view(decoded).substr(0, eq)));
     if (key.empty()) continue;
-    map.set(std::move(key), decoded.substr(eq + 1));
+    map.add(std::move(key), decoded.substr(eq + 1));
   }
   return map;
 }

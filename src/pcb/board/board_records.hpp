@@ -20,6 +20,7 @@ namespace norvex::pcb {
 // A rule record's fields by upper-cased key, in order of first appearance; a repeated key keeps
 // its first position and takes the later value.
 using RecordPropertyMap = core::RecordFields;
+inline constexpr core::PairRules kRulePropertyRules{core::RepeatedKey::LastValueAtFirstPlace, core::KeyMatch::Exact};
 RecordPropertyMap index_record_properties(std::string_view payload);
 
 // A rule's number: nothing for an empty or unreadable text; InvalidValue (stream Rules6/Data)

@@ -22,19 +22,19 @@ namespace norvex::pcb::extraction {
 
 namespace {
 
-std::optional<std::string_view> value_of(const RecordPropertyList& list, std::string_view key) {
+std::optional<std::string_view> value_of(const PropertyPairs& list, std::string_view key) {
   for (const auto& [k, v] : list) {
     if (k == key) return std::string_view(v);
   }
   return std::nullopt;
 }
 
-double float_or_zero(const RecordPropertyList& list, std::string_view key) {
+double float_or_zero(const PropertyPairs& list, std::string_view key) {
   const auto value = value_of(list, key);
   return value ? parse_property_float(*value).value_or(0.0) : 0.0;
 }
 
-std::string decoded_text(const RecordPropertyList& list, std::string_view key) {
+std::string decoded_text(const PropertyPairs& list, std::string_view key) {
   const auto value = value_of(list, key);
   return value ? core::decode_windows_1252(*value) : std::string();
 }
@@ -56,7 +56,7 @@ std::string cleaned(std::string text) {
   return std::string(core::trim_unicode_white_space(text));
 }
 
-PcbStatus check_finite_quantities(const RecordPropertyList& list) {
+PcbStatus check_finite_quantities(const PropertyPairs& list) {
   constexpr std::array<std::string_view, 8> kKeys = {"MODEL.2D.X",        "MODEL.2D.Y",    "MODEL.3D.DZ",
                                                      "MODEL.2D.ROTATION", "MODEL.3D.ROTX", "MODEL.3D.ROTY",
                                                      "MODEL.3D.ROTZ",     "TEXTUREROTATION"};
@@ -93,7 +93,7 @@ bool empty_or_nuls(std::optional<std::string_view> value) {
 
 // Fills a body's model fields from the board's embedded model it names and collects the model
 // as the body places it.
-PcbStatus complete_from_board_model(RecordPropertyList& list, BoardModelIndex& models, double rot_x, double rot_y,
+PcbStatus complete_from_board_model(PropertyPairs& list, BoardModelIndex& models, double rot_x, double rot_y,
                                     double rot_z, const std::string& model_id) {
   const auto dz_text = value_of(list, "MODEL.3D.DZ");
   const double dz = dz_text ? parse_property_coord(*dz_text).value_or(0.0) : 0.0;
@@ -133,7 +133,7 @@ PcbStatus complete_from_board_model(RecordPropertyList& list, BoardModelIndex& m
 
 PcbResult<std::string> localize_component_body(std::string_view properties, const FootprintPlacement& placement,
                                                BoardModelIndex* models) {
-  RecordPropertyList list = record_property_list(properties);
+  PropertyPairs list = record_property_list(properties);
   if (auto finite = check_finite_quantities(list); !finite) return std::unexpected(std::move(finite.error()));
 
   const auto checksum_text = value_of(list, "MODEL.CHECKSUM");

@@ -98,7 +98,7 @@ TEST(BodyLocalization, KeptFootprintsTakeTheBoardsEmbeddedModel) {
   auto localized = localize_component_body(body, {}, &models);
   ASSERT_TRUE(localized) << localized.error().message();
   // The source keeps its NUL inside the text, so the pairs are read past it.
-  const RecordPropertyList list = record_property_list(*localized);
+  const PropertyPairs list = record_property_list(*localized);
   const std::map<std::string, std::string> values(list.begin(), list.end());
   EXPECT_EQ(values.at("MODEL.NAME"), "part.step");
   EXPECT_EQ(values.at("MODEL.MODELSOURCE"), "lib\0"s);

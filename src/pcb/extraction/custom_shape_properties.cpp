@@ -25,7 +25,7 @@ bool has_arc_vertex(std::string_view outline) {
 }
 
 // The vertices of the outline as shape keys; a closing vertex that repeats the first is left out.
-PcbResult<void> set_shape_keys(RecordPropertyList& list, std::string_view outline,
+PcbResult<void> set_shape_keys(PropertyPairs& list, std::string_view outline,
                                const FootprintPlacement& placement) {
   const std::size_t n = outline.size() / kVertex;
   std::size_t count = n;
@@ -72,7 +72,7 @@ PcbResult<std::string> custom_shape_region_properties(std::string_view propertie
                                                       std::optional<std::string_view> shape_outline,
                                                       const PcbLayer& footprint_layer, std::uint64_t pad_number,
                                                       const FootprintPlacement& placement) {
-  RecordPropertyList list = record_property_list(properties);
+  PropertyPairs list = record_property_list(properties);
   for (auto& [key, value] : list) std::erase(value, '\0');
   const bool copper = is_copper(footprint_layer);
   const bool shape_keys = shape_outline && (copper || has_arc_vertex(*shape_outline));

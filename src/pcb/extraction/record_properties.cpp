@@ -31,22 +31,14 @@ std::optional<std::uint64_t> parse_primitive_index(std::string_view value) {
   return static_cast<std::uint64_t>(whole);
 }
 
-RecordPropertyList record_property_list(std::string_view text) {
-  if (text.ends_with('\0')) text.remove_suffix(1);
-  RecordPropertyList list;
-  PropertyPairIter iter(text, PropertyTrim::TrimKey);
-  while (auto pair = next_property_pair(iter)) {
-    auto same = std::ranges::find_if(list, [&](const auto& p) { return p.first == pair->first; });
-    if (same != list.end()) {
-      same->second.assign(pair->second);
-    } else {
-      list.emplace_back(std::string(pair->first), std::string(pair->second));
-    }
-  }
-  return list;
+PropertyPairs record_property_list(std::string_view text) {
+  core::RecordFields list(kRecordPropertyListRules);
+  core::RecordPairWalker walker(text, kRecordPropertyListWalk);
+  while (const auto field = walker.next()) list.add(std::string(field->key), std::string(field->value));
+  return list.take();
 }
 
-void set_record_property(RecordPropertyList& list, std::string_view key, std::string_view value) {
+void set_record_property(PropertyPairs& list, std::string_view key, std::string_view value) {
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     if (it->first == key) {
       it->second.assign(value);
@@ -57,12 +49,8 @@ void set_record_property(RecordPropertyList& list, std::string_view key, std::st
 }
 
 std::optional<std::string_view> find_record_property(std::string_view text, std::string_view key) {
-  text = text.substr(0, text.find('\0'));
-  PropertyPairIter iter(text, PropertyTrim::TrimKey);
-  while (auto pair = next_property_pair(iter)) {
-    if (core::ascii_equal_ignore_case(pair->first, key)) return pair->second;
-  }
-  return std::nullopt;
+  core::RecordPairWalker walker(text, kRecordPropertyWalk);
+  return core::find_pair_value(walker, key);
 }
 
 std::optional<std::uint8_t> primitive_kind_from_name(std::string_view name) {

@@ -19,11 +19,11 @@ TEST(RecordProperties, PrimitiveIndices) {
 }
 
 TEST(RecordProperties, ListsKeepFirstPositionAndLastValue) {
-  RecordPropertyList list = record_property_list("|A=1|B=2|A=3\0"s);
-  EXPECT_EQ(list, (RecordPropertyList{{"A", "3"}, {"B", "2"}}));
+  PropertyPairs list = record_property_list("|A=1|B=2|A=3\0"s);
+  EXPECT_EQ(list, (PropertyPairs{{"A", "3"}, {"B", "2"}}));
   set_record_property(list, "B", "9");
   set_record_property(list, "C", "");
-  EXPECT_EQ(list, (RecordPropertyList{{"A", "3"}, {"B", "9"}, {"C", ""}}));
+  EXPECT_EQ(list, (PropertyPairs{{"A", "3"}, {"B", "9"}, {"C", ""}}));
 }
 
 TEST(RecordProperties, FindsTheFirstKeyIgnoringCaseBeforeANul) {

@@ -93,37 +93,32 @@ std::string upper_property_key(std::string_view key) {
 }
 
 std::vector<std::string_view> split_property_fields(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  if (text.starts_with(kUnicodeMarker)) text.remove_prefix(kUnicodeMarker.size());
-  if (text.starts_with('|')) text.remove_prefix(1);
   std::vector<std::string_view> fields;
-  if (text.empty()) return fields;
-  for_each_piece(text, '|', [&](std::string_view field) { fields.push_back(field); });
-  if (fields.back().empty()) fields.pop_back();
+  core::RecordPairWalker walker(text, kPropertyFieldWalk);
+  while (const auto field = walker.next()) fields.push_back(field->text);
   return fields;
 }
 
 SplitProperties split_property_pairs(std::string_view text) {
   SplitProperties out;
-  std::unordered_set<std::string> seen;
+  core::RecordFields pairs(kPropertyPairRules);
   std::uint64_t unhandled = 0;
-  for (std::string_view field : split_property_fields(text)) {
-    std::string decoded = core::decode_windows_1252(field);
+  core::RecordPairWalker walker(text, kPropertyFieldWalk);
+  while (const auto field = walker.next()) {
     std::string key;
     std::string value;
-    const std::size_t eq = decoded.find('=');
-    if (eq == std::string::npos) {
+    if (!field->has_equals) {
       key = fmt::format("{}{}", kUnhandled, unhandled++);
-      value = std::move(decoded);
+      value = core::decode_windows_1252(field->text);
     } else {
-      key = decoded.substr(0, eq);
-      if (key.empty()) continue;
-      value = decoded.substr(eq + 1);
+      if (field->key.empty()) continue;
+      key = core::decode_windows_1252(field->key);
+      value = core::decode_windows_1252(field->value);
     }
-    if (!seen.insert(core::ascii_lower(key)).second) continue;
-    out.raw.push_back(RawPropertyField{key, field});
-    out.pairs.emplace_back(std::move(key), std::move(value));
+    RawPropertyField raw{key, field->text};
+    if (pairs.add(std::move(key), std::move(value))) out.raw.push_back(std::move(raw));
   }
+  out.pairs = pairs.take();
   return out;
 }
 

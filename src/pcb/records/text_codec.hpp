@@ -8,13 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/record_pairs.hpp"
 #include "pcb/pcb_error.hpp"
 
 namespace norvex::pcb {
 
 // Decoded property text: (key, value) texts in UTF-8, in field order, keys unique without
 // regard to ASCII case.
-using PropertyPairs = std::vector<std::pair<std::string, std::string>>;
+using PropertyPairs = core::FieldList;
 
 // One decoded pair with the field bytes it came from (without the "|" that led it), so that a
 // writer can copy an unchanged field back as it was stored.
@@ -30,6 +31,13 @@ struct SplitProperties {
 
 inline constexpr std::string_view kUnicodeMarker = "|UNICODE=EXISTS";
 inline constexpr std::string_view kCompanionPrefix = "UNICODE__";
+
+// The fields of property text: cut at its first NUL, without the leading "|UNICODE=EXISTS"
+// marker and one leading "|", split at every "|" (empty fields kept, a trailing one dropped).
+inline constexpr core::PairWalk kPropertyFieldWalk{core::FieldCut::AtEveryBar, core::TextEnd::FirstNul, kUnicodeMarker,
+                                                   core::WalkedFields::Every, core::PropertyTrim::Raw};
+// Of two decoded pairs whose keys differ only in ASCII case, the first stands.
+inline constexpr core::PairRules kPropertyPairRules{core::RepeatedKey::FirstWins, core::KeyMatch::AsciiCase};
 
 // The text cut at its first NUL, without the leading "|UNICODE=EXISTS" marker and one leading
 // "|", split at every "|" (a trailing empty field dropped).

@@ -332,23 +332,23 @@ std::string_view placeholder_key(std::size_t n) {
 }
 
 // The key bytes of a span: everything before its first '='.
-std::string_view span_key(const core::FieldSpan& span) { return span.text.substr(0, span.equals); }
+std::string_view span_key(const core::RecordField& span) { return span.key; }
 
 // Whether a "%UTF8%" twin of span `i`'s key is among the spans (the key compared without regard
 // to ASCII case). Spans are compared directly; a record with very many of them gathers the twin
 // keys once.
-bool has_twin_span(std::span<const core::FieldSpan> spans, std::size_t i) {
+bool has_twin_span(std::span<const core::RecordField> spans, std::size_t i) {
   const std::string_view key = span_key(spans[i]);
   constexpr std::size_t kComparedDirectly = 64;
   if (spans.size() > kComparedDirectly) {
     std::vector<std::string_view> texts;
     texts.reserve(spans.size());
-    for (const core::FieldSpan& span : spans) texts.push_back(span.text);
+    for (const core::RecordField& span : spans) texts.push_back(span.text);
     const auto twin_keys = core::twin_keys_of(texts);
     return !twin_keys.empty() && twin_keys.contains(core::upper_field_key(spans[i].text));
   }
-  for (const core::FieldSpan& span : spans) {
-    if (span.text.size() <= kTwinPrefix.size() || !span.text.starts_with(kTwinPrefix) || span.equals == span.text.size()) {
+  for (const core::RecordField& span : spans) {
+    if (span.text.size() <= kTwinPrefix.size() || !span.text.starts_with(kTwinPrefix) || !span.has_equals) {
       continue;
     }
     if (core::ascii_equal_ignore_case(span_key(span).substr(kTwinPrefix.size()), key)) return true;
@@ -418,7 +418,7 @@ RawFields::Edits& RawFields::own_edits() {
 
 RawFields::Field* RawFields::own_fields() {
   // Every change of the fields comes here first.
-  flags_ &= kFlagBits & ~kTrimSettled;
+  flags_ &= ~kTrimSettled;
   Edits& e = own_edits();
   if ((flags_ & kOwnFields) == 0) {
     if ((flags_ & kKnowsReadFields) != 0) {
@@ -503,7 +503,7 @@ void RawFields::reuse_store_when_unshared(const StoreRef& store) {
 }
 
 RawFields RawFields::from_stored(const std::shared_ptr<const std::string>& stream, std::string_view payload,
-                                 std::vector<core::FieldSpan>& spans) {
+                                 std::vector<core::RecordField>& spans) {
   return from_stored(new_store(stream), payload, spans);
 }
 
@@ -665,9 +665,9 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   return true;
 }
 
-RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload, std::vector<core::FieldSpan>& spans) {
+RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload, std::vector<core::RecordField>& spans) {
   RawFields out;
-  if (out.read_known_layout(store, payload) || out.read_plain_payload(store, payload)) return out;
+  if (out.read_plain_payload(store, payload)) return out;
   core::split_record_fields(payload, spans);
   const std::size_t n = spans.size();
   Field* fields = store->take(n);
@@ -687,16 +687,16 @@ RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload
   };
   // A field whose text is its own bytes is read where it lies: its key before the first '=',
   // its value after it.
-  const auto read_in_place = [&](std::size_t i, const core::FieldSpan& span) {
-    const std::size_t size = span.text.size();
+  const auto read_in_place = [&](std::size_t i, const core::RecordField& span) {
     const auto at = static_cast<std::uint32_t>(span.text.data() - base);
-    const std::size_t value_size = span.equals < size ? size - span.equals - 1 : 0;
-    if (span.equals < kRemovedKey && value_size <= kLongestValueInPlace) {
-      fields[i] = Field{at, static_cast<std::uint32_t>(span.equals) | static_cast<std::uint32_t>(value_size << 8)};
+    const std::size_t key_size = span.key.size();
+    const std::size_t value_size = span.value.size();
+    if (key_size < kRemovedKey && value_size <= kLongestValueInPlace) {
+      fields[i] = Field{at, static_cast<std::uint32_t>(key_size) | static_cast<std::uint32_t>(value_size << 8)};
       return;
     }
-    add_wide(i, TextPlace{at, static_cast<std::uint32_t>(span.equals)},
-             TextPlace{value_size == 0 ? 0u : at + static_cast<std::uint32_t>(span.equals) + 1,
+    add_wide(i, TextPlace{at, static_cast<std::uint32_t>(key_size)},
+             TextPlace{value_size == 0 ? 0u : at + static_cast<std::uint32_t>(key_size) + 1,
                        static_cast<std::uint32_t>(value_size)});
   };
   // The key filter is built on the way. A key whose bits were not all set already cannot repeat
@@ -710,7 +710,7 @@ RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload
     out.key_filter_ |= bits;
   };
   for (std::size_t i = 0; i < n; ++i) {
-    const core::FieldSpan& span = spans[i];
+    const core::RecordField& span = spans[i];
     const std::size_t size = span.text.size();
     // ASCII is its own text.
     if (viewable && span.ascii && size != 0) {
@@ -1215,7 +1215,6 @@ bool fits_offset(std::size_t at) { return at <= 0xFFFFFFFFu; }
 
 void RawFields::set_source(std::optional<RecordSource> source) {
   // What was found of the fields as read from their source is not known of another one.
-  flags_ &= kFlagBits;
   drop_source_knowledge();
   if (!source) return;
   flags_ |= kHasSource;
@@ -1248,8 +1247,6 @@ void RawFields::set_matching_source(RecordSource source) {
 
 void RawFields::set_stored_extent(std::size_t start, std::size_t end) {
   const bool knows = (flags_ & kKnowsReadFields) != 0;
-  // A map placed again, after it was placed as read, no longer has what was found of it.
-  if ((flags_ & kHasSource) != 0) flags_ &= kFlagBits;
   drop_source_knowledge();
   flags_ |= kHasSource | kSourceInStore;
   if (knows) flags_ |= kKnowsReadFields | kMatchesSource;
@@ -1307,11 +1304,9 @@ std::optional<std::pair<std::string_view, std::string_view>> RawFields::stored_p
   const std::string_view payload(stream.data() + source_start_ + 4, source_end_ - source_start_ - 5);
   // The writer writes a field as its stored bytes when it is an empty field, or a key of no
   // special kind (see keys_write_as_stored) with an ASCII value (as every value the plain walk
-  // reads is but a twin's) and no NUL or DEL. A closing '|' is not written back. A map read by a
-  // remembered layout has keys that were found to pass when the layout was remembered, and
-  // values of forms without NUL or DEL.
+  // reads is but a twin's) and no NUL or DEL. A closing '|' is not written back.
   if (payload.empty() || payload.back() == '|') return std::nullopt;
-  if (written_back_number() == 0 && (has_nul_or_del(payload) || !keys_write_as_stored())) return std::nullopt;
+  if (has_nul_or_del(payload) || !keys_write_as_stored()) return std::nullopt;
   const std::size_t at = find(key);
   if (at == kNone) return std::pair{payload, std::string_view()};
   const Field& f = fields_[at];

@@ -48,10 +48,6 @@ struct FieldText {
 std::ostream& operator<<(std::ostream& out, const FieldText& field);
 
 class RawFields;
-struct WrittenBackValue;
-namespace detail {
-struct KnownLayouts;
-}
 
 // The fields of a map in stored order, as key and value texts; valid while the map is unchanged.
 class FieldRange {
@@ -227,10 +223,10 @@ class RawFields {
   static StoreRef new_store(std::shared_ptr<const std::string> stream);
   // The fields of a text payload (the closing NUL excluded) that lies within the store's stream,
   // duplicates merged as above. `spans` is scratch space a caller may reuse across records.
-  static RawFields from_stored(const StoreRef& store, std::string_view payload, std::vector<core::FieldSpan>& spans);
+  static RawFields from_stored(const StoreRef& store, std::string_view payload, std::vector<core::RecordField>& spans);
   // The same with a store of its own.
   static RawFields from_stored(const std::shared_ptr<const std::string>& stream, std::string_view payload,
-                               std::vector<core::FieldSpan>& spans);
+                               std::vector<core::RecordField>& spans);
   // Once no map read from the store is left (`store` is its only reference), the room of their
   // fields is taken again from the start, so that a reader keeping no record of a stream reads
   // all of it through the same small room.
@@ -320,24 +316,6 @@ class RawFields {
   // for any other map.
   std::optional<std::pair<std::string_view, std::string_view>> stored_payload_around(std::string_view key) const;
 
-  // The RECORD number of a map read by a layout remembered with `remember_written_back_layout`:
-  // the fields were then found to be what that number's kind writes back as stored. 0 for any
-  // other map, and once a field changes or the map is given another source.
-  std::uint8_t written_back_number() const {
-    return (flags_ & (kOwnFields | kMatchesSource)) == kMatchesSource ? static_cast<std::uint8_t>(flags_ >> 8) : 0;
-  }
-  // Remembers, for the calling thread, the keys of a map still exactly as read from the stored
-  // bytes of a payload led by its RECORD field (`number`, as a writer writes it), with what each
-  // value must be (`values`, one per field) for the record to be written back as stored. A later
-  // payload of the same RECORD number and the same keys in the same order, whose every value is
-  // as wanted, is then read and checked in one walk. Maps read otherwise or changed since, maps
-  // whose own values are not as wanted, maps of more fields than a map searches directly, and
-  // maps with a key the record writer does not write as its stored bytes (see
-  // stored_payload_around) are not remembered. The layouts of a number are kept up to a bound,
-  // past which they are forgotten and remembered again as they are met.
-  static void remember_written_back_layout(const RawFields& read, std::uint8_t number,
-                                           std::span<const WrittenBackValue> values);
-
  private:
   friend class FieldRange::iterator;
   struct Edits;
@@ -396,9 +374,6 @@ class RawFields {
   static constexpr std::uint16_t kTrimSettled = 64;
   // The fields were placed by the walk of a plain payload (see read_plain_payload).
   static constexpr std::uint16_t kReadPlain = 128;
-  // The bits above hold the written-back RECORD number (see written_back_number).
-  static constexpr unsigned kWrittenBackShift = 8;
-  static constexpr std::uint16_t kFlagBits = (1u << kWrittenBackShift) - 1;
 
   // The payloads read straight from their bytes: up to this many bytes, so that their byte
   // classes are held on the stack. Longer ones are read span by span.
@@ -452,15 +427,10 @@ class RawFields {
   // Reads a payload of plain fields straight from its bytes; false, with nothing changed, for
   // one that `from_stored` reads span by span.
   bool read_plain_payload(const StoreRef& store, std::string_view payload);
-  // Reads a payload by a layout remembered for its RECORD number; false, with nothing changed,
-  // when none fits.
-  bool read_known_layout(const StoreRef& store, std::string_view payload);
   // Whether every key is one the record writer writes as its stored bytes whatever stands
   // around it: an empty field's, or one of no special kind ('_' first, a placeholder's name),
   // each exact "%UTF8%" twin followed by two empty fields.
   bool keys_write_as_stored() const;
-  bool read_by_layouts(const detail::KnownLayouts& layouts, const StoreRef& store, std::string_view payload,
-                       std::size_t number_end, std::uint8_t number);
   static bool high_field_is_text(std::string_view payload, std::size_t start, std::size_t key_size, std::size_t end,
                                  bool high, bool& twin_of_twin, bool& wide_twin);
   void build_index();

@@ -90,7 +90,7 @@ TEST(RawFields, LargeRecordsStayConsistentThroughManyRemovals) {
 // A record's fields read in place from a stream of their own, for the lookup tests.
 RawFields read_fields_for_lookup_test(std::string_view payload) {
   auto stream = std::make_shared<const std::string>(payload);
-  std::vector<core::FieldSpan> spans;
+  std::vector<core::RecordField> spans;
   return RawFields::from_stored(stream, std::string_view(*stream), spans);
 }
 
@@ -154,7 +154,7 @@ TEST(FieldRewrite, TextIntegerAndFlagRewrites) {
 // A record's fields read in place from a stream, placed after other bytes in the same buffer.
 RawFields read_in_place(std::string_view payload, std::shared_ptr<const std::string>* stream_out = nullptr) {
   auto stream = std::make_shared<const std::string>("\x7F\x01\x02" + std::string(payload));
-  std::vector<core::FieldSpan> spans;
+  std::vector<core::RecordField> spans;
   RawFields fields = RawFields::from_stored(stream, std::string_view(*stream).substr(3), spans);
   if (stream_out != nullptr) *stream_out = stream;
   return fields;

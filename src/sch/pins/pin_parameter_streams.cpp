@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "core/record_pairs.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
@@ -18,18 +19,8 @@ namespace {
 // many items is read in one pass.
 std::unordered_map<std::string, std::string_view> index_fields(std::string_view text) {
   std::unordered_map<std::string, std::string_view> index;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('|', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view piece = text.substr(start, end - start);
-    const std::size_t eq = piece.find('=');
-    if (eq != std::string_view::npos) {
-      index.emplace(core::ascii_upper(piece.substr(0, eq)), piece.substr(eq + 1));
-    }
-    if (end == text.size()) break;
-    start = end + 1;
-  }
+  core::RecordPairWalker walker(text, core::PropertyTrim::Raw);
+  while (const auto field = walker.next()) index.emplace(core::ascii_upper(field->key), field->value);
   return index;
 }
 

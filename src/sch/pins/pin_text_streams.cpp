@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/bytes.hpp"
+#include "core/record_pairs.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 
@@ -77,26 +78,20 @@ std::string format_field_text(std::string_view key, std::string_view value) {
 }
 
 std::optional<std::string_view> find_field_value(std::string_view text, std::string_view key) {
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('|', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view piece = text.substr(start, end - start);
-    // Compare character by character after simple upper-casing of both sides.
+  // Keys are compared character by character after simple upper-casing of both sides.
+  const auto same_key = [&](std::string_view stored) {
+    std::size_t k = 0;
     std::size_t p = 0;
-    bool match = true;
-    for (std::size_t k = 0; k < key.size() && match;) {
-      if (p >= piece.size()) {
-        match = false;
-        break;
-      }
+    while (k < key.size() && p < stored.size()) {
       const char32_t kc = core::next_code_point(key, k);
-      const char32_t pc = core::next_code_point(piece, p);
-      match = u_toupper(static_cast<UChar32>(kc)) == u_toupper(static_cast<UChar32>(pc));
+      const char32_t pc = core::next_code_point(stored, p);
+      if (u_toupper(static_cast<UChar32>(kc)) != u_toupper(static_cast<UChar32>(pc))) return false;
     }
-    if (match && p < piece.size() && piece[p] == '=') return piece.substr(p + 1);
-    if (end == text.size()) break;
-    start = end + 1;
+    return k == key.size() && p == stored.size();
+  };
+  core::RecordPairWalker walker(text, core::PropertyTrim::Raw);
+  while (const auto field = walker.next()) {
+    if (same_key(field->key)) return field->value;
   }
   return std::nullopt;
 }

@@ -60,7 +60,10 @@ SchResult<RawFields> write_vertex_shape_fields(const VertexShapeCommon& shape, s
   auto out = write_graphical_fields(g, record_number);
   if (!out) return out;
   for (std::string_view key : {"Location.X", "Location.Y", "Location.X_Frac", "Location.Y_Frac"}) out->remove(key);
-  if (shape.vertices_changed || !shape.stored_vertices_invalid) {
+  // A record read from a file whose path was not replaced keeps its vertex keys as stored: the
+  // suite leaves out zero coordinates, and setting them again would add them to a record nobody
+  // edited.
+  if (shape.vertices_changed || (!g.from_record && !shape.stored_vertices_invalid)) {
     if (auto ok = write_vertex_list(g.from_record, g.upper_case_keys, *out, shape.vertices, shape.vertex_count_as_read,
                                     shape.vertices_changed, drop_zero_wholes);
         !ok) {

@@ -151,7 +151,7 @@ void visit_raw_record_stream(const std::shared_ptr<const std::string>& shared, R
   const std::string_view s = *shared;
   // The fields of every record of the stream are kept in one store that the records share.
   const auto store = RawFields::new_store(shared);
-  std::vector<core::FieldSpan> spans;
+  std::vector<core::RecordField> spans;
   std::size_t p = 0;
   while (p < s.size()) {
     if (s.size() - p < 4) {

@@ -128,5 +128,24 @@ TEST(SchLibSplit, ASymbolNamedLikeItsLibraryLeavesTheLibraryUntouched) {
   EXPECT_EQ(platform::read_file(input).value(), bytes);
 }
 
+TEST(SchLibSplit, SymbolsWrittenUneditedKeepTheirStoredBytes) {
+  // The curves leave out a zero coordinate of their last point, as libraries of the suite do.
+  const std::string data =
+      text_record({{"RECORD", "1"}, {"LIBREFERENCE", "S"}, {"PARTCOUNT", "2"}, {"DISPLAYMODECOUNT", "1"}}) +
+      text_record({{"RECORD", "5"}, {"ISNOTACCESIBLE", "T"}, {"OWNERPARTID", "1"}, {"LINEWIDTH", "1"},
+                   {"COLOR", "16711680"}, {"LOCATIONCOUNT", "4"}, {"X1", "-6"}, {"Y1", "13"}, {"X2", "-4"}, {"Y2", "15"},
+                   {"X3", "-2"}, {"Y3", "13"}, {"Y4", "10"}}) +
+      text_record({{"RECORD", "5"}, {"ISNOTACCESIBLE", "T"}, {"OWNERPARTID", "1"}, {"LINEWIDTH", "1"},
+                   {"COLOR", "16711680"}, {"LOCATIONCOUNT", "4"}, {"X1", "-6"}, {"Y1", "3"}, {"X2", "-4"}, {"Y2", "1"},
+                   {"X3", "-2"}, {"Y3", "1"}});
+  norvex::testing::ScopedTempDir dir;
+  const fs::path input = dir.path() / "in.SchLib";
+  std::ofstream(input, std::ios::binary) << raw_file({{"FileHeader", kHeaderRecord}, {"S/Data", data}});
+  auto library = open_schlib(input);
+  ASSERT_TRUE(library.has_value()) << library.error().structured();
+  ASSERT_TRUE(split_schlib(*library, dir.path() / "out", SplitOptions{}).has_value());
+  EXPECT_EQ(streams_of(platform::read_file(dir.path() / "out" / "S.SchLib").value())["S/Data"], data);
+}
+
 }  // namespace
 }  // namespace norvex::sch::schlib

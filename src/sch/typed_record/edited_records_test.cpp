@@ -99,6 +99,13 @@ TEST(EditedVertexShapes, InvalidStoredVerticesStayUntilReplaced) {
   EXPECT_EQ(written(polygon), "|RECORD=7");
 }
 
+TEST(EditedVertexShapes, AReplacedCurveWritesItsZeroCoordinates) {
+  SchRecord bezier = parsed("|RECORD=5|LOCATIONCOUNT=2|X1=-2|Y1=13|Y2=10");
+  EXPECT_EQ(written(bezier), "|RECORD=5|LOCATIONCOUNT=2|X1=-2|Y1=13|Y2=10");
+  ASSERT_TRUE(set_vertices_from_mils(bezier.get_if<V::Bezier>()->shape, {{-20, 130}, {0, 100}}));
+  EXPECT_EQ(written(bezier), "|RECORD=5|LOCATIONCOUNT=2|X1=-2|Y1=13|Y2=10|X2=0");
+}
+
 TEST(EditedVertexShapes, ALongPolylineShrinksInOnePass) {
   std::string text = "|RECORD=6|LocationCount=50|ExtraLocationCount=32767";
   for (int i = 1; i <= 32817; ++i) {

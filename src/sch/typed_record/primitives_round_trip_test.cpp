@@ -22,6 +22,9 @@ const std::vector<std::string>& stored_records() {
       "|RECORD=3|OwnerIndex=1|IsNotAccesible=T|Location.X=10|Location.Y=20|Symbol=5|ScaleFactor=6|Color=128|Mirror=F",
       "|RECORD=4|Location.X=100|Location.Y=-30|Color=8388608|FontID=2|Text=Hello|%UTF8%Text=H\xC3\xA9llo|UniqueID=ABCDEFGH|URL=x",
       "|RECORD=5|OwnerIndex=2|LineWidth=1|Color=255|LocationCount=4|X1=0|Y1=0|X2=10|Y2=10|X3=20|Y3=0|X4=30|Y4=5|UniqueID=BEZIERAA",
+      // Curves of real libraries leave out a zero coordinate of their last point, or both.
+      "|RECORD=5|ISNOTACCESIBLE=T|OWNERPARTID=1|LINEWIDTH=1|COLOR=16711680|LOCATIONCOUNT=4|X1=-6|Y1=13|X2=-4|Y2=15|X3=-2|Y3=13|Y4=10",
+      "|RECORD=5|ISNOTACCESIBLE=T|OWNERPARTID=1|LINEWIDTH=1|COLOR=16711680|LOCATIONCOUNT=4|X1=-6|Y1=3|X2=-4|Y2=1|X3=-2|Y3=1",
       "|RECORD=6|LineWidth=2|LineStyle=1|StartLineShape=6|LineShapeSize=3|Color=0|LocationCount=2|X1=1|X1_Frac=5|Y1=0|X2=70000|Y2=2|LineStyleExt=1|UniqueID=POLYLINE",
       "|RECORD=7|LineWidth=3|Color=255|AreaColor=16711680|IsSolid=T|Transparent=F|LocationCount=3|X1=1|Y1=1|X2=40000|Y2=1|X3=5|Y3=abc",
       "|RECORD=8|OwnerIndex=7|Location.X=5|Location.Y=5|Radius=10|Radius_Frac=5|SecondaryRadius=3|LineWidth=1|Color=1|AreaColor=2|IsSolid=t|UniqueID=ELLIPSEA",

@@ -182,7 +182,6 @@ SchResult<void> validate_anchor_points(const SchRecord& record) {
 // The variant a record read as `fields` is held as until it is typed, when its kind accepts and
 // writes back exactly those fields; none otherwise.
 std::optional<SchRecordVariant> held_record_variant(const RawFields& fields) {
-  if (const auto variant = written_back_variant_as_read(fields)) return variant;
   // RECORD leads nearly every record. Keys are unique, so a first field under exactly that key
   // is the one a lookup would find.
   std::optional<std::string_view> record;

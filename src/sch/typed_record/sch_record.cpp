@@ -20,24 +20,6 @@ namespace norvex::sch {
 
 namespace {
 
-// Held records come and go once per record read, so each thread keeps a few blocks of the ones
-// it freed for the next ones rather than going through the heap each time. The blocks are
-// plain heap blocks; one freed on another thread than it was made on is kept there. The
-// thread's owner gives them back to the heap when the thread ends; a record freed after that
-// goes straight to the heap.
-constexpr std::size_t kKeptHeldBlocks = 32;
-thread_local void* t_held_blocks[kKeptHeldBlocks];
-thread_local std::size_t t_held_block_count = 0;
-thread_local bool t_held_blocks_closed = false;
-
-struct HeldBlocksOwner {
-  ~HeldBlocksOwner() {
-    while (t_held_block_count != 0) ::operator delete(t_held_blocks[--t_held_block_count]);
-    t_held_blocks_closed = true;
-  }
-};
-thread_local HeldBlocksOwner t_held_blocks_owner;
-
 // A record held as the fields it was read from: the fields, from which its common part and its
 // typed value are read when first asked for, the common part, which edits then change as they
 // would change a typed record's, and the typed value once a read-only request made it. The typed
@@ -49,20 +31,6 @@ struct HeldRecord {
   HeldRecord(const HeldRecord&) = delete;
   HeldRecord& operator=(const HeldRecord&) = delete;
   ~HeldRecord() { delete common.load(std::memory_order_acquire); }
-
-  static void* operator new(std::size_t size) {
-    if (t_held_block_count != 0) return t_held_blocks[--t_held_block_count];
-    return ::operator new(size);
-  }
-  static void operator delete(void* block) {
-    if (!t_held_blocks_closed && t_held_block_count < kKeptHeldBlocks) {
-      // Taking the owner's address makes sure it is there to give the blocks back.
-      static_cast<void>(&t_held_blocks_owner);
-      t_held_blocks[t_held_block_count++] = block;
-      return;
-    }
-    ::operator delete(block);
-  }
 
   RawFields fields;
   mutable std::atomic<RecordCommon*> common{nullptr};

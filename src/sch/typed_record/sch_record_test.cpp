@@ -4,7 +4,6 @@
 
 #include <initializer_list>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,51 +24,6 @@ std::vector<SchRecord> one_record_of_every_kind() {
     if (kind) records.push_back(author_schematic_record(*kind, state).value());
   }
   return records;
-}
-
-// Wires held as the fields they were read from, numbered by their X1.
-std::vector<SchRecord> held_wires(int first, int count) {
-  std::string stream;
-  for (int i = first; i < first + count; ++i) {
-    stream += testing::text_record("|RECORD=27|LocationCount=2|X1=" + std::to_string(i) + "|Y1=2|X2=3|Y2=4");
-  }
-  std::vector<SchRecord> records;
-  for (RawRecord& raw : parse_raw_record_stream(stream)) {
-    records.push_back(parse_schematic_record(std::get<RawFields>(std::move(raw))).value());
-  }
-  return records;
-}
-
-bool holds_wires(const std::vector<SchRecord>& records, int first) {
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const RawFields* fields = records[i].held_fields();
-    if (fields == nullptr || fields->get("X1") != std::to_string(first + static_cast<int>(i))) return false;
-  }
-  return true;
-}
-
-// Held records freed on one thread make room for the next ones made there, whichever thread
-// made them; no record made later shares a block with one still alive.
-TEST(SchRecord, HeldRecordsMadeAndFreedOnAnyThreadKeepTheirFields) {
-  std::vector<SchRecord> kept = held_wires(0, 100);
-  std::vector<SchRecord> freed_elsewhere = held_wires(100, 100);
-  std::vector<SchRecord> made_elsewhere;
-  std::thread worker([&] {
-    freed_elsewhere.clear();
-    made_elsewhere = held_wires(200, 150);
-    std::vector<SchRecord> short_lived = held_wires(400, 50);
-  });
-  worker.join();
-  std::vector<SchRecord> made_after = held_wires(500, 100);
-  EXPECT_TRUE(holds_wires(kept, 0));
-  EXPECT_TRUE(holds_wires(made_elsewhere, 200));
-  EXPECT_TRUE(holds_wires(made_after, 500));
-  kept.clear();
-  std::vector<SchRecord> made_last = held_wires(700, 100);
-  EXPECT_TRUE(holds_wires(made_after, 500));
-  EXPECT_TRUE(holds_wires(made_last, 700));
-  made_elsewhere.clear();
-  EXPECT_TRUE(holds_wires(made_last, 700));
 }
 
 TEST(SchRecord, CopiesAreDeepAndKeepTheVariant) {

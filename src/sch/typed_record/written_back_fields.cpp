@@ -304,23 +304,10 @@ WrittenBackValue wanted_value(const WrittenBackKey& allowed, bool parameter) {
   return {allowed.form, parameter && allowed.parameter_name, allowed.low, allowed.high};
 }
 
-// Remembers the keys of fields that passed, with what their values must be, so that the next
-// record laid out the same way is checked as it is read.
-[[gnu::noinline]] void remember_layout(const RawFields& kept, std::uint8_t number, const WrittenBackGuess& guess,
-                                       bool parameter) {
-  const std::size_t n = kept.size();
-  if (n > WrittenBackGuess::kFields) return;
-  std::array<WrittenBackValue, WrittenBackGuess::kFields> values;
-  for (std::size_t i = 0; i < n; ++i) values[i] = wanted_value(*guess.at[i], parameter);
-  RawFields::remember_written_back_layout(kept, number, std::span(values.data(), n));
-}
-
 // Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
 // also no name is that of a probe.
 bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys, bool parameter,
                          WrittenBackGuess& guess) {
-  // Fields read by a layout remembered below were checked as they were read.
-  if (kept.written_back_number() == number) return true;
   // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
   // left to the writer.
   if (!kept.matches_source()) return false;
@@ -337,7 +324,6 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
     // Keys are exact here, so a name under another spelling has failed already.
     if (allowed == nullptr || !has_written_back_value(wanted_value(*allowed, parameter), value, number)) return false;
   }
-  remember_layout(kept, number, guess, parameter);
   return true;
 }
 
@@ -413,13 +399,6 @@ bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind)
   // holds IsCrossSheetConnector, which no kind here keeps as it is.
   const std::uint8_t known = kWrittenBackKindOfNumber[static_cast<std::size_t>(kind)];
   return known != 0 && kept_fields_written_back(fields, kWrittenBackKindKeys[known - 1u]);
-}
-
-std::optional<SchRecordVariant> written_back_variant_as_read(const RawFields& fields) {
-  // Layouts are only remembered by the check above, for the numbers of the kinds it knows.
-  const std::uint8_t known = kWrittenBackKindOfNumber[fields.written_back_number()];
-  if (known == 0) return std::nullopt;
-  return kWrittenBackKindKeys[known - 1u].variant;
 }
 
 SchRecordVariant written_back_variant(SchRecordKind kind) {

@@ -21,8 +21,5 @@ bool read_record_writes_back_kept_fields(const SchRecord& record);
 bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind);
 // The variant of a record of `kind` whose fields pass read_fields_write_back_as_kept.
 SchRecordVariant written_back_variant(SchRecordKind kind);
-// The same for fields found to pass it as they were read (see RawFields::written_back_number),
-// which are a record of that variant; none for any other fields.
-std::optional<SchRecordVariant> written_back_variant_as_read(const RawFields& fields);
 
 }  // namespace norvex::sch
