@@ -10,6 +10,7 @@
 #include "core/sorted_name_map.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/design_diagnostic.hpp"
+#include "design/json_output/netlist_b0.hpp"
 #include "design/project/project_options.hpp"
 
 namespace norvex::design::compiled_design {
@@ -30,11 +31,7 @@ using CompiledDesignOptions = project::ProjectOptions;
 using CompileSummaryMap = core::SortedNameMap<core::JsonValue>;
 
 // A location in the design files' own integer coordinates.
-struct ConnectionPoint {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  bool operator==(const ConnectionPoint&) const = default;
-};
+using json_output::ConnectionPoint;
 
 // A port of a logical document.
 struct CompiledPort {

@@ -9,6 +9,7 @@
 
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
+#include "design/json_output/netlist_b0.hpp"
 
 namespace norvex::design::compiled_design {
 
@@ -16,30 +17,15 @@ namespace norvex::design::compiled_design {
 // their terminals folded to one per designator and pin, endpoints, aliases, graphical evidence
 // and source pages. Both lists keep the compiled design's order.
 
-// The electrical type of a pin; the code is the position in this list.
-enum class NetlistPinType : std::uint8_t {
-  Input,
-  Io,
-  Output,
-  OpenCollector,
-  Passive,
-  Tristate,
-  OpenEmitter,
-  Power,
-  Unknown,
-};
-// "INPUT", "IO", ... "UNKNOWN".
-std::string_view netlist_pin_type_name(NetlistPinType type);
+// The electrical type of a pin, as the netlist document names it.
+using json_output::NetlistPinType;
+using json_output::netlist_pin_type_name;
 // The type a compiled terminal's electrical type text names (exact upper-case names); any other
 // text, the empty one included, is a passive pin.
 NetlistPinType parse_netlist_pin_type(std::string_view text);
 
 // A page the netlist points at: the physical document and the file of its source sheet.
-struct NetlistSourcePage {
-  std::optional<std::string> physical_document_id;
-  std::optional<std::string> source_sheet_file;
-  bool operator==(const NetlistSourcePage&) const = default;
-};
+using NetlistSourcePage = json_output::SourcePage;
 
 // A coordinate is held as an integer or, where a producer has no number, as a truth value.
 using NetlistCoordinate = std::variant<std::int64_t, bool>;
@@ -81,23 +67,9 @@ struct NetlistEndpoint {
   std::optional<std::int64_t> compiled_sheet_index;
 };
 
-struct NetlistGraphicalPin {
-  std::string component_id;
-  std::string designator;
-  std::string pin;
-  std::string svg_id;
-};
-
-// The drawing objects that carry a net, by kind.
-struct NetlistGraphical {
-  std::vector<std::string> wires;
-  std::vector<std::string> junctions;
-  std::vector<std::string> labels;
-  std::vector<std::string> power_ports;
-  std::vector<std::string> ports;
-  std::vector<std::string> sheet_entries;
-  std::vector<NetlistGraphicalPin> pins;
-};
+// The drawing objects that carry a net, by kind, and the pins drawn on it.
+using json_output::NetlistGraphical;
+using json_output::NetlistGraphicalPin;
 
 // One sheet symbol on a path through which a net is reached.
 struct NetlistHierarchyLevel {
