@@ -68,6 +68,8 @@ struct AnnotationState {
   std::uint64_t designator_record_count = 0;
   std::uint64_t sheet_number_record_count = 0;
   std::uint64_t net_name_override_count = 0;
+
+  bool operator==(const AnnotationState&) const = default;
 };
 
 // Decodes the file's bytes as a project text is decoded and parses them; a given path becomes

@@ -1,42 +1,50 @@
 #pragma once
 
+// The published result of a compile: logical and physical documents, sheet symbols, components
+// with their parameters, compiled net rows with their terminals, endpoints and items, and the
+// diagnostics, with the options, the annotation state and the compile and debug maps. Every row
+// is a plain value (copied and compared whole); rows keep the order in which the compile made
+// them. Besides what the compiled design model b0 writes, the rows carry the internal facts the
+// later products read (ports and harness bundle ends of a document, a sheet symbol's entries, a
+// net's hierarchy link, a terminal's source identities).
+
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/design_diagnostic.hpp"
-#include "design/json_output/netlist_b0.hpp"
+#include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/project_options.hpp"
 
 namespace norvex::design::compiled_design {
 
-// The published result of a compile: every document, sheet symbol, component and net of the
-// design as the products list them. Each row owns its texts. Besides what the compiled design
-// model writes, the rows hold what the compile learnt about ports, harness bundles, sheet
-// entries, channel instances and hierarchy links (the internal records), which the hierarchy,
-// netlist and refactor products read.
-
 inline constexpr std::string_view kCompiledDesignModelSchema = "norvex_tembly.sch.compiled_design_model.b0";
 
-// The options the compile ran with, as the compiled design model writes them.
+// The compile's options with where each came from.
 using CompiledDesignOptions = project::ProjectOptions;
-
-// A map from member name to JSON value, kept in ascending byte order of the names (the compile
-// summary and the debug map).
+// A name-sorted map of JSON values built by the compile stages ("compile" and "debug").
 using CompileSummaryMap = core::SortedNameMap<core::JsonValue>;
 
-// A location in the design files' own integer coordinates.
-using json_output::ConnectionPoint;
+// A location in the source's own units.
+struct CompiledConnectionPoint {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  bool operator==(const CompiledConnectionPoint&) const = default;
+};
 
-// A port of a logical document.
-struct CompiledPort {
+// ---- Documents
+
+struct CompiledPortRow {
   std::string name;
   bool matchable = false;
+  bool operator==(const CompiledPortRow&) const = default;
 };
 
 // One harness bundle end of a logical document; only flagged ends take part in bundle links.
@@ -47,6 +55,7 @@ struct HarnessBundleEndpoint {
   std::vector<std::string> harness_connector_ids;
   std::vector<std::string> member_names;
   bool is_bundle_endpoint = false;
+  bool operator==(const HarnessBundleEndpoint&) const = default;
 };
 
 struct CompiledLogicalDocumentRow {
@@ -60,9 +69,10 @@ struct CompiledLogicalDocumentRow {
   std::int64_t component_source_count = 0;
   std::int64_t local_net_count = 0;
   std::vector<DesignDiagnostic> diagnostics;
-  // Not written by the compiled design model.
-  std::vector<CompiledPort> ports;
+  // Not written.
+  std::vector<CompiledPortRow> ports;
   std::vector<HarnessBundleEndpoint> harness_bundles;
+  bool operator==(const CompiledLogicalDocumentRow&) const = default;
 };
 
 struct CompiledPhysicalDocumentRow {
@@ -85,18 +95,19 @@ struct CompiledPhysicalDocumentRow {
   std::optional<std::string> document_number;
   std::string physical_room_name;
   std::vector<DesignDiagnostic> diagnostics;
-  // Not written by the compiled design model: the repeat value of a channel instance and the
-  // position the document sorts at among the instances of its logical document.
+  // Not written.
   std::optional<std::int64_t> repeat_value;
   std::optional<std::int64_t> sort_order;
+  std::optional<std::uint64_t> instance_index;
+  bool operator==(const CompiledPhysicalDocumentRow&) const = default;
 };
 
-// A sheet entry of a sheet symbol.
-struct CompiledSheetEntry {
+struct CompiledSheetEntryRow {
   std::string id;
   std::string name;
   std::string harness_type;
   bool matchable = false;
+  bool operator==(const CompiledSheetEntryRow&) const = default;
 };
 
 struct CompiledSheetSymbolRow {
@@ -116,34 +127,18 @@ struct CompiledSheetSymbolRow {
   std::optional<std::int64_t> repeat_end;
   std::int64_t entry_count = 0;
   std::vector<DesignDiagnostic> diagnostics;
-  // Not written by the compiled design model.
-  std::vector<CompiledSheetEntry> entries;
+  // Not written.
+  std::vector<CompiledSheetEntryRow> entries;
+  bool operator==(const CompiledSheetSymbolRow&) const = default;
 };
 
-struct CompiledPhysicalSheetSymbolRow {
-  std::string id;
-  std::string logical_sheet_symbol_id;
-  std::string owner_logical_document_id;
-  std::string owner_physical_document_id;
-  std::string source_object_id;
-  std::string logical_designator;
-  std::string physical_designator;
-  std::string sheet_symbol_file_name;
-  std::optional<std::string> child_logical_document_id;
-  std::optional<std::string> child_source_path;
-  std::string child_physical_document_id;
-  std::string child_physical_instance_path;
-  std::string child_physical_instance_unique_id;
-  std::int64_t child_channel_index = 0;
-  std::int64_t entry_count = 0;
-};
+// The physical sheet symbols are the physical hierarchy's rows as they are.
+using CompiledPhysicalSheetSymbolRow = physical_hierarchy::PhysicalSheetSymbol;
 
-// One parameter of a component; a name may occur more than once in a component's list.
-struct ComponentParameter {
-  std::string name;
-  std::string value;
-  bool operator==(const ComponentParameter&) const = default;
-};
+// ---- Components
+
+// A component parameter as compiled; a name may occur more than once.
+using ComponentParameter = std::pair<std::string, std::string>;
 
 struct CompiledComponentRow {
   std::string id;
@@ -171,25 +166,24 @@ struct CompiledComponentRow {
   std::string annotation_state;
   bool annotation_locked = false;
   std::vector<DesignDiagnostic> diagnostics;
+  bool operator==(const CompiledComponentRow&) const = default;
 };
 
-// A component pin on a net.
+// ---- Nets
+
 struct CompiledNetTerminal {
   std::string id;
   std::string designator;
   std::string pin;
   std::string pin_name;
-  std::string pin_type;  // the electrical type by name ("INPUT" ... "UNKNOWN")
-  // Not written by the compiled design model.
-  std::string component_uid;
-  std::string pin_uid;
-  // The display designator the component rows give the terminal's component; empty when
-  // unknown. Where it is known it decides the terminal's designator in the netlist.
-  std::string legacy_display_designator;
-  // The component's position among its document's sources; 0 when absent.
-  std::uint64_t occurrence_key = 0;
-  std::uint64_t carried_first = 0;
-  std::uint64_t carried_second = 0;
+  std::string pin_type;  // the electrical type by name
+  // Not written.
+  std::string explicit_designator;  // may be empty
+  std::string component_uid;        // the owning component's source UID; may be empty
+  std::string pin_uid;              // the pin's own source UID; may be empty
+  std::uint64_t occurrence_key = 0;  // 0 when absent
+  std::uint64_t pin_source_ordinal = 0;
+  bool operator==(const CompiledNetTerminal&) const = default;
 };
 
 struct CompiledNetEndpoint {
@@ -202,7 +196,8 @@ struct CompiledNetEndpoint {
   std::string designator;
   std::string pin;
   std::string pin_name;
-  std::optional<ConnectionPoint> connection_point;
+  std::optional<CompiledConnectionPoint> connection_point;
+  bool operator==(const CompiledNetEndpoint&) const = default;
 };
 
 struct CompiledNetItem {
@@ -216,18 +211,22 @@ struct CompiledNetItem {
   std::string pin;
   std::string pin_name;
   std::string physical_document_id;
-  std::optional<ConnectionPoint> connection_point;
+  std::optional<CompiledConnectionPoint> connection_point;
   bool removed = false;
   bool inferred_from_harness = false;
+  // Not written: which of the net's internal item lists the compile published the item from.
+  std::uint8_t item_origin = 0;
+  bool operator==(const CompiledNetItem&) const = default;
 };
 
-// The hierarchy link a net of scope "inter_sheet_link" stands for.
-struct CompiledNetHierarchyLink {
+// The hierarchy link a net stands for, attached by the inter-sheet stages.
+struct CompiledNetHierarchy {
   std::string parent_entry;
   std::string link_name;
   std::string child_name;
-  std::vector<std::string> child_ids;
   std::string match_kind;  // "name" or "harness_name"
+  std::vector<std::string> child_ids;
+  bool operator==(const CompiledNetHierarchy&) const = default;
 };
 
 struct CompiledNetRow {
@@ -235,7 +234,7 @@ struct CompiledNetRow {
   std::string name;
   std::optional<std::string> original_name;
   std::optional<std::string> override_name;
-  std::string scope;  // "logical_local", "physical_local", "inter_sheet_link", "compiled_flat", ...
+  std::string scope;  // "compiled_flat", "physical_local", "inter_sheet_link", ...
   std::optional<std::string> logical_document_id;
   std::vector<std::string> physical_document_ids;
   bool auto_named = false;
@@ -252,9 +251,12 @@ struct CompiledNetRow {
   std::string child_net_id;
   std::vector<std::string> link_ids;
   std::vector<DesignDiagnostic> diagnostics;
-  // Not written by the compiled design model.
-  std::optional<CompiledNetHierarchyLink> hierarchy_link;
+  // Not written.
+  std::optional<CompiledNetHierarchy> hierarchy;
+  bool operator==(const CompiledNetRow&) const = default;
 };
+
+// ---- Links across sheets
 
 // One link of a group that joined nets across sheets.
 struct CompiledLinkRow {
@@ -269,6 +271,7 @@ struct CompiledLinkRow {
   std::vector<std::string> first_list;
   std::vector<std::string> second_list;
   std::uint64_t trailing_number = 0;
+  bool operator==(const CompiledLinkRow&) const = default;
 };
 
 // The links that joined one net's sources.
@@ -277,7 +280,10 @@ struct CompiledLinkGroup {
   std::string parent_net_id;
   std::vector<std::string> source_net_ids;
   std::vector<CompiledLinkRow> rows;
+  bool operator==(const CompiledLinkGroup&) const = default;
 };
+
+// ---- The design
 
 struct CompiledDesign {
   std::string schema{kCompiledDesignModelSchema};
@@ -293,8 +299,17 @@ struct CompiledDesign {
   std::optional<std::string> source_path;
   CompileSummaryMap compile;
   CompileSummaryMap debug;
-  // Not written by the compiled design model.
+  // Not written.
   std::vector<CompiledLinkGroup> link_groups;
+  bool operator==(const CompiledDesign&) const = default;
 };
+
+// A component's parameters with one pair per name, in the order in which each name first
+// occurs and with the value of its last occurrence; names compare byte for byte. The pairs
+// refer into the component. Fails with "failed to allocate component parameter index" or
+// "failed to allocate component parameters" when it cannot get room.
+using ParameterRef = std::pair<std::string_view, std::string_view>;
+std::expected<std::vector<ParameterRef>, std::string_view> dedupe_component_parameters(
+    const std::vector<ComponentParameter>& parameters);
 
 }  // namespace norvex::design::compiled_design

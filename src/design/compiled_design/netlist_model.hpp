@@ -44,8 +44,7 @@ struct NetlistTerminal {
   std::string pin_uid;
   // Carried unchanged from the compiled terminal.
   std::uint64_t occurrence_key = 0;
-  std::uint64_t carried_first = 0;
-  std::uint64_t carried_second = 0;
+  std::uint64_t pin_source_ordinal = 0;
   NetlistPinType pin_type = NetlistPinType::Passive;
 };
 

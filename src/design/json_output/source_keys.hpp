@@ -212,17 +212,22 @@ bool write_json(Sink& sink, SourceBindingStatus status) {
 }
 
 template <class Sink>
-bool write_json(Sink& sink, const OwnedSourceLocator& locator) {
+bool write_json(Sink& sink, const PersistedUidLocator& uid) {
   JsonObjectOut<Sink> o(sink);
-  if (const auto* uid = std::get_if<PersistedUidLocator>(&locator)) {
-    return o.open() && o.str("kind", "persisted_uid") && o.nullable_str("owner_source_key", uid->owner_source_key) &&
-           o.member("record_kind", [&](Sink& s) { return write_json(s, uid->record_kind); }) &&
-           o.str("unique_id", uid->unique_id) && o.close();
-  }
-  const auto& ordinal = std::get<SourceOrdinalLocator>(locator);
+  return o.open() && o.str("kind", "persisted_uid") && o.nullable_str("owner_source_key", uid.owner_source_key) &&
+         o.member("record_kind", [&](Sink& s) { return write_json(s, uid.record_kind); }) &&
+         o.str("unique_id", uid.unique_id) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const SourceOrdinalLocator& ordinal) {
+  JsonObjectOut<Sink> o(sink);
   return o.open() && o.str("kind", "source_ordinal") && o.nullable_str("owner_source_key", ordinal.owner_source_key) &&
          o.member("record_kind", [&](Sink& s) { return write_json(s, ordinal.record_kind); }) &&
          o.integer("source_ordinal", ordinal.source_ordinal) && o.close();
+}
+template <class Sink>
+bool write_json(Sink& sink, const OwnedSourceLocator& locator) {
+  return std::visit([&](const auto& form) { return write_json(sink, form); }, locator);
 }
 
 template <class Sink>
