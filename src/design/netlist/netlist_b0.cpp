@@ -17,6 +17,7 @@ namespace norvex::design::netlist {
 namespace {
 
 using namespace compiled_design;
+using namespace compiled_design::netlist_parts;
 namespace out = json_output;
 
 constexpr std::string_view kSchema = out::kNetlistB0Schema;

@@ -4,12 +4,13 @@
 
 #include <string>
 
-#include "design/compiled_design/compiled_design_netlist.hpp"
+#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 
 namespace norvex::design::netlist {
 namespace {
 
 using namespace compiled_design;
+using namespace compiled_design::netlist_parts;
 
 constexpr std::string_view kEmptyDocument =
     R"({"schema":"norvex_tembly.netlist.b0","generator":"norvex_tembly","components":[],"nets":[]})";

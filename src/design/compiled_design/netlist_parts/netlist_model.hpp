@@ -11,7 +11,7 @@
 #include "core/sorted_name_map.hpp"
 #include "design/json_output/netlist_b0.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::netlist_parts {
 
 // The netlist of a compiled design: its components with their parameters, and its nets with
 // their terminals folded to one per designator and pin, endpoints, aliases, graphical evidence
@@ -120,4 +120,4 @@ struct CompiledDesignNetlist {
   core::SortedNameMap<core::JsonValue> extensions;
 };
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::netlist_parts

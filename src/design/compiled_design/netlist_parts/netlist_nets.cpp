@@ -1,10 +1,10 @@
-#include "design/compiled_design/netlist_nets.hpp"
+#include "design/compiled_design/netlist_parts/netlist_nets.hpp"
 
 #include <array>
 
 #include "core/unicode_text.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::netlist_parts {
 
 namespace {
 
@@ -403,4 +403,4 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
   return row;
 }
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::netlist_parts

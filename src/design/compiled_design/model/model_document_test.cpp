@@ -1,4 +1,4 @@
-#include "design/compiled_design/model_document.hpp"
+#include "design/compiled_design/model/model_document.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/json_tape.hpp"
-#include "design/compiled_design/model_reader.hpp"
+#include "design/compiled_design/model/model_reader.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::model {
 namespace {
 
 std::string render_model(const CompiledDesign& design, bool debug = false, const project::DesignLimits& limits = {}) {
@@ -187,4 +187,4 @@ TEST(CompiledDesignModelReader, ReportsTheFirstFaultByItsRule) {
 }
 
 }  // namespace
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::model

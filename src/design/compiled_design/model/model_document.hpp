@@ -9,7 +9,7 @@
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::model {
 
 // The compiled design model, "norvex_tembly.sch.compiled_design_model.b0": the complete JSON
 // form of a finished compile. The design is checked against its limits, the text is counted,
@@ -32,4 +32,4 @@ DesignResult<std::string> write_compiled_design_model_b0_json(const CompiledDesi
 // The error for a read-back text the JSON reader refuses.
 DesignError compiled_design_json_parse_error(const core::JsonTextReader& reader);
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::model

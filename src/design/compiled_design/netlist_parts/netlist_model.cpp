@@ -1,8 +1,8 @@
-#include "design/compiled_design/netlist_model.hpp"
+#include "design/compiled_design/netlist_parts/netlist_model.hpp"
 
 #include <iterator>
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::netlist_parts {
 
 NetlistPinType parse_netlist_pin_type(std::string_view text) {
   for (std::size_t i = 0; i < std::size(json_output::kNetlistPinTypeNames); ++i) {
@@ -11,4 +11,4 @@ NetlistPinType parse_netlist_pin_type(std::string_view text) {
   return NetlistPinType::Passive;
 }
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::netlist_parts

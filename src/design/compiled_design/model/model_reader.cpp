@@ -1,4 +1,4 @@
-#include "design/compiled_design/model_reader.hpp"
+#include "design/compiled_design/model/model_reader.hpp"
 
 #include <array>
 #include <limits>
@@ -7,7 +7,7 @@
 
 #include "design/compiled_design/compiled_design.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::model {
 
 namespace {
 
@@ -356,4 +356,4 @@ DesignResult<void> parse_compiled_design_model_b0(const core::JsonTapeValue& doc
   return {};
 }
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::model

@@ -3,7 +3,7 @@
 #include "core/json_tape.hpp"
 #include "design/design_error.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::model {
 
 // Checks a compiled design model document, read back after it was written, against its
 // contract: every object's member list (all members required except "debug" at the top, no
@@ -14,4 +14,4 @@ namespace norvex::design::compiled_design {
 // Contract error of the model's schema with one of eight fixed messages.
 DesignResult<void> parse_compiled_design_model_b0(const core::JsonTapeValue& document);
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::model

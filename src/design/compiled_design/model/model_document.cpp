@@ -1,14 +1,15 @@
-#include "design/compiled_design/model_document.hpp"
+#include "design/compiled_design/model/model_document.hpp"
 
 #include <fmt/format.h>
 
 #include "core/json_tape.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
-#include "design/compiled_design/model_reader.hpp"
+#include "design/compiled_design/model/model_reader.hpp"
 #include "design/json_output/compiled_design_rows.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "design/json_output/view_members.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::model {
 
 namespace {
 
@@ -43,24 +44,7 @@ bool write_options(Sink& sink, const CompiledDesignOptions& options) {
     }
     return object.close();
   };
-  return o.open() && o.str("hierarchy_mode", options.hierarchy_mode) &&
-         o.integer("hierarchy_mode_value", options.hierarchy_mode_value) &&
-         o.str("effective_hierarchy_mode", options.effective_hierarchy_mode) &&
-         o.boolean("allow_port_net_names", options.allow_port_net_names) &&
-         o.boolean("allow_sheet_entry_net_names", options.allow_sheet_entry_net_names) &&
-         o.boolean("netlist_single_pin_nets", options.netlist_single_pin_nets) &&
-         o.boolean("append_sheet_number_to_local_nets", options.append_sheet_number_to_local_nets) &&
-         o.boolean("power_port_names_take_priority", options.power_port_names_take_priority) &&
-         o.boolean("name_nets_hierarchically", options.name_nets_hierarchically) &&
-         o.boolean("auto_sheet_numbering", options.auto_sheet_numbering) &&
-         o.boolean("allow_device_sheet_editing", options.allow_device_sheet_editing) &&
-         o.str("channel_designator_format", options.channel_designator_format) &&
-         o.integer("channel_room_naming_style", options.channel_room_naming_style) &&
-         o.str("channel_room_level_separator", options.channel_room_level_separator) &&
-         o.boolean("new_indexing_of_sheet_symbols", options.new_indexing_of_sheet_symbols) &&
-         o.boolean("reorder_documents_on_compile", options.reorder_documents_on_compile) &&
-         o.boolean("push_eco_to_annotation_file", options.push_eco_to_annotation_file) &&
-         o.member("option_sources", sources) && o.str_array("deferred_options", options.deferred_options) && o.close();
+  return o.open() && out::write_compile_option_members(o, options) && o.member("option_sources", sources) && o.str_array("deferred_options", options.deferred_options) && o.close();
 }
 
 template <class Sink>
@@ -138,4 +122,4 @@ DesignResult<std::string> render_compiled_design_model_b0_json(const CompiledDes
   return std::move(*text);
 }
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::model
