@@ -48,7 +48,6 @@ std::strong_ordering compare_optional(const std::optional<std::string>& a, const
   if (a.has_value() != b.has_value()) return a.has_value() ? std::strong_ordering::greater : std::strong_ordering::less;
   return a ? *a <=> *b : std::strong_ordering::equal;
 }
-auto page_tuple(const NetlistSourcePage& page) { return std::tie(page.physical_document_id, page.source_sheet_file); }
 bool page_less(const NetlistSourcePage& a, const NetlistSourcePage& b) {
   if (const auto order = compare_optional(a.physical_document_id, b.physical_document_id); order != 0) return order < 0;
   return compare_optional(a.source_sheet_file, b.source_sheet_file) < 0;
