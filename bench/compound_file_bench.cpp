@@ -14,6 +14,7 @@
 #include "core/compound_file_writer.hpp"
 #include "peak_memory.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace {
 

@@ -19,14 +19,15 @@ namespace fs = std::filesystem;
 using namespace norvex::pcb;
 using namespace norvex::pcb::pcblib;
 
-// A library of `count` footprints of four Pads and an outline Track each.
-std::string synthetic_library(std::int64_t count) {
+// A library of `count` footprints of four Pads and an outline Track each, named by the prefix
+// and their number.
+std::string synthetic_library(std::int64_t count, std::string_view prefix = "FP") {
   const LayerReference top = *encode_legacy_layer(PcbLayer::of(PcbLayerKind::Top));
   const LayerReference overlay = *encode_legacy_layer(PcbLayer::of(PcbLayerKind::TopOverlay));
   PcbLibBuilder builder;
   for (std::int64_t i = 0; i < count; ++i) {
     SourceFreeFootprint footprint;
-    footprint.name = "FP" + std::to_string(i);
+    footprint.name = std::string(prefix) + std::to_string(i);
     for (int p = 0; p < 4; ++p) {
       primitives::SourceFreePad pad;
       pad.designator = std::to_string(p + 1);
@@ -80,5 +81,33 @@ void BM_PcbLibSplit(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PcbLibSplit)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Reading a library whose catalog names no storage directly (second argument 1): every footprint
+// is stored under a name with U+2010 HYPHEN where the catalog holds "-", so each entry is matched
+// through the Windows-1252 forms of the spare storages. With 0 the storages are named as the
+// catalog names them, for comparison.
+void BM_PcbLibReadUnicodeStorages(benchmark::State& state) {
+  const std::string bytes = synthetic_library(state.range(0), "FP-");
+  auto file = open_pcblib_bytes(bytes, "Lib.PcbLib");
+  StreamTable table;
+  for (const InventoryStream& stream : file->inventory->streams) {
+    std::string path = stream.path;
+    if (state.range(1) != 0 && path.starts_with("FP-")) path = "FP\u2010" + path.substr(3);
+    table.push_back({std::move(path), std::string(stream.view())});
+  }
+  auto renamed = serialize_stream_table(*file->inventory, table, "bench");
+  auto source = open_pcblib_bytes(std::move(*renamed), "Renamed.PcbLib");
+  std::size_t found = 0;
+  for (auto _ : state) {
+    norvex::bench::AllocationScope scope;
+    auto library = parse_pcblib(source->inventory);
+    found = 0;
+    for (const PcbLibFootprint& footprint : library->catalog) found += footprint.storage ? 1 : 0;
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["footprints"] = static_cast<double>(state.range(0));
+  state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_PcbLibReadUnicodeStorages)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,17 +5,21 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 #include "sch/json/schdoc_json.hpp"
 #include "sch/typed_record/written_back_fields.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/blob.hpp"
 
 namespace {
 
@@ -197,5 +201,91 @@ void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file_bytes()));
 }
 BENCHMARK(BM_SchDocJsonDumpFromFile)->MeasureProcessCPUTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A block-diagram sheet as people draw them: 65 records, one of them a picture, and the picture
+// embedded as an uncompressed bitmap of 1600 x 1000 pixels (6.4 MB) that the Storage stream holds
+// in about 240 KB; or the same records without the Storage stream.
+std::string block_diagram_sheet(bool with_picture) {
+  std::vector<std::string> records{"|RECORD=31|FontIdCount=1|Size1=10|FontName1=Times New Roman|SheetStyle=9",
+                                   "|RECORD=30|OwnerIndex=0|Location.X=100|Location.Y=100|Corner.X=900|Corner.Y=600"
+                                   "|FileName=C:\\Diagrams\\Block.bmp|EmbedImage=T|KeepAspect=T"};
+  for (int i = 0; records.size() < 65; ++i) {
+    const std::string x = std::to_string(100 + 60 * (i % 12));
+    const std::string y = std::to_string(700 + 40 * (i / 12));
+    switch (i % 4) {
+      case 0: records.push_back("|RECORD=14|OwnerIndex=0|Location.X=" + x + "|Location.Y=" + y +
+                                "|Corner.X=" + x + "5|Corner.Y=" + y + "0|Color=128|AreaColor=11599871|IsSolid=T"); break;
+      case 1: records.push_back("|RECORD=28|OwnerIndex=0|Location.X=" + x + "|Location.Y=" + y +
+                                "|Corner.X=" + x + "0|Corner.Y=" + y + "5|Text=Block " + x + "~1Filter and gain|WordWrap=T"); break;
+      case 2: records.push_back("|RECORD=6|OwnerIndex=0|LocationCount=3|X1=" + x + "|Y1=" + y + "|X2=" + x +
+                                "|Y2=900|X3=950|Y3=900|LineWidth=1|Color=8388608"); break;
+      default: records.push_back("|RECORD=4|OwnerIndex=0|Location.X=" + x + "|Location.Y=" + y + "|Text=RF path " + x); break;
+    }
+  }
+  std::map<std::string, std::string> streams{{"FileHeader", warehouse(records)}};
+  if (with_picture) {
+    std::string bitmap;
+    bitmap.reserve(6400000);
+    std::uint32_t noise = 12345;
+    for (int row = 0; row < 1000; ++row) {
+      for (int column = 0; column < 1600; ++column) {
+        if (column % 48 == 0) {
+          noise = noise * 1103515245u + 12345u;
+          for (int k = 0; k < 4; ++k) bitmap.push_back(static_cast<char>(noise >> (8 * k)));
+        } else {
+          bitmap += {static_cast<char>(row), static_cast<char>(row >> 2), static_cast<char>(200), '\0'};
+        }
+      }
+    }
+    streams.emplace("Storage", norvex::sch::encode_auxiliary_stream(
+                                   "Icon storage", std::vector<norvex::sch::AuxiliaryRow>{{"C:\\Diagrams\\Block.bmp", bitmap, std::nullopt}})
+                                   .value());
+  }
+  return compound_file(streams);
+}
+
+// json-dump of a sheet holding a large picture beside json-dump of the same sheet without it, each
+// from its file, in CPU time (the fastest of its passes); and the heap's peak above what was live
+// before during one dump of the picture's sheet, as a multiple of its file's size.
+void BM_SchDocJsonDumpPicture(benchmark::State& state) {
+  const fs::path folder = fs::temp_directory_path();
+  const fs::path plain = folder / "norvex_bench_block_diagram_plain.SchDoc";
+  const fs::path pictured = folder / "norvex_bench_block_diagram_picture.SchDoc";
+  const std::string pictured_bytes = block_diagram_sheet(true);
+  if (!norvex::platform::write_file_replacing(plain, block_diagram_sheet(false)) ||
+      !norvex::platform::write_file_replacing(pictured, pictured_bytes)) {
+    state.SkipWithError("the sheets cannot be written");
+    return;
+  }
+  const auto dump = [&](const fs::path& file) {
+    auto streams = norvex::sch::schdoc::open_schdoc_streams(file);
+    if (!streams) return false;
+    auto text = norvex::sch::json::render_schdoc_streams_json(std::move(*streams), false);
+    benchmark::DoNotOptimize(text);
+    return text.has_value();
+  };
+  double with_picture = 1e9;
+  double without_picture = 1e9;
+  for (auto _ : state) {
+    for (int pass = 0; pass < 20; ++pass) {
+      double start = process_cpu_seconds();
+      if (!dump(pictured)) state.SkipWithError("the sheet with a picture does not dump");
+      with_picture = std::min(with_picture, process_cpu_seconds() - start);
+      start = process_cpu_seconds();
+      if (!dump(plain)) state.SkipWithError("the sheet without a picture does not dump");
+      without_picture = std::min(without_picture, process_cpu_seconds() - start);
+    }
+  }
+  state.counters["with_picture_us"] = with_picture * 1e6;
+  state.counters["without_picture_us"] = without_picture * 1e6;
+  state.counters["x_without_picture"] = with_picture / without_picture;
+  norvex::bench::AllocationScope scope;
+  dump(pictured);
+  state.counters["peak_heap_x_file"] = static_cast<double>(scope.peak_bytes()) / static_cast<double>(pictured_bytes.size());
+  state.counters["file_KiB"] = static_cast<double>(pictured_bytes.size()) / 1024.0;
+  fs::remove(plain);
+  fs::remove(pictured);
+}
+BENCHMARK(BM_SchDocJsonDumpPicture)->MeasureProcessCPUTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,7 +31,4 @@ struct StagedOutputError {
 std::expected<void, StagedOutputError> publish_staged_output(const std::filesystem::path& destination,
                                                              std::string_view bytes);
 
-// The temporary file name for one attempt, as the publisher forms it.
-std::string staged_output_temporary_name(std::uint32_t process_id, std::uint64_t attempt);
-
 }  // namespace norvex::cli

@@ -11,6 +11,7 @@
 #include "cli/program_runner_test_support.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -78,7 +79,7 @@ TEST(StagedOutputFreshProcess, SkipsTakenNamesAndGivesUpAfterSixtyFourAttempts) 
   if (dir_text == nullptr) GTEST_SKIP() << "started only by TemporaryNamesAreExhaustedAfterSixtyFourAttempts";
   const fs::path dir = dir_text;
   const std::uint32_t self = platform::process_id();
-  for (std::uint64_t n = 0; n < 64; ++n) std::ofstream(dir / staged_output_temporary_name(self, n)) << "leftover";
+  for (std::uint64_t n = 0; n < 64; ++n) std::ofstream(dir / platform::staged_output_names().name(self, n)) << "leftover";
   auto first = publish_staged_output(dir / "a.json", "x");
   ASSERT_FALSE(first.has_value());
   EXPECT_TRUE(std::holds_alternative<StagedOutputError::TemporaryNameExhausted>(first.error().kind));
@@ -87,7 +88,7 @@ TEST(StagedOutputFreshProcess, SkipsTakenNamesAndGivesUpAfterSixtyFourAttempts) 
   // The next call goes on with counter values 64 to 127, which are free.
   ASSERT_TRUE(publish_staged_output(dir / "b.json", "y").has_value());
   EXPECT_EQ(read_text(dir / "b.json"), "y\n");
-  EXPECT_FALSE(fs::exists(dir / staged_output_temporary_name(self, 64)));
+  EXPECT_FALSE(fs::exists(dir / platform::staged_output_names().name(self, 64)));
 }
 
 TEST(StagedOutput, TemporaryNamesAreExhaustedAfterSixtyFourAttempts) {

@@ -16,6 +16,7 @@
 #include "core/testing_command.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace norvex::core {
 namespace {

@@ -15,6 +15,7 @@
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace norvex::core {
 
@@ -294,10 +295,12 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
     auto written = options.overwrite ? platform::write_file_replacing(target, *payload)
                                      : platform::write_file_without_replacing(target, *payload);
     if (!written) {
-      if (!options.overwrite && written.error().is(platform::IoErrorKind::AlreadyExists)) {
+      const platform::PublishError& failure = written.error();
+      if (!options.overwrite && failure.step == platform::PublishError::Step::Publish &&
+          failure.source.is(platform::IoErrorKind::AlreadyExists)) {
         return std::unexpected(already_exists());
       }
-      return std::unexpected(write_error(target, written.error()));
+      return std::unexpected(write_error(target, failure.source));
     }
     source.suggested_filename = std::move(*name);
     source.output_path = target;
@@ -307,7 +310,7 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
   if (options.write_libpkg) {
     const fs::path libpkg = output_dir / (metadata.path.filename().stem().string() + ".LibPkg");
     if (auto r = platform::write_file_replacing(libpkg, libpkg_text(extraction.sources)); !r) {
-      return std::unexpected(write_error(libpkg, r.error()));
+      return std::unexpected(write_error(libpkg, r.error().source));
     }
     extraction.libpkg_path = libpkg;
   }

@@ -7,6 +7,7 @@
 #include "core/intlib_test_util.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace norvex::core {
 namespace {

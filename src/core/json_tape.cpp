@@ -18,11 +18,11 @@ Entry make_entry(JsonTapeKind kind, std::uint64_t count, std::uint64_t payload) 
 
 JsonNumber JsonTapeValue::as_number() const {
   switch (kind()) {
-    case JsonTapeKind::Unsigned: return JsonNumber::from_unsigned(entry_->payload);
-    case JsonTapeKind::Signed: return JsonNumber::from_signed(static_cast<std::int64_t>(entry_->payload));
+    case JsonTapeKind::Unsigned: return JsonNumber::from_unsigned(entry().payload);
+    case JsonTapeKind::Signed: return JsonNumber::from_signed(static_cast<std::int64_t>(entry().payload));
     default: {
       double value = 0;
-      std::memcpy(&value, &entry_->payload, sizeof value);
+      std::memcpy(&value, &entry().payload, sizeof value);
       return JsonNumber::from_float(value);
     }
   }
@@ -62,26 +62,38 @@ JsonValue JsonTapeValue::to_json_value() const {
   return JsonValue();
 }
 
-std::size_t JsonTape::memory_bytes() const { return entries_.capacity() * sizeof(Entry) + arena_bytes_; }
+std::size_t JsonTape::memory_bytes() const {
+  return blocks_.size() * json_tape_detail::kBlockEntries * sizeof(Entry) + arena_bytes_;
+}
+
+std::size_t JsonTape::push(const Entry& entry) {
+  if (used_ == blocks_.size() * json_tape_detail::kBlockEntries) {
+    blocks_.push_back(std::make_unique_for_overwrite<Entry[]>(json_tape_detail::kBlockEntries));
+  }
+  at(used_) = entry;
+  return used_++;
+}
 
 std::string_view JsonTape::keep_decoded(std::string_view decoded) {
-  if (decoded.size() > block_size_ - block_used_) {
-    block_size_ = std::max<std::size_t>(decoded.size(), 64 * 1024);
-    blocks_.push_back(std::make_unique<char[]>(block_size_));
-    block_used_ = 0;
-    arena_bytes_ += block_size_;
+  if (decoded.size() > chunk_size_ - chunk_used_) {
+    chunk_size_ = std::max<std::size_t>(decoded.size(), 64 * 1024);
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk_size_));
+    chunk_used_ = 0;
+    arena_bytes_ += chunk_size_;
   }
-  char* at = blocks_.back().get() + block_used_;
+  char* at = chunks_.back().get() + chunk_used_;
   std::memcpy(at, decoded.data(), decoded.size());
-  block_used_ += decoded.size();
+  chunk_used_ += decoded.size();
   return std::string_view(at, decoded.size());
 }
 
 bool JsonTape::read(JsonTextReader& reader) {
-  entries_.clear();
-  blocks_.clear();
-  block_used_ = 0;
-  block_size_ = 0;
+  // The blocks of entries are kept for the next value; a large one gives back all but the first.
+  if (blocks_.size() > 1) blocks_.resize(1);
+  used_ = 0;
+  chunks_.clear();
+  chunk_used_ = 0;
+  chunk_size_ = 0;
   arena_bytes_ = 0;
   return read_value(reader);
 }
@@ -95,34 +107,34 @@ bool JsonTape::read_value(JsonTextReader& reader) {
   };
   const auto push_string = [&](std::string_view s) {
     const std::string_view kept = stable(s);
-    entries_.push_back(make_entry(JsonTapeKind::String, kept.size(), reinterpret_cast<std::uint64_t>(kept.data())));
+    push(make_entry(JsonTapeKind::String, kept.size(), reinterpret_cast<std::uint64_t>(kept.data())));
   };
   JsonValueKind kind;
   if (!reader.peek_kind(kind)) return false;
   switch (kind) {
     case JsonValueKind::Null:
       if (!reader.read_null()) return false;
-      entries_.push_back(make_entry(JsonTapeKind::Null, 0, 0));
+      push(make_entry(JsonTapeKind::Null, 0, 0));
       return true;
     case JsonValueKind::Boolean: {
       bool b = false;
       if (!reader.read_bool(b)) return false;
-      entries_.push_back(make_entry(b ? JsonTapeKind::True : JsonTapeKind::False, 0, 0));
+      push(make_entry(b ? JsonTapeKind::True : JsonTapeKind::False, 0, 0));
       return true;
     }
     case JsonValueKind::Number: {
       JsonNumber n;
       if (!reader.read_number(n)) return false;
       switch (n.kind()) {
-        case JsonNumber::Kind::Unsigned: entries_.push_back(make_entry(JsonTapeKind::Unsigned, 0, n.unsigned_value())); break;
+        case JsonNumber::Kind::Unsigned: push(make_entry(JsonTapeKind::Unsigned, 0, n.unsigned_value())); break;
         case JsonNumber::Kind::Signed:
-          entries_.push_back(make_entry(JsonTapeKind::Signed, 0, static_cast<std::uint64_t>(n.signed_value())));
+          push(make_entry(JsonTapeKind::Signed, 0, static_cast<std::uint64_t>(n.signed_value())));
           break;
         case JsonNumber::Kind::Float: {
           const double d = n.float_value();
           std::uint64_t bits = 0;
           std::memcpy(&bits, &d, sizeof bits);
-          entries_.push_back(make_entry(JsonTapeKind::Float, 0, bits));
+          push(make_entry(JsonTapeKind::Float, 0, bits));
           break;
         }
       }
@@ -136,8 +148,7 @@ bool JsonTape::read_value(JsonTextReader& reader) {
     }
     case JsonValueKind::Array: {
       if (!reader.begin_array()) return false;
-      const std::size_t at = entries_.size();
-      entries_.push_back(make_entry(JsonTapeKind::Array, 0, 0));
+      const std::size_t header = push(make_entry(JsonTapeKind::Array, 0, 0));
       std::uint64_t count = 0;
       bool first = true;
       bool has = false;
@@ -146,13 +157,12 @@ bool JsonTape::read_value(JsonTextReader& reader) {
         ++count;
       }
       if (reader.failed()) return false;
-      entries_[at] = make_entry(JsonTapeKind::Array, count, entries_.size() - at);
+      at(header) = make_entry(JsonTapeKind::Array, count, used_ - header);
       return true;
     }
     case JsonValueKind::Object: {
       if (!reader.begin_object()) return false;
-      const std::size_t at = entries_.size();
-      entries_.push_back(make_entry(JsonTapeKind::Object, 0, 0));
+      const std::size_t header = push(make_entry(JsonTapeKind::Object, 0, 0));
       std::uint64_t count = 0;
       bool first = true;
       bool has = false;
@@ -163,7 +173,7 @@ bool JsonTape::read_value(JsonTextReader& reader) {
         ++count;
       }
       if (reader.failed()) return false;
-      entries_[at] = make_entry(JsonTapeKind::Object, count, entries_.size() - at);
+      at(header) = make_entry(JsonTapeKind::Object, count, used_ - header);
       return true;
     }
   }

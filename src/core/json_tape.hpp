@@ -2,10 +2,12 @@
 
 // One complete JSON value taken out of a text and held compactly, so that it can be read more
 // than once (each alternative of a value of several forms reads it from the start) without
-// parsing the text again. It is a flat sequence of 16-byte entries in text order, a container
+// parsing the text again. It is a sequence of 16-byte entries in text order, a container
 // followed by its elements or by its members' names and values; a string is a view of the text
-// where it needs no decoding, and decoded strings share one arena. Views of a tape are cheap to
-// copy and stay valid while the tape and the text it was read from live.
+// where it needs no decoding, and decoded strings share one arena. The entries are kept in
+// blocks of fixed size, so that a large value is never copied to grow and holds at most one
+// block of room it does not use. Views of a tape are cheap to copy and stay valid while the tape
+// and the text it was read from live.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,8 @@ struct Entry {
   std::uint64_t payload;         // a string's address, a number's bits, a container's span in entries
 };
 static_assert(sizeof(Entry) == 16);
+inline constexpr std::size_t kBlockShift = 16;  // 65536 entries, 1 MiB, per block
+inline constexpr std::size_t kBlockEntries = std::size_t{1} << kBlockShift;
 }  // namespace json_tape_detail
 
 // A value on a tape.
@@ -37,7 +41,7 @@ class JsonTapeValue {
  public:
   JsonTapeValue() = default;
 
-  JsonTapeKind kind() const { return static_cast<JsonTapeKind>(entry_->kind_and_count & 0xFF); }
+  JsonTapeKind kind() const { return static_cast<JsonTapeKind>(entry().kind_and_count & 0xFF); }
   bool is_null() const { return kind() == JsonTapeKind::Null; }
   bool is_bool() const { return kind() == JsonTapeKind::False || kind() == JsonTapeKind::True; }
   bool is_number() const {
@@ -51,18 +55,18 @@ class JsonTapeValue {
   bool as_bool() const { return kind() == JsonTapeKind::True; }
   JsonNumber as_number() const;
   std::string_view as_string() const {
-    return std::string_view(reinterpret_cast<const char*>(entry_->payload), entry_->kind_and_count >> 8);
+    return std::string_view(reinterpret_cast<const char*>(entry().payload), entry().kind_and_count >> 8);
   }
   // The number of elements of an array or members of an object.
-  std::size_t size() const { return static_cast<std::size_t>(entry_->kind_and_count >> 8); }
+  std::size_t size() const { return static_cast<std::size_t>(entry().kind_and_count >> 8); }
 
   // The value after this one and everything inside it.
   JsonTapeValue next() const {
     const bool container = is_array() || is_object();
-    return JsonTapeValue(entry_ + (container ? entry_->payload : 1));
+    return JsonTapeValue(blocks_, index_ + (container ? entry().payload : 1));
   }
   // The first element of an array; the name of the first member of an object, its value after it.
-  JsonTapeValue first_child() const { return JsonTapeValue(entry_ + 1); }
+  JsonTapeValue first_child() const { return JsonTapeValue(blocks_, index_ + 1); }
 
   // Walks an array's elements: for (JsonTapeValue e : value.elements()).
   class Elements;
@@ -76,8 +80,13 @@ class JsonTapeValue {
 
  private:
   friend class JsonTape;
-  explicit JsonTapeValue(const json_tape_detail::Entry* entry) : entry_(entry) {}
-  const json_tape_detail::Entry* entry_ = nullptr;
+  JsonTapeValue(const std::unique_ptr<json_tape_detail::Entry[]>* blocks, std::size_t index)
+      : blocks_(blocks), index_(index) {}
+  const json_tape_detail::Entry& entry() const {
+    return blocks_[index_ >> json_tape_detail::kBlockShift][index_ & (json_tape_detail::kBlockEntries - 1)];
+  }
+  const std::unique_ptr<json_tape_detail::Entry[]>* blocks_ = nullptr;
+  std::size_t index_ = 0;
 };
 
 class JsonTapeValue::Elements {
@@ -152,21 +161,26 @@ class JsonTape {
   bool read(JsonTextReader& reader);
 
   // The value read; only on a tape that read one.
-  JsonTapeValue root() const { return JsonTapeValue(entries_.data()); }
+  JsonTapeValue root() const { return JsonTapeValue(blocks_.data(), 0); }
   // The bytes the tape holds of its own (entries and decoded strings).
   std::size_t memory_bytes() const;
 
  private:
   bool read_value(JsonTextReader& reader);
   std::string_view keep_decoded(std::string_view decoded);
+  std::size_t push(const json_tape_detail::Entry& entry);
+  json_tape_detail::Entry& at(std::size_t index) {
+    return blocks_[index >> json_tape_detail::kBlockShift][index & (json_tape_detail::kBlockEntries - 1)];
+  }
 
-  std::vector<json_tape_detail::Entry> entries_;
-  // Decoded strings, in blocks that never move once filled.
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t block_used_ = 0;
-  std::size_t block_size_ = 0;
+  // The entries, in blocks; a block once made is kept for the next value read.
+  std::vector<std::unique_ptr<json_tape_detail::Entry[]>> blocks_;
+  std::size_t used_ = 0;
+  // Decoded strings, in chunks that never move once filled.
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::size_t chunk_used_ = 0;
+  std::size_t chunk_size_ = 0;
   std::size_t arena_bytes_ = 0;
-  std::string scratch_;
 };
 
 }  // namespace norvex::core

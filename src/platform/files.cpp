@@ -14,8 +14,6 @@
 #include <string>
 
 #include "platform/memory.hpp"
-#include "platform/process.hpp"
-#include "platform/staged_file.hpp"
 
 namespace norvex::platform {
 
@@ -211,14 +209,6 @@ IoResult<void> sync_directory(const fs::path& path) {
   return result;
 }
 
-IoResult<void> publish_staged_file(const fs::path& staged, const fs::path& destination, Publication how) {
-  IoResult<void> placed = how == Publication::Replace ? rename_replace(staged, destination)
-                                                      : hard_link(staged, destination);
-  if (how == Publication::WithoutReplacing || !placed) (void)discard_staged_file(staged);
-  if (!placed) return placed;
-  return sync_directory(destination.parent_path());
-}
-
 IoResult<void> remove_file(const fs::path& path) {
   if (::unlink(path.c_str()) != 0) return std::unexpected(IoError::last());
   return {};
@@ -303,35 +293,6 @@ IoResult<fs::path> absolute_path(const fs::path& path) {
   auto cwd = current_directory();
   if (!cwd) return std::unexpected(cwd.error());
   return (*cwd / path).lexically_normal();
-}
-
-namespace {
-
-IoResult<void> write_and_publish(const fs::path& path, std::string_view bytes, Publication how) {
-  static std::atomic<std::uint64_t> counter{0};
-  fs::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
-  auto next_name = [] {
-    return ".norvex-write-" + std::to_string(process_id()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
-  };
-  auto staged = write_staged_file(dir, {bytes}, next_name, 128);
-  if (!staged) {
-    if (staged.error().step == StagingFailure::Step::Exhausted) {
-      return std::unexpected(IoError::simple(IoErrorKind::AlreadyExists, "no free temporary name"));
-    }
-    return std::unexpected(staged.error().error);
-  }
-  return publish_staged_file(*staged, path, how);
-}
-
-}  // namespace
-
-IoResult<void> write_file_replacing(const fs::path& path, std::string_view bytes) {
-  return write_and_publish(path, bytes, Publication::Replace);
-}
-
-IoResult<void> write_file_without_replacing(const fs::path& path, std::string_view bytes) {
-  return write_and_publish(path, bytes, Publication::WithoutReplacing);
 }
 
 }  // namespace norvex::platform

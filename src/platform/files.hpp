@@ -70,13 +70,6 @@ using DirectorySyncObserver = void (*)(const std::filesystem::path& path);
 void set_directory_sync_observer(DirectorySyncObserver observer);
 IoResult<void> remove_file(const std::filesystem::path& path);
 
-// Puts a staged file (see staged_file.hpp) under its destination name and flushes the folder.
-// Replace renames it over the destination in one step; WithoutReplacing links it and fails
-// with AlreadyExists when the name is taken, so of two runs exactly one wins. The staged name
-// is gone afterwards, except after a successful Replace, where it has become the destination.
-enum class Publication { Replace, WithoutReplacing };
-IoResult<void> publish_staged_file(const std::filesystem::path& staged, const std::filesystem::path& destination,
-                                   Publication how);
 IoResult<void> make_directory(const std::filesystem::path& path);
 // Creates the directory and its missing parents; an existing directory is success.
 IoResult<void> create_directory_tree(const std::filesystem::path& path);
@@ -101,12 +94,5 @@ IoResult<std::vector<std::string>> list_directory(const std::filesystem::path& p
 
 IoResult<std::filesystem::path> current_directory();
 IoResult<std::filesystem::path> absolute_path(const std::filesystem::path& path);
-
-// Writes a file so that it is never seen half-written: the bytes go to a temporary file in
-// the same folder, which is flushed to disk and then renamed over the destination.
-IoResult<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
-// The same, published without replacing: an existing destination fails with AlreadyExists
-// and is left as it was.
-IoResult<void> write_file_without_replacing(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace norvex::platform

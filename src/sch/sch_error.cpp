@@ -3,8 +3,6 @@
 #include <fmt/format.h>
 
 #include "core/error_text.hpp"
-#include "platform/files.hpp"
-#include "sch/staged_file_cleanup.hpp"
 
 namespace norvex::sch {
 
@@ -141,14 +139,6 @@ SchError invariant_error(std::string_view operation, std::string_view reason) {
 
 SchError limit_exceeded_error(std::string_view resource, std::uint64_t actual, std::uint64_t limit) {
   return SchError{SchError::LimitExceeded{std::string(resource), actual, limit, std::nullopt, std::nullopt, std::nullopt}};
-}
-
-SchError clean_staged_file(const std::filesystem::path& staged_path, SchError error) {
-  if (!platform::status_of_link(staged_path)) return error;
-  if (auto removed = platform::remove_file(staged_path); !removed) {
-    return SchError{SchError::Io{"clean staged file", staged_path.string(), std::move(removed.error())}};
-  }
-  return error;
 }
 
 }  // namespace norvex::sch

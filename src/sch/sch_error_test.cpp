@@ -3,12 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "sch/document_limits.hpp"
-#include "sch/staged_file_cleanup.hpp"
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace norvex::sch {
 namespace {
@@ -54,25 +48,6 @@ TEST(SchDocumentLimits, RefusesTheFirstMemberAboveItsCeiling) {
   EXPECT_EQ(limits.check().error().structured(),
             R"(LimitExceeded { resource: "json_recursion_depth", actual: 129, limit: 128, stream: None, record_index: None, byte_offset: None })");
   EXPECT_EQ(SchDocumentLimits{}.decompressed_blob_bytes, 268435456u);
-}
-
-}  // namespace
-}  // namespace norvex::sch
-
-namespace norvex::sch {
-namespace {
-
-TEST(SchError, CleanStagedFileRemovesTheStagedFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("norvex-staged-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto staged = dir / "out.tmp";
-  { std::ofstream(staged) << "partial"; }
-  const SchError first = invalid_value_error("write", "file", "disk full");
-  EXPECT_EQ(clean_staged_file(staged, first).structured(), first.structured());
-  EXPECT_FALSE(std::filesystem::exists(staged));
-  // Nothing staged: the error comes back unchanged.
-  EXPECT_EQ(clean_staged_file(staged, first).structured(), first.structured());
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

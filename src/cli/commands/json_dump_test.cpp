@@ -5,6 +5,7 @@
 
 #include "cli/program_runner_test_support.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
 namespace norvex::cli {

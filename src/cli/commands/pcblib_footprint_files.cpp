@@ -4,12 +4,13 @@
 
 #include <set>
 
+#include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
+#include "core/bytes.hpp"
 #include "core/error_text.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/pcblib/footprint_extraction.hpp"
 #include "pcb/pcblib/publication.hpp"
-#include "platform/files.hpp"
 
 namespace norvex::cli {
 
@@ -48,6 +49,26 @@ void report_lost(std::string_view what, std::string_view why) {
   print_error_line(fmt::format("Cannot split {}: {}", what, why));
 }
 
+// Why a footprint the library lists cannot be copied whole, or nothing: its storage was not
+// found, a stream it needs could not be read, or its catalog record was cut short by the end of
+// Library/Data (the lenient reading took what was there).
+std::optional<std::string> unusable_footprint(const pcb::pcblib::PcbLibrary& library,
+                                              const pcb::pcblib::PcbLibFootprint& footprint) {
+  if (!footprint.storage) return "its storage is not in the library";
+  if (const auto* unreadable = pcb::pcblib::unreadable_footprint_stream(library, footprint)) {
+    return fmt::format("its stream {} could not be read: {}", unreadable->first, unreadable->second);
+  }
+  const std::string_view record = footprint.catalog_record;
+  if (record.size() >= 4) {
+    const std::uint64_t declared = core::load_le<std::uint32_t>(record.data());
+    if (declared != record.size() - 4) {
+      return fmt::format("its catalog record in Library/Data claims {} bytes, but only {} remain", declared,
+                         record.size() - 4);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool is_reserved_path_char(char32_t c) {
@@ -56,9 +77,14 @@ bool is_reserved_path_char(char32_t c) {
 
 std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const pcb::pcblib::PcbLibrary& library,
                                                                           const std::filesystem::path& folder) {
-  if (auto made = platform::create_directory_tree(folder); !made) return std::unexpected(made.error().display());
+  if (auto made = create_output_directory(folder); !made) return std::unexpected(made.error());
   FootprintFilesOutcome outcome;
   // A lenient read may have lost catalog entries; they are failures, not silence.
+  for (const auto& [path, reason] : library.inventory->unreadable) {
+    if (path != "Library/Data") continue;
+    report_lost("the library's footprints", fmt::format("its catalog Library/Data could not be read: {}", reason));
+    ++outcome.failed;
+  }
   if (library.foreign_header) {
     report_lost("the library", "its FileHeader is not framed like a footprint library's, so no footprint was read");
     ++outcome.failed;
@@ -77,8 +103,8 @@ std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const 
     auto stem = footprint_file_stem(key);
     if (!stem) return std::unexpected(stem.error());
     const std::filesystem::path path = folder / (unique_stem(*stem, used) + ".PcbLib");
-    if (!footprint.storage) {
-      report_lost(fmt::format("footprint {}", key), "its storage is not in the library");
+    if (const auto unusable = unusable_footprint(library, footprint)) {
+      report_lost(fmt::format("footprint {}", key), *unusable);
       ++outcome.failed;
       continue;
     }
@@ -87,7 +113,7 @@ std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const 
     auto parsed = pcb::pcblib::parse_pcblib(extracted->inventory);
     if (!parsed) return std::unexpected(parsed.error().message());
     if (auto written = pcb::pcblib::write_pcblib_file(*parsed, path); !written) {
-      return std::unexpected(written.error().message());
+      return std::unexpected(fmt::format("Cannot write {}: {}", path.string(), written.error().message()));
     }
     print_to_stdout(fmt::format("  Wrote {}\n", path.string()));
     outcome.written.insert_or_assign(key, path);

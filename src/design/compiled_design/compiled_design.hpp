@@ -1,50 +1,47 @@
 #pragma once
 
-// The published result of a compile: logical and physical documents, sheet symbols, components
-// with their parameters, compiled net rows with their terminals, endpoints and items, and the
-// diagnostics, with the options, the annotation state and the compile and debug maps. Every row
-// is a plain value (copied and compared whole); rows keep the order in which the compile made
-// them. Besides what the compiled design model b0 writes, the rows carry the internal facts the
-// later products read (ports and harness bundle ends of a document, a sheet symbol's entries, a
-// net's hierarchy link, a terminal's source identities).
-
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/design_diagnostic.hpp"
-#include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/project_options.hpp"
 
 namespace norvex::design::compiled_design {
 
+// The published result of a compile: every document, sheet symbol, component and net of the
+// design as the products list them. Each row owns its texts and is a plain value, copied and
+// compared whole. Besides what the compiled design
+// model writes, the rows hold what the compile learnt about ports, harness bundles, sheet
+// entries, channel instances and hierarchy links (the internal records), which the hierarchy,
+// netlist and refactor products read.
+
 inline constexpr std::string_view kCompiledDesignModelSchema = "norvex_tembly.sch.compiled_design_model.b0";
 
-// The compile's options with where each came from.
+// The options the compile ran with, as the compiled design model writes them.
 using CompiledDesignOptions = project::ProjectOptions;
-// A name-sorted map of JSON values built by the compile stages ("compile" and "debug").
+
+// A map from member name to JSON value, kept in ascending byte order of the names (the compile
+// summary and the debug map).
 using CompileSummaryMap = core::SortedNameMap<core::JsonValue>;
 
-// A location in the source's own units.
-struct CompiledConnectionPoint {
+// A location in the design files' own integer coordinates.
+struct ConnectionPoint {
   std::int64_t x = 0;
   std::int64_t y = 0;
-  bool operator==(const CompiledConnectionPoint&) const = default;
+  bool operator==(const ConnectionPoint&) const = default;
 };
 
-// ---- Documents
-
-struct CompiledPortRow {
+// A port of a logical document.
+struct CompiledPort {
   std::string name;
   bool matchable = false;
-  bool operator==(const CompiledPortRow&) const = default;
+  bool operator==(const CompiledPort&) const = default;
 };
 
 // One harness bundle end of a logical document; only flagged ends take part in bundle links.
@@ -69,8 +66,8 @@ struct CompiledLogicalDocumentRow {
   std::int64_t component_source_count = 0;
   std::int64_t local_net_count = 0;
   std::vector<DesignDiagnostic> diagnostics;
-  // Not written.
-  std::vector<CompiledPortRow> ports;
+  // Not written by the compiled design model.
+  std::vector<CompiledPort> ports;
   std::vector<HarnessBundleEndpoint> harness_bundles;
   bool operator==(const CompiledLogicalDocumentRow&) const = default;
 };
@@ -95,19 +92,20 @@ struct CompiledPhysicalDocumentRow {
   std::optional<std::string> document_number;
   std::string physical_room_name;
   std::vector<DesignDiagnostic> diagnostics;
-  // Not written.
+  // Not written by the compiled design model: the repeat value of a channel instance and the
+  // position the document sorts at among the instances of its logical document.
   std::optional<std::int64_t> repeat_value;
   std::optional<std::int64_t> sort_order;
-  std::optional<std::uint64_t> instance_index;
   bool operator==(const CompiledPhysicalDocumentRow&) const = default;
 };
 
-struct CompiledSheetEntryRow {
+// A sheet entry of a sheet symbol.
+struct CompiledSheetEntry {
   std::string id;
   std::string name;
   std::string harness_type;
   bool matchable = false;
-  bool operator==(const CompiledSheetEntryRow&) const = default;
+  bool operator==(const CompiledSheetEntry&) const = default;
 };
 
 struct CompiledSheetSymbolRow {
@@ -127,18 +125,36 @@ struct CompiledSheetSymbolRow {
   std::optional<std::int64_t> repeat_end;
   std::int64_t entry_count = 0;
   std::vector<DesignDiagnostic> diagnostics;
-  // Not written.
-  std::vector<CompiledSheetEntryRow> entries;
+  // Not written by the compiled design model.
+  std::vector<CompiledSheetEntry> entries;
   bool operator==(const CompiledSheetSymbolRow&) const = default;
 };
 
-// The physical sheet symbols are the physical hierarchy's rows as they are.
-using CompiledPhysicalSheetSymbolRow = physical_hierarchy::PhysicalSheetSymbol;
+struct CompiledPhysicalSheetSymbolRow {
+  std::string id;
+  std::string logical_sheet_symbol_id;
+  std::string owner_logical_document_id;
+  std::string owner_physical_document_id;
+  std::string source_object_id;
+  std::string logical_designator;
+  std::string physical_designator;
+  std::string sheet_symbol_file_name;
+  std::optional<std::string> child_logical_document_id;
+  std::optional<std::string> child_source_path;
+  std::string child_physical_document_id;
+  std::string child_physical_instance_path;
+  std::string child_physical_instance_unique_id;
+  std::int64_t child_channel_index = 0;
+  std::int64_t entry_count = 0;
+  bool operator==(const CompiledPhysicalSheetSymbolRow&) const = default;
+};
 
-// ---- Components
-
-// A component parameter as compiled; a name may occur more than once.
-using ComponentParameter = std::pair<std::string, std::string>;
+// One parameter of a component; a name may occur more than once in a component's list.
+struct ComponentParameter {
+  std::string name;
+  std::string value;
+  bool operator==(const ComponentParameter&) const = default;
+};
 
 struct CompiledComponentRow {
   std::string id;
@@ -169,20 +185,23 @@ struct CompiledComponentRow {
   bool operator==(const CompiledComponentRow&) const = default;
 };
 
-// ---- Nets
-
+// A component pin on a net.
 struct CompiledNetTerminal {
   std::string id;
   std::string designator;
   std::string pin;
   std::string pin_name;
-  std::string pin_type;  // the electrical type by name
-  // Not written.
-  std::string explicit_designator;  // may be empty
-  std::string component_uid;        // the owning component's source UID; may be empty
-  std::string pin_uid;              // the pin's own source UID; may be empty
-  std::uint64_t occurrence_key = 0;  // 0 when absent
-  std::uint64_t pin_source_ordinal = 0;
+  std::string pin_type;  // the electrical type by name ("INPUT" ... "UNKNOWN")
+  // Not written by the compiled design model.
+  std::string component_uid;
+  std::string pin_uid;
+  // The display designator the component rows give the terminal's component; empty when
+  // unknown. Where it is known it decides the terminal's designator in the netlist.
+  std::string legacy_display_designator;
+  // The component's position among its document's sources; 0 when absent.
+  std::uint64_t occurrence_key = 0;
+  std::uint64_t carried_first = 0;
+  std::uint64_t carried_second = 0;
   bool operator==(const CompiledNetTerminal&) const = default;
 };
 
@@ -196,7 +215,7 @@ struct CompiledNetEndpoint {
   std::string designator;
   std::string pin;
   std::string pin_name;
-  std::optional<CompiledConnectionPoint> connection_point;
+  std::optional<ConnectionPoint> connection_point;
   bool operator==(const CompiledNetEndpoint&) const = default;
 };
 
@@ -211,22 +230,20 @@ struct CompiledNetItem {
   std::string pin;
   std::string pin_name;
   std::string physical_document_id;
-  std::optional<CompiledConnectionPoint> connection_point;
+  std::optional<ConnectionPoint> connection_point;
   bool removed = false;
   bool inferred_from_harness = false;
-  // Not written: which of the net's internal item lists the compile published the item from.
-  std::uint8_t item_origin = 0;
   bool operator==(const CompiledNetItem&) const = default;
 };
 
-// The hierarchy link a net stands for, attached by the inter-sheet stages.
-struct CompiledNetHierarchy {
+// The hierarchy link a net of scope "inter_sheet_link" stands for.
+struct CompiledNetHierarchyLink {
   std::string parent_entry;
   std::string link_name;
   std::string child_name;
-  std::string match_kind;  // "name" or "harness_name"
   std::vector<std::string> child_ids;
-  bool operator==(const CompiledNetHierarchy&) const = default;
+  std::string match_kind;  // "name" or "harness_name"
+  bool operator==(const CompiledNetHierarchyLink&) const = default;
 };
 
 struct CompiledNetRow {
@@ -234,7 +251,7 @@ struct CompiledNetRow {
   std::string name;
   std::optional<std::string> original_name;
   std::optional<std::string> override_name;
-  std::string scope;  // "compiled_flat", "physical_local", "inter_sheet_link", ...
+  std::string scope;  // "logical_local", "physical_local", "inter_sheet_link", "compiled_flat", ...
   std::optional<std::string> logical_document_id;
   std::vector<std::string> physical_document_ids;
   bool auto_named = false;
@@ -251,12 +268,10 @@ struct CompiledNetRow {
   std::string child_net_id;
   std::vector<std::string> link_ids;
   std::vector<DesignDiagnostic> diagnostics;
-  // Not written.
-  std::optional<CompiledNetHierarchy> hierarchy;
+  // Not written by the compiled design model.
+  std::optional<CompiledNetHierarchyLink> hierarchy_link;
   bool operator==(const CompiledNetRow&) const = default;
 };
-
-// ---- Links across sheets
 
 // One link of a group that joined nets across sheets.
 struct CompiledLinkRow {
@@ -283,8 +298,6 @@ struct CompiledLinkGroup {
   bool operator==(const CompiledLinkGroup&) const = default;
 };
 
-// ---- The design
-
 struct CompiledDesign {
   std::string schema{kCompiledDesignModelSchema};
   CompiledDesignOptions options;
@@ -299,17 +312,9 @@ struct CompiledDesign {
   std::optional<std::string> source_path;
   CompileSummaryMap compile;
   CompileSummaryMap debug;
-  // Not written.
+  // Not written by the compiled design model.
   std::vector<CompiledLinkGroup> link_groups;
   bool operator==(const CompiledDesign&) const = default;
 };
-
-// A component's parameters with one pair per name, in the order in which each name first
-// occurs and with the value of its last occurrence; names compare byte for byte. The pairs
-// refer into the component. Fails with "failed to allocate component parameter index" or
-// "failed to allocate component parameters" when it cannot get room.
-using ParameterRef = std::pair<std::string_view, std::string_view>;
-std::expected<std::vector<ParameterRef>, std::string_view> dedupe_component_parameters(
-    const std::vector<ComponentParameter>& parameters);
 
 }  // namespace norvex::design::compiled_design

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "design/budget.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_design/component_parameters.hpp"
 
 namespace norvex::design::compiled_design {
 
@@ -56,8 +56,8 @@ DesignResult<void> add_internal_cross_references(const CompiledDesign& design, s
     if (auto added = add_lengths(total, kResource, symbol.entries); !added) return added;
   }
   for (const auto& net : design.nets) {
-    if (net.hierarchy) {
-      if (auto added = add_lengths(total, kResource, net.hierarchy->child_ids); !added) return added;
+    if (net.hierarchy_link) {
+      if (auto added = add_lengths(total, kResource, net.hierarchy_link->child_ids); !added) return added;
     }
   }
   return {};
@@ -217,7 +217,7 @@ DesignResult<void> charge_internal_strings(TextBudget& budget, const CompiledDes
     }
   }
   for (const auto& document : design.logical_documents) {
-    for (const CompiledPortRow& port : document.ports) {
+    for (const CompiledPort& port : document.ports) {
       if (auto c = budget.text(port.name); !c) return c;
     }
     for (const HarnessBundleEndpoint& bundle : document.harness_bundles) {
@@ -230,16 +230,16 @@ DesignResult<void> charge_internal_strings(TextBudget& budget, const CompiledDes
     }
   }
   for (const auto& symbol : design.sheet_symbols) {
-    for (const CompiledSheetEntryRow& entry : symbol.entries) {
+    for (const CompiledSheetEntry& entry : symbol.entries) {
       if (auto c = budget.texts({entry.id, entry.name, entry.harness_type}); !c) return c;
     }
   }
   for (const auto& net : design.nets) {
     for (const CompiledNetTerminal& t : net.terminals) {
-      if (auto c = budget.texts({t.component_uid, t.pin_uid, t.explicit_designator}); !c) return c;
+      if (auto c = budget.texts({t.component_uid, t.pin_uid, t.legacy_display_designator}); !c) return c;
     }
-    if (net.hierarchy) {
-      const CompiledNetHierarchy& link = *net.hierarchy;
+    if (net.hierarchy_link) {
+      const CompiledNetHierarchyLink& link = *net.hierarchy_link;
       if (auto c = budget.texts({link.parent_entry, link.link_name, link.child_name, link.match_kind}); !c) return c;
       if (auto c = budget.list(link.child_ids); !c) return c;
     }
@@ -302,7 +302,7 @@ DesignResult<void> charge_generated_strings(const CompiledDesign& design, bool i
         !c) {
       return c;
     }
-    if (auto c = budget.texts({s.child_logical_document_id, s.child_source_path}); !c) return c;
+    if (auto c = budget.optionals({&s.child_logical_document_id, &s.child_source_path}); !c) return c;
   }
   for (const auto& component : design.components) {
     const auto& c = component;
@@ -318,8 +318,8 @@ DesignResult<void> charge_generated_strings(const CompiledDesign& design, bool i
     if (!parameters) {
       return std::unexpected(allocation_failed(kLimitsPhase, "component_parameters", c.parameters.size()));
     }
-    for (const ParameterRef& pair : *parameters) {
-      if (auto charged = budget.texts({pair.first, pair.second}); !charged) return charged;
+    for (const ParameterPair& pair : *parameters) {
+      if (auto charged = budget.texts({pair.name, pair.value}); !charged) return charged;
     }
     if (auto charged = budget.diagnostics(c.diagnostics); !charged) return charged;
   }

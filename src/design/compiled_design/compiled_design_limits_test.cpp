@@ -128,7 +128,7 @@ TEST(CompiledDesignLimits, ChecksTheNestingOfTheDocument) {
   limits = {};
   limits.json_recursion_depth = 5;
   EXPECT_EQ(check(net_design, limits), "ok");
-  net_design.nets[0].endpoints[0].connection_point = CompiledConnectionPoint{1, 2};
+  net_design.nets[0].endpoints[0].connection_point = ConnectionPoint{1, 2};
   EXPECT_EQ(check(net_design, limits), exceeded("json_recursion_depth", 6, 5));
 }
 

@@ -39,9 +39,9 @@ bool link_row_holds(const CompiledDesign& design, const CompiledNetRow& net, con
   }
   return std::any_of(design.nets.begin(), design.nets.end(), [&](const CompiledNetRow& link) {
     return link.id == row.link_id && link.scope == "inter_sheet_link" && link.parent_net_id == row.parent_net_id &&
-           link.child_net_id == row.child_net_id && link.hierarchy &&
-           link.hierarchy->match_kind == "harness_name" &&
-           contains(link.hierarchy->child_ids, row.harness_entry_name);
+           link.child_net_id == row.child_net_id && link.hierarchy_link &&
+           link.hierarchy_link->match_kind == "harness_name" &&
+           contains(link.hierarchy_link->child_ids, row.harness_entry_name);
   });
 }
 

@@ -34,7 +34,7 @@ CompiledDesign harness_linked_design() {
   CompiledNetRow link = net_row("L", "inter_sheet_link");
   link.parent_net_id = "S";
   link.child_net_id = "C";
-  link.hierarchy = CompiledNetHierarchy{"E", "H", "H", "harness_name", {"H.DATA"}};
+  link.hierarchy_link = CompiledNetHierarchyLink{"E", "H", "H", {"H.DATA"}, "harness_name"};
   design.nets = {flat, parent, child, link};
   CompiledLinkRow row;
   row.child_net_id = "C";
@@ -60,7 +60,7 @@ TEST(HarnessLinkedFlatNet, AnswersYesOnlyWhenEveryLinkHolds) {
       [](CompiledDesign& d) { d.link_groups[0].source_net_ids = {"S", "C"}; },
       [](CompiledDesign& d) { d.link_groups[0].parent_net_id = "F"; },
       [](CompiledDesign& d) { d.nets[2].items[1].name = "h.data"; },
-      [](CompiledDesign& d) { d.nets[3].hierarchy->match_kind = "name"; },
+      [](CompiledDesign& d) { d.nets[3].hierarchy_link->match_kind = "name"; },
       [](CompiledDesign& d) { d.link_groups[0].rows[0].trailing_number = 0; },
       [](CompiledDesign& d) { d.link_groups[0].rows[0].second_list = {""}; },
   };

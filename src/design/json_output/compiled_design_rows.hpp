@@ -4,16 +4,18 @@
 // per name), nets with their terminals, endpoints and items, diagnostics, and the "compile" and
 // "debug" maps. Every member is always written; an absent value is null.
 
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_design/component_parameters.hpp"
 #include "design/json_output/json_members.hpp"
+#include "design/json_output/netlist_b0.hpp"
 
 namespace norvex::design::json_output {
 
 using compiled_design::CompiledComponentRow;
-using compiled_design::CompiledConnectionPoint;
 using compiled_design::CompiledLogicalDocumentRow;
 using compiled_design::CompiledNetEndpoint;
 using compiled_design::CompiledNetItem;
@@ -25,13 +27,7 @@ using compiled_design::CompiledSheetSymbolRow;
 using compiled_design::ComponentParameter;
 
 template <class Sink>
-bool write_json(Sink& sink, const CompiledConnectionPoint& p) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.integer("x", p.x) && o.integer("y", p.y) && o.str("units", "norvex_coord") && o.close();
-}
-
-template <class Sink>
-bool write_connection_point_field(JsonObjectOut<Sink>& o, const std::optional<CompiledConnectionPoint>& point) {
+bool write_connection_point_field(JsonObjectOut<Sink>& o, const std::optional<ConnectionPoint>& point) {
   return point ? o.field("connection_point", *point) : (o.key("connection_point") && write_null(o.sink()));
 }
 
@@ -90,8 +86,8 @@ bool write_json(Sink& sink, const CompiledPhysicalSheetSymbolRow& r) {
          o.str("source_object_id", r.source_object_id) && o.str("logical_designator", r.logical_designator) &&
          o.str("physical_designator", r.physical_designator) &&
          o.str("sheet_symbol_file_name", r.sheet_symbol_file_name) &&
-         o.str("child_logical_document_id", r.child_logical_document_id) &&
-         o.str("child_source_path", r.child_source_path) &&
+         o.nullable_str("child_logical_document_id", r.child_logical_document_id) &&
+         o.nullable_str("child_source_path", r.child_source_path) &&
          o.str("child_physical_document_id", r.child_physical_document_id) &&
          o.str("child_physical_instance_path", r.child_physical_instance_path) &&
          o.str("child_physical_instance_unique_id", r.child_physical_instance_unique_id) &&
@@ -101,7 +97,7 @@ bool write_json(Sink& sink, const CompiledPhysicalSheetSymbolRow& r) {
 // A component's "parameters": one member per name, at its first place with its last value. The
 // de-duplication is done in each pass and released at once; its failure fails the pass.
 template <class Sink>
-bool write_parameters_field(JsonObjectOut<Sink>& o, const std::vector<ComponentParameter>& parameters) {
+bool write_parameters_field(JsonObjectOut<Sink>& o, std::span<const ComponentParameter> parameters) {
   auto pairs = compiled_design::dedupe_component_parameters(parameters);
   if (!pairs) return o.sink().fail(pairs.error());
   if (!o.key("parameters")) return false;

@@ -18,19 +18,6 @@ std::string model_text(const T& value) {
   return buffer.bytes();
 }
 
-TEST(DedupeComponentParameters, OnePairPerNameAtItsFirstPlaceWithItsLastValue) {
-  const std::vector<ComponentParameter> parameters{{"Tol", "1%"}, {"Value", "10k"}, {"Tol", "5%"}, {"TOL", "x"}};
-  auto pairs = dedupe_component_parameters(parameters);
-  ASSERT_TRUE(pairs.has_value());
-  EXPECT_EQ(*pairs, (std::vector<ParameterRef>{{"Tol", "5%"}, {"Value", "10k"}, {"TOL", "x"}}));
-  EXPECT_TRUE(dedupe_component_parameters({})->empty());
-  std::vector<ComponentParameter> many;
-  for (int i = 0; i < 1000; ++i) many.emplace_back("p" + std::to_string(i % 300), std::to_string(i));
-  auto deduped = dedupe_component_parameters(many);
-  ASSERT_EQ(deduped->size(), 300u);
-  EXPECT_EQ((*deduped)[7], (ParameterRef{"p7", "907"}));
-}
-
 TEST(CompiledDesignRows, ComponentParametersAndNullsAreWrittenByTheirRules) {
   CompiledComponentRow component;
   component.parameters = {{"Value", "1k"}, {"Tolerance", "5 %"}, {"Value", "2k"}, {"value", "v"}};
@@ -44,9 +31,11 @@ TEST(CompiledDesignRows, ComponentParametersAndNullsAreWrittenByTheirRules) {
   EXPECT_NE(model_text(net).find(R"("original_name":null,"override_name":null,"scope":"","logical_document_id":null,)"),
             std::string::npos);
   CompiledNetEndpoint endpoint;
-  endpoint.connection_point = CompiledConnectionPoint{-2540, 0};
+  endpoint.connection_point = ConnectionPoint{-2540, 0};
   EXPECT_TRUE(model_text(endpoint).ends_with(R"("connection_point":{"x":-2540,"y":0,"units":"norvex_coord"}})"));
   EXPECT_NE(model_text(CompiledNetItem{}).find(R"("connection_point":null,"removed":false,"inferred_from_harness":false})"),
+            std::string::npos);
+  EXPECT_NE(model_text(CompiledPhysicalSheetSymbolRow{}).find(R"("child_logical_document_id":null,"child_source_path":null,)"),
             std::string::npos);
   CompiledSheetSymbolRow symbol;
   EXPECT_NE(model_text(symbol).find(R"("repeat_prefix":null,"repeat_start":null,"repeat_end":null,"entry_count":0,"diagnostics":[]})"),
@@ -66,7 +55,7 @@ TEST(CompiledDesignRows, CountsEqualWritesAndTheLimitHoldsToTheByte) {
   design.components[0].parameters = {{"a\"", "b\n"}, {"a\"", "c"}};
   design.nets.resize(1);
   design.nets[0].items.resize(2);
-  design.nets[0].hierarchy = CompiledNetHierarchy{"e", "l", "c", "name", {"x"}};
+  design.nets[0].hierarchy_link = CompiledNetHierarchyLink{"e", "l", "c", {"x"}, "name"};
   const auto document = [&](auto& sink) {
     JsonObjectOut o(sink);
     return o.open() && o.list("components", design.components) && o.list("nets", design.nets) &&
@@ -86,7 +75,7 @@ TEST(CompiledDesignRows, CountsEqualWritesAndTheLimitHoldsToTheByte) {
 TEST(CompiledDesign, IsAPlainValueCopiedAndComparedWhole) {
   CompiledDesign design;
   design.nets.resize(1);
-  design.nets[0].terminals.push_back({"t", "R1", "1", "", "Passive", "", "U", "P", 3, 1});
+  design.nets[0].terminals.push_back({"t", "R1", "1", "", "PASSIVE", "U", "P", "", 3, 1, 0});
   CompiledDesign copy = design;
   EXPECT_EQ(copy, design);
   copy.nets[0].terminals[0].pin_uid = "Q";

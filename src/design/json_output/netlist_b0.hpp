@@ -11,77 +11,29 @@
 #include <string_view>
 #include <vector>
 
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_design/netlist_model.hpp"
 #include "design/json_output/json_members.hpp"
 
 namespace norvex::design::json_output {
 
 inline constexpr std::string_view kNetlistB0Schema = "norvex_tembly.netlist.b0";
 
-// The electrical type of a pin, by its code.
-enum class NetlistPinType : std::uint8_t { Input, Io, Output, OpenCollector, Passive, Tristate, OpenEmitter, Power, Unknown };
-inline constexpr std::string_view kNetlistPinTypeNames[] = {"INPUT",    "IO",           "OUTPUT", "OPEN_COLLECTOR", "PASSIVE",
-                                                            "TRISTATE", "OPEN_EMITTER", "POWER",  "UNKNOWN"};
-// The one table both passes use: a code outside it is written, and counted, as "INPUT".
-inline std::string_view netlist_pin_type_name(NetlistPinType type) {
-  const auto code = static_cast<std::size_t>(type);
-  return code < std::size(kNetlistPinTypeNames) ? kNetlistPinTypeNames[code] : kNetlistPinTypeNames[0];
-}
-
-struct SourcePage {
-  std::optional<std::string> physical_document_id;
-  std::optional<std::string> source_sheet_file;
-  bool operator==(const SourcePage&) const = default;
-};
-
+// The rows the netlist b0 shares with the compiled design's netlist, under their names there.
+using compiled_design::netlist_pin_type_name;
+using compiled_design::NetlistComponent;
+using compiled_design::NetlistGraphical;
+using compiled_design::NetlistGraphicalPin;
+using compiled_design::NetlistHierarchyLevel;
+using compiled_design::NetlistPinType;
+using compiled_design::NetlistTerminal;
+// The page a row comes from: {"physical_document_id", "source_sheet_file"}, each null when absent.
+using SourcePage = compiled_design::NetlistSourcePage;
 // A location in the source's own units: {"x", "y", "units": "norvex_coord"}.
-struct ConnectionPoint {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  bool operator==(const ConnectionPoint&) const = default;
-};
+using ConnectionPoint = compiled_design::ConnectionPoint;
 
-struct NetlistComponent {
-  std::string component_id;
-  std::string designator;
-  std::optional<std::string> logical_designator;
-  std::optional<std::string> physical_designator;
-  std::optional<SourcePage> source_page;
-  std::string value;
-  std::string footprint;
-  std::string library_ref;
-  std::string description;
-  StringMap parameters;
-  bool operator==(const NetlistComponent&) const = default;
-};
-
-struct NetlistTerminal {
-  std::string component_id;
-  std::string designator;
-  std::string pin;
-  std::string pin_name;
-  NetlistPinType pin_type = NetlistPinType::Input;
-  bool operator==(const NetlistTerminal&) const = default;
-};
-
-struct NetlistGraphicalPin {
-  std::string component_id;
-  std::string designator;
-  std::string pin;
-  std::string svg_id;
-  bool operator==(const NetlistGraphicalPin&) const = default;
-};
-
-struct NetlistGraphical {
-  std::vector<std::string> wires;
-  std::vector<std::string> junctions;
-  std::vector<std::string> labels;
-  std::vector<std::string> power_ports;
-  std::vector<std::string> ports;
-  std::vector<std::string> sheet_entries;
-  std::vector<NetlistGraphicalPin> pins;
-  bool operator==(const NetlistGraphical&) const = default;
-};
-
+// One endpoint as the netlist b0 document gives it: its identity texts always, the pin facts
+// each null when absent.
 struct NetlistEndpoint {
   std::string endpoint_id;
   std::string role;
@@ -98,16 +50,6 @@ struct NetlistEndpoint {
   bool operator==(const NetlistEndpoint&) const = default;
 };
 
-struct NetlistHierarchyLevel {
-  std::string sheet_symbol_uid;
-  std::string child_filename;
-  std::string designator;
-  std::string channel_name;
-  std::optional<std::int64_t> channel_index;
-  std::optional<std::int64_t> repeat_value;
-  bool operator==(const NetlistHierarchyLevel&) const = default;
-};
-
 struct NetlistNet {
   std::string uid;
   std::string name;
@@ -117,7 +59,7 @@ struct NetlistNet {
   NetlistGraphical graphical;
   std::vector<std::string> aliases;
   std::vector<NetlistEndpoint> endpoints;
-  std::vector<std::vector<NetlistHierarchyLevel>> hierarchy_paths;
+  std::vector<compiled_design::NetlistHierarchyPath> hierarchy_paths;
   bool operator==(const NetlistNet&) const = default;
 };
 
@@ -157,7 +99,7 @@ bool write_json(Sink& sink, const NetlistComponent& c) {
          o.nullable_str("physical_designator", c.physical_designator) &&
          write_nullable_field(o, "source_page", c.source_page) && o.str("value", c.value) &&
          o.str("footprint", c.footprint) && o.str("library_ref", c.library_ref) && o.str("description", c.description) &&
-         o.string_map("parameters", c.parameters) && o.close();
+         o.json_map("parameters", c.parameters) && o.close();
 }
 template <class Sink>
 bool write_json(Sink& sink, const NetlistTerminal& t) {
@@ -203,7 +145,7 @@ bool write_json(Sink& sink, const NetlistHierarchyLevel& l) {
   JsonObjectOut<Sink> o(sink);
   return o.open() && o.str("sheet_symbol_uid", l.sheet_symbol_uid) && o.str("child_filename", l.child_filename) &&
          o.str("designator", l.designator) && o.str("channel_name", l.channel_name) &&
-         o.nullable_i64("channel_index", l.channel_index) && o.nullable_i64("repeat_value", l.repeat_value) && o.close();
+         o.integer("channel_index", l.channel_index) && o.nullable_i64("repeat_value", l.repeat_value) && o.close();
 }
 template <class Sink>
 bool write_json(Sink& sink, const NetlistNet& n) {
@@ -213,7 +155,7 @@ bool write_json(Sink& sink, const NetlistNet& n) {
          o.str_array("aliases", n.aliases) && o.list("endpoints", n.endpoints) &&
          o.member("hierarchy_paths",
                   [&](Sink& s) {
-                    return write_array(s, n.hierarchy_paths, [](Sink& p, const std::vector<NetlistHierarchyLevel>& levels) {
+                    return write_array(s, n.hierarchy_paths, [](Sink& p, const compiled_design::NetlistHierarchyPath& levels) {
                       return write_array(p, levels, [](Sink& l, const NetlistHierarchyLevel& level) { return write_json(l, level); });
                     });
                   }) &&

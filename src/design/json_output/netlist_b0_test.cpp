@@ -38,7 +38,10 @@ TEST(NetlistB0Json, PinTypesLevelsAndPointsAreWrittenAsTheyAreHeld) {
   EXPECT_EQ(netlist_text(ConnectionPoint{std::numeric_limits<std::int64_t>::min(), 0}),
             R"({"x":-9223372036854775808,"y":0,"units":"norvex_coord"})");
   NetlistComponent component;
-  component.parameters = StringMap::from_entries({{"b", "1"}, {"B", "2"}, {"a", "3"}, {"ab", "4"}});
+  component.parameters = JsonMemberMap::from_entries({{"b", core::JsonValue::string("1")},
+                                                      {"B", core::JsonValue::string("2")},
+                                                      {"a", core::JsonValue::string("3")},
+                                                      {"ab", core::JsonValue::string("4")}});
   EXPECT_NE(netlist_text(component).find(R"("parameters":{"B":"2","a":"3","ab":"4","b":"1"})"), std::string::npos);
 }
 
@@ -48,10 +51,15 @@ TEST(NetlistB0Json, CountedLengthEqualsWrittenLength) {
   NetlistNet net;
   net.uid = "000000000001";
   net.name = "GND\x01";
-  net.terminals = {{"C1", "R1", "1", "", NetlistPinType::Power}};
+  NetlistTerminal terminal;
+  terminal.component_id = "C1";
+  terminal.designator = "R1";
+  terminal.pin = "1";
+  terminal.pin_type = NetlistPinType::Power;
+  net.terminals = {terminal};
   net.graphical.pins = {{"C1", "R1", "1", "svg"}};
   net.endpoints.push_back({"e", "pin", "el", "ob", "n", SourcePage{}, "C1", "R1", "1", "~", NetlistPinType::Passive, ConnectionPoint{-2540, 0}});
-  net.hierarchy_paths = {{}, {{"s", "c", "d", "n", std::nullopt, 7}}};
+  net.hierarchy_paths = {{}, {NetlistHierarchyLevel{"s", "c", "d", "n", -1, 7}}};
   doc.nets.push_back(net);
   const std::string text = netlist_text(doc);
   NetlistByteCounter counter;

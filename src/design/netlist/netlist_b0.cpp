@@ -17,7 +17,7 @@ namespace norvex::design::netlist {
 namespace {
 
 using namespace compiled_design;
-using namespace compiled_design::netlist_parts;
+using namespace compiled_design;
 namespace out = json_output;
 
 constexpr std::string_view kSchema = out::kNetlistB0Schema;
@@ -245,7 +245,7 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
     copier(held.library_ref, component.library_ref, "netlist_b0_component_library_ref");
     copier(held.description, component.description, "netlist_b0_component_description");
     if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
-    std::vector<out::StringMap::Entry> parameters;
+    std::vector<NetlistParameterMap::Entry> parameters;
     if (auto r = reserve_rows(parameters, component.parameters.size(), "netlist_b0_parameter_name"); !r) {
       return std::unexpected(std::move(r.error()));
     }
@@ -257,9 +257,9 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
       if (!copied_name) return std::unexpected(std::move(copied_name.error()));
       auto copied_value = copy(value.as_string(), "netlist_b0_parameter_value");
       if (!copied_value) return std::unexpected(std::move(copied_value.error()));
-      parameters.emplace_back(std::move(*copied_name), std::move(*copied_value));
+      parameters.emplace_back(std::move(*copied_name), core::JsonValue::string(std::move(*copied_value)));
     }
-    held.parameters = out::StringMap::from_entries(std::move(parameters));
+    held.parameters = NetlistParameterMap::from_entries(std::move(parameters));
   }
   return rows;
 }
@@ -373,7 +373,9 @@ DesignResult<out::NetlistGraphical> build_netlist_b0_graphical(const NetlistGrap
   }
   const auto key = [](const out::NetlistGraphicalPin& p) { return std::tie(p.component_id, p.pin, p.svg_id, p.designator); };
   std::stable_sort(row.pins.begin(), row.pins.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
-  row.pins.erase(std::unique(row.pins.begin(), row.pins.end()), row.pins.end());
+  row.pins.erase(std::unique(row.pins.begin(), row.pins.end(),
+                             [&](const auto& a, const auto& b) { return key(a) == key(b); }),
+                 row.pins.end());
   for (const auto& [target, source, resource] :
        {std::tuple{&row.wires, &graphical.wires, std::string_view("netlist_b0_wire")},
         std::tuple{&row.junctions, &graphical.junctions, std::string_view("netlist_b0_junction")},

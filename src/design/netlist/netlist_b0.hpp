@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "design/compiled_design/netlist_parts/netlist_model.hpp"
+#include "design/compiled_design/netlist_model.hpp"
 #include "design/design_error.hpp"
 #include "design/json_output/netlist_b0.hpp"
 #include "design/project/design_limits.hpp"
@@ -22,11 +22,11 @@ using json_output::NetlistB0;
 // endpoint or graphical pin names a component of the document by id or by an unambiguous
 // designator; lists are sorted and folded as the document lists them. `json_output_bytes`
 // bounds the canonical text of each hierarchy path.
-DesignResult<NetlistB0> build_netlist_b0(const compiled_design::netlist_parts::CompiledDesignNetlist& netlist,
+DesignResult<NetlistB0> build_netlist_b0(const compiled_design::CompiledDesignNetlist& netlist,
                                          std::uint64_t json_output_bytes);
 
 // The document's text.
-DesignResult<std::string> render_netlist_b0_json(const compiled_design::netlist_parts::CompiledDesignNetlist& netlist,
+DesignResult<std::string> render_netlist_b0_json(const compiled_design::CompiledDesignNetlist& netlist,
                                                  const project::DesignLimits& limits);
 
 }  // namespace norvex::design::netlist

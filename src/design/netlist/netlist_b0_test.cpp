@@ -211,7 +211,7 @@ TEST(NetlistB0Rows, FoldsEqualPathsAndEscapesTheirCanonicalText) {
   ASSERT_EQ(document.nets[0].hierarchy_paths.size(), 2u);
   // Sorted by canonical text: [{"child_filename":"\u00e9... comes before [{"child_filename":"a".
   EXPECT_EQ(document.nets[0].hierarchy_paths[0][0].sheet_symbol_uid, "S1");
-  EXPECT_EQ(document.nets[0].hierarchy_paths[0][0].channel_index, std::nullopt);
+  EXPECT_EQ(document.nets[0].hierarchy_paths[0][0].channel_index, -1);
   EXPECT_EQ(document.nets[0].hierarchy_paths[1][0].channel_index, 0);
   // [{"child_filename":"é.SchDoc","sheet_symbol_uid":"S1"}] takes 56 bytes as JSON, 60 as canonical text.
   netlist.nets[0].hierarchy_paths = {{level}};

@@ -13,11 +13,11 @@
 namespace norvex::design::netlist {
 
 namespace out = json_output;
-using compiled_design::netlist_parts::NetlistCoordinate;
-using compiled_design::netlist_parts::NetlistEndpoint;
-using compiled_design::netlist_parts::NetlistGraphical;
-using compiled_design::netlist_parts::NetlistGraphicalPin;
-using compiled_design::netlist_parts::NetlistPinType;
+using compiled_design::NetlistCoordinate;
+using compiled_design::NetlistEndpoint;
+using compiled_design::NetlistGraphical;
+using compiled_design::NetlistGraphicalPin;
+using compiled_design::NetlistPinType;
 
 namespace {
 

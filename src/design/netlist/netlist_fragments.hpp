@@ -8,7 +8,7 @@
 
 #include "core/json.hpp"
 #include "core/json_syntax_error.hpp"
-#include "design/compiled_design/netlist_parts/netlist_model.hpp"
+#include "design/compiled_design/netlist_model.hpp"
 #include "design/design_error.hpp"
 #include "design/netlist/component_prefix.hpp"
 
@@ -22,11 +22,11 @@ namespace norvex::design::netlist {
 // {endpoint_id, role, element_id, object_id, name, source_sheet}, then the designator, pin and
 // pin name when not empty, the pin type on a pin (elsewhere only when it is not passive), the
 // sheet indexes and the connection point when present.
-DesignResult<core::JsonValue> write_netlist_endpoints(const compiled_design::netlist_parts::NetlistEndpoint& endpoint);
+DesignResult<core::JsonValue> write_netlist_endpoints(const compiled_design::NetlistEndpoint& endpoint);
 
 // The seven lists of a net's drawing objects, each text once in byte order, the pins by
 // designator, pin and drawing id, equal pins once.
-DesignResult<core::JsonValue> write_netlist_graphical_links(const compiled_design::netlist_parts::NetlistGraphical& graphical);
+DesignResult<core::JsonValue> write_netlist_graphical_links(const compiled_design::NetlistGraphical& graphical);
 
 // {prefix, type, pin_count}.
 DesignResult<core::JsonValue> write_netlist_components(const ComponentPrefixInfo& info);

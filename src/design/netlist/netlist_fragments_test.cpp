@@ -7,10 +7,10 @@
 namespace norvex::design::netlist {
 namespace {
 
-using compiled_design::netlist_parts::NetlistConnectionPoint;
-using compiled_design::netlist_parts::NetlistEndpoint;
-using compiled_design::netlist_parts::NetlistGraphical;
-using compiled_design::netlist_parts::NetlistPinType;
+using compiled_design::NetlistConnectionPoint;
+using compiled_design::NetlistEndpoint;
+using compiled_design::NetlistGraphical;
+using compiled_design::NetlistPinType;
 
 std::string fragment_text(const DesignResult<core::JsonValue>& value) {
   return value ? core::write_json_compact(*value) : "error: " + value.error().structured();

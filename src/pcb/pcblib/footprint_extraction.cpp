@@ -120,6 +120,15 @@ std::vector<std::uint32_t> relevant_streams(const OleInventory& source, std::spa
 
 }  // namespace
 
+const std::pair<std::string, std::string>* unreadable_footprint_stream(const PcbLibrary& library,
+                                                                       const PcbLibFootprint& footprint) {
+  for (const auto& entry : library.inventory->unreadable) {
+    const std::string& path = entry.first;
+    if (path.starts_with("Library/Models/") || (footprint.storage && in_storage(path, *footprint.storage))) return &entry;
+  }
+  return nullptr;
+}
+
 PcbError absent_toc_data_error() { return invalid("ComponentParamsTOC Data is absent"); }
 
 PcbResult<std::string> write_extracted_catalog(std::string_view prefix, std::span<const std::string_view> records,
@@ -362,6 +371,12 @@ PcbResult<PcbLibFile> extract_pcblib_footprint(const PcbLibrary& library, std::u
   if (index >= library.catalog.size()) return std::unexpected(invalid("footprint index is outside the catalog"));
   const PcbLibFootprint& footprint = library.catalog[static_cast<std::size_t>(index)];
   if (!footprint.storage) return std::unexpected(invalid("selected footprint storage is absent"));
+  if (const auto* unreadable = unreadable_footprint_stream(library, footprint)) {
+    PcbErrorContext context;
+    context.stream = unreadable->first;
+    return std::unexpected(make_pcb_error(PcbErrorKind::Ole, std::move(context),
+                                          "selected footprint stream could not be read: " + unreadable->second));
+  }
   if (!safe_storage_name(footprint)) return std::unexpected(invalid("source-backed footprint copy requires a safe storage name"));
   const auto parsed = footprint.parse_data();
   // The copy carries the streams of the footprint's own storage; a Data stream found ignoring

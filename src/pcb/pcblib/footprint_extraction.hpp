@@ -21,6 +21,12 @@ namespace norvex::pcb::pcblib {
 // library that opens and parses, or an error.
 PcbResult<PcbLibFile> extract_pcblib_footprint(const PcbLibrary& library, std::uint64_t index);
 
+// The first stream, in directory order, that a copy of the footprint needs and that could not
+// be read (one of its storage, or of the library's embedded models), with the reader's text;
+// nothing when every one was read. A copy without it would lose it silently.
+const std::pair<std::string, std::string>* unreadable_footprint_stream(const PcbLibrary& library,
+                                                                       const PcbLibFootprint& footprint);
+
 // The Library/Data of an extracted library: the header record, the count, the catalog records
 // as stored and the trailing bytes.
 PcbResult<std::string> write_extracted_catalog(std::string_view prefix, std::span<const std::string_view> records,

@@ -1,11 +1,14 @@
 #include "pcb/pcblib/model_combination.hpp"
 
+#include <fmt/format.h>
+
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <unordered_map>
 
+#include "core/error_text.hpp"
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
@@ -39,9 +42,26 @@ std::optional<std::string_view> body_field(std::string_view properties, std::str
   return find_property_bytes(iter, key);
 }
 
-bool is_true(std::optional<std::string_view> value) { return value && core::ascii_equal_ignore_case(*value, "true"); }
+// What a body or a model says about embedding: TRUE or T, FALSE or F in any case; nothing when
+// the field is absent or reads as neither.
+std::optional<bool> embed_flag(std::optional<std::string_view> value) {
+  if (!value) return std::nullopt;
+  const std::string_view text = trim_property_value(*value);
+  if (core::ascii_equal_ignore_case(text, "true") || core::ascii_equal_ignore_case(text, "t")) return true;
+  if (core::ascii_equal_ignore_case(text, "false") || core::ascii_equal_ignore_case(text, "f")) return false;
+  return std::nullopt;
+}
 
-bool empty_value(std::string_view value) { return value.empty() || value == std::string_view("\0", 1); }
+// A name or source as a body carries it, without surrounding white space and NULs; nothing
+// when that leaves no text.
+std::optional<std::string_view> carried_text(std::optional<std::string_view> value) {
+  if (!value) return std::nullopt;
+  const std::string_view text = trim_property_value(*value);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+std::string shown(std::string_view bytes) { return core::quote_text(core::decode_windows_1252(bytes)); }
 
 // Equality of two records as de-duplication sees it: the ID ignoring ASCII case, rotations by
 // value (a NaN equals nothing), the Z offset, name, source, checksum and payload bytes.
@@ -108,33 +128,55 @@ PcbStatus combine_footprint_models(const PcbLibrary& library, const PcbLibFootpr
     if (model == nullptr || !model->payload_stream) continue;
     const std::string_view metadata = model->metadata.payload;
 
-    const auto model_checksum = model_field(metadata, "CHECKSUM");
-    std::int32_t checksum = 0;
-    if (model_checksum) {
-      auto parsed_checksum = parse_model_checksum(*model_checksum);
+    // The model's CHECKSUM; an empty value carries none.
+    std::optional<std::int32_t> model_checksum;
+    if (const auto text = model_field(metadata, "CHECKSUM"); text && !text->empty()) {
+      auto parsed_checksum = parse_model_checksum(*text);
       if (!parsed_checksum) return std::unexpected(std::move(parsed_checksum.error()));
-      checksum = *parsed_checksum;
+      if (*parsed_checksum != 0) model_checksum = *parsed_checksum;
     }
-    const auto model_name = model_field(metadata, "NAME");
+    const auto model_id = model_field(metadata, "ID").value_or("");
+    const auto model_name = carried_text(model_field(metadata, "NAME"));
     const auto model_source = model_field(metadata, "MODELSOURCE");
-    const auto body_name = body_field(body->properties, "MODEL.NAME");
-    const auto body_source = body_field(body->properties, "MODEL.MODELSOURCE");
-    const auto body_embed = body_field(body->properties, "MODEL.EMBED");
+    const auto body_name = carried_text(body_field(body->properties, "MODEL.NAME"));
+    const auto body_source = carried_text(body_field(body->properties, "MODEL.MODELSOURCE"));
     const auto body_checksum = primitives::component_body_model_checksum(*body);
-    const bool resolved =
-        ((body_name && !body_name->empty()) || !model_name || model_name->empty()) &&
-        ((model_source && model_source->empty()) || (body_source && !empty_value(*body_source))) &&
-        (checksum == 0 || (body_checksum && *body_checksum != 0)) &&
-        is_true(body_embed ? std::optional(trim_property_value(*body_embed)) : std::nullopt) ==
-            is_true(model_field(metadata, "EMBED"));
-    if (!resolved) {
-      return std::unexpected(combine_error("source-backed PcbLib combine requires resolved model fields on linked bodies"));
+    const auto body_embed = embed_flag(body_field(body->properties, "MODEL.EMBED"));
+    const auto model_embed = embed_flag(model_field(metadata, "EMBED"));
+
+    // A body names its model by MODELID and need not restate the model's fields; what it does
+    // restate must agree with the model. A checksum of 0 stands for none, and a body may hold
+    // the unsigned form of the model's signed value.
+    const auto contradiction = [&](std::string_view body_key, std::string body_value, std::string_view model_key,
+                                   std::string model_value) {
+      PcbErrorContext context;
+      context.stream = frames.context.stream;
+      context.record_index = i;
+      return make_pcb_error(
+          PcbErrorKind::InvalidValue, std::move(context),
+          fmt::format("source-backed PcbLib combine requires resolved model fields on linked bodies: a body of "
+                      "footprint {} links model {} with {}={} but the model holds {}={}",
+                      core::quote_text(footprint.name), shown(model_id), body_key, body_value, model_key, model_value));
+    };
+    if (body_name && model_name && !core::ascii_equal_ignore_case(*body_name, *model_name)) {
+      return std::unexpected(contradiction("MODEL.NAME", shown(*body_name), "NAME", shown(*model_name)));
+    }
+    if (body_checksum && *body_checksum != 0 && model_checksum &&
+        *body_checksum != static_cast<std::uint32_t>(*model_checksum)) {
+      return std::unexpected(contradiction("MODEL.CHECKSUM", fmt::format("{}", *body_checksum), "CHECKSUM",
+                                           fmt::format("{}", *model_checksum)));
+    }
+    if (body_embed && model_embed && *body_embed != *model_embed) {
+      return std::unexpected(contradiction("MODEL.EMBED", *body_embed ? "TRUE" : "FALSE", "EMBED",
+                                           *model_embed ? "TRUE" : "FALSE"));
     }
 
     models::EmbeddedModel record;
-    record.id = core::decode_windows_1252(model_field(metadata, "ID").value_or(""));
-    record.name = core::decode_windows_1252(model_name.value_or(""));
-    record.model_source = model_source ? core::decode_windows_1252(*model_source) : std::string("Undefined");
+    record.id = core::decode_windows_1252(model_id);
+    record.name = core::decode_windows_1252(model_name ? *model_name : body_name.value_or(""));
+    record.model_source = model_source ? core::decode_windows_1252(*model_source)
+                          : body_source ? core::decode_windows_1252(*body_source)
+                                        : std::string("Undefined");
     const auto angle = [&](std::string_view key) {
       const auto value = body_field(body->properties, key);
       return value ? parse_property_float(*value).value_or(0) : 0.0;
@@ -148,7 +190,9 @@ PcbStatus combine_footprint_models(const PcbLibrary& library, const PcbLibFootpr
       return std::unexpected(models::model_z_offset_error(PcbErrorContext{}));
     }
     record.dz = static_cast<std::int32_t>(dz);
-    record.checksum = checksum;
+    record.checksum = model_checksum ? *model_checksum
+                      : body_checksum ? static_cast<std::int32_t>(*body_checksum)
+                                      : 0;
     auto payload = copy_extracted_stream_bytes(*model->payload_stream);
     if (!payload) return std::unexpected(std::move(payload.error()));
     record.compressed_payload = std::move(*payload);

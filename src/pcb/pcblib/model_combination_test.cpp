@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "core/bytes.hpp"
 #include "pcb/pcblib/pcblib_test_support.hpp"
 
@@ -52,43 +54,86 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
   return text.replace(at, from.size(), to);
 }
 
-TEST(ModelCombination, LinkedBodiesMustCarryTheModelsFields) {
+// What the combination makes of a body and the model it links: the records it writes (name,
+// source and checksum of each) or the text of its refusal. A body links its model by MODELID and
+// need not restate the model's fields; only a field that both hold and that disagrees refuses.
+TEST(ModelCombination, BodiesAndModelsCombineUnlessTheyContradict) {
   struct Case {
     std::string model;
     std::vector<std::string> bodies;
-    std::size_t records;  // when accepted
-    const char* message;  // when refused
+    std::string outcome;
   };
-  const char* unresolved = "source-backed PcbLib combine requires resolved model fields on linked bodies";
+  const std::string lib_id = "{6EA5A044-1C2B-4D3E-8F90-A1B2C3D4E5F6}";
+  // A library as many are published: the model record and the bodies say no more than this.
+  const std::string library_model = "ID=" + lib_id + "|NAME=.STEP|EMBED=T";
+  const std::string library_body = "MODELID=" + lib_id + "|MODEL.EMBED=TRUE";
+  // A board's model and its bodies, which hold the model's signed checksum unsigned.
+  const std::string board_model = "EMBED=TRUE|MODELSOURCE=Undefined|ID=" + kId +
+                                  "|ROTX=0.000|ROTY=0.000|ROTZ=0.000|DZ=0|CHECKSUM=-1498666459|NAME=CAP_0603.STEP";
+  const std::string board_body = "MODELID=" + kId +
+                                 "|MODEL.NAME=CAP_0603.STEP|MODEL.MODELSOURCE=Undefined|MODEL.CHECKSUM=2796300837"
+                                 "|MODEL.EMBED=TRUE";
+  const auto refused = [](std::string_view body, std::string_view model) {
+    return fmt::format(
+        "source-backed PcbLib combine requires resolved model fields on linked bodies: a body of footprint \"F\" "
+        "links model \"{}\" with {} but the model holds {}",
+        kId, body, model);
+  };
   const Case cases[] = {
-      {kModel, {kBody}, 1, nullptr},
-      {kModel, {kBody, kBody}, 1, nullptr},
-      {kModel, {kBody, kBody + "|MODEL.3D.ROTZ=90"}, 2, nullptr},
-      {kModel, {"MODELID=", "NAME=x"}, 0, nullptr},
-      {kModel, {replaced(kBody, "MODEL.NAME=Part", "MODEL.NAME=")}, 0, unresolved},
-      {replaced(kModel, "MODELSOURCE=Src|", ""), {replaced(kBody, "MODEL.MODELSOURCE=Src", "MODEL.MODELSOURCE=")}, 0, unresolved},
-      {replaced(kModel, "MODELSOURCE=Src", "MODELSOURCE="), {replaced(kBody, "MODEL.MODELSOURCE=Src|", "")}, 1, nullptr},
-      {kModel, {replaced(kBody, "MODEL.CHECKSUM=5", "MODEL.CHECKSUM=0")}, 0, unresolved},
-      {replaced(kModel, "CHECKSUM=5", "CHECKSUM=0"), {replaced(kBody, "MODEL.CHECKSUM=5", "MODEL.CHECKSUM=0")}, 1, nullptr},
-      {kModel, {replaced(kBody, "MODEL.EMBED=TRUE", "MODEL.EMBED=True ")}, 1, nullptr},
-      {kModel, {replaced(kBody, "MODEL.EMBED=TRUE", "MODEL.EMBED=FALSE")}, 0, unresolved},
-      {replaced(kModel, "EMBED=TRUE|", ""), {kBody}, 0, unresolved},
-      {replaced(kModel, "CHECKSUM=5", "CHECKSUM=5x"), {kBody}, 0, "model CHECKSUM is not a decimal integer"},
-      {kModel, {kBody + "|MODEL.3D.DZ=300000mil"}, 0, "combined model Z offset exceeds signed native storage"},
-      {replaced(kModel, kId, "not-a-uuid"), {replaced(kBody, kId, "not-a-uuid")}, 0, "embedded model ID is not a UUID"},
+      {library_model, {library_body}, ".STEP Undefined 0"},
+      {board_model, {board_body}, "CAP_0603.STEP Undefined -1498666459"},
+      {board_model, {replaced(board_body, "2796300837", "-1498666459")}, "CAP_0603.STEP Undefined -1498666459"},
+      {kModel, {kBody}, "Part Src 5"},
+      {kModel, {kBody, kBody}, "Part Src 5"},
+      {kModel, {kBody, kBody + "|MODEL.3D.ROTZ=90"}, "Part Src 5, Part Src 5"},
+      {kModel, {"MODELID=", "NAME=x"}, ""},
+      {kModel, {replaced(kBody, "MODEL.NAME=Part", "MODEL.NAME=")}, "Part Src 5"},
+      {kModel, {replaced(kBody, "MODEL.NAME=Part", "MODEL.NAME=PART")}, "Part Src 5"},
+      {kModel, {replaced(kBody, "MODEL.NAME=Part", "MODEL.NAME=Other")}, refused("MODEL.NAME=\"Other\"", "NAME=\"Part\"")},
+      {replaced(kModel, "|NAME=Part", ""), {kBody}, "Part Src 5"},
+      {replaced(kModel, "MODELSOURCE=Src|", ""), {replaced(kBody, "MODEL.MODELSOURCE=Src", "MODEL.MODELSOURCE=")},
+       "Part Undefined 5"},
+      {replaced(kModel, "MODELSOURCE=Src|", ""), {replaced(kBody, "Src", "Body")}, "Part Body 5"},
+      {replaced(kModel, "MODELSOURCE=Src", "MODELSOURCE="), {replaced(kBody, "MODEL.MODELSOURCE=Src|", "")}, "Part  5"},
+      {kModel, {replaced(kBody, "MODEL.MODELSOURCE=Src", "MODEL.MODELSOURCE=Other")}, "Part Src 5"},
+      {kModel, {replaced(kBody, "MODEL.CHECKSUM=5", "MODEL.CHECKSUM=0")}, "Part Src 5"},
+      {kModel, {replaced(kBody, "MODEL.CHECKSUM=5", "MODEL.CHECKSUM=6")}, refused("MODEL.CHECKSUM=6", "CHECKSUM=5")},
+      {replaced(kModel, "CHECKSUM=5", "CHECKSUM=0"), {replaced(kBody, "MODEL.CHECKSUM=5", "MODEL.CHECKSUM=9")}, "Part Src 9"},
+      {replaced(kModel, "CHECKSUM=5", "CHECKSUM="), {replaced(kBody, "MODEL.CHECKSUM=5", "MODEL.CHECKSUM=9")}, "Part Src 9"},
+      {kModel, {replaced(kBody, "MODEL.EMBED=TRUE", "MODEL.EMBED=True ")}, "Part Src 5"},
+      {kModel, {replaced(kBody, "|MODEL.EMBED=TRUE", "")}, "Part Src 5"},
+      {kModel, {replaced(kBody, "MODEL.EMBED=TRUE", "MODEL.EMBED=FALSE")}, refused("MODEL.EMBED=FALSE", "EMBED=TRUE")},
+      {replaced(kModel, "EMBED=TRUE", "EMBED=F"), {kBody}, refused("MODEL.EMBED=TRUE", "EMBED=FALSE")},
+      {replaced(kModel, "EMBED=TRUE|", ""), {kBody}, "Part Src 5"},
+      {replaced(kModel, "CHECKSUM=5", "CHECKSUM=5x"), {kBody}, "model CHECKSUM is not a decimal integer"},
+      {kModel, {kBody + "|MODEL.3D.DZ=300000mil"}, "combined model Z offset exceeds signed native storage"},
+      {replaced(kModel, kId, "not-a-uuid"), {replaced(kBody, kId, "not-a-uuid")}, "embedded model ID is not a UUID"},
   };
   for (const Case& c : cases) {
     const PcbLibrary library = library_with(c.model, c.bodies);
     std::vector<models::EmbeddedModel> combined;
     auto result = combine_footprint_models(library, library.catalog[0], combined);
-    if (c.message != nullptr) {
-      ASSERT_FALSE(result) << c.message;
-      EXPECT_EQ(result.error().detail().message, c.message);
-      continue;
+    std::string outcome;
+    if (!result) {
+      outcome = result.error().detail().message;
+    } else {
+      for (const models::EmbeddedModel& record : combined) {
+        if (!outcome.empty()) outcome += ", ";
+        outcome += fmt::format("{} {} {}", record.name, record.model_source.value_or("<none>"), record.checksum);
+      }
     }
-    ASSERT_TRUE(result) << c.bodies[0] << ": " << result.error().message();
-    EXPECT_EQ(combined.size(), c.records) << c.bodies.back();
+    EXPECT_EQ(outcome, c.outcome) << c.model << "\n" << c.bodies[0];
   }
+}
+
+// A refusal names where the body is, so that a user can find it.
+TEST(ModelCombination, ARefusalNamesTheBodysStream) {
+  const PcbLibrary library = library_with(kModel, {kBody, replaced(kBody, "MODEL.NAME=Part", "MODEL.NAME=Other")});
+  std::vector<models::EmbeddedModel> combined;
+  auto result = combine_footprint_models(library, library.catalog[0], combined);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().context().stream, "F/Data");
+  EXPECT_EQ(result.error().context().record_index, 1u);
 }
 
 TEST(ModelCombination, RecordsTakeThePlacementFromTheBody) {

@@ -1,5 +1,7 @@
 #include "pcb/pcblib/pcb_files.hpp"
 
+#include <fmt/format.h>
+
 #include <system_error>
 
 #include "core/compound_file_reader.hpp"
@@ -84,6 +86,12 @@ PcbResult<PcbLibFile> open_pcblib_file(const std::filesystem::path& path) {
   auto status = platform::status_following_links(*resolved);
   if (!status) {
     return std::unexpected(file_error(PcbErrorKind::Io, "read PcbLib file size", *resolved, status.error().display()));
+  }
+  // Only a regular file of no bytes is an empty library: a pipe or a device reports no size
+  // either, and reading one as blank would pass off what it holds as nothing.
+  if (!status->is_regular) {
+    return std::unexpected(file_error(PcbErrorKind::Io, "open PcbLib file", *resolved,
+                                      fmt::format("{} is not a regular file", path_text(*resolved))));
   }
   if (status->size == 0) return open_blank_pcblib(*resolved, *resolved);
   auto file = core::open_compound_file(*resolved);

@@ -6,6 +6,7 @@
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -50,6 +51,132 @@ std::unordered_map<std::string, std::string> read_section_keys(std::string_view 
   trailing = bytes.substr(reader.position());
   return keys;
 }
+
+// Whether a root storage can hold a footprint: the library's own two storages never do.
+bool footprint_storage_name(std::string_view storage) {
+  const std::string lowered = core::ascii_lower(storage);
+  return lowered != "fileversioninfo" && lowered != "library";
+}
+
+// The storages a catalog entry's name can be stored under: the name, its storage-safe form and,
+// for a long name, its SectionKeys storage or the safe form of its first 31 characters.
+std::vector<std::string> storage_candidates(const std::string& name,
+                                            const std::unordered_map<std::string, std::string>& section_keys) {
+  std::vector<std::string> candidates{name};
+  if (std::string safe = storage_safe_name(name); safe != name) candidates.push_back(std::move(safe));
+  if (core::scalar_count(name) > kMaxStorageNameChars) {
+    const auto keyed = section_keys.find(name);
+    candidates.push_back(keyed != section_keys.end() ? keyed->second
+                                                     : storage_safe_name(prefix_chars(name, kMaxStorageNameChars)));
+  }
+  return candidates;
+}
+
+// The footprint name a storage's Parameters hold with their Unicode companions applied: the name
+// as it was before the catalog stored it in Windows-1252.
+std::optional<std::string> unicode_pattern(const InventoryCaseIndex& index, const std::string& storage) {
+  const InventoryStream* parameters = find_inventory_stream(index, storage + "/Parameters");
+  if (parameters == nullptr) return std::nullopt;
+  const std::string_view bytes = parameters->view();
+  const auto length = core::read_le<std::uint32_t>(bytes, 0);
+  if (!length) return std::nullopt;
+  for (auto& [key, value] : decode_property_text(bytes.substr(4, *length))) {
+    if (core::ascii_equal_ignore_case(key, "PATTERN")) return std::move(value);
+  }
+  return std::nullopt;
+}
+
+// The top-level storages with a Data stream that no catalog entry named exactly, for the entries
+// that none of their candidates found. A footprint whose name holds characters Windows-1252
+// lacks is stored under its Unicode name while the catalog keeps the name with each such
+// character replaced by its substitute, so an entry takes, in this order: the storage whose
+// Parameters give a Unicode name that is stored as the entry's name and that the storage is
+// named after; the storage whose name comes out in Windows-1252 as one of the entry's candidates;
+// the same ignoring ASCII case. Each storage serves one entry, the first in inventory order.
+class SpareStorages {
+ public:
+  SpareStorages(const InventoryCaseIndex& index, const std::unordered_set<std::string>& named) {
+    const OleInventory& inventory = index.inventory();
+    for (const std::string& storage : inventory.storages) {
+      if (storage.find('/') != std::string::npos || !footprint_storage_name(storage) ||
+          named.contains(core::ascii_lower(storage))) {
+        continue;
+      }
+      if (find_inventory_stream(index, storage + "/Data") == nullptr) continue;
+      const std::size_t n = names_.size();
+      names_.push_back(storage);
+      std::string best_fit = core::encode_windows_1252(storage);
+      by_folded_.lists[core::ascii_lower(best_fit)].push_back(n);
+      by_best_fit_.lists[std::move(best_fit)].push_back(n);
+      if (const auto pattern = unicode_pattern(index, storage)) {
+        for (const std::string& form : {*pattern, storage_safe_name(*pattern),
+                                        storage_safe_name(prefix_chars(*pattern, kMaxStorageNameChars))}) {
+          if (!core::ascii_equal_ignore_case(form, storage)) continue;
+          by_twin_.lists[core::encode_windows_1252(*pattern)].push_back(n);
+          break;
+        }
+      }
+    }
+    claimed_.assign(names_.size(), false);
+  }
+
+  std::optional<std::string> take(std::string_view name_bytes, const std::vector<std::string>& candidates) {
+    if (auto found = take_from(by_twin_, std::string(name_bytes))) return found;
+    std::vector<std::string> encoded;
+    for (const std::string& candidate : candidates) encoded.push_back(core::encode_windows_1252(candidate));
+    for (const std::string& form : encoded) {
+      if (auto found = take_from(by_best_fit_, form)) return found;
+    }
+    for (const std::string& form : encoded) {
+      if (auto found = take_from(by_folded_, core::ascii_lower(form))) return found;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // Storages by a key, in inventory order, with the position before which all are claimed.
+  struct Lists {
+    std::unordered_map<std::string, std::vector<std::size_t>> lists;
+    std::unordered_map<std::string, std::size_t> next;
+  };
+
+  std::optional<std::string> take_from(Lists& index, const std::string& key) {
+    const auto found = index.lists.find(key);
+    if (found == index.lists.end()) return std::nullopt;
+    std::size_t& next = index.next[key];
+    while (next < found->second.size() && claimed_[found->second[next]]) ++next;
+    if (next == found->second.size()) return std::nullopt;
+    claimed_[found->second[next]] = true;
+    return names_[found->second[next]];
+  }
+
+  std::vector<std::string> names_;
+  std::vector<bool> claimed_;
+  Lists by_twin_;
+  Lists by_best_fit_;
+  Lists by_folded_;
+};
+
+// The storages whose Data stream could not be read, by the upper-case form of the stream's path.
+class UnreadableData {
+ public:
+  explicit UnreadableData(const OleInventory& inventory) {
+    for (const auto& [path, reason] : inventory.unreadable) {
+      std::string upper = core::to_upper_full(path);
+      if (upper.ends_with("/DATA")) storages_.try_emplace(std::move(upper), path.substr(0, path.size() - 5));
+    }
+  }
+  // The storage, as stored, whose Data stream would be the candidate's.
+  std::optional<std::string> storage(std::string_view candidate) const {
+    if (storages_.empty()) return std::nullopt;
+    const auto found = storages_.find(core::to_upper_full(std::string(candidate) + "/Data"));
+    if (found == storages_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> storages_;
+};
 
 std::optional<std::string_view> lookup(const InventoryCaseIndex& index, const std::string& path) {
   const InventoryStream* stream = find_inventory_stream(index, path);
@@ -146,6 +273,11 @@ PcbResult<PcbLibrary> parse_pcblib(std::shared_ptr<const OleInventory> shared_in
 
   const InventoryCaseIndex index = build_inventory_case_index(inventory);
   std::unordered_set<std::string> named_storages;
+  struct Unmatched {
+    std::size_t position;
+    std::vector<std::string> candidates;
+  };
+  std::vector<Unmatched> unmatched;
   for (std::uint32_t i = 0; i < library.declared_footprint_count; ++i) {
     reader.context.record_index = i;
     auto record = reader.read_subrecord();
@@ -153,13 +285,7 @@ PcbResult<PcbLibrary> parse_pcblib(std::shared_ptr<const OleInventory> shared_in
     const PascalText text = read_pascal_text(record->payload);
     const std::string name = core::decode_windows_1252(text.text);
 
-    std::vector<std::string> candidates{name};
-    if (std::string safe = storage_safe_name(name); safe != name) candidates.push_back(std::move(safe));
-    if (core::scalar_count(name) > kMaxStorageNameChars) {
-      const auto keyed = section_keys.find(name);
-      candidates.push_back(keyed != section_keys.end() ? keyed->second
-                                                       : storage_safe_name(prefix_chars(name, kMaxStorageNameChars)));
-    }
+    std::vector<std::string> candidates = storage_candidates(name, section_keys);
     std::optional<std::string> storage;
     for (const std::string& candidate : candidates) {
       const InventoryStream* data = find_inventory_stream(index, candidate + "/Data");
@@ -168,17 +294,41 @@ PcbResult<PcbLibrary> parse_pcblib(std::shared_ptr<const OleInventory> shared_in
       storage = path.ends_with("/Data") ? std::string(path.substr(0, path.size() - 5)) : candidate;
       break;
     }
-    if (storage) named_storages.insert(core::ascii_lower(*storage));
+    if (storage) {
+      named_storages.insert(core::ascii_lower(*storage));
+    } else {
+      unmatched.push_back({library.catalog.size(), std::move(candidates)});
+    }
     library.catalog.push_back(read_footprint_streams(index, record->bytes, text.text, text.rest, std::move(storage)));
   }
   library.trailing_bytes = library.library_data.substr(reader.position());
 
+  // Entries no candidate found: a storage under the name's Unicode form, else one whose Data
+  // stream exists but could not be read, so that the entry is reported as damaged rather than
+  // missing and its storage is not read a second time as a footprint without entry.
+  const UnreadableData unreadable(inventory);
+  if (!unmatched.empty()) {
+    SpareStorages spares(index, named_storages);
+    for (auto& [position, candidates] : unmatched) {
+      PcbLibFootprint& entry = library.catalog[position];
+      std::optional<std::string> storage = spares.take(entry.name_bytes, candidates);
+      for (std::size_t c = 0; !storage && c < candidates.size(); ++c) storage = unreadable.storage(candidates[c]);
+      if (!storage) continue;
+      named_storages.insert(core::ascii_lower(*storage));
+      entry = read_footprint_streams(index, entry.catalog_record, entry.name_bytes, entry.record_tail, std::move(storage));
+    }
+  }
+
   for (const std::string& storage : inventory.storages) {
     if (storage.find('/') != std::string::npos) continue;
-    const std::string lowered = core::ascii_lower(storage);
-    if (lowered == "fileversioninfo" || lowered == "library" || named_storages.contains(lowered)) continue;
+    if (!footprint_storage_name(storage) || named_storages.contains(core::ascii_lower(storage))) continue;
     const InventoryStream* data = find_inventory_stream(index, storage + "/Data");
-    if (data == nullptr) continue;
+    if (data == nullptr) {
+      // A Data stream that could not be read still makes the storage a footprint, one that
+      // cannot be copied; dropping it would lose it without a word.
+      if (unreadable.storage(storage)) library.catalog.push_back(read_footprint_streams(index, {}, storage, {}, storage));
+      continue;
+    }
     std::string_view name_bytes = storage;
     RecordReader data_reader(PcbErrorContext{}, data->view());
     if (auto first = data_reader.read_subrecord()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pcb/pcb_test_support.hpp"
+#include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::pcblib {
 namespace {
@@ -105,6 +106,58 @@ TEST(PcbLibReader, CatalogEntriesFindTheirStorages) {
   EXPECT_EQ(library.declared_footprint_count, 6u);
   EXPECT_EQ(library.catalog[0].catalog_record, pascal("RES 0603"));
   EXPECT_EQ(library.catalog_entries_read(), 6u);
+}
+
+// A footprint named with characters Windows-1252 lacks is stored under its Unicode name, while
+// the catalog holds each such character as its substitute: one footprint, found under its storage.
+TEST(PcbLibReader, CatalogNamesFindTheStoragesOfTheirUnicodeForms) {
+  const std::string hyphen = "TDK ICS\u2010" "40720";  // U+2010 HYPHEN
+  const std::string parameters = framed(encode_property_text({{"PATTERN", "A\u2011" "B"}}, std::nullopt, true) + '\0');
+  struct Case {
+    std::string catalog;
+    std::vector<std::pair<std::string, std::string>> streams;
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+  const Case cases[] = {
+      {library_data({"TDK ICS-40720"}, 1), {{hyphen + "/Data", pascal("TDK ICS-40720")}}, {{"TDK ICS-40720", hyphen}}},
+      {library_data({"tdk ics-40720"}, 1), {{hyphen + "/Data", pascal("x")}}, {{"tdk ics-40720", hyphen}}},
+      {library_data({"A:B-C"}, 1), {{"A_B\u2010" "C/Data", pascal("x")}}, {{"A:B-C", "A_B\u2010" "C"}}},
+      // The storage whose Parameters give the Unicode name wins over an earlier one that merely
+      // comes out the same in Windows-1252; that one stays a footprint of its own.
+      {library_data({"A-B"}, 1),
+       {{"A\u2010" "B/Data", pascal("First")}, {"A\u2011" "B/Data", pascal("A-B")}, {"A\u2011" "B/Parameters", parameters}},
+       {{"A-B", "A\u2011" "B"}, {"First", "A\u2010" "B"}}},
+      // Each storage serves one entry; an entry that no storage fits stays without one.
+      {library_data({"X-1", "X-1", "Gone"}, 3),
+       {{"X\u2010" "1/Data", pascal("x")}, {"X\u2011" "1/Data", pascal("x")}, {"Other\u2010" "1/Data", pascal("Other")}},
+       {{"X-1", "X\u2010" "1"}, {"X-1", "X\u2011" "1"}, {"Gone", "<none>"}, {"Other", "Other\u2010" "1"}}},
+  };
+  for (const Case& c : cases) {
+    auto inventory = inventory_of({{"Library/Data", c.catalog}});
+    for (const auto& [path, bytes] : c.streams) {
+      inventory->add_stream(path, bytes);
+      const std::string storage = path.substr(0, path.find('/'));
+      if (std::find(inventory->storages.begin(), inventory->storages.end(), storage) == inventory->storages.end()) {
+        inventory->storages.push_back(storage);
+      }
+    }
+    auto library = parse_pcblib(inventory);
+    ASSERT_TRUE(library);
+    EXPECT_EQ(entries(*library), c.entries) << c.streams[0].first;
+  }
+}
+
+// A storage whose Data stream could not be read stays a footprint, one without Data, so that
+// whoever copies it can say what could not be read instead of losing it quietly.
+TEST(PcbLibReader, AStorageWhoseDataCannotBeReadKeepsItsEntry) {
+  auto inventory = inventory_of({{"Library/Data", library_data({"R1"}, 1)}, {"R1/Parameters", "p"}, {"R2/Header", "h"}});
+  inventory->unreadable = {{"R1/DATA", "Sector 99 is outside the container"}, {"R2/Data", "Sector 98 is outside the container"}};
+  auto library = parse_pcblib(inventory);
+  ASSERT_TRUE(library);
+  EXPECT_EQ(entries(*library), (std::vector<std::pair<std::string, std::string>>{{"R1", "R1"}, {"R2", "R2"}}));
+  EXPECT_FALSE(library->catalog[0].data);
+  EXPECT_FALSE(library->catalog[1].data);
+  EXPECT_EQ(library->catalog[0].parameters, "p");
 }
 
 TEST(PcbLibReader, ShortCatalogsEndQuietlyAndStoragesWithoutEntryAreRead) {

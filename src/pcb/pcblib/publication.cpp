@@ -5,8 +5,7 @@
 #include "core/compound_file_reader.hpp"
 #include "pcb/board/pcbdoc.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
-#include "pcb/staged_file_cleanup.hpp"
-#include "sch/storage/staged_replacement.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -33,11 +32,31 @@ PcbStatus prove_staged_bytes(std::string_view bytes, PcbFileKind kind) {
 
 }  // namespace
 
-PcbError staged_io_pcb_error(const StagedIoError& error) {
+PcbError pcb_publish_error(const platform::PublishError& failure, std::optional<PcbError> refusal) {
+  using Step = platform::PublishError::Step;
+  const std::string leftover = failure.leftover ? "; the staged file " + failure.leftover->path.string() +
+                                                      " could not be removed: " + failure.leftover->source.display()
+                                                : std::string();
+  if (failure.step == Step::CheckRefused && refusal) {
+    PcbError cause = std::move(*refusal);
+    if (leftover.empty()) return cause;
+    PcbErrorDetail detail = cause.detail();
+    detail.message += leftover;
+    return PcbError(cause.kind(), std::move(detail));
+  }
   PcbErrorContext context;
-  context.operation = error.operation;
-  context.path = path_text(error.path);
-  return make_pcb_error(PcbErrorKind::Io, std::move(context), error.message());
+  switch (failure.step) {
+    case Step::CreateFolder: context.operation = "create destination directory"; break;
+    case Step::NamesTaken: context.operation = "create unique staged file"; break;
+    case Step::CreateStaged:
+    case Step::WriteStaged: context.operation = "write staged file"; break;
+    case Step::ReadBack: context.operation = "read staged file"; break;
+    case Step::CheckRefused:  // with the parser's error, above
+    case Step::Publish: context.operation = "replace destination"; break;
+    case Step::SyncFolder: context.operation = "sync destination directory"; break;
+  }
+  context.path = path_text(failure.path);
+  return make_pcb_error(PcbErrorKind::Io, std::move(context), failure.source.display() + leftover);
 }
 
 PcbStatus publish_staged_pcb_file(const std::filesystem::path& destination, std::string_view bytes, PcbFileKind kind) {
@@ -48,29 +67,10 @@ PcbStatus publish_staged_pcb_file(const std::filesystem::path& destination, std:
     refusal = std::move(proved.error());
     return false;
   };
-  auto outcome = sch::replace_file_staged(destination, bytes, check, sch::staged_time_value());
-  if (outcome) return {};
-  sch::StagedFailure& failure = outcome.error();
-  if (auto* step = std::get_if<sch::StagedStepFailure>(&failure.cause)) {
-    StagedIoError pending{step->path, step->operation, step->error, std::nullopt};
-    if (failure.staged_path) pending = remove_staged_file(*failure.staged_path, std::move(pending));
-    return std::unexpected(staged_io_pcb_error(pending));
-  }
-  // The staged bytes did not prove; the parser's error is the cause. A staged file that could
-  // not be removed is named after it.
-  PcbError cause = std::move(*refusal);
-  if (failure.staged_path) {
-    const StagedIoError probe = remove_staged_file(
-        *failure.staged_path,
-        StagedIoError{*failure.staged_path, "clean staged file", platform::IoError::simple(platform::IoErrorKind::Other, ""),
-                      std::nullopt});
-    if (probe.cleanup_failure) {
-      PcbErrorDetail detail = cause.detail();
-      detail.message += probe.message();
-      cause = PcbError(cause.kind(), std::move(detail));
-    }
-  }
-  return std::unexpected(std::move(cause));
+  auto published = platform::publish_staged(destination, {bytes}, platform::staged_replacement_names(),
+                                            {.create_folders = true, .check = check});
+  if (published) return {};
+  return std::unexpected(pcb_publish_error(published.error(), std::move(refusal)));
 }
 
 PcbStatus write_pcblib_file(const PcbLibrary& library, const std::filesystem::path& destination) {

@@ -1,6 +1,7 @@
 #include "pcb/pcblib/publication.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -76,6 +77,30 @@ TEST(PcbLibPublication, BytesThatDoNotProveLeaveTheDestinationAlone) {
   EXPECT_EQ(slurp(destination), *blank);
 }
 
+TEST(PcbLibPublication, AStagedFileLeftBehindIsNamedAfterTheFirstCause) {
+  using platform::PublishError;
+  const fs::path staged = "out/.norvex-tembly.1.0.tmp";
+  const PublishError::Leftover leftover{staged, platform::IoError::simple(platform::IoErrorKind::PermissionDenied, "no")};
+  const std::string suffix = "; the staged file out/.norvex-tembly.1.0.tmp could not be removed: no";
+
+  const PublishError locked{PublishError::Step::Publish, "out/Lib.PcbLib",
+                            platform::IoError::simple(platform::IoErrorKind::PermissionDenied, "destination locked"),
+                            leftover};
+  const PcbError replace = pcb_publish_error(locked, std::nullopt);
+  EXPECT_EQ(replace.kind(), PcbErrorKind::Io);
+  EXPECT_EQ(replace.context().operation, "replace destination");
+  EXPECT_EQ(replace.context().path, "out/Lib.PcbLib");
+  EXPECT_EQ(replace.detail().message, "destination locked" + suffix);
+
+  PcbErrorContext context;
+  context.operation = "reopen staged PcbLib";
+  const PublishError refused{PublishError::Step::CheckRefused, staged, {}, leftover};
+  const PcbError cause = pcb_publish_error(refused, make_pcb_error(PcbErrorKind::Ole, context, "not a compound file"));
+  EXPECT_EQ(cause.kind(), PcbErrorKind::Ole);
+  EXPECT_EQ(cause.context().operation, "reopen staged PcbLib");
+  EXPECT_EQ(cause.detail().message, "not a compound file" + suffix);
+}
+
 TEST(PcbFiles, OpeningLibrariesAndBoards) {
   norvex::testing::ScopedTempDir dir;
   const fs::path empty = dir.path() / "Empty.PcbLib";
@@ -108,6 +133,14 @@ TEST(PcbFiles, OpeningLibrariesAndBoards) {
   EXPECT_EQ(not_compound.error().context().operation, "open PcbLib file");
   EXPECT_EQ(open_pcbdoc_bytes("abc").error().context().operation, "open PcbDoc bytes");
   EXPECT_EQ(open_pcblib_bytes("abc", "y").error().context().operation, "open PcbLib bytes");
+
+  // A pipe reports no size either, but it is not an empty library.
+  const fs::path pipe = dir.path() / "Pipe.PcbLib";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto piped = open_pcblib_file(pipe);
+  ASSERT_FALSE(piped);
+  EXPECT_EQ(piped.error().kind(), PcbErrorKind::Io);
+  EXPECT_EQ(piped.error().detail().message, path_text(fs::canonical(pipe)) + " is not a regular file");
 }
 
 }  // namespace

@@ -140,7 +140,11 @@ std::optional<std::uint32_t> component_body_model_checksum(const ComponentBodyPr
   const auto value = find_property_bytes(iter, "MODEL.CHECKSUM");
   if (!value) return std::nullopt;
   const auto number = parse_property_integer(trim_property_value(*value));
-  if (!number || *number < 0 || static_cast<std::uint64_t>(*number) > core::kU32Max) return std::nullopt;
+  // Bodies carry the checksum written either way: unsigned by some writers, and signed (as the
+  // model records hold it) by others, footprints extracted from a board among them. Both are the
+  // same 32-bit pattern.
+  constexpr std::int64_t kMinSigned = -(std::int64_t{1} << 31);
+  if (!number || *number < kMinSigned || *number > static_cast<std::int64_t>(core::kU32Max)) return std::nullopt;
   return static_cast<std::uint32_t>(*number);
 }
 

@@ -39,7 +39,7 @@ PcbResult<ComponentBodyPrimitive> decode_component_body(const PrimitiveFrame& fr
 // A body of a board being extracted: errors carry a context naming only the kind.
 PcbResult<ComponentBodyPrimitive> decode_component_body_for_extraction(const PrimitiveFrame& frame);
 
-// MODEL.CHECKSUM as an unsigned 32-bit value, when it reads as one.
+// MODEL.CHECKSUM as a 32-bit pattern, when it reads as an unsigned or a signed 32-bit value.
 std::optional<std::uint32_t> component_body_model_checksum(const ComponentBodyPrimitive& body);
 
 // The footprint record of a board body: its outline and holes moved into footprint

@@ -111,7 +111,9 @@ TEST(ComponentBodyRecord, TerminatorAndChecksumLookups) {
   // An outline count of zero starts with a NUL byte, so it stands right after the text.
   const Case cases[] = {
       {"MODEL.CHECKSUM= 42 ", true, 42},         {std::string("MODEL.CHECKSUM=42\0", 18), false, 42},
-      {"MODEL.CHECKSUM=-1", true, std::nullopt}, {"MODEL.CHECKSUM=4294967296", true, std::nullopt},
+      {"MODEL.CHECKSUM=-1", true, 0xFFFFFFFFu},  {"MODEL.CHECKSUM=4294967296", true, std::nullopt},
+      {"MODEL.CHECKSUM=-1498666459", true, 2796300837u}, {"MODEL.CHECKSUM=2796300837", true, 2796300837u},
+      {"MODEL.CHECKSUM=-2147483649", true, std::nullopt},
       {"MODEL.CHECKSUM=$FF", true, 255},         {"OTHER=1", true, std::nullopt},
   };
   for (const Case& c : cases) {

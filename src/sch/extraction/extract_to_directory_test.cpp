@@ -6,6 +6,7 @@
 
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schlib/reader.hpp"

@@ -243,8 +243,9 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
     ++counts[static_cast<std::size_t>(written_back_variant(kind))];
     return write_members(members.read_taken_fields(fields, kind, place.position));
   };
-  auto document =
-      schdoc::read_schdoc_streams_passing_records(streams, render_record, take_written_back, render_fields);
+  // The JSON counts the pictures and shows none of them: their bytes are not read.
+  auto document = schdoc::read_schdoc_streams_passing_records(streams, render_record, take_written_back, render_fields,
+                                                              RowBodies::Skipped);
   if (!document) return std::nullopt;
   objects_out.flush();
   const SchRecord& sheet = document->in(schdoc::Warehouse::FileHeader).records.front();
@@ -283,7 +284,7 @@ SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams,
     // Only a success comes from the one pass; any failure is met again on the usual road, which
   // gives the error it would give.
   if (auto text = render_schdoc_streams_json_in_one_pass(streams, tagged)) return std::move(*text);
-  auto document = schdoc::read_schdoc_streams(std::move(streams));
+  auto document = schdoc::read_schdoc_streams(std::move(streams), RowBodies::Skipped);
   if (!document) return std::unexpected(std::move(document.error()));
   return tagged ? serialize_schdoc_json_tagged(*document, document->limits.json_output_bytes)
                 : serialize_schdoc_json(*document);

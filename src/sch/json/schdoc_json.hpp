@@ -24,7 +24,9 @@ SchResult<std::string> serialize_schdoc_json_tagged(const schdoc::SchDocument& d
 // What json-dump prints for the document of a SchDoc file's streams: serialize_schdoc_json of
 // it, or serialize_schdoc_json_tagged under its own output limit, or the error of reading or
 // rendering it. The records are rendered while the streams are read, each let go once written,
-// so that they are never all held at once.
+// so that they are never all held at once. The JSON shows how many pictures the Storage stream
+// holds and nothing of them, so their bytes are never inflated: a large or damaged picture
+// neither costs nor fails the dump.
 SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged);
 // Its text where the records can be rendered in one pass while the streams are read; none
 // where the reading or the rendering fails (or the text would pass the output limit), which

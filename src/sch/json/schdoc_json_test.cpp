@@ -277,6 +277,34 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
   }
 }
 
+// json-dump shows how many pictures a sheet holds and nothing of them: a picture is never
+// inflated, so a damaged one is counted like a sound one.
+TEST(SchDocJson, PicturesAreCountedWithoutBeingInflated) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(5000, 'p');
+  const std::string storage =
+      encode_auxiliary_stream("Icon storage", std::vector<AuxiliaryRow>{{"logo.png", png, std::nullopt}}).value();
+  // The first byte of the row's compressed body: after the header record, the row's frame word,
+  // marker, name length, name and compressed size.
+  std::string damaged = storage;
+  damaged[4 + static_cast<std::uint8_t>(storage[0]) + 4 + 2 + 8 + 4] = 0;
+  const auto sheet_with = [](const std::string& pictures) {
+    return compound_file({{"FileHeader", warehouse({std::string(schdoc::testing::kSheet),
+                                                    "|RECORD=30|OwnerIndex=0|FileName=logo.png|EmbedImage=T"})},
+                          {"Storage", pictures}});
+  };
+  auto whole = schdoc::parse_schdoc_bytes(sheet_with(damaged));
+  ASSERT_FALSE(whole.has_value());
+  EXPECT_NE(whole.error().structured().find("decompress zlib blob"), std::string::npos) << whole.error().structured();
+
+  for (bool tagged : {false, true}) {
+    auto sound = render_schdoc_streams_json(schdoc::parse_schdoc_streams(sheet_with(storage)).value(), tagged);
+    auto counted = render_schdoc_streams_json(schdoc::parse_schdoc_streams(sheet_with(damaged)).value(), tagged);
+    ASSERT_TRUE(sound.has_value() && counted.has_value());
+    EXPECT_NE(sound->find("\"EmbeddedImageCount\": 1"), std::string::npos) << *sound;
+    EXPECT_EQ(*counted, *sound);
+  }
+}
+
 // Documents of random records, most of them plain enough to be shown from their fields unparsed,
 // some parsed, owning one another across FileHeader and Additional: json-dump's road must give
 // what the document read whole gives.

@@ -26,14 +26,14 @@ void for_each_image(Document& document, Visit&& visit) {
 
 }  // namespace
 
-SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& document) {
+SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& document, RowBodies bodies) {
   document.image_storage.clear();
   document.storage_irregular = false;
   const StreamBytes bytes = find_root_stream(streams, "Storage");
   if (!bytes || bytes->empty()) return {};
   bool binary_mode = false;
   BlobBudget budget{document.limits.decompressed_blob_bytes, document.limits.total_decompressed_blob_bytes, 0};
-  auto stream = decode_auxiliary_stream(*bytes, "Icon storage", binary_mode, budget);
+  auto stream = decode_auxiliary_stream(*bytes, "Icon storage", binary_mode, budget, bodies);
   if (!stream) return std::unexpected(std::move(stream.error()));
   const std::size_t row_count = stream->rows.size();
   core::add_saturating(document.source_counts.framed_records, 1);

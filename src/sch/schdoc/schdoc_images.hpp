@@ -15,8 +15,10 @@
 namespace norvex::sch::schdoc {
 
 // Decodes the Storage stream (absent or empty: no rows) under the document's decompression
-// limits, drops rows whose names repeat ignoring case, and sets `storage_irregular`.
-SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& document);
+// limits, drops rows whose names repeat ignoring case, and sets `storage_irregular`. With
+// skipped bodies the rows hold their names only and their bytes are not counted.
+SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& document,
+                                    RowBodies bodies = RowBodies::Inflated);
 
 // Orientation, file name, embedding flag and bound payload of every Image record of FileHeader,
 // then Additional, in record order.

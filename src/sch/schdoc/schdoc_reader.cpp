@@ -101,7 +101,8 @@ struct PassedRecords {
 
 // The document of the streams; with `pass`, the records of FileHeader and Additional other than
 // the sheet go there instead of into the document.
-SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const PassedRecords* pass) {
+SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const PassedRecords* pass,
+                                           RowBodies pictures = RowBodies::Inflated) {
   SchDocument document;
   document.filename = std::move(container.filename);
   document.source_path = std::move(container.source_path);
@@ -149,7 +150,9 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
   if (auto ok = translate_font_ids(*table, *fonts, fonts->size()); !ok) return std::unexpected(std::move(ok.error()));
   document.fonts = std::move(*table);
 
-  if (auto ok = read_storage_stream(document.stored_streams, document); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = read_storage_stream(document.stored_streams, document, pictures); !ok) {
+    return std::unexpected(std::move(ok.error()));
+  }
   assign_document_image_storage(document);
 
   document.document_id = g_next_document_id.fetch_add(1);
@@ -158,7 +161,7 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
   for (const auto& w : document.warehouses) held += w.records.size();
   document.source_counts.document_records = held;
   attach_all_records(document);
-  bind_image_payloads(document);
+  if (pictures == RowBodies::Inflated) bind_image_payloads(document);
   return document;
 }
 
@@ -176,7 +179,9 @@ SchResult<SchDocStreams> open_schdoc_streams(const std::filesystem::path& path) 
   return streams;
 }
 
-SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams) { return read_schdoc_document(std::move(streams), nullptr); }
+SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams, RowBodies pictures) {
+  return read_schdoc_document(std::move(streams), nullptr, pictures);
+}
 
 SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take) {
   const PassedRecords pass{take};
@@ -185,9 +190,9 @@ SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams
 
 SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take,
                                                            const UntypedRecordTaker& untyped,
-                                                           const KeptFieldsSink& take_fields) {
+                                                           const KeptFieldsSink& take_fields, RowBodies pictures) {
   const PassedRecords pass{take, &untyped, take_fields};
-  return read_schdoc_document(std::move(streams), &pass);
+  return read_schdoc_document(std::move(streams), &pass, pictures);
 }
 
 SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {

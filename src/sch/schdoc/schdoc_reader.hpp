@@ -25,7 +25,10 @@ struct SchDocStreams {
 SchResult<SchDocument> open_schdoc(const std::filesystem::path& path);
 // The same in two steps: the file's streams, then the document they hold.
 SchResult<SchDocStreams> open_schdoc_streams(const std::filesystem::path& path);
-SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams);
+// With skipped `pictures`, the rows of the Storage stream are read for their names only: no
+// picture is inflated or bound to its Image record, so a reader that shows no picture neither
+// pays for nor fails on one.
+SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams, RowBodies pictures = RowBodies::Inflated);
 // Reads the streams as read_schdoc_streams does and fails where it fails, but hands each record
 // of FileHeader and Additional other than the sheet to `take` as soon as it is read instead of
 // keeping it, so that a reader that needs each record once never holds them all. The document
@@ -35,7 +38,8 @@ SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams
 // The same, with the records that `untyped` takes handed to `take_fields` unparsed.
 SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take,
                                                            const UntypedRecordTaker& untyped,
-                                                           const KeptFieldsSink& take_fields);
+                                                           const KeptFieldsSink& take_fields,
+                                                           RowBodies pictures = RowBodies::Inflated);
 // Reads a SchDoc held in memory; its file name is "unknown.SchDoc".
 SchResult<SchDocument> parse_schdoc_bytes(std::string bytes);
 // The streams of a SchDoc held in memory.

@@ -29,7 +29,7 @@ SchError binary_header_error() {
 SchResult<bool> decode_auxiliary_row(std::string_view bytes, std::size_t p,
                                      std::uint64_t body_length, std::uint64_t ordinal,
                                      std::string_view stream_name, BlobBudget& budget,
-                                     bool byte_name_form, std::uint64_t* next_position,
+                                     bool byte_name_form, RowBodies bodies, std::uint64_t* next_position,
                                      FramedAuxiliaryRow& framed) {
   const std::uint64_t size = bytes.size();
   if (body_length <= 5) {
@@ -58,7 +58,7 @@ SchResult<bool> decode_auxiliary_row(std::string_view bytes, std::size_t p,
     *next_position = std::min(size, p + 10 + n + compressed);
   }
   framed.row.name = core::decode_windows_1252(name_bytes);
-  if (size < p + 10 + n + compressed) return true;
+  if (size < p + 10 + n + compressed || bodies == RowBodies::Skipped) return true;
   const auto body = bytes.substr(p + 10 + n, compressed);
   BlobContext context{ordinal, p + 10 + n, std::string(stream_name), std::string("Data")};
   auto data = decompress_blob(body, context, budget);
@@ -240,7 +240,7 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
 SchResult<std::vector<FramedAuxiliaryRow>> decode_auxiliary_rows(
     std::string_view bytes, const AuxiliaryHeader& header,
     std::string_view stream_name, bool& binary_mode, BlobBudget& budget, bool byte_name_form,
-    std::size_t* end_position) {
+    std::size_t* end_position, RowBodies bodies) {
   std::vector<FramedAuxiliaryRow> rows;
   const std::uint64_t size = bytes.size();
   std::uint64_t pos = header.consumed;
@@ -269,7 +269,7 @@ SchResult<std::vector<FramedAuxiliaryRow>> decode_auxiliary_rows(
     if (pos + 4 < size && static_cast<std::uint8_t>(bytes[pos + 4]) == kRowMarker) {
       FramedAuxiliaryRow framed;
       auto found = decode_auxiliary_row(bytes, pos, body, static_cast<std::uint64_t>(slot),
-                                        stream_name, budget, byte_name_form, &next, framed);
+                                        stream_name, budget, byte_name_form, bodies, &next, framed);
       if (!found) return std::unexpected(std::move(found.error()));
       if (*found) rows.push_back(std::move(framed));
     }
@@ -281,11 +281,11 @@ SchResult<std::vector<FramedAuxiliaryRow>> decode_auxiliary_rows(
 
 SchResult<AuxiliaryStream> decode_auxiliary_stream(std::string_view bytes,
                                                    std::string_view expected_name,
-                                                   bool& binary_mode, BlobBudget& budget) {
+                                                   bool& binary_mode, BlobBudget& budget, RowBodies bodies) {
   auto header = read_auxiliary_header(bytes, expected_name, binary_mode);
   if (!header) return std::unexpected(std::move(header.error()));
   std::size_t end = header->consumed;
-  auto framed = decode_auxiliary_rows(bytes, *header, expected_name, binary_mode, budget, false, &end);
+  auto framed = decode_auxiliary_rows(bytes, *header, expected_name, binary_mode, budget, false, &end, bodies);
   if (!framed) return std::unexpected(std::move(framed.error()));
   AuxiliaryStream stream;
   stream.rows.reserve(framed->size());

@@ -61,6 +61,11 @@ void append_binary_row(std::string& out, std::string_view name, std::string_view
 SchResult<std::string> encode_auxiliary_stream(std::string_view header_name,
                                                              std::span<const AuxiliaryRow> rows);
 
+// What a decoded row holds of its body: the inflated bytes with the compressed bytes as stored,
+// or, for a reader that shows only which rows there are, nothing (the body is not inflated, so
+// neither its content nor its size is known and the budget is not drawn on).
+enum class RowBodies : std::uint8_t { Inflated, Skipped };
+
 // `binary_mode` belongs to the caller and carries over from stream to stream; the budget
 // bounds what the row bodies may inflate to.
 SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
@@ -68,7 +73,8 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
                                                  bool& binary_mode);
 SchResult<AuxiliaryStream> decode_auxiliary_stream(std::string_view bytes,
                                                    std::string_view expected_name,
-                                                   bool& binary_mode, BlobBudget& budget);
+                                                   bool& binary_mode, BlobBudget& budget,
+                                                   RowBodies bodies = RowBodies::Inflated);
 
 // A row as the row loop found it. `byte_name` is set for the one-byte binary name form that
 // PinFrac streams may hold (the name byte is the pin ordinal itself, not a digit).
@@ -81,6 +87,6 @@ struct FramedAuxiliaryRow {
 SchResult<std::vector<FramedAuxiliaryRow>> decode_auxiliary_rows(
     std::string_view bytes, const AuxiliaryHeader& header,
     std::string_view stream_name, bool& binary_mode, BlobBudget& budget, bool byte_name_form,
-    std::size_t* end_position);
+    std::size_t* end_position, RowBodies bodies = RowBodies::Inflated);
 
 }  // namespace norvex::sch

@@ -92,6 +92,31 @@ TEST(AuxiliaryStream, RoundTripsAndReusesStoredBytes) {
   EXPECT_EQ(std::search(changed->begin(), changed->end(), stored.begin(), stored.end()), changed->end());
 }
 
+TEST(AuxiliaryStream, SkippedBodiesKeepTheRowsButAreNeverInflated) {
+  // The first row's body is not a zlib stream; only inflating it would fail.
+  std::string bytes = testing::text_record("|HEADER=Icon storage|Weight=2");
+  append_binary_row(bytes, "a.bmp", Bytes{0x00, 0x01, 0x02});
+  append_binary_row(bytes, "b.bmp", compress_blob("y").value());
+
+  bool binary = false;
+  BlobBudget budget;
+  auto inflated = decode_auxiliary_stream(bytes, "Icon storage", binary, budget);
+  ASSERT_FALSE(inflated.has_value());
+  EXPECT_NE(error_text(inflated.error()).find("decompress zlib blob"), std::string::npos) << error_text(inflated.error());
+
+  budget = BlobBudget{};
+  auto skipped = decode_auxiliary_stream(bytes, "Icon storage", binary, budget, RowBodies::Skipped);
+  ASSERT_TRUE(skipped.has_value()) << error_text(skipped.error());
+  ASSERT_EQ(skipped->rows.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(skipped->rows[i].name, i == 0 ? "a.bmp" : "b.bmp");
+    EXPECT_TRUE(skipped->rows[i].data.empty());
+    EXPECT_FALSE(skipped->rows[i].stored_bytes);
+  }
+  EXPECT_EQ(budget.total_used, 0u);
+  EXPECT_TRUE(skipped->trailing_bytes.empty());
+}
+
 TEST(AuxiliaryStream, ReportsFindings) {
   using F = AuxiliaryFinding;
   auto stream_of_text = [](std::string_view text) { return Bytes(testing::text_record(text)); };

@@ -8,7 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+
+#include "platform/staged_publication.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -73,43 +76,66 @@ TEST(StagedReplacement, CreatesMissingFoldersAndStagesBesideTheDestination) {
   EXPECT_EQ(entry_count(dir.path()), 2u);
 }
 
-TEST(StagedReplacement, SkipsExistingStagedNamesAndGivesUpAfter128) {
+TEST(StagedReplacement, ReportsEachFailureUnderItsSchematicStep) {
   norvex::testing::ScopedTempDir dir;
-  const fs::path destination = dir.path() / "lib.SchLib";
-  const std::uint64_t time_value = 12345;
-  const std::uint64_t first = peek_staged_name_counter();
-  write(dir.path() / staged_file_name(time_value, first), "someone else's");
-
-  auto accept = [](std::string_view) { return true; };
-  ASSERT_TRUE(replace_file_staged(destination, "mine", accept, time_value).has_value());
-  EXPECT_EQ(slurp(dir.path() / staged_file_name(time_value, first)), "someone else's");
-  EXPECT_EQ(slurp(destination), "mine");
-
-  const std::uint64_t next = peek_staged_name_counter();
-  for (std::uint64_t k = 0; k < 128; ++k) write(dir.path() / staged_file_name(time_value, next + k), "");
-  auto exhausted = replace_file_staged(destination, "other", accept, time_value);
-  ASSERT_FALSE(exhausted.has_value());
-  const auto& failure = std::get<StagedStepFailure>(exhausted.error().cause);
-  EXPECT_FALSE(exhausted.error().staged_path);
-  EXPECT_EQ(failure.operation, "create unique staged file");
-  EXPECT_EQ(failure.path, destination);
-  EXPECT_EQ(failure.error.display(), "staged path retry limit reached");
-  EXPECT_EQ(slurp(destination), "mine");
-}
-
-TEST(StagedReplacement, ReportsSchematicStepNames) {
-  norvex::testing::ScopedTempDir dir;
-  const fs::path blocker = dir.path() / "file";
-  write(blocker, "");
-  auto result = publish_staged_schematic_file(blocker / "sub" / "lib.SchLib", "x", accept_all());
-  ASSERT_FALSE(result.has_value());
-  EXPECT_NE(result.error().structured().find("operation: \"create schematic destination directory\""),
-            std::string::npos)
-      << result.error().structured();
-}
-
-TEST(StagedReplacement, NamesCarryTimeAndCounter) {
-  EXPECT_EQ(staged_file_name(1700000000000000000ull, 7), ".norvex-tembly.1700000000000000000.7.tmp");
+  const std::uint64_t stamp = 12345;
+  const auto staged_name = [&](std::uint64_t counter) {
+    return platform::staged_replacement_names().name(stamp, counter);
+  };
+  struct Case {
+    const char* name;
+    std::function<fs::path()> prepare;  // gives the destination
+    StagedFileCheck check;
+    const char* operation;  // null: the check's own error
+  };
+  const Case cases[] = {
+      {"folder blocked by a file",
+       [&] {
+         write(dir.path() / "file", "");
+         return dir.path() / "file" / "sub" / "lib.SchLib";
+       },
+       accept_all(), "create schematic destination directory"},
+      {"every name taken",
+       [&] {
+         const std::uint64_t next = platform::staged_replacement_names().next_counter();
+         for (std::uint64_t k = 0; k < 128; ++k) write(dir.path() / staged_name(next + k), "someone else's");
+         return dir.path() / "taken.SchLib";
+       },
+       accept_all(), "create unique staged schematic"},
+      {"destination is a folder",
+       [&] {
+         fs::create_directories(dir.path() / "folder.SchLib" / "inside");
+         return dir.path() / "folder.SchLib";
+       },
+       accept_all(), "replace schematic destination"},
+      {"refused", [&] { return dir.path() / "refused.SchLib"; },
+       [](std::string_view) -> std::expected<void, SchError> { return std::unexpected(storage_error("refused")); },
+       nullptr},
+      {"staged file cannot be removed", [&] { return dir.path() / "stuck.SchLib"; },
+       [&](std::string_view) -> std::expected<void, SchError> {
+         // The staged file of this try becomes a folder that cannot be unlinked like a file.
+         const fs::path staged = dir.path() / staged_name(platform::staged_replacement_names().next_counter() - 1);
+         fs::remove(staged);
+         fs::create_directories(staged / "inside");
+         return std::unexpected(storage_error("refused"));
+       },
+       "clean staged schematic file"},
+  };
+  for (const Case& c : cases) {
+    const fs::path destination = c.prepare();
+    auto result = publish_staged_schematic_file(destination, "x", c.check, stamp);
+    ASSERT_FALSE(result.has_value()) << c.name;
+    const std::string text = result.error().structured();
+    if (c.operation == nullptr) {
+      EXPECT_NE(text.find("refused"), std::string::npos) << c.name << ": " << text;
+    } else {
+      EXPECT_NE(text.find(std::string("operation: \"") + c.operation + "\""), std::string::npos)
+          << c.name << ": " << text;
+    }
+    EXPECT_FALSE(fs::is_regular_file(destination)) << c.name;
+  }
+  // The names after the taken ones are free again.
+  EXPECT_TRUE(publish_staged_schematic_file(dir.path() / "x.SchLib", "x", accept_all(), stamp).has_value());
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -9,6 +11,7 @@
 #include "cli/commands/extract/pcbdoc_extract.hpp"
 #include "cli/commands/extract/prjpcb_extract.hpp"
 #include "cli/commands/extract/schdoc_extract.hpp"
+#include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
 #include "platform/files.hpp"
@@ -22,7 +25,10 @@ namespace {
 std::expected<fs::path, std::string> canonicalize(const fs::path& path) {
   std::error_code ec;
   fs::path result = fs::canonical(path, ec);
-  if (ec) return std::unexpected(platform::IoError::from_errno(ec.value()).display());
+  if (ec) {
+    return std::unexpected(
+        fmt::format("Cannot resolve {}: {}", path.string(), platform::IoError::from_errno(ec.value()).display()));
+  }
   return result;
 }
 
@@ -72,11 +78,12 @@ std::expected<bool, std::string> run_extract(ExtractOptions& options) {
   if (!platform::status_of_link(input)) return std::unexpected("File not found: " + input.string());
   auto canonical_input = canonicalize(input);
   if (!canonical_input) return std::unexpected(canonical_input.error());
-  if (auto r = platform::create_directory_tree(options.output_dir); !r) return std::unexpected(r.error().display());
+  if (auto made = create_output_directory(options.output_dir); !made) return std::unexpected(made.error());
   auto output = canonicalize(options.output_dir);
   if (!output) return std::unexpected(output.error());
   options.output_dir = std::move(*output);
   print_error_line("Output directory: " + options.output_dir.string());
+  if (auto refusal = input_file_refusal(*canonical_input)) return std::unexpected(std::move(*refusal));
 
   if (has_extension_ignore_case(*canonical_input, "SchDoc")) {
     return extract_schdoc_documents({*canonical_input}, options.output_dir, options);

@@ -8,6 +8,7 @@
 #include "cli/console.hpp"
 #include "core/json.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace norvex::cli {
 
@@ -90,7 +91,7 @@ std::expected<bool, std::string> extract_intlib_sources(const fs::path& intlib_p
   // Written under a temporary name and renamed into place, like the sources.
   if (auto r = platform::write_file_replacing(manifest_path, intlib_manifest_text(intlib_path, *metadata, *extraction));
       !r) {
-    return std::unexpected(fmt::format("{}: {}", manifest_path.string(), r.error().display()));
+    return std::unexpected(fmt::format("{}: {}", manifest_path.string(), r.error().source.display()));
   }
   print_error_line(fmt::format("  Extracted {} source file(s)\n  Wrote manifest: {}", extraction->sources.size(),
                                manifest_path.string()));

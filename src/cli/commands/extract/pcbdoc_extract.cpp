@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands/extract/path_text.hpp"
+#include "cli/commands/path_checks.hpp"
 #include "cli/commands/pcblib_footprint_files.hpp"
 #include "cli/console.hpp"
 #include "pcb/extraction/footprint_extraction.hpp"
@@ -29,7 +30,7 @@ std::string left_out_text(const pcb::extraction::ExtractionLeftOut& left_out) {
 // One board: its libraries written into its folder, or the text of the first failure.
 std::expected<void, std::string> extract_one_board(const fs::path& path, const fs::path& folder, bool split,
                                                    bool combined) {
-  if (auto made = platform::create_directory_tree(folder); !made) return std::unexpected(made.error().display());
+  if (auto made = create_output_directory(folder); !made) return std::unexpected(made.error());
   auto file = pcb::pcblib::open_pcbdoc_file(path);
   if (!file) return std::unexpected(file.error().message());
   auto board = pcb::parse_pcbdoc(file->inventory);
@@ -43,7 +44,7 @@ std::expected<void, std::string> extract_one_board(const fs::path& path, const f
   if (combined) {
     const fs::path destination = folder / (file_stem_text(path) + ".PcbLib");
     if (auto written = pcb::pcblib::write_pcblib_file(*library, destination); !written) {
-      return std::unexpected(written.error().message());
+      return std::unexpected(fmt::format("Cannot write {}: {}", destination.string(), written.error().message()));
     }
     auto status = platform::status_following_links(destination);
     if (!status || !status->is_regular) return std::unexpected("Combined PcbLib was not created: " + destination.string());

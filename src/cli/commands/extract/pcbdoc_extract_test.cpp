@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -25,6 +26,7 @@
 #include "pcb/primitives/text.hpp"
 #include "pcb/primitives/track.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
 namespace norvex::cli {
@@ -412,6 +414,43 @@ TEST(ExtractPcbDoc, SplitAndCombinedOutputs) {
   }
 }
 
+// A board as published: its model holds CHECKSUM=-1498666459 and MODELSOURCE=Undefined, and
+// every body linking it restates the checksum unsigned (2796300837). Before, the footprint files
+// of such a board could not be made; the library written from it splits as well.
+TEST(ExtractPcbDoc, BodiesHoldingTheUnsignedChecksumOfTheirModel) {
+  Workspace ws;
+  BoardDescription board;
+  for (int i = 0; i < 3; ++i) {
+    BoardComponent c = two_pads("CAP_0603", i);
+    c.designator = fmt::format("C{}", i + 1);
+    c.x = i * 1000 * kMil;
+    primitives::SourceFreeComponentBody body;
+    body.layer = layer(PcbLayer::mechanical(13));
+    body.outline = {{-30 * kMil, -15 * kMil}, {30 * kMil, -15 * kMil}, {30 * kMil, 15 * kMil}};
+    body.identifier = "Body";
+    body.overall_height = 350000;
+    body.model = primitives::SourceFreeBodyModel{
+        .id = kModelId, .name = "CAP_0603.STEP", .model_source = "Undefined", .checksum = 2796300837u};
+    c.primitives.push_back({{}, {}, body});
+    board.components.push_back(std::move(c));
+  }
+  board.models = {{kModelId, "CAP_0603.STEP", 2796300837u, "capacitor body"}};
+  write_board(ws.cwd / "Board.PcbDoc", board);
+
+  const ProgramRun run = ws.run({"Board.PcbDoc", "-o", "out", "--combined", "--split"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("  Created 1 individual PcbLib file(s)\n"), std::string::npos) << run.err;
+  const pcblib::PcbLibFile file = reopen(ws.cwd / "out" / "split" / "CAP_0603.PcbLib");
+  ASSERT_TRUE(file.inventory);
+  const std::string_view models = file.inventory->stream_bytes("Library/Models/Data").value_or("");
+  EXPECT_NE(models.find("|CHECKSUM=-1498666459|NAME=CAP_0603.STEP"), std::string_view::npos) << models;
+
+  const ProgramRun again = norvex::testing::run_program_process(
+      {"split", (ws.cwd / "out" / "Board.PcbLib").string(), "-o", (ws.cwd / "again").string()});
+  EXPECT_EQ(again.status, 0) << again.err;
+  reopen(ws.cwd / "again" / "CAP_0603.PcbLib");
+}
+
 TEST(ExtractPcbDoc, ABoardThatCannotBeExtractedFailsTheRun) {
   Workspace ws;
   write_board(ws.cwd / "Empty.PcbDoc", BoardDescription{});
@@ -424,7 +463,69 @@ TEST(ExtractPcbDoc, ABoardThatCannotBeExtractedFailsTheRun) {
     EXPECT_TRUE(run.err.starts_with(prefix)) << run.err;
     EXPECT_TRUE(run.err.ends_with("\nTotal boards: 0 successful, 1 failed\n")) << run.err;
   }
-  EXPECT_NE(ws.run({"Empty.PcbDoc"}).err.find("PcbLib extraction requires at least one footprint"), std::string::npos);
+  // A board without placed components (a panel, an empty template) is named on its line.
+  const std::string empty = (ws.cwd / "Empty.PcbDoc").string();
+  EXPECT_NE(ws.run({"Empty.PcbDoc"}).err.find("\nError processing " + empty +
+                                              ": invalid value: PcbLib extraction requires at least one footprint\n"),
+            std::string::npos);
+}
+
+// What fails while the footprint files are made is reported with its own cause: here a
+// footprint name that gives no file name, which the combined library does not need.
+TEST(ExtractPcbDoc, AFailureOfTheFootprintFilesKeepsItsCause) {
+  Workspace ws;
+  BoardDescription board;
+  board.components = {two_pads("R0603", 0), two_pads("  ", 1)};
+  write_board(ws.cwd / "Board.PcbDoc", board);
+  const std::string path = (ws.cwd / "Board.PcbDoc").string();
+  const ProgramRun combined = ws.run({"Board.PcbDoc", "-o", "c", "--combined"});
+  EXPECT_EQ(combined.status, 0) << combined.err;
+  const ProgramRun split = ws.run({"Board.PcbDoc", "-o", "s"});
+  EXPECT_EQ(split.status, 1);
+  EXPECT_TRUE(split.err.ends_with("\nError processing " + path + ": Output path component is not usable: \"  \"\n"
+                                  "Total boards: 0 successful, 1 failed\n"))
+      << split.err;
+  EXPECT_TRUE(fs::is_regular_file(ws.cwd / "s" / "split" / "R0603.PcbLib"));
+}
+
+// An input that is not a regular file, or an output folder that cannot be made or written,
+// fails with a sentence that names the path.
+TEST(ExtractPcbDoc, RefusalsNameThePathTheyAreAbout) {
+  Workspace ws;
+  BoardDescription board;
+  board.components = {two_pads("R0603", 0)};
+  write_board(ws.cwd / "Board.PcbDoc", board);
+  ASSERT_TRUE(platform::write_file_replacing(ws.cwd / "file", "x").has_value());
+  ASSERT_EQ(::mkfifo((ws.cwd / "Pipe.PrjPcb").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((ws.cwd / "Pipe.PcbDoc").c_str(), 0600), 0);
+  fs::create_directory(ws.cwd / "Folder.PrjPcb");
+  const std::string board_path = (ws.cwd / "Board.PcbDoc").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // the end of standard error, or with a "*" at its end, a part that must be in it
+  };
+  const Case cases[] = {
+      {{"Pipe.PrjPcb"}, "Extraction failed: " + (ws.cwd / "Pipe.PrjPcb").string() + " is not a regular file\n"},
+      {{"Folder.PrjPcb"}, "Extraction failed: " + (ws.cwd / "Folder.PrjPcb").string() + " is not a regular file\n"},
+      {{"Pipe.PcbDoc"}, "Extraction failed: " + (ws.cwd / "Pipe.PcbDoc").string() + " is not a regular file\n"},
+      {{"Board.PcbDoc", "-o", "file"},
+       "Extraction failed: Cannot create output directory " + (ws.cwd / "file").string() +
+           ": Not a directory (os error 20)\n"},
+      // A folder nobody may write to, not even the superuser the tests may run as.
+      {{"Board.PcbDoc", "-o", "/sys", "--combined"},
+       "Error processing " + board_path + ": Cannot write /sys/Board.PcbLib: I/O: *"},
+      {{"Board.PcbDoc", "-o", "/sys"},
+       "Error processing " + board_path + ": Cannot create output directory /sys/split: *"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = ws.run(c.args);
+    EXPECT_EQ(run.status, 1) << c.args[0];
+    if (c.err.ends_with('*')) {
+      EXPECT_NE(run.err.find(c.err.substr(0, c.err.size() - 1)), std::string::npos) << run.err;
+    } else {
+      EXPECT_TRUE(run.err.ends_with(c.err)) << run.err;
+    }
+  }
 }
 
 // Board content that cannot be read is left out of the library, which is still written, but the

@@ -21,7 +21,14 @@ std::expected<bool, std::string> extract_prjpcb_project(const fs::path& project,
   if (!project.has_filename()) return std::unexpected(std::string("Project has no filename"));
   const design::project::DesignLimits limits;
   auto parsed = design::source::read_project_file_at_root(*root, lossy_path_text(project.filename()), limits);
-  if (!parsed) return std::unexpected(parsed.error().structured());
+  if (!parsed) {
+    // A project that cannot be read is a sentence about its file; the other failures keep the
+    // structured form that says which rule the project broke.
+    if (const auto* io = std::get_if<design::DesignError::Io>(&parsed.error().kind)) {
+      return std::unexpected(fmt::format("Cannot read project {}: {}", io->path, io->source.display()));
+    }
+    return std::unexpected(parsed.error().structured());
+  }
   auto schematics =
       design::source::resolve_native_documents(*root, *parsed, design::project::project_schdoc_documents(*parsed));
   if (!schematics) return std::unexpected(schematics.error().structured());

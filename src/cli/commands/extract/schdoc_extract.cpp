@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include "cli/commands/extract/path_text.hpp"
+#include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 #include "sch/extraction/extract_to_directory.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 
@@ -33,7 +35,7 @@ std::expected<fs::path, std::string> place_combined_library(const fs::path& expe
     auto bytes = platform::read_file(expected);
     if (!bytes) return std::unexpected(bytes.error().display());
     if (auto published = platform::write_file_replacing(destination, *bytes); !published) {
-      return std::unexpected(published.error().display());
+      return std::unexpected(published.error().source.display());
     }
     if (auto removed = platform::remove_file(expected); !removed) return std::unexpected(removed.error().display());
   }
@@ -85,7 +87,7 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
 
 std::expected<bool, std::string> extract_schdoc_documents(const std::vector<fs::path>& documents,
                                                           const fs::path& output_dir, const ExtractOptions& options) {
-  if (auto made = platform::create_directory_tree(output_dir); !made) return std::unexpected(made.error().display());
+  if (auto made = create_output_directory(output_dir); !made) return std::unexpected(made.error());
   const bool folder_per_document = documents.size() > 1 && options.split;
   SymbolTotals totals;
   for (const fs::path& path : documents) {

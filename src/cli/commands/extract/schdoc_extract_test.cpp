@@ -12,6 +12,7 @@
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schlib/reader.hpp"
 

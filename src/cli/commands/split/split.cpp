@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands/commands.hpp"
+#include "cli/commands/path_checks.hpp"
 #include "cli/commands/split/split_arguments.hpp"
 #include "cli/commands/split/split_pcblib_road.hpp"
 #include "cli/commands/split/split_schlib_road.hpp"
@@ -25,7 +26,10 @@ struct SplitFailure {
 std::expected<fs::path, SplitFailure> canonical_path(const fs::path& path) {
   std::error_code ec;
   fs::path resolved = fs::canonical(path, ec);
-  if (ec) return std::unexpected(SplitFailure{platform::IoError::from_errno(ec.value()).display()});
+  if (ec) {
+    return std::unexpected(
+        SplitFailure{fmt::format("Cannot resolve {}: {}", path.string(), platform::IoError::from_errno(ec.value()).display())});
+  }
   return resolved;
 }
 
@@ -36,13 +40,14 @@ std::expected<int, SplitFailure> run_split(const SplitArguments& arguments) {
   }
   auto input = canonical_path(arguments.input);
   if (!input) return std::unexpected(input.error());
-  if (auto made = platform::create_directory_tree(arguments.output_dir); !made) {
-    return std::unexpected(SplitFailure{made.error().display()});
-  }
+  if (auto made = create_output_directory(arguments.output_dir); !made) return std::unexpected(SplitFailure{made.error()});
   auto output = canonical_path(arguments.output_dir);
   if (!output) return std::unexpected(output.error());
 
   print_to_stdout(fmt::format("Splitting: {}\nOutput directory: {}\n", input->string(), output->string()));
+  // A link named like a library may lead to a folder, a pipe or a device: that, not its name, is
+  // what is wrong with it.
+  if (auto refusal = input_file_refusal(*input)) return std::unexpected(SplitFailure{std::move(*refusal)});
 
   if (has_extension_ignore_case(*input, "SchLib")) {
     auto outcome = split_schlib_road(*input, *output, arguments.pattern, arguments.symbols);

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "design/budget.hpp"
+#include "design/compiled_design/component_parameters.hpp"
 #include "design/compiled_design/bom/schematic_bom.hpp"
 #include "design/components_parts/variation_index.hpp"
 #include "design/naming/name_order.hpp"
@@ -270,7 +271,7 @@ DesignResult<SchematicBomComponent> build_row(BomBudget& budget, const BomCompon
   if (!page_id) return std::unexpected(std::move(page_id.error()));
   auto page_file = budget.copy(context.source_sheet_file, "bom_source_sheet_file");
   if (!page_file) return std::unexpected(std::move(page_file.error()));
-  row.source_page = json_output::SourcePage{std::move(*page_id), std::move(*page_file)};
+  row.source_page = NetlistSourcePage{std::move(*page_id), std::move(*page_file)};
   row.parameters = json_output::StringMap::from_entries(std::move(entries));
   row.dnp = !row.fitted;
   return row;

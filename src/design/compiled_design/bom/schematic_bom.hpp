@@ -26,7 +26,7 @@ struct SchematicBomComponent {
   std::string designator;
   std::optional<std::string> logical_designator;
   std::optional<std::string> physical_designator;
-  json_output::SourcePage source_page;
+  NetlistSourcePage source_page;
   std::string value;
   std::string footprint;
   std::string library_ref;

@@ -23,7 +23,7 @@ SchematicBomComponent bom_row(std::string id) {
   SchematicBomComponent row;
   row.component_id = id;
   row.designator = "R" + id;
-  row.source_page = json_output::SourcePage{"P1", "a.SchDoc"};
+  row.source_page = NetlistSourcePage{"P1", "a.SchDoc"};
   return row;
 }
 

@@ -66,8 +66,8 @@ DesignResult<core::JsonValue> build_hierarchy_links(HierarchyBuildContext& conte
     std::string_view match_kind;
     bool harness = false;
     core::JsonValue identities;
-    if (net.hierarchy) {
-      const CompiledNetHierarchy& facts = *net.hierarchy;
+    if (net.hierarchy_link) {
+      const CompiledNetHierarchyLink& facts = *net.hierarchy_link;
       harness = facts.match_kind == "harness_name";
       entry_name = facts.parent_entry;
       link_name = !facts.link_name.empty() ? std::string_view(facts.link_name)

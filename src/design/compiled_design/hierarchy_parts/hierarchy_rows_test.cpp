@@ -6,7 +6,7 @@
 #include <string>
 
 #include "design/compiled_design/hierarchy_parts/hierarchy_fixture.hpp"
-#include "design/compiled_design/schematic_hierarchy.hpp"
+#include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 namespace {
@@ -95,14 +95,14 @@ TEST(HierarchyLinks, NetsThatCannotBePairedGiveNoRow) {
 TEST(HierarchyLinks, StoredHierarchyFactsNameTheLink) {
   CompiledDesign design = harness_link_design();
   design.nets[0].items.clear();
-  design.nets[0].hierarchy = CompiledNetHierarchy{"entry", "", "", "", {"c1", "", "c1", "c2"}};
+  design.nets[0].hierarchy_link = CompiledNetHierarchyLink{"entry", "", "", {"c1", "", "c1", "c2"}, ""};
   std::string links = rows_of(design, "links");
   EXPECT_NE(links.find(R"j("object_id":"SU_entry","graphical_id":"SU_entry","sheet_symbol_id":"SU","name":"entry",)j"
                        R"j("sheet_entry_name":"entry"},"child":{"sheet_index":1,"compiled_sheet_index":4,)j"
                        R"j("object_kind":"port","object_ids":["c1","c2"],"name":"HB"},"match_kind":"name")j"),
             std::string::npos)
       << links;
-  design.nets[0].hierarchy = CompiledNetHierarchy{"entry", "", "child", "harness_name", {}};
+  design.nets[0].hierarchy_link = CompiledNetHierarchyLink{"entry", "", "child", {}, "harness_name"};
   links = rows_of(design, "links");
   EXPECT_NE(links.find(R"j("name":"HB","sheet_entry_name":"entry"},"child":{"sheet_index":1,"compiled_sheet_index":4,)j"
                        R"j("object_kind":"harness_entry","object_ids":[],"name":"child"},"match_kind":"harness_name")j"),

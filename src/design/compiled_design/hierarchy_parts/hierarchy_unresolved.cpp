@@ -102,7 +102,7 @@ DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& 
       continue;
     }
     KeySet ports;
-    for (const CompiledPortRow& port : child->ports) {
+    for (const CompiledPort& port : child->ports) {
       if (!port.matchable) continue;
       auto key = hierarchy_case_key(context, port.name);
       if (!key) return std::unexpected(std::move(key.error()));
@@ -111,7 +111,7 @@ DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& 
       }
     }
     const auto linked_entries = linked.find(key_of_symbol);
-    for (const CompiledSheetEntryRow& entry : symbol.entries) {
+    for (const CompiledSheetEntry& entry : symbol.entries) {
       auto entry_key = hierarchy_case_key(context, entry.name);
       if (!entry_key) return std::unexpected(std::move(entry_key.error()));
       if (entry.name.empty() || !entry.matchable || !entry.harness_type.empty()) continue;

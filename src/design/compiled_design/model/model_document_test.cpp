@@ -30,7 +30,7 @@ CompiledDesign sample_design() {
   design.nets.resize(1);
   design.nets[0].terminals.resize(1);
   design.nets[0].endpoints.resize(1);
-  design.nets[0].endpoints[0].connection_point = CompiledConnectionPoint{-2540, 0};
+  design.nets[0].endpoints[0].connection_point = ConnectionPoint{-2540, 0};
   design.nets[0].items.resize(1);
   return design;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "design/budget.hpp"
+#include "design/compiled_design/component_parameters.hpp"
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/compiled_design/netlist_parts/netlist_nets.hpp"
@@ -187,9 +188,9 @@ DesignResult<void> preflight_netlist(const CompiledDesign& design, const std::ve
     }
     auto parameters = dedupe_component_parameters(c.parameters);
     if (!parameters) return std::unexpected(allocation_failed(kNetlistPhase, "component_parameters", c.parameters.size()));
-    for (const ParameterRef& pair : *parameters) {
-      if (auto charged = budget.charge_text(pair.first); !charged) return charged;
-      if (auto charged = budget.charge_text(pair.second); !charged) return charged;
+    for (const ParameterPair& pair : *parameters) {
+      if (auto charged = budget.charge_text(pair.name); !charged) return charged;
+      if (auto charged = budget.charge_text(pair.value); !charged) return charged;
     }
   }
   for (const CompiledNetRow* net : kept) {
@@ -302,10 +303,10 @@ DesignResult<std::vector<NetlistComponent>> build_netlist_components(const std::
     if (auto r = reserve_items(entries, pairs->size(), kNetlistPhase, "component_parameters", c->parameters.size()); !r) {
       return std::unexpected(std::move(r.error()));
     }
-    for (const ParameterRef& pair : *pairs) {
-      auto name = try_copy_string(pair.first, kNetlistPhase, "component_parameter_name");
+    for (const ParameterPair& pair : *pairs) {
+      auto name = try_copy_string(pair.name, kNetlistPhase, "component_parameter_name");
       if (!name) return std::unexpected(std::move(name.error()));
-      auto value = try_copy_string(pair.second, kNetlistPhase, "component_parameter_value");
+      auto value = try_copy_string(pair.value, kNetlistPhase, "component_parameter_value");
       if (!value) return std::unexpected(std::move(value.error()));
       entries.emplace_back(std::move(*name), core::JsonValue::string(std::move(*value)));
     }

@@ -121,7 +121,7 @@ TEST(NetlistResolution, AmbiguousNamesResolveToThemselves) {
   EXPECT_EQ(physical_document_of_identity(context, "X:physical_net:12"), std::nullopt);
   EXPECT_EQ(physical_document_of_identity(context, "P1:local_net:12"), std::nullopt);
   CompiledNetTerminal explicit_terminal = terminal("P1:physical_net:t", "R7", "1");
-  explicit_terminal.explicit_designator = "Q9";
+  explicit_terminal.legacy_display_designator = "Q9";
   EXPECT_EQ(resolve_terminal_designator(context, explicit_terminal), "Q9");
 }
 

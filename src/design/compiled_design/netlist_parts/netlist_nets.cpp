@@ -295,7 +295,8 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
     copy(out.pin_uid, terminal.pin_uid, "terminal_pin_uid");
     if (!copy.result()) return std::unexpected(std::move(copy.result().error()));
     out.occurrence_key = terminal.occurrence_key;
-    out.pin_source_ordinal = terminal.pin_source_ordinal;
+    out.carried_first = terminal.carried_first;
+    out.carried_second = terminal.carried_second;
     out.pin_type = parse_netlist_pin_type(terminal.pin_type);
     row.terminals.push_back(std::move(out));
   }

@@ -4,7 +4,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_design/compiled_design.hpp"
-#include "design/compiled_design/netlist_parts/netlist_model.hpp"
+#include "design/compiled_design/netlist_model.hpp"
 #include "design/compiled_design/netlist_parts/netlist_resolution.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {

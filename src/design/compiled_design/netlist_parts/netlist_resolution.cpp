@@ -148,7 +148,7 @@ std::string_view resolve_occurrence_designator(const NetlistResolutionContext& c
 
 std::string_view resolve_terminal_designator(const NetlistResolutionContext& context,
                                              const CompiledNetTerminal& terminal) {
-  if (!terminal.explicit_designator.empty()) return terminal.explicit_designator;
+  if (!terminal.legacy_display_designator.empty()) return terminal.legacy_display_designator;
   if (const auto page = physical_document_of_identity(context, terminal.id)) {
     return resolve_occurrence_designator(context, terminal.designator, *page, terminal.component_uid,
                                          terminal.occurrence_key);

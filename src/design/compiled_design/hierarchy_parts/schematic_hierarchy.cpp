@@ -1,4 +1,4 @@
-#include "design/compiled_design/schematic_hierarchy.hpp"
+#include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,8 @@
 #include "design/budget.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::hierarchy_parts {
 
-using namespace hierarchy_parts;
 
 namespace {
 
@@ -97,8 +96,8 @@ Result<void> check_precounts(const CompiledDesign& design, const project::Design
   for (const CompiledNetRow& net : design.nets) {
     if (auto r = add(net_items, net.items.size(), "net_items"); !r) return r;
     if (auto r = add(source_fields, net.physical_document_ids.size(), "hierarchy_source_fields"); !r) return r;
-    if (net.hierarchy) {
-      if (auto r = add(source_fields, net.hierarchy->child_ids.size(), "hierarchy_source_fields"); !r) return r;
+    if (net.hierarchy_link) {
+      if (auto r = add(source_fields, net.hierarchy_link->child_ids.size(), "hierarchy_source_fields"); !r) return r;
     }
   }
   if (auto r = check_ceiling(bundle_endpoints, limits.bundle_entries, "harness_bundle_endpoints"); !r) return r;
@@ -252,7 +251,7 @@ Result<core::JsonValue> sheet_entries(HierarchyBuildContext& context, const Comp
   if (auto r = reserve_items(entries, symbol.entries.size(), kHierarchyPhase, "hierarchy_sheet_entries"); !r) {
     return std::unexpected(std::move(r.error()));
   }
-  for (const CompiledSheetEntryRow& entry : symbol.entries) {
+  for (const CompiledSheetEntry& entry : symbol.entries) {
     auto id = hierarchy_string(context, entry.id);
     if (!id) return std::unexpected(std::move(id.error()));
     auto name = hierarchy_string(context, entry.name);
@@ -546,4 +545,4 @@ DesignResult<core::JsonValue> build_schematic_hierarchy_json(const CompiledDesig
   return document;
 }
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::hierarchy_parts

@@ -5,7 +5,7 @@
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::hierarchy_parts {
 
 // The schematic hierarchy document of a compiled design: its sheets, the sheet symbols that
 // place them, one path per placed sheet instance, the channels, the links between sheet entries
@@ -16,4 +16,4 @@ namespace norvex::design::compiled_design {
 DesignResult<core::JsonValue> build_schematic_hierarchy_json(const CompiledDesign& design,
                                                              const project::DesignLimits& limits);
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::hierarchy_parts

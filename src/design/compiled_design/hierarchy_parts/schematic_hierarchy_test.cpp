@@ -1,4 +1,4 @@
-#include "design/compiled_design/schematic_hierarchy.hpp"
+#include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,9 @@
 
 #include "design/compiled_design/hierarchy_parts/hierarchy_fixture.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::hierarchy_parts {
 namespace {
 
-using hierarchy_parts::error_text;
-using hierarchy_parts::net_item;
-using hierarchy_parts::page;
-using hierarchy_parts::sheet;
 
 std::string hierarchy_text(const CompiledDesign& design, const project::DesignLimits& limits = {}) {
   auto document = build_schematic_hierarchy_json(design, limits);
@@ -249,4 +245,4 @@ TEST(SchematicHierarchy, PathsRunFromTheTopAndNameEachLevel) {
 }
 
 }  // namespace
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::hierarchy_parts

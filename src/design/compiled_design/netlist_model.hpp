@@ -9,23 +9,37 @@
 
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
-#include "design/json_output/netlist_b0.hpp"
 
-namespace norvex::design::compiled_design::netlist_parts {
+namespace norvex::design::compiled_design {
 
 // The netlist of a compiled design: its components with their parameters, and its nets with
 // their terminals folded to one per designator and pin, endpoints, aliases, graphical evidence
 // and source pages. Both lists keep the compiled design's order.
 
-// The electrical type of a pin, as the netlist document names it.
-using json_output::NetlistPinType;
-using json_output::netlist_pin_type_name;
+// The electrical type of a pin; the code is the position in this list.
+enum class NetlistPinType : std::uint8_t {
+  Input,
+  Io,
+  Output,
+  OpenCollector,
+  Passive,
+  Tristate,
+  OpenEmitter,
+  Power,
+  Unknown,
+};
+// "INPUT", "IO", ... "UNKNOWN".
+std::string_view netlist_pin_type_name(NetlistPinType type);
 // The type a compiled terminal's electrical type text names (exact upper-case names); any other
 // text, the empty one included, is a passive pin.
 NetlistPinType parse_netlist_pin_type(std::string_view text);
 
 // A page the netlist points at: the physical document and the file of its source sheet.
-using NetlistSourcePage = json_output::SourcePage;
+struct NetlistSourcePage {
+  std::optional<std::string> physical_document_id;
+  std::optional<std::string> source_sheet_file;
+  bool operator==(const NetlistSourcePage&) const = default;
+};
 
 // A coordinate is held as an integer or, where a producer has no number, as a truth value.
 using NetlistCoordinate = std::variant<std::int64_t, bool>;
@@ -44,7 +58,8 @@ struct NetlistTerminal {
   std::string pin_uid;
   // Carried unchanged from the compiled terminal.
   std::uint64_t occurrence_key = 0;
-  std::uint64_t pin_source_ordinal = 0;
+  std::uint64_t carried_first = 0;
+  std::uint64_t carried_second = 0;
   NetlistPinType pin_type = NetlistPinType::Passive;
 };
 
@@ -66,9 +81,23 @@ struct NetlistEndpoint {
   std::optional<std::int64_t> compiled_sheet_index;
 };
 
-// The drawing objects that carry a net, by kind, and the pins drawn on it.
-using json_output::NetlistGraphical;
-using json_output::NetlistGraphicalPin;
+struct NetlistGraphicalPin {
+  std::string component_id;
+  std::string designator;
+  std::string pin;
+  std::string svg_id;
+};
+
+// The drawing objects that carry a net, by kind.
+struct NetlistGraphical {
+  std::vector<std::string> wires;
+  std::vector<std::string> junctions;
+  std::vector<std::string> labels;
+  std::vector<std::string> power_ports;
+  std::vector<std::string> ports;
+  std::vector<std::string> sheet_entries;
+  std::vector<NetlistGraphicalPin> pins;
+};
 
 // One sheet symbol on a path through which a net is reached.
 struct NetlistHierarchyLevel {
@@ -120,4 +149,4 @@ struct CompiledDesignNetlist {
   core::SortedNameMap<core::JsonValue> extensions;
 };
 
-}  // namespace norvex::design::compiled_design::netlist_parts
+}  // namespace norvex::design::compiled_design

@@ -1,0 +1,32 @@
+#include "design/compiled_design/component_parameters.hpp"
+
+#include <new>
+#include <unordered_map>
+
+#include "core/fallible_reserve.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::compiled_design {
+
+std::expected<std::vector<ParameterPair>, std::string_view> dedupe_component_parameters(
+    std::span<const ComponentParameter> parameters) {
+  std::vector<ParameterPair> pairs;
+  if (!core::try_reserve(pairs, parameters.size())) return std::unexpected(kParameterListAllocation);
+  std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> positions;
+  try {
+    positions.reserve(parameters.size());
+    for (const ComponentParameter& parameter : parameters) {
+      const auto [it, added] = positions.emplace(parameter.name, pairs.size());
+      if (added) {
+        pairs.push_back({parameter.name, parameter.value});
+      } else {
+        pairs[it->second].value = parameter.value;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(kParameterIndexAllocation);
+  }
+  return pairs;
+}
+
+}  // namespace norvex::design::compiled_design

@@ -1,0 +1,141 @@
+#include "platform/staged_publication.hpp"
+
+#include <chrono>
+
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+
+namespace norvex::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint64_t nanoseconds_since_1970() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
+  // A clock set before 1970 stamps 0 rather than a wrapped number.
+  return nanoseconds < 0 ? 0 : static_cast<std::uint64_t>(nanoseconds);
+}
+
+// Removes a staged file that is still there. A file that is already gone, or that cannot even
+// be examined, counts as removed.
+std::optional<PublishError::Leftover> remove_staged(const fs::path& staged) {
+  if (!status_of_link(staged)) return std::nullopt;
+  if (auto removed = remove_file(staged); !removed && !removed.error().is(IoErrorKind::NotFound)) {
+    return PublishError::Leftover{staged, std::move(removed.error())};
+  }
+  return std::nullopt;
+}
+
+std::unexpected<PublishError> failure(PublishError::Step step, fs::path path, IoError source,
+                                      std::optional<PublishError::Leftover> leftover = std::nullopt) {
+  return std::unexpected(PublishError{step, std::move(path), std::move(source), std::move(leftover)});
+}
+
+// Writes the pieces to a new file under the first free name of the family; an existing entry of
+// a name (a dangling link included) moves on to the next name and is never opened.
+PublishResult<fs::path> write_staged(const fs::path& folder, const fs::path& destination,
+                                     std::initializer_list<std::string_view> pieces, TemporaryNames& names,
+                                     std::uint64_t stamp) {
+  for (int attempt = 0; attempt < names.tries(); ++attempt) {
+    fs::path staged = folder / names.name(stamp, names.take_counter());
+    auto file = create_new_file(staged);
+    if (!file) {
+      if (file.error().is(IoErrorKind::AlreadyExists)) continue;
+      return failure(PublishError::Step::CreateStaged, std::move(staged), std::move(file.error()));
+    }
+    IoResult<void> written;
+    for (std::string_view piece : pieces) {
+      if (written) written = file->write_all(piece);
+    }
+    if (written) written = file->sync();
+    if (written) written = file->close();
+    if (written) return staged;
+    (void)file->close();
+    auto leftover = remove_staged(staged);
+    return failure(PublishError::Step::WriteStaged, std::move(staged), std::move(written.error()), std::move(leftover));
+  }
+  return failure(PublishError::Step::NamesTaken, destination,
+                 IoError::simple(IoErrorKind::AlreadyExists, std::string(names.exhausted_message())));
+}
+
+}  // namespace
+
+std::string TemporaryNames::name(std::uint64_t stamp, std::uint64_t counter) const {
+  std::string text(prefix_);
+  text += std::to_string(stamp);
+  text += separator_;
+  text += std::to_string(counter);
+  text += ".tmp";
+  return text;
+}
+
+std::uint64_t TemporaryNames::current_stamp() const {
+  return stamp_ == NameStamp::ProcessId ? std::uint64_t{process_id()} : nanoseconds_since_1970();
+}
+
+TemporaryNames& staged_output_names() {
+  static TemporaryNames names(".norvex-skelder-output-", NameStamp::ProcessId, '-', 64,
+                              "could not reserve a staged output name");
+  return names;
+}
+
+TemporaryNames& staged_replacement_names() {
+  static TemporaryNames names(".norvex-tembly.", NameStamp::PublicationTime, '.', 128, "staged path retry limit reached");
+  return names;
+}
+
+PublishResult<void> publish_staged(const fs::path& destination, std::initializer_list<std::string_view> pieces,
+                                   TemporaryNames& names, const PublishOptions& options) {
+  const fs::path parent = destination.parent_path();
+  // Staged in the destination's own folder, so that the final rename or link never crosses
+  // from one file system to another.
+  const fs::path folder = parent.empty() ? fs::path(".") : parent;
+  if (options.create_folders && !parent.empty()) {
+    if (auto made = create_directory_tree(parent); !made) {
+      return failure(PublishError::Step::CreateFolder, parent, std::move(made.error()));
+    }
+  }
+  // A bare destination stages under a bare name, as the destination itself is given.
+  const fs::path staging_folder = parent.empty() ? fs::path() : parent;
+  auto staged = write_staged(staging_folder, destination, pieces, names, options.stamp.value_or(names.current_stamp()));
+  if (!staged) return std::unexpected(std::move(staged.error()));
+
+  if (options.check) {
+    auto read_back = read_file(*staged);
+    if (!read_back) {
+      auto leftover = remove_staged(*staged);
+      return failure(PublishError::Step::ReadBack, *staged, std::move(read_back.error()), std::move(leftover));
+    }
+    if (!options.check(*read_back)) {
+      auto leftover = remove_staged(*staged);
+      return failure(PublishError::Step::CheckRefused, *staged, IoError::simple(IoErrorKind::InvalidData, ""),
+                     std::move(leftover));
+    }
+  }
+
+  const bool replace = options.how == Publication::Replace;
+  IoResult<void> placed = replace ? rename_replace(*staged, destination) : hard_link(*staged, destination);
+  if (!placed) {
+    auto leftover = remove_staged(*staged);
+    return failure(PublishError::Step::Publish, destination, std::move(placed.error()), std::move(leftover));
+  }
+  // A link leaves the staged name beside the destination; it is only a second name of the
+  // published file, so a failure to remove it is not the publication's.
+  if (!replace) (void)remove_staged(*staged);
+  if (auto synced = sync_directory(folder); !synced) {
+    return failure(PublishError::Step::SyncFolder, folder, std::move(synced.error()));
+  }
+  return {};
+}
+
+PublishResult<void> write_file_replacing(const fs::path& path, std::string_view bytes) {
+  return publish_staged(path, {bytes}, staged_output_names(), {.how = Publication::Replace});
+}
+
+PublishResult<void> write_file_without_replacing(const fs::path& path, std::string_view bytes) {
+  return publish_staged(path, {bytes}, staged_output_names(), {.how = Publication::WithoutReplacing});
+}
+
+}  // namespace norvex::platform

@@ -1,0 +1,118 @@
+#pragma once
+
+// Every file the program writes is published so that it is never seen half-written: the bytes
+// go to a new file beside the destination, created exclusively (never through an existing entry
+// or a link), written in full, flushed to disk and closed; optionally read back and checked;
+// and only then put under the destination's name in one step, after which the folder is
+// flushed. Whatever fails, the destination is as it was and the staged file is removed.
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/os_error.hpp"
+
+namespace norvex::platform {
+
+// What the part of a temporary name between its prefix and its counter shows.
+enum class NameStamp {
+  ProcessId,        // the process's identifier
+  PublicationTime,  // nanoseconds since 1970 of the system clock, read once per publication
+};
+
+// One family of temporary names, "{prefix}{stamp}{separator}{counter}.tmp", with its own
+// process-wide counter: every attempt of every publication of the family takes the next value,
+// so two names handed out in one process never repeat. Uniqueness against other processes and
+// leftover files rests on the exclusive creation, which moves on to the next name.
+class TemporaryNames {
+ public:
+  TemporaryNames(std::string_view prefix, NameStamp stamp, char separator, int tries, std::string_view exhausted)
+      : prefix_(prefix), stamp_(stamp), separator_(separator), tries_(tries), exhausted_(exhausted) {}
+  TemporaryNames(const TemporaryNames&) = delete;
+  TemporaryNames& operator=(const TemporaryNames&) = delete;
+
+  std::string name(std::uint64_t stamp, std::uint64_t counter) const;
+  // The stamp a publication starting now puts in its names.
+  std::uint64_t current_stamp() const;
+  // The counter value the next attempt will take.
+  std::uint64_t next_counter() const { return counter_.load(); }
+  std::uint64_t take_counter() { return counter_.fetch_add(1); }
+  // How many names one publication tries before it gives up.
+  int tries() const { return tries_; }
+  // The message of the AlreadyExists error of a publication that found every name taken.
+  std::string_view exhausted_message() const { return exhausted_; }
+
+ private:
+  std::string_view prefix_;
+  NameStamp stamp_;
+  char separator_;
+  int tries_;
+  std::string_view exhausted_;
+  std::atomic<std::uint64_t> counter_{0};
+};
+
+// The products of the commands: ".norvex-skelder-output-{process id}-{counter}.tmp", 64 tries.
+TemporaryNames& staged_output_names();
+// The schematic and board files written back by staged replacement, one counter for both:
+// ".norvex-tembly.{time}.{counter}.tmp", 128 tries.
+TemporaryNames& staged_replacement_names();
+
+// How a staged file takes its destination's name.
+enum class Publication {
+  Replace,           // renamed over the destination in one step
+  WithoutReplacing,  // linked under the destination's name, which fails when the name is taken
+};
+
+struct PublishOptions {
+  Publication how = Publication::Replace;
+  // Creates the destination's folder and its missing parents first (they stay after a failure).
+  bool create_folders = false;
+  // When set, the staged file is read back and its bytes handed to the check; false refuses
+  // them and the destination is left alone.
+  std::function<bool(std::string_view bytes)> check;
+  // The stamp of the names instead of the current one (a test's fixed time).
+  std::optional<std::uint64_t> stamp;
+};
+
+struct PublishError {
+  enum class Step {
+    CreateFolder,  // path: the folder
+    NamesTaken,    // every name tried was taken; path: the destination, source: AlreadyExists
+    CreateStaged,  // creating the staged file failed (nothing was created); path: the staged file
+    WriteStaged,   // writing, flushing or closing it failed; path: the staged file
+    ReadBack,      // path: the staged file
+    CheckRefused,  // path: the staged file; source carries nothing
+    Publish,       // the rename or link failed; path: the destination
+    SyncFolder,    // the file is published but its folder could not be flushed; path: the folder
+  };
+  // The staged file of a failed publication that could not be removed afterwards.
+  struct Leftover {
+    std::filesystem::path path;
+    IoError source;
+  };
+  Step step;
+  std::filesystem::path path;
+  IoError source;
+  std::optional<Leftover> leftover;
+};
+
+template <class T>
+using PublishResult = std::expected<T, PublishError>;
+
+// Publishes the pieces, in order, as one file at `destination`, staged under a name of `names`
+// in the destination's folder (a bare file name: the current directory).
+PublishResult<void> publish_staged(const std::filesystem::path& destination,
+                                   std::initializer_list<std::string_view> pieces, TemporaryNames& names,
+                                   const PublishOptions& options);
+
+// A command's file, staged under the output names, replacing what is there or not.
+PublishResult<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
+PublishResult<void> write_file_without_replacing(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace norvex::platform
