@@ -248,6 +248,28 @@ std::string fold_compound_path(std::string_view path) {
   return out;
 }
 
+std::strong_ordering compare_utf16_units(std::string_view a, std::string_view b) {
+  // The first UTF-16 unit of a character: the character below U+10000, its high surrogate above.
+  auto first_unit = [](char32_t c) -> char32_t { return c < 0x10000 ? c : 0xD800 + ((c - 0x10000) >> 10); };
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i] == b[j] && static_cast<unsigned char>(a[i]) < 0x80) {
+      ++i;
+      ++j;
+      continue;
+    }
+    const char32_t ca = next_code_point(a, i);
+    const char32_t cb = next_code_point(b, j);
+    if (ca == cb) continue;
+    const char32_t ua = first_unit(ca);
+    const char32_t ub = first_unit(cb);
+    // Equal high surrogates: the low surrogates follow the characters' order.
+    return ua != ub ? ua <=> ub : ca <=> cb;
+  }
+  return (a.size() - i != 0) <=> (b.size() - j != 0);
+}
+
 bool eq_ignore_case(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   std::size_t j = 0;

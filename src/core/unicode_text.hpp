@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ std::string utf8_lossy(std::string_view bytes);
 // The number of Unicode scalar values, and the number of UTF-16 code units, of a text.
 std::size_t scalar_count(std::string_view utf8);
 std::size_t utf16_length(std::string_view utf8);
+// The order of two texts by their UTF-16 code units (a proper prefix first): the byte order,
+// except that a character beyond the Basic Multilingual Plane, written with surrogates, sorts
+// before the characters from U+E000 up.
+std::strong_ordering compare_utf16_units(std::string_view a, std::string_view b);
 
 // White space in the Unicode sense (the White_Space property).
 bool is_unicode_white_space(char32_t c);

@@ -75,3 +75,33 @@ TEST(UnicodeText, CompoundPathFolding) {
 
 }  // namespace
 }  // namespace norvex::core
+
+namespace norvex::core {
+namespace {
+
+TEST(UnicodeText, Utf16UnitOrder) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::strong_ordering order;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"abc", "abd", std::strong_ordering::less},
+           {"ab", "abc", std::strong_ordering::less},
+           {"abc", "abc", std::strong_ordering::equal},
+           {"B", "a", std::strong_ordering::less},
+           // U+1F600 is written with a surrogate below U+E000; bytewise it would be greater.
+           {"\xF0\x9F\x98\x80", "\xEE\x80\x80", std::strong_ordering::less},
+           {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81", std::strong_ordering::less},
+           {"\xC3\xA9", "e", std::strong_ordering::greater},
+       }) {
+    EXPECT_EQ(compare_utf16_units(c.a, c.b), c.order) << c.a << " " << c.b;
+    const std::strong_ordering reversed = c.order < 0   ? std::strong_ordering::greater
+                                          : c.order > 0 ? std::strong_ordering::less
+                                                        : std::strong_ordering::equal;
+    EXPECT_EQ(compare_utf16_units(c.b, c.a), reversed) << c.b << " " << c.a;
+  }
+}
+
+}  // namespace
+}  // namespace norvex::core

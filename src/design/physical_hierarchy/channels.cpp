@@ -30,28 +30,6 @@ DesignError total_above_limit(std::uint64_t total, std::uint64_t limit) {
   return limit_exceeded("compiler", "total_generated_string_bytes", total, limit);
 }
 
-// Orders two texts by their UTF-16 code units, a proper prefix first: as code points, except
-// that a character beyond U+FFFF sorts by its high surrogate, before U+E000..U+FFFF.
-int compare_utf16_units(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    const char32_t x = core::next_code_point(a, i);
-    const char32_t y = core::next_code_point(b, j);
-    if (x == y) continue;
-    const auto unit = [](char32_t c) -> std::uint32_t {
-      return c > 0xFFFF ? 0xD800 + ((c - 0x10000) >> 10) : static_cast<std::uint32_t>(c);
-    };
-    const std::uint32_t ux = unit(x);
-    const std::uint32_t uy = unit(y);
-    if (ux != uy) return ux < uy ? -1 : 1;
-    return x < y ? -1 : 1;  // two supplementary characters with one high surrogate
-  }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  return 0;
-}
-
 // Step 1: the channel entries are reserved for the members the retained edges announce.
 DesignResult<ChannelEntries> reserve_channel_entries(const LogicalHierarchy& hierarchy,
                                                      const project::DesignLimits& limits) {
@@ -186,7 +164,7 @@ DesignResult<void> number_channel_members(std::uint64_t document_count, bool new
     const auto members = by_child->of(d);
     group.assign(members.begin(), members.end());
     std::stable_sort(group.begin(), group.end(), [&](std::uint64_t a, std::uint64_t b) {
-      if (const int c = compare_utf16_units(keys[a], keys[b]); c != 0) return c < 0;
+      if (const auto c = core::compare_utf16_units(keys[a], keys[b]); c != 0) return c < 0;
       const HierarchyEntry& x = entries[a];
       const HierarchyEntry& y = entries[b];
       if (x.channel_value != y.channel_value) return x.channel_value < y.channel_value;

@@ -1,0 +1,38 @@
+#include "design/local_aggregate/compiler_parts/aggregate_identity.hpp"
+
+#include <bit>
+
+#include "design/budget.hpp"
+
+namespace norvex::design::local_aggregate {
+
+DesignResult<std::string> format_aggregate_identity(AggregateCompileState& state, std::string_view kind) {
+  std::uint64_t counter = 0;
+  for (const std::uint64_t count : {state.bus_carrier_sequence, state.bus_member_sequence, state.harness_entry_sequence,
+                                    state.harness_member_sequence}) {
+    auto sum = checked_add(counter, count, kLocalAggregatePhase, "aggregate_expansion");
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    counter = *sum;
+  }
+  const std::uint64_t hex_digits = counter == 0 ? 1 : (std::bit_width(counter) + 3) / 4;
+  const std::uint64_t digits = std::max<std::uint64_t>(12, hex_digits);
+  // "local-", the kind, "-" and the digits.
+  auto length = checked_add(digits, kind.size(), kLocalAggregatePhase, "aggregate_expansion");
+  if (length) length = checked_add(*length, 7, kLocalAggregatePhase, "aggregate_expansion");
+  if (!length) return std::unexpected(std::move(length.error()));
+  auto text = reserve_charged_text(state.total_generated_string_bytes, *length, state.generated_text());
+  if (!text) return text;
+  text->append("local-");
+  text->append(kind);
+  text->push_back('-');
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (std::uint64_t d = digits; d-- > 0;) text->push_back(d >= 16 ? '0' : kHex[(counter >> (4 * d)) & 0xF]);
+  if (auto committed = commit_charged_text(state.total_generated_string_bytes, *text, *length,
+                                           "failed to format aggregate identity");
+      !committed) {
+    return std::unexpected(std::move(committed.error()));
+  }
+  return text;
+}
+
+}  // namespace norvex::design::local_aggregate

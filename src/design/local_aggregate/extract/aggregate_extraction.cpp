@@ -1,0 +1,31 @@
+#include "design/local_aggregate/extract/aggregate_extraction.hpp"
+
+#include "design/local_aggregate/extract/aggregate_items.hpp"
+#include "design/local_aggregate/extract/aggregate_lines.hpp"
+#include "design/local_aggregate/extract/harness_connectors.hpp"
+#include "design/local_aggregate/extract/sheet_masks.hpp"
+
+namespace norvex::design::local_aggregate {
+
+DesignResult<AggregateSource> extract_aggregate_source(const source::SourceExtractionContext& context,
+                                                       std::uint64_t document_index,
+                                                       std::uint64_t geometric_test_limit) {
+  AggregateSource source;
+  auto sheet = copy_extract_string(context.source_identity, "aggregate_source_sheet");
+  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  source.sheet = std::move(*sheet);
+  source.sheet_unit_class = find_sheet_record(context);
+  auto masks = extract_compile_masks(context);
+  if (!masks) return std::unexpected(std::move(masks.error()));
+  if (auto done = extract_aggregate_wires(context, source); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = extract_aggregate_items(context, source, *masks); !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  if (auto done = extract_harness_connectors(context, document_index, source, *masks, geometric_test_limit); !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  source.compile_masks = std::move(*masks);
+  return source;
+}
+
+}  // namespace norvex::design::local_aggregate

@@ -1,0 +1,314 @@
+#include "design/local_aggregate/extract/aggregate_items.hpp"
+
+#include <initializer_list>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "design/allocation_site.hpp"
+#include "design/budget.hpp"
+#include "design/local_aggregate/geometry/geometry.hpp"
+#include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
+#include "design/seeded_hash.hpp"
+#include "design/source/source_fields.hpp"
+#include "sch/components/sheet_entry_record.hpp"
+#include "sch/components/sheet_symbol_record.hpp"
+#include "sch/components/text_item_record.hpp"
+#include "sch/primitives/connectivity_records.hpp"
+#include "sch/primitives/port_records.hpp"
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+using sch::SchRecordVariant;
+using source::HandleSet;
+
+// "{prefix}{number}" in a text reserved to its length.
+DesignResult<std::string> numbered(std::string_view prefix, std::uint64_t number, std::string_view resource) {
+  auto text = reserve_text(prefix.size() + decimal_length(number), kExtractPhase, resource);
+  if (!text) return text;
+  text->append(prefix);
+  append_decimal(*text, number);
+  return text;
+}
+
+// Copies of a text into several fields, each copy failing under its own resource.
+struct TextCopy {
+  std::string* target;
+  std::string_view resource;
+};
+DesignResult<void> copy_into(std::string_view text, std::initializer_list<TextCopy> copies) {
+  for (const TextCopy& copy : copies) {
+    auto made = copy_extract_string(text, copy.resource);
+    if (!made) return std::unexpected(std::move(made.error()));
+    *copy.target = std::move(*made);
+  }
+  return {};
+}
+
+// The net labels whose owner is an active component, found in one walk by each label's owner.
+DesignResult<HandleSet> component_owned_labels(const source::SourceExtractionContext& context) {
+  auto components = source::bind_component_fields(*context.document, *context.ignore);
+  if (!components) return std::unexpected(std::move(components.error()));
+  return with_allocation_site(kExtractPhase, [&](AllocationSite& site) -> DesignResult<HandleSet> {
+    site.mark("component_owned_aggregate_labels", 1);
+    HandleSet owners;
+    for (const auto& component : *components) owners.insert(component.component.handle);
+    HandleSet owned;
+    for (sch::schdoc::Warehouse w : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
+      const auto& records = context.document->in(w);
+      const std::size_t n = std::min({records.records.size(), records.handles.size(), records.owners.size()});
+      for (std::size_t i = 0; i < n; ++i) {
+        if (records.records[i].variant() != SchRecordVariant::NetLabel) continue;
+        const auto owner = records.owners[i];
+        const auto handle = records.handles[i];
+        if (owner && owners.contains(*owner) && context.takes_part(handle)) owned.insert(handle);
+      }
+    }
+    return owned;
+  });
+}
+
+DesignResult<void> extract_labels(const source::SourceExtractionContext& context, AggregateSource& source,
+                                  const std::vector<CompileMaskRect>& masks) {
+  auto owned = component_owned_labels(context);
+  if (!owned) return std::unexpected(std::move(owned.error()));
+  source::SourceRecordWalk walk(*context.document);
+  std::uint64_t ordinal = 0;
+  while (const auto step = source::next_unignored_net_label(walk, *context.ignore, ordinal)) {
+    if (owned->contains(step->handle)) continue;
+    const auto* label = step->record->get_if<SchRecordVariant::NetLabel>();
+    const ConnectivityPoint location = stored_point(label->graphical.location);
+    if (masked_by_any(masks, location)) continue;
+    AggregateItemIdentities ids;
+    if (auto copied = copy_into(stored_uid_or_empty(label->graphical.common),
+                                {{&ids.element_id, "aggregate_item_element_id"},
+                                 {&ids.object_id, "aggregate_item_object_id"}});
+        !copied) {
+      return copied;
+    }
+    auto occurrence = numbered("net_label:", step->ordinal, "label_source_occurrence");
+    if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+    ids.source_occurrence_id = std::move(*occurrence);
+    if (auto pushed = push_aggregate_item(source.items, AggregateItemKind::NetLabel, label->text.value.view(), {},
+                                          {location}, std::move(ids));
+        !pushed) {
+      return pushed;
+    }
+  }
+  return {};
+}
+
+DesignResult<void> extract_power_ports(const source::SourceExtractionContext& context, AggregateSource& source,
+                                       const std::vector<CompileMaskRect>& masks) {
+  source::SourceRecordWalk walk(*context.document);
+  std::uint64_t ordinal = 0;
+  while (const auto step = source::next_unignored_power_port(walk, *context.ignore, ordinal)) {
+    const auto* port = step->record->get_if<SchRecordVariant::PowerPort>();
+    const ConnectivityPoint location = stored_point(port->graphical.location);
+    if (masked_by_any(masks, location)) continue;
+    AggregateItemIdentities ids;
+    if (auto copied = copy_into(stored_uid_or_empty(port->graphical.common),
+                                {{&ids.element_id, "aggregate_item_element_id"},
+                                 {&ids.object_id, "aggregate_item_object_id"},
+                                 {&ids.source_occurrence_id, "aggregate_item_source_occurrence_id"}});
+        !copied) {
+      return copied;
+    }
+    if (auto pushed = push_aggregate_item(source.items, AggregateItemKind::PowerPort, port->text.value.view(), {},
+                                          {location}, std::move(ids));
+        !pushed) {
+      return pushed;
+    }
+  }
+  return {};
+}
+
+// Whether one mask holds the port's location and every one of its points.
+bool port_masked(const std::vector<CompileMaskRect>& masks, const ConnectivityPoint& location,
+                 const std::vector<ConnectivityPoint>& points) {
+  for (const CompileMaskRect& mask : masks) {
+    if (!mask.strictly_contains(location)) continue;
+    bool all = true;
+    for (const ConnectivityPoint& point : points) all = all && mask.strictly_contains(point);
+    if (all) return true;
+  }
+  return false;
+}
+
+DesignResult<void> extract_ports(const source::SourceExtractionContext& context, AggregateSource& source,
+                                 const std::vector<CompileMaskRect>& masks) {
+  source::SourceRecordWalk walk(*context.document);
+  std::uint64_t ordinal = 0;
+  while (const auto step = source::next_unignored_port(walk, *context.ignore, ordinal)) {
+    const auto* port = step->record->get_if<SchRecordVariant::Port>();
+    // The width goes through mils as the drawing does, so a stored width and fraction that
+    // overlap are read as one length.
+    const sch::SchCoord width = sch::coord_from_mils(sch::coord_to_mils(port->width.value));
+    const ConnectivityPoint location = stored_point(port->graphical.location);
+    auto points = port_connection_points(location, width.whole, width.fraction, port->style.value);
+    if (!points) return std::unexpected(std::move(points.error()));
+    if (port_masked(masks, location, *points)) continue;
+    if (auto room = reserve_more(source.ports, 1, kExtractPhase, "aggregate_source_ports"); !room) return room;
+    const std::string_view name = port->name.value.view();
+    const std::string_view uid = stored_uid_or_empty(port->graphical.common);
+    AggregateSourcePort row;
+    row.ordinal = step->ordinal;
+    if (auto copied = copy_into(name, {{&row.name, "aggregate_source_port_name"}}); !copied) return copied;
+    if (auto copied = copy_into(uid, {{&row.uid, "aggregate_source_port_uid"}}); !copied) return copied;
+    source.ports.push_back(std::move(row));
+    AggregateItemIdentities ids;
+    auto occurrence = numbered("port:", step->ordinal, "aggregate_item_source_occurrence_id");
+    if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+    ids.source_occurrence_id = std::move(*occurrence);
+    if (auto copied = copy_into(uid, {{&ids.element_id, "aggregate_port_element_id"},
+                                      {&ids.object_id, "aggregate_port_object_id"}});
+        !copied) {
+      return copied;
+    }
+    if (auto pushed = push_aggregate_item(source.items, AggregateItemKind::Port, name, port->harness_type.value.view(),
+                                          std::move(*points), std::move(ids));
+        !pushed) {
+      return pushed;
+    }
+  }
+  return {};
+}
+
+// The element identities of a document's sheet entries, each unique: a repeated candidate takes
+// ":duplicate:" and the first number not yet taken, the search for a candidate resuming where
+// its last one stopped (identities are never given back, so the numbers below stay taken).
+class ElementIds {
+ public:
+  DesignResult<std::string> unique(std::string candidate) {
+    return with_allocation_site(kExtractPhase, [&](AllocationSite& site) -> DesignResult<std::string> {
+      site.mark("aggregate_element_id_set", 1);
+      if (!taken_.contains(candidate)) {
+        taken_.insert(candidate);
+        return std::move(candidate);
+      }
+      std::uint64_t& next = next_number_.try_emplace(candidate, 1).first->second;
+      for (;; ++next) {
+        std::string tried = candidate;
+        tried.append(":duplicate:");
+        append_decimal(tried, next);
+        if (!taken_.contains(tried)) {
+          taken_.insert(tried);
+          ++next;
+          return tried;
+        }
+      }
+    });
+  }
+
+ private:
+  std::unordered_set<std::string, StringHash, std::equal_to<>> taken_;
+  std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> next_number_;
+};
+
+// A sheet symbol's own identity; the reader gives one that stores none "$$$".
+std::string_view sheet_symbol_uid(const sch::SheetSymbolRecord& symbol) {
+  const std::string_view id = stored_uid_or_empty(symbol.common);
+  return id == "$$$" && symbol.unique_id_as_read == "$$$" ? std::string_view() : id;
+}
+
+DesignResult<void> extract_sheet_entries(const source::SourceExtractionContext& context, AggregateSource& source,
+                                         const std::vector<CompileMaskRect>& masks) {
+  ElementIds element_ids;
+  auto symbols = source::bind_sheet_symbol_fields(*context.document, *context.ignore);
+  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  for (const source::SheetSymbolFields& bound : *symbols) {
+    const auto* symbol = bound.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
+    const std::string_view symbol_uid = sheet_symbol_uid(*symbol);
+    DesignResult<std::string> parent = symbol_uid.empty()
+                                           ? numbered("sheet_symbol:", bound.symbol_ordinal, "sheet_entry_parent")
+                                           : copy_extract_string(symbol_uid, "sheet_entry_parent");
+    if (!parent) return std::unexpected(std::move(parent.error()));
+    std::string_view document_name;
+    if (bound.sheet_file_name) {
+      document_name = bound.sheet_file_name->record->get_if<SchRecordVariant::FileName>()->text.value.view();
+    }
+    for (const source::OrdinalSourceField& bound_entry : bound.entries) {
+      const auto* entry = bound_entry.field.record->get_if<SchRecordVariant::SheetEntry>();
+      const local_scalar::compiler_parts::SheetEntryPlacement placement{
+          symbol->x_size.value, symbol->x_size_frac.value, symbol->y_size.value,
+          symbol->y_size_frac.value, entry->side.value, entry->distance_from_top.whole,
+          0, entry->distance_from_top.fraction};
+      auto point = local_scalar::compiler_parts::sheet_entry_connection_point(stored_point(symbol->location), placement);
+      if (!point) return std::unexpected(std::move(point.error()));
+      if (masked_by_any(masks, *point)) continue;
+      const std::string_view name = entry->name.value.view();
+      auto length = checked_add(parent->size() + 1, name.size(), kExtractPhase, "aggregate_items");
+      if (!length) return std::unexpected(std::move(length.error()));
+      auto candidate = reserve_text(*length, kExtractPhase, "sheet_entry_element_id");
+      if (!candidate) return std::unexpected(std::move(candidate.error()));
+      candidate->append(*parent);
+      candidate->push_back('_');
+      candidate->append(name);
+      AggregateItemIdentities ids;
+      auto element = element_ids.unique(std::move(*candidate));
+      if (!element) return std::unexpected(std::move(element.error()));
+      ids.element_id = std::move(*element);
+      auto occurrence = numbered("sheet_symbol:", bound.symbol_ordinal, "aggregate_item_source_occurrence_id");
+      if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+      occurrence->append(":entry:");
+      append_decimal(*occurrence, bound_entry.ordinal);
+      ids.source_occurrence_id = std::move(*occurrence);
+      if (auto copied = copy_into(stored_uid_or_empty(entry->common), {{&ids.object_id, "sheet_entry_uid"}});
+          !copied) {
+        return copied;
+      }
+      if (auto copied = copy_into(*parent, {{&ids.parent, "sheet_entry_parent"}}); !copied) return copied;
+      if (auto copied = copy_into(symbol_uid, {{&ids.authored_parent, "sheet_entry_authored_parent"}}); !copied) {
+        return copied;
+      }
+      if (auto copied = copy_into(document_name, {{&ids.parent_document_name, "sheet_entry_parent_document_name"}});
+          !copied) {
+        return copied;
+      }
+      if (auto pushed = push_aggregate_item(source.items, AggregateItemKind::SheetEntry, name,
+                                            entry->harness_type.value.view(), {*point}, std::move(ids));
+          !pushed) {
+        return pushed;
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+DesignResult<void> push_aggregate_item(std::vector<AggregateItem>& items, AggregateItemKind kind,
+                                       std::string_view name, std::string_view harness_type,
+                                       std::vector<ConnectivityPoint> points, AggregateItemIdentities identities) {
+  if (name.empty() || points.empty()) return {};
+  if (auto room = reserve_more(items, 1, kExtractPhase, "aggregate_items"); !room) return room;
+  AggregateItem item;
+  auto copied = copy_extract_string(name, "aggregate_item_name");
+  if (!copied) return std::unexpected(std::move(copied.error()));
+  item.name = std::move(*copied);
+  if (!harness_type.empty()) {
+    auto type = copy_extract_string(harness_type, "aggregate_item_harness_type");
+    if (!type) return std::unexpected(std::move(type.error()));
+    item.harness_type = std::move(*type);
+  }
+  item.points = std::move(points);
+  item.element_id = std::move(identities.element_id);
+  item.object_id = std::move(identities.object_id);
+  item.parent = std::move(identities.parent);
+  item.authored_parent = std::move(identities.authored_parent);
+  item.parent_document_name = std::move(identities.parent_document_name);
+  item.source_occurrence_id = std::move(identities.source_occurrence_id);
+  item.kind = kind;
+  items.push_back(std::move(item));
+  return {};
+}
+
+DesignResult<void> extract_aggregate_items(const source::SourceExtractionContext& context, AggregateSource& source,
+                                           const std::vector<CompileMaskRect>& compile_masks) {
+  if (auto done = extract_labels(context, source, compile_masks); !done) return done;
+  if (auto done = extract_power_ports(context, source, compile_masks); !done) return done;
+  if (auto done = extract_ports(context, source, compile_masks); !done) return done;
+  return extract_sheet_entries(context, source, compile_masks);
+}
+
+}  // namespace norvex::design::local_aggregate

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/design_error.hpp"
+#include "design/local_aggregate/extract/aggregate_source.hpp"
+#include "design/source/extraction_context.hpp"
+#include "design/source/source_records.hpp"
+
+namespace norvex::design::local_aggregate {
+
+// The identities of a named item, owned.
+struct AggregateItemIdentities {
+  std::string element_id;
+  std::string object_id;
+  std::string parent;
+  std::string authored_parent;
+  std::string parent_document_name;
+  std::string source_occurrence_id;
+};
+
+// Appends the named items of the document that can carry a bus or harness name, in this order:
+// the net labels not owned by a component, the power ports, the ports (each port also as a row
+// of `source.ports`, a port without a name there alone) and the sheet entries; a label, power
+// port or sheet entry strictly inside a compile mask is left out, and so is a port whose
+// location and points all lie inside one. Sheet entries are identified by their sheet symbol
+// and name, made unique in the document with ":duplicate:" and a number.
+DesignResult<void> extract_aggregate_items(const source::SourceExtractionContext& context, AggregateSource& source,
+                                           const std::vector<CompileMaskRect>& compile_masks);
+
+// Appends an item unless its name or its points are empty.
+DesignResult<void> push_aggregate_item(std::vector<AggregateItem>& items, AggregateItemKind kind,
+                                       std::string_view name, std::string_view harness_type,
+                                       std::vector<ConnectivityPoint> points, AggregateItemIdentities identities);
+
+}  // namespace norvex::design::local_aggregate

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "design/design_error.hpp"
+#include "design/local_aggregate/extract/aggregate_source.hpp"
+#include "design/source/extraction_context.hpp"
+#include "design/source/source_records.hpp"
+
+namespace norvex::design::local_aggregate {
+
+// Appends the active wires, buses and signal harnesses of the document as lines and its active
+// bus entries, each kind in record order. Compile masks remove none of them.
+DesignResult<void> extract_aggregate_wires(const source::SourceExtractionContext& context, AggregateSource& source);
+
+// Appends one line of the vertices given in mils: each value becomes a whole part (truncated
+// toward zero) and a fraction (rounded half to even), so a value between -10 and 0 mils keeps
+// its sign in the fraction. `resource` names a failed growth of `lines`.
+DesignResult<void> extract_aggregate_lines(std::vector<AggregateLine>& lines, std::optional<std::string_view> uid,
+                                           std::vector<std::pair<double, double>> vertices,
+                                           std::string_view resource);
+
+}  // namespace norvex::design::local_aggregate

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "design/design_error.hpp"
+#include "design/local_aggregate/extract/aggregate_source.hpp"
+#include "design/source/extraction_context.hpp"
+#include "design/source/source_records.hpp"
+
+namespace norvex::design::local_aggregate {
+
+// Appends the document's harness connectors not masked at their attach point, each with its
+// named, unmasked entries, and one harness definition per typed connector, its entries ordered
+// along the connector's edge (left to right, top to bottom). An entry carries a nested harness
+// type when its point is linked through signal harnesses to a typed connector (the least type
+// in natural order) or, touching no harness, wire, bus or scalar connection, its own type.
+// Reads the items and lines already extracted. The signal harness networks of the sheet are
+// joined once, charged against `geometric_test_limit`; each connector's and entry's lookup in
+// them is charged against it on its own.
+DesignResult<void> extract_harness_connectors(const source::SourceExtractionContext& context,
+                                              std::uint64_t document_index, AggregateSource& source,
+                                              const std::vector<CompileMaskRect>& compile_masks,
+                                              std::uint64_t geometric_test_limit);
+
+}  // namespace norvex::design::local_aggregate

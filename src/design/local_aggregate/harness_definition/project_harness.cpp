@@ -1,0 +1,91 @@
+#include "design/local_aggregate/harness_definition/project_harness.hpp"
+
+#include "design/budget.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+DesignResult<void> raise(std::uint64_t& counter, std::uint64_t amount) {
+  auto sum = checked_add(counter, amount, kLocalAggregatePhase, kResolutionOverflow);
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  counter = *sum;
+  return {};
+}
+
+DesignResult<std::string> counted_copy(std::string_view text, HarnessResolutionCounters& totals,
+                                       std::string_view resource) {
+  if (auto raised = raise(totals.string_bytes, text.size()); !raised) return std::unexpected(std::move(raised.error()));
+  return copy_aggregate_string(text, resource);
+}
+
+}  // namespace
+
+DesignResult<HarnessDefinitionEntry> collect_project_harness_definition_entries(const HarnessDefinitionEntry& entry,
+                                                                                HarnessResolutionCounters& totals) {
+  HarnessDefinitionEntry copy;
+  auto name = counted_copy(entry.name, totals, "project_harness_definition_entry");
+  if (!name) return std::unexpected(std::move(name.error()));
+  copy.name = std::move(*name);
+  if (entry.nested_type) {
+    auto nested = counted_copy(*entry.nested_type, totals, "project_harness_definition_nested_type");
+    if (!nested) return std::unexpected(std::move(nested.error()));
+    copy.nested_type = std::move(*nested);
+  }
+  auto identity = counted_copy(entry.source_identity, totals, "project_harness_definition_entry_source_identity");
+  if (!identity) return std::unexpected(std::move(identity.error()));
+  copy.source_identity = std::move(*identity);
+  return copy;
+}
+
+DesignResult<ProjectHarnessCycleCheck> ProjectHarnessCycleCheck::make(const std::vector<HarnessDefinition>& definitions) {
+  ProjectHarnessCycleCheck check;
+  check.definitions_ = &definitions;
+  auto index = HarnessTypeIndex::build(definitions, "project_harness_cycle_seen");
+  if (!index) return std::unexpected(std::move(index.error()));
+  check.index_ = std::move(*index);
+  const std::uint64_t m = definitions.size();
+  if (auto room = reserve_items(check.marks_, m, kLocalAggregatePhase, "project_harness_cycle_seen"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  check.marks_.assign(m, 0);
+  if (auto room = reserve_items(check.frames_, m, kLocalAggregatePhase, "project_harness_cycle_seen"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  return check;
+}
+
+DesignResult<bool> ProjectHarnessCycleCheck::check_project_harness_cycle(std::size_t start,
+                                                                        std::string_view type_name,
+                                                                        HarnessResolutionCounters& totals) {
+  ++check_number_;
+  frames_.clear();
+  // One look at a type: true when it is the start; a type not seen before in this check is
+  // then explored through its entries.
+  const auto look = [&](std::optional<std::size_t> found) -> DesignResult<bool> {
+    if (auto raised = raise(totals.nested_type_visits, 1); !raised) return std::unexpected(std::move(raised.error()));
+    if (!found) return false;
+    if (*found == start) return true;
+    if (marks_[*found] == check_number_) return false;
+    marks_[*found] = check_number_;
+    frames_.push_back({*found, 0});  // each definition at most once: the room reserved suffices
+    return false;
+  };
+  auto looked = look(index_->find(type_name));
+  if (!looked || *looked) return looked;
+  while (!frames_.empty()) {
+    Frame& frame = frames_.back();
+    const HarnessDefinition& definition = (*definitions_)[frame.definition];
+    while (frame.next < definition.entries.size() && !definition.entries[frame.next].nested_type) ++frame.next;
+    if (frame.next == definition.entries.size()) {
+      frames_.pop_back();
+      continue;
+    }
+    const std::optional<std::size_t> target = index_->target(frame.definition, frame.next++);
+    looked = look(target);
+    if (!looked || *looked) return looked;
+  }
+  return false;
+}
+
+}  // namespace norvex::design::local_aggregate

@@ -1,0 +1,191 @@
+#include "design/local_scalar/compiler_parts/anchoring.hpp"
+
+#include <limits>
+#include <unordered_set>
+
+#include "design/allocation_site.hpp"
+#include "design/connectivity/free_point.hpp"
+
+namespace norvex::design::local_scalar::compiler_parts {
+namespace {
+
+using connectivity::CellGrid;
+using netlist::UnionFind;
+
+// The whole unit a composed coordinate falls in, rounded down (held within the signed 64-bit
+// range): points within a tolerance of t fraction units lie at most tolerance_units(t) whole
+// units apart on this scale, whatever their stored fractions.
+std::int64_t unit_of(__int128 composed) {
+  __int128 unit = composed / 100000;
+  if (composed % 100000 != 0 && composed < 0) --unit;
+  if (unit > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
+  if (unit < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(unit);
+}
+
+connectivity::GridCell unit_cell(const ConnectivityPoint& p) {
+  return {unit_of(netlist::composed_x(p)), unit_of(netlist::composed_y(p))};
+}
+
+// Points in whole-unit cells: which of them may lie within a tolerance of a point.
+class UnitCellIndex {
+ public:
+  // `points[k]` for every k that `take(k)` admits, in ascending k.
+  template <class Take>
+  DesignResult<void> build(std::span<const ConnectivityPoint> points, Take&& take) {
+    for (std::uint32_t k = 0; k < points.size(); ++k) {
+      if (!take(k)) continue;
+      if (auto counted = grid_.count(unit_cell(points[k]), "anchor_cells"); !counted) return counted;
+    }
+    if (auto started = grid_.start_placing("anchor_cells"); !started) return started;
+    for (std::uint32_t k = 0; k < points.size(); ++k) {
+      if (take(k)) grid_.place(unit_cell(points[k]), k);
+    }
+    return {};
+  }
+
+  DesignResult<std::vector<std::uint32_t>> around(const ConnectivityPoint& point, std::int64_t tolerance) const {
+    const connectivity::GridCell cell = unit_cell(point);
+    return connectivity::grid_cell_range(1, cell.x, cell.y, connectivity::tolerance_units(tolerance), grid_);
+  }
+
+ private:
+  CellGrid grid_;
+};
+
+DesignResult<std::vector<AnchoredNamedItem>> anchor_items(LocalScalarContext& context, UnionFind& union_find,
+                                                          connectivity::ConnectivityIndex& index,
+                                                          std::span<const ConnectivityPoint> pin_roots,
+                                                          std::int64_t tolerance) {
+  const LocalScalarSources& sources = *context.sources;
+  std::vector<AnchoredNamedItem> anchored;
+  if (auto room =
+          reserve_items(anchored, context.active_named_item_indices.size(), kLocalScalarPhase, "anchored_named_items");
+      !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  std::unordered_set<ConnectivityPoint, netlist::PointHash> occupied;
+  if (!sources.named_items.empty()) {
+    auto filled = with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<void> {
+      site.mark("occupied_named_points", 1);
+      for (const NamedItem& item : sources.named_items) {
+        if (!item.virtual_item) occupied.insert(item.anchor);
+      }
+      return {};
+    });
+    if (!filled) return std::unexpected(std::move(filled.error()));
+  }
+
+  // The connection points of the active pins, by their position in the active list.
+  std::vector<ConnectivityPoint> pin_points;
+  if (auto room = reserve_items(pin_points, context.active_pin_indices.size(), kLocalScalarPhase, "anchor_cells");
+      !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const std::uint64_t pin : context.active_pin_indices) pin_points.push_back(sources.pins[pin].connection_point);
+  UnitCellIndex pins;
+  if (auto built = pins.build(pin_points, [](std::uint32_t) { return true; }); !built) {
+    return std::unexpected(std::move(built.error()));
+  }
+
+  connectivity::FreePointSearch disconnected(+1, kLocalScalarPhase, "disconnected_root", "increment");
+  for (const std::uint64_t i : context.active_named_item_indices) {
+    const NamedItem& item = sources.named_items[i];
+    if (item.virtual_item) {
+      if (i > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return std::unexpected(arithmetic_overflow(kLocalScalarPhase, "disconnected_root", "usize_to_i64"));
+      }
+      const ConnectivityPoint start{std::numeric_limits<std::int64_t>::min(), static_cast<std::int64_t>(i), 0, 0};
+      auto point = disconnected.find(start, [&](const ConnectivityPoint& p) {
+        return union_find.contains(p) || (!occupied.empty() && occupied.contains(p));
+      });
+      if (!point) return std::unexpected(std::move(point.error()));
+      if (auto keyed = union_find.ensure_key(*point); !keyed) return std::unexpected(std::move(keyed.error()));
+      anchored.push_back({std::nullopt, i, *point, false, AnchoredNamedItem::kFloating});
+      continue;
+    }
+    const ConnectivityPoint p = item.anchor;
+    if (auto keyed = union_find.ensure_key(p); !keyed) return std::unexpected(std::move(keyed.error()));
+    DesignResult<std::vector<ConnectivityPoint>> contacts;
+    switch (item.kind) {
+      case NamedItemKind::NetLabel:
+        contacts = connectivity::find_wire_contacts_at(index, p, tolerance);
+        break;
+      case NamedItemKind::PowerPort:
+      case NamedItemKind::CrossSheetConnector:
+        contacts = connectivity::find_wire_contacts_strict(index, p, tolerance);
+        break;
+      case NamedItemKind::Port:
+      case NamedItemKind::SheetEntry:
+        contacts = connectivity::find_endpoint_matches(index, p, tolerance);
+        break;
+    }
+    if (!contacts) return std::unexpected(std::move(contacts.error()));
+    for (const ConnectivityPoint& contact : *contacts) {
+      if (auto joined = union_find.unite(p, contact); !joined) return std::unexpected(std::move(joined.error()));
+    }
+    AnchoredNamedItem row{std::nullopt, i, p, false, AnchoredNamedItem::kFloating};
+    if (!contacts->empty()) {
+      row.attachment = AnchoredNamedItem::kWires;
+    } else {
+      // The first active pin within the tolerance is the least position among the candidates.
+      auto candidates = pins.around(p, tolerance);
+      if (!candidates) return std::unexpected(std::move(candidates.error()));
+      if (auto charged = context.name_resolution_candidate_tests.charge(std::max<std::size_t>(candidates->size(), 1));
+          !charged) {
+        return std::unexpected(std::move(charged.error()));
+      }
+      for (const std::uint32_t k : *candidates) {
+        if (!netlist::within_tolerance(pin_points[k], p, tolerance)) continue;
+        if (auto joined = union_find.unite(p, pin_roots[k]); !joined) return std::unexpected(std::move(joined.error()));
+        row.contact = true;
+        row.attachment = AnchoredNamedItem::kPin;
+        break;
+      }
+    }
+    anchored.push_back(row);
+  }
+
+  // Named items within the tolerance of each other are one, joined in the order of a walk over
+  // every pair (the earlier item's point first).
+  std::vector<ConnectivityPoint> points;
+  if (auto room = reserve_items(points, anchored.size(), kLocalScalarPhase, "anchor_cells"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const AnchoredNamedItem& row : anchored) points.push_back(row.point);
+  auto real = [&](std::uint32_t r) { return !sources.named_items[anchored[r].named_item].virtual_item; };
+  UnitCellIndex items;
+  if (auto built = items.build(points, real); !built) return std::unexpected(std::move(built.error()));
+  for (std::uint32_t r = 0; r < anchored.size(); ++r) {
+    if (!real(r)) continue;
+    auto candidates = items.around(points[r], tolerance);
+    if (!candidates) return std::unexpected(std::move(candidates.error()));
+    const auto later = std::upper_bound(candidates->begin(), candidates->end(), r);
+    const auto yielded = static_cast<std::uint64_t>(candidates->end() - later);
+    if (auto charged = context.name_resolution_candidate_tests.charge(std::max<std::uint64_t>(yielded, 1)); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    for (auto s = later; s != candidates->end(); ++s) {
+      if (!netlist::within_tolerance(points[r], points[*s], tolerance)) continue;
+      if (auto joined = union_find.unite(points[r], points[*s]); !joined)
+        return std::unexpected(std::move(joined.error()));
+      anchored[r].attachment = AnchoredNamedItem::kNamedItem;
+      anchored[*s].attachment = AnchoredNamedItem::kNamedItem;
+    }
+  }
+  return anchored;
+}
+
+}  // namespace
+
+DesignResult<std::vector<AnchoredNamedItem>> anchor_named_items(LocalScalarContext& context, UnionFind& union_find,
+                                                                connectivity::ConnectivityIndex& index,
+                                                                std::span<const ConnectivityPoint> pin_roots,
+                                                                std::int64_t tolerance) {
+  return with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) {
+    site.mark("anchored_named_items", context.active_named_item_indices.size());
+    return anchor_items(context, union_find, index, pin_roots, tolerance);
+  });
+}
+
+}  // namespace norvex::design::local_scalar::compiler_parts

@@ -1,0 +1,227 @@
+#include "design/local_scalar/compiler_parts/final_grouping.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+#include "design/allocation_site.hpp"
+#include "design/local_scalar/compiler_parts/identities.hpp"
+#include "design/local_scalar/compiler_parts/local_nets.hpp"
+#include "design/local_scalar/compiler_parts/managed_order.hpp"
+#include "design/local_scalar/compiler_parts/net_rows.hpp"
+#include "design/local_scalar/trace/trace.hpp"
+
+namespace norvex::design::local_scalar::compiler_parts {
+namespace {
+
+using netlist::UnionFind;
+
+constexpr WireSortKey kNoSortKey = {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+                                    std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+                                    std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+                                    std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()};
+
+auto point_words(const ConnectivityPoint& p) { return std::tuple(p.x, p.x_frac, p.y, p.y_frac); }
+
+std::optional<WireSortKey> wire_sort_key(const ConnectivityWire& wire) {
+  std::optional<WireSortKey> best;
+  for (std::size_t k = 0; k + 1 < wire.points.size(); ++k) {
+    ConnectivityPoint low = wire.points[k];
+    ConnectivityPoint high = wire.points[k + 1];
+    if (point_words(high) < point_words(low)) std::swap(low, high);
+    const WireSortKey key{low.x, low.x_frac, low.y, low.y_frac, high.x, high.x_frac, high.y, high.y_frac};
+    if (!best || key < *best) best = key;
+  }
+  return best;
+}
+
+DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivity::ConnectivityIndexBuild build,
+                                        const connectivity::ConnectivityGraph& graph,
+                                        std::vector<AnchoredNamedItem> anchored, AllocationSite& site) {
+  const LocalScalarSources& sources = *context.sources;
+  UnionFind& union_find = build.union_find;
+
+  auto trace = trace::trace_local_names(context, union_find, graph, anchored);
+  if (!trace) return std::unexpected(std::move(trace.error()));
+
+  site.mark("final_pin_groups", 1);
+  FinalPinGroups pin_groups;
+  for (const auto& [point, graph_pins] : graph.pin_groups) {
+    auto root = union_find.ensure_key(point);
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto& group = pin_groups[*root];
+    for (const std::uint32_t graph_pin : graph_pins) group.push_back(context.active_pin_indices[graph_pin]);
+  }
+
+  site.mark("final_wire_id_groups", 1);
+  FinalWireIdGroups wire_groups;
+  for (auto& [point, texts] : build.wire_ids_by_root) {
+    auto root = union_find.ensure_key(point);
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto& group = wire_groups[*root];
+    for (std::string& text : texts) group.push_back(std::move(text));
+  }
+  build.wire_ids_by_root.clear();
+
+  site.mark("wire_sort_keys", sources.wires.size());
+  WireSortKeys sort_keys;
+  sort_keys.reserve(sources.wires.size());
+  for (const ConnectivityWire& wire : sources.wires) {
+    if (!wire.wire_uid || wire.points.size() < 2 || sort_keys.contains(*wire.wire_uid)) continue;
+    sort_keys.emplace(*wire.wire_uid, *wire_sort_key(wire));
+  }
+  for (auto& [root, texts] : wire_groups) {
+    std::stable_sort(texts.begin(), texts.end(),
+                     [&](const std::string& a, const std::string& b) { return wire_id_less(sort_keys, a, b); });
+  }
+
+  std::vector<std::optional<ConnectivityPoint>> wire_roots;
+  if (auto room = reserve_items(wire_roots, sources.wires.size(), kLocalScalarPhase, "wire_occurrence_roots"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const ConnectivityWire& wire : sources.wires) {
+    if (wire.points.empty()) {
+      wire_roots.emplace_back();
+      continue;
+    }
+    auto root = union_find.ensure_key(wire.points.front());
+    if (!root) return std::unexpected(std::move(root.error()));
+    wire_roots.emplace_back(*root);
+  }
+
+  std::vector<std::optional<ConnectivityPoint>> port_roots;
+  if (auto room = reserve_items(port_roots, sources.port_segments.size(), kLocalScalarPhase, "port_segment_roots");
+      !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const PortSegment& port : sources.port_segments) {
+    if (!std::binary_search(context.active_named_item_indices.begin(), context.active_named_item_indices.end(),
+                            port.named_item)) {
+      port_roots.emplace_back();
+      continue;
+    }
+    auto root = union_find.ensure_key(port.segment.start);
+    if (!root) return std::unexpected(std::move(root.error()));
+    port_roots.emplace_back(*root);
+  }
+
+  // Named items that touched something (and every port and sheet entry), bucketed by kind and
+  // root, buckets in the order first seen.
+  using BucketKey = std::pair<NamedItemKind, ConnectivityPoint>;
+  std::vector<BucketKey> bucket_order;
+  if (auto room = reserve_items(bucket_order, anchored.size(), kLocalScalarPhase, "named_item_bucket_order"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  site.mark("named_item_bucket_rows", 1);
+  std::map<BucketKey, std::vector<AnchoredNamedItem>> buckets;
+  for (const AnchoredNamedItem& item : anchored) {
+    const NamedItemKind kind = sources.named_items[item.named_item].kind;
+    if (item.attachment == AnchoredNamedItem::kFloating && kind != NamedItemKind::Port &&
+        kind != NamedItemKind::SheetEntry) {
+      continue;
+    }
+    BucketKey key{kind, item.root ? *item.root : item.point};
+    auto [bucket, created] = buckets.try_emplace(key);
+    if (created) bucket_order.push_back(key);
+    bucket->second.push_back(item);
+  }
+  site.mark("final_named_item_groups", 1);
+  FinalNamedItemGroups named_item_groups;
+  for (const BucketKey& key : bucket_order) {
+    const auto bucket = buckets.find(key);
+    if (bucket == buckets.end()) {
+      return std::unexpected(invariant_failed(kLocalScalarPhase, "named-item publication bucket disappeared"));
+    }
+    auto root = union_find.ensure_key(key.second);
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto& group = named_item_groups[*root];
+    for (AnchoredNamedItem& item : bucket->second) group.push_back(std::move(item));
+    buckets.erase(bucket);
+  }
+
+  site.mark("final_floating_roots", graph.floating_roots.size());
+  FloatingRootSet floating_roots;
+  for (const ConnectivityPoint& point : graph.floating_roots) {
+    auto root = union_find.ensure_key(point);
+    if (!root) return std::unexpected(std::move(root.error()));
+    floating_roots.insert(*root);
+  }
+
+  auto order = trace::final_net_name_order(union_find, trace->net_name_order.roots, trace->net_name_order.best);
+  if (!order) return std::unexpected(std::move(order.error()));
+  auto rows = build_local_net_rows(context, *trace, *order, pin_groups, named_item_groups, floating_roots);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (rows->size() > context.limits.compiled_nets) {
+    return std::unexpected(
+        limit_exceeded(kLocalScalarPhase, "compiled_nets", rows->size(), context.limits.compiled_nets));
+  }
+  auto local_nets = build_local_nets(context, std::move(*rows), pin_groups, named_item_groups, wire_groups);
+  if (!local_nets) return std::unexpected(std::move(local_nets.error()));
+  if (auto ordered = order_managed_local_nets(*local_nets, context); !ordered) {
+    return std::unexpected(std::move(ordered.error()));
+  }
+  auto renumbered = renumber_local_nets(*local_nets, context.removed_local_items);
+  if (!renumbered) return std::unexpected(std::move(renumbered.error()));
+
+  LocalNetGrouping grouping;
+  grouping.ordered_local_nets = std::move(renumbered->ordered_local_nets);
+  const auto& positions = renumbered->root_positions;
+  if (auto room = reserve_items(grouping.wire_net_indices, wire_roots.size(), kLocalScalarPhase, "wire_net_indices");
+      !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const auto& root : wire_roots) {
+    const auto position = root ? positions.find(*root) : positions.end();
+    grouping.wire_net_indices.push_back(position != positions.end() ? std::optional(position->second) : std::nullopt);
+  }
+  if (auto room = reserve_items(grouping.port_segment_net_indices, port_roots.size(), kLocalScalarPhase,
+                                "port_segment_net_indices");
+      !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (std::size_t s = 0; s < port_roots.size(); ++s) {
+    if (!port_roots[s]) continue;
+    const auto position = positions.find(*port_roots[s]);
+    if (position != positions.end()) {
+      grouping.port_segment_net_indices.push_back({sources.port_segments[s].segment, position->second});
+    }
+  }
+
+  std::uint64_t active = 0;
+  for (const std::uint8_t flag : context.active_component_flags) active += flag;
+  if (auto room = reserve_items(grouping.local_components, active, kLocalScalarPhase, "local_components"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  site.mark("local_components", active);
+  for (std::size_t c = 0; c < sources.components.size() && c < context.active_component_flags.size(); ++c) {
+    if (context.active_component_flags[c] == 0) continue;
+    const LocalComponent& component = sources.components[c];
+    grouping.local_components.push_back({component.designator, component.display_value, component.footprint,
+                                         component.library_ref, component.description, component.uid,
+                                         component.parameter_values, component.component_kind,
+                                         component.excluded_kind});
+  }
+  return grouping;
+}
+
+}  // namespace
+
+bool wire_id_less(const WireSortKeys& keys, std::string_view a, std::string_view b) {
+  const auto ka = keys.find(a);
+  const auto kb = keys.find(b);
+  const WireSortKey& key_a = ka != keys.end() ? ka->second : kNoSortKey;
+  const WireSortKey& key_b = kb != keys.end() ? kb->second : kNoSortKey;
+  if (key_a != key_b) return key_a < key_b;
+  return a < b;
+}
+
+DesignResult<LocalNetGrouping> finalize_local_scalar_nets(LocalScalarContext& context,
+                                                          connectivity::ConnectivityIndexBuild build,
+                                                          const connectivity::ConnectivityGraph& graph,
+                                                          std::vector<AnchoredNamedItem> anchored) {
+  return with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) {
+    return finalize(context, std::move(build), graph, std::move(anchored), site);
+  });
+}
+
+}  // namespace norvex::design::local_scalar::compiler_parts

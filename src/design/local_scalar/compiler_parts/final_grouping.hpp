@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "design/connectivity/graph.hpp"
+#include "design/connectivity/index.hpp"
+#include "design/design_error.hpp"
+#include "design/local_scalar/context.hpp"
+#include "design/local_scalar/local_net.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::local_scalar::compiler_parts {
+
+// The last stage of a sheet's scalar compile: everything in one union-find set becomes one group
+// under the set's final root; names are traced and resolved, the nets built, ordered and
+// numbered, and every wire and port segment told the net it belongs to.
+
+// An active component as the compile hands it on with the nets.
+struct LocalComponentRow {
+  std::string designator;
+  std::string display_value;
+  std::string footprint;
+  std::string library_ref;
+  std::string description;
+  std::string uid;
+  std::map<std::string, std::string> parameter_values;
+  std::int64_t component_kind = 0;
+  bool excluded_kind = false;
+  bool operator==(const LocalComponentRow&) const = default;
+};
+
+struct PortSegmentNet {
+  WireSegment segment;
+  std::uint64_t net = 0;  // position in `ordered_local_nets`
+  bool operator==(const PortSegmentNet&) const = default;
+};
+
+struct LocalNetGrouping {
+  std::vector<LocalNet> ordered_local_nets;
+  std::vector<LocalComponentRow> local_components;
+  std::vector<std::optional<std::uint64_t>> wire_net_indices;  // per wire
+  std::vector<PortSegmentNet> port_segment_net_indices;
+};
+
+// The smallest segment of a wire: its smaller end point, then its larger one, each as x,
+// x_frac, y, y_frac.
+using WireSortKey = std::array<std::int64_t, 8>;
+using WireSortKeys = std::unordered_map<std::string, WireSortKey, StringHash, std::equal_to<>>;
+
+// The order of the wire identities of one net: by their wires' sort keys (an identity without
+// one sorting last), then by bytes.
+bool wire_id_less(const WireSortKeys& keys, std::string_view a, std::string_view b);
+
+DesignResult<LocalNetGrouping> finalize_local_scalar_nets(LocalScalarContext& context,
+                                                          connectivity::ConnectivityIndexBuild build,
+                                                          const connectivity::ConnectivityGraph& graph,
+                                                          std::vector<AnchoredNamedItem> anchored);
+
+}  // namespace norvex::design::local_scalar::compiler_parts

@@ -1,0 +1,82 @@
+#include "design/local_scalar/compiler_parts/identities.hpp"
+
+#include <gtest/gtest.h>
+
+#include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
+#include "design/local_scalar/sources_fixture.hpp"
+
+namespace norvex::design::local_scalar::compiler_parts {
+namespace {
+
+using testing::at;
+
+TEST(LocalNetUid, HexadecimalOfAtLeastTwelveDigits) {
+  struct Case {
+    std::uint64_t number;
+    const char* uid;
+  };
+  for (const Case& c : std::initializer_list<Case>{{0, "local-000000000000"},
+                                                   {15, "local-00000000000f"},
+                                                   {26, "local-00000000001a"},
+                                                   {281474976710655, "local-ffffffffffff"},
+                                                   {281474976710656, "local-1000000000000"},
+                                                   {18446744073709551615ULL, "local-ffffffffffffffff"}}) {
+    EXPECT_EQ(*local_net_uid(c.number, "local_scalar"), c.uid) << c.number;
+  }
+}
+
+TEST(LocalNetUid, RenumberingRewritesTheRemovedRowsThatNamedANet) {
+  std::vector<LocalNetEntry> nets(4);
+  for (std::uint64_t i = 0; i < nets.size(); ++i) nets[i].net.identity = *local_net_uid(i, "local_scalar");
+  nets[0].root = at(1, 1);
+  nets[1].root = at(2, 2);
+  // The net first at row 3 ends first.
+  std::swap(nets[0], nets[3]);
+  std::vector<RemovedLocalItem> removed(2);
+  removed[0].source_net_uid = "local-000000000003";
+  auto renumbered = renumber_local_nets(nets, removed);
+  ASSERT_TRUE(renumbered);
+  ASSERT_EQ(renumbered->ordered_local_nets.size(), 4u);
+  EXPECT_EQ(renumbered->ordered_local_nets[0].identity, "local-000000000000");
+  EXPECT_EQ(removed[0].source_net_uid, "local-000000000000");
+  EXPECT_EQ(removed[1].source_net_uid, "");
+  EXPECT_EQ(renumbered->root_positions, (std::map<ConnectivityPoint, std::uint64_t>{{at(2, 2), 1}, {at(1, 1), 3}}));
+
+  std::vector<LocalNetEntry> twins(2);
+  twins[0].net.identity = twins[1].net.identity = "local-000000000000";
+  std::vector<RemovedLocalItem> none;
+  EXPECT_EQ(renumber_local_nets(twins, none).error().structured(),
+            "Invariant { phase: \"local_scalar\", reason: \"local net UID rewrite source is duplicated\" }");
+}
+
+TEST(SheetEntryPoint, OnEachSideOfTheSymbolNormalised) {
+  struct Case {
+    ConnectivityPoint location;
+    std::int64_t side, frac, frac1;
+    ConnectivityPoint point;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {at(100, 500), 0, 0, 0, at(100, 480)},
+           {at(100, 500), 1, 0, 0, at(180, 480)},
+           {at(100, 500), 2, 0, 0, at(120, 500)},
+           {at(100, 500), 3, 0, 0, at(120, 440)},
+           {at(100, 500, -30000, 0), 0, 0, 0, at(99, 480, 70000, 0)},
+           {at(100, 500), 2, 5, 999, at(120, 500, 50, 0)},  // the first fraction wins, times 10
+           {at(100, 500), 2, 0, 999, at(120, 500, 999, 0)},
+       }) {
+    const SheetEntryPlacement placement{80, 0, 60, 0, c.side, 2, c.frac, c.frac1};
+    auto point = sheet_entry_connection_point(c.location, placement);
+    ASSERT_TRUE(point) << point.error().structured();
+    EXPECT_EQ(*point, c.point) << c.side;
+  }
+  EXPECT_EQ(sheet_entry_connection_point(at(100, 500), {80, 0, 60, 0, 4, 2, 0, 0}).error().structured(),
+            "Contract { schema: \"norvex_tembly.netlist.b0\", reason: \"unknown sheet-entry side\" }");
+  // A whole part beyond the signed 64-bit range fails whichever side is asked for.
+  const ConnectivityPoint far{std::numeric_limits<std::int64_t>::max(), 0, 100000, 0};
+  EXPECT_EQ(sheet_entry_connection_point(far, {0, 0, 0, 0, 0, 0, 0, 0}).error().structured(),
+            "ArithmeticOverflow { phase: \"connectivity\", resource: \"composed_coordinate\", operation: "
+            "\"i128_to_i64\", source_identity: None }");
+}
+
+}  // namespace
+}  // namespace norvex::design::local_scalar::compiler_parts

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "design/design_error.hpp"
+#include "design/local_scalar/context.hpp"
+#include "design/local_scalar/local_net.hpp"
+
+namespace norvex::design::local_scalar::compiler_parts {
+
+// The position of an endpoint as ordered: (-9999, -9999) without a position; a flag coordinate
+// reads as its flag.
+std::pair<std::int64_t, std::int64_t> endpoint_position_key(const LocalEndpoint& endpoint);
+
+// Orders a sheet's nets by name in natural order, bigger nets first among equal names (more
+// terminals, then more connections, then more removed rows), then by the sheet and position of
+// their primary endpoints. A stable merge sort, one naming test charged per comparison.
+DesignResult<void> order_managed_local_nets(std::vector<LocalNetEntry>& local_nets, LocalScalarContext& context);
+
+}  // namespace norvex::design::local_scalar::compiler_parts

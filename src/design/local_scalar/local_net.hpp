@@ -1,0 +1,183 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "design/local_scalar/sources.hpp"
+
+namespace norvex::design::local_scalar {
+
+// The local nets of a sheet: what the scalar compile builds, the aggregate stages extend and the
+// later stages of the compile read.
+
+// The record that names a net.
+struct NetNameSource {
+  std::string name_source_raw;
+  std::string name_source_element_id;
+  std::string name_source_schematic_id;
+  std::string name_source_link_id;
+  std::vector<std::string> name_source_hierarchy_path;
+  std::string name_source_base;
+  std::string name_source_diff;
+  std::string name_source_bus_suffix;
+  std::optional<std::string> name_source_bus_prefix;
+  std::string name_source_pin_designator;
+  std::string name_source_component_uid;
+  std::string name_source_pin_uid;
+  std::uint64_t position = 0;  // the naming source's object id
+  std::int64_t rank = 0;
+  std::uint64_t naming_depth = 0;
+  std::uint64_t component_object_id = 0;
+  std::uint64_t pin_object_id = 0;
+  bool fixed_name = false;
+  bool derived_bus_prefix = false;
+  bool repeated_document = false;
+  bool pin_named = false;
+  bool single_occurrence_naming = false;
+  bool no_channel_format = false;
+  // 0 automatic pin name, 1 hidden net name of a pin, 2 to 6 a named item of kind 0 to 4.
+  std::uint8_t source_kind = 0;
+  bool operator==(const NetNameSource&) const = default;
+};
+
+struct LocalTerminal {
+  std::string terminal_id;
+  std::string terminal_designator;
+  std::string terminal_pin;
+  std::string terminal_pin_name;
+  std::string terminal_component_uid;
+  std::string terminal_pin_uid;
+  std::uint64_t component_object_id = 0;
+  std::uint64_t pin_object_id = 0;
+  std::int64_t owner_part_id = 0;
+  std::uint32_t electrical_type = 0;
+  bool operator==(const LocalTerminal&) const = default;
+};
+
+struct PinLink {
+  std::string link_id;
+  std::string component_designator;
+  std::string pin_designator;
+  std::string pin_uid;
+  bool operator==(const PinLink&) const = default;
+};
+
+// One coordinate of an endpoint: a whole-unit value (tag 0), a flag (an odd tag, the flag in
+// `flag`), or no position (tag 2).
+struct EndpointCoordinate {
+  std::uint8_t tag = 0;
+  std::uint8_t flag = 0;
+  std::int64_t value = 0;
+  bool operator==(const EndpointCoordinate&) const = default;
+};
+inline constexpr std::uint8_t kNoPosition = 2;
+
+struct LocalEndpoint {
+  std::optional<std::uint64_t> member_index;
+  std::optional<std::uint64_t> repeat_value;
+  std::string endpoint_id;
+  std::string endpoint_role;
+  std::string endpoint_element_id;
+  std::string endpoint_object_id;
+  std::string endpoint_name;
+  std::string endpoint_parent_id;
+  std::string endpoint_designator;
+  std::string endpoint_pin;
+  std::string endpoint_pin_name;
+  std::string endpoint_source_sheet;
+  std::optional<std::string> endpoint_occurrence_id;  // unset until a later stage fills it
+  EndpointCoordinate x;
+  EndpointCoordinate y;
+  std::uint32_t electrical_type = 0;
+  bool operator==(const LocalEndpoint&) const = default;
+};
+
+// The electrical type of a named item's endpoint: passive.
+inline constexpr std::uint32_t kPassiveElectricalType = 4;
+
+// The source occurrence of an endpoint, one per endpoint in the same order.
+struct LocalNetItem {
+  std::optional<std::uint64_t> member_index;
+  std::optional<std::uint64_t> repeat_value;
+  std::string occurrence_id;
+  std::string parent_id;
+  std::vector<std::string> harness_entries_path;
+  std::uint64_t object_id = 0;
+  std::uint64_t component_object_id = 0;
+  std::uint64_t pin_object_id = 0;
+  bool operator==(const LocalNetItem&) const = default;
+};
+
+// The kinds of the names a net may be merged under.
+enum class MergeKind : std::uint8_t { HiddenPin = 1, NetLabel = 2, PowerPort = 3, CrossSheetConnector = 4, Port = 5 };
+struct ScalarMergeName {
+  std::string scalar_merge_name;
+  MergeKind merge_source_kind = MergeKind::NetLabel;
+  bool operator==(const ScalarMergeName&) const = default;
+};
+
+struct LocalNet {
+  std::string name;
+  std::vector<LocalTerminal> terminals;
+  std::vector<std::string> wire_uids;  // in wire sort order
+  std::vector<std::string> junction_ids;
+  std::vector<std::string> net_label_ids;
+  std::vector<std::string> power_port_ids;  // power ports and cross-sheet connectors
+  std::vector<std::string> port_ids;
+  std::vector<std::string> sheet_entry_ids;
+  std::vector<PinLink> pin_links;
+  std::string identity;
+  std::vector<std::string> documents;
+  std::vector<std::string> net_aliases;  // the net's other names, never its own
+  std::vector<LocalEndpoint> endpoints;
+  std::vector<LocalNetItem> net_items;
+  std::vector<std::string> aggregate_port_bus_member_names;
+  std::vector<std::string> hidden_pin_merge_names;
+  std::vector<ScalarMergeName> scalar_merge_name_sources;
+  std::optional<NetNameSource> name_source;
+  // The bus range of the label that named the net: its member count and lowest index.
+  std::uint64_t bus_member_count = 0;
+  std::uint64_t bus_low_bound = 0;
+  std::uint64_t connectivity_count = 0;
+  std::uint64_t endpoint_count = 0;
+  bool auto_named = false;
+  bool aggregate_member = false;
+  bool floating_pin = false;
+
+  // The graphical artifact links of the net: wire uids, the named-item id lists and pin links.
+  std::uint64_t graphical_artifact_link_count() const {
+    return wire_uids.size() + junction_ids.size() + net_label_ids.size() + power_port_ids.size() + port_ids.size() +
+           sheet_entry_ids.size() + pin_links.size();
+  }
+};
+
+struct LocalNetEntry {
+  std::optional<ConnectivityPoint> root;  // absent for a net of floating labels
+  bool has_primary_endpoint = false;
+  std::uint64_t primary_endpoint = 0;
+  LocalNet net;
+  std::uint64_t connectivity_count = 0;
+  std::uint64_t removed_rows = 0;
+};
+
+// The rank of an endpoint's role, or of a name source's kind text: "pin" 0, "net_label" 1,
+// "offsheet_connector" 2, "port" 3, "power_port" 4, "sheet_entry" 5, any other text 6 (compared
+// exactly). The lowest rank wins, the first of equal ranks.
+std::uint8_t name_source_kind_rank(std::string_view kind);
+
+// The base and the differential suffix of a name: a last "_N" or "_P" (either case) is the
+// suffix, taken off the base.
+std::pair<std::string_view, std::string_view> differential_split(std::string_view name);
+
+// The naming record of a named item: its name and ids, the document, its rank.
+NetNameSource named_item_name_source(const NamedItem& item, std::int64_t rank, std::string_view document);
+// The item's element id added to the net's list of its kind; nothing for an empty id.
+void add_named_item_id(LocalNet& net, const NamedItem& item);
+// The item's endpoint and its net item; nothing for an empty element id.
+void add_named_item_endpoint(LocalNet& net, const NamedItem& item);
+
+}  // namespace norvex::design::local_scalar

@@ -1,0 +1,83 @@
+#include "design/local_scalar/trace/name_order.hpp"
+
+#include "core/unicode_text.hpp"
+#include "design/naming/name_order.hpp"
+#include "design/naming/name_key.hpp"
+
+namespace norvex::design::local_scalar::trace {
+
+DesignResult<bool> is_better_name_candidate(const NetNameCandidate& candidate, const NetNameCandidate& stored) {
+  if (candidate.rank != stored.rank) return candidate.rank > stored.rank;
+  auto order = naming::compare_alpha_numeric(candidate.name, stored.name);
+  if (!order) return std::unexpected(std::move(order.error()));
+  if (*order != 0) return *order < 0;
+  // Names equal in natural order: the greater code units win, so that the choice never depends
+  // on which came first.
+  return core::compare_utf16_units(candidate.name, stored.name) > 0;
+}
+
+DesignResult<void> record_net_name_candidate(NetNameOrder& order, const ConnectivityPoint& root,
+                                             NetNameCandidate candidate) {
+  if (const auto stored = order.best.find(root); stored != order.best.end()) {
+    auto better = is_better_name_candidate(candidate, stored->second);
+    if (!better) return std::unexpected(std::move(better.error()));
+    if (*better) stored->second = std::move(candidate);
+    return {};
+  }
+  if (auto pushed = push_item(order.roots, root, kLocalScalarPhase, "net_name_order"); !pushed) return pushed;
+  order.best.emplace(root, std::move(candidate));
+  return {};
+}
+
+DesignResult<NetNameOrder> final_net_name_order(netlist::UnionFind& union_find,
+                                                std::span<const ConnectivityPoint> points,
+                                                const std::map<ConnectivityPoint, NetNameCandidate>& candidates) {
+  NetNameOrder order;
+  if (points.empty()) return order;
+  if (auto room = reserve_items(order.roots, points.size(), kLocalScalarPhase, "final_net_name_order", 1); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const ConnectivityPoint& point : points) {
+    const auto candidate = candidates.find(point);
+    if (candidate == candidates.end()) continue;
+    auto root = union_find.ensure_key(point);
+    if (!root) return std::unexpected(std::move(root.error()));
+    if (auto recorded = record_net_name_candidate(order, *root, candidate->second); !recorded) {
+      return std::unexpected(std::move(recorded.error()));
+    }
+  }
+  return order;
+}
+
+std::int64_t name_source_rank(NamedItemKind kind, const LocalScalarOptions& options) {
+  const bool power_first = options.power_port_names_take_priority;
+  switch (kind) {
+    case NamedItemKind::NetLabel:
+      return power_first ? 8 : 10;
+    case NamedItemKind::PowerPort:
+      return power_first ? 10 : 6;
+    case NamedItemKind::CrossSheetConnector:
+      return power_first ? 6 : 8;
+    case NamedItemKind::Port:
+      return 4;
+    case NamedItemKind::SheetEntry:
+      return options.allow_port_net_names ? 0 : 2;
+  }
+  return 0;
+}
+
+std::int64_t pin_name_rank(const LocalScalarOptions& options) { return options.allow_port_net_names ? 2 : 4; }
+
+DesignResult<std::string> name_key(const LocalScalarContext& context, std::string_view name,
+                                   std::string_view resource) {
+  return naming::make_name_key(name, context.limits.generated_string_bytes, resource);
+}
+
+std::string automatic_pin_name(std::string_view component_designator, std::string_view pin_designator) {
+  std::string name;
+  name.reserve(4 + component_designator.size() + pin_designator.size());
+  name.append("Net").append(component_designator).append("_").append(pin_designator);
+  return name;
+}
+
+}  // namespace norvex::design::local_scalar::trace

@@ -1,0 +1,118 @@
+#include "design/netlist/union_find.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <span>
+
+#include "design/budget.hpp"
+#include "design/netlist/netlist_contract.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::netlist {
+namespace {
+
+// Indices are held in 32 bits; the net_items ceiling is far below that.
+constexpr std::uint64_t kIndexCeiling = 0xFFFFFFFEULL;
+
+}  // namespace
+
+std::size_t PointHash::operator()(const ConnectivityPoint& key) const noexcept {
+  const std::uint64_t words[4] = {static_cast<std::uint64_t>(key.x), static_cast<std::uint64_t>(key.y),
+                                  static_cast<std::uint64_t>(key.x_frac), static_cast<std::uint64_t>(key.y_frac)};
+  return hash_words(words);
+}
+
+UnionFind::UnionFind(std::uint64_t max_items) : max_items_(std::min(max_items, kIndexCeiling)) {}
+
+std::uint64_t UnionFind::slot_of(const ConnectivityPoint& key) const {
+  return PointHash{}(key) & (slots_.size() - 1);
+}
+
+std::optional<std::uint32_t> UnionFind::find(const ConnectivityPoint& key) const {
+  if (slots_.empty()) return std::nullopt;
+  const std::uint64_t mask = slots_.size() - 1;
+  for (std::uint64_t slot = slot_of(key);; slot = (slot + 1) & mask) {
+    const std::uint32_t entry = slots_[slot];
+    if (entry == 0) return std::nullopt;
+    if (keys_[entry - 1] == key) return entry - 1;
+  }
+}
+
+DesignResult<void> UnionFind::grow_index(std::uint64_t required) {
+  // The table stays at most half full.
+  const std::uint64_t wanted = std::bit_ceil(std::max<std::uint64_t>(required * 2, 16));
+  if (wanted <= slots_.size()) return {};
+  std::vector<std::uint32_t> grown;
+  if (auto reserved = reserve_items(grown, wanted, kUnionFindPhase, "net_item_index", required); !reserved) {
+    return reserved;
+  }
+  grown.assign(wanted, 0);
+  slots_.swap(grown);
+  const std::uint64_t mask = slots_.size() - 1;
+  for (std::uint32_t index = 0; index < keys_.size(); ++index) {
+    std::uint64_t slot = slot_of(keys_[index]);
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = index + 1;
+  }
+  return {};
+}
+
+DesignResult<void> UnionFind::reserve(std::uint64_t n) {
+  auto required = checked_add(keys_.size(), n, kUnionFindPhase, "net_items");
+  if (!required) return std::unexpected(std::move(required.error()));
+  if (*required > max_items_) {
+    return std::unexpected(limit_exceeded(kUnionFindPhase, "net_items", *required, max_items_));
+  }
+  if (n == 0) return {};
+  if (auto grown = grow_index(*required); !grown) return grown;
+  if (auto grown = reserve_more(parents_, n, kUnionFindPhase, "net_item_parents"); !grown) return grown;
+  return reserve_more(keys_, n, kUnionFindPhase, "net_item_keys");
+}
+
+std::uint32_t UnionFind::add(const ConnectivityPoint& key) {
+  const auto index = static_cast<std::uint32_t>(keys_.size());
+  const std::uint64_t mask = slots_.size() - 1;
+  std::uint64_t slot = slot_of(key);
+  while (slots_[slot] != 0) slot = (slot + 1) & mask;
+  slots_[slot] = index + 1;
+  keys_.push_back(key);
+  parents_.push_back(index);
+  return index;
+}
+
+std::uint32_t find_root_compressing(std::vector<std::uint32_t>& parents, std::uint32_t index) {
+  std::uint32_t top = index;
+  while (parents[top] != top) top = parents[top];
+  while (parents[index] != top) {
+    const std::uint32_t next = parents[index];
+    parents[index] = top;
+    index = next;
+  }
+  return top;
+}
+
+std::uint32_t UnionFind::root(std::uint32_t index) { return find_root_compressing(parents_, index); }
+
+DesignResult<ConnectivityPoint> UnionFind::ensure_key(const ConnectivityPoint& key) {
+  const auto found = find(key);
+  // The ceiling is tested on every call, a present key reserving nothing.
+  if (auto reserved = reserve(found ? 0 : 1); !reserved) return std::unexpected(std::move(reserved.error()));
+  const std::uint32_t top = root(found ? *found : add(key));
+  if (top >= keys_.size()) return std::unexpected(netlist_contract_error("connectivity root index has no key"));
+  return keys_[top];
+}
+
+DesignResult<void> UnionFind::unite(const ConnectivityPoint& a, const ConnectivityPoint& b) {
+  const auto found_a = find(a);
+  const auto found_b = find(b);
+  const std::uint64_t extra = (found_a ? 0 : 1) + (!found_b && !(b == a) ? 1 : 0);
+  if (auto reserved = reserve(extra); !reserved) return reserved;
+  const std::uint32_t ia = found_a ? *found_a : add(a);
+  const std::uint32_t ib = found_b ? *found_b : (b == a ? ia : add(b));
+  const std::uint32_t ra = root(ia);
+  const std::uint32_t rb = root(ib);
+  if (ra != rb) parents_[ra] = rb;
+  return {};
+}
+
+}  // namespace norvex::design::netlist

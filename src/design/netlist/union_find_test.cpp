@@ -1,0 +1,63 @@
+#include "design/netlist/union_find.hpp"
+
+#include <gtest/gtest.h>
+
+namespace norvex::design::netlist {
+namespace {
+
+constexpr ConnectivityPoint kA{1, 1, 0, 0};
+constexpr ConnectivityPoint kB{2, 2, 0, 0};
+constexpr ConnectivityPoint kC{3, 3, 0, 0};
+
+TEST(UnionFind, TheSecondPointsRootBecomesTheRootOfAJoin) {
+  UnionFind sets(100);
+  EXPECT_EQ(*sets.ensure_key(kA), kA);
+  ASSERT_TRUE(sets.unite(kA, kB));
+  EXPECT_EQ(*sets.ensure_key(kA), kB);
+  ASSERT_TRUE(sets.unite(kC, kA));
+  EXPECT_EQ(*sets.ensure_key(kC), kB);
+  EXPECT_EQ(*sets.ensure_key(kB), kB);
+  EXPECT_EQ(sets.size(), 3u);
+  // Keys are numbered as they arrive: a before b when both are new.
+  UnionFind fresh(100);
+  ASSERT_TRUE(fresh.unite(kC, kA));
+  EXPECT_EQ(fresh.keys(), (std::vector<ConnectivityPoint>{kC, kA}));
+}
+
+TEST(UnionFind, TheCeilingIsTestedOnEveryCall) {
+  UnionFind sets(2);
+  ASSERT_TRUE(sets.ensure_key(kA));
+  ASSERT_TRUE(sets.ensure_key(kB));
+  EXPECT_TRUE(sets.ensure_key(kA));
+  auto refused = sets.ensure_key(kC);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().structured(),
+            "LimitExceeded { phase: \"netlist_union_find\", resource: \"net_items\", actual: 3, limit: 2, "
+            "source_identity: None }");
+  EXPECT_TRUE(sets.unite(kA, kB));
+  EXPECT_FALSE(sets.unite(kA, kC));
+  EXPECT_EQ(sets.size(), 2u);
+}
+
+TEST(UnionFind, KeysAreTheFourWordsAsStored) {
+  UnionFind sets(10);
+  ASSERT_TRUE(sets.unite(kA, kA));  // a new point joined with itself adds one key
+  EXPECT_EQ(sets.size(), 1u);
+  const ConnectivityPoint whole{1, 0, 0, 0};
+  const ConnectivityPoint as_fraction{0, 0, 100000, 0};
+  EXPECT_EQ(*sets.ensure_key(whole), whole);
+  EXPECT_EQ(*sets.ensure_key(as_fraction), as_fraction);
+  EXPECT_EQ(*sets.ensure_key({1, 1, 0, 1}), (ConnectivityPoint{1, 1, 0, 1}));
+  EXPECT_EQ(sets.size(), 4u);
+}
+
+TEST(UnionFind, LongChainsKeepOneRoot) {
+  UnionFind sets(200000);
+  for (std::int64_t i = 0; i + 1 < 100000; ++i) ASSERT_TRUE(sets.unite({i, 0, 0, 0}, {i + 1, 0, 0, 0}));
+  const ConnectivityPoint last{99999, 0, 0, 0};
+  for (std::int64_t i = 0; i < 100000; i += 997) EXPECT_EQ(*sets.ensure_key({i, 0, 0, 0}), last);
+  EXPECT_EQ(sets.size(), 100000u);
+}
+
+}  // namespace
+}  // namespace norvex::design::netlist
