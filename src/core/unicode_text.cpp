@@ -47,6 +47,14 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t start = pos;
+    if (next_code_point(bytes, pos) == 0xFFFD && bytes.substr(start, pos - start) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
 std::string utf8_lossy(std::string_view bytes) {
   std::optional<Utf8Error> error = find_utf8_error(bytes);
   if (!error) return std::string(bytes);

@@ -24,6 +24,9 @@ inline bool is_ascii_text(std::string_view text) {
   return true;
 }
 
+// Whether the bytes are well-formed UTF-8 throughout.
+bool is_valid_utf8(std::string_view bytes);
+
 // The bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 

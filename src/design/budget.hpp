@@ -110,6 +110,27 @@ DesignResult<std::string> reserve_text(std::uint64_t length, std::string_view ph
 // length}; an empty text asks for no memory.
 DesignResult<std::string> try_copy_string(std::string_view text, std::string_view phase, std::string_view resource);
 
+// Copies texts into fields, charged to no budget, each under its own resource; after the first
+// failure the later copies are skipped and that failure is kept.
+class FieldCopier {
+ public:
+  explicit FieldCopier(std::string_view phase) : phase_(phase) {}
+  void operator()(std::string& target, std::string_view text, std::string_view resource) {
+    if (!result_) return;
+    auto copy = try_copy_string(text, phase_, resource);
+    if (!copy) {
+      result_ = std::unexpected(std::move(copy.error()));
+      return;
+    }
+    target = std::move(*copy);
+  }
+  const DesignResult<void>& result() const { return result_; }
+
+ private:
+  std::string_view phase_;
+  DesignResult<void> result_;
+};
+
 // Room for `count` elements in a container, or AllocationFailed {phase, resource, requested}.
 template <class Container>
 DesignResult<void> reserve_items(Container& container, std::uint64_t count, std::string_view phase,

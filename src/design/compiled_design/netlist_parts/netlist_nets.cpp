@@ -1,10 +1,10 @@
-#include "design/compiled_design/netlist_nets.hpp"
+#include "design/compiled_design/netlist_parts/netlist_nets.hpp"
 
 #include <array>
 
 #include "core/unicode_text.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::netlist_parts {
 
 namespace {
 
@@ -117,19 +117,6 @@ DesignResult<std::string> copy_text(std::string_view text, std::string_view reso
   return try_copy_string(text, kNetlistPhase, resource);
 }
 
-// Copies a text into a field; the first failure is kept.
-struct FieldCopier {
-  DesignResult<void> result;
-  void operator()(std::string& target, std::string_view text, std::string_view resource) {
-    if (!result) return;
-    auto copy = copy_text(text, resource);
-    if (!copy) {
-      result = std::unexpected(std::move(copy.error()));
-      return;
-    }
-    target = std::move(*copy);
-  }
-};
 
 struct PreflightVisitor {
   NetlistBudget& budget;
@@ -154,12 +141,12 @@ struct BuildVisitor {
   DesignResult<void> pin(std::string_view component, std::string_view designator, std::string_view pin,
                          std::string_view svg_id) {
     NetlistGraphicalPin row;
-    FieldCopier copy;
+    FieldCopier copy(kNetlistPhase);
     copy(row.designator, designator, "terminal_designator");
     copy(row.component_id, component, "graphical_pin_component_id");
     copy(row.pin, pin, "graphical_pin");
     copy(row.svg_id, svg_id, "graphical_pin_id");
-    if (!copy.result) return copy.result;
+    if (!copy.result()) return copy.result();
     return push_item(graphical.pins, std::move(row), kNetlistPhase, "graphical_pins");
   }
   DesignResult<void> artifact(GraphicalKind kind, std::string_view id) {
@@ -299,14 +286,14 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
       return std::unexpected(allocation_failed(kNetlistPhase, "terminal_dedupe", 1));
     }
     NetlistTerminal out;
-    FieldCopier copy;
+    FieldCopier copy(kNetlistPhase);
     copy(out.component_id, resolve_terminal_component_id(context, terminal, designator), "terminal_component_id");
     copy(out.designator, designator, "terminal_designator");
     copy(out.pin, terminal.pin, "terminal_pin");
     copy(out.pin_name, terminal.pin_name, "terminal_pin_name");
     copy(out.source_uid, terminal.component_uid, "terminal_source_uid");
     copy(out.pin_uid, terminal.pin_uid, "terminal_pin_uid");
-    if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+    if (!copy.result()) return std::unexpected(std::move(copy.result().error()));
     out.occurrence_key = terminal.occurrence_key;
     out.carried_first = terminal.carried_first;
     out.carried_second = terminal.carried_second;
@@ -337,7 +324,7 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
     if (const auto type = terminal_types.find(DesignatorPinKey{designator, endpoint.pin}); type != terminal_types.end()) {
       out.pin_type = type->second;
     }
-    FieldCopier copy;
+    FieldCopier copy(kNetlistPhase);
     copy(out.designator, designator, "terminal_designator");
     copy(out.endpoint_id, endpoint.id, "endpoint_id");
     copy(out.role, endpoint.role, "endpoint_role");
@@ -347,7 +334,7 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
     copy(out.component_id, component, "endpoint_component_id");
     copy(out.pin, endpoint.pin, "endpoint_pin");
     copy(out.pin_name, endpoint.pin_name, "endpoint_pin_name");
-    if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+    if (!copy.result()) return std::unexpected(std::move(copy.result().error()));
     if (endpoint.connection_point) {
       out.connection_point = NetlistConnectionPoint{endpoint.connection_point->x, endpoint.connection_point->y};
     }
@@ -392,10 +379,10 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
   row.auto_named = net.auto_named ||
                    (row.terminals.size() == 1 && !net.link_ids.empty() && !any_endpoint_names_net(net.endpoints));
 
-  FieldCopier copy;
+  FieldCopier copy(kNetlistPhase);
   copy(row.name, net.name, "net_name");
   copy(row.uid, net.id, "net_uid");
-  if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+  if (!copy.result()) return std::unexpected(std::move(copy.result().error()));
   if (auto reserved = reserve_items(row.source_sheets, net.physical_document_ids.size(), kNetlistPhase, "source_sheets");
       !reserved) {
     return std::unexpected(std::move(reserved.error()));
@@ -417,4 +404,4 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
   return row;
 }
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::netlist_parts

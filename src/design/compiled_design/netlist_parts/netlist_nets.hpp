@@ -5,9 +5,9 @@
 #include "design/budget.hpp"
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_design/netlist_model.hpp"
-#include "design/compiled_design/netlist_resolution.hpp"
+#include "design/compiled_design/netlist_parts/netlist_resolution.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::netlist_parts {
 
 // One compiled net made a netlist net: terminals folded to one per designator and pin, every
 // endpoint with its resolved designator, component and pin type, aliases without repeats, the
@@ -78,4 +78,4 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
 // Whether some endpoint names the net: a power port or a net label.
 bool any_endpoint_names_net(const std::vector<CompiledNetEndpoint>& endpoints);
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::netlist_parts

@@ -2,11 +2,11 @@
 
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_design/netlist_model.hpp"
-#include "design/compiled_design/netlist_resolution.hpp"
+#include "design/compiled_design/netlist_parts/netlist_resolution.hpp"
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::netlist_parts {
 
 // The netlist of a compiled design: a row for every component in the netlist and for every
 // flattened net the netlist keeps. The design is measured against its ceilings first, the
@@ -25,4 +25,4 @@ DesignResult<std::vector<NetlistComponent>> build_netlist_components(const std::
 // names or joins it, or a removed one.
 DesignResult<bool> single_terminal_net_has_evidence(const CompiledNetRow& net);
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::netlist_parts

@@ -14,7 +14,7 @@
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::netlist_parts {
 
 // How the designators written on terminals and endpoints (a logical designator, a physical one,
 // one with a part suffix such as U1A) become the components' display designators in the
@@ -126,4 +126,4 @@ std::string_view resolve_terminal_component_id(const NetlistResolutionContext& c
 DesignResult<std::optional<NetlistSourcePage>> lookup_source_page_file(const NetlistResolutionContext& context,
                                                                        std::string_view physical_document_id);
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::netlist_parts

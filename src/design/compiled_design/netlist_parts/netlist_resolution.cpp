@@ -1,8 +1,8 @@
-#include "design/compiled_design/netlist_resolution.hpp"
+#include "design/compiled_design/netlist_parts/netlist_resolution.hpp"
 
 #include "design/budget.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::netlist_parts {
 
 namespace {
 
@@ -186,4 +186,4 @@ DesignResult<std::optional<NetlistSourcePage>> lookup_source_page_file(const Net
   return std::optional<NetlistSourcePage>{std::move(page)};
 }
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::netlist_parts

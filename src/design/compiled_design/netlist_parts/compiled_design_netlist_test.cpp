@@ -1,12 +1,12 @@
-#include "design/compiled_design/compiled_design_netlist.hpp"
+#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "design/compiled_design/netlist_nets.hpp"
+#include "design/compiled_design/netlist_parts/netlist_nets.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::netlist_parts {
 namespace {
 
 CompiledComponentRow component(std::string id, std::string page, std::string display, std::string logical = "",
@@ -260,4 +260,4 @@ TEST(CompiledDesignNetlist, AutoNamesALinkedNetOfOnePinWithoutNamingObjects) {
 }
 
 }  // namespace
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::netlist_parts

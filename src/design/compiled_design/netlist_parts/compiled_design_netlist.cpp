@@ -1,13 +1,14 @@
-#include "design/compiled_design/compiled_design_netlist.hpp"
+#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 
 #include <algorithm>
 
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
+#include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
-#include "design/compiled_design/netlist_nets.hpp"
+#include "design/compiled_design/netlist_parts/netlist_nets.hpp"
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::compiled_design::netlist_parts {
 
 namespace {
 
@@ -400,4 +401,4 @@ DesignResult<CompiledDesignNetlist> build_compiled_design_netlist(const Compiled
   return netlist;
 }
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::compiled_design::netlist_parts

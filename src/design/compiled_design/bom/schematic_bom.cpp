@@ -1,0 +1,158 @@
+#include "design/compiled_design/bom/schematic_bom.hpp"
+
+#include <algorithm>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "design/budget.hpp"
+#include "design/json_output/json_sinks.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::compiled_design::bom {
+
+namespace {
+
+namespace out = json_output;
+
+// Every text of the document against the ceiling on one text and the running total.
+DesignResult<void> charge_document_strings(const SchematicBomA0& document, const project::DesignLimits& limits) {
+  RunningCount total{CountRule{kBomPhase, "total_generated_string_bytes", "total_generated_string_bytes",
+                               limits.total_generated_string_bytes}};
+  const TextCharge charge{limits.generated_string_bytes, "generated_string_bytes", {}};
+  const auto text = [&](std::string_view t) { return charge_text(total, t.size(), charge); };
+  const auto optional = [&](const std::optional<std::string>& t) { return t ? text(*t) : DesignResult<void>{}; };
+  if (auto c = optional(document.selected_variant); !c) return c;
+  for (const SchematicBomComponent& row : document.components) {
+    for (auto c : {text(row.component_id), text(row.designator)}) {
+      if (!c) return c;
+    }
+    for (const auto* o : {&row.logical_designator, &row.physical_designator, &row.source_page.physical_document_id,
+                          &row.source_page.source_sheet_file}) {
+      if (auto c = optional(*o); !c) return c;
+    }
+    for (std::string_view t : {std::string_view(row.value), std::string_view(row.footprint),
+                               std::string_view(row.library_ref), std::string_view(row.description)}) {
+      if (auto c = text(t); !c) return c;
+    }
+    for (const auto& [name, value] : row.parameters) {
+      if (auto c = text(name); !c) return c;
+      if (auto c = text(value); !c) return c;
+    }
+  }
+  return {};
+}
+
+template <class Sink>
+bool write_json(Sink& sink, const SchematicBomComponent& row) {
+  out::JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("component_id", row.component_id) && o.str("designator", row.designator) &&
+         o.nullable_str("logical_designator", row.logical_designator) &&
+         o.nullable_str("physical_designator", row.physical_designator) && o.key("source_page") &&
+         out::write_json(sink, row.source_page) && o.str("value", row.value) && o.str("footprint", row.footprint) &&
+         o.str("library_ref", row.library_ref) && o.str("description", row.description) &&
+         o.string_map("parameters", row.parameters) && o.boolean("fitted", row.fitted) && o.boolean("dnp", row.dnp) &&
+         o.close();
+}
+
+template <class Sink>
+bool write_bom(Sink& sink, const SchematicBomA0& document) {
+  out::JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("schema", kSchematicBomSchema) && o.str("generator", "norvex_tembly") &&
+         o.nullable_str("selected_variant", document.selected_variant) &&
+         o.key("components") &&
+         out::write_array(sink, document.components, [](Sink& s, const SchematicBomComponent& row) { return write_json(s, row); }) &&
+         o.close();
+}
+
+}  // namespace
+
+DesignError bom_contract_error(std::string_view pointer, std::string_view message) {
+  return DesignError{DesignError::Contract{kSchematicBomSchema, fmt::format("{}: {}", pointer, message)}};
+}
+
+void sort_bom_components(std::vector<SchematicBomComponent>& components) {
+  std::stable_sort(components.begin(), components.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.component_id, a.designator) < std::tie(b.component_id, b.designator);
+  });
+}
+
+DesignResult<SchematicBomA0> validate_schematic_bom(SchematicBomA0 document, const project::DesignLimits& limits) {
+  if (auto charged = charge_document_strings(document, limits); !charged) return std::unexpected(std::move(charged.error()));
+  if (document.selected_variant && document.selected_variant->empty()) {
+    return std::unexpected(bom_contract_error("/selected_variant", "variant must be non-empty"));
+  }
+  const std::size_t count = document.components.size();
+  if (count > limits.components) return std::unexpected(limit_exceeded(kBomPhase, "components", count, limits.components));
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> ids;
+  std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> pages;
+  try {
+    ids.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kBomPhase, "bom_component_ids", count));
+  }
+  try {
+    pages.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kBomPhase, "bom_source_pages", count));
+  }
+  std::uint64_t pairs = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const SchematicBomComponent& row = document.components[i];
+    const std::string pointer = fmt::format("/components/{}", i);
+    if (row.component_id.empty() || row.designator.empty()) {
+      return std::unexpected(bom_contract_error(pointer, "component identity must be non-empty"));
+    }
+    if (!ids.insert(row.component_id).second) {
+      return std::unexpected(bom_contract_error(pointer + "/component_id", "duplicate identity"));
+    }
+    if (row.dnp == row.fitted) return std::unexpected(bom_contract_error(pointer, "dnp must be the inverse of fitted"));
+    const auto& page = row.source_page;
+    if ((!page.physical_document_id && !page.source_sheet_file) ||
+        (page.physical_document_id && page.physical_document_id->empty()) ||
+        (page.source_sheet_file && page.source_sheet_file->empty())) {
+      return std::unexpected(bom_contract_error(pointer + "/source_page", "source page requires one non-empty identity"));
+    }
+    if (page.physical_document_id && page.source_sheet_file) {
+      const auto [it, added] = pages.emplace(*page.physical_document_id, *page.source_sheet_file);
+      if (!added && it->second != *page.source_sheet_file) {
+        return std::unexpected(bom_contract_error(pointer + "/source_page", "physical document maps to two filenames"));
+      }
+    }
+    auto sum = checked_add(pairs, row.parameters.size(), kBomPhase, "bom_parameter_pairs");
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    pairs = *sum;
+  }
+  if (pairs > limits.total_source_field_pairs) {
+    return std::unexpected(limit_exceeded(kBomPhase, "bom_parameter_pairs", pairs, limits.total_source_field_pairs));
+  }
+  sort_bom_components(document.components);
+  return document;
+}
+
+DesignResult<std::string> render_schematic_bom_a0_json(const SchematicBomA0& document,
+                                                       const project::DesignLimits& limits) {
+  SchematicBomA0 copy = document;
+  auto validated_limits = project::validate_design_limits(limits);
+  if (!validated_limits) return std::unexpected(std::move(validated_limits.error()));
+  auto validated = validate_schematic_bom(std::move(copy), limits);
+  if (!validated) return std::unexpected(std::move(validated.error()));
+  out::CompiledDesignByteCounter counter(limits.json_output_bytes);
+  if (!write_bom(counter, *validated)) {
+    if (counter.exceeded()) {
+      return std::unexpected(limit_exceeded(kBomPhase, "json_output_bytes", limits.json_output_bytes + 1,
+                                            limits.json_output_bytes));
+    }
+    return std::unexpected(DesignError{DesignError::Serialization{kSchematicBomSchema, std::string(counter.failure())}});
+  }
+  auto buffer = out::JsonByteVec::with_capacity(counter.count());
+  if (!buffer) return std::unexpected(allocation_failed(kBomPhase, "json_output_bytes", counter.count()));
+  if (!write_bom(*buffer, *validated)) {
+    return std::unexpected(DesignError{DesignError::Serialization{kSchematicBomSchema, std::string(buffer->failure())}});
+  }
+  return buffer->take();
+}
+
+}  // namespace norvex::design::compiled_design::bom

@@ -1,0 +1,325 @@
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_set>
+
+#include "core/unicode_text.hpp"
+#include "design/budget.hpp"
+#include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
+
+namespace norvex::design::compiled_design::hierarchy_parts {
+
+namespace {
+
+// A bundle end on a sheet: the logical document, one of its physical instances and its
+// bundle end record.
+struct EndpointSide {
+  const CompiledLogicalDocumentRow* document = nullptr;
+  const CompiledPhysicalDocumentRow* page = nullptr;
+  const HarnessBundleEndpoint* endpoint = nullptr;
+};
+
+// A bundle end taken from a harness link's parent.
+struct LinkSide {
+  std::optional<std::int64_t> sheet_index;
+  std::optional<std::int64_t> compiled_sheet_index;
+  std::string_view name;
+  std::string_view object_id;
+  std::string_view sheet_symbol_id;
+};
+
+struct EndpointRow {
+  const CompiledLogicalDocumentRow* document;
+  const HarnessBundleEndpoint* endpoint;
+};
+
+std::optional<std::int64_t> signed_member(const core::JsonValue& object, std::string_view name) {
+  const core::JsonValue* value = object.find(name);
+  if (value == nullptr || !value->is_number()) return std::nullopt;
+  const core::JsonNumber& number = value->as_number();
+  switch (number.kind()) {
+    case core::JsonNumber::Kind::Signed:
+      return number.signed_value();
+    case core::JsonNumber::Kind::Unsigned:
+      if (number.unsigned_value() > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+      return static_cast<std::int64_t>(number.unsigned_value());
+    case core::JsonNumber::Kind::Float:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::string_view string_member(const core::JsonValue& object, std::string_view name, std::string_view otherwise = {}) {
+  const core::JsonValue* value = object.find(name);
+  return value != nullptr && value->is_string() ? std::string_view(value->as_string()) : otherwise;
+}
+
+// The views of a JSON array of strings.
+std::vector<std::string_view> texts_of(const core::JsonValue& array) {
+  std::vector<std::string_view> out;
+  out.reserve(array.as_array().size());
+  for (const core::JsonValue& text : array.as_array()) out.push_back(text.as_string());
+  return out;
+}
+
+const std::vector<std::string> kNoTexts;
+
+// What each kind of end contributes: a link side stands for its one object id.
+DesignResult<core::JsonValue> end_object_ids(HierarchyBuildContext& context, const LinkSide& side) {
+  return unique_hierarchy_strings_from_text(context, side.object_id);
+}
+DesignResult<core::JsonValue> end_object_ids(HierarchyBuildContext& context, const EndpointSide& side) {
+  return unique_hierarchy_strings(context, {side.endpoint->object_ids});
+}
+DesignResult<core::JsonValue> end_identities(HierarchyBuildContext& context, const LinkSide& side) {
+  return unique_hierarchy_strings_from_text(context, side.object_id);
+}
+DesignResult<core::JsonValue> end_identities(HierarchyBuildContext& context, const EndpointSide& side) {
+  return unique_hierarchy_strings(
+      context, {side.endpoint->object_ids, side.endpoint->signal_harness_ids, side.endpoint->harness_connector_ids});
+}
+const std::vector<std::string>& member_names_of(const LinkSide&) { return kNoTexts; }
+const std::vector<std::string>& member_names_of(const EndpointSide& side) { return side.endpoint->member_names; }
+const std::vector<std::string>& signal_harness_ids_of(const LinkSide&) { return kNoTexts; }
+const std::vector<std::string>& signal_harness_ids_of(const EndpointSide& side) { return side.endpoint->signal_harness_ids; }
+const std::vector<std::string>& harness_connector_ids_of(const LinkSide&) { return kNoTexts; }
+const std::vector<std::string>& harness_connector_ids_of(const EndpointSide& side) {
+  return side.endpoint->harness_connector_ids;
+}
+
+template <class Parent>
+DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, core::JsonValue& rows, std::string_view name,
+                                            std::string_view topology, const Parent& parent, const EndpointSide& child) {
+  constexpr bool kLinkParent = std::is_same_v<Parent, LinkSide>;
+  const auto fail = [](DesignError error) { return std::unexpected(std::move(error)); };
+
+  // Identities: of each end alone, of each end with its harnesses and connectors, of the bundle.
+  auto parent_ids = end_object_ids(context, parent);
+  if (!parent_ids) return fail(std::move(parent_ids.error()));
+  auto child_ids = end_object_ids(context, child);
+  if (!child_ids) return fail(std::move(child_ids.error()));
+  auto parent_all = end_identities(context, parent);
+  if (!parent_all) return fail(std::move(parent_all.error()));
+  auto child_all = end_identities(context, child);
+  if (!child_all) return fail(std::move(child_all.error()));
+  std::vector<std::string_view> every;
+  for (const core::JsonValue* list : {&*parent_ids, &*child_ids, &*parent_all, &*child_all}) {
+    for (std::string_view text : texts_of(*list)) every.push_back(text);
+  }
+  auto bundle_ids = unique_hierarchy_strings_from_views(context, every);
+  if (!bundle_ids) return fail(std::move(bundle_ids.error()));
+
+  // The signal members the bundle carries, counted against the harness expansion budget.
+  const std::vector<std::string>& parent_members = member_names_of(parent);
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> members;
+  try {
+    for (const auto* list : {&parent_members, &child.endpoint->member_names}) {
+      for (const std::string& member : *list) {
+        if (!member.empty()) members.insert(member);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return fail(allocation_failed(kHierarchyPhase, "harness_member_count_index", 1));
+  }
+  if (auto added = add_to_total(context.harness_member_expansion_total, members.size(),
+                                CountRule{kHierarchyPhase, "total_harness_member_expansions",
+                                          "total_harness_member_expansions",
+                                          context.limits.total_harness_member_expansions});
+      !added) {
+    return fail(std::move(added.error()));
+  }
+  core::JsonValue lists[3];
+  const std::vector<std::string>* parent_lists[3] = {&parent_members, &signal_harness_ids_of(parent),
+                                                     &harness_connector_ids_of(parent)};
+  const std::vector<std::string>* child_lists[3] = {&child.endpoint->member_names, &child.endpoint->signal_harness_ids,
+                                                    &child.endpoint->harness_connector_ids};
+  for (int i = 0; i < 3; ++i) {
+    auto list = unique_hierarchy_strings(context, {*parent_lists[i], *child_lists[i]});
+    if (!list) return fail(std::move(list.error()));
+    lists[i] = std::move(*list);
+  }
+
+  // The ends and the row.
+  core::JsonValue parent_object;
+  if constexpr (kLinkParent) {
+    auto object_id = hierarchy_string(context, parent.object_id);
+    if (!object_id) return fail(std::move(object_id.error()));
+    auto graphical_id = hierarchy_string(context, parent.object_id);
+    if (!graphical_id) return fail(std::move(graphical_id.error()));
+    auto symbol = hierarchy_string(context, parent.sheet_symbol_id);
+    if (!symbol) return fail(std::move(symbol.error()));
+    auto parent_name = hierarchy_string(context, parent.name);
+    if (!parent_name) return fail(std::move(parent_name.error()));
+    parent_object = json_object_from_pairs({
+        {"sheet_index", integer_or_null(parent.sheet_index)},
+        {"compiled_sheet_index", integer_or_null(parent.compiled_sheet_index)},
+        {"object_kind", core::JsonValue::string("sheet_entry")},
+        {"object_id", std::move(*object_id)},
+        {"graphical_id", std::move(*graphical_id)},
+        {"object_ids", *parent_ids},
+        {"sheet_symbol_id", std::move(*symbol)},
+        {"name", std::move(*parent_name)},
+    });
+  }
+  const auto endpoint_object = [&](const EndpointSide& side, const core::JsonValue& ids) -> DesignResult<core::JsonValue> {
+    auto side_name = hierarchy_string(context, side.endpoint->name);
+    if (!side_name) return std::unexpected(std::move(side_name.error()));
+    return json_object_from_pairs({
+        {"sheet_index", core::JsonValue::integer(side.document->ordinal)},
+        {"compiled_sheet_index", core::JsonValue::integer(side.page->ordinal)},
+        {"object_kind", core::JsonValue::string("harness_port")},
+        {"object_ids", ids},
+        {"name", std::move(*side_name)},
+    });
+  };
+  if constexpr (!kLinkParent) {
+    auto object = endpoint_object(parent, *parent_ids);
+    if (!object) return fail(std::move(object.error()));
+    parent_object = std::move(*object);
+  }
+  if (auto room = reserve_more(rows.as_array(), 1, kHierarchyPhase, "harness_bundle_links"); !room) {
+    return fail(std::move(room.error()));
+  }
+  auto id = hierarchy_numbered_string(context, "harness-bundle-link-", rows.as_array().size() + 1);
+  if (!id) return fail(std::move(id.error()));
+  auto topology_text = hierarchy_string(context, topology);
+  if (!topology_text) return fail(std::move(topology_text.error()));
+  auto name_text = hierarchy_string(context, name);
+  if (!name_text) return fail(std::move(name_text.error()));
+  auto child_object = endpoint_object(child, *child_ids);
+  if (!child_object) return fail(std::move(child_object.error()));
+  core::JsonValue bundle = json_object_from_pairs({
+      {"object_ids", std::move(*bundle_ids)},
+      {"parent_object_ids", *parent_ids},
+      {"child_object_ids", *child_ids},
+      {"member_names", std::move(lists[0])},
+      {"signal_harness_ids", std::move(lists[1])},
+      {"harness_connector_ids", std::move(lists[2])},
+  });
+  core::JsonValue row = json_object_from_pairs({
+      {"id", std::move(*id)},
+      {"kind", core::JsonValue::string("harness_bundle")},
+      {"topology", std::move(*topology_text)},
+      {"name", std::move(*name_text)},
+      {"parent", std::move(parent_object)},
+      {"child", std::move(*child_object)},
+      {"bundle", std::move(bundle)},
+      {"match_kind", core::JsonValue::string("harness_bundle")},
+      {"metadata", core::JsonValue::object()},
+  });
+  return push_hierarchy_row(context, rows, std::move(row), "harness_bundle_links");
+}
+
+// A harness link's ends: the parent sheet's and child sheet's indexes, the parent's sheet
+// symbol and the child's name key.
+struct LinkKey {
+  std::optional<std::int64_t> parent_sheet;
+  std::int64_t child_sheet;
+  std::int64_t child_compiled_sheet;
+  std::string parent_symbol;
+  std::string key;
+  auto operator<=>(const LinkKey&) const = default;
+};
+
+}  // namespace
+
+DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& context, const core::JsonValue& links) {
+  const HierarchyIndexes& indexes = context.indexes;
+  // The bundle ends of every sheet by the case key of their names; the keys in byte order.
+  std::map<std::string, std::vector<EndpointRow>, std::less<>> name_index;
+  for (const CompiledLogicalDocumentRow& document : context.design.logical_documents) {
+    for (const HarnessBundleEndpoint& endpoint : document.harness_bundles) {
+      if (!endpoint.is_bundle_endpoint || endpoint.name.empty()) continue;
+      auto key = hierarchy_case_key(context, endpoint.name);
+      if (!key) return std::unexpected(std::move(key.error()));
+      try {
+        name_index[std::move(*key)].push_back({&document, &endpoint});
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(allocation_failed(kHierarchyPhase, "bundle_endpoint_name_index", 1));
+      }
+    }
+  }
+  core::JsonValue rows = core::JsonValue::array();
+  std::set<LinkKey> made;
+  for (const core::JsonValue& link : links.as_array()) {
+    if (!link.is_object() || string_member(link, "match_kind") != "harness_name") continue;
+    const core::JsonValue* parent = link.find("parent");
+    const core::JsonValue* child = link.find("child");
+    if (parent == nullptr || child == nullptr || !parent->is_object() || !child->is_object()) continue;
+    const std::string_view entry = core::trim_unicode_white_space(string_member(*parent, "sheet_entry_name"));
+    const std::string_view name = string_member(*parent, "name", entry);
+    const std::string_view child_name = string_member(*child, "name", name);
+    if (entry.empty() || child_name.empty()) continue;
+    auto key = hierarchy_case_key(context, child_name);
+    if (!key) return std::unexpected(std::move(key.error()));
+    const std::optional<std::int64_t> child_sheet = signed_member(*child, "sheet_index");
+    const std::optional<std::int64_t> child_compiled = signed_member(*child, "compiled_sheet_index");
+    const EndpointRow* match = nullptr;
+    if (const auto rows_of_key = name_index.find(*key); rows_of_key != name_index.end()) {
+      for (const EndpointRow& candidate : rows_of_key->second) {
+        if (auto tested = charge_name_resolution_test(context); !tested) return std::unexpected(std::move(tested.error()));
+        if (child_sheet && candidate.document->ordinal == *child_sheet) {
+          match = &candidate;
+          break;
+        }
+      }
+    }
+    if (match == nullptr || !child_compiled) continue;
+    const auto page = indexes.physical_document_ordinal_index.find(*child_compiled);
+    if (page == indexes.physical_document_ordinal_index.end() ||
+        page->second->logical_document_id != match->document->id) {
+      continue;
+    }
+    if (auto tested = charge_name_resolution_test(context); !tested) return std::unexpected(std::move(tested.error()));
+    LinkKey link_key{signed_member(*parent, "sheet_index"), *child_sheet, *child_compiled,
+                     std::string(string_member(*parent, "sheet_symbol_id")), std::move(*key)};
+    try {
+      if (!made.insert(std::move(link_key)).second) continue;
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchical_bundle_link_index", 1));
+    }
+    const LinkSide side{signed_member(*parent, "sheet_index"), signed_member(*parent, "compiled_sheet_index"), name,
+                        string_member(*parent, "object_id"), string_member(*parent, "sheet_symbol_id")};
+    if (auto pushed = push_harness_bundle_link(context, rows, name, "hierarchical", side,
+                                               EndpointSide{match->document, page->second, match->endpoint});
+        !pushed) {
+      return std::unexpected(std::move(pushed.error()));
+    }
+  }
+
+  const std::string_view mode = context.design.options.effective_hierarchy_mode;
+  if (mode != "FLAT" && mode != "GLOBAL") return rows;
+  std::vector<const CompiledPhysicalDocumentRow*> pages;
+  if (auto r = reserve_items(pages, context.design.physical_documents.size(), kHierarchyPhase, "hierarchy_sort_rows"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const CompiledPhysicalDocumentRow& page : context.design.physical_documents) pages.push_back(&page);
+  std::stable_sort(pages.begin(), pages.end(), [](const auto* a, const auto* b) { return a->ordinal < b->ordinal; });
+  for (const auto& [key, key_rows] : name_index) {
+    std::vector<EndpointRow> ordered;
+    if (auto r = reserve_items(ordered, key_rows.size(), kHierarchyPhase, "flat_bundle_source_order"); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+    ordered.assign(key_rows.begin(), key_rows.end());
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const EndpointRow& a, const EndpointRow& b) { return a.endpoint->name < b.endpoint->name; });
+    std::optional<EndpointSide> previous;
+    for (const CompiledPhysicalDocumentRow* page : pages) {
+      for (const EndpointRow& candidate : ordered) {
+        if (auto tested = charge_name_resolution_test(context); !tested) return std::unexpected(std::move(tested.error()));
+        if (candidate.document->id != page->logical_document_id) continue;
+        const EndpointSide current{candidate.document, page, candidate.endpoint};
+        if (previous) {
+          if (auto pushed = push_harness_bundle_link(context, rows, previous->endpoint->name, "flat", *previous, current);
+              !pushed) {
+            return std::unexpected(std::move(pushed.error()));
+          }
+        }
+        previous = current;
+      }
+    }
+  }
+  return rows;
+}
+
+}  // namespace norvex::design::compiled_design::hierarchy_parts

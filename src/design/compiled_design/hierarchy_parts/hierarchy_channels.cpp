@@ -1,0 +1,81 @@
+#include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
+
+namespace norvex::design::compiled_design::hierarchy_parts {
+
+DesignResult<core::JsonValue> build_hierarchy_channels(HierarchyBuildContext& context,
+                                                       const HierarchyPathIndex& path_index) {
+  auto order = managed_hierarchy_path_order(context.design, context.indexes);
+  if (!order) return std::unexpected(std::move(order.error()));
+  const HierarchyIndexes& indexes = context.indexes;
+  core::JsonValue rows = core::JsonValue::array();
+  for (const CompiledPhysicalDocumentRow* document : *order) {
+    if (!document->parent_id || !is_channel_instance(indexes, *document)) continue;
+    const CompiledSheetSymbolRow* symbol = nullptr;
+    if (document->parent_sheet_symbol_id) {
+      const auto found = indexes.sheet_symbol_index.find(*document->parent_sheet_symbol_id);
+      if (found != indexes.sheet_symbol_index.end()) symbol = found->second;
+    }
+    std::optional<std::int64_t> parent_sheet_index;
+    if (const auto parent = indexes.physical_document_index.find(*document->parent_id);
+        parent != indexes.physical_document_index.end()) {
+      const auto logical = indexes.logical_document_index.find(parent->second->logical_document_id);
+      if (logical != indexes.logical_document_index.end()) parent_sheet_index = logical->second->ordinal;
+    }
+    std::optional<std::int64_t> child_sheet_index;
+    if (const auto logical = indexes.logical_document_index.find(document->logical_document_id);
+        logical != indexes.logical_document_index.end()) {
+      child_sheet_index = logical->second->ordinal;
+    }
+    std::optional<std::int64_t> repeat_value;
+    if (symbol != nullptr && symbol->is_repeat && symbol->repeat_start) repeat_value = document->repeat_value;
+
+    auto id = hierarchy_numbered_string(context, "channel-", rows.as_array().size() + 1);
+    if (!id) return std::unexpected(std::move(id.error()));
+    const std::string_view symbol_text = symbol != nullptr ? std::string_view(symbol->source_object_id)
+                                         : document->parent_sheet_symbol_id
+                                             ? std::string_view(*document->parent_sheet_symbol_id)
+                                             : std::string_view();
+    // The index text is left out for index 0 unless sheet symbols count from 1.
+    const std::int64_t shifted = static_cast<std::int64_t>(static_cast<std::uint64_t>(document->channel_index) +
+                                                           (context.design.options.new_indexing_of_sheet_symbols ? 1 : 0));
+    const std::string index_text = shifted != 0 ? std::to_string(document->channel_index) : std::string();
+    const auto path = path_index.find(document->id);
+    core::JsonValue texts[6];
+    const std::string_view sources[6] = {symbol_text,
+                                         document->room_name,
+                                         document->channel_prefix.value_or(std::string()),
+                                         index_text,
+                                         document->channel_alpha.value_or(std::string()),
+                                         path != path_index.end() ? std::string_view(path->second) : std::string_view()};
+    for (int i = 0; i < 6; ++i) {
+      if (i == 3 && index_text.empty()) {
+        texts[i] = core::JsonValue::string("");
+        continue;
+      }
+      auto text = hierarchy_string(context, sources[i]);
+      if (!text) return std::unexpected(std::move(text.error()));
+      texts[i] = std::move(*text);
+    }
+    core::JsonValue row = json_object_from_pairs({
+        {"id", std::move(*id)},
+        {"sheet_symbol_id", std::move(texts[0])},
+        {"parent_sheet_index", integer_or_null(parent_sheet_index)},
+        {"child_sheet_index", integer_or_null(child_sheet_index)},
+        {"compiled_child_sheet_index", core::JsonValue::integer(document->ordinal)},
+        {"instance_index", core::JsonValue::integer(document->channel_index)},
+        {"channel_name", std::move(texts[1])},
+        {"channel_prefix", std::move(texts[2])},
+        {"channel_index", std::move(texts[3])},
+        {"channel_alpha", std::move(texts[4])},
+        {"repeat_value", integer_or_null(repeat_value)},
+        {"repeat_entry_ports", core::JsonValue::array()},
+        {"hierarchy_path_id", std::move(texts[5])},
+    });
+    if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_channels"); !pushed) {
+      return std::unexpected(std::move(pushed.error()));
+    }
+  }
+  return rows;
+}
+
+}  // namespace norvex::design::compiled_design::hierarchy_parts

@@ -1,0 +1,285 @@
+#include "design/compiled_design/hierarchy_parts/hierarchy_context.hpp"
+
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+
+#include "core/unicode_text.hpp"
+#include "design/budget.hpp"
+#include "design/json_output/json_members.hpp"
+#include "design/json_output/json_sinks.hpp"
+#include "design/naming/name_key.hpp"
+
+namespace norvex::design::compiled_design::hierarchy_parts {
+
+namespace {
+
+// The checks of a text of n bytes: the ceiling on one text, then the running total.
+DesignResult<void> charge_generated(HierarchyBuildContext& context, std::uint64_t length,
+                                    std::string_view length_resource = "generated_string_bytes") {
+  if (auto fits = check_text_length(length, context.limits.generated_string_bytes, kHierarchyPhase, length_resource);
+      !fits) {
+    return fits;
+  }
+  return add_to_total(context.generated_string_total, length,
+                      CountRule{kHierarchyPhase, "total_generated_string_bytes", "total_generated_string_bytes",
+                                context.limits.total_generated_string_bytes});
+}
+
+DesignResult<std::string> charged_text(HierarchyBuildContext& context, std::string_view text, std::string_view resource) {
+  if (auto charged = charge_generated(context, text.size()); !charged) return std::unexpected(std::move(charged.error()));
+  auto copy = reserve_text(text.size(), kHierarchyPhase, resource);
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  copy->assign(text);
+  return std::move(*copy);
+}
+
+DesignError counter_error(const json_output::HierarchyByteCounter& counter) {
+  return DesignError{DesignError::Serialization{kHierarchySchema, std::string(counter.failure())}};
+}
+
+}  // namespace
+
+std::string_view symbol_key(const CompiledSheetSymbolRow& symbol) {
+  return !symbol.source_object_id.empty() ? std::string_view(symbol.source_object_id) : std::string_view(symbol.id);
+}
+
+bool is_hierarchical_scope(std::string_view mode) { return mode == "HIERARCHICAL" || mode == "STRICT_HIERARCHICAL"; }
+
+DesignResult<std::uint64_t> hierarchy_json_size(const core::JsonValue& value) {
+  json_output::HierarchyByteCounter counter;
+  if (!json_output::count_json_value(counter, value)) return std::unexpected(counter_error(counter));
+  return counter.count();
+}
+
+core::JsonValue integer_or_null(std::optional<std::int64_t> value) {
+  return value ? core::JsonValue::integer(*value) : core::JsonValue();
+}
+
+DesignResult<core::JsonValue> hierarchy_string(HierarchyBuildContext& context, std::string_view text) {
+  auto copy = charged_text(context, text, "hierarchy_string");
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  return core::JsonValue::string(std::move(*copy));
+}
+
+DesignResult<std::string> hierarchy_temporary_string(HierarchyBuildContext& context, std::string_view text) {
+  return charged_text(context, text, "hierarchy_temporary_string");
+}
+
+DesignResult<core::JsonValue> hierarchy_joined_string(HierarchyBuildContext& context, std::string_view prefix,
+                                                      std::string_view text) {
+  if (prefix.empty()) return hierarchy_string(context, text);
+  auto length = checked_add(prefix.size(), text.size() + 1, kHierarchyPhase, "generated_string_bytes");
+  if (!length) return std::unexpected(std::move(length.error()));
+  if (auto charged = charge_generated(context, *length); !charged) return std::unexpected(std::move(charged.error()));
+  auto joined = reserve_text(*length, kHierarchyPhase, "generated_string");
+  if (!joined) return std::unexpected(std::move(joined.error()));
+  joined->append(prefix).push_back('_');
+  joined->append(text);
+  return core::JsonValue::string(std::move(*joined));
+}
+
+DesignResult<core::JsonValue> hierarchy_numbered_string(HierarchyBuildContext& context, std::string_view prefix,
+                                                        std::uint64_t number) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  std::string text;
+  text.reserve(prefix.size() + digits.size());
+  text.append(prefix).append(digits);
+  return hierarchy_string(context, text);
+}
+
+DesignResult<void> charge_cross_reference(HierarchyBuildContext& context) {
+  return add_to_total(context.cross_reference_total, 1,
+                      CountRule{kHierarchyPhase, "total_cross_references", "total_cross_references",
+                                context.limits.total_cross_references});
+}
+
+DesignResult<void> charge_name_resolution_test(HierarchyBuildContext& context) {
+  return add_to_total(context.name_resolution_test_total, 1,
+                      CountRule{kHierarchyPhase, "name_resolution_candidate_tests", "name_resolution_candidate_tests",
+                                context.limits.name_resolution_candidate_tests});
+}
+
+namespace {
+
+template <class Texts>
+DesignResult<void> add_unique(HierarchyBuildContext& context, const Texts& texts,
+                              std::unordered_set<std::string_view, StringHash, std::equal_to<>>& seen,
+                              core::JsonValue::Array& out) {
+  for (const auto& item : texts) {
+    const std::string_view text = item;
+    if (text.empty() || seen.contains(text)) continue;
+    try {
+      seen.insert(text);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kHierarchyPhase, "unique_string_index", 1));
+    }
+    if (auto charged = charge_cross_reference(context); !charged) return charged;
+    auto copy = hierarchy_string(context, text);
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (auto pushed = push_item(out, std::move(*copy), kHierarchyPhase, "unique_strings"); !pushed) return pushed;
+  }
+  return {};
+}
+
+}  // namespace
+
+DesignResult<core::JsonValue> unique_hierarchy_strings(HierarchyBuildContext& context,
+                                                       std::initializer_list<std::span<const std::string>> lists) {
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
+  core::JsonValue::Array out;
+  for (const auto& list : lists) {
+    if (auto added = add_unique(context, list, seen, out); !added) return std::unexpected(std::move(added.error()));
+  }
+  return core::JsonValue::array(std::move(out));
+}
+
+DesignResult<core::JsonValue> unique_hierarchy_strings_from_views(HierarchyBuildContext& context,
+                                                                  std::span<const std::string_view> texts) {
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
+  core::JsonValue::Array out;
+  if (auto added = add_unique(context, texts, seen, out); !added) return std::unexpected(std::move(added.error()));
+  return core::JsonValue::array(std::move(out));
+}
+
+DesignResult<core::JsonValue> unique_hierarchy_strings_from_text(HierarchyBuildContext& context, std::string_view text) {
+  return unique_hierarchy_strings_from_views(context, {text});
+}
+
+DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, core::JsonValue& rows, core::JsonValue row,
+                                      std::string_view resource) {
+  auto size = hierarchy_json_size(row);
+  if (!size) return std::unexpected(std::move(size.error()));
+  core::JsonValue::Array& list = rows.as_array();
+  auto with_comma = checked_add(*size, list.empty() ? 0 : 1, kHierarchyPhase, "json_output_bytes");
+  if (!with_comma) return std::unexpected(std::move(with_comma.error()));
+  auto total = total_after(context.output_byte_total, *with_comma,
+                           CountRule{kHierarchyPhase, "json_output_bytes", "json_output_bytes", context.limits.json_output_bytes});
+  if (!total) return std::unexpected(std::move(total.error()));
+  if (auto room = reserve_more(list, 1, kHierarchyPhase, resource); !room) {
+    return std::unexpected(allocation_failed(kHierarchyPhase, resource, 1));
+  }
+  context.output_byte_total = *total;
+  list.push_back(std::move(row));
+  return {};
+}
+
+core::JsonValue json_object_from_pairs(std::initializer_list<std::pair<std::string_view, core::JsonValue>> pairs) {
+  core::JsonValue::Object members;
+  members.reserve(pairs.size());
+  for (const auto& [name, value] : pairs) members.emplace_back(std::string(name), value);
+  return core::JsonValue::object(std::move(members));
+}
+
+bool is_channel_instance(const HierarchyIndexes& indexes, const CompiledPhysicalDocumentRow& document) {
+  if (document.parent_sheet_symbol_id) {
+    const auto instances = indexes.bundle_physical_count_index.find(document.logical_document_id);
+    if (document.channel_index > 0 || (document.channel_prefix && !document.channel_prefix->empty()) ||
+        (document.channel_alpha && !document.channel_alpha->empty()) ||
+        (instances != indexes.bundle_physical_count_index.end() && instances->second > 1)) {
+      return true;
+    }
+  }
+  const auto placed = indexes.physical_sheet_symbol_index.find(document.id);
+  if (placed == indexes.physical_sheet_symbol_index.end()) return false;
+  const auto symbol = indexes.sheet_symbol_index.find(placed->second->logical_sheet_symbol_id);
+  if (symbol == indexes.sheet_symbol_index.end()) return false;
+  return symbol->second->is_repeat || symbol->second->child_physical_document_ids.size() >= 2;
+}
+
+DesignResult<std::vector<const CompiledPhysicalDocumentRow*>> managed_hierarchy_path_order(
+    const CompiledDesign& design, const HierarchyIndexes& indexes) {
+  struct Keyed {
+    std::int64_t logical;
+    std::int64_t sort;
+    std::int64_t own;
+    const CompiledPhysicalDocumentRow* row;
+  };
+  std::vector<Keyed> keyed;
+  if (auto r = reserve_items(keyed, design.physical_documents.size(), kHierarchyPhase, "managed_hierarchy_path_order");
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const CompiledPhysicalDocumentRow& row : design.physical_documents) {
+    const auto logical = indexes.logical_document_index.find(row.logical_document_id);
+    keyed.push_back({logical != indexes.logical_document_index.end() ? logical->second->ordinal : row.ordinal,
+                     row.sort_order.value_or(row.ordinal), row.ordinal, &row});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return std::tie(a.logical, a.sort, a.own) < std::tie(b.logical, b.sort, b.own);
+  });
+  std::vector<const CompiledPhysicalDocumentRow*> order;
+  if (auto r = reserve_items(order, keyed.size(), kHierarchyPhase, "managed_hierarchy_path_order"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const Keyed& k : keyed) order.push_back(k.row);
+  return order;
+}
+
+DesignResult<std::string> hierarchy_case_key(HierarchyBuildContext& context, std::string_view text) {
+  std::uint64_t length = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t upper = naming::simple_uppercase_char(core::next_code_point(text, pos));
+    if (__builtin_add_overflow(length, core::utf8_length(upper), &length)) {
+      return std::unexpected(arithmetic_overflow(kHierarchyPhase, "hierarchy_case_key", "norvex_name_key_length"));
+    }
+  }
+  if (length == 0) return std::string();
+  if (auto charged = charge_generated(context, length, "hierarchy_case_key"); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  auto key = reserve_text(length, kHierarchyPhase, "hierarchy_case_key");
+  if (!key) return std::unexpected(std::move(key.error()));
+  for (std::size_t pos = 0; pos < text.size();) core::append_utf8(*key, naming::simple_uppercase_char(core::next_code_point(text, pos)));
+  return std::move(*key);
+}
+
+DesignResult<core::JsonValue> hierarchy_path_text(HierarchyBuildContext& context, const std::vector<std::string>& parts) {
+  std::uint64_t length = 0;
+  if (!parts.empty()) {
+    if (__builtin_mul_overflow(std::uint64_t{3}, parts.size() - 1, &length)) {
+      return std::unexpected(arithmetic_overflow(kHierarchyPhase, "generated_string_bytes", "checked_mul"));
+    }
+  }
+  for (const std::string& part : parts) {
+    auto sum = checked_add(length, part.size(), kHierarchyPhase, "generated_string_bytes");
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    length = *sum;
+  }
+  if (auto charged = charge_generated(context, length); !charged) return std::unexpected(std::move(charged.error()));
+  auto text = reserve_text(length, kHierarchyPhase, "generated_string");
+  if (!text) return std::unexpected(std::move(text.error()));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text->append(" > ");
+    text->append(parts[i]);
+  }
+  return core::JsonValue::string(std::move(*text));
+}
+
+DesignResult<std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>>> count_physical_instances(
+    const CompiledDesign& design) {
+  std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>> counts;
+  try {
+    counts.reserve(design.logical_documents.size());
+    for (const CompiledPhysicalDocumentRow& row : design.physical_documents) {
+      std::uint64_t& count = counts[row.logical_document_id];
+      if (count == UINT64_MAX) {
+        return std::unexpected(arithmetic_overflow(kHierarchyPhase, "harness_bundle_endpoints", "checked_add"));
+      }
+      ++count;
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kHierarchyPhase, "bundle_physical_count_index", design.logical_documents.size()));
+  }
+  return counts;
+}
+
+DesignResult<std::uint64_t> measure_schematic_hierarchy(const core::JsonValue& document, std::uint64_t limit) {
+  auto size = hierarchy_json_size(document);
+  if (!size) return size;
+  if (*size > limit) return std::unexpected(limit_exceeded(kHierarchyPhase, "json_output_bytes", *size, limit));
+  return size;
+}
+
+}  // namespace norvex::design::compiled_design::hierarchy_parts

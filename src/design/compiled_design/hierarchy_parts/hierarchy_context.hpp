@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/json.hpp"
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_error.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::compiled_design::hierarchy_parts {
+
+// The shared state and budgeted builders of the schematic hierarchy document: every text of the
+// document is checked against the ceiling on one text and the running total before it is made,
+// every row is counted once when it is appended, so that the document's compact size is known
+// exactly as it grows, and lists of identities count their cross references.
+
+inline constexpr std::string_view kHierarchyPhase = "schematic_hierarchy";
+inline constexpr std::string_view kHierarchySchema = "norvex_tembly.schematic_hierarchy.a1";
+
+template <class Row>
+using RowIndex = std::unordered_map<std::string_view, const Row*, StringHash, std::equal_to<>>;
+
+// Lookups over the design's rows, built once per document; keys are exact texts or numbers.
+struct HierarchyIndexes {
+  RowIndex<CompiledLogicalDocumentRow> logical_document_index;
+  RowIndex<CompiledPhysicalDocumentRow> physical_document_index;
+  std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>> bundle_physical_count_index;
+  std::unordered_map<std::int64_t, const CompiledPhysicalDocumentRow*> physical_document_ordinal_index;
+  RowIndex<CompiledSheetSymbolRow> sheet_symbol_index;
+  RowIndex<CompiledPhysicalSheetSymbolRow> physical_sheet_symbol_index;  // by child physical document
+};
+
+// physical document id -> the id of its hierarchy path row
+using HierarchyPathIndex = std::unordered_map<std::string_view, std::string, StringHash, std::equal_to<>>;
+
+struct HierarchyBuildContext {
+  const CompiledDesign& design;
+  HierarchyIndexes indexes;
+  project::DesignLimits limits;
+  std::uint64_t generated_string_total = 0;
+  std::uint64_t cross_reference_total = 0;
+  std::uint64_t name_resolution_test_total = 0;
+  std::uint64_t harness_member_expansion_total = 0;
+  std::uint64_t unresolved_total = 0;
+  std::uint64_t output_byte_total = 0;
+};
+
+// How links and the document name a sheet symbol: its source object id, else its own id.
+std::string_view symbol_key(const CompiledSheetSymbolRow& symbol);
+
+// Links and unresolved entries exist only where nets are scoped by the sheet hierarchy.
+bool is_hierarchical_scope(std::string_view mode);
+
+// A copy of a text as a JSON string, charged.
+DesignResult<core::JsonValue> hierarchy_string(HierarchyBuildContext& context, std::string_view text);
+// A plain charged copy, for keys and path parts that are not written themselves.
+DesignResult<std::string> hierarchy_temporary_string(HierarchyBuildContext& context, std::string_view text);
+// prefix + "_" + text, or the text alone for an empty prefix.
+DesignResult<core::JsonValue> hierarchy_joined_string(HierarchyBuildContext& context, std::string_view prefix,
+                                                      std::string_view text);
+// prefix and the number, zero-padded to four digits (path-0001; five digits and more in full).
+DesignResult<core::JsonValue> hierarchy_numbered_string(HierarchyBuildContext& context, std::string_view prefix,
+                                                        std::uint64_t number);
+
+// The distinct non-empty texts of the lists in first-seen order, each new one a cross reference.
+DesignResult<core::JsonValue> unique_hierarchy_strings(HierarchyBuildContext& context,
+                                                       std::initializer_list<std::span<const std::string>> lists);
+DesignResult<core::JsonValue> unique_hierarchy_strings_from_text(HierarchyBuildContext& context, std::string_view text);
+// The distinct non-empty texts of given views, in order.
+DesignResult<core::JsonValue> unique_hierarchy_strings_from_views(HierarchyBuildContext& context,
+                                                                  std::span<const std::string_view> texts);
+inline DesignResult<core::JsonValue> unique_hierarchy_strings_from_views(HierarchyBuildContext& context,
+                                                                         std::initializer_list<std::string_view> texts) {
+  return unique_hierarchy_strings_from_views(context, std::span<const std::string_view>(texts.begin(), texts.size()));
+}
+
+// Counts a row's compact text (and the comma before it) into the document's size, then appends it.
+DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, core::JsonValue& rows, core::JsonValue row,
+                                      std::string_view resource);
+
+// An object of the pairs in their order.
+core::JsonValue json_object_from_pairs(std::initializer_list<std::pair<std::string_view, core::JsonValue>> pairs);
+
+// Whether a physical document is one of several instances of its sheet (a channel).
+bool is_channel_instance(const HierarchyIndexes& indexes, const CompiledPhysicalDocumentRow& document);
+
+// The physical documents in path order: by their logical document's ordinal, then their sort
+// order, then their own ordinal, stable.
+DesignResult<std::vector<const CompiledPhysicalDocumentRow*>> managed_hierarchy_path_order(
+    const CompiledDesign& design, const HierarchyIndexes& indexes);
+
+// The name with every character simply upper-cased, charged.
+DesignResult<std::string> hierarchy_case_key(HierarchyBuildContext& context, std::string_view text);
+
+// The texts joined by " > ", charged.
+DesignResult<core::JsonValue> hierarchy_path_text(HierarchyBuildContext& context, const std::vector<std::string>& parts);
+
+// The number of physical documents of each logical document.
+DesignResult<std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>>> count_physical_instances(
+    const CompiledDesign& design);
+
+// The compact size of a finished document, held to json_output_bytes.
+DesignResult<std::uint64_t> measure_schematic_hierarchy(const core::JsonValue& document, std::uint64_t limit);
+
+// The compact size of a JSON value.
+DesignResult<std::uint64_t> hierarchy_json_size(const core::JsonValue& value);
+
+// One more cross reference or candidate test, held to its ceiling.
+DesignResult<void> charge_cross_reference(HierarchyBuildContext& context);
+DesignResult<void> charge_name_resolution_test(HierarchyBuildContext& context);
+
+// An integer value, or null.
+core::JsonValue integer_or_null(std::optional<std::int64_t> value);
+
+}  // namespace norvex::design::compiled_design::hierarchy_parts

@@ -1,0 +1,163 @@
+#include "core/unicode_text.hpp"
+#include "design/budget.hpp"
+#include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
+
+namespace norvex::design::compiled_design::hierarchy_parts {
+
+namespace {
+
+// A harness entry's parent names the sheet entry, in braces when it is written as a set.
+std::string_view harness_entry_name(std::string_view parent_id) {
+  std::string_view name = core::trim_unicode_white_space(parent_id);
+  if (name.size() >= 2 && name.front() == '{' && name.back() == '}') name = name.substr(1, name.size() - 2);
+  return name;
+}
+
+}  // namespace
+
+const CompiledNetItem* find_unique_link_item(const std::vector<CompiledNetItem>& items, std::string_view document_id,
+                                             std::string_view kind_a, std::string_view kind_b) {
+  const CompiledNetItem* found = nullptr;
+  for (const CompiledNetItem& item : items) {
+    if (item.physical_document_id != document_id || (item.kind != kind_a && item.kind != kind_b)) continue;
+    if (found != nullptr) return nullptr;
+    found = &item;
+  }
+  return found;
+}
+
+DesignResult<core::JsonValue> build_hierarchy_links(HierarchyBuildContext& context, const HierarchyPathIndex& path_index) {
+  core::JsonValue rows = core::JsonValue::array();
+  if (!is_hierarchical_scope(context.design.options.effective_hierarchy_mode)) return rows;
+  const HierarchyIndexes& indexes = context.indexes;
+  std::vector<const CompiledPhysicalDocumentRow*> candidates;
+  for (const CompiledNetRow& net : context.design.nets) {
+    if (net.scope != "inter_sheet_link") continue;
+    candidates.clear();
+    for (const std::string& id : net.physical_document_ids) {
+      const auto found = indexes.physical_document_index.find(id);
+      if (found == indexes.physical_document_index.end()) continue;
+      if (auto pushed = push_item(candidates, found->second, kHierarchyPhase, "link_document_candidates"); !pushed) {
+        return std::unexpected(std::move(pushed.error()));
+      }
+    }
+    const CompiledPhysicalDocumentRow* parent = nullptr;
+    const CompiledPhysicalDocumentRow* child = nullptr;
+    for (const CompiledPhysicalDocumentRow* candidate : candidates) {
+      if (!candidate->parent_id) continue;
+      for (const CompiledPhysicalDocumentRow* other : candidates) {
+        if (auto tested = charge_name_resolution_test(context); !tested) return std::unexpected(std::move(tested.error()));
+        if (other->id == *candidate->parent_id) {
+          parent = other;
+          child = candidate;
+          break;
+        }
+      }
+      if (parent != nullptr) break;
+    }
+    if (parent == nullptr || !child->parent_sheet_symbol_id) continue;
+    const auto symbol = indexes.sheet_symbol_index.find(*child->parent_sheet_symbol_id);
+    if (symbol == indexes.sheet_symbol_index.end()) continue;
+    const std::string_view s = symbol_key(*symbol->second);
+
+    std::string_view entry_name;
+    std::string_view link_name;
+    std::string_view child_name;
+    std::string_view match_kind;
+    bool harness = false;
+    core::JsonValue identities;
+    if (net.hierarchy_link) {
+      const CompiledNetHierarchyLink& facts = *net.hierarchy_link;
+      harness = facts.match_kind == "harness_name";
+      entry_name = facts.parent_entry;
+      link_name = !facts.link_name.empty() ? std::string_view(facts.link_name)
+                  : harness                ? std::string_view(net.name)
+                                           : entry_name;
+      child_name = !facts.child_name.empty() ? std::string_view(facts.child_name) : std::string_view(net.name);
+      match_kind = !facts.match_kind.empty() ? std::string_view(facts.match_kind) : std::string_view("name");
+      auto ids = unique_hierarchy_strings(context, {std::span<const std::string>(facts.child_ids)});
+      if (!ids) return std::unexpected(std::move(ids.error()));
+      identities = std::move(*ids);
+    } else {
+      const CompiledNetItem* parent_item = find_unique_link_item(net.items, parent->id, "sheet_entry", "harness_entry");
+      const CompiledNetItem* child_item = find_unique_link_item(net.items, child->id, "port", "harness_entry");
+      if (parent_item == nullptr || child_item == nullptr) continue;
+      harness = parent_item->kind == "harness_entry" || child_item->kind == "harness_entry";
+      if (harness) {
+        entry_name = harness_entry_name(parent_item->parent_id);
+        link_name = child_name = net.name;
+        match_kind = "harness_name";
+      } else {
+        entry_name = link_name = parent_item->name;
+        child_name = !child_item->name.empty() ? std::string_view(child_item->name) : std::string_view(parent_item->name);
+        match_kind = "name";
+      }
+      auto ids = unique_hierarchy_strings_from_views(context, {child_item->object_id, child_item->element_id});
+      if (!ids) return std::unexpected(std::move(ids.error()));
+      identities = std::move(*ids);
+    }
+
+    auto entry_key = hierarchy_joined_string(context, s, entry_name);
+    if (!entry_key) return std::unexpected(std::move(entry_key.error()));
+    if (auto room = reserve_more(rows.as_array(), 1, kHierarchyPhase, "hierarchy_links"); !room) {
+      return std::unexpected(std::move(room.error()));
+    }
+    auto id = hierarchy_numbered_string(context, "hier-link-", rows.as_array().size() + 1);
+    if (!id) return std::unexpected(std::move(id.error()));
+    const auto logical_ordinal = [&](const CompiledPhysicalDocumentRow& document) -> std::optional<std::int64_t> {
+      const auto found = indexes.logical_document_index.find(document.logical_document_id);
+      if (found == indexes.logical_document_index.end()) return std::nullopt;
+      return found->second->ordinal;
+    };
+    auto object_id = hierarchy_string(context, entry_key->as_string());
+    if (!object_id) return std::unexpected(std::move(object_id.error()));
+    core::JsonValue texts[5];
+    for (const auto& [slot, text] : {std::pair{0, s}, std::pair{1, link_name}, std::pair{2, entry_name},
+                                     std::pair{3, child_name}}) {
+      auto copied = hierarchy_string(context, text);
+      if (!copied) return std::unexpected(std::move(copied.error()));
+      texts[slot] = std::move(*copied);
+    }
+    core::JsonValue parent_side = json_object_from_pairs({
+        {"sheet_index", integer_or_null(logical_ordinal(*parent))},
+        {"compiled_sheet_index", core::JsonValue::integer(parent->ordinal)},
+        {"object_kind", core::JsonValue::string("sheet_entry")},
+        {"object_id", std::move(*object_id)},
+        {"graphical_id", std::move(*entry_key)},
+        {"sheet_symbol_id", std::move(texts[0])},
+        {"name", std::move(texts[1])},
+        {"sheet_entry_name", std::move(texts[2])},
+    });
+    core::JsonValue child_side = json_object_from_pairs({
+        {"sheet_index", integer_or_null(logical_ordinal(*child))},
+        {"compiled_sheet_index", core::JsonValue::integer(child->ordinal)},
+        {"object_kind", core::JsonValue::string(harness ? "harness_entry" : "port")},
+        {"object_ids", std::move(identities)},
+        {"name", std::move(texts[3])},
+    });
+    const auto path = path_index.find(child->id);
+    auto path_id = hierarchy_string(context, path != path_index.end() ? std::string_view(path->second) : std::string_view());
+    if (!path_id) return std::unexpected(std::move(path_id.error()));
+    const bool channel = is_channel_instance(indexes, *child);
+    auto channel_name = hierarchy_string(context, channel ? std::string_view(child->room_name) : std::string_view());
+    if (!channel_name) return std::unexpected(std::move(channel_name.error()));
+    core::JsonValue row = json_object_from_pairs({
+        {"id", std::move(*id)},
+        {"kind", core::JsonValue::string("sheet_entry_to_port")},
+        {"parent", std::move(parent_side)},
+        {"child", std::move(child_side)},
+        {"match_kind", core::JsonValue::string(std::string(match_kind))},
+        {"hierarchy_path_id", std::move(*path_id)},
+        {"channel_index", channel ? core::JsonValue::integer(child->channel_index) : core::JsonValue()},
+        {"channel_name", std::move(*channel_name)},
+        {"repeat_value", integer_or_null(child->repeat_value)},
+        {"metadata", core::JsonValue::object()},
+    });
+    if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_links"); !pushed) {
+      return std::unexpected(std::move(pushed.error()));
+    }
+  }
+  return rows;
+}
+
+}  // namespace norvex::design::compiled_design::hierarchy_parts

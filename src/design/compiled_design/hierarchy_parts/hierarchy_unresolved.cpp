@@ -1,0 +1,149 @@
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/unicode_text.hpp"
+#include "design/budget.hpp"
+#include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
+#include "design/naming/name_order.hpp"
+
+namespace norvex::design::compiled_design::hierarchy_parts {
+
+namespace {
+
+using KeySet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+
+std::string_view text_at(const core::JsonValue& row, std::string_view object, std::string_view member) {
+  const core::JsonValue* side = row.find(object);
+  if (side == nullptr) return {};
+  const core::JsonValue* value = side->find(member);
+  return value != nullptr && value->is_string() ? std::string_view(value->as_string()) : std::string_view();
+}
+
+// The port an entry of a repeated symbol stands for: REPEAT(name) names the port "name".
+std::string_view port_name_of(const CompiledSheetSymbolRow& symbol, std::string_view entry) {
+  if (!symbol.is_repeat) return entry;
+  const std::size_t open = entry.find('(');
+  if (open == std::string_view::npos) return entry;
+  if (naming::compare_ignore_case(core::trim_unicode_white_space(entry.substr(0, open)), "REPEAT") != 0) return entry;
+  const std::size_t close = entry.find(')', open + 1);
+  if (close == std::string_view::npos) return entry;
+  return core::trim_unicode_white_space(entry.substr(open + 1, close - open - 1));
+}
+
+DesignResult<void> charge_unresolved(HierarchyBuildContext& context) {
+  return add_to_total(context.unresolved_total, 1,
+                      CountRule{kHierarchyPhase, "diagnostics", "diagnostics", context.limits.diagnostics});
+}
+
+DesignResult<void> insert_key(KeySet& set, std::string key, std::string_view resource) {
+  try {
+    set.insert(std::move(key));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kHierarchyPhase, resource, 1));
+  }
+  return {};
+}
+
+}  // namespace
+
+DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& context, const core::JsonValue& links) {
+  core::JsonValue rows = core::JsonValue::array();
+  if (!is_hierarchical_scope(context.design.options.effective_hierarchy_mode)) return rows;
+  const HierarchyIndexes& indexes = context.indexes;
+
+  std::unordered_map<std::string, KeySet, StringHash, std::equal_to<>> linked;
+  for (const core::JsonValue& link : links.as_array()) {
+    const std::string_view symbol = text_at(link, "parent", "sheet_symbol_id");
+    auto key = hierarchy_case_key(context, text_at(link, "parent", "sheet_entry_name"));
+    if (!key) return std::unexpected(std::move(key.error()));
+    auto set = linked.find(symbol);
+    if (set == linked.end()) {
+      auto copy = hierarchy_temporary_string(context, symbol);
+      if (!copy) return std::unexpected(std::move(copy.error()));
+      try {
+        set = linked.emplace(std::move(*copy), KeySet{}).first;
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(allocation_failed(kHierarchyPhase, "linked_symbol_index", 1));
+      }
+    }
+    if (auto inserted = insert_key(set->second, std::move(*key), "linked_entry_index"); !inserted) {
+      return std::unexpected(std::move(inserted.error()));
+    }
+  }
+
+  for (const CompiledSheetSymbolRow& symbol : context.design.sheet_symbols) {
+    std::optional<std::int64_t> parent_index;
+    if (const auto owner = indexes.logical_document_index.find(symbol.logical_document_id);
+        owner != indexes.logical_document_index.end()) {
+      parent_index = owner->second->ordinal;
+    }
+    const CompiledLogicalDocumentRow* child = nullptr;
+    if (symbol.child_logical_document_id) {
+      const auto found = indexes.logical_document_index.find(*symbol.child_logical_document_id);
+      if (found != indexes.logical_document_index.end()) child = found->second;
+    }
+    const std::string_view key_of_symbol = symbol_key(symbol);
+    if (child == nullptr) {
+      if (auto charged = charge_unresolved(context); !charged) return std::unexpected(std::move(charged.error()));
+      auto id = hierarchy_string(context, key_of_symbol);
+      if (!id) return std::unexpected(std::move(id.error()));
+      auto file = hierarchy_string(context, symbol.child_filename);
+      if (!file) return std::unexpected(std::move(file.error()));
+      core::JsonValue row = json_object_from_pairs({
+          {"kind", core::JsonValue::string("missing_child_sheet")},
+          {"parent_sheet_index", integer_or_null(parent_index)},
+          {"parent_compiled_sheet_index", integer_or_null(parent_index)},
+          {"sheet_symbol_id", std::move(*id)},
+          {"child_filename", std::move(*file)},
+      });
+      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_unresolved"); !pushed) {
+        return std::unexpected(std::move(pushed.error()));
+      }
+      continue;
+    }
+    KeySet ports;
+    for (const CompiledPort& port : child->ports) {
+      if (!port.matchable) continue;
+      auto key = hierarchy_case_key(context, port.name);
+      if (!key) return std::unexpected(std::move(key.error()));
+      if (auto inserted = insert_key(ports, std::move(*key), "child_port_index"); !inserted) {
+        return std::unexpected(std::move(inserted.error()));
+      }
+    }
+    const auto linked_entries = linked.find(key_of_symbol);
+    for (const CompiledSheetEntry& entry : symbol.entries) {
+      auto entry_key = hierarchy_case_key(context, entry.name);
+      if (!entry_key) return std::unexpected(std::move(entry_key.error()));
+      if (entry.name.empty() || !entry.matchable || !entry.harness_type.empty()) continue;
+      if (linked_entries != linked.end() && linked_entries->second.contains(*entry_key)) continue;
+      const std::string_view port = port_name_of(symbol, entry.name);
+      auto port_key = hierarchy_case_key(context, port);
+      if (!port_key) return std::unexpected(std::move(port_key.error()));
+      if (ports.contains(*port_key)) continue;
+      if (auto charged = charge_unresolved(context); !charged) return std::unexpected(std::move(charged.error()));
+      core::JsonValue texts[3];
+      const std::string_view sources[3] = {key_of_symbol, entry.name, port};
+      for (int i = 0; i < 3; ++i) {
+        auto text = hierarchy_string(context, sources[i]);
+        if (!text) return std::unexpected(std::move(text.error()));
+        texts[i] = std::move(*text);
+      }
+      core::JsonValue row = json_object_from_pairs({
+          {"kind", core::JsonValue::string("unmatched_child_port")},
+          {"parent_sheet_index", integer_or_null(parent_index)},
+          {"parent_compiled_sheet_index", integer_or_null(parent_index)},
+          {"child_sheet_index", core::JsonValue::integer(child->ordinal)},
+          {"child_compiled_sheet_index", core::JsonValue::integer(child->ordinal)},
+          {"sheet_symbol_id", std::move(texts[0])},
+          {"entry_name", std::move(texts[1])},
+          {"port_name", std::move(texts[2])},
+      });
+      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_unresolved"); !pushed) {
+        return std::unexpected(std::move(pushed.error()));
+      }
+    }
+  }
+  return rows;
+}
+
+}  // namespace norvex::design::compiled_design::hierarchy_parts

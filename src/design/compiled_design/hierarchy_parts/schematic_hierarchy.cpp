@@ -1,0 +1,548 @@
+#include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "design/budget.hpp"
+#include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
+
+namespace norvex::design::compiled_design::hierarchy_parts {
+
+
+namespace {
+
+template <class T>
+using Result = DesignResult<T>;
+
+using InstanceCounts = decltype(HierarchyIndexes::bundle_physical_count_index);
+
+// A sheet symbol placed over a range of repeat values: REPEAT(name, start, end) with a sensible
+// range. Anything else is written as an ordinary symbol.
+bool is_repeated(const CompiledSheetSymbolRow& symbol) {
+  return symbol.is_repeat && symbol.repeat_start && symbol.repeat_end && *symbol.repeat_start >= 0 &&
+         *symbol.repeat_end >= *symbol.repeat_start;
+}
+
+std::uint64_t repeat_count(const CompiledSheetSymbolRow& symbol) {
+  return static_cast<std::uint64_t>(*symbol.repeat_end - *symbol.repeat_start) + 1;
+}
+
+Result<void> check_ceiling(std::uint64_t actual, std::uint64_t limit, std::string_view resource) {
+  if (actual > limit) return std::unexpected(limit_exceeded(kHierarchyPhase, resource, actual, limit));
+  return {};
+}
+
+Result<void> check_row_counts(const CompiledDesign& design, const project::DesignLimits& limits) {
+  const struct {
+    std::uint64_t count;
+    std::uint64_t limit;
+    std::string_view resource;
+  } checks[] = {
+      {design.logical_documents.size(), limits.schematic_documents, "schematic_documents"},
+      {design.physical_documents.size(), limits.physical_documents, "physical_documents"},
+      {design.sheet_symbols.size(), limits.sheet_symbols, "sheet_symbols"},
+      {design.physical_sheet_symbols.size(), limits.physical_sheet_symbols, "physical_sheet_symbols"},
+      {design.nets.size(), limits.compiled_nets, "compiled_nets"},
+  };
+  for (const auto& check : checks) {
+    if (auto fits = check_ceiling(check.count, check.limit, check.resource); !fits) return fits;
+  }
+  return {};
+}
+
+// What the document will hold, refused before any row is built: the harness bundle ends of all
+// sheet instances, the repeat expansions, the net items and the source fields read.
+Result<void> check_precounts(const CompiledDesign& design, const project::DesignLimits& limits,
+                             const InstanceCounts& instance_counts) {
+  std::uint64_t source_fields = 0;
+  std::uint64_t bundle_endpoints = 0;
+  std::uint64_t expansions = 0;
+  std::uint64_t net_items = 0;
+  const auto add = [](std::uint64_t& total, std::uint64_t amount, std::string_view resource) -> Result<void> {
+    auto sum = checked_add(total, amount, kHierarchyPhase, resource);
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    total = *sum;
+    return {};
+  };
+  for (const CompiledLogicalDocumentRow& document : design.logical_documents) {
+    if (auto r = add(source_fields, document.ports.size(), "hierarchy_source_fields"); !r) return r;
+    const std::uint64_t flagged = static_cast<std::uint64_t>(std::ranges::count_if(
+        document.harness_bundles, [](const HarnessBundleEndpoint& end) { return end.is_bundle_endpoint; }));
+    const auto instances = instance_counts.find(document.id);
+    const std::uint64_t pages = instances != instance_counts.end() ? instances->second : 0;
+    std::uint64_t ends = 0;
+    if (__builtin_mul_overflow(flagged, pages, &ends)) {
+      return std::unexpected(arithmetic_overflow(kHierarchyPhase, "harness_bundle_endpoints", "checked_mul"));
+    }
+    if (auto r = add(bundle_endpoints, ends, "harness_bundle_endpoints"); !r) return r;
+    for (const HarnessBundleEndpoint& end : document.harness_bundles) {
+      if (auto r = check_ceiling(end.member_names.size(), limits.harness_members_per_bundle, "harness_members_per_bundle");
+          !r) {
+        return r;
+      }
+      for (const std::size_t count : {end.object_ids.size(), end.signal_harness_ids.size(),
+                                      end.harness_connector_ids.size(), end.member_names.size()}) {
+        if (auto r = add(source_fields, count, "hierarchy_source_fields"); !r) return r;
+      }
+    }
+  }
+  for (const CompiledSheetSymbolRow& symbol : design.sheet_symbols) {
+    if (auto r = add(source_fields, symbol.entries.size(), "hierarchy_source_fields"); !r) return r;
+    if (is_repeated(symbol)) {
+      if (auto r = add(expansions, repeat_count(symbol), "total_channel_expansions"); !r) return r;
+    }
+  }
+  for (const CompiledNetRow& net : design.nets) {
+    if (auto r = add(net_items, net.items.size(), "net_items"); !r) return r;
+    if (auto r = add(source_fields, net.physical_document_ids.size(), "hierarchy_source_fields"); !r) return r;
+    if (net.hierarchy_link) {
+      if (auto r = add(source_fields, net.hierarchy_link->child_ids.size(), "hierarchy_source_fields"); !r) return r;
+    }
+  }
+  if (auto r = check_ceiling(bundle_endpoints, limits.bundle_entries, "harness_bundle_endpoints"); !r) return r;
+  if (auto r = check_ceiling(expansions, limits.total_channel_expansions, "total_channel_expansions"); !r) return r;
+  if (auto r = check_ceiling(net_items, limits.net_items, "net_items"); !r) return r;
+  if (auto r = check_ceiling(source_fields, limits.total_source_field_pairs, "hierarchy_source_fields"); !r) return r;
+  // The document nests six levels deep (a bundle link's identity lists).
+  constexpr std::uint64_t kDocumentDepth = 6;
+  if (limits.json_recursion_depth < kDocumentDepth) {
+    return std::unexpected(
+        limit_exceeded(kHierarchyPhase, "json_recursion_depth", kDocumentDepth, limits.json_recursion_depth));
+  }
+  return {};
+}
+
+// Enters every row under its key; a key seen twice is a broken design.
+template <class Index, class Rows, class Key>
+Result<void> fill_unique(Index& index, const Rows& rows, Key key, std::string_view name, std::string_view duplicate) {
+  try {
+    index.reserve(rows.size());
+    for (const auto& row : rows) {
+      if (!index.emplace(key(row), &row).second) {
+        return std::unexpected(invariant_failed(kHierarchyPhase, std::string(duplicate)));
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kHierarchyPhase, name, rows.size()));
+  }
+  return {};
+}
+
+Result<HierarchyIndexes> build_indexes(const CompiledDesign& design, InstanceCounts instance_counts) {
+  HierarchyIndexes indexes;
+  if (auto r = fill_unique(
+          indexes.logical_document_index, design.logical_documents,
+          [](const CompiledLogicalDocumentRow& row) { return std::string_view(row.id); }, "logical_document_index",
+          "duplicate logical_document_index identity");
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  if (auto r = fill_unique(
+          indexes.physical_document_index, design.physical_documents,
+          [](const CompiledPhysicalDocumentRow& row) { return std::string_view(row.id); }, "physical_document_index",
+          "duplicate physical_document_index identity");
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  indexes.bundle_physical_count_index = std::move(instance_counts);
+  if (auto r = fill_unique(
+          indexes.physical_document_ordinal_index, design.physical_documents,
+          [](const CompiledPhysicalDocumentRow& row) { return row.ordinal; }, "physical_document_ordinal_index",
+          "duplicate physical document ordinal");
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  if (auto r = fill_unique(
+          indexes.sheet_symbol_index, design.sheet_symbols,
+          [](const CompiledSheetSymbolRow& row) { return std::string_view(row.id); }, "sheet_symbol_index",
+          "duplicate sheet_symbol_index identity");
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  try {
+    indexes.physical_sheet_symbol_index.reserve(design.physical_sheet_symbols.size());
+    // A sheet placed twice through the same child keeps its later placement.
+    for (const CompiledPhysicalSheetSymbolRow& row : design.physical_sheet_symbols) {
+      indexes.physical_sheet_symbol_index.insert_or_assign(std::string_view(row.child_physical_document_id), &row);
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(
+        allocation_failed(kHierarchyPhase, "physical_sheet_symbol_index", design.physical_sheet_symbols.size()));
+  }
+  return indexes;
+}
+
+template <class Row>
+const Row* lookup(const RowIndex<Row>& index, std::string_view key) {
+  const auto found = index.find(key);
+  return found != index.end() ? found->second : nullptr;
+}
+
+std::optional<std::int64_t> logical_ordinal(const HierarchyIndexes& indexes, std::string_view logical_document_id) {
+  const CompiledLogicalDocumentRow* document = lookup(indexes.logical_document_index, logical_document_id);
+  if (document == nullptr) return std::nullopt;
+  return document->ordinal;
+}
+
+// The texts of a row, each charged, in the order given.
+template <std::size_t N>
+Result<std::array<core::JsonValue, N>> hierarchy_strings(HierarchyBuildContext& context,
+                                                         const std::array<std::string_view, N>& texts) {
+  std::array<core::JsonValue, N> out;
+  for (std::size_t i = 0; i < N; ++i) {
+    auto text = hierarchy_string(context, texts[i]);
+    if (!text) return std::unexpected(std::move(text.error()));
+    out[i] = std::move(*text);
+  }
+  return out;
+}
+
+Result<core::JsonValue> build_documents(HierarchyBuildContext& context) {
+  const auto& documents = context.design.logical_documents;
+  std::vector<const CompiledLogicalDocumentRow*> sorted;
+  if (auto r = reserve_items(sorted, documents.size(), kHierarchyPhase, "hierarchy_sort_rows"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const CompiledLogicalDocumentRow& document : documents) sorted.push_back(&document);
+  std::ranges::stable_sort(sorted, {}, &CompiledLogicalDocumentRow::ordinal);
+  core::JsonValue rows = core::JsonValue::array();
+  if (auto r = reserve_items(rows.as_array(), documents.size(), kHierarchyPhase, "hierarchy_documents"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const CompiledLogicalDocumentRow* document : sorted) {
+    auto texts = hierarchy_strings<2>(context, {document->file_name, document->source_path});
+    if (!texts) return std::unexpected(std::move(texts.error()));
+    core::JsonValue row = json_object_from_pairs({
+        {"sheet_index", core::JsonValue::integer(document->ordinal)},
+        {"filename", std::move((*texts)[0])},
+        {"path", std::move((*texts)[1])},
+        {"is_top_level", core::JsonValue::boolean(document->is_top_level_candidate)},
+        {"metadata", core::JsonValue::object()},
+    });
+    if (auto r = push_hierarchy_row(context, rows, std::move(row), "hierarchy_documents"); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+  }
+  return rows;
+}
+
+// The sheets a symbol places: its resolved child, else every candidate the design holds.
+Result<core::JsonValue> child_sheet_indices(HierarchyBuildContext& context, const CompiledSheetSymbolRow& symbol) {
+  core::JsonValue::Array indices;
+  const auto add = [&](std::string_view id) -> Result<void> {
+    const std::optional<std::int64_t> ordinal = logical_ordinal(context.indexes, id);
+    if (!ordinal) return {};
+    if (auto r = charge_cross_reference(context); !r) return r;
+    return push_item(indices, core::JsonValue::integer(*ordinal), kHierarchyPhase, "child_sheet_indices");
+  };
+  if (symbol.child_logical_document_id) {
+    if (auto r = add(*symbol.child_logical_document_id); !r) return std::unexpected(std::move(r.error()));
+  } else {
+    for (const std::string& candidate : symbol.child_candidate_logical_document_ids) {
+      if (auto r = add(candidate); !r) return std::unexpected(std::move(r.error()));
+    }
+  }
+  return core::JsonValue::array(std::move(indices));
+}
+
+Result<core::JsonValue> sheet_entries(HierarchyBuildContext& context, const CompiledSheetSymbolRow& symbol) {
+  core::JsonValue::Array entries;
+  if (auto r = reserve_items(entries, symbol.entries.size(), kHierarchyPhase, "hierarchy_sheet_entries"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const CompiledSheetEntry& entry : symbol.entries) {
+    auto id = hierarchy_string(context, entry.id);
+    if (!id) return std::unexpected(std::move(id.error()));
+    auto name = hierarchy_string(context, entry.name);
+    if (!name) return std::unexpected(std::move(name.error()));
+    auto graphical = hierarchy_joined_string(context, symbol.source_object_id, entry.name);
+    if (!graphical) return std::unexpected(std::move(graphical.error()));
+    auto harness = hierarchy_string(context, entry.harness_type);
+    if (!harness) return std::unexpected(std::move(harness.error()));
+    entries.push_back(json_object_from_pairs({
+        {"id", std::move(*id)},
+        {"name", std::move(*name)},
+        {"graphical_id", std::move(*graphical)},
+        {"harness_type", std::move(*harness)},
+        {"metadata", core::JsonValue::object()},
+    }));
+  }
+  return core::JsonValue::array(std::move(entries));
+}
+
+Result<core::JsonValue> repeat_object(HierarchyBuildContext& context, const CompiledSheetSymbolRow& symbol) {
+  if (!is_repeated(symbol)) {
+    return json_object_from_pairs({
+        {"is_repeated", core::JsonValue::boolean(false)},
+        {"syntax", core::JsonValue::string("")},
+        {"base_designator", core::JsonValue::string("")},
+        {"values", core::JsonValue::array()},
+    });
+  }
+  const std::uint64_t count = repeat_count(symbol);
+  if (auto r = check_ceiling(count, context.limits.repeat_members_per_symbol, "repeat_members_per_symbol"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  core::JsonValue::Array values;
+  if (auto r = reserve_items(values, count, kHierarchyPhase, "hierarchy_repeat_values"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (std::int64_t value = *symbol.repeat_start;; ++value) {
+    values.push_back(core::JsonValue::integer(value));
+    if (value == *symbol.repeat_end) break;
+  }
+  auto texts = hierarchy_strings<2>(context, {symbol.designator, symbol.repeat_prefix.value_or(std::string())});
+  if (!texts) return std::unexpected(std::move(texts.error()));
+  return json_object_from_pairs({
+      {"is_repeated", core::JsonValue::boolean(true)},
+      {"syntax", std::move((*texts)[0])},
+      {"base_designator", std::move((*texts)[1])},
+      {"values", core::JsonValue::array(std::move(values))},
+  });
+}
+
+Result<core::JsonValue> build_sheet_symbols(HierarchyBuildContext& context) {
+  const auto& symbols = context.design.sheet_symbols;
+  core::JsonValue rows = core::JsonValue::array();
+  if (auto r = reserve_items(rows.as_array(), symbols.size(), kHierarchyPhase, "hierarchy_sheet_symbols"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const CompiledSheetSymbolRow& symbol : symbols) {
+    const std::optional<std::int64_t> parent_index = logical_ordinal(context.indexes, symbol.logical_document_id);
+    auto children = child_sheet_indices(context, symbol);
+    if (!children) return std::unexpected(std::move(children.error()));
+    auto entries = sheet_entries(context, symbol);
+    if (!entries) return std::unexpected(std::move(entries.error()));
+    auto texts = hierarchy_strings<3>(context, {symbol_key(symbol), symbol.designator, symbol.child_filename});
+    if (!texts) return std::unexpected(std::move(texts.error()));
+    auto repeat = repeat_object(context, symbol);
+    if (!repeat) return std::unexpected(std::move(repeat.error()));
+    core::JsonValue row = json_object_from_pairs({
+        {"id", std::move((*texts)[0])},
+        {"parent_sheet_index", integer_or_null(parent_index)},
+        {"designator", std::move((*texts)[1])},
+        {"child_filename", std::move((*texts)[2])},
+        {"child_sheet_indices", std::move(*children)},
+        {"repeat", std::move(*repeat)},
+        {"entries", std::move(*entries)},
+        {"metadata", core::JsonValue::object()},
+    });
+    if (auto r = push_hierarchy_row(context, rows, std::move(row), "hierarchy_sheet_symbols"); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+  }
+  return rows;
+}
+
+// The documents from the given one up to (not including) its root, each a cross reference.
+Result<std::vector<const CompiledPhysicalDocumentRow*>> parent_chain(HierarchyBuildContext& context,
+                                                                     const CompiledPhysicalDocumentRow& document) {
+  std::vector<const CompiledPhysicalDocumentRow*> chain;
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> visited;
+  const CompiledPhysicalDocumentRow* current = &document;
+  while (current->parent_id) {
+    if (chain.size() >= context.limits.hierarchy_depth) {
+      return std::unexpected(
+          limit_exceeded(kHierarchyPhase, "hierarchy_depth", chain.size() + 1, context.limits.hierarchy_depth));
+    }
+    if (visited.contains(current->id)) {
+      return std::unexpected(invariant_failed(kHierarchyPhase, "physical hierarchy contains a cycle"));
+    }
+    try {
+      visited.insert(current->id);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchy_cycle_index", 1));
+    }
+    if (auto r = push_item(chain, current, kHierarchyPhase, "hierarchy_levels"); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+    if (auto r = charge_cross_reference(context); !r) return std::unexpected(std::move(r.error()));
+    current = lookup(context.indexes.physical_document_index, *current->parent_id);
+    if (current == nullptr) {
+      return std::unexpected(invariant_failed(kHierarchyPhase, "physical hierarchy parent is missing"));
+    }
+  }
+  std::ranges::reverse(chain);
+  return chain;
+}
+
+// One level of a path with the text the path shows for it: its designator when it has one,
+// else the sheet's file name.
+struct PathLevel {
+  core::JsonValue level;
+  std::string_view part;
+};
+
+Result<PathLevel> path_level(HierarchyBuildContext& context, const CompiledPhysicalDocumentRow& document) {
+  const HierarchyIndexes& indexes = context.indexes;
+  const CompiledPhysicalSheetSymbolRow* placement = lookup(indexes.physical_sheet_symbol_index, document.id);
+  const CompiledSheetSymbolRow* symbol =
+      placement != nullptr ? lookup(indexes.sheet_symbol_index, placement->logical_sheet_symbol_id) : nullptr;
+  if (symbol == nullptr && document.parent_sheet_symbol_id) {
+    symbol = lookup(indexes.sheet_symbol_index, *document.parent_sheet_symbol_id);
+  }
+  const std::string_view uid = symbol != nullptr                  ? std::string_view(symbol->source_object_id)
+                               : document.parent_sheet_symbol_id ? std::string_view(*document.parent_sheet_symbol_id)
+                                                                  : std::string_view();
+  const std::string_view file = symbol != nullptr ? std::string_view(symbol->child_filename)
+                                                  : std::string_view(document.file_name);
+  std::string_view designator;
+  if (placement != nullptr || symbol != nullptr) {
+    designator = !document.room_name.empty() ? std::string_view(document.room_name)
+                 : placement != nullptr       ? std::string_view(placement->physical_designator)
+                                              : std::string_view(symbol->designator);
+  }
+  const bool channel = is_channel_instance(indexes, document);
+  core::JsonValue::Object members;
+  members.reserve(6);
+  auto uid_text = hierarchy_string(context, uid);
+  if (!uid_text) return std::unexpected(std::move(uid_text.error()));
+  members.emplace_back("sheet_symbol_uid", std::move(*uid_text));
+  auto file_text = hierarchy_string(context, file);
+  if (!file_text) return std::unexpected(std::move(file_text.error()));
+  members.emplace_back("child_filename", std::move(*file_text));
+  if (!designator.empty()) {
+    auto text = hierarchy_string(context, designator);
+    if (!text) return std::unexpected(std::move(text.error()));
+    members.emplace_back("designator", std::move(*text));
+  }
+  if (channel && !document.room_name.empty()) {
+    auto text = hierarchy_string(context, document.room_name);
+    if (!text) return std::unexpected(std::move(text.error()));
+    members.emplace_back("channel_name", std::move(*text));
+  }
+  if (channel && (document.channel_index != 0 || context.design.options.new_indexing_of_sheet_symbols)) {
+    members.emplace_back("channel_index", core::JsonValue::integer(document.channel_index));
+  }
+  if (symbol != nullptr && symbol->is_repeat && symbol->repeat_start && document.repeat_value) {
+    members.emplace_back("repeat_value", core::JsonValue::integer(*document.repeat_value));
+  }
+  return PathLevel{core::JsonValue::object(std::move(members)), !designator.empty() ? designator : file};
+}
+
+Result<core::JsonValue> build_hierarchy_paths(HierarchyBuildContext& context, HierarchyPathIndex& path_index) {
+  auto order = managed_hierarchy_path_order(context.design, context.indexes);
+  if (!order) return std::unexpected(std::move(order.error()));
+  const std::uint64_t placed = static_cast<std::uint64_t>(
+      std::ranges::count_if(*order, [](const CompiledPhysicalDocumentRow* row) { return row->parent_id.has_value(); }));
+  core::JsonValue rows = core::JsonValue::array();
+  if (auto r = reserve_items(rows.as_array(), placed, kHierarchyPhase, "hierarchy_paths"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  try {
+    path_index.reserve(placed);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchy_path_index", placed));
+  }
+  for (const CompiledPhysicalDocumentRow* document : *order) {
+    if (!document->parent_id) continue;
+    auto chain = parent_chain(context, *document);
+    if (!chain) return std::unexpected(std::move(chain.error()));
+    core::JsonValue::Array levels;
+    if (auto r = reserve_items(levels, chain->size(), kHierarchyPhase, "hierarchy_levels"); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+    std::vector<std::string_view> shown;
+    if (auto r = reserve_items(shown, chain->size(), kHierarchyPhase, "hierarchy_path_parts"); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+    for (const CompiledPhysicalDocumentRow* level_document : *chain) {
+      auto level = path_level(context, *level_document);
+      if (!level) return std::unexpected(std::move(level.error()));
+      levels.push_back(std::move(level->level));
+      shown.push_back(level->part);
+    }
+    auto id = hierarchy_numbered_string(context, "path-", rows.as_array().size() + 1);
+    if (!id) return std::unexpected(std::move(id.error()));
+    try {
+      path_index.insert_or_assign(std::string_view(document->id), id->as_string());
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchy_path_index", 1));
+    }
+    std::vector<std::string> parts;
+    if (auto r = reserve_items(parts, shown.size(), kHierarchyPhase, "hierarchy_path_parts"); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+    for (const std::string_view part : shown) {
+      auto copy = hierarchy_temporary_string(context, part);
+      if (!copy) return std::unexpected(std::move(copy.error()));
+      parts.push_back(std::move(*copy));
+    }
+    auto path = hierarchy_path_text(context, parts);
+    if (!path) return std::unexpected(std::move(path.error()));
+    auto unique_id_path = hierarchy_string(context, document->physical_instance_unique_id);
+    if (!unique_id_path) return std::unexpected(std::move(unique_id_path.error()));
+    core::JsonValue row = json_object_from_pairs({
+        {"id", std::move(*id)},
+        {"levels", core::JsonValue::array(std::move(levels))},
+        {"path", std::move(*path)},
+        {"unique_id_path", std::move(*unique_id_path)},
+    });
+    if (auto r = push_hierarchy_row(context, rows, std::move(row), "hierarchy_paths"); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+  }
+  return rows;
+}
+
+constexpr std::string_view kArrayMembers[] = {"documents", "sheet_symbols", "hierarchy_paths", "channels",
+                                               "links",     "harness_bundle_links", "unresolved"};
+
+}  // namespace
+
+DesignResult<core::JsonValue> build_schematic_hierarchy_json(const CompiledDesign& design,
+                                                             const project::DesignLimits& limits) {
+  auto validated = project::validate_design_limits(limits);
+  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (auto r = check_row_counts(design, *validated); !r) return std::unexpected(std::move(r.error()));
+  auto instance_counts = count_physical_instances(design);
+  if (!instance_counts) return std::unexpected(std::move(instance_counts.error()));
+  if (auto r = check_precounts(design, *validated, *instance_counts); !r) return std::unexpected(std::move(r.error()));
+  auto indexes = build_indexes(design, std::move(*instance_counts));
+  if (!indexes) return std::unexpected(std::move(indexes.error()));
+
+  const CompiledDesignOptions& options = design.options;
+  // The empty document is counted once; each row then adds exactly its own text.
+  core::JsonValue::Object members;
+  members.reserve(10);
+  members.emplace_back("schema", core::JsonValue::string(std::string(kHierarchySchema)));
+  members.emplace_back("requested_scope", core::JsonValue::string(options.hierarchy_mode));
+  members.emplace_back("effective_scope", core::JsonValue::string(options.effective_hierarchy_mode));
+  for (const std::string_view name : kArrayMembers) members.emplace_back(std::string(name), core::JsonValue::array());
+  core::JsonValue document = core::JsonValue::object(std::move(members));
+  auto empty_size = measure_schematic_hierarchy(document, validated->json_output_bytes);
+  if (!empty_size) return std::unexpected(std::move(empty_size.error()));
+
+  HierarchyBuildContext context{design, std::move(*indexes), *validated};
+  context.output_byte_total = *empty_size;
+  HierarchyPathIndex path_index;
+  auto documents = build_documents(context);
+  if (!documents) return std::unexpected(std::move(documents.error()));
+  auto symbols = build_sheet_symbols(context);
+  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  auto paths = build_hierarchy_paths(context, path_index);
+  if (!paths) return std::unexpected(std::move(paths.error()));
+  auto channels = build_hierarchy_channels(context, path_index);
+  if (!channels) return std::unexpected(std::move(channels.error()));
+  auto links = build_hierarchy_links(context, path_index);
+  if (!links) return std::unexpected(std::move(links.error()));
+  auto bundles = build_harness_bundle_links(context, *links);
+  if (!bundles) return std::unexpected(std::move(bundles.error()));
+  auto unresolved = build_hierarchy_unresolved(context, *links);
+  if (!unresolved) return std::unexpected(std::move(unresolved.error()));
+  auto scopes = hierarchy_strings<2>(context, {options.hierarchy_mode, options.effective_hierarchy_mode});
+  if (!scopes) return std::unexpected(std::move(scopes.error()));
+
+  core::JsonValue::Object& out = document.as_object();
+  out[1].second = std::move((*scopes)[0]);
+  out[2].second = std::move((*scopes)[1]);
+  core::JsonValue* arrays[] = {&*documents, &*symbols, &*paths, &*channels, &*links, &*bundles, &*unresolved};
+  for (std::size_t i = 0; i < std::size(arrays); ++i) out[3 + i].second = std::move(*arrays[i]);
+  if (auto measured = measure_schematic_hierarchy(document, validated->json_output_bytes); !measured) {
+    return std::unexpected(std::move(measured.error()));
+  }
+  return document;
+}
+
+}  // namespace norvex::design::compiled_design::hierarchy_parts

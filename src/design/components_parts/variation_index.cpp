@@ -1,0 +1,144 @@
+#include "design/components_parts/variation_index.hpp"
+
+#include <new>
+
+#include "design/budget.hpp"
+#include "design/naming/name_key.hpp"
+#include "design/naming/name_order.hpp"
+
+namespace norvex::design::components_parts {
+
+namespace {
+
+constexpr std::string_view kComponentsPhase = "components";
+
+// A name key; the budget errors of the key take this stage's phase.
+DesignResult<std::string> name_key(std::string_view text, const project::DesignLimits& limits,
+                                   std::string_view resource) {
+  auto key = naming::make_name_key(text, limits.generated_string_bytes, resource);
+  if (key) return key;
+  DesignError error = std::move(key.error());
+  std::visit(
+      [](auto& kind) {
+        using Kind = std::decay_t<decltype(kind)>;
+        if constexpr (std::is_same_v<Kind, DesignError::LimitExceeded> ||
+                      std::is_same_v<Kind, DesignError::ArithmeticOverflow> ||
+                      std::is_same_v<Kind, DesignError::AllocationFailed>) {
+          kind.phase = kComponentsPhase;
+        }
+      },
+      error.kind);
+  return std::unexpected(std::move(error));
+}
+
+bool indexable(std::string_view unique_id) {
+  const std::size_t slash = unique_id.rfind('\\');
+  return slash != std::string_view::npos && slash + 1 < unique_id.size();
+}
+
+DesignResult<void> charge_key(VariationIndex& index, std::uint64_t length) {
+  return add_to_total(index.key_bytes, length,
+                      CountRule{kComponentsPhase, "variant_index_key_bytes", "variant_index_key_bytes",
+                                index.limits.total_generated_string_bytes});
+}
+
+std::string pair_key(std::string_view logical_id_key, std::string_view designator_key) {
+  std::string key;
+  key.reserve(logical_id_key.size() + designator_key.size() + 1);
+  key.append(logical_id_key).push_back('\0');
+  key.append(designator_key);
+  return key;
+}
+
+DesignResult<void> count_test(std::uint64_t& tests, const project::DesignLimits& limits) {
+  return charge_tests(tests, CountRule{kComponentsPhase, "name_resolution_candidate_tests",
+                                       "name_resolution_candidate_tests", limits.name_resolution_candidate_tests});
+}
+
+}  // namespace
+
+std::string_view variation_field(const project::ManagedVariation& variation, std::string_view key) {
+  for (auto it = variation.fields.rbegin(); it != variation.fields.rend(); ++it) {
+    if (naming::compare_ignore_case(it->name, key) == 0) return it->value;
+  }
+  return {};
+}
+
+DesignResult<VariationIndex> build_variation_index(const std::vector<project::ManagedVariation>& variations,
+                                                   const project::DesignLimits& limits) {
+  if (variations.size() > limits.project_entries) {
+    return std::unexpected(
+        limit_exceeded(kComponentsPhase, "component_variations", variations.size(), limits.project_entries));
+  }
+  VariationIndex index;
+  index.variations = &variations;
+  index.limits = limits;
+  std::vector<std::size_t> slots;
+  for (const auto& [container, resource] : {std::pair{0, "variant_index_paths"}, std::pair{1, "variant_index_designators"}}) {
+    try {
+      (container == 0 ? index.paths : index.designators).reserve(variations.size());
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kComponentsPhase, resource, variations.size()));
+    }
+  }
+  if (auto r = reserve_items(slots, variations.size(), kComponentsPhase, "variant_index_order"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  try {
+    for (std::size_t v = 0; v < variations.size(); ++v) {
+      const std::string_view unique_id = variation_field(variations[v], "UniqueId");
+      if (!indexable(unique_id)) continue;
+      auto key = name_key(unique_id, limits, "variant_index_path");
+      if (!key) return std::unexpected(std::move(key.error()));
+      if (const auto found = index.paths.find(*key); found != index.paths.end()) {
+        slots[found->second] = v;
+        continue;
+      }
+      if (auto charged = charge_key(index, key->size()); !charged) return std::unexpected(std::move(charged.error()));
+      index.paths.emplace(std::move(*key), slots.size());
+      slots.push_back(v);
+    }
+    for (const std::size_t v : slots) {
+      const std::string_view unique_id = variation_field(variations[v], "UniqueId");
+      auto logical = name_key(unique_id.substr(unique_id.rfind('\\') + 1), limits, "variant_index_logical_id");
+      if (!logical) return std::unexpected(std::move(logical.error()));
+      auto designator = name_key(variation_field(variations[v], "Designator"), limits, "variant_index_designator");
+      if (!designator) return std::unexpected(std::move(designator.error()));
+      std::string key = pair_key(*logical, *designator);
+      if (index.designators.contains(key)) continue;
+      if (auto charged = charge_key(index, logical->size()); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = charge_key(index, designator->size()); !charged) return std::unexpected(std::move(charged.error()));
+      index.designators.emplace(std::move(key), v);
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kComponentsPhase, "variant_index_paths", variations.size()));
+  }
+  for (auto& [key, slot] : index.paths) slot = slots[slot];
+  return index;
+}
+
+DesignResult<const project::ManagedVariation*> find_component_variation(const VariationIndex& index,
+                                                                        std::string_view logical_id,
+                                                                        std::string_view path,
+                                                                        std::string_view designator,
+                                                                        std::uint64_t& candidate_tests) {
+  if (auto counted = count_test(candidate_tests, index.limits); !counted) return std::unexpected(std::move(counted.error()));
+  auto logical_key = name_key(logical_id, index.limits, "variant_lookup_logical_id");
+  if (!logical_key) return std::unexpected(std::move(logical_key.error()));
+  auto path_key = name_key(path, index.limits, "variant_lookup_path");
+  if (!path_key) return std::unexpected(std::move(path_key.error()));
+  const std::size_t slash = path_key->rfind('\\');
+  if (slash != std::string::npos && std::string_view(*path_key).substr(slash + 1) == *logical_key) {
+    if (const auto found = index.paths.find(*path_key); found != index.paths.end()) {
+      return &(*index.variations)[found->second];
+    }
+  }
+  if (auto counted = count_test(candidate_tests, index.limits); !counted) return std::unexpected(std::move(counted.error()));
+  auto designator_key = name_key(designator, index.limits, "variant_lookup_designator");
+  if (!designator_key) return std::unexpected(std::move(designator_key.error()));
+  const auto found = index.designators.find(pair_key(*logical_key, *designator_key));
+  if (found == index.designators.end()) return static_cast<const project::ManagedVariation*>(nullptr);
+  return &(*index.variations)[found->second];
+}
+
+}  // namespace norvex::design::components_parts

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_error.hpp"
+#include "design/json_output/netlist_b0.hpp"
+#include "design/project/design_limits.hpp"
+
+namespace norvex::design::netlist {
+
+// The netlist product, "norvex_tembly.netlist.b0": every component and net of a compiled design
+// netlist with the evidence tying each net to the schematic, in a canonical order, every identity
+// and reference checked. The netlist is measured against its budgets, turned into the document's
+// rows, counted, and written into a buffer of exactly the counted size.
+
+using json_output::NetlistB0;
+
+// The document's rows in their final order, every identity and cross reference checked: a
+// component without an id takes the transient id "rich-component:{position}"; a terminal, pin
+// endpoint or graphical pin names a component of the document by id or by an unambiguous
+// designator; lists are sorted and folded as the document lists them. `json_output_bytes`
+// bounds the canonical text of each hierarchy path.
+DesignResult<NetlistB0> build_netlist_b0(const compiled_design::CompiledDesignNetlist& netlist,
+                                         std::uint64_t json_output_bytes);
+
+// The document's text.
+DesignResult<std::string> render_netlist_b0_json(const compiled_design::CompiledDesignNetlist& netlist,
+                                                 const project::DesignLimits& limits);
+
+}  // namespace norvex::design::netlist
