@@ -249,12 +249,12 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   if (!net.identity.empty()) {
     const auto matches = static_cast<std::uint64_t>(
         std::count_if(input.removed_source_objects.begin(), input.removed_source_objects.end(),
-                      [&](const RemovedSourceObject& o) { return o.net_key == net.identity; }));
+                      [&](const RemovedSourceObject& o) { return o.source_net_uid == net.identity; }));
     if (auto room = reserve_items(associated, matches, kAdapter, "associated_removed_items"); !room) {
       return std::unexpected(std::move(room.error()));
     }
     for (const RemovedSourceObject& object : input.removed_source_objects) {
-      if (object.net_key == net.identity) associated.push_back(&object);
+      if (object.source_net_uid == net.identity) associated.push_back(&object);
     }
   }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/assembly_parts/rows/removed_source_object.hpp"
+#include "design/assembly_parts/rows/local_net_rows.hpp"
 #include "design/compiled_net/compiled_identifier.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
@@ -14,9 +14,8 @@
 
 namespace norvex::design::compiled_net {
 
-// The local net a document's local compile completed.
-using LogicalLocalNet = local_scalar::LocalNet;
-using assembly_parts::RemovedSourceObject;
+using assembly_parts::rows::LogicalLocalNet;
+using assembly_parts::rows::RemovedSourceObject;
 
 // The running counts of every compiled net of one compilation, carried from net to net.
 struct CompiledNetTotals {

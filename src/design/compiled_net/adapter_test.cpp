@@ -143,9 +143,20 @@ TEST(LogicalAdaptation, RemovedObjectsOfTheNetAndVisitedInterfaces) {
                      local_endpoint("e3", "pin", "x")};
   a.net.net_items.resize(1);
   a.net.net_items[0].object_id = 44;
-  a.removed = {{" U1 ", "U1", "3", "local-1", "harness_entry", 9, 1, 2},
-               {"X", "", "", "local-2", "pin", std::nullopt, 0, 0},
-               {"Y", "", "", "local-1", "harness", std::nullopt, 0, 0}};
+  const auto removed_object = [](std::string element, std::string net, std::string_view kind,
+                                  std::optional<std::uint64_t> component, std::uint64_t pin) {
+    RemovedSourceObject object;
+    object.element_id = std::move(element);
+    object.component_designator = "U1";
+    object.pin_designator = "3";
+    object.source_net_uid = std::move(net);
+    object.kind = kind;
+    object.source_component_object_id = component;
+    object.source_pin_object_id = pin;
+    return object;
+  };
+  a.removed = {removed_object(" U1 ", "local-1", "harness_entry", 9, 2), removed_object("X", "local-2", "pin", {}, 0),
+               removed_object("Y", "local-1", "harness", {}, 0)};
   auto adapted = a.run();
   ASSERT_TRUE(adapted.has_value());
   const auto& removed = adapted->net.removed_items;
@@ -162,7 +173,7 @@ TEST(LogicalAdaptation, RemovedObjectsOfTheNetAndVisitedInterfaces) {
   EXPECT_EQ(adapted->net.visited_objects, visited);
 
   a.net.identity.clear();
-  a.removed[0].net_key.clear();
+  a.removed[0].source_net_uid.clear();
   EXPECT_TRUE(a.run()->net.removed_items.empty());
 }
 

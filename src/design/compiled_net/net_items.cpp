@@ -98,7 +98,7 @@ DesignResult<void> push_associated_removed_items(std::string_view net_id,
   for (std::uint64_t i = 0; i < removed.size(); ++i) {
     const RemovedSourceObject& object = *removed[i];
     auto id = build_compiled_identifier(budget, {net_id, std::string_view(":removed:"), i, std::string_view(":"),
-                                                 std::string_view(object.kind), std::string_view(":"),
+                                                 object.kind, std::string_view(":"),
                                                  std::string_view(object.element_id)});
     if (!id) return std::unexpected(std::move(id.error()));
     CompiledNetItem item;
@@ -110,10 +110,11 @@ DesignResult<void> push_associated_removed_items(std::string_view net_id,
     copy(item.item_designator, object.component_designator, "compiled_removed_component_designator");
     copy(item.item_pin, object.pin_designator, "compiled_removed_pin_designator");
     if (!copy.result()) return copy.result();
-    item.removed_key = object.removed_key;
-    item.object_key = object.object_key;
-    item.component_key = object.component_key;
-    item.owner_key = object.object_key;
+    // The removed object's component is its removed key and its pin the object it stands for.
+    item.removed_key = object.source_component_object_id;
+    item.object_key = object.source_pin_object_id;
+    item.component_key = object.source_component_object_id.value_or(0);
+    item.owner_key = object.source_pin_object_id;
     item.removed = true;
     item.in_harness = object.kind.size() >= 8 && object.kind.starts_with("harness_");
     removed_items.push_back(std::move(item));
