@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
+#include "design/assembly_parts/local_compile/bridge_interfaces.hpp"
+#include "design/inter_sheet_scalar/repeat_name.hpp"
 #include "design/budget.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
@@ -122,6 +124,93 @@ DesignResult<std::vector<std::uint64_t>> collect_linked_sheet_entry_indexes(
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
   }
   return positions;
+}
+
+DesignResult<void> collect_linked_sheet_entries(const logical_hierarchy::LogicalSheetSymbol& symbol,
+                                                const std::vector<local_aggregate::AggregateItem>& items,
+                                                const LinkedSheetEntriesByParent& entries_by_parent,
+                                                std::vector<std::string>& identities,
+                                                const project::DesignLimits& limits, LinkContext& context) {
+  auto positions = collect_linked_sheet_entry_indexes(symbol, entries_by_parent, limits, context);
+  if (!positions) return std::unexpected(std::move(positions.error()));
+  for (const std::uint64_t i : *positions) {
+    if (i >= items.size()) return std::unexpected(invariant_failed(kLinkPhase, "linked sheet entry is absent"));
+    const local_aggregate::AggregateItem& entry = items[i];
+    std::string_view name = entry.name;
+    if (symbol.is_repeat) {
+      if (const auto inner = inter_sheet_scalar::parse_repeat_name(name)) name = *inner;
+    }
+    auto name_key = make_assembly_name_key(name, limits.generated_string_bytes, "linked_sheet_entry_name_key", context);
+    if (!name_key) return std::unexpected(std::move(name_key.error()));
+    bool matched = false;
+    for (const std::string& reference : symbol.child_logical_document_ids) {
+      if (auto charged = charge_cross_reference(context); !charged) return charged;
+      const auto cached = context.linked_child_port_cache.find(reference);
+      if (cached != context.linked_child_port_cache.end() && cached->second.contains(*name_key)) {
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) continue;
+    for (const std::string* identity : {&entry.object_id, &entry.element_id}) {
+      if (identity->empty()) continue;
+      if (auto room = reserve_more(identities, 1, kLinkPhase, "linked_sheet_entry_identities"); !room) return room;
+      auto key = make_assembly_name_key(*identity, limits.generated_string_bytes, "linked_sheet_entry_identity_key",
+                                        context);
+      if (!key) return std::unexpected(std::move(key.error()));
+      identities.push_back(std::move(*key));
+    }
+  }
+  return {};
+}
+
+DesignResult<std::vector<std::string>> collect_linked_sheet_entry_identities(
+    std::uint64_t document, const logical_hierarchy::LogicalHierarchy& hierarchy,
+    const std::vector<sources::SheetInput>& sheet_inputs, std::string_view effective_mode,
+    const project::DesignLimits& limits, LinkContext& context) {
+  std::vector<std::string> identities;
+  if (effective_mode != "HIERARCHICAL" && effective_mode != "STRICT_HIERARCHICAL") return identities;
+  if (document >= hierarchy.documents.size()) {
+    return std::unexpected(invariant_failed(kLinkPhase, "linked-entry owner document is absent"));
+  }
+  if (document >= sheet_inputs.size()) {
+    return std::unexpected(invariant_failed(kLinkPhase, "linked-entry owner sheet is absent"));
+  }
+  if (auto indexed = index_linked_documents_and_symbols(hierarchy, limits, context); !indexed) {
+    return std::unexpected(std::move(indexed.error()));
+  }
+  auto owner = make_assembly_name_key(hierarchy.documents[document].logical_document_id, limits.generated_string_bytes,
+                                      "linked_owner_document_key", context);
+  if (!owner) return std::unexpected(std::move(owner.error()));
+  std::vector<std::uint64_t> symbols;
+  if (const auto found = context.linked_symbol_owner_index->find(*owner);
+      found != context.linked_symbol_owner_index->end()) {
+    if (auto reserved = reserve_items(symbols, found->second.size(), kLinkPhase, "linked_owner_symbols", 1); !reserved) {
+      return std::unexpected(std::move(reserved.error()));
+    }
+    symbols = found->second;
+  }
+  const std::vector<local_aggregate::AggregateItem>& items = sheet_inputs[document].local_aggregate_source.items;
+  auto by_parent = index_sheet_entries_by_parent(items, limits, context);
+  if (!by_parent) return std::unexpected(std::move(by_parent.error()));
+  for (const std::uint64_t s : symbols) {
+    if (s >= hierarchy.sheet_symbols.size()) {
+      return std::unexpected(invariant_failed(kLinkPhase, "linked-entry sheet symbol is absent"));
+    }
+    const logical_hierarchy::LogicalSheetSymbol& symbol = hierarchy.sheet_symbols[s];
+    if (auto cached = collect_linked_child_ports(symbol.child_logical_document_ids, sheet_inputs, limits, context);
+        !cached) {
+      return std::unexpected(std::move(cached.error()));
+    }
+    if (symbol.child_logical_document_ids.empty()) continue;
+    if (auto collected = collect_linked_sheet_entries(symbol, items, *by_parent, identities, limits, context);
+        !collected) {
+      return std::unexpected(std::move(collected.error()));
+    }
+  }
+  std::sort(identities.begin(), identities.end());
+  identities.erase(std::unique(identities.begin(), identities.end()), identities.end());
+  return identities;
 }
 
 }  // namespace norvex::design::assembly_parts::local_compile
