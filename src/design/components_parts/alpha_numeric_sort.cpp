@@ -50,7 +50,21 @@ DesignResult<void> sort_alpha_numeric(std::span<std::size_t> order,
   });
 }
 
-DesignResult<std::weak_ordering> compare_managed_pins(const ManagedPin& a, const ManagedPin& b) {
+namespace {
+
+// What the managed pin order reads of a pin, placed or inferred.
+struct PinKeys {
+  std::string_view component_designator;
+  std::string_view pin_designator;
+  bool inferred = false;
+  std::int32_t part_id = 0;
+  std::string_view logical_document;
+  std::string_view room;
+  std::int32_t location_x = 0;
+  std::int32_t location_y = 0;
+};
+
+DesignResult<std::weak_ordering> compare_pin_keys(const PinKeys& a, const PinKeys& b) {
   auto names = then_compare(a.component_designator, b.component_designator, a.pin_designator, b.pin_designator);
   if (!names || *names != 0) return names;
   if (a.inferred != b.inferred) return a.inferred ? std::weak_ordering::greater : std::weak_ordering::less;
@@ -61,14 +75,39 @@ DesignResult<std::weak_ordering> compare_managed_pins(const ManagedPin& a, const
   return a.location_y <=> b.location_y;
 }
 
-DesignResult<void> sort_part_pin_order(std::span<std::size_t> order, std::span<const ManagedPin> pins,
+PinKeys keys_of(const ManagedPin& pin) {
+  return {pin.component_designator, pin.pin_designator, pin.inferred, pin.part_id, pin.logical_document, pin.room,
+          pin.location_x, pin.location_y};
+}
+PinKeys keys_of(const ComponentActivePin& pin) {
+  return {pin.designator, pin.pin_designator, false, pin.part_id, pin.logical_file_name, pin.room,
+          pin.location_x, pin.location_y};
+}
+
+}  // namespace
+
+DesignResult<std::weak_ordering> compare_managed_pins(const ManagedPin& a, const ManagedPin& b) {
+  return compare_pin_keys(keys_of(a), keys_of(b));
+}
+DesignResult<std::weak_ordering> compare_managed_pins(const ComponentActivePin& a, const ComponentActivePin& b) {
+  return compare_pin_keys(keys_of(a), keys_of(b));
+}
+
+DesignResult<void> sort_part_pin_order(std::span<std::size_t> order, std::span<const ComponentActivePin> pins,
                                        std::uint64_t depth) {
   return sort_positions(order, depth, [&](std::size_t a, std::size_t b) { return compare_managed_pins(pins[a], pins[b]); });
 }
 
 DesignResult<void> sort_managed_pin_order(std::span<std::size_t> order, std::span<const ManagedPin> pins,
                                           std::uint64_t depth) {
-  return sort_part_pin_order(order, pins, depth);
+  return sort_positions(order, depth, [&](std::size_t a, std::size_t b) { return compare_managed_pins(pins[a], pins[b]); });
+}
+
+void sort_parts_by_id(std::span<const ComponentPinPart*> parts, std::uint64_t depth) {
+  auto compare = [](const ComponentPinPart* a, const ComponentPinPart* b) -> DesignResult<std::weak_ordering> {
+    return a->part_id <=> b->part_id;
+  };
+  (void)fallible_introsort(parts, depth, compare);
 }
 
 }  // namespace norvex::design::components_parts

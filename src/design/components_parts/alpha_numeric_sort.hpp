@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "design/compiled_net/compiled_net.hpp"
+#include "design/components_parts/component_pin_part.hpp"
 #include "design/components_parts/managed_pin.hpp"
 #include "design/design_error.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
@@ -175,13 +176,17 @@ DesignResult<void> sort_alpha_numeric(std::span<std::size_t> order,
                                       std::uint64_t depth);
 
 // The order of two managed pins: component designator, pin designator, placed before inferred,
-// part id, logical document, room, x, y.
+// part id, logical document, room, x, y. A part's active pins are placed pins and order alike.
 DesignResult<std::weak_ordering> compare_managed_pins(const ManagedPin& a, const ManagedPin& b);
+DesignResult<std::weak_ordering> compare_managed_pins(const ComponentActivePin& a, const ComponentActivePin& b);
 
-// Positions of pins by compare_managed_pins.
-DesignResult<void> sort_part_pin_order(std::span<std::size_t> order, std::span<const ManagedPin> pins,
+// Positions of one part's active pins, or of a component's managed pins, by compare_managed_pins.
+DesignResult<void> sort_part_pin_order(std::span<std::size_t> order, std::span<const ComponentActivePin> pins,
                                        std::uint64_t depth);
 DesignResult<void> sort_managed_pin_order(std::span<std::size_t> order, std::span<const ManagedPin> pins,
                                           std::uint64_t depth);
+
+// References to a component's parts by part id, ascending; the comparison cannot fail.
+void sort_parts_by_id(std::span<const ComponentPinPart*> parts, std::uint64_t depth);
 
 }  // namespace norvex::design::components_parts
