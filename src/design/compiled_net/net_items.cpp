@@ -12,17 +12,7 @@ DesignResult<std::string> copy_compiled_string(std::string_view text, std::strin
 
 DesignResult<std::vector<std::string>> copy_compiled_strings(std::span<const std::string> texts,
                                                              std::string_view resource) {
-  std::vector<std::string> copies;
-  if (texts.empty()) return copies;
-  if (auto room = reserve_items(copies, texts.size(), kCompiledNetAdapterPhase, resource); !room) {
-    return std::unexpected(std::move(room.error()));
-  }
-  for (const std::string& text : texts) {
-    auto copy = copy_compiled_string(text, resource);
-    if (!copy) return std::unexpected(std::move(copy.error()));
-    copies.push_back(std::move(*copy));
-  }
-  return copies;
+  return try_copy_strings(texts, kCompiledNetAdapterPhase, resource);
 }
 
 DesignResult<std::vector<CompiledNetItem>> reserve_item_list(std::uint64_t count, std::string_view resource) {
