@@ -6,7 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include <map>
+#include <unordered_map>
+
+#include "design/assembly_parts/rows/physical_local_rows.hpp"
 #include "design/design_diagnostic.hpp"
+#include "design/seeded_hash.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -90,6 +95,37 @@ struct ComponentCollapse {
   std::vector<ComponentPartRow> collapsed_component_rows;
   std::vector<CollapsedComponentPinRow> collapsed_component_pin_rows;
   std::vector<PhysicalComponentInterface> physical_component_interfaces;
+};
+
+// One projected part in one physical occurrence, as the products list placed parts.
+struct ComponentOccurrenceRow {
+  std::string component_id;
+  std::string logical_document_id;
+  std::string physical_document_id;
+  std::string unique_id;
+  std::string source_designator;
+  std::string designator;
+  std::string part_reference;
+  std::int64_t current_part_id = 0;
+  std::uint64_t carried = 0;
+  bool operator==(const ComponentOccurrenceRow&) const = default;
+};
+
+// Legacy index to the collapsed row of each physical document's components; absent where two
+// components of a document share a legacy index.
+using LegacyComponentSourceIndexes = std::map<std::uint64_t, std::optional<std::uint64_t>>;
+
+// The component rows of a compile, as the later stages read them.
+struct ComponentPathsResult {
+  std::vector<ComponentPartRow> collapsed_component_rows;
+  std::vector<ComponentOccurrenceRow> component_occurrence_rows;
+  std::vector<assembly_parts::rows::ComponentBinding> surviving_component_bindings;
+  std::vector<CollapsedComponentPinRow> collapsed_component_pin_rows;
+  std::vector<PhysicalComponentInterface> physical_component_interfaces;
+  std::unordered_map<std::string, LegacyComponentSourceIndexes, StringHash, std::equal_to<>>
+      legacy_component_document_indexes;
+  std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>>
+      physical_document_component_ids;
 };
 
 }  // namespace norvex::design::components_parts
