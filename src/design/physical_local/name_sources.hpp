@@ -10,6 +10,7 @@
 #include "design/design_error.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
+#include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/occurrence_context.hpp"
 
 namespace norvex::design::physical_local {

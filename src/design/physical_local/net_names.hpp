@@ -6,6 +6,7 @@
 
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
+#include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/occurrence_context.hpp"
 
 namespace norvex::design::physical_local {

@@ -9,6 +9,7 @@
 #include "design/design_error.hpp"
 #include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/harness_repeats.hpp"
+#include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/occurrence_context.hpp"
 
 namespace norvex::design::physical_local {
