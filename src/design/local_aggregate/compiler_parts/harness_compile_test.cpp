@@ -333,3 +333,162 @@ TEST(HarnessPorts, ATypedSheetEntryHeldByANetBecomesItsHarnessPort) {
 
 }  // namespace
 }  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+// One component with one connector whose entries are attached to nets: anchors, as the harness
+// compile records them.
+struct AnchoredComponent {
+  Sheet sheet;
+  ConnectedHarnessContext context;
+  ConnectedMemberContext members;
+
+  explicit AnchoredComponent(std::vector<std::string> entry_names) {
+    AggregateConnector connector{"HC", "", {}, pt(0, 0)};
+    for (std::size_t e = 0; e < entry_names.size(); ++e) {
+      connector.entries.push_back(entry(entry_names[e], pt(10, -10 * static_cast<std::int64_t>(e + 1)),
+                                        "U" + std::to_string(e)));
+    }
+    sheet.source.connectors.push_back(std::move(connector));
+    context.components.push_back({});
+    context.components[0].connectors = {0};
+    context.components[0].harnesses = {0};
+    context.connector_entry_connections = {std::vector<EntryConnection>(entry_names.size())};
+    for (int n = 0; n < 8; ++n) sheet.nets.push_back(testing::net("N" + std::to_string(n)));
+    members.context = &context;
+  }
+  // Attaches entry `e` to net `n` as the compile does.
+  void attach(std::uint64_t e, std::uint64_t n, std::vector<std::string> path = {}) {
+    LocalEndpoint endpoint = testing::endpoint("harness_entry", "X", "U" + std::to_string(e), "U" + std::to_string(e));
+    sheet.nets[n].endpoints.push_back(endpoint);
+    sheet.nets[n].net_items.push_back({});
+    sheet.nets[n].net_items.back().harness_entries_path = std::move(path);
+    members.anchors_by_connector[0].push_back(members.connected_scalar_anchors.size());
+    members.connected_scalar_anchors.push_back({0, e, n, sheet.nets[n].endpoints.size() - 1});
+  }
+  DesignResult<ConnectedMemberOutcome> resolve(const ResolvedHarnessLeaf& leaf) {
+    AggregateCompileState state = sheet.state();
+    ConnectionReferences references;
+    return resolve_connected_member(state, sheet.nets, members, leaf, 0, references);
+  }
+};
+
+TEST(ConnectedMembers, TheAnchorsOfALeafAgreeOnOneNetOrConflict) {
+  using Kind = ConnectedMemberOutcome::Kind;
+  {
+    AnchoredComponent run({"SIG", "SIG", "OTHER"});
+    run.attach(0, 4);
+    run.attach(1, 4);
+    run.attach(2, 7);
+    auto outcome = run.resolve(leaf({"sig"}));
+    ASSERT_TRUE(outcome) << outcome.error().structured();
+    EXPECT_EQ(outcome->kind, Kind::Resolved);
+    EXPECT_EQ(outcome->net, 4u);
+  }
+  {
+    AnchoredComponent run({"SIG", "SIG"});
+    run.attach(0, 4);
+    run.attach(1, 7);
+    auto outcome = run.resolve(leaf({"SIG"}));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Kind::Conflicting);
+  }
+  {
+    // A bus-range entry is not compared by name, but its member index must be the leaf's.
+    AnchoredComponent run({"D[0..3]"});
+    run.attach(0, 4);
+    run.sheet.nets[4].net_items[0].member_index = 2;
+    auto agrees = run.resolve(leaf({"D[0..3]"}, "D2", 2));
+    ASSERT_TRUE(agrees);
+    EXPECT_EQ(agrees->kind, Kind::Conflicting);  // the source has no one-step path naming it
+    run.sheet.nets[4].net_items[0].harness_entries_path = {"D[0..3]"};
+    agrees = run.resolve(leaf({"D[0..3]"}, "D2", 2));
+    ASSERT_TRUE(agrees);
+    EXPECT_EQ(agrees->kind, Kind::Resolved);
+    auto other = run.resolve(leaf({"D[0..3]"}, "D1", 1));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->kind, Kind::Conflicting);
+  }
+  {
+    AnchoredComponent run({"SIG"});
+    run.attach(0, 4);
+    run.sheet.nets[4].endpoints[0].endpoint_role = "net_label";
+    auto changed = run.resolve(leaf({"SIG"}));
+    ASSERT_FALSE(changed);
+    EXPECT_EQ(changed.error().structured(),
+              netlist::netlist_contract_error("connected scalar anchor source occurrence changed").structured());
+  }
+  {
+    // A two-step leaf through an inner entry to a second component, whose entry ends it.
+    AnchoredComponent run({"OUTER"});
+    run.sheet.source.connectors.push_back({"HC2", "", {entry("INNER", pt(90, 0), "V0")}, pt(100, 0)});
+    run.context.components.push_back({});
+    run.context.components[1].connectors = {1};
+    run.context.components[1].harnesses = {1};
+    run.context.connector_entry_connections[0][0].components = {1};
+    run.context.connector_entry_connections.push_back(std::vector<EntryConnection>(1));
+    LocalEndpoint endpoint = testing::endpoint("harness_entry", "X", "V0", "V0");
+    run.sheet.nets[5].endpoints.push_back(endpoint);
+    run.sheet.nets[5].net_items.push_back({});
+    run.members.anchors_by_connector[1].push_back(0);
+    run.members.connected_scalar_anchors.push_back({1, 0, 5, 0});
+    AggregateCompileState state = run.sheet.state();
+    ConnectionReferences references;
+    auto outcome = resolve_connected_member(state, run.sheet.nets, run.members, leaf({"OUTER", "INNER"}), 0,
+                                            references);
+    ASSERT_TRUE(outcome) << outcome.error().structured();
+    EXPECT_EQ(outcome->kind, Kind::Resolved);
+    EXPECT_EQ(outcome->net, 5u);
+    EXPECT_EQ(references, (ConnectionReferences{{0, 0}, {1, 1}}));
+  }
+}
+
+TEST(TypedInterfaces, ARequestNamingTwoTypedPortsWithoutAnObjectExpandsNeither) {
+  for (const bool with_object : {false, true}) {
+    Sheet sheet;
+    sheet.source.sheet = "t.SchDoc";
+    sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "P", {pt(0, 0)}, "PA", "oPA", "T"));
+    sheet.source.items.back().object_id = "OA";
+    sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "p", {pt(0, 50)}, "PB", "oPB", "T"));
+    sheet.source.items.back().object_id = "OB";
+    sheet.nets.push_back(testing::net("N", {testing::endpoint("port", "P", "X", with_object ? "ob" : "")}));
+    const std::vector<ResolvedHarnessDefinition> definitions{definition("t", {leaf({"DATA"})})};
+    ConnectedHarnessContext context;
+    ConnectedMemberContext members{.context = &context};
+    AggregateCompileState state = sheet.state();
+    auto requests = collect_typed_carriers(sheet.nets);
+    ASSERT_TRUE(requests);
+    const auto matched = match_typed_interfaces(state, sheet.nets, definitions, {}, *requests, members);
+    ASSERT_TRUE(matched) << matched.error().structured();
+    // Only the port the object identity selects is expanded (its member gets a net of its own).
+    const std::vector<std::string> expected =
+        with_object ? std::vector<std::string>{"N", "p_DATA"} : std::vector<std::string>{"N"};
+    EXPECT_EQ(sheet.names(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+TEST(HarnessEntries, EntriesOnTheVerticesOfAWireOfNoNetMakeItsSyntheticNet) {
+  Sheet sheet;
+  sheet.source.sheet = "h.SchDoc";
+  sheet.source.connectors.push_back(
+      {"CONN", "", {entry("A", pt(10, -10)), entry("B", pt(10, -20)), entry("MID", pt(10, -15))}, pt(0, 0)});
+  sheet.wire("WN", {pt(10, -10), pt(10, -20)});
+  AggregateCompileState state = sheet.state();
+  const auto result = run_harness_stage(sheet, state);
+  ASSERT_TRUE(result) << result.error().structured();
+  ASSERT_EQ(sheet.nets.size(), 1u);
+  EXPECT_EQ(sheet.nets[0].name, "A");
+  EXPECT_EQ(testing::endpoint_roles(sheet.nets[0]), (std::vector<std::string>{"harness_entry A", "harness_entry B"}));
+  EXPECT_EQ(testing::endpoint_ids(sheet.nets[0]), (std::vector<std::string>{"harness_entry:WN:0", "harness_entry:WN:1"}));
+  EXPECT_EQ(state.harness_entry_visits, 3u);
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
