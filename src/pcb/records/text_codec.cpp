@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
+#include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
@@ -319,6 +320,8 @@ std::expected<std::string, PcbTextError> encode_framed_pascal_string(std::string
 
 std::string encode_utf16le(std::string_view text) { return core::utf8_to_utf16le_bytes(text); }
 
-std::string decode_utf16le_lossy(std::string_view bytes) { return core::utf16le_bytes_to_utf8(bytes); }
+std::string decode_utf16le_lossy(std::string_view bytes) {
+  return core::decode_utf16_bytes(bytes.substr(0, bytes.size() - bytes.size() % 2), core::ByteOrder::Little);
+}
 
 }  // namespace norvex::pcb

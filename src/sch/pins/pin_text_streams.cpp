@@ -8,8 +8,8 @@
 
 #include "core/bytes.hpp"
 #include "core/record_pairs.hpp"
+#include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
-#include "core/utf16.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -55,7 +55,7 @@ SchResult<std::string> decode_length_prefixed_text(std::string_view body, bool w
   }
   std::string wide_bytes(text);
   wide_bytes.append(padding, '\0');
-  return core::utf16le_bytes_to_utf8_marking_odd_byte(wide_bytes);
+  return core::decode_utf16_bytes(wide_bytes, core::ByteOrder::Little);
 }
 
 std::string format_field_text(std::string_view key, std::string_view value) {
