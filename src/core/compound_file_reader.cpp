@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/compound_file_format.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
@@ -90,7 +91,7 @@ void for_each_piece(std::string_view text, char separator, F&& f) {
 }  // namespace
 
 std::string upper_property_key(std::string_view key) {
-  return core::is_ascii_text(key) ? core::ascii_upper(key) : core::to_upper_full(key);
+  return core::is_ascii_text(key) ? core::ascii_upper(key) : core::full_uppercase_system(key);
 }
 
 std::vector<std::string_view> split_property_fields(std::string_view text) {
