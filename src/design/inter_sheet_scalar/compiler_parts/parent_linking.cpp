@@ -305,7 +305,7 @@ class ParentLinker {
         !r) {
       return r;
     }
-    const std::optional<std::uint64_t> channel = channel_of(child);
+    const std::optional<std::uint64_t> channel = repeat_channel_of(child);
     std::optional<std::string_view> inner;
     if (channel) inner = parse_repeat_name(entry_name);
     std::string link_name_text;
@@ -458,11 +458,6 @@ class ParentLinker {
 };
 
 }  // namespace
-
-std::optional<std::uint64_t> channel_of(const PhysicalDocument& document) {
-  if (!document.channel_value) return std::nullopt;
-  return static_cast<std::uint64_t>(document.channel_index);
-}
 
 DesignResult<void> link_parent_sheet_symbols(const physical_hierarchy::PhysicalRows& hierarchy,
                                              const std::vector<CompiledNet>& nets, const ScalarLinkSet& link_set,

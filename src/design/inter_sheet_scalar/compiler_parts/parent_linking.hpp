@@ -20,7 +20,4 @@ DesignResult<void> link_parent_sheet_symbols(const physical_hierarchy::PhysicalR
                                              const ScalarLinkSet& link_set, EffectiveNetScope scope,
                                              InterSheetScalarContext& context);
 
-// The channel a physical document realizes, when it is a member of a repeated symbol.
-std::optional<std::uint64_t> channel_of(const physical_hierarchy::PhysicalDocument& document);
-
 }  // namespace norvex::design::inter_sheet_scalar::compiler_parts
