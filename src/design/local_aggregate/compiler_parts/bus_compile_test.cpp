@@ -244,3 +244,43 @@ TEST(SyntheticSheetEntries, EntriesAlreadyOnANetOrAloneGetNone) {
 
 }  // namespace
 }  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+// A bus D[0..7] and labelled wires reaching it through bus entries.
+Sheet seeded_bus(std::vector<std::pair<std::string, std::string>> wires) {
+  Sheet sheet = bus_with_labels({{"D[0..7]", 10}});
+  std::int64_t x = 40;
+  for (const auto& [label_name, role] : wires) {
+    sheet.nets.push_back(testing::net("n" + std::to_string(sheet.nets.size()),
+                                      {testing::endpoint(role, label_name, "E" + std::to_string(x))}));
+    sheet.wire("W" + std::to_string(x), {pt(x + 10, 10), pt(x + 10, 50)}, sheet.nets.size() - 1);
+    sheet.source.bus_entries.push_back({"", pt(x, 0), pt(x + 10, 10)});
+    x += 30;
+  }
+  return sheet;
+}
+
+TEST(BusSeeds, APlainLabelReachingTheBusPlacesItsMemberOnItsNet) {
+  {
+    Sheet sheet = seeded_bus({{"d3", "net_label"}});
+    AggregateCompileState state = sheet.state();
+    ASSERT_TRUE(run_bus_stage(sheet, state));
+    EXPECT_FALSE(sheet.find("D3"));  // position 3 went to the labelled net
+    EXPECT_EQ(sheet.nets[0].net_aliases, (std::vector<std::string>{"D[0..7]"}));
+    EXPECT_EQ(sheet.nets[0].endpoints[1].endpoint_role, "bus_member");
+  }
+  // Two nets claiming one position, or a net with a REPEAT sheet entry: the bus takes no seed.
+  for (const auto& wires : {std::vector<std::pair<std::string, std::string>>{{"D3", "net_label"}, {"d3", "net_label"}},
+                            std::vector<std::pair<std::string, std::string>>{{"REPEAT(D3)", "sheet_entry"}}}) {
+    Sheet sheet = seeded_bus(wires);
+    for (LocalNet& net : sheet.nets) net.name = "x" + net.name;
+    AggregateCompileState state = sheet.state();
+    ASSERT_TRUE(run_bus_stage(sheet, state));
+    EXPECT_TRUE(sheet.find("D3")) << wires.front().first;
+  }
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate

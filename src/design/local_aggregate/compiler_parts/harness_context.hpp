@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
+#include "design/design_error.hpp"
 #include "design/local_aggregate/connected_context/connected_context.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 
@@ -29,6 +30,10 @@ struct HarnessProviders {
   std::vector<std::optional<std::uint64_t>> connector_typed_provider_indexes;
   std::map<std::uint64_t, std::uint64_t> providers;
 };
+
+// The connectors whose lists hold each item (item → connector), from per-connector item lists.
+DesignResult<std::unordered_multimap<std::uint64_t, std::uint64_t>> connectors_listing(
+    std::span<const std::vector<std::uint64_t>> lists);
 
 // A connector entry attached to a net: where the net's "harness_entry" endpoint for it stands.
 struct HarnessAnchor {

@@ -164,33 +164,24 @@ DesignResult<void> match_typed_interfaces(AggregateCompileState& state, std::vec
   }
 
   // Step 2: ports listed by a harness connector of their type, through the first such connector.
-  // The connectors are found by type (one reference per connector of the type, one when there
-  // is none) and a port in a connector's ascending list by search (one reference).
-  std::unordered_multimap<std::uint64_t, std::uint64_t> connectors_by_type;
-  auto typed = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
-    site.mark("matching_typed_interfaces", connector_ports.size());
-    for (std::uint64_t k = 0; k < connector_ports.size() && k < source.connectors.size(); ++k) {
-      connectors_by_type.emplace(naming::hash_ignore_case(source.connectors[k].harness_type), k);
-    }
-    return {};
-  });
-  if (!typed) return typed;
+  // The connectors that list a port are known from the lists themselves, so each port looks up
+  // its own (one reference per connector found, one when none is) instead of walking every
+  // connector's list.
+  auto listing = connectors_listing(connector_ports.subspan(0, std::min(connector_ports.size(), source.connectors.size())));
+  if (!listing) return std::unexpected(std::move(listing.error()));
   for (std::uint64_t i = 0; i < source.items.size(); ++i) {
     if (source.items[i].kind != AggregateItemKind::Port) continue;
     auto types = typed_port_types(state, i);
     if (!types) return std::unexpected(std::move(types.error()));
+    if (types->empty() || connector_ports.empty()) continue;
+    std::vector<std::uint64_t> connectors;
+    const auto [low, high] = listing->equal_range(i);
+    for (auto it = low; it != high; ++it) connectors.push_back(it->second);
+    std::sort(connectors.begin(), connectors.end());
     for (const std::string& type : *types) {
-      if (connector_ports.empty()) break;
-      std::vector<std::uint64_t> of_type;
-      const auto [low, high] = connectors_by_type.equal_range(naming::hash_ignore_case(type));
-      for (auto it = low; it != high; ++it) {
-        if (names_match(source.connectors[it->second].harness_type, type)) of_type.push_back(it->second);
-      }
-      std::sort(of_type.begin(), of_type.end());
-      if (auto counted = state.cross_reference(std::max<std::uint64_t>(of_type.size(), 1)); !counted) return counted;
-      for (const std::uint64_t k : of_type) {
-        if (auto counted = state.cross_reference(); !counted) return counted;
-        if (!std::binary_search(connector_ports[k].begin(), connector_ports[k].end(), i)) continue;
+      if (auto counted = state.cross_reference(std::max<std::uint64_t>(connectors.size(), 1)); !counted) return counted;
+      for (const std::uint64_t k : connectors) {
+        if (!names_match(source.connectors[k].harness_type, type)) continue;
         if (auto expanded =
                 expand_harness_members_of_type(state, nets, i, source.items[i], definitions, type, true, members);
             !expanded) {
