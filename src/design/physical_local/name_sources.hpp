@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "design/compiled_net/compiled_identifier.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
@@ -30,6 +31,6 @@ struct NameSourceHierarchy {
 // component's binding there. None stays none.
 DesignResult<std::optional<compiled_net::CompiledNameSource>> project_physical_name_source(
     const compiled_net::CompiledNameSource* source, const PhysicalOccurrenceContext& context,
-    const NameSourceHierarchy& hierarchy, CompiledNetBudget& budget);
+    const NameSourceHierarchy& hierarchy, compiled_net::CompiledNetBudget& budget);
 
 }  // namespace norvex::design::physical_local

@@ -7,6 +7,7 @@
 
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
+#include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/harness_repeats.hpp"
 #include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/occurrence_context.hpp"
