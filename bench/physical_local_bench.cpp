@@ -32,13 +32,13 @@ void BM_PhysicalLocalStage(benchmark::State& state) {
   }
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
-    auto stage = design::physical_local::testing::run_physical_local_stage(*inputs, {});
+    auto stage = design::physical_local::testing::run_stage(*inputs, {});
     if (!stage) {
       state.SkipWithError(stage.error().structured().c_str());
       return;
     }
     state.counters["physical_nets"] = static_cast<double>(stage->nets.size());
-    state.counters["generated_MiB"] = static_cast<double>(stage->generated_string_bytes) / (1024.0 * 1024.0);
+    state.counters["generated_MiB"] = static_cast<double>(stage->generated_string_bytes_used) / (1024.0 * 1024.0);
     report(state, scope);
     benchmark::DoNotOptimize(stage);
   }

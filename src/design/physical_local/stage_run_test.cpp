@@ -8,7 +8,7 @@ namespace {
 TEST(PhysicalLocalStage, TwoChannelsGiveRootedRowsChannelNamesAndRepeatEndpoints) {
   auto inputs = testing::channel_design(2, 2, 2);
   ASSERT_TRUE(inputs.has_value()) << inputs.error().structured();
-  auto stage = testing::run_physical_local_stage(*inputs, {});
+  auto stage = testing::run_stage(*inputs, {});
   ASSERT_TRUE(stage.has_value()) << stage.error().structured();
   ASSERT_EQ(stage->nets.size(), 4u);
   const compiled_net::CompiledNet& first = stage->nets[0];
@@ -39,9 +39,18 @@ TEST(PhysicalLocalStage, TheNumberOfNetsIsCheckedBeforeTheFirst) {
   ASSERT_TRUE(inputs.has_value());
   project::DesignLimits limits;
   limits.compiled_nets = 5;
-  auto stage = testing::run_physical_local_stage(*inputs, limits);
+  auto stage = testing::run_stage(*inputs, limits);
   ASSERT_FALSE(stage.has_value());
   EXPECT_EQ(std::get<DesignError::LimitExceeded>(stage.error().kind).actual, 6u);
+
+  // The running counts are held to their ceilings after each net.
+  limits = {};
+  limits.terminals = 2;
+  stage = testing::run_stage(*inputs, limits);
+  ASSERT_FALSE(stage.has_value());
+  const auto& exceeded = std::get<DesignError::LimitExceeded>(stage.error().kind);
+  EXPECT_EQ(exceeded.resource, "terminals");
+  EXPECT_EQ(exceeded.actual, 3u);
 }
 
 }  // namespace

@@ -3,69 +3,15 @@
 #include <string>
 
 #include "design/compiled_net/adapter.hpp"
-#include "design/physical_local/designator_format.hpp"
-#include "design/physical_local/net_compiler.hpp"
 
 namespace norvex::design::physical_local::testing {
 
-DesignResult<StageResult> run_physical_local_stage(const StageInputs& inputs, const project::DesignLimits& limits) {
-  if (auto owned = check_physical_component_owner(inputs.bindings, inputs.physical); !owned) {
-    return std::unexpected(std::move(owned.error()));
-  }
-  auto bindings = bind_physical_components(inputs.bindings);
-  if (!bindings) return std::unexpected(std::move(bindings.error()));
-  auto repeats = bind_harness_repeats(inputs.repeats, inputs.physical.rows.documents, limits);
-  if (!repeats) return std::unexpected(std::move(repeats.error()));
-  auto first_children = project_physical_rows(inputs.logical);
-  if (!first_children) return std::unexpected(std::move(first_children.error()));
-
-  // The occurrence rows of each logical document, in row order.
-  std::vector<std::vector<const physical_hierarchy::PhysicalOccurrenceRow*>> rows_of(inputs.logical.documents.size());
-  for (const auto& row : inputs.physical.occurrences) {
-    if (row.logical_document < rows_of.size()) rows_of[row.logical_document].push_back(&row);
-  }
-  std::uint64_t count = 0;
-  for (const std::uint64_t document : inputs.net_documents) count += document < rows_of.size() ? rows_of[document].size() : 0;
-  if (count > limits.compiled_nets) {
-    return std::unexpected(limit_exceeded(kPhysicalLocalPhase, "compiled_nets", count, limits.compiled_nets));
-  }
-  auto list = new_physical_local_net_list(count);
-  if (!list) return std::unexpected(std::move(list.error()));
+DesignResult<PhysicalLocalStageResult> run_stage(const StageInputs& inputs, const project::DesignLimits& limits) {
   std::vector<PhysicalLocalNetEntry> entries;
   for (std::size_t i = 0; i < inputs.logical_nets.size(); ++i) {
     entries.push_back({&inputs.logical_nets[i], inputs.net_documents[i]});
   }
-  auto power_names = collect_local_power_names(entries, limits.endpoints);
-  if (!power_names) return std::unexpected(std::move(power_names.error()));
-  const LocalPowerNameIndex power_index(*power_names);
-  const NetNameAnnotationIndex annotations(inputs.options.net_name_annotations);
-  const NameSourceHierarchy hierarchy{inputs.logical.sheet_symbols, &inputs.physical, &*first_children};
-
-  StageResult result{std::move(*list)};
-  PhysicalLocalCounters counters;
-  for (const PhysicalLocalNetEntry& entry : entries) {
-    if (auto checked = check_physical_local_sources(*entry.net, entry.logical_document_index, inputs.logical.documents);
-        !checked) {
-      return std::unexpected(std::move(checked.error()));
-    }
-    auto keep = name_absent_ignore_case(*entry.net, entry.logical_document_index, power_index,
-                                        inputs.options.effective_net_identifier_scope,
-                                        limits.name_resolution_candidate_tests,
-                                        counters.name_resolution_candidate_tests_used);
-    if (!keep) return std::unexpected(std::move(keep.error()));
-    counters.keep_name = *keep;
-    for (const auto* row : rows_of[entry.logical_document_index]) {
-      auto context = align_physical_occurrences(*row, inputs.physical, *bindings, inputs.options, annotations, limits);
-      if (!context) return std::unexpected(std::move(context.error()));
-      auto physical = compile_physical_local_nets(*entry.net, *context, hierarchy, *repeats, counters);
-      if (!physical) return std::unexpected(std::move(physical.error()));
-      counters = physical->counters;
-      result.nets.push_back(std::move(physical->net));
-    }
-  }
-  result.generated_string_bytes = counters.total_generated_string_bytes_used;
-  result.candidate_tests = counters.name_resolution_candidate_tests_used;
-  return result;
+  return run_physical_local_stage({inputs.logical, inputs.physical, inputs.bindings, inputs.options, entries}, limits);
 }
 
 DesignResult<StageInputs> channel_design(std::uint64_t channels, std::uint64_t nets, std::uint64_t pins) {
@@ -114,7 +60,7 @@ DesignResult<StageInputs> channel_design(std::uint64_t channels, std::uint64_t n
       binding.component_key = k;
       in.bindings.push_back(std::move(binding));
     }
-    in.repeats.push_back({document.id, "entry-0", {3, 4}});
+    in.options.harness_repeat_bindings.push_back({document.id, "entry-0", {3, 4}});
   }
   in.options.effective_net_identifier_scope = static_cast<std::uint32_t>(NetIdentifierScope::Hierarchical);
   in.options.channel_designator_format = "$Component_$RoomName";
