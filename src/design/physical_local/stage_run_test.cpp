@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "design/compiled_net/adapter.hpp"
+#include "design/physical_hierarchy/physical_test_support.hpp"
 #include "design/physical_local/stage_run_test_support.hpp"
 
 namespace norvex::design::physical_local {
@@ -51,6 +53,76 @@ TEST(PhysicalLocalStage, TheNumberOfNetsIsCheckedBeforeTheFirst) {
   const auto& exceeded = std::get<DesignError::LimitExceeded>(stage.error().kind);
   EXPECT_EQ(exceeded.resource, "terminals");
   EXPECT_EQ(exceeded.actual, 3u);
+}
+
+}  // namespace
+}  // namespace norvex::design::physical_local
+
+namespace norvex::design::physical_local {
+namespace {
+
+// A two-channel REPEAT sheet compiled by the hierarchy stages themselves: the stage takes the
+// hierarchy's own physical documents, rooms and paths.
+TEST(PhysicalLocalStage, RunsOnTheHierarchyOfARepeatedSheet) {
+  const std::vector<physical_hierarchy::testing::DocumentSpec> documents{
+      {"Top.SchDoc", {{"REPEAT(CH,1,2)", "Sub", "SYM1"}}}, {"Sub.SchDoc", {}}};
+  const logical_hierarchy::LogicalHierarchy logical = physical_hierarchy::testing::logical(documents);
+  auto physical = physical_hierarchy::build_physical_hierarchy(
+      logical, physical_hierarchy::testing::hierarchy_options("HIERARCHICAL"), nullptr, {});
+  ASSERT_TRUE(physical.has_value()) << physical.error().structured();
+  const std::string& sub = logical.documents[1].logical_document_id;
+
+  compiled_net::LogicalLocalNet local;
+  local.name = "DATA";
+  local.identity = "local-000000000000";
+  local_scalar::LocalTerminal terminal;
+  terminal.terminal_designator = "R1";
+  terminal.terminal_pin = "1";
+  terminal.component_object_id = 1;
+  local.terminals = {terminal};
+  local_scalar::LocalEndpoint entry;
+  entry.endpoint_id = "E";
+  entry.endpoint_role = "harness_entry";
+  entry.endpoint_name = "Bus.DATA";
+  local.endpoints = {entry};
+  local.net_items.resize(1);
+  local.net_items[0].occurrence_id = "entry-occurrence";
+  local.name_source.emplace();
+  local.name_source->name_source_raw = "DATA";
+  auto adapted = compiled_net::adapt_logical_compiled_nets({sub, sub, local, {}, {}, {}, 0, {}}, {});
+  ASSERT_TRUE(adapted.has_value()) << adapted.error().structured();
+
+  std::vector<PhysicalComponentBinding> bindings;
+  PhysicalLocalOptions options;
+  options.effective_net_identifier_scope = static_cast<std::uint32_t>(NetIdentifierScope::Hierarchical);
+  options.channel_designator_format = "$Component_$RoomName";
+  std::vector<std::string> channel_documents;
+  for (const auto& row : physical->occurrences) {
+    if (row.logical_document != 1) continue;
+    const physical_hierarchy::PhysicalDocument& document = physical->rows.documents[row.ordinal];
+    channel_documents.push_back(document.id);
+    PhysicalComponentBinding binding;
+    binding.physical_document_id = document.id;
+    binding.physical_designator = "R1_" + std::to_string(channel_documents.size());
+    binding.logical_document_index = 1;
+    binding.component_key = 1;
+    bindings.push_back(binding);
+    options.harness_repeat_bindings.push_back({document.id, "entry-occurrence", {channel_documents.size() + 2}});
+  }
+  ASSERT_EQ(channel_documents.size(), 2u);
+  const std::vector<PhysicalLocalNetEntry> nets{{&adapted->net, 1}};
+  auto stage = run_physical_local_stage({logical, *physical, bindings, options, nets}, {});
+  ASSERT_TRUE(stage.has_value()) << stage.error().structured();
+  ASSERT_EQ(stage->nets.size(), 2u);
+  for (std::size_t c = 0; c < 2; ++c) {
+    const compiled_net::CompiledNet& net = stage->nets[c];
+    EXPECT_EQ(net.net_id, channel_documents[c] + ":physical_net:" + adapted->net.net_id);
+    EXPECT_EQ(net.net_name, "DATA_CH" + std::to_string(c + 1));
+    EXPECT_EQ(net.terminals[0].terminal_designator, "R1_" + std::to_string(c + 1));
+    EXPECT_TRUE(net.endpoints[0].endpoint_id.ends_with(":repeat:" + std::to_string(c + 3)))
+        << net.endpoints[0].endpoint_id;
+    EXPECT_EQ(net.name_source->name_source_hierarchy_path, std::vector<std::string>{"SYM1"});
+  }
 }
 
 }  // namespace
