@@ -284,3 +284,36 @@ TEST(BusSeeds, APlainLabelReachingTheBusPlacesItsMemberOnItsNet) {
 
 }  // namespace
 }  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+TEST(BusCarriers, ALabelAndAPowerPortOfOneNameShareACarrierAndTheLabelDescribesIt) {
+  for (const bool label_first : {true, false}) {
+    Sheet sheet;
+    sheet.source.buses.push_back(testing::line({pt(0, 0), pt(200, 0)}, "BUS1"));
+    AggregateItem power = testing::item(AggregateItemKind::PowerPort, "D[0..7]", {pt(30, 0)}, "PWR", "oPWR");
+    AggregateItem name = label("D[0..7]", pt(60, 0), "LBL", "oLBL");
+    if (label_first) {
+      sheet.source.items = {name, power};
+    } else {
+      sheet.source.items = {power, name};
+    }
+    AggregateCompileState state = sheet.state();
+    ASSERT_TRUE(run_bus_stage(sheet, state));
+    const auto carrier = sheet.find("D[0..7]");
+    ASSERT_TRUE(carrier);
+    const LocalNet& net = sheet.nets[*carrier];
+    EXPECT_EQ(testing::endpoint_roles(net), label_first
+                                                ? (std::vector<std::string>{"net_label D[0..7]", "power_port D[0..7]"})
+                                                : (std::vector<std::string>{"power_port D[0..7]", "net_label D[0..7]"}));
+    ASSERT_TRUE(net.bus_connection);
+    EXPECT_EQ(net.bus_connection->rank, 11);
+    EXPECT_EQ(net.bus_connection->item, label_first ? 0u : 1u);
+    EXPECT_EQ(state.bus_carrier_sequence, 2u);
+    EXPECT_EQ(state.power_port_bus_carriers, 1u);
+  }
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate

@@ -62,10 +62,17 @@ TEST(HarnessProviders, TheBestItemOnAConnectorsHarnessNamesItsEntries) {
   const auto power = [](std::string name, ConnectivityPoint at) {
     return testing::item(AggregateItemKind::PowerPort, std::move(name), {at}, "P" + std::to_string(at.x));
   };
+  const auto port = [](std::string name, ConnectivityPoint at) {
+    return testing::item(AggregateItemKind::Port, std::move(name), {at}, "PO" + std::to_string(at.x));
+  };
+  const auto sheet_entry = [](std::string name, ConnectivityPoint at) {
+    return testing::item(AggregateItemKind::SheetEntry, std::move(name), {at}, "SE" + std::to_string(at.x));
+  };
   struct Case {
     std::vector<AggregateItem> items;
     bool power_ports_first;
     const char* member;
+    bool sheet_entry_names = false;
   };
   for (const Case& c : std::initializer_list<Case>{
            {{label("HB10", pt(50, 0), "L1"), label("HB2", pt(60, 0), "L2")}, false, "HB2.SIG"},
@@ -74,9 +81,15 @@ TEST(HarnessProviders, TheBestItemOnAConnectorsHarnessNamesItsEntries) {
            // A label beside the connector's point but off the harness still counts.
            {{label("NEAR", pt(0, 0), "L1")}, false, "NEAR.SIG"},
            {{}, false, "SIG"},
+           {{sheet_entry("SE", pt(40, 0)), port("PO", pt(50, 0))}, false, "PO.SIG"},
+           // Where sheet entries name nets and ports do not, a port only stands in when nothing
+           // else provides.
+           {{sheet_entry("SE", pt(40, 0)), port("PO", pt(50, 0))}, false, "SE.SIG", true},
+           {{port("PO", pt(50, 0))}, false, "PO.SIG", true},
        }) {
     Sheet sheet = connector_sheet(c.items);
     AggregateCompileState state = sheet.state(c.power_ports_first);
+    state.allow_sheet_entry_net_names = c.sheet_entry_names;
     const auto result = run_harness_stage(sheet, state);
     ASSERT_TRUE(result) << result.error().structured();
     ASSERT_FALSE(sheet.nets[0].endpoints.empty()) << c.member;
@@ -488,6 +501,72 @@ TEST(HarnessEntries, EntriesOnTheVerticesOfAWireOfNoNetMakeItsSyntheticNet) {
   EXPECT_EQ(testing::endpoint_roles(sheet.nets[0]), (std::vector<std::string>{"harness_entry A", "harness_entry B"}));
   EXPECT_EQ(testing::endpoint_ids(sheet.nets[0]), (std::vector<std::string>{"harness_entry:WN:0", "harness_entry:WN:1"}));
   EXPECT_EQ(state.harness_entry_visits, 3u);
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+using inter_sheet_aggregate::builder_parts::InterSheetAggregateModel;
+
+TEST(TypedPortTypes, APortIsKnownByItsOwnTypeAndThoseTheProjectImposesOnIt) {
+  Sheet sheet;
+  sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "P", {pt(0, 0)}, "PA", "port:0", "Cable"));
+  sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "Q", {pt(0, 9)}, "PB", "port:1"));
+  InterSheetAggregateModel model;
+  model.inferred_port_harness_types = {{"child", "port:0", "cable"},
+                                       {"child", "port:0", "Power"},
+                                       {"other", "port:0", "Audio"},
+                                       {"child", "port:1", "Audio"},
+                                       {"child", "port:0", "Power"}};
+  struct Case {
+    std::optional<std::string> document;
+    const InterSheetAggregateModel* model;
+    std::uint64_t item;
+    std::vector<std::string> types;
+  };
+  const InterSheetAggregateModel empty;
+  for (const Case& c : std::initializer_list<Case>{
+           {std::nullopt, &model, 0, {"Cable"}},
+           {"child", &empty, 0, {"Cable"}},  // a single sheet: the model has nothing for it
+           {"child", &model, 0, {"Cable", "Power", "Power"}},
+           {"child", &model, 1, {"Audio"}},
+           {"other", &model, 1, {}},
+       }) {
+    AggregateCompileState state = sheet.state();
+    state.document_identity = c.document;
+    state.model = c.model;
+    auto types = typed_port_types(state, c.item);
+    ASSERT_TRUE(types) << types.error().structured();
+    EXPECT_EQ(*types, c.types) << c.document.value_or("-") << c.item;
+  }
+}
+
+TEST(TypedInterfaces, TheProjectTracesTypedPortsAndStandsInForTypedSheetEntries) {
+  Sheet sheet;
+  sheet.source.sheet = "child.SchDoc";
+  sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "P", {pt(0, 0)}, "PA", "port:0"));
+  sheet.source.items.push_back(testing::item(AggregateItemKind::SheetEntry, "S", {pt(0, 50)}, "SE", "se:0", "Bus"));
+  sheet.nets.push_back(testing::net("N", {testing::endpoint("sheet_entry", "s", "SE")}));
+  InterSheetAggregateModel model;
+  model.project_harness_definitions = {definition("Cable", {leaf({"DATA"})})};
+  model.inferred_port_harness_types = {{"child", "port:0", "cable"}};
+  model.traced_typed_port_occurrences = {{"child", "port:0", "CABLE"}};
+  model.fallback_sheet_entry_definitions.push_back({"child", "se:0", definition("Bus", {leaf({"A"}), leaf({"B"})})});
+  ConnectedHarnessContext context;
+  ConnectedMemberContext members{.context = &context};
+  AggregateCompileState state = sheet.state();
+  state.document_identity = "child";
+  state.model = &model;
+  state.harness_stage_net_count = 1;
+  const auto matched = match_typed_interfaces(state, sheet.nets, {}, {}, {}, members);
+  ASSERT_TRUE(matched) << matched.error().structured();
+  // The traced port expands with the project's definition; the represented sheet entry with the
+  // fallback definition, its members shared under the entry's name.
+  EXPECT_EQ(sheet.names(), (std::vector<std::string>{"N", "P_DATA", "S_A", "S_B"}));
+  EXPECT_EQ(sheet.nets[2].endpoints[0].endpoint_id, "harness_entry:S.A");
 }
 
 }  // namespace
