@@ -31,9 +31,9 @@ bool indexes_agree(const std::optional<std::uint64_t>& source, const ResolvedHar
 }
 
 // One leaf's walk: the (component, position) pairs met so far, looked up in a set.
-class Walk {
+class MemberWalk {
  public:
-  Walk(AggregateCompileState& state, const std::vector<LocalNet>& nets, const ConnectedMemberContext& members,
+  MemberWalk(AggregateCompileState& state, const std::vector<LocalNet>& nets, const ConnectedMemberContext& members,
        const ResolvedHarnessLeaf& leaf, ConnectionReferences& references)
       : state_(state), nets_(nets), members_(members), leaf_(leaf), references_(references) {}
 
@@ -293,7 +293,7 @@ DesignResult<ConnectedMemberOutcome> resolve_connected_member(AggregateCompileSt
                                                               std::uint64_t component,
                                                               ConnectionReferences& references) {
   if (leaf.path.empty()) return ConnectedMemberOutcome{};
-  Walk walk(state, nets, members, leaf, references);
+  MemberWalk walk(state, nets, members, leaf, references);
   return walk.run(component);
 }
 
