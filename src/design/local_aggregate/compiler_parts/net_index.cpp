@@ -76,13 +76,17 @@ DesignResult<void> LocalNetIndex::take(const std::vector<LocalNet>& nets, std::u
 
 DesignResult<void> LocalNetIndex::take_new_nets(const std::vector<LocalNet>& nets) {
   if (nets.size() < followed_.size()) return std::unexpected(invariant_failed(kLocalAggregatePhase, "local nets were removed"));
-  auto room = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
-    site.mark("local_net_index", nets.size());
-    followed_.reserve(nets.size());
-    net_names_.reserve(nets.size());
-    return {};
-  });
-  if (!room) return room;
+  // Room is made at once for many nets (the scalar ones); one net at a time grows the tables
+  // as they grow by themselves.
+  if (nets.size() - followed_.size() > 1) {
+    auto room = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
+      site.mark("local_net_index", nets.size());
+      followed_.reserve(nets.size());
+      net_names_.reserve(nets.size());
+      return {};
+    });
+    if (!room) return room;
+  }
   while (followed_.size() < nets.size()) {
     const std::uint64_t n = followed_.size();
     auto named = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
