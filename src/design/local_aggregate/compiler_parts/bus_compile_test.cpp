@@ -317,3 +317,45 @@ TEST(BusCarriers, ALabelAndAPowerPortOfOneNameShareACarrierAndTheLabelDescribesI
 
 }  // namespace
 }  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+TEST(BusMembers, PortMembersAreListedOnceAndOnlyFindOrCreateCountsAgainstItsCeiling) {
+  Sheet sheet;
+  sheet.nets.push_back(testing::net("N"));
+  sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "D[0..3]", {pt(0, 0)}, "PA", "oPA"));
+  sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "d[0..3]", {pt(9, 0)}, "PB", "oPB"));
+  sheet.limits.total_bus_member_expansions = 1;
+  AggregateCompileState state = sheet.state();
+  for (std::uint64_t port = 0; port < 2; ++port) {
+    const BusMemberRequest request{.carrier = &sheet.source.items[port],
+                                   .prefix = port == 0 ? "D" : "d",
+                                   .source_sheet = "s",
+                                   .position = port};
+    for (int twice = 0; twice < 2; ++twice) {
+      auto net = expand_bus_member(state, sheet.nets, request, 0, 0, BusMemberSelector::existing(0));
+      ASSERT_TRUE(net) << net.error().structured();
+    }
+  }
+  const LocalNet& net = sheet.nets[0];
+  EXPECT_EQ(net.aggregate_port_bus_member_names, (std::vector<std::string>{"D0"}));
+  EXPECT_EQ(testing::endpoint_ids(net), (std::vector<std::string>{"bus_member:PA", "port:PA", "bus_member:PB", "port:PB"}));
+  ASSERT_TRUE(net.name_source);
+  EXPECT_TRUE(net.name_source->fixed_name);  // port names do not name nets by default
+  // Of equal ranks the name first in natural order names the net: a case difference breaks the tie.
+  EXPECT_EQ(net.name_source->name_source_raw, "d0");
+  EXPECT_EQ(net.name_source->source_kind, 5);
+  EXPECT_EQ(state.total_bus_member_expansions.used, 0u);
+
+  const BusMemberRequest request{.carrier = &sheet.source.items[0], .prefix = "D", .source_sheet = "s"};
+  ASSERT_TRUE(expand_bus_member(state, sheet.nets, request, 1, 1, BusMemberSelector::find_or_create()));
+  const auto beyond = expand_bus_member(state, sheet.nets, request, 2, 2, BusMemberSelector::find_or_create());
+  ASSERT_FALSE(beyond);
+  EXPECT_EQ(beyond.error().structured(),
+            limit_exceeded(kLocalAggregatePhase, "total_bus_member_expansions", 2, 1).structured());
+  EXPECT_TRUE(expand_bus_member(state, sheet.nets, request, 3, 3, BusMemberSelector::existing(0)));
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
