@@ -19,6 +19,17 @@ using testing::label;
 using testing::pt;
 using testing::Sheet;
 
+ConnectedMemberContext members_of(const ConnectedHarnessContext& context, std::span<const std::uint8_t> roles = {}) {
+  ConnectedMemberContext members;
+  members.context = &context;
+  members.item_roles = roles;
+  members.geometric_tests = RunningCount{.rule = {.phase = kLocalAggregatePhase,
+                                                  .resource = "geometric_candidate_tests",
+                                                  .overflow_resource = "geometric_candidate_tests",
+                                                  .limit = 1000}};
+  return members;
+}
+
 AggregateConnectorEntry entry(std::string name, ConnectivityPoint at, std::string uid = "") {
   return {std::move(name), "", std::move(uid), at};
 }
@@ -256,10 +267,7 @@ TEST(HarnessMembers, ADottedTraceMustLeadToOneScalarNet) {
   auto context = build_connected_harness_context(sheet.source, definitions, {}, {});
   ASSERT_TRUE(context) << context.error().structured();
   const std::vector<std::uint8_t> roles = sheet.roles();
-  ConnectedMemberContext members{.context = &*context, .item_roles = roles};
-  members.geometric_tests = RunningCount{.rule = {.phase = kLocalAggregatePhase, .resource = "geometric_candidate_tests",
-                                                  .overflow_resource = "geometric_candidate_tests",
-                                                  .limit = 1000}};
+  ConnectedMemberContext members = members_of(*context, roles);
   {
     // Both dotted labels on one net: the member joins it.
     Sheet one = sheet;
@@ -268,8 +276,7 @@ TEST(HarnessMembers, ADottedTraceMustLeadToOneScalarNet) {
     one.nets[0].endpoints.push_back(testing::endpoint("net_label", "h.data", "LD2", "LD2"));
     one.nets[0].net_items.resize(2);
     AggregateCompileState state = one.state();
-    ConnectedMemberContext fresh{.context = &*context, .item_roles = roles};
-    fresh.geometric_tests = members.geometric_tests;
+    ConnectedMemberContext fresh = members_of(*context, roles);
     const auto expanded =
         expand_harness_members(state, one.nets, 0, one.source.items[0], definitions[0], {}, fresh);
     ASSERT_TRUE(expanded) << expanded.error().structured();
@@ -377,8 +384,7 @@ struct AnchoredComponent {
     sheet.nets[n].endpoints.push_back(endpoint);
     sheet.nets[n].net_items.push_back({});
     sheet.nets[n].net_items.back().harness_entries_path = std::move(path);
-    members.anchors_by_connector[0].push_back(members.connected_scalar_anchors.size());
-    members.connected_scalar_anchors.push_back({0, e, n, sheet.nets[n].endpoints.size() - 1});
+    ASSERT_TRUE(members.add_anchor(sheet.source, {0, e, n, sheet.nets[n].endpoints.size() - 1}));
   }
   DesignResult<ConnectedMemberOutcome> resolve(const ResolvedHarnessLeaf& leaf) {
     AggregateCompileState state = sheet.state();
@@ -444,8 +450,7 @@ TEST(ConnectedMembers, TheAnchorsOfALeafAgreeOnOneNetOrConflict) {
     LocalEndpoint endpoint = testing::endpoint("harness_entry", "X", "V0", "V0");
     run.sheet.nets[5].endpoints.push_back(endpoint);
     run.sheet.nets[5].net_items.push_back({});
-    run.members.anchors_by_connector[1].push_back(0);
-    run.members.connected_scalar_anchors.push_back({1, 0, 5, 0});
+    ASSERT_TRUE(run.members.add_anchor(run.sheet.source, {1, 0, 5, 0}));
     AggregateCompileState state = run.sheet.state();
     ConnectionReferences references;
     auto outcome = resolve_connected_member(state, run.sheet.nets, run.members, leaf({"OUTER", "INNER"}), 0,
@@ -468,7 +473,7 @@ TEST(TypedInterfaces, ARequestNamingTwoTypedPortsWithoutAnObjectExpandsNeither) 
     sheet.nets.push_back(testing::net("N", {testing::endpoint("port", "P", "X", with_object ? "ob" : "")}));
     const std::vector<ResolvedHarnessDefinition> definitions{definition("t", {leaf({"DATA"})})};
     ConnectedHarnessContext context;
-    ConnectedMemberContext members{.context = &context};
+    ConnectedMemberContext members = members_of(context);
     AggregateCompileState state = sheet.state();
     auto requests = collect_typed_carriers(sheet.nets);
     ASSERT_TRUE(requests);
@@ -556,7 +561,7 @@ TEST(TypedInterfaces, TheProjectTracesTypedPortsAndStandsInForTypedSheetEntries)
   model.traced_typed_port_occurrences = {{"child", "port:0", "CABLE"}};
   model.fallback_sheet_entry_definitions.push_back({"child", "se:0", definition("Bus", {leaf({"A"}), leaf({"B"})})});
   ConnectedHarnessContext context;
-  ConnectedMemberContext members{.context = &context};
+  ConnectedMemberContext members = members_of(context);
   AggregateCompileState state = sheet.state();
   state.document_identity = "child";
   state.model = &model;

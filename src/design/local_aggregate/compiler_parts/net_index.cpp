@@ -39,7 +39,6 @@ void for_each_key(const LocalEndpoint& endpoint, const LocalNetItem* source, Vis
     for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
       visit(Key::HarnessEntryPrefix, name.substr(0, dot));
     }
-    if (source) visit(Key::HarnessEntryOccurrence, std::string_view(source->occurrence_id));
   } else if (role == "sheet_entry") {
     visit(Key::SheetEntryElement, std::string_view(endpoint.endpoint_element_id));
     visit(Key::InterfaceName, name);
@@ -60,6 +59,19 @@ bool endpoint_has(const LocalNet& net, std::uint64_t e, Key key, std::string_vie
   return found;
 }
 
+template <class Names>
+std::uint64_t member_key(std::string_view occurrence, const std::optional<std::uint64_t>& member_index,
+                         const Names& path) {
+  WordHasher hasher;
+  hasher.add(static_cast<std::uint64_t>(Key::HarnessEntryMember));
+  hasher.add(hash_bytes(occurrence));
+  hasher.add(member_index ? 1 : 0);
+  hasher.add(member_index.value_or(0));
+  hasher.add(path.size());
+  for (const auto& name : path) hasher.add(naming::hash_ignore_case(name));
+  return hasher.finish();
+}
+
 }  // namespace
 
 DesignResult<void> LocalNetIndex::take(const std::vector<LocalNet>& nets, std::uint64_t net, std::uint64_t endpoint) {
@@ -70,6 +82,10 @@ DesignResult<void> LocalNetIndex::take(const std::vector<LocalNet>& nets, std::u
     for_each_key(row.endpoints[endpoint], source, [&](Key key, std::string_view text) {
       endpoint_keys_.emplace(key_hash(key, text), EndpointRef{net, endpoint});
     });
+    if (source && row.endpoints[endpoint].endpoint_role == "harness_entry") {
+      endpoint_keys_.emplace(member_key(source->occurrence_id, source->member_index, source->harness_entries_path),
+                             EndpointRef{net, endpoint});
+    }
     return {};
   });
 }
@@ -133,6 +149,34 @@ std::vector<EndpointRef> LocalNetIndex::endpoints(const std::vector<LocalNet>& n
         endpoint_has(nets[ref.net], ref.endpoint, key, text)) {
       found.push_back(ref);
     }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+std::vector<EndpointRef> LocalNetIndex::harness_entry_members(const std::vector<LocalNet>& nets,
+                                                             std::string_view occurrence,
+                                                             const std::optional<std::uint64_t>& member_index,
+                                                             const std::vector<std::string_view>& path) const {
+  std::vector<EndpointRef> found;
+  const auto [first, last] = endpoint_keys_.equal_range(member_key(occurrence, member_index, path));
+  for (auto it = first; it != last; ++it) {
+    const EndpointRef ref = it->second;
+    if (ref.net >= nets.size() || ref.endpoint >= nets[ref.net].endpoints.size() ||
+        ref.endpoint >= nets[ref.net].net_items.size()) {
+      continue;
+    }
+    const LocalNetItem& source = nets[ref.net].net_items[ref.endpoint];
+    if (nets[ref.net].endpoints[ref.endpoint].endpoint_role != "harness_entry" || source.occurrence_id != occurrence ||
+        source.member_index != member_index || source.harness_entries_path.size() != path.size()) {
+      continue;
+    }
+    bool same = true;
+    for (std::size_t k = 0; same && k < path.size(); ++k) {
+      same = naming::compare_ignore_case(source.harness_entries_path[k], path[k]) == 0;
+    }
+    if (same) found.push_back(ref);
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
