@@ -46,8 +46,11 @@ TEST(BusCarriers, TheDominantLabelNamesThePositionsOfEveryLabelOnItsBus) {
     ASSERT_TRUE(run_bus_stage(sheet, state));
     std::vector<std::string> members;
     for (const LocalNet& net : sheet.nets) {
-      if (net.name.find('[') == std::string::npos) members.push_back(net.name);
-      if (net.name.find('[') != std::string::npos) EXPECT_TRUE(net.bound) << net.name;
+      if (net.name.find('[') == std::string::npos) {
+        members.push_back(net.name);
+      } else {
+        EXPECT_TRUE(net.bound) << net.name;
+      }
     }
     std::sort(members.begin(), members.end());
     EXPECT_EQ(members, c.members) << c.labels.front().first << c.power_ports_first;

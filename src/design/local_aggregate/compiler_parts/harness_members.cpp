@@ -360,13 +360,12 @@ DesignResult<void> expand_harness_members_of_type(AggregateCompileState& state, 
     }
   }
   if (!found && state.in_project()) {
-    for (const ResolvedHarnessDefinition& definition : *state.project_definitions()) {
-      if (auto counted = state.cross_reference(); !counted) return counted;
-      if (names_match(definition.type_name, type_name)) {
-        found = &definition;
-        break;
-      }
-    }
+    // The project's definitions of the type, looked up: one reference per definition of it (one
+    // when there is none).
+    auto project = state.project_definition(type_name);
+    if (!project) return std::unexpected(std::move(project.error()));
+    if (auto counted = state.cross_reference(std::max<std::uint64_t>(project->second, 1)); !counted) return counted;
+    found = project->first;
   }
   if (!found) return {};
   return expand_harness_members(state, nets, item_position, item, *found,

@@ -28,9 +28,9 @@ bool same_text(Key key, std::string_view a, std::string_view b) {
 }
 
 // The texts under which an endpoint is looked up, with the key of each; `visit` is called once
-// per (key, text).
+// per (key, text). The member key of a harness entry is made apart (it is no text).
 template <class Visit>
-void for_each_key(const LocalEndpoint& endpoint, const LocalNetItem* source, Visit&& visit) {
+void for_each_key(const LocalEndpoint& endpoint, Visit&& visit) {
   const std::string_view name = endpoint.endpoint_name;
   const std::string_view role = endpoint.endpoint_role;
   if (name.find("..") != std::string_view::npos) visit(Key::BusName, name);
@@ -52,8 +52,7 @@ void for_each_key(const LocalEndpoint& endpoint, const LocalNetItem* source, Vis
 // The text of `key` of an endpoint, for the comparison of a candidate.
 bool endpoint_has(const LocalNet& net, std::uint64_t e, Key key, std::string_view text) {
   bool found = false;
-  const LocalNetItem* source = e < net.net_items.size() ? &net.net_items[e] : nullptr;
-  for_each_key(net.endpoints[e], source, [&](Key k, std::string_view t) {
+  for_each_key(net.endpoints[e], [&](Key k, std::string_view t) {
     if (!found && k == key && same_text(key, t, text)) found = true;
   });
   return found;
@@ -79,7 +78,7 @@ DesignResult<void> LocalNetIndex::take(const std::vector<LocalNet>& nets, std::u
   const LocalNetItem* source = endpoint < row.net_items.size() ? &row.net_items[endpoint] : nullptr;
   return with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
     site.mark("local_net_endpoint_index", 1);
-    for_each_key(row.endpoints[endpoint], source, [&](Key key, std::string_view text) {
+    for_each_key(row.endpoints[endpoint], [&](Key key, std::string_view text) {
       endpoint_keys_.emplace(key_hash(key, text), EndpointRef{net, endpoint});
     });
     if (source && row.endpoints[endpoint].endpoint_role == "harness_entry") {
