@@ -576,3 +576,36 @@ TEST(TypedInterfaces, TheProjectTracesTypedPortsAndStandsInForTypedSheetEntries)
 
 }  // namespace
 }  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+TEST(HarnessEntries, TheOneTypedPortNamedLikeTheProviderTypesTheEntriesOfAHarnessWire) {
+  for (const bool second_port : {false, true}) {
+    Sheet sheet;
+    sheet.source.sheet = "h.SchDoc";
+    sheet.source.signal_harnesses.push_back(testing::line({pt(0, 0), pt(100, 0)}, "H1"));
+    sheet.source.connectors.push_back({"CONN", "Cable", {entry("A", pt(10, -10)), entry("B", pt(10, -20))}, pt(0, 0)});
+    sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "P", {pt(50, 0)}, "P1", "oP1", "Cable"));
+    if (second_port) {
+      sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "p", {pt(60, 0)}, "P2", "oP2", "cable"));
+    }
+    sheet.wire("WN", {pt(10, -10), pt(10, -20)});
+    AggregateCompileState state = sheet.state();
+    const auto result = run_harness_stage(sheet, state);
+    ASSERT_TRUE(result) << result.error().structured();
+    const auto wire = sheet.find("A");
+    ASSERT_TRUE(wire);
+    const LocalNet& net = sheet.nets[*wire];
+    // Of the two ports p orders first in natural order and provides; being two, neither types.
+    const std::string provider = second_port ? "p" : "P";
+    EXPECT_EQ(testing::endpoint_roles(net),
+              (std::vector<std::string>{"harness_entry " + provider + ".A", "harness_entry " + provider + ".B"}));
+    EXPECT_EQ(net.net_items[0].occurrence_id, second_port ? "" : "oP1");
+    EXPECT_EQ(net.net_items[0].harness_entries_path,
+              second_port ? std::vector<std::string>{} : std::vector<std::string>{"A"});
+  }
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
