@@ -7,6 +7,7 @@
 
 #include "design/annotation/annotation_file.hpp"
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
+#include "design/assembly_parts/inter_sheet_integration.hpp"
 #include "design/assembly_parts/local_compile/completed_local_nets.hpp"
 #include "design/assembly_parts/rows/local_net_rows.hpp"
 #include "design/assembly_parts/rows/multipart_parts.hpp"
@@ -37,6 +38,8 @@ struct HierarchyExtraction {
   physical_hierarchy::PhysicalHierarchy physical_hierarchy;
   std::vector<sources::SheetInput> sheet_inputs;
   rows::MultipartDesignators multipart_designators;
+  // The bus and harness relations between the sheets, built before any net exists.
+  std::optional<inter_sheet_aggregate::builder_parts::InterSheetAggregateModel> aggregate_model;
   local_compile::LocalCompileResult local_compile;
   components_parts::ComponentPathsResult component_paths;
   std::vector<rows::HarnessRepeatBinding> harness_repeat_bindings;
@@ -94,6 +97,7 @@ struct CompileState {
   std::optional<project::DesignLimits> validated_limits;
   // The physical-local nets, one per (logical local net, physical document of its document).
   std::vector<compiled_net::CompiledNet> physical_local_nets;
+  std::optional<InterSheetIntegration> inter_sheet;
   std::optional<components_parts::ComponentSignalIndexes> component_signal_indexes;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   std::optional<compiled_design::CompiledDesign> compiled_design;

@@ -394,8 +394,13 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
                                                 limits->total_generated_string_bytes);
   if (!multipart) return std::unexpected(std::move(multipart.error()));
   extraction.multipart_designators = std::move(multipart->designators);
+  auto model = build_aggregate_builder_input(extraction.logical_hierarchy, extraction.physical_hierarchy.rows,
+                                             extraction.sheet_inputs, *limits);
+  if (!model) return std::unexpected(std::move(model.error()));
+  extraction.aggregate_model = std::move(*model);
   auto local = local_compile::compile_local_nets({extraction.logical_hierarchy, extraction.sheet_inputs,
-                                                  extraction.multipart_designators, *extraction.options, *limits});
+                                                  extraction.multipart_designators, *extraction.options, *limits,
+                                                  &*extraction.aggregate_model});
   if (!local) return std::unexpected(std::move(local.error()));
   extraction.local_compile = std::move(*local);
   std::optional<ComponentParameters> project_parameters;

@@ -114,6 +114,21 @@ DesignResult<void> run_physical_local_nets(StepContext& context) {
   return {};
 }
 
+DesignResult<void> run_inter_sheet_integration(StepContext& context) {
+  CompileState& state = context.state;
+  const HierarchyExtraction& extraction = state.extraction;
+  if (!extraction.aggregate_model) {
+    return std::unexpected(compiler_assembly_invariant("inter-sheet aggregate model is absent"));
+  }
+  auto integrated = integrate_inter_sheet(
+      {extraction.logical_hierarchy, extraction.physical_hierarchy, extraction.sheet_inputs,
+       *extraction.aggregate_model, state.physical_local_options->effective_net_identifier_scope, step_limits(state)},
+      state.physical_local_nets);
+  if (!integrated) return std::unexpected(std::move(integrated.error()));
+  state.inter_sheet = std::move(*integrated);
+  return {};
+}
+
 DesignResult<void> run_assembly_options(StepContext& context) {
   CompileState& state = context.state;
   if (!state.extraction.options) {
@@ -163,7 +178,7 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
     {CompileStep::AssemblyOptions, &run_assembly_options},
     {CompileStep::SecondLimitValidation, &run_second_limit_validation},
     {CompileStep::PhysicalLocalNets, &run_physical_local_nets},
-    {CompileStep::InterSheetIntegration, nullptr},
+    {CompileStep::InterSheetIntegration, &run_inter_sheet_integration},
     {CompileStep::FlattenConnectivity, nullptr},
     {CompileStep::NameFlattenedNets, nullptr},
     {CompileStep::ComponentPinDesignators, nullptr},
