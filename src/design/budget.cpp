@@ -153,4 +153,19 @@ DesignResult<std::string> try_copy_string(std::string_view text, std::string_vie
   return copy;
 }
 
+DesignResult<std::vector<std::string>> try_copy_strings(std::span<const std::string> texts, std::string_view phase,
+                                                        std::string_view resource) {
+  std::vector<std::string> copies;
+  if (texts.empty()) return copies;
+  if (auto room = reserve_items(copies, texts.size(), phase, resource); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const std::string& text : texts) {
+    auto copy = try_copy_string(text, phase, resource);
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    copies.push_back(std::move(*copy));
+  }
+  return copies;
+}
+
 }  // namespace norvex::design

@@ -4,7 +4,9 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/fallible_alloc.hpp"
 #include "design/design_error.hpp"
@@ -109,6 +111,10 @@ DesignResult<std::string> reserve_text(std::uint64_t length, std::string_view ph
 // An owned copy of a text, charged to no budget, or AllocationFailed {phase, resource, its
 // length}; an empty text asks for no memory.
 DesignResult<std::string> try_copy_string(std::string_view text, std::string_view phase, std::string_view resource);
+// An owned copy of a list of texts: the list reserved at its length, then each text, all under
+// one resource (the list's request is its element count, a text's its length).
+DesignResult<std::vector<std::string>> try_copy_strings(std::span<const std::string> texts, std::string_view phase,
+                                                        std::string_view resource);
 
 // Copies texts into fields, charged to no budget, each under its own resource; after the first
 // failure the later copies are skipped and that failure is kept.

@@ -23,4 +23,15 @@ core::JsonValue DesignDiagnostic::to_json_value() const {
   });
 }
 
+DesignResult<std::uint64_t> add_diagnostic_bytes(std::uint64_t total, const DesignDiagnostic& diagnostic) {
+  for (const std::uint64_t bytes : {std::uint64_t{diagnostic.code.size()}, std::uint64_t{diagnostic.message.size()},
+                                    std::uint64_t{diagnostic.source_id ? diagnostic.source_id->size() : 0}}) {
+    if (total + bytes < total) {
+      return std::unexpected(arithmetic_overflow("compiler_assembly", "diagnostic_bytes", "checked_add"));
+    }
+    total += bytes;
+  }
+  return total;
+}
+
 }  // namespace norvex::design

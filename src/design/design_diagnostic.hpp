@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "design/design_error.hpp"
 
 namespace norvex::core {
 class JsonValue;
@@ -26,5 +29,10 @@ struct DesignDiagnostic {
   // {"severity", "code", "message", "source_id"} in this order; an absent source id is null.
   core::JsonValue to_json_value() const;
 };
+
+// The running byte count of a compile's diagnostics with one more added: its code, its message
+// and its source id when present; ArithmeticOverflow {"compiler_assembly", "diagnostic_bytes",
+// "checked_add"} when the count would not fit. The caller compares the total with its ceiling.
+DesignResult<std::uint64_t> add_diagnostic_bytes(std::uint64_t total, const DesignDiagnostic& diagnostic);
 
 }  // namespace norvex::design

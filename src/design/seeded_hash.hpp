@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace norvex::design {
 
@@ -38,6 +39,15 @@ struct StringHash {
   std::size_t operator()(std::string_view text) const { return hash_bytes(text); }
   std::size_t operator()(const std::string& text) const { return hash_bytes(text); }
   std::size_t operator()(const char* text) const { return hash_bytes(text); }
+};
+
+// The hasher of number keys and of pairs of them, for unordered containers.
+struct WordHash {
+  std::size_t operator()(std::uint64_t word) const { return hash_words(std::span<const std::uint64_t>(&word, 1)); }
+  std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& words) const {
+    const std::uint64_t both[2] = {words.first, words.second};
+    return hash_words(both);
+  }
 };
 
 }  // namespace norvex::design

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/bytes.hpp"
+#include "core/testing_frames.hpp"
 #include "pcb/layers/layers.hpp"
 #include "pcb/streams/ole_inventory.hpp"
 
@@ -28,10 +29,7 @@ inline std::string u32s(std::initializer_list<std::uint32_t> values) {
 // The reference of a layer that has a legacy number.
 inline LayerReference layer(PcbLayer l) { return *encode_legacy_layer(l); }
 
-// A u32 length and the payload.
-inline std::string framed(std::string_view payload) {
-  return u32(static_cast<std::uint32_t>(payload.size())) + std::string(payload);
-}
+using norvex::testing::framed;
 
 inline std::shared_ptr<OleInventory> inventory_of(std::initializer_list<std::pair<std::string, std::string>> streams) {
   auto out = std::make_shared<OleInventory>();

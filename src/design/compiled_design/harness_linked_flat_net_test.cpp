@@ -53,6 +53,21 @@ CompiledDesign harness_linked_design() {
 
 TEST(HarnessLinkedFlatNet, AnswersYesOnlyWhenEveryLinkHolds) {
   EXPECT_TRUE(is_superseded_flat_net(harness_linked_design(), harness_linked_design().nets[0]));
+  {
+    // Rows sharing an id: the parent is the first of them, a child or link any of them.
+    CompiledDesign design = harness_linked_design();
+    design.nets.insert(design.nets.begin() + 2, net_row("C", "physical_local"));
+    design.nets.insert(design.nets.begin() + 3, net_row("L", "inter_sheet_link"));
+    const HarnessLinkedFlatNets index(design);
+    EXPECT_TRUE(is_harness_linked_flat_net(index, design.nets[0]));
+    EXPECT_FALSE(is_harness_linked_flat_net(index, design.nets[1]));  // no group of its own
+    design.nets.insert(design.nets.begin() + 1, net_row("P", "physical_local"));
+    EXPECT_FALSE(is_harness_linked_flat_net(design, design.nets[0]));
+    // A second group for the same net may pass where the first fails.
+    design = harness_linked_design();
+    design.link_groups.insert(design.link_groups.begin(), CompiledLinkGroup{"F", "P", {"C", "S"}, {}});
+    EXPECT_TRUE(is_harness_linked_flat_net(design, design.nets[0]));
+  }
   const std::function<void(CompiledDesign&)> breaks[] = {
       [](CompiledDesign& d) { d.nets[0].scope = "physical_local"; },
       [](CompiledDesign& d) { d.nets[0].link_ids = {"x"}; },

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "design/budget.hpp"
+#include "design/components_parts/components_phase.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 
@@ -10,25 +11,11 @@ namespace norvex::design::components_parts {
 
 namespace {
 
-constexpr std::string_view kComponentsPhase = "components";
+constexpr std::string_view kVariationPhase = "components";
 
-// A name key; the budget errors of the key take this stage's phase.
 DesignResult<std::string> name_key(std::string_view text, const project::DesignLimits& limits,
                                    std::string_view resource) {
-  auto key = naming::make_name_key(text, limits.generated_string_bytes, resource);
-  if (key) return key;
-  DesignError error = std::move(key.error());
-  std::visit(
-      [](auto& kind) {
-        using Kind = std::decay_t<decltype(kind)>;
-        if constexpr (std::is_same_v<Kind, DesignError::LimitExceeded> ||
-                      std::is_same_v<Kind, DesignError::ArithmeticOverflow> ||
-                      std::is_same_v<Kind, DesignError::AllocationFailed>) {
-          kind.phase = kComponentsPhase;
-        }
-      },
-      error.kind);
-  return std::unexpected(std::move(error));
+  return components_name_key(text, limits.generated_string_bytes, resource);
 }
 
 bool indexable(std::string_view unique_id) {
@@ -38,7 +25,7 @@ bool indexable(std::string_view unique_id) {
 
 DesignResult<void> charge_key(VariationIndex& index, std::uint64_t length) {
   return add_to_total(index.key_bytes, length,
-                      CountRule{kComponentsPhase, "variant_index_key_bytes", "variant_index_key_bytes",
+                      CountRule{kVariationPhase, "variant_index_key_bytes", "variant_index_key_bytes",
                                 index.limits.total_generated_string_bytes});
 }
 
@@ -51,7 +38,7 @@ std::string pair_key(std::string_view logical_id_key, std::string_view designato
 }
 
 DesignResult<void> count_test(std::uint64_t& tests, const project::DesignLimits& limits) {
-  return charge_tests(tests, CountRule{kComponentsPhase, "name_resolution_candidate_tests",
+  return charge_tests(tests, CountRule{kVariationPhase, "name_resolution_candidate_tests",
                                        "name_resolution_candidate_tests", limits.name_resolution_candidate_tests});
 }
 
@@ -68,7 +55,7 @@ DesignResult<VariationIndex> build_variation_index(const std::vector<project::Ma
                                                    const project::DesignLimits& limits) {
   if (variations.size() > limits.project_entries) {
     return std::unexpected(
-        limit_exceeded(kComponentsPhase, "component_variations", variations.size(), limits.project_entries));
+        limit_exceeded(kVariationPhase, "component_variations", variations.size(), limits.project_entries));
   }
   VariationIndex index;
   index.variations = &variations;
@@ -78,10 +65,10 @@ DesignResult<VariationIndex> build_variation_index(const std::vector<project::Ma
     try {
       (container == 0 ? index.paths : index.designators).reserve(variations.size());
     } catch (const std::bad_alloc&) {
-      return std::unexpected(allocation_failed(kComponentsPhase, resource, variations.size()));
+      return std::unexpected(allocation_failed(kVariationPhase, resource, variations.size()));
     }
   }
-  if (auto r = reserve_items(slots, variations.size(), kComponentsPhase, "variant_index_order"); !r) {
+  if (auto r = reserve_items(slots, variations.size(), kVariationPhase, "variant_index_order"); !r) {
     return std::unexpected(std::move(r.error()));
   }
   try {
@@ -111,7 +98,7 @@ DesignResult<VariationIndex> build_variation_index(const std::vector<project::Ma
       index.designators.emplace(std::move(key), v);
     }
   } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kComponentsPhase, "variant_index_paths", variations.size()));
+    return std::unexpected(allocation_failed(kVariationPhase, "variant_index_paths", variations.size()));
   }
   for (auto& [key, slot] : index.paths) slot = slots[slot];
   return index;

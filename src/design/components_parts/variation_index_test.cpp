@@ -43,3 +43,30 @@ TEST(VariationIndex, FindsByPathThenByLogicalIdAndDesignator) {
 
 }  // namespace
 }  // namespace norvex::design::components_parts
+
+namespace norvex::design::components_parts {
+namespace {
+
+TEST(VariationIndex, CeilingsOnVariationsAndKeyBytes) {
+  const std::vector<project::ManagedVariation> variations = {variation("\\A\\X1", "R1"), variation("\\B\\X2", "R2")};
+  project::DesignLimits limits;
+  limits.project_entries = 1;
+  EXPECT_EQ(build_variation_index(variations, limits).error().structured(),
+            limit_exceeded("components", "component_variations", 2, 1).structured());
+  limits = {};
+  limits.total_generated_string_bytes = 12;  // both paths (5 + 5) and one logical id fit, its designator not
+  EXPECT_EQ(build_variation_index(variations, limits).error().structured(),
+            limit_exceeded("components", "variant_index_key_bytes", 14, 12).structured());
+  limits.generated_string_bytes = 4;
+  EXPECT_EQ(build_variation_index(variations, limits).error().structured(),
+            limit_exceeded("components", "variant_index_path", 5, 4).structured());
+  // Without variations every lookup counts two tests and finds nothing.
+  const std::vector<project::ManagedVariation> none;
+  const VariationIndex empty = build_variation_index(none, {}).value();
+  std::uint64_t tests = 0;
+  EXPECT_EQ(find_component_variation(empty, "X1", "\\A\\X1", "R1", tests).value(), nullptr);
+  EXPECT_EQ(tests, 2u);
+}
+
+}  // namespace
+}  // namespace norvex::design::components_parts

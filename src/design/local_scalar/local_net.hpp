@@ -120,6 +120,43 @@ struct ScalarMergeName {
   bool operator==(const ScalarMergeName&) const = default;
 };
 
+// The bus a net carries as described by the label, port or sheet entry that named it on a bus.
+struct BusConnection {
+  std::string name;        // the item's full name
+  std::string range_text;  // the name from its "[" to the end; empty for a name without a range
+  std::string prefix;      // the name before the "["
+  std::string link_id;     // the identity of the bus
+  std::string source_sheet;
+  std::uint64_t item = 0;  // the item's position in its document
+  std::int64_t rank = 0;
+  bool operator==(const BusConnection&) const = default;
+};
+
+// A name a harness offers the net of one of its members: a provider (a label, power port, port
+// or sheet entry on the harness), the member's name and the harness entries that lead to it.
+// The naming stage of the compile chooses among a net's candidates.
+struct SignalHarnessNameCandidate {
+  // Tag 0: the member name is never read as a bus range. Tag 1: the name read through the
+  // provider and the path, or, with one of the two highest values, the member name itself.
+  std::uint8_t member_slot_tag = 0;
+  std::uint64_t member_slot = 0;
+  std::string member_name;
+  std::string provider_name;
+  std::string second_member_name;
+  std::string source_identity;  // the provider's object id, else its element id
+  std::string document_name;
+  std::string key_text;
+  std::string prefix;
+  std::string rest;
+  std::vector<std::string> harness_entries_path;
+  std::uint64_t provider_position = 0;  // the provider's item position plus one
+  std::int64_t rank = 0;
+  std::uint64_t member_count = 0;
+  std::uint64_t low_bound = 0;
+  bool is_range = false;
+  bool operator==(const SignalHarnessNameCandidate&) const = default;
+};
+
 struct LocalNet {
   std::string name;
   std::vector<LocalTerminal> terminals;
@@ -144,9 +181,14 @@ struct LocalNet {
   std::uint64_t bus_low_bound = 0;
   std::uint64_t connectivity_count = 0;
   std::uint64_t endpoint_count = 0;
+  // Set by the bus and harness stages: the bus a carrier net carries and the names its harness
+  // members are offered.
+  std::optional<BusConnection> bus_connection;
+  std::vector<SignalHarnessNameCandidate> signal_harness_name_candidates;
   bool auto_named = false;
   bool aggregate_member = false;
   bool floating_pin = false;
+  bool bound = false;  // the net carries a bus item
 
   // The graphical artifact links of the net: wire uids, the named-item id lists and pin links.
   std::uint64_t graphical_artifact_link_count() const {

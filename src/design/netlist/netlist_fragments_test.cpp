@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "design/project/design_limits.hpp"
+
 namespace norvex::design::netlist {
 namespace {
 

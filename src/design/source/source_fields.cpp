@@ -228,4 +228,9 @@ DesignResult<PinIdentityState> build_pin_identity_state(const SchDocument& docum
   return state;
 }
 
+std::string_view sheet_symbol_unique_id(const sch::SheetSymbolRecord& symbol) {
+  const std::string_view id = symbol.common.unique_id ? std::string_view(*symbol.common.unique_id) : std::string_view();
+  return id == "$$$" && symbol.unique_id_as_read == "$$$" ? std::string_view() : id;
+}
+
 }  // namespace norvex::design::source

@@ -9,6 +9,7 @@
 #include "design/design_error.hpp"
 #include "design/source/source_ignore.hpp"
 #include "design/source/source_records.hpp"
+#include "sch/components/sheet_symbol_record.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
@@ -63,6 +64,10 @@ using SlotMap = std::unordered_map<WarehouseSlot, std::size_t, WarehouseSlotHash
 // compiler-field parameter other than a component's Comment.
 std::optional<WarehouseSlot> resolve_field_owner(const sch::schdoc::SchDocument& document, const sch::SchRecord& record,
                                                  const std::optional<sch::schdoc::OwnerRef>& owner);
+
+// A sheet symbol's own UniqueID, empty when it stores none (the reader gives such a symbol
+// "$$$", which no stage takes for an identity).
+std::string_view sheet_symbol_unique_id(const sch::SheetSymbolRecord& symbol);
 
 DesignResult<SlotMap> new_hierarchy_source_field_map(std::uint64_t objects);
 

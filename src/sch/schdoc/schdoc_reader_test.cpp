@@ -17,7 +17,7 @@ using testing::compound_file;
 using testing::read_schdoc;
 using testing::header_record;
 using testing::kSheet;
-using testing::text_record;
+using testing::framed_text_record;
 using testing::warehouse;
 
 std::string record_numbers(const SchDocument& document, Warehouse w) {
@@ -131,8 +131,8 @@ TEST(SchDocReader, HandlesAreNumberedAcrossWarehousesAndOwnersResolved) {
 }
 
 TEST(SchDocReader, WeightBoundsTheRecordsRead) {
-  const std::string sheet = text_record(kSheet);
-  const std::string label = text_record("|RECORD=4|OwnerIndex=0");
+  const std::string sheet = framed_text_record(kSheet);
+  const std::string label = framed_text_record("|RECORD=4|OwnerIndex=0");
   struct Case {
     std::string stream;
     std::size_t records;
@@ -140,7 +140,7 @@ TEST(SchDocReader, WeightBoundsTheRecordsRead) {
   };
   for (const Case& c : std::initializer_list<Case>{
            {header_record(2) + sheet + label + label + label + label, 2, true},
-           {text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0") + sheet + label, 1, true},
+           {framed_text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0") + sheet + label, 1, true},
            {header_record(2) + sheet + label, 2, false},
            {header_record(3) + sheet + label + std::string("\x01\x02", 2), 2, false},
        }) {
@@ -159,7 +159,7 @@ TEST(SchDocReader, RefusesMalformedFiles) {
   for (const Case& c : std::initializer_list<Case>{
            {{{"Additional", warehouse({sheet})}}, "SchDoc is missing required warehouse"},
            {{{"FileHeader", ""}}, "UnsupportedVersion { document_kind: \"SchDoc\", version: \"\" }"},
-           {{{"FileHeader", text_record("|HEADER=Other|Weight=0")}}, "version: \"Other\""},
+           {{{"FileHeader", framed_text_record("|HEADER=Other|Weight=0")}}, "version: \"Other\""},
            {{{"FileHeader", warehouse({sheet, "|RECORD=256"})}}, "RECORD 256 is outside 0 to 255"},
            {{{"FileHeader", warehouse({sheet, "|RECORD=-1"})}}, "RECORD -1 is outside 0 to 255"},
            {{{"FileHeader", warehouse({sheet})}, {"FILEHEADER", warehouse({sheet})}},

@@ -19,7 +19,7 @@
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
-#include "sch/stream_frame_test_support.hpp"
+#include "core/testing_frames.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -243,7 +243,7 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
 // The fields of one framed record, read from its own stream as a reader reads them.
 RawFields held_test_fields(const std::string& text) {
   std::optional<RawFields> out;
-  visit_raw_record_stream(std::make_shared<const std::string>(norvex::sch::testing::text_record(text)), [&](RawRecord&& record) {
+  visit_raw_record_stream(std::make_shared<const std::string>(norvex::testing::framed_text_record(text)), [&](RawRecord&& record) {
     if (auto* fields = std::get_if<RawFields>(&record)) out = std::move(*fields);
   });
   return std::move(out).value();

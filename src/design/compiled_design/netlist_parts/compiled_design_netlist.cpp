@@ -367,8 +367,9 @@ DesignResult<CompiledDesignNetlist> build_compiled_design_netlist(const Compiled
   if (auto r = reserve_items(kept, design.nets.size(), kNetlistPhase, "compiled_net_index"); !r) {
     return std::unexpected(std::move(r.error()));
   }
+  const HarnessLinkedFlatNets superseded(design);
   for (const CompiledNetRow& net : design.nets) {
-    if (net.scope != kFlatScope || is_superseded_flat_net(design, net) || net.terminals.empty()) continue;
+    if (net.scope != kFlatScope || is_superseded_flat_net(superseded, net) || net.terminals.empty()) continue;
     if (net.terminals.size() == 1) {
       auto evidence = single_terminal_net_has_evidence(net);
       if (!evidence) return std::unexpected(std::move(evidence.error()));

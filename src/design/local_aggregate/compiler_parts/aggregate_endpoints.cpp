@@ -122,6 +122,16 @@ DesignResult<std::string> EndpointIdAllocator::allocate(std::string_view base) {
   });
 }
 
+DesignResult<void> EndpointIdAllocator::occupy(std::string_view id) {
+  return with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
+    site.mark("occupied_endpoint_id", id.size());
+    std::string copy(id);
+    site.mark("occupied_endpoint_ids", 1);
+    occupied_endpoint_ids_.insert(std::move(copy));
+    return {};
+  });
+}
+
 bool find_recorded_endpoint(const LocalNet& net, const EndpointIdAllocator& allocator, const AggregateItem& item,
                             const AggregateEndpointRequest& request) {
   bool found = false;

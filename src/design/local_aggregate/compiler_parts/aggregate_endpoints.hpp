@@ -40,6 +40,9 @@ class EndpointIdAllocator {
   // `base` when free, else the first free "{base}:duplicate:{n}", n counted from 1; recorded as
   // occupied. ArithmeticOverflow {"local_aggregate", "harness_entry_duplicate_suffix", "increment"}.
   DesignResult<std::string> allocate(std::string_view base);
+  // Records an identity written onto an endpoint of the net by other means as occupied.
+  // AllocationFailed "occupied_endpoint_ids" / "occupied_endpoint_id".
+  DesignResult<void> occupy(std::string_view id);
 
   // The positions of the endpoints whose role, name, occurrence, member index and entry path
   // hash as the key's do (candidates to compare).

@@ -8,8 +8,13 @@ namespace norvex::design::local_aggregate {
 
 DesignResult<std::string> format_aggregate_identity(AggregateCompileState& state, std::string_view kind) {
   std::uint64_t counter = 0;
+  // A synthetic net is made after every other net of its document and in runs of its kind, so
+  // its kind's own count tells the nets of one run apart.
+  const std::uint64_t synthetic = kind == "sheet-entry-wire" ? state.synthetic_sheet_entry_nets
+                                  : kind == "harness-wire"   ? state.synthetic_harness_wire_nets
+                                                             : 0;
   for (const std::uint64_t count : {state.bus_carrier_sequence, state.bus_member_sequence, state.harness_entry_sequence,
-                                    state.harness_member_sequence}) {
+                                    state.harness_member_sequence, synthetic}) {
     auto sum = checked_add(counter, count, kLocalAggregatePhase, "aggregate_expansion");
     if (!sum) return std::unexpected(std::move(sum.error()));
     counter = *sum;

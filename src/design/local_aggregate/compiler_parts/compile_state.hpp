@@ -1,11 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "design/budget.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
+#include "design/local_aggregate/compiler_parts/aggregate_endpoints.hpp"
+#include "design/local_aggregate/compiler_parts/net_index.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/project/design_limits.hpp"
@@ -13,14 +20,38 @@
 namespace norvex::design::local_aggregate {
 
 struct AggregateSource;
+enum class AggregateItemKind : std::uint8_t;
+
+// Whether two names are one ignoring case, as the stages compare the names of items, entries
+// and harness types.
+bool names_match(std::string_view a, std::string_view b);
+
+// The endpoint role of an item's own kind: "net_label", "power_port", "port" or "sheet_entry".
+std::string_view item_kind_role(AggregateItemKind kind);
+
+// The position of each local net of the scalar compile by a union-find root of the wires it
+// carries.
+using RootNets = std::map<ConnectivityPoint, std::uint64_t>;
+
+// What names a net made for a harness member shared by the carriers of one fallback interface:
+// the name keys of the interface, of the path (last step first) and of the member's own name,
+// and the member index.
+struct FallbackMemberKey {
+  std::string interface_key;
+  std::vector<std::string> path_keys;
+  std::optional<std::uint64_t> member_index;
+  std::string member_name_key;
+  friend auto operator<=>(const FallbackMemberKey&, const FallbackMemberKey&) = default;
+};
 
 // The state of the bus and harness compile of one document, made by the compile driver and
 // handed, mutable, to every aggregate stage: the ceilings, the document's geometry and compile
-// options, the running totals and the net budget, and the counters that number the nets and
-// entries the stages create.
+// options, the running totals and the net budget, the counters that number the nets and
+// entries the stages create, what one stage leaves for the next, and the index of the
+// document's nets through which every stage appends nets and endpoints.
 struct AggregateCompileState {
   // Every running total starts at 0 under its ceiling of `limits`; the net budget's counts are
-  // set by the driver to what the scalar compile left.
+  // set by the driver to what the scalar compile left (see `begin`).
   explicit AggregateCompileState(const project::DesignLimits& limits);
 
   project::DesignLimits limits;
@@ -45,21 +76,72 @@ struct AggregateCompileState {
   std::uint64_t bus_member_sequence = 0;
   std::uint64_t harness_entry_sequence = 0;
   std::uint64_t harness_member_sequence = 0;
+  // The synthetic nets made so far; each adds to the number of the identity of the next synthetic
+  // net of its kind, so that no two nets of the document share an identity.
+  std::uint64_t synthetic_sheet_entry_nets = 0;
+  std::uint64_t synthetic_harness_wire_nets = 0;
+  std::uint64_t power_port_bus_carriers = 0;
+  std::uint64_t harness_power_connections = 0;
 
   std::uint64_t harness_entry_visits = 0;
   std::uint64_t harness_member_nets_created = 0;
   std::uint64_t harness_stage_net_count = 0;
 
   const AggregateSource* source = nullptr;
-  // In a project compile, the document's identity and the project's resolved definitions.
+  // In a project compile, the document's logical identity and the project's aggregate model
+  // (its harness definitions, the port harness types and the fallback definitions).
   std::optional<std::string> document_identity;
-  const std::vector<ResolvedHarnessDefinition>* project_definitions = nullptr;
+  const inter_sheet_aggregate::builder_parts::InterSheetAggregateModel* model = nullptr;
+
+  // The dominant label of each bus by its root, and the net of each member position of a bus
+  // whose members another label or a bus entry has placed (kNoNet where none has).
+  static constexpr std::uint64_t kNoNet = ~std::uint64_t{0};
+  std::map<ConnectivityPoint, std::uint64_t> dominant_bus_labels;
+  std::map<ConnectivityPoint, std::vector<std::uint64_t>> physical_bus_member_contexts;
+  // The nets made for the members of fallback interfaces, shared by every carrier of one.
+  std::map<FallbackMemberKey, std::uint64_t> fallback_members;
 
   // How one generated text is charged: generated_string_bytes on its own, then the running
   // total_generated_string_bytes.
   TextCharge generated_text() const {
     return {limits.generated_string_bytes, "generated_string_bytes", "generated_string_bytes"};
   }
+  // One step of a running total.
+  DesignResult<void> cross_reference(std::uint64_t n = 1) { return total_cross_references.charge(n); }
+  DesignResult<void> name_test(std::uint64_t n = 1) { return name_resolution_candidate_tests.charge(n); }
+  // A count with no ceiling of its own.
+  static DesignResult<void> raise(std::uint64_t& count);
+
+  // Whether the document compiles within a project that has an aggregate model.
+  bool in_project() const { return document_identity && !document_identity->empty() && model; }
+  const std::vector<ResolvedHarnessDefinition>* project_definitions() const {
+    return model ? &model->project_harness_definitions : nullptr;
+  }
+
+  // Takes the document's scalar nets: the net budget starts at their nets and endpoints, and the
+  // index takes them in. Called once, before the first stage.
+  DesignResult<void> begin(const std::vector<LocalNet>& nets);
+
+  // Appends a net (its endpoints indexed with it) and returns its position; the caller has
+  // charged it. AllocationFailed {"local_aggregate", "compiled_nets", 1}.
+  DesignResult<std::uint64_t> push_net(std::vector<LocalNet>& nets, LocalNet net);
+  // append_aggregate_endpoint on one net of the document, counted against the endpoint budget.
+  DesignResult<void> append_endpoint(std::vector<LocalNet>& nets, std::uint64_t net, const AggregateItem& item,
+                                     const AggregateEndpointRequest& request);
+  // The identity allocator of one net, following what the net holds now.
+  DesignResult<EndpointIdAllocator*> allocator(const std::vector<LocalNet>& nets, std::uint64_t net);
+  // Takes in what was appended to a net outside append_endpoint.
+  DesignResult<void> follow(const std::vector<LocalNet>& nets, std::uint64_t net);
+  // An endpoint identity written over outside the allocator: it is occupied from now on.
+  DesignResult<void> occupy(const std::vector<LocalNet>& nets, std::uint64_t net, std::string_view id);
+
+  const LocalNetIndex& index() const { return index_; }
+
+ private:
+  LocalNetIndex index_;
+  // The allocators of nets that have grown large; a small net's is made afresh when asked for.
+  std::unordered_map<std::uint64_t, std::unique_ptr<EndpointIdAllocator>> large_allocators_;
+  std::unique_ptr<EndpointIdAllocator> small_allocator_;
 };
 
 }  // namespace norvex::design::local_aggregate

@@ -19,6 +19,7 @@
 #include "sch/components/text_item_record.hpp"
 #include "sch/kind_fields/coordinates.hpp"
 #include "sch/primitives/connectivity_records.hpp"
+#include "sch/primitives/parameter_records.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/primitives/wire_records.hpp"
@@ -63,10 +64,25 @@ class SheetAuthor {
     add<SchRecordVariant::Component>(SchRecordKind::Component, std::nullopt);
     return last();
   }
-  std::size_t power_port(std::string_view text, Mils at, std::optional<std::string_view> uid = std::nullopt) {
+  std::size_t power_port(std::string_view text, Mils at, std::optional<std::string_view> uid = std::nullopt,
+                         bool not_accessible = false) {
     auto& port = add<SchRecordVariant::PowerPort>(SchRecordKind::PowerPort, std::nullopt, uid);
     port.text = sch::TrackedText::from_text(text);
     port.graphical.location = point_of(at);
+    port.graphical.common.is_not_accessible = not_accessible;
+    return last();
+  }
+  std::size_t junction(Mils at) {
+    auto& junction = add<SchRecordVariant::Junction>(SchRecordKind::Junction, std::nullopt);
+    junction.graphical.location = point_of(at);
+    return last();
+  }
+  // A parameter of the record at `owner` (0: the sheet itself).
+  std::size_t parameter(std::size_t owner, std::string_view name, std::string_view value) {
+    auto& parameter = add<SchRecordVariant::Parameter>(SchRecordKind::Parameter, owner);
+    parameter.name = sch::TrackedText::from_text(name);
+    parameter.name.utf8_present = true;  // an authored parameter writes its name only when asked
+    parameter.text = sch::TrackedText::from_text(value);
     return last();
   }
   std::size_t port(std::string_view name, Mils at, double width_mils, bool vertical, std::string_view harness_type = {},
@@ -86,6 +102,14 @@ class SheetAuthor {
   }
   std::size_t bus(std::vector<Mils> points, std::optional<std::string_view> uid = std::nullopt) {
     return path(SchRecordKind::Bus, std::move(points), uid);
+  }
+  std::size_t bus_entry(Mils location, Mils corner, std::optional<std::string_view> uid = std::nullopt) {
+    auto& entry = add<SchRecordVariant::BusEntry>(SchRecordKind::BusEntry, std::nullopt, uid);
+    entry.graphical.location = point_of(location);
+    entry.corner = point_of(corner);
+    entry.corner_x_present = true;
+    entry.corner_y_present = true;
+    return last();
   }
   std::size_t signal_harness(std::vector<Mils> points, std::optional<std::string_view> uid = std::nullopt) {
     auto& harness = add<SchRecordVariant::SignalHarness>(SchRecordKind::SignalHarness, std::nullopt, uid);

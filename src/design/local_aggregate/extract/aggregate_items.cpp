@@ -10,6 +10,7 @@
 #include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
 #include "design/seeded_hash.hpp"
 #include "design/source/source_fields.hpp"
+#include "design/source/unique_element_ids.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
 #include "sch/components/text_item_record.hpp"
@@ -174,51 +175,14 @@ DesignResult<void> extract_ports(const source::SourceExtractionContext& context,
   return {};
 }
 
-// The element identities of a document's sheet entries, each unique: a repeated candidate takes
-// ":duplicate:" and the first number not yet taken, the search for a candidate resuming where
-// its last one stopped (identities are never given back, so the numbers below stay taken).
-class ElementIds {
- public:
-  DesignResult<std::string> unique(std::string candidate) {
-    return with_allocation_site(kExtractPhase, [&](AllocationSite& site) -> DesignResult<std::string> {
-      site.mark("aggregate_element_id_set", 1);
-      if (!taken_.contains(candidate)) {
-        taken_.insert(candidate);
-        return std::move(candidate);
-      }
-      std::uint64_t& next = next_number_.try_emplace(candidate, 1).first->second;
-      for (;; ++next) {
-        std::string tried = candidate;
-        tried.append(":duplicate:");
-        append_decimal(tried, next);
-        if (!taken_.contains(tried)) {
-          taken_.insert(tried);
-          ++next;
-          return tried;
-        }
-      }
-    });
-  }
-
- private:
-  std::unordered_set<std::string, StringHash, std::equal_to<>> taken_;
-  std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> next_number_;
-};
-
-// A sheet symbol's own identity; the reader gives one that stores none "$$$".
-std::string_view sheet_symbol_uid(const sch::SheetSymbolRecord& symbol) {
-  const std::string_view id = stored_uid_or_empty(symbol.common);
-  return id == "$$$" && symbol.unique_id_as_read == "$$$" ? std::string_view() : id;
-}
-
 DesignResult<void> extract_sheet_entries(const source::SourceExtractionContext& context, AggregateSource& source,
                                          const std::vector<CompileMaskRect>& masks) {
-  ElementIds element_ids;
+  source::UniqueElementIds element_ids(kExtractPhase, "aggregate_element_id_set");
   auto symbols = source::bind_sheet_symbol_fields(*context.document, *context.ignore);
   if (!symbols) return std::unexpected(std::move(symbols.error()));
   for (const source::SheetSymbolFields& bound : *symbols) {
     const auto* symbol = bound.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
-    const std::string_view symbol_uid = sheet_symbol_uid(*symbol);
+    const std::string_view symbol_uid = source::sheet_symbol_unique_id(*symbol);
     DesignResult<std::string> parent = symbol_uid.empty()
                                            ? numbered("sheet_symbol:", bound.symbol_ordinal, "sheet_entry_parent")
                                            : copy_extract_string(symbol_uid, "sheet_entry_parent");

@@ -418,4 +418,8 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
   return {};
 }
 
+DesignResult<ConnectivityPoint> harness_connector_attach_point(const sch::HarnessConnector& connector) {
+  return attach_point(connector_box(connector));
+}
+
 }  // namespace norvex::design::local_aggregate

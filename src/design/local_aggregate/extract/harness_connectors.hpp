@@ -7,6 +7,7 @@
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/source/extraction_context.hpp"
 #include "design/source/source_records.hpp"
+#include "sch/components/harness_connector.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -22,5 +23,10 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
                                               std::uint64_t document_index, AggregateSource& source,
                                               const std::vector<CompileMaskRect>& compile_masks,
                                               std::uint64_t geometric_test_limit);
+
+// Where a connector's harness leaves it: on its side at its primary connection position, its
+// location, sizes and position read through mils. ArithmeticOverflow {"local_aggregate",
+// "harness_geometry", "coordinate_conversion"} when a whole part leaves the 64-bit range.
+DesignResult<ConnectivityPoint> harness_connector_attach_point(const sch::HarnessConnector& connector);
 
 }  // namespace norvex::design::local_aggregate

@@ -15,7 +15,7 @@ namespace norvex::design::local_scalar::compiler_parts {
 // leaves the rest of the other copied without comparisons. `compare` gives an ordering or a
 // DesignError; the first error ends the sort with `items` in an unspecified order.
 template <class T, class Compare>
-DesignResult<void> charged_merge_sort(std::vector<T>& items, std::vector<T>& scratch, LocalScalarContext& context,
+DesignResult<void> charged_merge_sort(std::vector<T>& items, std::vector<T>& scratch, RunningCount& tests,
                                       Compare&& compare) {
   const std::uint64_t n = items.size();
   scratch.resize(n);
@@ -27,7 +27,7 @@ DesignResult<void> charged_merge_sort(std::vector<T>& items, std::vector<T>& scr
       std::uint64_t right = middle;
       std::uint64_t out = low;
       while (left < middle && right < high) {
-        if (auto charged = context.charge_candidate_test(); !charged) return charged;
+        if (auto charged = tests.charge(); !charged) return charged;
         auto compared = compare(items[left], items[right]);
         if (!compared) return std::unexpected(std::move(compared.error()));
         scratch[out++] = *compared > 0 ? items[right++] : items[left++];
@@ -38,6 +38,12 @@ DesignResult<void> charged_merge_sort(std::vector<T>& items, std::vector<T>& scr
     items.swap(scratch);
   }
   return {};
+}
+
+template <class T, class Compare>
+DesignResult<void> charged_merge_sort(std::vector<T>& items, std::vector<T>& scratch, LocalScalarContext& context,
+                                      Compare&& compare) {
+  return charged_merge_sort(items, scratch, context.name_resolution_candidate_tests, std::forward<Compare>(compare));
 }
 
 }  // namespace norvex::design::local_scalar::compiler_parts

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "design/annotation/annotation_file.hpp"
+#include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
+#include "design/assembly_parts/rows/local_net_rows.hpp"
+#include "design/assembly_parts/rows/multipart_parts.hpp"
+#include "design/assembly_parts/rows/physical_local_rows.hpp"
+#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/logical_hierarchy/logical_records.hpp"
+#include "design/physical_hierarchy/physical_records.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/project_options.hpp"
+
+namespace norvex::design::assembly_parts {
+
+// The state one compile passes from stage to stage. The hierarchy extraction makes its first
+// part; every later step adds its collections, and the sequencer owns all of it: a stage
+// borrows what it reads and hands back what it builds.
+
+// What the hierarchy extraction hands on: the options and annotation state the compile runs
+// with, both hierarchies, the extracted sources of every logical document, the multipart
+// designators, the local connectivity of every document and the limits.
+struct HierarchyExtraction {
+  std::optional<project::ProjectOptions> options;
+  std::optional<annotation::AnnotationState> annotation_state;
+  logical_hierarchy::LogicalHierarchy logical_hierarchy;
+  physical_hierarchy::PhysicalHierarchy physical_hierarchy;
+  std::vector<sources::SheetInput> sheet_inputs;
+  rows::MultipartDesignators multipart_designators;
+  std::vector<rows::HarnessRepeatBinding> harness_repeat_bindings;
+  project::DesignLimits limits;
+};
+
+// The steps of a compile, in the order they run.
+enum class CompileStep : std::uint8_t {
+  HierarchyExtraction = 1,
+  PreparedComponentBodies,
+  ActiveSourcePins,
+  PreparedRepeatKeys,
+  AssemblyOptions,
+  SecondLimitValidation,
+  PhysicalLocalNets,
+  InterSheetIntegration,
+  FlattenConnectivity,
+  NameFlattenedNets,
+  ComponentPinDesignators,
+  CompiledNetCopies,
+  ManagedTerminals,
+  ManagedPinItems,
+  PublishFlattenedNets,
+  ComponentSignalIndexes,
+  PhysicalComponentInterfaces,
+  PublicDesign,
+  ParentInterfaceRows,
+  CrossReferenceCount,
+  CompiledDesignJsonLimits,
+  PhysicalGraphicsFacts,
+  SchematicGraphProjection,
+  CompileDiagnostics,
+  StageResult,
+};
+inline constexpr std::size_t kCompileStepCount = 25;
+
+// The name of a step's stage, as an unavailable stage is reported.
+std::string_view compile_step_stage(CompileStep step);
+
+// How a step went in one run: it ran; its stage is not available in this build; or its stage is
+// available but waits for an earlier step that did not run.
+enum class StepOutcome : std::uint8_t { Ran, Pending, Waiting };
+
+struct StepRecord {
+  CompileStep step = CompileStep::HierarchyExtraction;
+  StepOutcome outcome = StepOutcome::Pending;
+  bool operator==(const StepRecord&) const = default;
+};
+
+struct CompileState {
+  HierarchyExtraction extraction;
+  evidence::PreparedSourceEvidence prepared_source_evidence;
+  std::optional<rows::PhysicalLocalOptions> physical_local_options;
+  // The limits as the second validation returns them; the steps after it read these.
+  std::optional<project::DesignLimits> validated_limits;
+  std::optional<compiled_design::CompiledDesign> compiled_design;
+  // The generated-string bytes the steps charged to the compile as a whole.
+  std::uint64_t stage_generated_string_bytes = 0;
+
+  // One record per step, in step order.
+  std::vector<StepRecord> steps;
+  // The first step whose stage is not available, when there is one.
+  std::optional<CompileStep> first_pending_step() const;
+};
+
+// What a complete run hands back to the compiler, to be checked and published.
+struct StageResult {
+  compiled_design::CompiledDesign compiled_design;
+  evidence::PreparedSourceEvidence prepared_source_evidence;
+  std::uint64_t stage_generated_string_bytes = 0;
+};
+
+}  // namespace norvex::design::assembly_parts

@@ -1,0 +1,95 @@
+#include "design/assembly_parts/compiler.hpp"
+
+#include "design/assembly_parts/sequencer.hpp"
+#include "design/compiled_design/bom/schematic_bom.hpp"
+
+namespace norvex::design::assembly_parts {
+
+namespace {
+constexpr std::string_view kCompilerPhase = "compiler_assembly";
+}  // namespace
+
+DesignError compiler_assembly_invariant(std::string_view message) {
+  return invariant_failed(kCompilerPhase, std::string(message));
+}
+
+DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {
+  auto run = run_compile_stages(compiler, allow_device_sheet_editing);
+  if (!run) return std::unexpected(std::move(run.error()));
+  if (const std::optional<CompileStep> pending = run->state.first_pending_step()) {
+    std::string feature = "compile stage ";
+    feature += compile_step_stage(*pending);
+    feature += " is not available";
+    return std::unexpected(DesignError{DesignError::UnsupportedFeature{std::move(feature), std::nullopt}});
+  }
+  if (!run->result) {
+    return std::unexpected(compiler_assembly_invariant("successful compilation did not publish a compiled design"));
+  }
+  return std::move(*run->result);
+}
+
+DesignResult<Compiler> Compiler::from_loader(source::LoadedDesign design) {
+  const std::uint64_t ceiling = design.limits.total_generated_string_bytes;
+  const std::uint64_t loader_bytes = design.generated_string_bytes;
+  if (loader_bytes > ceiling) {
+    return std::unexpected(limit_exceeded("compiler", "total_generated_string_bytes", loader_bytes, ceiling));
+  }
+  Compiler compiler;
+  compiler.design_limits_ = design.limits;
+  compiler.generated_string_budget_ = {ceiling, loader_bytes};
+  compiler.loaded_design_ = std::move(design);
+  return compiler;
+}
+
+DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Compiler::compile(
+    bool force, bool allow_device_sheet_editing) {
+  return compile_with(force, allow_device_sheet_editing, &run_all_compile_stages);
+}
+
+DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Compiler::compile_with(
+    bool force, bool allow_device_sheet_editing, const StageRunner& runner) {
+  if (compiled_design_ && !force && compiled_with_device_sheet_editing_ == allow_device_sheet_editing) {
+    return std::cref(*compiled_design_);
+  }
+  if (!loaded_design_) {
+    return std::unexpected(compiler_assembly_invariant("loaded compilation requires Compiler::from_loader"));
+  }
+  auto staged = runner(*this, allow_device_sheet_editing);
+  if (!staged) return std::unexpected(std::move(staged.error()));
+  // The total is taken afresh from the loader's bytes on every compile: the text of an earlier
+  // compile is released with its products.
+  std::uint64_t total = 0;
+  if (__builtin_add_overflow(loaded_design_->generated_string_bytes, staged->stage_generated_string_bytes, &total)) {
+    return std::unexpected(arithmetic_overflow(kCompilerPhase, "total_generated_string_bytes", "checked_add"));
+  }
+  std::uint64_t next_generation = 0;
+  if (__builtin_add_overflow(compile_generation_, std::uint64_t{1}, &next_generation)) {
+    return std::unexpected(arithmetic_overflow(kCompilerPhase, "compile_generation", "checked_add"));
+  }
+  if (total > generated_string_budget_.limit) {
+    return std::unexpected(
+        limit_exceeded("compiler", "total_generated_string_bytes", total, generated_string_budget_.limit));
+  }
+  // Everything that can fail has run: the new products replace the old ones together.
+  generated_string_budget_.used = total;
+  compiled_design_ = std::move(staged->compiled_design);
+  prepared_source_evidence_ = std::move(staged->prepared_source_evidence);
+  compiled_with_device_sheet_editing_ = allow_device_sheet_editing;
+  compile_generation_ = next_generation;
+  return std::cref(*compiled_design_);
+}
+
+DesignResult<std::string> Compiler::compile_published(std::optional<std::string_view> variant,
+                                                      bool allow_device_sheet_editing) {
+  if (auto compiled = compile(false, allow_device_sheet_editing); !compiled) {
+    return std::unexpected(std::move(compiled.error()));
+  }
+  if (!compiled_design_) {
+    return std::unexpected(invariant_failed("schematic_bom", "successful compilation did not publish a compiled design"));
+  }
+  const project::PrjPcbProject* project =
+      loaded_design_ && loaded_design_->project ? &*loaded_design_->project : nullptr;
+  return compiled_design::bom::build_and_render_schematic_bom(*compiled_design_, project, variant, design_limits_);
+}
+
+}  // namespace norvex::design::assembly_parts

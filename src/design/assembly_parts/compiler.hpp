@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "design/assembly_parts/compile_state.hpp"
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_error.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/source/loaded_design.hpp"
+
+namespace norvex::design::assembly_parts {
+
+// The invariant errors of the assembly stages: phase "compiler_assembly" and the message.
+DesignError compiler_assembly_invariant(std::string_view message);
+
+// The one object through which a loaded design is compiled. It keeps the products of its last
+// successful compile, so that the writers and accessors read them without compiling again; a
+// failed compile leaves it exactly as it was.
+class Compiler {
+ public:
+  struct GeneratedStringBudget {
+    std::uint64_t limit = 0;
+    std::uint64_t used = 0;
+    bool operator==(const GeneratedStringBudget&) const = default;
+  };
+
+  // How a compile runs the stages: the sequencer, or a stand-in given to compile_with.
+  using StageRunner = std::function<DesignResult<StageResult>(const Compiler&, bool allow_device_sheet_editing)>;
+
+  // Refuses a design whose loader already made more text than the compile may make in all.
+  static DesignResult<Compiler> from_loader(source::LoadedDesign design);
+
+  // Runs the stages unless the products of a compile with the same switch are held and no
+  // fresh compile is forced. Every stage must be available: a build that lacks one fails with
+  // UnsupportedFeature naming it, so no partial design is ever published.
+  DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> compile(
+      bool force, bool allow_device_sheet_editing);
+  DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> compile_with(
+      bool force, bool allow_device_sheet_editing, const StageRunner& runner);
+
+  // The bill of materials of the compiled design for a variant (none: the default one).
+  DesignResult<std::string> compile_published(std::optional<std::string_view> variant,
+                                              bool allow_device_sheet_editing);
+
+  const source::LoadedDesign* loaded_design() const { return loaded_design_ ? &*loaded_design_ : nullptr; }
+  const project::DesignLimits& design_limits() const { return design_limits_; }
+  const GeneratedStringBudget& generated_string_budget() const { return generated_string_budget_; }
+  std::uint64_t compile_generation() const { return compile_generation_; }
+  std::optional<bool> compiled_with_device_sheet_editing() const { return compiled_with_device_sheet_editing_; }
+  const compiled_design::CompiledDesign* compiled_design() const {
+    return compiled_design_ ? &*compiled_design_ : nullptr;
+  }
+  const evidence::PreparedSourceEvidence* prepared_source_evidence() const {
+    return prepared_source_evidence_ ? &*prepared_source_evidence_ : nullptr;
+  }
+
+ private:
+  std::optional<source::LoadedDesign> loaded_design_;
+  project::DesignLimits design_limits_;
+  GeneratedStringBudget generated_string_budget_;
+  std::uint64_t compile_generation_ = 0;
+  std::optional<bool> compiled_with_device_sheet_editing_;
+  std::optional<compiled_design::CompiledDesign> compiled_design_;
+  std::optional<evidence::PreparedSourceEvidence> prepared_source_evidence_;
+};
+
+// The sequencer as a stage runner: a run that stops at a step whose stage is not available
+// fails with UnsupportedFeature {"compile stage <name> is not available"}.
+DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing);
+
+}  // namespace norvex::design::assembly_parts

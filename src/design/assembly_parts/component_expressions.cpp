@@ -1,0 +1,152 @@
+#include "design/assembly_parts/component_expressions.hpp"
+
+#include <new>
+
+#include "design/budget.hpp"
+#include "design/naming/name_key.hpp"
+#include "design/naming/name_order.hpp"
+
+namespace norvex::design::assembly_parts {
+namespace {
+
+constexpr std::string_view kExpressionPhase = "compiler_assembly";
+
+template <class Compare>
+DesignResult<void> insertion_sort_rows(ParameterRows& rows, Compare greater) {
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    for (std::size_t k = i; k > 0; --k) {
+      auto follows = greater(rows[k - 1], rows[k]);
+      if (!follows) return std::unexpected(std::move(follows.error()));
+      if (!*follows) break;
+      std::swap(rows[k - 1], rows[k]);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+ExpressionState new_expression_state(std::size_t parameter_count) {
+  ExpressionState state;
+  state.resolved.resize(parameter_count);
+  state.in_progress.assign(parameter_count, false);
+  return state;
+}
+
+DesignResult<std::vector<netlist::support::ParameterRow>> build_component_expression_context(
+    const ParameterRows& rows, const std::vector<std::optional<std::string>>& resolved,
+    std::optional<std::size_t> leave_out) {
+  const std::size_t count = std::min(rows.size(), resolved.size());
+  std::vector<netlist::support::ParameterRow> context;
+  if (auto r = reserve_items(context, count, kExpressionPhase, "component_expression_context", rows.size()); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (leave_out && *leave_out == i) continue;
+    context.push_back({rows[i].first, resolved[i] ? std::string_view(*resolved[i]) : std::string_view(rows[i].second)});
+  }
+  return context;
+}
+
+DesignResult<std::string> resolve_component_expression(std::size_t position, const ParameterRows& rows,
+                                                       ExpressionState& state, std::uint64_t depth,
+                                                       const project::DesignLimits& limits) {
+  if (state.resolved[position]) return *state.resolved[position];
+  const std::string& raw = rows[position].second;
+  if (state.in_progress[position]) return raw;
+  if (raw.empty() || raw.front() != '=') {
+    state.resolved[position] = raw;
+    return raw;
+  }
+  const std::uint64_t deeper = depth + 1;
+  if (deeper > limits.hierarchy_depth) {
+    return std::unexpected(
+        limit_exceeded(kExpressionPhase, "component_expression_depth", deeper, limits.hierarchy_depth));
+  }
+  state.in_progress[position] = true;
+  for (std::size_t other = 0; other < rows.size(); ++other) {
+    if (other == position) continue;
+    if (auto r = resolve_component_expression(other, rows, state, deeper, limits); !r) return r;
+  }
+  auto context = build_component_expression_context(rows, state.resolved, position);
+  state.in_progress[position] = false;
+  if (!context) return std::unexpected(std::move(context.error()));
+  auto value = netlist::support::evaluate_component_formula(raw, *context, limits);
+  if (!value) return value;
+  state.resolved[position] = *value;
+  return value;
+}
+
+DesignResult<std::optional<std::string>> lookup_component_parameter_value(
+    std::string_view name, const ParameterKeyMap& keys, const std::vector<std::optional<std::string>>& resolved,
+    std::uint64_t key_byte_limit) {
+  auto key = naming::make_name_key(name, key_byte_limit, "component_expression_lookup");
+  if (!key) return std::unexpected(std::move(key.error()));
+  const auto found = keys.find(*key);
+  if (found == keys.end() || found->second >= resolved.size() || !resolved[found->second]) {
+    return std::optional<std::string>();
+  }
+  return resolved[found->second];
+}
+
+DesignResult<void> upsert_component_expression_value(ParameterRows& list, ParameterKeyMap& keys, std::string_view name,
+                                                     std::string_view value, std::uint64_t key_byte_limit) {
+  auto key = naming::make_name_key(name, key_byte_limit, "component_expression_value_key");
+  if (!key) return std::unexpected(std::move(key.error()));
+  try {
+    if (const auto found = keys.find(*key); found != keys.end()) {
+      list[found->second] = {std::string(name), std::string(value)};
+      return {};
+    }
+    keys.emplace(std::move(*key), list.size());
+    list.emplace_back(std::string(name), std::string(value));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kExpressionPhase, "component_expression_value_key", name.size()));
+  }
+  return {};
+}
+
+DesignResult<void> sort_parameters_by_name(ParameterRows& rows) {
+  return insertion_sort_rows(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
+    auto order = naming::compare_alpha_numeric(a.first, b.first);
+    if (!order) return std::unexpected(std::move(order.error()));
+    return *order > 0;
+  });
+}
+
+DesignResult<void> sort_parameters_by_name_and_value(ParameterRows& rows) {
+  return insertion_sort_rows(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
+    auto order = naming::compare_alpha_numeric(a.first, b.first);
+    if (!order) return std::unexpected(std::move(order.error()));
+    if (*order != 0) return *order > 0;
+    auto values = naming::compare_alpha_numeric(a.second, b.second);
+    if (!values) return std::unexpected(std::move(values.error()));
+    return *values > 0;
+  });
+}
+
+DesignResult<DesignatorAssignment> new_designator_assignment(std::string_view designator, std::string_view source) {
+  DesignatorAssignment assignment;
+  FieldCopier copy(kExpressionPhase);
+  copy(assignment.designator, designator, "designator_assignment");
+  copy(assignment.source, source, "designator_assignment_source");
+  if (!copy.result()) return std::unexpected(copy.result().error());
+  return assignment;
+}
+
+DesignResult<DesignatorAssignment> take_annotation_designator(UsedAnnotationRows& used,
+                                                              const annotation::AnnotationDesignatorRecord& record,
+                                                              std::string_view source) {
+  auto assignment = new_designator_assignment(record.physical_designator, source);
+  if (!assignment) return assignment;
+  assignment->annotation_locked = record.physical_designator_locked;
+  assignment->from_annotation = true;
+  try {
+    used.insert(record.row);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kExpressionPhase, "used_annotation_indices", 1));
+  }
+  return assignment;
+}
+
+}  // namespace norvex::design::assembly_parts

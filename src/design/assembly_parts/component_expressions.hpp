@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "design/annotation/annotation_file.hpp"
+#include "design/design_error.hpp"
+#include "design/netlist/support/component_formula.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::assembly_parts {
+
+// A component's parameters resolved to their final texts: a value that begins with "=" is a
+// formula over the component's other parameters, each of which is resolved first (a parameter
+// met again while it is being resolved stands for its authored text), so formulas that chain
+// deeper than the hierarchy depth fail instead of recursing without bound.
+
+using ParameterRows = std::vector<std::pair<std::string, std::string>>;
+
+struct ExpressionState {
+  std::vector<std::optional<std::string>> resolved;  // parallel to the rows, absent until resolved
+  std::vector<bool> in_progress;
+};
+ExpressionState new_expression_state(std::size_t parameter_count);
+
+DesignResult<std::string> resolve_component_expression(std::size_t position, const ParameterRows& rows,
+                                                       ExpressionState& state, std::uint64_t depth,
+                                                       const project::DesignLimits& limits);
+
+// The (name, value) pairs formulas are evaluated against: each parameter's resolved value, or
+// its authored one; `leave_out` skips one position.
+DesignResult<std::vector<netlist::support::ParameterRow>> build_component_expression_context(
+    const ParameterRows& rows, const std::vector<std::optional<std::string>>& resolved,
+    std::optional<std::size_t> leave_out = std::nullopt);
+
+using ParameterKeyMap = std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>>;
+
+// A copy of the resolved value of the parameter of that name (case folded), none when it has
+// none.
+DesignResult<std::optional<std::string>> lookup_component_parameter_value(
+    std::string_view name, const ParameterKeyMap& keys, const std::vector<std::optional<std::string>>& resolved,
+    std::uint64_t key_byte_limit);
+
+// A list of values by name: a name met again (case folded) replaces its row, name and value.
+DesignResult<void> upsert_component_expression_value(ParameterRows& list, ParameterKeyMap& keys, std::string_view name,
+                                                     std::string_view value, std::uint64_t key_byte_limit);
+
+// Stable insertion sorts in natural order of the names, then of the values.
+DesignResult<void> sort_parameters_by_name(ParameterRows& rows);
+DesignResult<void> sort_parameters_by_name_and_value(ParameterRows& rows);
+
+// How a component's designator was chosen.
+struct DesignatorAssignment {
+  std::string designator;
+  std::string source;  // the caller's kind, "annotation_exact" or "annotation_suffix"
+  std::vector<std::string> notes;
+  bool annotation_locked = false;
+  bool from_annotation = false;
+  bool operator==(const DesignatorAssignment&) const = default;
+};
+
+DesignResult<DesignatorAssignment> new_designator_assignment(std::string_view designator, std::string_view source);
+
+// The row numbers of the annotation designator records given to components so far.
+using UsedAnnotationRows = std::set<std::uint64_t>;
+
+DesignResult<DesignatorAssignment> take_annotation_designator(UsedAnnotationRows& used,
+                                                              const annotation::AnnotationDesignatorRecord& record,
+                                                              std::string_view source);
+
+}  // namespace norvex::design::assembly_parts

@@ -1,0 +1,86 @@
+#include "design/assembly_parts/component_expressions.hpp"
+
+#include <gtest/gtest.h>
+
+#include "design/assembly_parts/pin_signals.hpp"
+
+namespace norvex::design::assembly_parts {
+namespace {
+
+DesignResult<std::vector<std::string>> resolve_all(const ParameterRows& rows, const project::DesignLimits& limits = {}) {
+  ExpressionState state = new_expression_state(rows.size());
+  std::vector<std::string> values;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto value = resolve_component_expression(i, rows, state, 0, limits);
+    if (!value) return std::unexpected(value.error());
+    values.push_back(*value);
+  }
+  return values;
+}
+
+TEST(ComponentExpressions, FormulasSeeOtherParametersResolvedAndThemselvesAsWritten) {
+  const ParameterRows rows = {{"P", "=Q"}, {"Q", "=P"}, {"V", "10k"}, {"C", "=V + '/' + P"}, {"E", ""}};
+  const auto values = resolve_all(rows).value();
+  EXPECT_EQ(values[1], "=Q");  // Q saw P as it was written
+  EXPECT_EQ(values[0], "=Q");
+  EXPECT_EQ(values[3], "10k/=Q");
+  EXPECT_EQ(values[4], "");
+}
+
+TEST(ComponentExpressions, ChainsDeeperThanTheHierarchyDepthFail) {
+  project::DesignLimits limits;
+  limits.hierarchy_depth = 1;
+  EXPECT_EQ(resolve_all({{"A", "=x"}, {"B", "=y"}}, limits).error().structured(),
+            limit_exceeded("compiler_assembly", "component_expression_depth", 2, 1).structured());
+  // A chain as deep as the default ceiling resolves.
+  ParameterRows chain;
+  for (int i = 0; i < 1024; ++i) chain.emplace_back("P" + std::to_string(i), "=P" + std::to_string(i + 1));
+  ExpressionState state = new_expression_state(chain.size());
+  EXPECT_TRUE(resolve_component_expression(0, chain, state, 0, {}).has_value());
+  chain.emplace_back("P1024", "=P0");
+  ExpressionState deeper = new_expression_state(chain.size());
+  EXPECT_EQ(resolve_component_expression(0, chain, deeper, 0, {}).error().structured(),
+            limit_exceeded("compiler_assembly", "component_expression_depth", 1025, 1024).structured());
+}
+
+TEST(ComponentExpressions, ValueListsSortsAndAssignments) {
+  ParameterRows list;
+  ParameterKeyMap keys;
+  ASSERT_TRUE(upsert_component_expression_value(list, keys, "Value", "1", 64));
+  ASSERT_TRUE(upsert_component_expression_value(list, keys, "VALUE", "2", 64));
+  EXPECT_EQ(list, (ParameterRows{{"VALUE", "2"}}));
+  EXPECT_EQ(lookup_component_parameter_value("value", keys, {std::string("x")}, 64).value(), "x");
+
+  ParameterRows rows = {{"R10", "b"}, {"R2", "z"}, {"R1", "c"}, {"R2", "a"}};
+  ASSERT_TRUE(sort_parameters_by_name(rows));
+  EXPECT_EQ(rows, (ParameterRows{{"R1", "c"}, {"R2", "z"}, {"R2", "a"}, {"R10", "b"}}));
+  ASSERT_TRUE(sort_parameters_by_name_and_value(rows));
+  EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"R2", "a"}));
+
+  annotation::AnnotationDesignatorRecord record;
+  record.physical_designator = "R1A";
+  record.physical_designator_locked = true;
+  record.row = 7;
+  UsedAnnotationRows used;
+  const auto first = take_annotation_designator(used, record, "annotation_exact").value();
+  EXPECT_TRUE(first.from_annotation && first.annotation_locked);
+  EXPECT_TRUE(take_annotation_designator(used, record, "annotation_exact").has_value());
+  EXPECT_EQ(used, (UsedAnnotationRows{7}));
+}
+
+TEST(PinSignals, CopiesWithinTheSignalAndRetainedCeilings) {
+  std::uint64_t retained = 2;
+  EXPECT_EQ(copy_pin_signal_name("", retained, 3, 5).value(), "");
+  EXPECT_EQ(copy_pin_signal_name("abc", retained, 3, 5).value(), "abc");
+  EXPECT_EQ(retained, 5u);
+  EXPECT_EQ(copy_pin_signal_name("abcd", retained, 3, 99).error().structured(),
+            limit_exceeded("compiler_assembly", "component_pin_signal_bytes", 4, 3).structured());
+  EXPECT_EQ(copy_pin_signal_name("a", retained, 3, 5).error().structured(),
+            limit_exceeded("compiler_assembly", "component_pin_signal_retained_bytes", 6, 5).structured());
+  EXPECT_EQ(retained, 5u);
+  EXPECT_EQ(parse_local_item_kind("port"), 3);
+  EXPECT_EQ(parse_local_item_kind("Port"), 6);
+}
+
+}  // namespace
+}  // namespace norvex::design::assembly_parts

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::design::assembly_parts::evidence {
+
+// What ties the products of a compile back to the source objects they came from: the component
+// bodies and the keys they are known under, where the record of every active pin sits, and the
+// raw repeat value of every physical occurrence. Its maps are ordered, so its content is the
+// same for the same input whatever the hashing seeds.
+
+struct PreparedComponentBody {
+  std::string prepared_component_key;
+  std::string prepared_physical_key;
+  std::string prepared_logical_key;
+  std::uint64_t component_source_ordinal = 0;
+  bool operator==(const PreparedComponentBody&) const = default;
+};
+
+struct PreparedSourceEvidence {
+  std::vector<PreparedComponentBody> prepared_component_bodies;
+  std::uint64_t parent_interface_reference_count = 0;
+  // (document ordinal, pin ordinal) to the pin's record.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, sch::schdoc::ObjectHandle> active_source_pins;
+  // Physical occurrence text to its raw repeat value, when it has one.
+  std::map<std::string, std::optional<std::int64_t>, std::less<>> prepared_repeat_keys;
+  // The bytes of every key copied into the bodies and the repeat keys.
+  std::uint64_t retained_string_count = 0;
+};
+
+}  // namespace norvex::design::assembly_parts::evidence

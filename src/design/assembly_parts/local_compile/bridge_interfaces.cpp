@@ -1,0 +1,206 @@
+#include "design/assembly_parts/local_compile/bridge_interfaces.hpp"
+
+#include "design/assembly_parts/local_compile/assembly_keys.hpp"
+#include "design/assembly_parts/local_compile/linked_sheet_entries.hpp"
+#include "design/budget.hpp"
+#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
+#include "design/naming/name_key.hpp"
+
+namespace norvex::design::assembly_parts::local_compile {
+
+namespace {
+
+constexpr std::string_view kBridgePhase = "compiler_assembly";
+
+using local_aggregate::AggregateItem;
+using local_aggregate::AggregateItemKind;
+
+bool hierarchical_mode(std::string_view mode) { return mode == "HIERARCHICAL" || mode == "STRICT_HIERARCHICAL"; }
+
+DesignResult<void> insert_bridge_interface_identities(local_scalar::InterfaceRecord& set, const AggregateItem& item) {
+  for (const std::string* identity : {&item.element_id, &item.object_id, &item.source_occurrence_id}) {
+    if (identity->empty() || set.contains(*identity)) continue;
+    try {
+      set.insert(*identity);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kBridgePhase, "bridge_interface_identity", identity->size()));
+    }
+  }
+  return {};
+}
+
+DesignResult<void> insert_linked_child_port_name(NameKeySet& set, std::string_view name,
+                                                 const project::DesignLimits& limits, LinkContext& context) {
+  auto key = naming::make_name_key(name, limits.generated_string_bytes, "linked_child_port_name_key");
+  if (!key) return std::unexpected(std::move(key.error()));
+  if (set.contains(*key)) return {};
+  if (auto charged = charge_cross_reference(context); !charged) return charged;
+  auto total = context.generated_string_bytes.after(key->size());
+  if (!total) return std::unexpected(std::move(total.error()));
+  try {
+    set.insert(std::move(*key));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kBridgePhase, "linked_child_port_names", 1));
+  }
+  context.generated_string_bytes.used = *total;
+  return {};
+}
+
+DesignResult<NameKeySet> child_port_names(const sources::SheetInput& child, const project::DesignLimits& limits,
+                                          LinkContext& context) {
+  NameKeySet names;
+  for (const AggregateItem& port : child.local_aggregate_source.items) {
+    if (port.kind != AggregateItemKind::Port) continue;
+    if (auto inserted = insert_linked_child_port_name(names, port.name, limits, context); !inserted) {
+      return std::unexpected(std::move(inserted.error()));
+    }
+    auto range = local_aggregate::parse_bus_range(port.name, limits.bus_members_per_expression, "local_aggregate");
+    if (!range) return std::unexpected(std::move(range.error()));
+    if (!*range) continue;
+    if (auto charged = context.bus_member_expansions.add((*range)->member_count()); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    for (std::uint64_t k = 0; k < (*range)->member_count(); ++k) {
+      auto member = reserve_text((*range)->member_name_length(k), kBridgePhase, "linked_child_bus_member_name");
+      if (!member) return std::unexpected(std::move(member.error()));
+      (*range)->append_member_name(*member, k);
+      if (auto inserted = insert_linked_child_port_name(names, *member, limits, context); !inserted) {
+        return std::unexpected(std::move(inserted.error()));
+      }
+    }
+  }
+  return names;
+}
+
+// The name an entry is matched under: on a repeated symbol, the inner name of a REPEAT form.
+std::string_view entry_match_name(const logical_hierarchy::LogicalSheetSymbol& symbol, std::string_view name) {
+  if (symbol.is_repeat) {
+    if (const auto inner = inter_sheet_scalar::parse_repeat_name(name)) return *inner;
+  }
+  return name;
+}
+
+}  // namespace
+
+DesignResult<BridgeInterfaceDocuments> new_bridge_interface_documents(std::uint64_t count) {
+  BridgeInterfaceDocuments sets;
+  if (count == 0) return sets;
+  if (auto reserved = reserve_items(sets, std::max<std::uint64_t>(count, 4), kBridgePhase,
+                                    "bridge_interface_documents", count);
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  sets.resize(count);
+  return sets;
+}
+
+DesignResult<void> collect_linked_child_ports(const std::vector<std::string>& child_references,
+                                              const std::vector<sources::SheetInput>& sheet_inputs,
+                                              const project::DesignLimits& limits, LinkContext& context) {
+  for (const std::string& reference : child_references) {
+    if (context.linked_child_port_cache.contains(reference)) continue;
+    auto key = make_assembly_name_key(reference, limits.generated_string_bytes, "linked_child_document_key", context);
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (!context.linked_document_index) continue;
+    const auto found = context.linked_document_index->find(*key);
+    if (found == context.linked_document_index->end()) continue;
+    if (found->second >= sheet_inputs.size()) {
+      return std::unexpected(invariant_failed(kBridgePhase, "linked-entry child sheet is absent"));
+    }
+    auto names = child_port_names(sheet_inputs[found->second], limits, context);
+    if (!names) return std::unexpected(std::move(names.error()));
+    try {
+      context.linked_child_port_cache.emplace(reference, std::move(*names));
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kBridgePhase, "linked_child_port_cache", 1));
+    }
+  }
+  return {};
+}
+
+DesignResult<BridgeInterfaceDocuments> build_bridge_interface_documents(
+    const logical_hierarchy::LogicalHierarchy& hierarchy, const std::vector<sources::SheetInput>& sheet_inputs,
+    std::string_view effective_mode, const project::DesignLimits& limits, LinkContext& context) {
+  auto sets = new_bridge_interface_documents(hierarchy.documents.size());
+  if (!sets || !hierarchical_mode(effective_mode)) return sets;
+  if (auto indexed = index_linked_documents_and_symbols(hierarchy, limits, context); !indexed) {
+    return std::unexpected(std::move(indexed.error()));
+  }
+  for (std::size_t i = 0; i < hierarchy.documents.size(); ++i) {
+    if (i >= sheet_inputs.size()) {
+      return std::unexpected(invariant_failed(kBridgePhase, "bridge-interface owner sheet is absent"));
+    }
+    auto owner = make_assembly_name_key(hierarchy.documents[i].logical_document_id, limits.generated_string_bytes,
+                                        "bridge_interface_owner_key", context);
+    if (!owner) return std::unexpected(std::move(owner.error()));
+    std::vector<std::uint64_t> symbols;
+    if (const auto found = context.linked_symbol_owner_index->find(*owner);
+        found != context.linked_symbol_owner_index->end()) {
+      symbols = found->second;
+    }
+    const std::vector<AggregateItem>& items = sheet_inputs[i].local_aggregate_source.items;
+    auto by_parent = index_sheet_entries_by_parent(items, limits, context);
+    if (!by_parent) return std::unexpected(std::move(by_parent.error()));
+    for (const std::uint64_t s : symbols) {
+      if (s >= hierarchy.sheet_symbols.size()) {
+        return std::unexpected(invariant_failed(kBridgePhase, "bridge-interface sheet symbol is absent"));
+      }
+      const logical_hierarchy::LogicalSheetSymbol& symbol = hierarchy.sheet_symbols[s];
+      if (auto cached = collect_linked_child_ports(symbol.child_logical_document_ids, sheet_inputs, limits, context);
+          !cached) {
+        return std::unexpected(std::move(cached.error()));
+      }
+      auto positions = collect_linked_sheet_entry_indexes(symbol, *by_parent, limits, context);
+      if (!positions) return std::unexpected(std::move(positions.error()));
+      for (const std::uint64_t m : *positions) {
+        if (m >= items.size()) {
+          return std::unexpected(invariant_failed(kBridgePhase, "bridge-interface sheet entry is absent"));
+        }
+        const AggregateItem& entry = items[m];
+        auto entry_key = make_assembly_name_key(entry_match_name(symbol, entry.name), limits.generated_string_bytes,
+                                                "linked_sheet_entry_name_key", context);
+        if (!entry_key) return std::unexpected(std::move(entry_key.error()));
+        for (const std::string& reference : symbol.child_logical_document_ids) {
+          if (auto charged = charge_cross_reference(context); !charged) return std::unexpected(std::move(charged.error()));
+          const auto cached = context.linked_child_port_cache.find(reference);
+          if (cached == context.linked_child_port_cache.end() || !cached->second.contains(*entry_key)) continue;
+          auto child_key = make_assembly_name_key(reference, limits.generated_string_bytes,
+                                                  "bridge_interface_child_key", context);
+          if (!child_key) return std::unexpected(std::move(child_key.error()));
+          const auto child = context.linked_document_index->find(*child_key);
+          if (child == context.linked_document_index->end()) {
+            return std::unexpected(invariant_failed(kBridgePhase, "bridge-interface child document is absent"));
+          }
+          const std::uint64_t j = child->second;
+          if (auto inserted = insert_bridge_interface_identities((*sets)[i], entry); !inserted) {
+            return std::unexpected(std::move(inserted.error()));
+          }
+          for (const AggregateItem& port : sheet_inputs.at(j).local_aggregate_source.items) {
+            if (port.kind != AggregateItemKind::Port) continue;
+            if (auto charged = charge_cross_reference(context); !charged) {
+              return std::unexpected(std::move(charged.error()));
+            }
+            auto port_key = make_assembly_name_key(port.name, limits.generated_string_bytes,
+                                                   "bridge_interface_child_port_key", context);
+            if (!port_key) return std::unexpected(std::move(port_key.error()));
+            bool matches = *port_key == *entry_key;
+            if (!matches) {
+              auto range =
+                  local_aggregate::parse_bus_range(*port_key, limits.bus_members_per_expression, "local_aggregate");
+              if (!range) return std::unexpected(std::move(range.error()));
+              matches = *range && local_aggregate::parse_prefixed_index(**range, *entry_key);
+            }
+            if (!matches) continue;
+            if (auto inserted = insert_bridge_interface_identities((*sets)[j], port); !inserted) {
+              return std::unexpected(std::move(inserted.error()));
+            }
+          }
+        }
+      }
+    }
+  }
+  return sets;
+}
+
+}  // namespace norvex::design::assembly_parts::local_compile

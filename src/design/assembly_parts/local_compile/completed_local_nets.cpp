@@ -1,0 +1,257 @@
+#include "design/assembly_parts/local_compile/completed_local_nets.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "design/assembly_parts/local_compile/assembly_keys.hpp"
+#include "design/local_scalar/compiler_parts/charged_sort.hpp"
+#include "design/local_scalar/compiler_parts/identities.hpp"
+#include "design/naming/name_order.hpp"
+
+namespace norvex::design::assembly_parts::local_compile {
+
+namespace {
+
+constexpr std::string_view kCompletionPhase = "compiler_assembly";
+
+DesignError completion_invariant(std::string_view reason) {
+  return invariant_failed(kCompletionPhase, std::string(reason));
+}
+
+struct SortEvidence {
+  bool has_items = false;
+  std::uint64_t representative = 0;
+  std::uint64_t item_total = 0;
+  std::uint64_t unresolved = 0;
+};
+
+std::pair<std::int64_t, std::int64_t> position_key(const local_scalar::LocalEndpoint& item) {
+  if (item.x.tag == local_scalar::kNoPosition || item.y.tag == local_scalar::kNoPosition) return {-9999, -9999};
+  return {item.x.value, item.y.value};
+}
+
+bool linked(const std::vector<std::string>& identities, std::string_view key) {
+  return std::binary_search(identities.begin(), identities.end(), key,
+                            [](std::string_view a, std::string_view b) { return a < b; });
+}
+
+DesignResult<SortEvidence> sort_evidence(const rows::LogicalLocalNet& net, std::uint64_t removed,
+                                         const std::vector<std::string>& linked_identities,
+                                         const project::DesignLimits& limits, CompletionCounters& counters) {
+  SortEvidence evidence;
+  evidence.has_items = !net.endpoints.empty();
+  std::uint8_t best = std::numeric_limits<std::uint8_t>::max();
+  for (std::size_t i = 0; i < net.endpoints.size(); ++i) {
+    const std::uint8_t rank = local_scalar::name_source_kind_rank(net.endpoints[i].endpoint_role);
+    if (rank < best) {
+      best = rank;
+      evidence.representative = i;
+    }
+  }
+  evidence.item_total = net.endpoint_count;
+  evidence.unresolved = removed;
+  const auto unlinked = [&](std::string_view text, std::string_view resource) -> DesignResult<bool> {
+    auto key = make_charged_name_key(text, limits.generated_string_bytes, resource, counters.generated_string_bytes);
+    if (!key) return std::unexpected(std::move(key.error()));
+    return !linked(linked_identities, *key);
+  };
+  for (const local_scalar::LocalEndpoint& item : net.endpoints) {
+    if (item.endpoint_role != "sheet_entry") continue;
+    bool adds = false;
+    if (!item.endpoint_object_id.empty()) {
+      auto object = unlinked(item.endpoint_object_id, "completed_local_sheet_entry_object_key");
+      if (!object) return std::unexpected(std::move(object.error()));
+      adds = *object;
+    }
+    if (!adds && !item.endpoint_element_id.empty()) {
+      auto element = unlinked(item.endpoint_element_id, "completed_local_sheet_entry_element_key");
+      if (!element) return std::unexpected(std::move(element.error()));
+      adds = *element;
+      const std::size_t duplicate = item.endpoint_element_id.find(":duplicate:");
+      if (!adds && duplicate != std::string::npos) {
+        auto base = unlinked(std::string_view(item.endpoint_element_id).substr(0, duplicate),
+                             "completed_local_sheet_entry_duplicate_base_key");
+        if (!base) return std::unexpected(std::move(base.error()));
+        adds = *base;
+      }
+    }
+    if (!adds) continue;
+    if (evidence.unresolved == std::numeric_limits<std::uint64_t>::max()) {
+      return std::unexpected(completion_invariant("completed local removed-item count overflow"));
+    }
+    ++evidence.unresolved;
+  }
+  return evidence;
+}
+
+}  // namespace
+
+CompletionCounters::CompletionCounters(const project::DesignLimits& limits)
+    : generated_string_bytes{{kCompletionPhase, "total_generated_string_bytes", "total_generated_string_bytes",
+                              limits.total_generated_string_bytes}},
+      name_resolution_candidate_tests{{kCompletionPhase, "name_resolution_candidate_tests",
+                                       "name_resolution_candidate_tests", limits.name_resolution_candidate_tests}} {}
+
+DesignResult<void> reorder_completed_local_nets(rows::DocumentLocalConnectivity& connectivity,
+                                                std::vector<std::uint64_t> order) {
+  const std::uint64_t n = connectivity.local_nets.size();
+  std::vector<std::optional<rows::LogicalLocalNet>> holding;
+  if (auto reserved = reserve_items(holding, n, kCompletionPhase, "completed_local_net_reorder"); !reserved) {
+    return reserved;
+  }
+  for (rows::LogicalLocalNet& net : connectivity.local_nets) holding.emplace_back(std::move(net));
+  connectivity.local_nets.clear();
+  std::vector<std::uint64_t> position_map;
+  if (auto reserved = reserve_items(position_map, n, kCompletionPhase, "completed_local_index_rewrites"); !reserved) {
+    return reserved;
+  }
+  position_map.assign(n, 0);
+  for (std::uint64_t p = 0; p < order.size(); ++p) {
+    const std::uint64_t old = order[p];
+    position_map.at(old) = p;
+    if (!holding.at(old)) {
+      return std::unexpected(completion_invariant("completed local-net order reused an output row"));
+    }
+    connectivity.local_nets.push_back(std::move(*holding[old]));
+    holding[old].reset();
+  }
+  std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> uid_map;
+  if (auto reserved = reserve_items(uid_map, n, kCompletionPhase, "completed_local_uid_rewrites"); !reserved) {
+    return reserved;
+  }
+  for (std::uint64_t k = 0; k < connectivity.local_nets.size(); ++k) {
+    rows::LogicalLocalNet& net = connectivity.local_nets[k];
+    auto uid = local_scalar::compiler_parts::local_net_uid(k, kCompletionPhase);
+    if (!uid) return std::unexpected(std::move(uid.error()));
+    uid_map.insert_or_assign(std::exchange(net.identity, std::move(*uid)), k);
+  }
+  for (rows::RemovedSourceObject& removed : connectivity.removed_source_objects) {
+    const auto found = uid_map.find(removed.source_net_uid);
+    if (found == uid_map.end()) continue;
+    auto uid = local_scalar::compiler_parts::local_net_uid(found->second, kCompletionPhase);
+    if (!uid) return std::unexpected(std::move(uid.error()));
+    removed.source_net_uid = std::move(*uid);
+  }
+  for (std::optional<std::uint64_t>& position : connectivity.optional_local_net_positions) {
+    if (position) position = position_map.at(*position);
+  }
+  for (auto& row : connectivity.local_net_position_rows) row.net = position_map.at(row.net);
+  return {};
+}
+
+DesignResult<std::vector<std::uint64_t>> completed_local_net_order(const rows::DocumentLocalConnectivity& connectivity,
+                                                                   const std::vector<std::string>& linked_identities,
+                                                                   const project::DesignLimits& limits,
+                                                                   CompletionCounters& counters) {
+  const std::vector<rows::LogicalLocalNet>& nets = connectivity.local_nets;
+  const std::uint64_t n = nets.size();
+  std::vector<std::uint64_t> order;
+  if (n < 2) {
+    for (std::uint64_t i = 0; i < n; ++i) order.push_back(i);
+    return order;
+  }
+  std::uint64_t endpoints = 0;
+  for (const rows::LogicalLocalNet& net : nets) {
+    if (__builtin_add_overflow(endpoints, net.endpoints.size(), &endpoints)) {
+      return std::unexpected(completion_invariant("completed local endpoint count overflow"));
+    }
+  }
+  if (endpoints > limits.endpoints) {
+    return std::unexpected(limit_exceeded(kCompletionPhase, "completed_local_sort_endpoints", endpoints, limits.endpoints));
+  }
+  std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>> removed_counts;
+  if (auto reserved = reserve_items(removed_counts, connectivity.removed_source_objects.size(), kCompletionPhase,
+                                    "completed_local_removed_counts");
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const rows::RemovedSourceObject& removed : connectivity.removed_source_objects) {
+    std::uint64_t& count = removed_counts[removed.source_net_uid];
+    if (count == std::numeric_limits<std::uint64_t>::max()) {
+      return std::unexpected(completion_invariant("completed local removed-item count overflow"));
+    }
+    ++count;
+  }
+  std::vector<SortEvidence> evidence;
+  if (auto reserved = reserve_items(evidence, std::max<std::uint64_t>(n, 4), kCompletionPhase,
+                                    "completed_local_sort_evidence", n);
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const rows::LogicalLocalNet& net : nets) {
+    const auto removed = removed_counts.find(net.identity);
+    auto row = sort_evidence(net, removed == removed_counts.end() ? 0 : removed->second, linked_identities, limits,
+                             counters);
+    if (!row) return std::unexpected(std::move(row.error()));
+    evidence.push_back(*row);
+  }
+  std::vector<std::uint64_t> scratch;
+  if (auto reserved = reserve_items(order, n, kCompletionPhase, "completed_local_net_order"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  if (auto reserved = reserve_items(scratch, n, kCompletionPhase, "completed_local_net_order_scratch"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (std::uint64_t i = 0; i < n; ++i) order.push_back(i);
+
+  const auto compare = [&](std::uint64_t a, std::uint64_t b) -> DesignResult<std::weak_ordering> {
+    auto by_name = naming::compare_alpha_numeric(nets[a].name, nets[b].name);
+    if (!by_name || *by_name != 0) return by_name;
+    if (const auto c = nets[b].terminals.size() <=> nets[a].terminals.size(); c != 0) return c;
+    if (const auto c = evidence[b].item_total <=> evidence[a].item_total; c != 0) return c;
+    if (const auto c = evidence[b].unresolved <=> evidence[a].unresolved; c != 0) return c;
+    const SortEvidence& ea = evidence[a];
+    const SortEvidence& eb = evidence[b];
+    if (!ea.has_items || !eb.has_items || ea.representative >= nets[a].endpoints.size() ||
+        eb.representative >= nets[b].endpoints.size()) {
+      return std::weak_ordering::equivalent;
+    }
+    const local_scalar::LocalEndpoint& ia = nets[a].endpoints[ea.representative];
+    const local_scalar::LocalEndpoint& ib = nets[b].endpoints[eb.representative];
+    auto by_text = naming::compare_alpha_numeric(ia.endpoint_name, ib.endpoint_name);
+    if (!by_text || *by_text != 0) return by_text;
+    return position_key(ia) <=> position_key(ib);
+  };
+  if (auto sorted = local_scalar::compiler_parts::charged_merge_sort(order, scratch,
+                                                                     counters.name_resolution_candidate_tests, compare);
+      !sorted) {
+    return std::unexpected(std::move(sorted.error()));
+  }
+  return order;
+}
+
+DesignResult<void> complete_local_nets(std::uint64_t document, rows::DocumentLocalConnectivity connectivity,
+                                       const std::vector<std::string>& linked_identities,
+                                       const project::DesignLimits& limits, CompletionCounters& counters,
+                                       LocalCompileResult& result) {
+  if (connectivity.local_nets.size() >= 2) {
+    auto order = completed_local_net_order(connectivity, linked_identities, limits, counters);
+    if (!order) return std::unexpected(std::move(order.error()));
+    if (auto reordered = reorder_completed_local_nets(connectivity, std::move(*order)); !reordered) return reordered;
+  }
+  for (std::size_t i = 0; i < rows::kLocalConnectivityStatisticCount; ++i) {
+    if (__builtin_add_overflow(result.statistics[i], connectivity.statistics[i], &result.statistics[i])) {
+      return std::unexpected(completion_invariant("local connectivity statistics overflow"));
+    }
+  }
+  if (auto pushed = push_item(result.logical_net_counts, connectivity.local_nets.size(), kCompletionPhase,
+                              "logical_net_counts");
+      !pushed) {
+    return pushed;
+  }
+  if (auto room = reserve_more(result.removed_pin_signals, connectivity.removed_source_objects.size(), kCompletionPhase,
+                               "removed_pin_signals");
+      !room) {
+    return room;
+  }
+  for (const rows::RemovedSourceObject& removed : connectivity.removed_source_objects) {
+    if (removed.kind != "pin" || removed.source_pin_object_id == 0) continue;
+    auto identity = try_copy_string(removed.source_net_uid, kCompletionPhase, "removed_pin_source_net_uid");
+    if (!identity) return std::unexpected(std::move(identity.error()));
+    result.removed_pin_signals.push_back({document, removed.source_pin_object_id, std::move(*identity)});
+  }
+  return push_item(result.documents, std::move(connectivity), kCompletionPhase, "logical_local_nets");
+}
+
+}  // namespace norvex::design::assembly_parts::local_compile

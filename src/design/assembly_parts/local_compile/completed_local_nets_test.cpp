@@ -1,0 +1,122 @@
+#include "design/assembly_parts/local_compile/completed_local_nets.hpp"
+
+#include <gtest/gtest.h>
+
+namespace norvex::design::assembly_parts::local_compile {
+namespace {
+
+rows::LogicalLocalNet net(std::string name, std::string uid, std::size_t terminals = 0) {
+  rows::LogicalLocalNet made;
+  made.name = std::move(name);
+  made.identity = std::move(uid);
+  made.terminals.resize(terminals);
+  return made;
+}
+
+std::vector<std::string> names(const rows::DocumentLocalConnectivity& connectivity) {
+  std::vector<std::string> out;
+  for (const rows::LogicalLocalNet& made : connectivity.local_nets) out.push_back(made.name + "=" + made.identity);
+  return out;
+}
+
+TEST(CompletedLocalNets, ReorderRenamesAndRewritesEveryReference) {
+  rows::DocumentLocalConnectivity connectivity;
+  connectivity.local_nets = {net("A", "old-a"), net("B", "old-b")};
+  connectivity.removed_source_objects.resize(2);
+  connectivity.removed_source_objects[0].source_net_uid = "old-b";
+  connectivity.removed_source_objects[1].source_net_uid = "elsewhere";
+  connectivity.optional_local_net_positions = {1, std::nullopt, 0};
+  connectivity.local_net_position_rows.resize(1);
+  connectivity.local_net_position_rows[0].net = 1;
+  ASSERT_TRUE(reorder_completed_local_nets(connectivity, {1, 0}).has_value());
+  EXPECT_EQ(names(connectivity), (std::vector<std::string>{"B=local-000000000000", "A=local-000000000001"}));
+  EXPECT_EQ(connectivity.removed_source_objects[0].source_net_uid, "local-000000000000");
+  EXPECT_EQ(connectivity.removed_source_objects[1].source_net_uid, "elsewhere");
+  EXPECT_EQ(connectivity.optional_local_net_positions,
+            (std::vector<std::optional<std::uint64_t>>{0, std::nullopt, 1}));
+  EXPECT_EQ(connectivity.local_net_position_rows[0].net, 0u);
+
+  connectivity.local_nets = {net("A", "a"), net("B", "b")};
+  auto reused = reorder_completed_local_nets(connectivity, {1, 1});
+  ASSERT_FALSE(reused.has_value());
+  EXPECT_EQ(reused.error().structured(),
+            invariant_failed("compiler_assembly", "completed local-net order reused an output row").structured());
+}
+
+TEST(CompletedLocalNets, OrderByNaturalNameThenMoreTerminalsFirst) {
+  rows::DocumentLocalConnectivity connectivity;
+  connectivity.local_nets = {net("N10", "x"), net("A", "y", 1), net("N2", "z"), net("A", "w", 3)};
+  CompletionCounters counters;
+  auto order = completed_local_net_order(connectivity, {}, {}, counters);
+  ASSERT_TRUE(order.has_value()) << order.error().structured();
+  EXPECT_EQ(*order, (std::vector<std::uint64_t>{3, 1, 2, 0}));
+}
+
+TEST(CompletedLocalNets, TheSortIsBoundedByItsCandidateTests) {
+  rows::DocumentLocalConnectivity connectivity;
+  connectivity.local_nets = {net("B", "x"), net("A", "y")};
+  project::DesignLimits limits;
+  limits.name_resolution_candidate_tests = 1;
+  CompletionCounters exact(limits);
+  EXPECT_TRUE(completed_local_net_order(connectivity, {}, limits, exact).has_value());
+  CompletionCounters spent(limits);
+  ASSERT_TRUE(spent.name_resolution_candidate_tests.charge().has_value());
+  auto refused = completed_local_net_order(connectivity, {}, limits, spent);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            limit_exceeded("compiler_assembly", "name_resolution_candidate_tests", 2, 1).structured());
+}
+
+TEST(CompletedLocalNets, UnlinkedSheetEntriesRankANetFirst) {
+  // Two nets named alike: the one whose sheet entry links to no child sorts first.
+  const auto with_entry = [](std::string uid, std::string element) {
+    rows::LogicalLocalNet made = net("S", std::move(uid));
+    local_scalar::LocalEndpoint entry;
+    entry.endpoint_role = "sheet_entry";
+    entry.endpoint_element_id = std::move(element);
+    made.endpoints.push_back(entry);
+    return made;
+  };
+  struct Case {
+    std::string element;
+    std::vector<std::string> linked;
+    std::vector<std::uint64_t> order;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"P1", {"P1"}, {0, 1}},
+           {"P1:duplicate:2", {"P1:DUPLICATE:2"}, {1, 0}},
+           {"P1:duplicate:2", {"P1", "P1:DUPLICATE:2"}, {0, 1}},
+       }) {
+    rows::DocumentLocalConnectivity connectivity;
+    connectivity.local_nets = {with_entry("a", "LINKED"), with_entry("b", c.element)};
+    std::vector<std::string> linked = c.linked;
+    linked.push_back("LINKED");
+    std::sort(linked.begin(), linked.end());
+    CompletionCounters counters;
+    auto order = completed_local_net_order(connectivity, linked, {}, counters);
+    ASSERT_TRUE(order.has_value());
+    EXPECT_EQ(*order, c.order) << c.element;
+  }
+}
+
+TEST(CompletedLocalNets, CompletionRecordsCountsAndRemovedPinSignals) {
+  rows::DocumentLocalConnectivity connectivity;
+  connectivity.local_nets = {net("B", "b"), net("A", "a")};
+  connectivity.statistics[3] = 2;
+  connectivity.removed_source_objects.resize(2);
+  connectivity.removed_source_objects[0].kind = "pin";
+  connectivity.removed_source_objects[0].source_net_uid = "a";
+  connectivity.removed_source_objects[0].source_pin_object_id = 7;
+  connectivity.removed_source_objects[1].kind = "pin";
+  LocalCompileResult result;
+  CompletionCounters counters;
+  ASSERT_TRUE(complete_local_nets(4, connectivity, {}, {}, counters, result).has_value());
+  ASSERT_TRUE(complete_local_nets(5, {}, {}, {}, counters, result).has_value());
+  EXPECT_EQ(result.logical_net_counts, (std::vector<std::uint64_t>{2, 0}));
+  EXPECT_EQ(result.statistics[3], 2u);
+  EXPECT_EQ(names(result.documents[0]), (std::vector<std::string>{"A=local-000000000000", "B=local-000000000001"}));
+  EXPECT_EQ(result.removed_pin_signals, (std::vector<rows::RemovedPinSignal>{{4, 7, "local-000000000000"}}));
+}
+
+}  // namespace
+}  // namespace norvex::design::assembly_parts::local_compile

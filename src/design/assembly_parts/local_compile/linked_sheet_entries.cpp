@@ -1,0 +1,216 @@
+#include "design/assembly_parts/local_compile/linked_sheet_entries.hpp"
+
+#include <algorithm>
+
+#include "design/assembly_parts/local_compile/assembly_keys.hpp"
+#include "design/assembly_parts/local_compile/bridge_interfaces.hpp"
+#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/budget.hpp"
+
+namespace norvex::design::assembly_parts::local_compile {
+
+namespace {
+
+constexpr std::string_view kLinkPhase = "compiler_assembly";
+
+template <class Map>
+DesignResult<std::vector<std::uint64_t>*> list_under(Map& map, std::string key, std::string_view map_resource) {
+  try {
+    return &map[std::move(key)];
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kLinkPhase, map_resource, 1));
+  }
+}
+
+}  // namespace
+
+DesignResult<void> index_linked_documents_and_symbols(const logical_hierarchy::LogicalHierarchy& hierarchy,
+                                                      const project::DesignLimits& limits, LinkContext& context) {
+  if (context.linked_document_index && context.linked_symbol_owner_index) return {};
+  std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> documents;
+  if (auto reserved = reserve_items(documents, hierarchy.documents.size(), kLinkPhase, "linked_document_index", 1);
+      !reserved) {
+    return reserved;
+  }
+  for (std::uint64_t i = 0; i < hierarchy.documents.size(); ++i) {
+    if (auto charged = charge_cross_reference(context); !charged) return charged;
+    auto key = make_assembly_name_key(hierarchy.documents[i].logical_document_id, limits.generated_string_bytes,
+                                      "linked_document_identity_key", context);
+    if (!key) return std::unexpected(std::move(key.error()));
+    documents.insert_or_assign(std::move(*key), i);
+  }
+  std::unordered_map<std::string, std::vector<std::uint64_t>, StringHash, std::equal_to<>> owners;
+  if (auto reserved = reserve_items(owners, hierarchy.sheet_symbols.size(), kLinkPhase, "linked_symbol_owner_index", 1);
+      !reserved) {
+    return reserved;
+  }
+  for (std::uint64_t i = 0; i < hierarchy.sheet_symbols.size(); ++i) {
+    if (auto charged = charge_cross_reference(context); !charged) return charged;
+    auto key = make_assembly_name_key(hierarchy.sheet_symbols[i].logical_document_id, limits.generated_string_bytes,
+                                      "linked_symbol_owner_key", context);
+    if (!key) return std::unexpected(std::move(key.error()));
+    auto list = list_under(owners, std::move(*key), "linked_symbol_owner_index");
+    if (!list) return std::unexpected(std::move(list.error()));
+    if (auto pushed = push_item(**list, i, kLinkPhase, "linked_symbol_indexes"); !pushed) return pushed;
+  }
+  context.linked_document_index = std::move(documents);
+  context.linked_symbol_owner_index = std::move(owners);
+  return {};
+}
+
+DesignResult<LinkedSheetEntriesByParent> index_sheet_entries_by_parent(
+    const std::vector<local_aggregate::AggregateItem>& items, const project::DesignLimits& limits,
+    LinkContext& context) {
+  LinkedSheetEntriesByParent entries;
+  for (std::uint64_t i = 0; i < items.size(); ++i) {
+    if (auto charged = charge_cross_reference(context); !charged) return std::unexpected(std::move(charged.error()));
+    const local_aggregate::AggregateItem& item = items[i];
+    if (item.kind != local_aggregate::AggregateItemKind::SheetEntry || item.parent.empty()) continue;
+    auto key = make_assembly_name_key(item.parent, limits.generated_string_bytes, "linked_sheet_entry_parent_key",
+                                      context);
+    if (!key) return std::unexpected(std::move(key.error()));
+    auto list = list_under(entries, std::move(*key), "linked_sheet_entries_by_parent");
+    if (!list) return std::unexpected(std::move(list.error()));
+    if (auto pushed = push_item(**list, i, kLinkPhase, "linked_sheet_entry_indexes"); !pushed) {
+      return std::unexpected(std::move(pushed.error()));
+    }
+  }
+  return entries;
+}
+
+DesignResult<std::vector<std::uint64_t>> collect_linked_sheet_entry_indexes(
+    const logical_hierarchy::LogicalSheetSymbol& symbol, const LinkedSheetEntriesByParent& entries_by_parent,
+    const project::DesignLimits& limits, LinkContext& context) {
+  std::vector<std::string> keys;
+  if (auto reserved = reserve_items(keys, 3, kLinkPhase, "linked_sheet_symbol_identity_keys"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const std::string* identity :
+       {&symbol.source_object_id, &symbol.source_occurrence_id, &symbol.logical_sheet_symbol_id}) {
+    if (identity->empty()) continue;
+    auto key = make_assembly_name_key(*identity, limits.generated_string_bytes, "linked_sheet_symbol_identity_key",
+                                      context);
+    if (!key) return std::unexpected(std::move(key.error()));
+    keys.push_back(std::move(*key));
+  }
+  if (keys.size() >= 2) {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  }
+  std::uint64_t total = 0;
+  for (const std::string& key : keys) {
+    const auto found = entries_by_parent.find(key);
+    if (found == entries_by_parent.end()) continue;
+    if (__builtin_add_overflow(total, found->second.size(), &total)) {
+      return std::unexpected(invariant_failed(kLinkPhase, "linked sheet entry index count overflow"));
+    }
+  }
+  if (total > limits.net_items) {
+    return std::unexpected(limit_exceeded(kLinkPhase, "linked_sheet_entry_owner_rows", total, limits.net_items));
+  }
+  std::vector<std::uint64_t> positions;
+  if (total != 0) {
+    if (auto reserved = reserve_items(positions, total, kLinkPhase, "linked_sheet_entry_indexes"); !reserved) {
+      return std::unexpected(std::move(reserved.error()));
+    }
+  }
+  for (const std::string& key : keys) {
+    if (auto charged = charge_cross_reference(context); !charged) return std::unexpected(std::move(charged.error()));
+    const auto found = entries_by_parent.find(key);
+    if (found != entries_by_parent.end()) positions.insert(positions.end(), found->second.begin(), found->second.end());
+  }
+  if (positions.size() >= 2) {
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  }
+  return positions;
+}
+
+DesignResult<void> collect_linked_sheet_entries(const logical_hierarchy::LogicalSheetSymbol& symbol,
+                                                const std::vector<local_aggregate::AggregateItem>& items,
+                                                const LinkedSheetEntriesByParent& entries_by_parent,
+                                                std::vector<std::string>& identities,
+                                                const project::DesignLimits& limits, LinkContext& context) {
+  auto positions = collect_linked_sheet_entry_indexes(symbol, entries_by_parent, limits, context);
+  if (!positions) return std::unexpected(std::move(positions.error()));
+  for (const std::uint64_t i : *positions) {
+    if (i >= items.size()) return std::unexpected(invariant_failed(kLinkPhase, "linked sheet entry is absent"));
+    const local_aggregate::AggregateItem& entry = items[i];
+    std::string_view name = entry.name;
+    if (symbol.is_repeat) {
+      if (const auto inner = inter_sheet_scalar::parse_repeat_name(name)) name = *inner;
+    }
+    auto name_key = make_assembly_name_key(name, limits.generated_string_bytes, "linked_sheet_entry_name_key", context);
+    if (!name_key) return std::unexpected(std::move(name_key.error()));
+    bool matched = false;
+    for (const std::string& reference : symbol.child_logical_document_ids) {
+      if (auto charged = charge_cross_reference(context); !charged) return charged;
+      const auto cached = context.linked_child_port_cache.find(reference);
+      if (cached != context.linked_child_port_cache.end() && cached->second.contains(*name_key)) {
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) continue;
+    for (const std::string* identity : {&entry.object_id, &entry.element_id}) {
+      if (identity->empty()) continue;
+      if (auto room = reserve_more(identities, 1, kLinkPhase, "linked_sheet_entry_identities"); !room) return room;
+      auto key = make_assembly_name_key(*identity, limits.generated_string_bytes, "linked_sheet_entry_identity_key",
+                                        context);
+      if (!key) return std::unexpected(std::move(key.error()));
+      identities.push_back(std::move(*key));
+    }
+  }
+  return {};
+}
+
+DesignResult<std::vector<std::string>> collect_linked_sheet_entry_identities(
+    std::uint64_t document, const logical_hierarchy::LogicalHierarchy& hierarchy,
+    const std::vector<sources::SheetInput>& sheet_inputs, std::string_view effective_mode,
+    const project::DesignLimits& limits, LinkContext& context) {
+  std::vector<std::string> identities;
+  if (effective_mode != "HIERARCHICAL" && effective_mode != "STRICT_HIERARCHICAL") return identities;
+  if (document >= hierarchy.documents.size()) {
+    return std::unexpected(invariant_failed(kLinkPhase, "linked-entry owner document is absent"));
+  }
+  if (document >= sheet_inputs.size()) {
+    return std::unexpected(invariant_failed(kLinkPhase, "linked-entry owner sheet is absent"));
+  }
+  if (auto indexed = index_linked_documents_and_symbols(hierarchy, limits, context); !indexed) {
+    return std::unexpected(std::move(indexed.error()));
+  }
+  auto owner = make_assembly_name_key(hierarchy.documents[document].logical_document_id, limits.generated_string_bytes,
+                                      "linked_owner_document_key", context);
+  if (!owner) return std::unexpected(std::move(owner.error()));
+  std::vector<std::uint64_t> symbols;
+  if (const auto found = context.linked_symbol_owner_index->find(*owner);
+      found != context.linked_symbol_owner_index->end()) {
+    if (auto reserved = reserve_items(symbols, found->second.size(), kLinkPhase, "linked_owner_symbols", 1); !reserved) {
+      return std::unexpected(std::move(reserved.error()));
+    }
+    symbols = found->second;
+  }
+  const std::vector<local_aggregate::AggregateItem>& items = sheet_inputs[document].local_aggregate_source.items;
+  auto by_parent = index_sheet_entries_by_parent(items, limits, context);
+  if (!by_parent) return std::unexpected(std::move(by_parent.error()));
+  for (const std::uint64_t s : symbols) {
+    if (s >= hierarchy.sheet_symbols.size()) {
+      return std::unexpected(invariant_failed(kLinkPhase, "linked-entry sheet symbol is absent"));
+    }
+    const logical_hierarchy::LogicalSheetSymbol& symbol = hierarchy.sheet_symbols[s];
+    if (auto cached = collect_linked_child_ports(symbol.child_logical_document_ids, sheet_inputs, limits, context);
+        !cached) {
+      return std::unexpected(std::move(cached.error()));
+    }
+    if (symbol.child_logical_document_ids.empty()) continue;
+    if (auto collected = collect_linked_sheet_entries(symbol, items, *by_parent, identities, limits, context);
+        !collected) {
+      return std::unexpected(std::move(collected.error()));
+    }
+  }
+  std::sort(identities.begin(), identities.end());
+  identities.erase(std::unique(identities.begin(), identities.end()), identities.end());
+  return identities;
+}
+
+}  // namespace norvex::design::assembly_parts::local_compile

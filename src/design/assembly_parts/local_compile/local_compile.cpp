@@ -1,0 +1,428 @@
+#include "design/assembly_parts/local_compile/local_compile.hpp"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "design/assembly_parts/local_compile/bridge_interfaces.hpp"
+#include "design/assembly_parts/local_compile/linked_sheet_entries.hpp"
+#include "design/budget.hpp"
+#include "design/local_aggregate/compiler_parts/compile_state.hpp"
+#include "design/local_aggregate/compiler_parts/local_compile.hpp"
+#include "design/local_aggregate/harness_definition/resolution.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
+#include "design/local_scalar/compiler_parts/compiler.hpp"
+#include "design/local_scalar/compiler_parts/identities.hpp"
+#include "design/naming/name_key.hpp"
+#include "design/naming/name_order.hpp"
+
+namespace norvex::design::assembly_parts::local_compile {
+
+namespace {
+
+constexpr std::string_view kLocalCompilePhase = "compiler_assembly";
+constexpr std::string_view kAggregatePhase = "local_aggregate";
+
+using local_aggregate::AggregateItem;
+using local_aggregate::AggregateItemKind;
+using rows::LogicalLocalNet;
+
+bool hierarchical(std::string_view mode) { return mode == "HIERARCHICAL" || mode == "STRICT_HIERARCHICAL"; }
+
+using NameCounts = std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>>;
+
+// How many named ports of the top-level documents carry each name key.
+DesignResult<NameCounts> count_top_level_ports(const LocalCompileInput& input) {
+  const std::size_t n = std::min(input.sheet_inputs.size(), input.hierarchy.documents.size());
+  std::uint64_t count = 0;
+  for (std::size_t d = 0; d < n; ++d) {
+    if (input.hierarchy.documents[d].parent_sheet_symbol_ids.empty() == false) continue;
+    for (const auto& port : input.sheet_inputs[d].local_aggregate_source.ports) {
+      if (port.name.empty()) continue;
+      if (__builtin_add_overflow(count, std::uint64_t{1}, &count)) {
+        return std::unexpected(invariant_failed(kLocalCompilePhase, "top-level port row count overflow"));
+      }
+    }
+  }
+  if (count > input.limits.endpoints) {
+    return std::unexpected(limit_exceeded(kLocalCompilePhase, "top_level_port_name_rows", count, input.limits.endpoints));
+  }
+  NameCounts counts;
+  if (count == 0) return counts;
+  if (auto reserved = reserve_items(counts, count, kLocalCompilePhase, "top_level_port_name_counts"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (std::size_t d = 0; d < n; ++d) {
+    if (!input.hierarchy.documents[d].parent_sheet_symbol_ids.empty()) continue;
+    for (const auto& port : input.sheet_inputs[d].local_aggregate_source.ports) {
+      if (port.name.empty()) continue;
+      auto key = naming::make_name_key(port.name, input.limits.generated_string_bytes, "top_level_port_name_key");
+      if (!key) return std::unexpected(std::move(key.error()));
+      std::uint64_t& seen = counts[std::move(*key)];
+      if (seen == std::numeric_limits<std::uint64_t>::max()) {
+        return std::unexpected(invariant_failed(kLocalCompilePhase, "top-level port count overflow"));
+      }
+      ++seen;
+    }
+  }
+  return counts;
+}
+
+DesignResult<void> check_net_budget(const std::vector<LogicalLocalNet>& nets, const project::DesignLimits& limits) {
+  std::uint64_t items = 0;
+  for (const LogicalLocalNet& net : nets) {
+    if (__builtin_add_overflow(items, net.endpoints.size(), &items)) {
+      return std::unexpected(arithmetic_overflow(kAggregatePhase, "aggregate_expansion", kCheckedAdd));
+    }
+  }
+  if (nets.size() > limits.compiled_nets) {
+    return std::unexpected(limit_exceeded(kAggregatePhase, "compiled_nets", nets.size(), limits.compiled_nets));
+  }
+  if (items > limits.endpoints) {
+    return std::unexpected(limit_exceeded(kAggregatePhase, "endpoints", items, limits.endpoints));
+  }
+  return {};
+}
+
+// A sheet-entry item whose source has no parent yet takes the parent of the aggregate sheet
+// entry of its element identity (letter case ignored), the first one of that identity.
+void fill_sheet_entry_parents(std::vector<LogicalLocalNet>& nets, const std::vector<AggregateItem>& items) {
+  std::unordered_map<std::string_view, const AggregateItem*, naming::IgnoreCaseHash, naming::IgnoreCaseEqual> entries;
+  for (const AggregateItem& item : items) {
+    if (item.kind == AggregateItemKind::SheetEntry) entries.try_emplace(item.element_id, &item);
+  }
+  if (entries.empty()) return;
+  for (LogicalLocalNet& net : nets) {
+    const std::size_t n = std::min(net.endpoints.size(), net.net_items.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (net.endpoints[i].endpoint_role != "sheet_entry" || !net.net_items[i].parent_id.empty()) continue;
+      const auto found = entries.find(net.endpoints[i].endpoint_element_id);
+      if (found != entries.end()) net.net_items[i].parent_id = found->second->parent;
+    }
+  }
+}
+
+// The name rank of a net made for a lone port, by whether ports and sheet entries may name nets.
+std::int64_t standalone_port_rank(const project::ProjectOptions& options) {
+  if (options.allow_port_net_names) return 4;
+  return options.allow_sheet_entry_net_names ? 0 : 2;
+}
+
+// One net for each named port of a top-level document that no net with terminals carries: a
+// bus-range port shared by several top-level documents takes its own name, a lone port a
+// generated one.
+DesignResult<std::vector<LogicalLocalNet>> standalone_port_nets(const std::vector<LogicalLocalNet>& nets,
+                                                                const sources::SheetInput& input,
+                                                                const NameCounts& top_level_ports,
+                                                                const project::ProjectOptions& options,
+                                                                const project::DesignLimits& limits) {
+  std::uint64_t port_items = 0;
+  for (const LogicalLocalNet& net : nets) {
+    for (const local_scalar::LocalEndpoint& item : net.endpoints) {
+      if (item.endpoint_role != "port") continue;
+      if (__builtin_add_overflow(port_items, std::uint64_t{1}, &port_items)) {
+        return std::unexpected(invariant_failed(kLocalCompilePhase, "standalone port endpoint count overflow"));
+      }
+    }
+  }
+  if (port_items > limits.endpoints) {
+    return std::unexpected(
+        limit_exceeded(kLocalCompilePhase, "standalone_port_endpoints", port_items, limits.endpoints));
+  }
+  std::unordered_set<std::string, StringHash, std::equal_to<>> represented;
+  std::unordered_set<std::string, StringHash, std::equal_to<>> with_terminals;
+  if (auto reserved = reserve_items(represented, port_items, kLocalCompilePhase, "represented_standalone_port_ids");
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  if (auto reserved = reserve_items(with_terminals, port_items, kLocalCompilePhase, "terminal_standalone_port_ids");
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const LogicalLocalNet& net : nets) {
+    for (std::size_t i = 0; i < net.endpoints.size(); ++i) {
+      const local_scalar::LocalEndpoint& item = net.endpoints[i];
+      if (item.endpoint_role != "port") continue;
+      // A port that stands for one member of a bus represents no port of its own name.
+      if (i < net.net_items.size() && net.net_items[i].member_index) continue;
+      const std::string& identity = item.endpoint_object_id.empty() ? item.endpoint_element_id : item.endpoint_object_id;
+      if (identity.empty()) continue;
+      represented.insert(identity);
+      if (!net.terminals.empty()) with_terminals.insert(identity);
+    }
+  }
+  std::vector<LogicalLocalNet> made;
+  for (const local_aggregate::AggregateSourcePort& port : input.local_aggregate_source.ports) {
+    if (port.name.empty()) continue;
+    const bool has_identity = !port.uid.empty();
+    if (has_identity && with_terminals.contains(port.uid)) continue;
+    auto range = local_aggregate::parse_bus_range(port.name, limits.bus_members_per_expression, kAggregatePhase);
+    if (!range) return std::unexpected(std::move(range.error()));
+    const bool bus = range->has_value();
+    if (has_identity && bus && represented.contains(port.uid)) continue;
+    auto key = naming::make_name_key(port.name, limits.generated_string_bytes, "standalone_port_name_key");
+    if (!key) return std::unexpected(std::move(key.error()));
+    bool shared = false;
+    if (bus) {
+      const auto count = top_level_ports.find(*key);
+      shared = count != top_level_ports.end() && count->second >= 2;
+    } else if (!(has_identity && represented.contains(port.uid))) {
+      continue;
+    }
+    LogicalLocalNet net;
+    if (shared) {
+      net.name = port.name;
+    } else {
+      net.name = "N000-";
+      append_decimal(net.name, port.ordinal + 1);
+      if (const std::size_t bracket = port.name.find('['); bracket != std::string::npos) {
+        net.name.push_back('_');
+        net.name.append(port.name, bracket);
+      }
+      net.auto_named = true;
+    }
+    local_scalar::NetNameSource source;
+    source.name_source_raw = port.name;
+    source.rank = standalone_port_rank(options);
+    source.source_kind = 5;
+    net.name_source = std::move(source);
+    if (net.name != port.name) {
+      net.scalar_merge_name_sources.push_back({port.name, local_scalar::MergeKind::Port});
+    }
+    local_scalar::LocalEndpoint item;
+    item.endpoint_id = "port:" + (has_identity ? port.uid : port.name);
+    item.endpoint_role = "port";
+    item.endpoint_name = port.name;
+    item.endpoint_element_id = port.uid;
+    item.endpoint_object_id = port.uid;
+    item.endpoint_source_sheet = input.local_scalar_source.source_sheet;
+    item.x = {local_scalar::kNoPosition, 0, 0};
+    item.y = {local_scalar::kNoPosition, 0, 0};
+    item.electrical_type = local_scalar::kPassiveElectricalType;
+    net.endpoints.push_back(std::move(item));
+    net.net_items.emplace_back();
+    net.endpoint_count = 1;
+    if (auto pushed = push_item(made, std::move(net), kLocalCompilePhase, "standalone_port_nets"); !pushed) {
+      return std::unexpected(std::move(pushed.error()));
+    }
+  }
+  return made;
+}
+
+struct RunState {
+  LinkContext link;
+  BridgeInterfaceDocuments bridges;
+  bool bridged = false;
+  NameCounts top_level_ports;
+  CompletionCounters counters;
+  LocalCompileResult result;
+};
+
+DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::uint64_t j,
+                                                                         const LocalCompileInput& input,
+                                                                         RunState& run) {
+  const sources::SheetInput& sheet = input.sheet_inputs.at(j);
+  local_scalar::LocalScalarOptions options;
+  options.cell_size = 100;
+  options.allow_port_net_names = input.options.allow_port_net_names;
+  options.allow_sheet_entry_net_names = input.options.allow_sheet_entry_net_names;
+  options.power_port_names_take_priority = input.options.power_port_names_take_priority;
+  options.keep_single_pin_nets = true;
+  options.hierarchical_mode = hierarchical(input.options.hierarchy_mode);
+  const local_scalar::InterfaceRecord* bridge = nullptr;
+  if (run.bridged) {
+    if (j >= run.bridges.size()) {
+      return std::unexpected(invariant_failed(kLocalCompilePhase, "bridge-interface document eligibility is absent"));
+    }
+    options.interface_port_names = true;
+    bridge = &run.bridges[j];
+  }
+  auto scalar = local_scalar::compiler_parts::compile_local_scalar_nets(sheet.local_scalar_source, options,
+                                                                        input.limits, bridge);
+  if (!scalar) return std::unexpected(std::move(scalar.error()));
+  rows::DocumentLocalConnectivity connectivity;
+  std::vector<LogicalLocalNet>& nets = connectivity.local_nets;
+  nets = std::move(scalar->grouping.ordered_local_nets);
+  connectivity.removed_source_objects = std::move(scalar->removed_local_items);
+  connectivity.optional_local_net_positions = std::move(scalar->grouping.wire_net_indices);
+  connectivity.local_net_position_rows = std::move(scalar->grouping.port_segment_net_indices);
+  connectivity.local_components = std::move(scalar->grouping.local_components);
+  const std::vector<AggregateItem>& items = sheet.local_aggregate_source.items;
+  if (auto attached = attach_net_label_locations(nets, items); !attached) return std::unexpected(attached.error());
+
+  auto limits = project::validate_design_limits(input.limits);
+  if (!limits) return std::unexpected(std::move(limits.error()));
+  if (auto checked = check_net_budget(nets, *limits); !checked) return std::unexpected(checked.error());
+  auto definitions = local_aggregate::resolve_harness_definitions(sheet.local_aggregate_source.harness_definitions,
+                                                                  *limits);
+  if (!definitions) return std::unexpected(std::move(definitions.error()));
+  auto roles = local_aggregate::aggregate_item_roles(sheet.local_aggregate_source);
+  if (!roles) return std::unexpected(std::move(roles.error()));
+  std::vector<connectivity::WireSegment> port_segments;
+  std::vector<std::uint64_t> port_segment_nets;
+  for (const auto& row : connectivity.local_net_position_rows) {
+    port_segments.push_back(row.segment);
+    port_segment_nets.push_back(row.net);
+  }
+  auto roots = local_aggregate::local_net_index_by_root(sheet.local_aggregate_source.wires,
+                                                        connectivity.optional_local_net_positions, port_segments,
+                                                        port_segment_nets);
+  if (!roots) return std::unexpected(std::move(roots.error()));
+  local_aggregate::AggregateCompileState state(*limits);
+  state.source = &sheet.local_aggregate_source;
+  state.tolerance = local_scalar::sheet_tolerance(sheet.local_aggregate_source.sheet_unit_class);
+  state.cell_size = 100;
+  state.power_port_names_take_priority = input.options.power_port_names_take_priority;
+  state.allow_port_net_names = input.options.allow_port_net_names;
+  state.allow_sheet_entry_net_names = input.options.allow_sheet_entry_net_names;
+  state.model = input.model;
+  if (j < input.hierarchy.documents.size()) state.document_identity = input.hierarchy.documents[j].logical_document_id;
+  if (auto begun = state.begin(nets); !begun) return std::unexpected(begun.error());
+  if (auto compiled = local_aggregate::compile_local_aggregate_stages(
+          state, nets, *roles, *roots, sheet.local_scalar_source.port_segments, definitions->definitions);
+      !compiled) {
+    return std::unexpected(compiled.error());
+  }
+  if (auto checked = check_net_budget(nets, *limits); !checked) return std::unexpected(checked.error());
+  fill_sheet_entry_parents(nets, items);
+  if (auto attached = attach_net_label_locations(nets, items); !attached) return std::unexpected(attached.error());
+
+  // Nets of power ports alone whose name is a bus range are isolated: they go last.
+  std::vector<LogicalLocalNet> retained;
+  std::vector<LogicalLocalNet> isolated;
+  if (auto reserved = reserve_items(retained, nets.size(), kLocalCompilePhase, "retained_local_nets"); !reserved) {
+    return std::unexpected(reserved.error());
+  }
+  if (auto reserved = reserve_items(isolated, nets.size(), kLocalCompilePhase, "isolated_power_local_nets");
+      !reserved) {
+    return std::unexpected(reserved.error());
+  }
+  for (LogicalLocalNet& net : nets) {
+    bool power_only = net.terminals.empty() && !net.endpoints.empty();
+    for (const local_scalar::LocalEndpoint& item : net.endpoints) power_only = power_only && item.endpoint_role == "power_port";
+    if (power_only) {
+      auto range = local_aggregate::parse_bus_range(net.name, limits->bus_members_per_expression, kAggregatePhase);
+      if (!range) return std::unexpected(std::move(range.error()));
+      power_only = range->has_value();
+    }
+    (power_only ? isolated : retained).push_back(std::move(net));
+  }
+  nets = std::move(retained);
+  if (j < input.hierarchy.documents.size() && input.hierarchy.documents[j].parent_sheet_symbol_ids.empty()) {
+    auto standalone = standalone_port_nets(nets, sheet, run.top_level_ports, input.options, *limits);
+    if (!standalone) return std::unexpected(std::move(standalone.error()));
+    if (auto room = reserve_more(nets, standalone->size() + isolated.size(), kLocalCompilePhase,
+                                 "isolated_power_local_nets");
+        !room) {
+      return std::unexpected(room.error());
+    }
+    for (LogicalLocalNet& net : *standalone) nets.push_back(std::move(net));
+  }
+  connectivity.statistics[rows::kIsolatedPowerPortSyntheticNets] = isolated.size();
+  for (LogicalLocalNet& net : isolated) nets.push_back(std::move(net));
+  // Nets appended after the scalar compile take the uid of their place until the completion
+  // numbers every net.
+  for (std::uint64_t k = 0; k < nets.size(); ++k) {
+    if (!nets[k].identity.empty()) continue;
+    auto uid = local_scalar::compiler_parts::local_net_uid(k, kLocalCompilePhase);
+    if (!uid) return std::unexpected(std::move(uid.error()));
+    nets[k].identity = std::move(*uid);
+  }
+  connectivity.statistics[rows::kEffectiveScopeBridgeDocuments] =
+      run.bridged && j < run.bridges.size() && !run.bridges[j].empty() ? 1 : 0;
+  connectivity.statistics[rows::kHarnessEntryCandidates] = state.harness_entry_visits;
+  connectivity.statistics[rows::kTypedHarnessMemberSyntheticNets] = state.harness_member_nets_created;
+  connectivity.statistics[rows::kHarnessWireSyntheticNets] = state.synthetic_harness_wire_nets;
+  connectivity.statistics[rows::kSheetEntryWireSyntheticNets] = state.synthetic_sheet_entry_nets;
+  return connectivity;
+}
+
+}  // namespace
+
+DesignResult<void> attach_net_label_locations(std::vector<LogicalLocalNet>& nets,
+                                              const std::vector<AggregateItem>& items) {
+  if (items.empty()) return {};
+  using Index = std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>>;
+  Index by_element;
+  Index by_object;
+  Index by_occurrence;
+  for (auto [index, resource] : {std::pair{&by_element, "net_label_element_index"},
+                                 std::pair{&by_object, "net_label_object_index"},
+                                 std::pair{&by_occurrence, "net_label_occurrence_index"}}) {
+    if (auto reserved = reserve_items(*index, items.size(), kLocalCompilePhase, resource); !reserved) return reserved;
+  }
+  for (std::uint64_t i = 0; i < items.size(); ++i) {
+    const AggregateItem& item = items[i];
+    if (item.kind != AggregateItemKind::NetLabel) continue;
+    if (!item.source_occurrence_id.empty() && !by_occurrence.emplace(item.source_occurrence_id, i).second) {
+      return std::unexpected(invariant_failed(kLocalCompilePhase, "net label source occurrence is ambiguous"));
+    }
+    if (!item.element_id.empty()) by_element.try_emplace(item.element_id, i);
+    if (!item.object_id.empty()) by_object.try_emplace(item.object_id, i);
+  }
+  for (LogicalLocalNet& net : nets) {
+    for (std::size_t i = 0; i < net.endpoints.size(); ++i) {
+      local_scalar::LocalEndpoint& endpoint = net.endpoints[i];
+      if (endpoint.endpoint_role != "net_label") continue;
+      std::optional<std::uint64_t> source;
+      if (i < net.net_items.size() && !net.net_items[i].occurrence_id.empty()) {
+        if (const auto found = by_occurrence.find(net.net_items[i].occurrence_id); found != by_occurrence.end()) {
+          source = found->second;
+        }
+      } else {
+        if (const auto found = by_element.find(endpoint.endpoint_element_id); found != by_element.end()) {
+          source = found->second;
+        }
+        if (const auto found = by_object.find(endpoint.endpoint_object_id); found != by_object.end()) {
+          source = source ? std::min(*source, found->second) : found->second;
+        }
+      }
+      if (!source || items[*source].points.empty()) continue;
+      endpoint.x = {0, 0, items[*source].points.front().x};
+      endpoint.y = {0, 0, items[*source].points.front().y};
+    }
+  }
+  return {};
+}
+
+DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& input) {
+  auto top_level = count_top_level_ports(input);
+  if (!top_level) return std::unexpected(std::move(top_level.error()));
+  RunState run{LinkContext(input.limits), {}, false, std::move(*top_level), CompletionCounters(input.limits), {}};
+  if (!input.sheet_inputs.empty()) {
+    if (auto reserved = reserve_items(run.result.logical_net_counts, input.sheet_inputs.size(), kLocalCompilePhase,
+                                      "logical_net_counts");
+        !reserved) {
+      return std::unexpected(std::move(reserved.error()));
+    }
+  }
+  if (input.options.hierarchy_mode == "AUTOMATIC" && hierarchical(input.options.effective_hierarchy_mode)) {
+    auto bridges = build_bridge_interface_documents(input.hierarchy, input.sheet_inputs,
+                                                    input.options.effective_hierarchy_mode, input.limits, run.link);
+    if (!bridges) return std::unexpected(std::move(bridges.error()));
+    run.bridges = std::move(*bridges);
+    run.bridged = true;
+  } else {
+    auto bridges = new_bridge_interface_documents(input.hierarchy.documents.size());
+    if (!bridges) return std::unexpected(std::move(bridges.error()));
+    run.bridges = std::move(*bridges);
+  }
+  for (std::uint64_t j = 0; j < input.hierarchy.documents.size(); ++j) {
+    if (j >= input.sheet_inputs.size()) {
+      return std::unexpected(invariant_failed(kLocalCompilePhase, "local compile sheet is absent"));
+    }
+    auto connectivity = compile_local_connectivity(j, input, run);
+    if (!connectivity) return std::unexpected(std::move(connectivity.error()));
+    auto linked = collect_linked_sheet_entry_identities(j, input.hierarchy, input.sheet_inputs,
+                                                        input.options.effective_hierarchy_mode, input.limits,
+                                                        run.link);
+    if (!linked) return std::unexpected(std::move(linked.error()));
+    if (auto completed = complete_local_nets(j, std::move(*connectivity), *linked, input.limits, run.counters,
+                                             run.result);
+        !completed) {
+      return std::unexpected(std::move(completed.error()));
+    }
+  }
+  return std::move(run.result);
+}
+
+}  // namespace norvex::design::assembly_parts::local_compile

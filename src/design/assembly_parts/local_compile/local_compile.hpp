@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "design/assembly_parts/local_compile/completed_local_nets.hpp"
+#include "design/assembly_parts/local_compile/link_context.hpp"
+#include "design/assembly_parts/rows/multipart_parts.hpp"
+#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/design_error.hpp"
+#include "design/logical_hierarchy/logical_records.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/project_options.hpp"
+
+namespace norvex::design::inter_sheet_aggregate::builder_parts {
+struct InterSheetAggregateModel;
+}
+
+namespace norvex::design::assembly_parts::local_compile {
+
+// The local compile: every document's scalar nets, the nets its buses and harnesses add, one
+// net per top-level port no net carries and the isolated power nets, each document completed
+// before the next begins.
+
+struct LocalCompileInput {
+  const logical_hierarchy::LogicalHierarchy& hierarchy;
+  const std::vector<sources::SheetInput>& sheet_inputs;
+  const rows::MultipartDesignators& multipart;
+  const project::ProjectOptions& options;
+  const project::DesignLimits& limits;
+  // The project's aggregate model, when the compile has one.
+  const inter_sheet_aggregate::builder_parts::InterSheetAggregateModel* model = nullptr;
+};
+
+DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& input);
+
+// Places each net label item of the nets at the first point of the aggregate item it came from,
+// found by its source occurrence, else by the earlier of its element and object identities.
+DesignResult<void> attach_net_label_locations(std::vector<rows::LogicalLocalNet>& nets,
+                                              const std::vector<local_aggregate::AggregateItem>& items);
+
+}  // namespace norvex::design::assembly_parts::local_compile

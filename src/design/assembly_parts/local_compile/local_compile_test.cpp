@@ -1,0 +1,137 @@
+#include "design/assembly_parts/local_compile/local_compile.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/testing_corpus.hpp"
+#include "core/testing_expected.hpp"
+#include "design/assembly_parts/sources/local_sources.hpp"
+#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/source/native_loader.hpp"
+
+namespace norvex::design::assembly_parts::local_compile {
+namespace {
+
+using local_aggregate::testing::SheetAuthor;
+
+// Documents compiled as top-level sheets of one design.
+struct Compiled {
+  logical_hierarchy::LogicalHierarchy hierarchy;
+  std::vector<sources::SheetInput> inputs;
+  rows::MultipartDesignators multipart;
+  project::ProjectOptions options;
+  DesignResult<LocalCompileResult> result = LocalCompileResult{};
+
+  explicit Compiled(std::vector<sch::schdoc::SchDocument> documents) {
+    source::LoadedDesign design;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      design.schematic_sources.push_back({"sheet" + std::to_string(i), std::move(documents[i]), {}});
+      design.compile_order.push_back(i);
+      logical_hierarchy::LogicalDocument document;
+      document.logical_document_id = "logical:" + std::to_string(i);
+      hierarchy.documents.push_back(std::move(document));
+    }
+    inputs = norvex::testing::value_or_fail(sources::extract_local_sources(design, hierarchy, {}), "extract");
+    options.hierarchy_mode = "GLOBAL";
+    options.effective_hierarchy_mode = "GLOBAL";
+    result = compile_local_nets({hierarchy, inputs, multipart, options, {}});
+  }
+
+  std::vector<std::string> names(std::size_t document) const {
+    std::vector<std::string> out;
+    for (const rows::LogicalLocalNet& net : result->documents.at(document).local_nets) {
+      out.push_back(net.name + (net.auto_named ? "*" : ""));
+    }
+    return out;
+  }
+};
+
+std::vector<sch::schdoc::SchDocument> documents(std::initializer_list<const SheetAuthor*> sheets) {
+  std::vector<sch::schdoc::SchDocument> out;
+  for (const SheetAuthor* sheet : sheets) out.push_back(sheet->document());
+  return out;
+}
+
+TEST(LocalCompile, ALoneBusPortGetsAGeneratedNetAndASharedOneItsName) {
+  SheetAuthor first;
+  for (int i = 0; i < 3; ++i) first.port("P" + std::to_string(i), {100.0 * i, 0}, 0, false, {}, "U" + std::to_string(i));
+  first.port("D[0..7]", {1000, 0}, 0, false, {}, "UD");
+  first.port("DATA[0..7]", {2000, 0}, 0, false, {}, "UDATA");
+  first.port("CLK", {3000, 0}, 0, false);
+  SheetAuthor second;
+  second.port("data[0..7]", {0, 0}, 0, false, {}, "V");
+  Compiled compiled(documents({&first, &second}));
+  ASSERT_TRUE(compiled.result.has_value()) << compiled.result.error().structured();
+  const std::vector<std::string> names = compiled.names(0);
+  EXPECT_NE(std::find(names.begin(), names.end(), "N000-4_[0..7]*"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "DATA[0..7]"), names.end());
+  for (const std::string& name : names) EXPECT_EQ(name.find("CLK"), std::string::npos) << name;
+}
+
+TEST(LocalCompile, IsolatedPowerBusNetsGoLast) {
+  SheetAuthor sheet;
+  sheet.power_port("GND[0..3]", {0, 0});
+  sheet.power_port("GND[0..3]", {500, 0});
+  sheet.wire({{0, 0}, {500, 0}});
+  sheet.net_label("A", {1000, 0});
+  sheet.wire({{1000, 0}, {1100, 0}});
+  Compiled compiled(documents({&sheet}));
+  ASSERT_TRUE(compiled.result.has_value()) << compiled.result.error().structured();
+  const std::vector<std::string> names = compiled.names(0);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "GND[0..3]");
+  EXPECT_EQ(compiled.result->statistics[rows::kIsolatedPowerPortSyntheticNets], 1u);
+  EXPECT_EQ(compiled.result->logical_net_counts, (std::vector<std::uint64_t>{names.size()}));
+}
+
+TEST(LocalCompile, NetLabelsTakeTheirAggregateLocation) {
+  std::vector<rows::LogicalLocalNet> nets(1);
+  local_scalar::LocalEndpoint label;
+  label.endpoint_role = "net_label";
+  label.endpoint_element_id = "L1";
+  label.x = {local_scalar::kNoPosition, 0, 0};
+  label.y = {local_scalar::kNoPosition, 0, 0};
+  nets[0].endpoints = {label};
+  nets[0].net_items.resize(1);
+  local_aggregate::AggregateItem source;
+  source.kind = local_aggregate::AggregateItemKind::NetLabel;
+  source.element_id = "L1";
+  source.source_occurrence_id = "net_label:0";
+  source.points = {{12, 34, 5, 6}};
+  ASSERT_TRUE(attach_net_label_locations(nets, {source}).has_value());
+  EXPECT_EQ(nets[0].endpoints[0].x, (local_scalar::EndpointCoordinate{0, 0, 12}));
+  EXPECT_EQ(nets[0].endpoints[0].y, (local_scalar::EndpointCoordinate{0, 0, 34}));
+
+  auto ambiguous = attach_net_label_locations(nets, {source, source});
+  ASSERT_FALSE(ambiguous.has_value());
+  EXPECT_EQ(ambiguous.error().structured(),
+            invariant_failed("compiler_assembly", "net label source occurrence is ambiguous").structured());
+}
+
+// Every sheet of the real project compiles into its local nets.
+TEST(LocalCompile, RealProjectCompilesEverySheet) {
+  const auto root = source::canonicalize_project_root(norvex::testing::corpus_project_folder());
+  ASSERT_TRUE(root.has_value()) << root.error().structured();
+  auto design = source::load_native_project(*root, norvex::testing::kCorpusProjectFile, {});
+  ASSERT_TRUE(design.has_value()) << design.error().structured();
+  logical_hierarchy::LogicalHierarchy hierarchy;
+  for (std::size_t i = 0; i < design->compile_order.size(); ++i) {
+    logical_hierarchy::LogicalDocument document;
+    document.logical_document_id = "logical:" + std::to_string(i);
+    hierarchy.documents.push_back(std::move(document));
+  }
+  auto inputs = sources::extract_local_sources(*design, hierarchy, design->limits);
+  ASSERT_TRUE(inputs.has_value()) << inputs.error().structured();
+  rows::MultipartDesignators multipart;
+  project::ProjectOptions options;
+  options.hierarchy_mode = "GLOBAL";
+  options.effective_hierarchy_mode = "GLOBAL";
+  auto result = compile_local_nets({hierarchy, *inputs, multipart, options, design->limits});
+  ASSERT_TRUE(result.has_value()) << result.error().structured();
+  ASSERT_EQ(result->logical_net_counts.size(), 10u);
+  std::uint64_t nets = 0;
+  for (const std::uint64_t count : result->logical_net_counts) nets += count;
+  EXPECT_GT(nets, 100u);
+}
+
+}  // namespace
+}  // namespace norvex::design::assembly_parts::local_compile

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+#include "design/assembly_parts/compile_state.hpp"
+#include "design/design_error.hpp"
+
+namespace norvex::design::assembly_parts {
+
+class Compiler;
+
+// One run of the compile's steps, in their fixed order, on one state. A step whose stage is not
+// available in this build is recorded as pending and the steps after it wait, so the state
+// shows how far the compile came; only a run in which every step ran carries a result.
+struct CompileRun {
+  CompileState state;
+  std::optional<StageResult> result;
+};
+
+// The first error of any step ends the run and is returned unchanged; nothing of the run is
+// kept. The compiler is only read.
+DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing);
+
+}  // namespace norvex::design::assembly_parts

@@ -1,0 +1,415 @@
+#include "design/compiled_net/adapter.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+#include "core/unicode_text.hpp"
+#include "design/budget.hpp"
+#include "design/compiled_net/net_items.hpp"
+
+namespace norvex::design::compiled_net {
+
+namespace {
+
+constexpr std::string_view kAdapter = kCompiledNetAdapterPhase;
+
+DesignResult<std::uint64_t> add_count(std::uint64_t a, std::uint64_t b) {
+  if (a + b < a) return std::unexpected(identifier_count_overflow());
+  return a + b;
+}
+
+// Copies texts of the adaptation one after another; after the first failure the later copies
+// are skipped and that failure is kept.
+struct AdapterCopies {
+  DesignResult<void> result;
+  void text(std::string& target, std::string_view source, std::string_view resource) {
+    if (!result) return;
+    auto copy = copy_compiled_string(source, resource);
+    if (!copy) {
+      result = std::unexpected(std::move(copy.error()));
+      return;
+    }
+    target = std::move(*copy);
+  }
+  void texts(std::vector<std::string>& target, std::span<const std::string> source, std::string_view resource) {
+    if (!result) return;
+    auto copy = copy_compiled_strings(source, resource);
+    if (!copy) {
+      result = std::unexpected(std::move(copy.error()));
+      return;
+    }
+    target = std::move(*copy);
+  }
+  void name_source(CompiledNameSource& target, const CompiledNameSource& source) {
+    target = CompiledNameSource{};
+    text(target.name_source_raw, source.name_source_raw, "compiled_name_source_raw_name");
+    text(target.name_source_element_id, source.name_source_element_id, "compiled_name_source_element_id");
+    text(target.name_source_schematic_id, source.name_source_schematic_id, "compiled_name_source_schematic_id");
+    text(target.name_source_link_id, source.name_source_link_id, "compiled_name_source_connection_link_id");
+    texts(target.name_source_hierarchy_path, source.name_source_hierarchy_path,
+          "compiled_name_source_hierarchy_path");
+    text(target.name_source_base, source.name_source_base, "compiled_name_source_base_name");
+    text(target.name_source_diff, source.name_source_diff, "compiled_name_source_differential_pair_suffix");
+    text(target.name_source_bus_suffix, source.name_source_bus_suffix, "compiled_name_source_bus_signal_suffix");
+    if (source.name_source_bus_prefix) {
+      text(target.name_source_bus_prefix.emplace(), *source.name_source_bus_prefix,
+           "compiled_name_source_bus_prefix_full_name");
+    }
+    text(target.name_source_pin_designator, source.name_source_pin_designator, "compiled_name_source_pin_designator");
+    text(target.name_source_component_uid, source.name_source_component_uid, "compiled_name_source_component_uid");
+    text(target.name_source_pin_uid, source.name_source_pin_uid, "compiled_name_source_pin_uid");
+    target.position = source.position;
+    target.rank = source.rank;
+    target.naming_depth = source.naming_depth;
+    target.component_object_id = source.component_object_id;
+    target.pin_object_id = source.pin_object_id;
+    target.fixed_name = source.fixed_name;
+    target.derived_bus_prefix = source.derived_bus_prefix;
+    target.repeated_document = source.repeated_document;
+    target.pin_named = source.pin_named;
+    target.single_occurrence_naming = source.single_occurrence_naming;
+    target.no_channel_format = source.no_channel_format;
+    target.source_kind = source.source_kind;
+  }
+};
+
+DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocalNet& net, std::string_view net_id,
+                                                              CompiledNetBudget& budget) {
+  std::vector<CompiledTerminal> terminals;
+  if (auto room = reserve_items(terminals, net.terminals.size(), kAdapter, "compiled_terminals"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (std::uint64_t i = 0; i < net.terminals.size(); ++i) {
+    const local_scalar::LocalTerminal& local = net.terminals[i];
+    auto id = build_compiled_identifier(budget, {net_id, std::string_view(":terminal:"), i, std::string_view(":"),
+                                                 std::string_view(local.terminal_designator), std::string_view(":"),
+                                                 std::string_view(local.terminal_pin)});
+    if (!id) return std::unexpected(std::move(id.error()));
+    CompiledTerminal terminal;
+    terminal.terminal_id = std::move(*id);
+    AdapterCopies copy;
+    copy.text(terminal.terminal_designator, local.terminal_designator, "compiled_terminal_designator");
+    copy.text(terminal.terminal_pin, local.terminal_pin, "compiled_terminal_pin");
+    copy.text(terminal.terminal_pin_name, local.terminal_pin_name, "compiled_terminal_pin_name");
+    copy.text(terminal.terminal_component_uid, local.terminal_component_uid, "compiled_terminal_component_uid");
+    copy.text(terminal.terminal_pin_uid, local.terminal_pin_uid, "compiled_terminal_pin_uid");
+    if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+    terminal.component_key = local.component_object_id;
+    terminal.object_key = local.pin_object_id;
+    terminal.part_index = local.owner_part_id;
+    terminal.carried_code = local.electrical_type;
+    terminals.push_back(std::move(terminal));
+  }
+  return terminals;
+}
+
+// The parent of a sheet-level endpoint: its occurrence's parent when it has one, else the
+// document for the objects drawn on the sheet itself, and "{Bundle}" for a harness entry named
+// Bundle.Signal.
+DesignResult<void> endpoint_parent(CompiledEndpoint& out, const local_scalar::LocalEndpoint& e,
+                                   const local_scalar::LocalNetItem& occurrence, std::string_view schematic_id) {
+  std::string_view source;
+  const std::string_view role = e.endpoint_role;
+  if (!occurrence.parent_id.empty()) {
+    source = occurrence.parent_id;
+  } else if (role == "port" || role == "power_port" || role == "net_label" || role == "harness_power" ||
+             role == "offsheet_connector") {
+    source = schematic_id;
+  } else if (role == "harness_entry") {
+    const std::string_view name = e.endpoint_name;
+    const std::string_view part = name.substr(0, name.find('.'));
+    if (part.empty()) return {};
+    auto capacity = add_count(part.size(), 2);
+    if (!capacity) return std::unexpected(std::move(capacity.error()));
+    auto parent = reserve_text(*capacity, kAdapter, "compiled_endpoint_parent_id");
+    if (!parent) return std::unexpected(std::move(parent.error()));
+    parent->append("{").append(part).append("}");
+    out.endpoint_parent_id = std::move(*parent);
+    return {};
+  } else {
+    return {};
+  }
+  auto copy = copy_compiled_string(source, "compiled_endpoint_parent_id");
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  out.endpoint_parent_id = std::move(*copy);
+  return {};
+}
+
+DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocalNet& net, std::string_view net_id,
+                                                              std::string_view schematic_id,
+                                                              CompiledNetBudget& budget) {
+  std::vector<CompiledEndpoint> endpoints;
+  if (auto room = reserve_items(endpoints, net.endpoints.size(), kAdapter, "compiled_endpoints"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  static const local_scalar::LocalNetItem kNoOccurrence;
+  // Without a bus range the net labels come last, so that the sources that name the net are
+  // listed first.
+  const bool keep_order = net.bus_member_count != 0;
+  std::uint64_t k = 0;
+  const auto emit = [&](std::size_t p) -> DesignResult<void> {
+    const local_scalar::LocalEndpoint& e = net.endpoints[p];
+    const local_scalar::LocalNetItem& occurrence = p < net.net_items.size() ? net.net_items[p] : kNoOccurrence;
+    auto id = build_compiled_identifier(budget, {net_id, std::string_view(":endpoint:"), k, std::string_view(":"),
+                                                 std::string_view(e.endpoint_id)});
+    if (!id) return std::unexpected(std::move(id.error()));
+    CompiledEndpoint out;
+    out.endpoint_id = std::move(*id);
+    AdapterCopies copy;
+    copy.text(out.endpoint_role, e.endpoint_role, "compiled_endpoint_role");
+    copy.text(out.endpoint_element_id, e.endpoint_element_id, "compiled_endpoint_element_id");
+    copy.text(out.endpoint_object_id, e.endpoint_object_id, "compiled_endpoint_object_id");
+    copy.text(out.endpoint_name, e.endpoint_name, "compiled_endpoint_name");
+    if (!copy.result) return copy.result;
+    if (auto parent = endpoint_parent(out, e, occurrence, schematic_id); !parent) return parent;
+    copy.text(out.endpoint_designator, e.endpoint_designator, "compiled_endpoint_designator");
+    copy.text(out.endpoint_pin, e.endpoint_pin, "compiled_endpoint_pin");
+    copy.text(out.endpoint_pin_name, e.endpoint_pin_name, "compiled_endpoint_pin_name");
+    copy.text(out.endpoint_source_sheet, e.endpoint_source_sheet, "compiled_endpoint_source_sheet");
+    copy.text(out.endpoint_occurrence_id, occurrence.occurrence_id, "compiled_endpoint_source_occurrence_id");
+    copy.texts(out.endpoint_path, occurrence.harness_entries_path, "compiled_endpoint_harness_entries_path");
+    if (!copy.result) return copy.result;
+    out.carried_value = {e.electrical_type, 0, 0, 0};
+    out.location = EndpointLocation{e.x, e.y};
+    out.bus_member_index = occurrence.member_index;
+    out.repeat_value = occurrence.repeat_value;
+    out.object_key = occurrence.object_id;
+    out.component_key = occurrence.component_object_id;
+    out.owner_key = occurrence.pin_object_id;
+    endpoints.push_back(std::move(out));
+    ++k;
+    return {};
+  };
+  for (std::size_t p = 0; p < net.endpoints.size(); ++p) {
+    if (keep_order || net.endpoints[p].endpoint_role != "net_label") {
+      if (auto done = emit(p); !done) return std::unexpected(std::move(done.error()));
+    }
+  }
+  if (!keep_order) {
+    for (std::size_t p = 0; p < net.endpoints.size(); ++p) {
+      if (net.endpoints[p].endpoint_role == "net_label") {
+        if (auto done = emit(p); !done) return std::unexpected(std::move(done.error()));
+      }
+    }
+  }
+  return endpoints;
+}
+
+DesignResult<std::vector<VisitedObject>> compile_visited_objects(const LogicalLocalNet& net,
+                                                                 std::string_view document_identity) {
+  std::vector<VisitedObject> visited;
+  const std::uint64_t room = net.endpoints.size() + (net.aggregate_member ? 1 : 0);
+  if (auto reserved = reserve_items(visited, room, kAdapter, "compiled_visited_objects"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  const auto visit = [&](std::uint64_t object_key, std::uint8_t kind) -> DesignResult<void> {
+    auto id = copy_compiled_string(document_identity, "visited_source_schematic_id");
+    if (!id) return std::unexpected(std::move(id.error()));
+    visited.push_back(VisitedObject{std::move(*id), object_key, kind});
+    return {};
+  };
+  for (std::size_t p = 0; p < net.endpoints.size(); ++p) {
+    const std::string_view role = net.endpoints[p].endpoint_role;
+    std::uint8_t kind = 0;
+    if (role == "port") {
+      kind = kPortInterface;
+    } else if (role == "power_port" || role == "harness_power") {
+      kind = kPowerPortInterface;
+    } else {
+      continue;
+    }
+    const std::uint64_t key = p < net.net_items.size() ? net.net_items[p].object_id : 0;
+    if (auto done = visit(key, kind); !done) return std::unexpected(std::move(done.error()));
+  }
+  if (net.aggregate_member) {
+    if (auto done = visit(0, kBusEntryInterface); !done) return std::unexpected(std::move(done.error()));
+  }
+  return visited;
+}
+
+struct CeilingCheck {
+  std::string_view resource;
+  std::uint64_t actual;
+  std::uint64_t limit;
+};
+
+}  // namespace
+
+DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInput& input,
+                                                     const project::DesignLimits& unchecked_limits) {
+  auto validated = project::validate_design_limits(unchecked_limits);
+  if (!validated) return std::unexpected(std::move(validated.error()));
+  const project::DesignLimits& limits = *validated;
+  if (input.document_identity.empty()) {
+    return std::unexpected(invariant_failed(kAdapter, "logical compiled-net adaptation requires a document identity"));
+  }
+  const LogicalLocalNet& net = input.local_net;
+
+  std::vector<const RemovedSourceObject*> associated;
+  if (!net.identity.empty()) {
+    const auto matches = static_cast<std::uint64_t>(
+        std::count_if(input.removed_source_objects.begin(), input.removed_source_objects.end(),
+                      [&](const RemovedSourceObject& o) { return o.source_net_uid == net.identity; }));
+    if (auto room = reserve_items(associated, matches, kAdapter, "associated_removed_items"); !room) {
+      return std::unexpected(std::move(room.error()));
+    }
+    for (const RemovedSourceObject& object : input.removed_source_objects) {
+      if (object.source_net_uid == net.identity) associated.push_back(&object);
+    }
+  }
+
+  KindedElementSet interface_pairs;
+  for (const local_scalar::LocalEndpoint& e : net.endpoints) {
+    if (!e.endpoint_element_id.empty()) {
+      interface_pairs.emplace(interface_kind_of_role(e.endpoint_role), e.endpoint_element_id);
+    }
+  }
+  KindedElementSet graphical_pairs;
+  for (const ElementList& list : element_lists(net)) {
+    for (const std::string& id : *list.ids) {
+      const std::string_view entry = core::trim_unicode_white_space(id);
+      if (entry.empty() || interface_pairs.contains({list.kind, entry})) continue;
+      graphical_pairs.emplace(list.kind, entry);
+    }
+  }
+
+  const std::uint64_t T = net.terminals.size();
+  const std::uint64_t E = net.endpoints.size();
+  const std::uint64_t G = graphical_pairs.size();
+  const std::uint64_t R = associated.size();
+  const std::uint64_t S = net.scalar_merge_name_sources.size();
+  std::uint64_t N = 0;
+  for (const std::uint64_t part : {T, E, G, R, S}) {
+    auto sum = add_count(N, part);
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    N = *sum;
+  }
+  const CompiledNetTotals& received = input.totals;
+  CompiledNetTotals totals = received;
+  for (auto [total, add] : {std::pair{&totals.compiled_nets, std::uint64_t{1}}, std::pair{&totals.terminals, T},
+                            std::pair{&totals.endpoints, E}, std::pair{&totals.net_items, N},
+                            std::pair{&totals.graphical_artifact_links, G}}) {
+    auto sum = add_count(*total, add);
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    *total = *sum;
+  }
+  for (const CeilingCheck& check : std::initializer_list<CeilingCheck>{
+           {"compiled_nets", totals.compiled_nets, limits.compiled_nets},
+           {"terminals", totals.terminals, limits.terminals},
+           {"endpoints", totals.endpoints, limits.endpoints},
+           {"signal_harness_name_candidates", input.signal_harness_name_candidates.size(), limits.endpoints},
+           {"net_items", totals.net_items, limits.net_items},
+           {"graphical_artifact_links", totals.graphical_artifact_links, limits.graphical_artifact_links},
+           {"total_generated_string_bytes", received.total_generated_string_bytes, limits.total_generated_string_bytes},
+           {"name_resolution_candidate_tests", received.name_resolution_candidate_tests,
+            limits.name_resolution_candidate_tests}}) {
+    if (check.actual > check.limit) {
+      return std::unexpected(limit_exceeded(kAdapter, check.resource, check.actual, check.limit));
+    }
+  }
+
+  CompiledNetBudget budget{limits, received.total_generated_string_bytes, received.name_resolution_candidate_tests};
+  CompiledNet out;
+  auto net_id = build_compiled_identifier(budget, {input.document_identity, std::string_view(":local_net:"),
+                                                   input.local_net_ordinal, std::string_view(":"),
+                                                   std::string_view(net.name)});
+  if (!net_id) return std::unexpected(std::move(net_id.error()));
+  out.net_id = std::move(*net_id);
+
+  auto terminals = compile_terminals(net, out.net_id, budget);
+  if (!terminals) return std::unexpected(std::move(terminals.error()));
+  out.terminals = std::move(*terminals);
+  auto endpoints = compile_endpoints(net, out.net_id, input.document_schematic_id, budget);
+  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  out.endpoints = std::move(*endpoints);
+
+  for (auto [list, count, resource] :
+       {std::tuple{&out.active_items, N, std::string_view("compiled_active_items")},
+        std::tuple{&out.removed_items, R, std::string_view("compiled_removed_items")},
+        std::tuple{&out.removed_harness_entries, E, std::string_view("compiled_removed_harness_entries")},
+        std::tuple{&out.lines, std::uint64_t{net.wire_uids.size()}, std::string_view("compiled_net_lines")},
+        std::tuple{&out.graphical_artifacts, G, std::string_view("compiled_graphical_artifacts")}}) {
+    auto reserved = reserve_item_list(count, resource);
+    if (!reserved) return std::unexpected(std::move(reserved.error()));
+    *list = std::move(*reserved);
+  }
+  if (auto done = push_terminal_items(out.terminals, out.active_items); !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  if (auto done = push_endpoint_items(out.endpoints, input.removed_sheet_entry_keys, input.document_schematic_id,
+                                      input.signal_harness_name_candidates,
+                                      {out.active_items, out.removed_items, out.removed_harness_entries}, budget);
+      !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  if (auto done = push_graphical_artifact_links(out.net_id, net, interface_pairs, out.lines, out.graphical_artifacts,
+                                                budget);
+      !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  if (auto done = push_associated_removed_items(out.net_id, associated, out.removed_items, budget); !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  auto visited = compile_visited_objects(net, input.document_identity);
+  if (!visited) return std::unexpected(std::move(visited.error()));
+  out.visited_objects = std::move(*visited);
+
+  AdapterCopies copy;
+  copy.text(out.source_local_net_uid, net.identity, "source_local_net_uid");
+  copy.text(out.net_name, net.name, "compiled_net_name");
+  copy.text(out.original_name.emplace(), net.name, "compiled_original_name");
+  copy.text(out.logical_document_id.emplace(), input.document_identity, "compiled_logical_document_id");
+  copy.texts(out.port_bus_members, net.aggregate_port_bus_member_names, "compiled_port_bus_member_names");
+  copy.texts(out.hidden_pin_names, net.hidden_pin_merge_names, "compiled_hidden_pin_merge_names");
+  if (copy.result) {
+    if (auto room = reserve_items(out.scalar_merge_name_sources, S, kAdapter, "compiled_scalar_merge_name_sources");
+        !room) {
+      copy.result = std::move(room);
+    }
+  }
+  for (const local_scalar::ScalarMergeName& merge : net.scalar_merge_name_sources) {
+    if (!copy.result) break;
+    ScalarMergeNameSource copied;
+    copy.text(copied.scalar_merge_name, merge.scalar_merge_name, "compiled_scalar_merge_name_sources");
+    copied.merge_source_kind = merge.merge_source_kind;
+    out.scalar_merge_name_sources.push_back(std::move(copied));
+  }
+  if (copy.result && net.name_source) copy.name_source(out.name_source.emplace(), *net.name_source);
+  const auto candidates = input.signal_harness_name_candidates;
+  if (copy.result) {
+    if (auto room = reserve_items(out.harness_name_candidates, candidates.size(), kAdapter,
+                                  "compiled_signal_harness_name_candidates");
+        !room) {
+      copy.result = std::move(room);
+    }
+  }
+  for (const HarnessNameCandidate& candidate : candidates) {
+    if (!copy.result) break;
+    HarnessNameCandidate copied;
+    copied.bus_member_index = candidate.bus_member_index;
+    copy.text(copied.harness_candidate_actual_type, candidate.harness_candidate_actual_type,
+              "compiled_harness_candidate_actual_type");
+    copy.text(copied.harness_candidate_value, candidate.harness_candidate_value, "compiled_harness_candidate_value");
+    copy.text(copied.harness_candidate_full_name, candidate.harness_candidate_full_name,
+              "compiled_harness_candidate_full_name");
+    copy.text(copied.harness_candidate_source_value, candidate.harness_candidate_source_value,
+              "compiled_harness_candidate_source_value");
+    copy.name_source(copied.name_source, candidate.name_source);
+    copy.texts(copied.harness_candidate_path, candidate.harness_candidate_path, "compiled_harness_candidate_path");
+    copied.carried_value = candidate.carried_value;
+    out.harness_name_candidates.push_back(std::move(copied));
+  }
+  copy.texts(out.aliases, net.net_aliases, "compiled_aliases");
+  if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+
+  out.scope = kLogicalLocalScope;
+  out.bus_range = {net.bus_member_count, net.bus_low_bound};
+  out.auto_named = net.auto_named;
+  out.bus_entry_member = net.aggregate_member;
+  out.single_pin = T == 1;
+  totals.total_generated_string_bytes = budget.total_generated_string_bytes_used;
+  totals.name_resolution_candidate_tests = budget.name_resolution_candidate_tests_used;
+  return AdaptedNet{std::move(out), totals};
+}
+
+}  // namespace norvex::design::compiled_net

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "design/assembly_parts/rows/local_net_rows.hpp"
+#include "design/compiled_net/compiled_identifier.hpp"
+#include "design/compiled_net/compiled_net.hpp"
+#include "design/design_error.hpp"
+#include "design/local_scalar/local_net.hpp"
+#include "design/project/design_limits.hpp"
+
+namespace norvex::design::compiled_net {
+
+using assembly_parts::rows::LogicalLocalNet;
+using assembly_parts::rows::RemovedSourceObject;
+
+// The running counts of every compiled net of one compilation, carried from net to net.
+struct CompiledNetTotals {
+  std::uint64_t compiled_nets = 0;
+  std::uint64_t terminals = 0;
+  std::uint64_t endpoints = 0;
+  std::uint64_t net_items = 0;
+  std::uint64_t graphical_artifact_links = 0;
+  std::uint64_t total_generated_string_bytes = 0;
+  std::uint64_t name_resolution_candidate_tests = 0;
+  bool operator==(const CompiledNetTotals&) const = default;
+};
+
+// What the adaptation of one local net reads; all borrowed from the caller.
+struct LocalNetAdaptationInput {
+  std::string_view document_identity;
+  std::string_view document_schematic_id;
+  const LogicalLocalNet& local_net;
+  // The signal-harness name candidates the harness stage found for the net.
+  std::span<const HarnessNameCandidate> signal_harness_name_candidates;
+  std::span<const RemovedSourceObject> removed_source_objects;
+  // Upper-cased name keys, sorted by bytes.
+  std::span<const std::string> removed_sheet_entry_keys;
+  std::uint64_t local_net_ordinal = 0;
+  CompiledNetTotals totals;
+};
+
+struct AdaptedNet {
+  CompiledNet net;
+  CompiledNetTotals totals;
+};
+
+// The logical compiled net of one local net: identifiers for the net and every terminal,
+// endpoint, item and graphical artifact link, the removed objects that belonged to it and owned
+// copies of its naming facts. The counts of the whole net are checked against the ceilings
+// before any of its rows or texts is built; an error returns no totals.
+DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInput& input,
+                                                     const project::DesignLimits& limits);
+
+}  // namespace norvex::design::compiled_net

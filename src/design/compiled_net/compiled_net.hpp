@@ -1,0 +1,182 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/local_scalar/local_net.hpp"
+
+namespace norvex::design::compiled_net {
+
+// A compiled net is the published form of one net inside the compiler: the logical form of a
+// local net of one document, its projection into one physical occurrence of that document, or a
+// net flattened across sheets. Every later stage works on lists of them. A net owns all it holds,
+// so a copy is deep and two nets never share a buffer; the only shared values are the two static
+// texts (`scope` and `hierarchy_match_kind`), which are constants of the program. An optional
+// text is absent or present, and a present text may be empty: the stages keep the two apart.
+
+inline constexpr std::string_view kLogicalLocalScope = "logical_local";
+inline constexpr std::string_view kPhysicalLocalScope = "physical_local";
+inline constexpr std::string_view kCompiledFlatScope = "compiled_flat";
+
+// The naming facts of a net (raw name, base, suffixes, the naming object and its document), as
+// the local compile records them and every later stage carries them.
+using CompiledNameSource = local_scalar::NetNameSource;
+// One scalar merge name of a net with the kind of object it came from.
+using ScalarMergeNameSource = local_scalar::ScalarMergeName;
+
+// Where the local compile placed a source object: two coordinates, each a tagged value. The
+// compiled nets compare and carry it, never read it.
+struct EndpointLocation {
+  local_scalar::EndpointCoordinate x;
+  local_scalar::EndpointCoordinate y;
+  bool operator==(const EndpointLocation&) const = default;
+};
+
+// Values the local compile attaches to its rows and that come out of the compiled nets
+// unchanged.
+using EndpointCarriedValue = std::array<std::uint64_t, 4>;
+using CandidateCarriedValue = std::array<std::uint64_t, 2>;
+
+struct CompiledTerminal {
+  std::string terminal_id;
+  std::string terminal_designator;
+  std::string terminal_pin;
+  std::string terminal_pin_name;
+  std::string terminal_component_uid;
+  std::string terminal_pin_uid;
+  std::uint64_t component_key = 0;  // 0: no component
+  std::uint64_t object_key = 0;
+  std::int64_t part_index = 0;
+  std::uint32_t carried_code = 0;
+  bool operator==(const CompiledTerminal&) const = default;
+};
+
+struct CompiledEndpoint {
+  std::string endpoint_id;
+  std::string endpoint_role;
+  std::string endpoint_element_id;
+  std::string endpoint_object_id;
+  std::string endpoint_name;
+  std::string endpoint_parent_id;
+  std::string endpoint_designator;
+  std::string endpoint_pin;
+  std::string endpoint_pin_name;
+  std::string endpoint_source_sheet;
+  std::string endpoint_occurrence_id;
+  std::vector<std::string> endpoint_path;  // the harness entries the endpoint is reached through
+  EndpointCarriedValue carried_value{};
+  std::optional<std::uint64_t> bus_member_index;
+  std::optional<std::uint64_t> repeat_value;
+  std::optional<EndpointLocation> location;
+  std::uint64_t object_key = 0;
+  std::uint64_t component_key = 0;  // 0: none
+  std::uint64_t owner_key = 0;
+  bool operator==(const CompiledEndpoint&) const = default;
+};
+
+// One row of any of the five item lists of a net.
+struct CompiledNetItem {
+  std::string item_id;
+  std::string item_kind;
+  std::string item_name;
+  std::string item_parent_id;
+  std::string item_element_id;
+  std::string item_object_id;
+  std::string item_designator;
+  std::string item_pin;
+  std::string item_pin_name;
+  std::string item_physical_document;
+  std::optional<EndpointLocation> location;
+  std::optional<std::uint64_t> removed_key;
+  std::uint64_t object_key = 0;
+  std::uint64_t component_key = 0;
+  std::uint64_t owner_key = 0;
+  bool removed = false;
+  bool in_harness = false;
+  bool operator==(const CompiledNetItem&) const = default;
+};
+
+// The hierarchy link a net joined across sheets stands for.
+struct CompiledNetHierarchy {
+  std::string hierarchy_parent_entry;
+  std::string hierarchy_link_name;
+  std::string hierarchy_child_name;
+  std::vector<std::string> hierarchy_child_ids;
+  std::string_view hierarchy_match_kind;  // a constant of the inter-sheet stages, e.g. "harness_name"
+  bool operator==(const CompiledNetHierarchy&) const = default;
+};
+
+struct HarnessNameCandidate {
+  std::optional<std::uint64_t> bus_member_index;
+  std::string harness_candidate_actual_type;
+  std::string harness_candidate_value;
+  std::string harness_candidate_full_name;
+  std::string harness_candidate_source_value;
+  CompiledNameSource name_source;
+  std::vector<std::string> harness_candidate_path;
+  CandidateCarriedValue carried_value{};
+  bool operator==(const HarnessNameCandidate&) const = default;
+};
+
+// The kind of interface object a net visits.
+inline constexpr std::uint8_t kBusEntryInterface = 0;
+inline constexpr std::uint8_t kPortInterface = 1;
+inline constexpr std::uint8_t kPowerPortInterface = 2;
+
+struct VisitedObject {
+  std::string visited_schematic_id;
+  std::uint64_t object_key = 0;  // 0 when the endpoint has no occurrence entry
+  std::uint8_t interface_kind = 0;
+  bool operator==(const VisitedObject&) const = default;
+};
+
+// The bus range of the label that named a net; both 0 when the name carries none.
+struct CompiledBusRange {
+  std::uint64_t member_count = 0;
+  std::uint64_t lowest_index = 0;
+  bool operator==(const CompiledBusRange&) const = default;
+};
+
+// The rules every producing stage keeps: `single_pin` is set exactly when `terminals` holds one
+// element; every terminal, endpoint and item id begins with `net_id`; local nets (logical and
+// physical) have no `hierarchy`, empty parent and child ids and no `link_ids`.
+struct CompiledNet {
+  std::string net_id;
+  std::string source_local_net_uid;
+  std::string net_name;
+  std::optional<std::string> original_name;
+  std::optional<std::string> override_name;
+  std::optional<std::string> logical_document_id;
+  std::vector<std::string> physical_documents;
+  std::vector<std::string> port_bus_members;
+  std::vector<std::string> hidden_pin_names;
+  std::vector<ScalarMergeNameSource> scalar_merge_name_sources;
+  std::optional<CompiledNameSource> name_source;
+  std::vector<HarnessNameCandidate> harness_name_candidates;
+  std::vector<std::string> aliases;
+  std::vector<CompiledTerminal> terminals;
+  std::vector<CompiledEndpoint> endpoints;
+  std::vector<CompiledNetItem> active_items;
+  std::vector<CompiledNetItem> removed_items;
+  std::vector<CompiledNetItem> removed_harness_entries;
+  std::vector<CompiledNetItem> lines;
+  std::vector<CompiledNetItem> graphical_artifacts;
+  std::vector<VisitedObject> visited_objects;
+  std::vector<std::string> source_net_ids;
+  std::string parent_net_id;
+  std::string child_net_id;
+  std::vector<std::string> link_ids;
+  std::optional<CompiledNetHierarchy> hierarchy;
+  std::string_view scope = kLogicalLocalScope;
+  CompiledBusRange bus_range;
+  bool auto_named = false;
+  bool single_pin = false;
+  bool bus_entry_member = false;
+  bool operator==(const CompiledNet&) const = default;
+};
+
+}  // namespace norvex::design::compiled_net

@@ -1,0 +1,269 @@
+#include "design/compiled_net/compiled_net_copy.hpp"
+
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "core/fallible_reserve.hpp"
+
+namespace norvex::design::compiled_net {
+
+namespace {
+
+// One copy in progress: the first refused reservation is kept and every later step is skipped,
+// so the copy reads as one pass over the fields in their order.
+class NetCopier {
+ public:
+  explicit NetCopier(ReservationGate* gate) : gate_(gate) {}
+
+  bool failed() const { return error_.has_value(); }
+  DesignError take_error() { return std::move(*error_); }
+
+  void text(std::string& out, const std::string& in, std::string_view resource) {
+    if (failed() || in.empty()) return;
+    if (!allowed(resource, in.size())) return;
+    try {
+      std::string copy;
+      copy.reserve(in.size());
+      copy.append(in);
+      out = std::move(copy);
+    } catch (const std::bad_alloc&) {
+      refuse(resource, in.size());
+    } catch (const std::length_error&) {
+      refuse(resource, in.size());
+    }
+  }
+
+  void optional_text(std::optional<std::string>& out, const std::optional<std::string>& in,
+                     std::string_view resource) {
+    if (failed() || !in) return;
+    out.emplace();
+    text(*out, *in, resource);
+  }
+
+  template <class T>
+  bool reserve(std::vector<T>& out, std::size_t count, std::string_view resource) {
+    if (failed()) return false;
+    if (count == 0) return true;
+    if (!allowed(resource, count)) return false;
+    if (!core::try_reserve(out, count)) {
+      refuse(resource, count);
+      return false;
+    }
+    return true;
+  }
+
+  void texts(std::vector<std::string>& out, const std::vector<std::string>& in, std::string_view resource) {
+    if (!reserve(out, in.size(), resource)) return;
+    for (const std::string& element : in) {
+      // Room for every element was reserved, so appending does not allocate for the list.
+      out.emplace_back();
+      text(out.back(), element, resource);
+      if (failed()) return;
+    }
+  }
+
+  // A list of records, each copied by `copy_element(out_element, in_element)`.
+  template <class T, class CopyElement>
+  void records(std::vector<T>& out, const std::vector<T>& in, std::string_view resource, CopyElement&& copy_element) {
+    if (!reserve(out, in.size(), resource)) return;
+    for (const T& element : in) {
+      out.emplace_back();
+      copy_element(out.back(), element);
+      if (failed()) return;
+    }
+  }
+
+  void item(CompiledNetItem& out, const CompiledNetItem& in) {
+    text(out.item_id, in.item_id, "item_id");
+    text(out.item_kind, in.item_kind, "item_kind");
+    text(out.item_name, in.item_name, "item_name");
+    text(out.item_parent_id, in.item_parent_id, "item_parent_id");
+    text(out.item_element_id, in.item_element_id, "item_element_id");
+    text(out.item_object_id, in.item_object_id, "item_object_id");
+    text(out.item_designator, in.item_designator, "item_designator");
+    text(out.item_pin, in.item_pin, "item_pin");
+    text(out.item_pin_name, in.item_pin_name, "item_pin_name");
+    text(out.item_physical_document, in.item_physical_document, "item_physical_document");
+    out.location = in.location;
+    out.removed_key = in.removed_key;
+    out.object_key = in.object_key;
+    out.component_key = in.component_key;
+    out.owner_key = in.owner_key;
+    out.removed = in.removed;
+    out.in_harness = in.in_harness;
+  }
+
+  void items(std::vector<CompiledNetItem>& out, const std::vector<CompiledNetItem>& in, std::string_view resource) {
+    records(out, in, resource, [this](CompiledNetItem& o, const CompiledNetItem& i) { item(o, i); });
+  }
+
+  void terminal(CompiledTerminal& out, const CompiledTerminal& in) {
+    text(out.terminal_id, in.terminal_id, "terminal_id");
+    text(out.terminal_designator, in.terminal_designator, "terminal_designator");
+    text(out.terminal_pin, in.terminal_pin, "terminal_pin");
+    text(out.terminal_pin_name, in.terminal_pin_name, "terminal_pin_name");
+    text(out.terminal_component_uid, in.terminal_component_uid, "terminal_component_uid");
+    text(out.terminal_pin_uid, in.terminal_pin_uid, "terminal_pin_uid");
+    out.component_key = in.component_key;
+    out.object_key = in.object_key;
+    out.part_index = in.part_index;
+    out.carried_code = in.carried_code;
+  }
+
+  void endpoint(CompiledEndpoint& out, const CompiledEndpoint& in) {
+    text(out.endpoint_id, in.endpoint_id, "endpoint_id");
+    text(out.endpoint_role, in.endpoint_role, "endpoint_role");
+    text(out.endpoint_element_id, in.endpoint_element_id, "endpoint_element_id");
+    text(out.endpoint_object_id, in.endpoint_object_id, "endpoint_object_id");
+    text(out.endpoint_name, in.endpoint_name, "endpoint_name");
+    text(out.endpoint_parent_id, in.endpoint_parent_id, "endpoint_parent_id");
+    text(out.endpoint_designator, in.endpoint_designator, "endpoint_designator");
+    text(out.endpoint_pin, in.endpoint_pin, "endpoint_pin");
+    text(out.endpoint_pin_name, in.endpoint_pin_name, "endpoint_pin_name");
+    text(out.endpoint_source_sheet, in.endpoint_source_sheet, "endpoint_source_sheet");
+    text(out.endpoint_occurrence_id, in.endpoint_occurrence_id, "endpoint_occurrence_id");
+    texts(out.endpoint_path, in.endpoint_path, "endpoint_path");
+    out.carried_value = in.carried_value;
+    out.bus_member_index = in.bus_member_index;
+    out.repeat_value = in.repeat_value;
+    out.location = in.location;
+    out.object_key = in.object_key;
+    out.component_key = in.component_key;
+    out.owner_key = in.owner_key;
+  }
+
+  void name_source(CompiledNameSource& out, const CompiledNameSource& in) {
+    text(out.name_source_raw, in.name_source_raw, "name_source_raw");
+    text(out.name_source_element_id, in.name_source_element_id, "name_source_element_id");
+    text(out.name_source_schematic_id, in.name_source_schematic_id, "name_source_schematic_id");
+    text(out.name_source_link_id, in.name_source_link_id, "name_source_link_id");
+    texts(out.name_source_hierarchy_path, in.name_source_hierarchy_path, "name_source_hierarchy_path");
+    text(out.name_source_base, in.name_source_base, "name_source_base");
+    text(out.name_source_diff, in.name_source_diff, "name_source_diff");
+    text(out.name_source_bus_suffix, in.name_source_bus_suffix, "name_source_bus_suffix");
+    optional_text(out.name_source_bus_prefix, in.name_source_bus_prefix, "name_source_bus_prefix");
+    text(out.name_source_pin_designator, in.name_source_pin_designator, "name_source_pin_designator");
+    text(out.name_source_component_uid, in.name_source_component_uid, "name_source_component_uid");
+    text(out.name_source_pin_uid, in.name_source_pin_uid, "name_source_pin_uid");
+    out.position = in.position;
+    out.rank = in.rank;
+    out.naming_depth = in.naming_depth;
+    out.component_object_id = in.component_object_id;
+    out.pin_object_id = in.pin_object_id;
+    out.fixed_name = in.fixed_name;
+    out.derived_bus_prefix = in.derived_bus_prefix;
+    out.repeated_document = in.repeated_document;
+    out.pin_named = in.pin_named;
+    out.single_occurrence_naming = in.single_occurrence_naming;
+    out.no_channel_format = in.no_channel_format;
+    out.source_kind = in.source_kind;
+  }
+
+  void candidate(HarnessNameCandidate& out, const HarnessNameCandidate& in) {
+    out.bus_member_index = in.bus_member_index;
+    text(out.harness_candidate_actual_type, in.harness_candidate_actual_type, "harness_candidate_actual_type");
+    text(out.harness_candidate_value, in.harness_candidate_value, "harness_candidate_value");
+    text(out.harness_candidate_full_name, in.harness_candidate_full_name, "harness_candidate_full_name");
+    text(out.harness_candidate_source_value, in.harness_candidate_source_value, "harness_candidate_source_value");
+    name_source(out.name_source, in.name_source);
+    texts(out.harness_candidate_path, in.harness_candidate_path, "harness_candidate_path");
+    out.carried_value = in.carried_value;
+  }
+
+  void hierarchy(CompiledNetHierarchy& out, const CompiledNetHierarchy& in) {
+    text(out.hierarchy_parent_entry, in.hierarchy_parent_entry, "hierarchy_parent_entry");
+    text(out.hierarchy_link_name, in.hierarchy_link_name, "hierarchy_link_name");
+    text(out.hierarchy_child_name, in.hierarchy_child_name, "hierarchy_child_name");
+    texts(out.hierarchy_child_ids, in.hierarchy_child_ids, "hierarchy_child_ids");
+    out.hierarchy_match_kind = in.hierarchy_match_kind;
+  }
+
+  void net(CompiledNet& out, const CompiledNet& in) {
+    text(out.net_id, in.net_id, "net_id");
+    text(out.source_local_net_uid, in.source_local_net_uid, "source_local_net_uid");
+    text(out.net_name, in.net_name, "net_name");
+    optional_text(out.original_name, in.original_name, "original_name");
+    optional_text(out.override_name, in.override_name, "override_name");
+    optional_text(out.logical_document_id, in.logical_document_id, "logical_document_id");
+    texts(out.physical_documents, in.physical_documents, "physical_documents");
+    texts(out.port_bus_members, in.port_bus_members, "port_bus_members");
+    texts(out.hidden_pin_names, in.hidden_pin_names, "hidden_pin_names");
+    records(out.scalar_merge_name_sources, in.scalar_merge_name_sources, "scalar_merge_name_sources",
+            [this](ScalarMergeNameSource& o, const ScalarMergeNameSource& i) {
+              text(o.scalar_merge_name, i.scalar_merge_name, "scalar_merge_name");
+              o.merge_source_kind = i.merge_source_kind;
+            });
+    if (in.name_source && !failed()) name_source(out.name_source.emplace(), *in.name_source);
+    records(out.harness_name_candidates, in.harness_name_candidates, "harness_name_candidates",
+            [this](HarnessNameCandidate& o, const HarnessNameCandidate& i) { candidate(o, i); });
+    texts(out.aliases, in.aliases, "aliases");
+    records(out.terminals, in.terminals, "terminals",
+            [this](CompiledTerminal& o, const CompiledTerminal& i) { terminal(o, i); });
+    records(out.endpoints, in.endpoints, "endpoints",
+            [this](CompiledEndpoint& o, const CompiledEndpoint& i) { endpoint(o, i); });
+    items(out.active_items, in.active_items, "active_items");
+    items(out.removed_items, in.removed_items, "removed_items");
+    items(out.removed_harness_entries, in.removed_harness_entries, "removed_harness_entries");
+    items(out.lines, in.lines, "lines");
+    items(out.graphical_artifacts, in.graphical_artifacts, "graphical_artifacts");
+    records(out.visited_objects, in.visited_objects, "visited_objects", [this](VisitedObject& o, const VisitedObject& i) {
+      text(o.visited_schematic_id, i.visited_schematic_id, "visited_schematic_id");
+      o.object_key = i.object_key;
+      o.interface_kind = i.interface_kind;
+    });
+    texts(out.source_net_ids, in.source_net_ids, "source_net_ids");
+    text(out.parent_net_id, in.parent_net_id, "parent_net_id");
+    text(out.child_net_id, in.child_net_id, "child_net_id");
+    texts(out.link_ids, in.link_ids, "link_ids");
+    if (in.hierarchy && !failed()) hierarchy(out.hierarchy.emplace(), *in.hierarchy);
+    out.scope = in.scope;
+    out.bus_range = in.bus_range;
+    out.auto_named = in.auto_named;
+    out.single_pin = in.single_pin;
+    out.bus_entry_member = in.bus_entry_member;
+  }
+
+  bool allowed(std::string_view resource, std::uint64_t requested) {
+    if (gate_ == nullptr || gate_->allow(resource, requested)) return true;
+    refuse(resource, requested);
+    return false;
+  }
+
+ private:
+  void refuse(std::string_view resource, std::uint64_t requested) {
+    if (!error_) error_ = allocation_failed(kCompiledNetCopyPhase, resource, requested);
+  }
+
+  ReservationGate* gate_;
+  std::optional<DesignError> error_;
+};
+
+}  // namespace
+
+DesignResult<CompiledNet> copy_compiled_net(const CompiledNet& net, ReservationGate* gate) {
+  NetCopier copier(gate);
+  CompiledNet copy;
+  copier.net(copy, net);
+  if (copier.failed()) return std::unexpected(copier.take_error());
+  return copy;
+}
+
+DesignResult<std::vector<CompiledNet>> copy_compiled_nets(std::span<const CompiledNet> nets, ReservationGate* gate) {
+  std::vector<CompiledNet> copies;
+  if (nets.empty()) return copies;
+  NetCopier copier(gate);
+  if (!copier.allowed("compiled_nets", nets.size()) || !core::try_reserve(copies, nets.size())) {
+    return std::unexpected(allocation_failed(kCompiledNetCopyPhase, "compiled_nets", nets.size()));
+  }
+  for (const CompiledNet& net : nets) {
+    auto copy = copy_compiled_net(net, gate);
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    copies.push_back(std::move(*copy));
+  }
+  return copies;
+}
+
+}  // namespace norvex::design::compiled_net

@@ -1,0 +1,107 @@
+#include "design/compiled_net/compiled_net_copy.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/compiled_net/compiled_net_fixture.hpp"
+
+namespace norvex::design::compiled_net {
+namespace {
+
+// Refuses the first reservation of `resource` (with `requested`, when given) and records every
+// request it sees.
+class RefuseOne : public ReservationGate {
+ public:
+  RefuseOne(std::string resource, std::optional<std::uint64_t> requested = std::nullopt)
+      : resource_(std::move(resource)), requested_(requested) {}
+  bool allow(std::string_view resource, std::uint64_t requested) override {
+    seen.emplace_back(resource);
+    return !(resource == resource_ && (!requested_ || *requested_ == requested));
+  }
+  std::vector<std::string> seen;
+
+ private:
+  std::string resource_;
+  std::optional<std::uint64_t> requested_;
+};
+
+class RefuseAll : public ReservationGate {
+ public:
+  bool allow(std::string_view, std::uint64_t) override { return false; }
+};
+
+void expect_allocation_failed(const DesignResult<std::vector<CompiledNet>>& result, std::string_view resource,
+                              std::uint64_t requested) {
+  ASSERT_FALSE(result.has_value());
+  const auto* failed = std::get_if<DesignError::AllocationFailed>(&result.error().kind);
+  ASSERT_NE(failed, nullptr) << result.error().structured();
+  EXPECT_EQ(failed->phase, "compiled_net_copy");
+  EXPECT_EQ(failed->resource, resource);
+  EXPECT_EQ(failed->requested, requested);
+}
+
+TEST(CompiledNetCopy, CopiesEveryFieldDeeplyAndKeepsAbsentApartFromEmpty) {
+  CompiledNet net = testing::sample_compiled_net();
+  net.original_name.reset();
+  net.override_name = "";
+  net.hierarchy = CompiledNetHierarchy{"E", "L", "C", {"c1"}, "harness_name"};
+  const std::vector<CompiledNet> nets{net, CompiledNet{}};
+  auto copies = copy_compiled_nets(nets);
+  ASSERT_TRUE(copies.has_value()) << copies.error().structured();
+  EXPECT_EQ(*copies, nets);
+  EXPECT_FALSE((*copies)[0].original_name.has_value());
+  ASSERT_TRUE((*copies)[0].override_name.has_value());
+  EXPECT_TRUE((*copies)[0].override_name->empty());
+  ASSERT_TRUE((*copies)[0].name_source->name_source_bus_prefix.has_value());
+  EXPECT_NE((*copies)[0].net_id.data(), nets[0].net_id.data());
+}
+
+TEST(CompiledNetCopy, EmptyListNeedsNoMemory) {
+  RefuseAll gate;
+  auto copies = copy_compiled_nets({}, &gate);
+  ASSERT_TRUE(copies.has_value());
+  EXPECT_TRUE(copies->empty());
+  // A net whose every list and text is empty asks for nothing but the list of nets.
+  RefuseOne counting("none");
+  const std::vector<CompiledNet> empty_nets(1);
+  ASSERT_TRUE(copy_compiled_nets(empty_nets, &counting).has_value());
+  EXPECT_EQ(counting.seen, std::vector<std::string>{"compiled_nets"});
+}
+
+TEST(CompiledNetCopy, RefusedReservationNamesTheFieldAndItsSize) {
+  const CompiledNet net = testing::sample_compiled_net();
+  struct Case {
+    const char* resource;
+    std::optional<std::uint64_t> requested;
+    std::uint64_t reported;
+  };
+  // A list names its field, an item text the item's field whatever list holds the item, and a
+  // failure inside a candidate's name source a name source resource.
+  for (const Case& c : std::initializer_list<Case>{{"terminal_pin_name", 12, 12},
+                                                    {"lines", std::nullopt, 1},
+                                                    {"removed_harness_entries", std::nullopt, 1},
+                                                    {"item_name", std::nullopt, 4},
+                                                    {"name_source_hierarchy_path", std::nullopt, 1},
+                                                    {"endpoint_path", 2, 2},
+                                                    {"original_name", std::nullopt, 4},
+                                                    {"visited_schematic_id", std::nullopt, 1}}) {
+    RefuseOne gate(c.resource, c.requested);
+    expect_allocation_failed(copy_compiled_nets(std::vector<CompiledNet>{net}, &gate), c.resource, c.reported);
+  }
+  RefuseOne nets_gate("compiled_nets");
+  expect_allocation_failed(copy_compiled_nets(std::vector<CompiledNet>(40), &nets_gate), "compiled_nets", 40);
+}
+
+TEST(CompiledNetCopy, FailureOnTheLastNetReturnsItsErrorAndLeavesTheInput) {
+  std::vector<CompiledNet> nets(3, testing::sample_compiled_net());
+  nets[2].terminals[3].terminal_pin_name = "another_pin_name";  // 16 bytes, unlike the others
+  const std::vector<CompiledNet> before = nets;
+  RefuseOne gate("terminal_pin_name", 16);
+  expect_allocation_failed(copy_compiled_nets(nets, &gate), "terminal_pin_name", 16);
+  EXPECT_EQ(nets, before);
+}
+
+}  // namespace
+}  // namespace norvex::design::compiled_net

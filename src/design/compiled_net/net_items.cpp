@@ -1,0 +1,115 @@
+#include "design/compiled_net/net_items.hpp"
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+#include "design/budget.hpp"
+
+namespace norvex::design::compiled_net {
+
+DesignResult<std::string> copy_compiled_string(std::string_view text, std::string_view resource) {
+  return try_copy_string(text, kCompiledNetAdapterPhase, resource);
+}
+
+DesignResult<std::vector<std::string>> copy_compiled_strings(std::span<const std::string> texts,
+                                                             std::string_view resource) {
+  return try_copy_strings(texts, kCompiledNetAdapterPhase, resource);
+}
+
+DesignResult<std::vector<CompiledNetItem>> reserve_item_list(std::uint64_t count, std::string_view resource) {
+  std::vector<CompiledNetItem> items;
+  if (count == 0) return items;
+  if (auto room = reserve_items(items, count, kCompiledNetAdapterPhase, resource); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  return items;
+}
+
+std::string_view interface_kind_of_role(std::string_view role) {
+  return role == "harness_power" ? std::string_view("power_port") : role;
+}
+
+std::array<ElementList, 6> element_lists(const LogicalLocalNet& net) {
+  return {ElementList{"wire", &net.wire_uids},          ElementList{"junction", &net.junction_ids},
+          ElementList{"net_label", &net.net_label_ids}, ElementList{"power_port", &net.power_port_ids},
+          ElementList{"port", &net.port_ids},           ElementList{"sheet_entry", &net.sheet_entry_ids}};
+}
+
+DesignResult<void> push_terminal_items(std::span<const CompiledTerminal> terminals,
+                                       std::vector<CompiledNetItem>& active_items) {
+  for (const CompiledTerminal& terminal : terminals) {
+    CompiledNetItem item;
+    FieldCopier copy(kCompiledNetAdapterPhase);
+    copy(item.item_id, terminal.terminal_id, "compiled_terminal_item_id");
+    item.item_kind = "terminal";
+    copy(item.item_designator, terminal.terminal_designator, "compiled_item_designator");
+    copy(item.item_pin, terminal.terminal_pin, "compiled_item_pin");
+    copy(item.item_pin_name, terminal.terminal_pin_name, "compiled_item_pin_name");
+    if (!copy.result()) return copy.result();
+    item.object_key = terminal.object_key;
+    item.component_key = terminal.component_key;
+    item.owner_key = terminal.object_key;
+    active_items.push_back(std::move(item));
+  }
+  return {};
+}
+
+DesignResult<void> push_graphical_artifact_links(std::string_view net_id, const LogicalLocalNet& net,
+                                                 const KindedElementSet& interface_pairs,
+                                                 std::vector<CompiledNetItem>& lines,
+                                                 std::vector<CompiledNetItem>& graphical_artifacts,
+                                                 CompiledNetBudget& budget) {
+  KindedElementSet linked;
+  for (const ElementList& list : element_lists(net)) {
+    for (std::uint64_t p = 0; p < list.ids->size(); ++p) {
+      const std::string_view entry = core::trim_unicode_white_space((*list.ids)[p]);
+      if (entry.empty()) continue;
+      const KindedElement pair{list.kind, entry};
+      if (interface_pairs.contains(pair) || !linked.insert(pair).second) continue;
+      auto id = build_compiled_identifier(budget, {net_id, std::string_view(":graphical:"), list.kind,
+                                                   std::string_view(":"), p, std::string_view(":"), entry});
+      if (!id) return std::unexpected(std::move(id.error()));
+      CompiledNetItem item;
+      item.item_id = std::move(*id);
+      item.item_kind = list.kind;
+      FieldCopier copy(kCompiledNetAdapterPhase);
+      copy(item.item_element_id, entry, "compiled_graphical_element_id");
+      copy(item.item_object_id, entry, "compiled_graphical_object_id");
+      if (!copy.result()) return copy.result();
+      (list.kind == "wire" ? lines : graphical_artifacts).push_back(std::move(item));
+    }
+  }
+  return {};
+}
+
+DesignResult<void> push_associated_removed_items(std::string_view net_id,
+                                                 std::span<const RemovedSourceObject* const> removed,
+                                                 std::vector<CompiledNetItem>& removed_items,
+                                                 CompiledNetBudget& budget) {
+  for (std::uint64_t i = 0; i < removed.size(); ++i) {
+    const RemovedSourceObject& object = *removed[i];
+    auto id = build_compiled_identifier(budget, {net_id, std::string_view(":removed:"), i, std::string_view(":"),
+                                                 object.kind, std::string_view(":"),
+                                                 std::string_view(object.element_id)});
+    if (!id) return std::unexpected(std::move(id.error()));
+    CompiledNetItem item;
+    item.item_id = std::move(*id);
+    item.item_kind = object.kind;
+    FieldCopier copy(kCompiledNetAdapterPhase);
+    copy(item.item_element_id, object.element_id, "compiled_removed_element_id");
+    copy(item.item_object_id, object.element_id, "compiled_removed_object_id");
+    copy(item.item_designator, object.component_designator, "compiled_removed_component_designator");
+    copy(item.item_pin, object.pin_designator, "compiled_removed_pin_designator");
+    if (!copy.result()) return copy.result();
+    // The removed object's component is its removed key and its pin the object it stands for.
+    item.removed_key = object.source_component_object_id;
+    item.object_key = object.source_pin_object_id;
+    item.component_key = object.source_component_object_id.value_or(0);
+    item.owner_key = object.source_pin_object_id;
+    item.removed = true;
+    item.in_harness = object.kind.size() >= 8 && object.kind.starts_with("harness_");
+    removed_items.push_back(std::move(item));
+  }
+  return {};
+}
+
+}  // namespace norvex::design::compiled_net

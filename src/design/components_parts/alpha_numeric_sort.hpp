@@ -1,0 +1,192 @@
+#pragma once
+
+#include <bit>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "design/compiled_net/compiled_net.hpp"
+#include "design/components_parts/component_pin_part.hpp"
+#include "design/components_parts/managed_pin.hpp"
+#include "design/design_error.hpp"
+#include "design/physical_hierarchy/physical_records.hpp"
+
+namespace norvex::design::components_parts {
+
+// The compiler's sort of named items whose comparison can fail (the natural order of names
+// reports a failed allocation) and may be paid for. It is one introspective quicksort: small
+// ranges by insertion, larger ones partitioned around a median of three, a range out of depth
+// budget by heapsort. Items that compare equal end where this exact procedure leaves them, and
+// later steps (the duplicate pin walk) read that order, so the procedure is fixed step by step.
+
+// The depth budget for sorting n items: 2 × (⌊log2 n⌋ + 1).
+inline std::uint64_t sort_depth_budget(std::uint64_t n) {
+  return 128 - 2 * static_cast<std::uint64_t>(std::countl_zero(n));
+}
+
+// `compare(a, b)` gives the order of two items or the error that ends the sort.
+template <class T, class Compare>
+class FallibleIntrosort {
+ public:
+  FallibleIntrosort(std::span<T> items, Compare& compare) : items_(items), compare_(compare) {}
+
+  DesignResult<void> sort(std::size_t lo, std::size_t hi, std::uint64_t depth) {
+    while (hi - lo >= 2) {
+      const std::size_t n = hi - lo;
+      if (n == 2) return compare_swap(lo, lo + 1);
+      if (n == 3) {
+        if (auto r = compare_swap(lo, lo + 1); !r) return r;
+        if (auto r = compare_swap(lo, lo + 2); !r) return r;
+        return compare_swap(lo + 1, lo + 2);
+      }
+      if (n <= 16) return insertion(lo, hi);
+      if (depth == 0) return heapsort(lo, hi);
+      auto pivot = partition(lo, hi);
+      if (!pivot) return std::unexpected(std::move(pivot.error()));
+      if (auto r = sort(*pivot + 1, hi, depth - 1); !r) return r;
+      hi = *pivot;
+      --depth;
+    }
+    return {};
+  }
+
+ private:
+  DesignResult<bool> less(const T& a, const T& b) {
+    auto order = compare_(a, b);
+    if (!order) return std::unexpected(std::move(order.error()));
+    return *order < 0;
+  }
+
+  DesignResult<void> compare_swap(std::size_t a, std::size_t b) {
+    if (a == b) return {};
+    auto order = compare_(items_[a], items_[b]);
+    if (!order) return std::unexpected(std::move(order.error()));
+    if (*order > 0) std::swap(items_[a], items_[b]);
+    return {};
+  }
+
+  DesignResult<void> insertion(std::size_t lo, std::size_t hi) {
+    for (std::size_t i = lo + 1; i < hi; ++i) {
+      T saved = std::move(items_[i]);
+      std::size_t k = i;
+      while (k > lo) {
+        auto smaller = less(saved, items_[k - 1]);
+        if (!smaller) {
+          items_[k] = std::move(saved);
+          return std::unexpected(std::move(smaller.error()));
+        }
+        if (!*smaller) break;
+        items_[k] = std::move(items_[k - 1]);
+        --k;
+      }
+      items_[k] = std::move(saved);
+    }
+    return {};
+  }
+
+  // Heap node k (from 1) is the item at lo + k - 1.
+  DesignResult<void> sift_down(std::size_t lo, std::size_t k, std::size_t m) {
+    T saved = std::move(items_[lo + k - 1]);
+    while (2 * k <= m) {
+      std::size_t child = 2 * k;
+      if (child + 1 <= m) {
+        auto smaller = less(items_[lo + child - 1], items_[lo + child]);
+        if (!smaller) {
+          items_[lo + k - 1] = std::move(saved);
+          return std::unexpected(std::move(smaller.error()));
+        }
+        if (*smaller) ++child;
+      }
+      auto smaller = less(saved, items_[lo + child - 1]);
+      if (!smaller) {
+        items_[lo + k - 1] = std::move(saved);
+        return std::unexpected(std::move(smaller.error()));
+      }
+      if (!*smaller) break;
+      items_[lo + k - 1] = std::move(items_[lo + child - 1]);
+      k = child;
+    }
+    items_[lo + k - 1] = std::move(saved);
+    return {};
+  }
+
+  DesignResult<void> heapsort(std::size_t lo, std::size_t hi) {
+    const std::size_t n = hi - lo;
+    for (std::size_t k = n / 2; k >= 1; --k) {
+      if (auto r = sift_down(lo, k, n); !r) return r;
+    }
+    for (std::size_t m = n; m >= 2; --m) {
+      std::swap(items_[lo], items_[lo + m - 1]);
+      if (auto r = sift_down(lo, 1, m - 1); !r) return r;
+    }
+    return {};
+  }
+
+  DesignResult<std::size_t> partition(std::size_t lo, std::size_t hi) {
+    const std::size_t mid = lo + (hi - lo - 1) / 2;
+    if (auto r = compare_swap(lo, mid); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = compare_swap(lo, hi - 1); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = compare_swap(mid, hi - 1); !r) return std::unexpected(std::move(r.error()));
+    const std::size_t pivot = hi - 2;
+    std::swap(items_[mid], items_[pivot]);
+    std::size_t i = lo;
+    std::size_t j = pivot;
+    while (true) {
+      while (true) {
+        ++i;
+        auto smaller = less(items_[i], items_[pivot]);
+        if (!smaller) return std::unexpected(std::move(smaller.error()));
+        if (!*smaller) break;
+      }
+      while (true) {
+        --j;
+        auto smaller = less(items_[pivot], items_[j]);
+        if (!smaller) return std::unexpected(std::move(smaller.error()));
+        if (!*smaller) break;
+      }
+      if (i >= j) break;
+      std::swap(items_[i], items_[j]);
+    }
+    std::swap(items_[i], items_[pivot]);
+    return i;
+  }
+
+  std::span<T> items_;
+  Compare& compare_;
+};
+
+// Sorts the whole range with the given depth budget.
+template <class T, class Compare>
+DesignResult<void> fallible_introsort(std::span<T> items, std::uint64_t depth, Compare& compare) {
+  FallibleIntrosort<T, Compare> sorter(items, compare);
+  return sorter.sort(0, items.size(), depth);
+}
+
+// The terminals of a flat net by designator, then pin, in natural order; each comparison is one
+// name_resolution_candidate_tests charged to `tests` (phase "flattened_publication").
+DesignResult<void> sort_alpha_numeric_budgeted(std::span<compiled_net::CompiledTerminal> terminals,
+                                               std::uint64_t depth, std::uint64_t& tests, std::uint64_t limit);
+
+// Positions of physical document rows by file name, then the physical room name (the room
+// name when it has none).
+DesignResult<void> sort_alpha_numeric(std::span<std::size_t> order,
+                                      std::span<const physical_hierarchy::PhysicalDocument> documents,
+                                      std::uint64_t depth);
+
+// The order of two managed pins: component designator, pin designator, placed before inferred,
+// part id, logical document, room, x, y. A part's active pins are placed pins and order alike.
+DesignResult<std::weak_ordering> compare_managed_pins(const ManagedPin& a, const ManagedPin& b);
+DesignResult<std::weak_ordering> compare_managed_pins(const ComponentActivePin& a, const ComponentActivePin& b);
+
+// Positions of one part's active pins, or of a component's managed pins, by compare_managed_pins.
+DesignResult<void> sort_part_pin_order(std::span<std::size_t> order, std::span<const ComponentActivePin> pins,
+                                       std::uint64_t depth);
+DesignResult<void> sort_managed_pin_order(std::span<std::size_t> order, std::span<const ManagedPin> pins,
+                                          std::uint64_t depth);
+
+// References to a component's parts by part id, ascending; the comparison cannot fail.
+void sort_parts_by_id(std::span<const ComponentPinPart*> parts, std::uint64_t depth);
+
+}  // namespace norvex::design::components_parts

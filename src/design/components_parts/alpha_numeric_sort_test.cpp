@@ -1,0 +1,99 @@
+#include "design/components_parts/alpha_numeric_sort.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace norvex::design::components_parts {
+namespace {
+
+struct Tagged {
+  int key = 0;
+  char tag = 0;
+};
+
+struct CountingCompare {
+  int comparisons = 0;
+  DesignResult<std::weak_ordering> operator()(const Tagged& a, const Tagged& b) {
+    ++comparisons;
+    return a.key <=> b.key;
+  }
+};
+
+std::string tags(const std::vector<Tagged>& items) {
+  std::string out;
+  for (const Tagged& item : items) out.push_back(item.tag);
+  return out;
+}
+
+TEST(AlphaNumericSort, SmallRangesFollowTheFixedExchanges) {
+  CountingCompare compare;
+  // b and b' are equal, a is less: the three exchanges reverse the equal pair.
+  std::vector<Tagged> three = {{2, 'b'}, {2, 'B'}, {1, 'a'}};
+  ASSERT_TRUE(fallible_introsort(std::span(three), sort_depth_budget(3), compare));
+  EXPECT_EQ(tags(three), "aBb");
+  EXPECT_EQ(compare.comparisons, 3);
+  // Insertion keeps equal items in input order.
+  std::vector<Tagged> four = {{2, 'x'}, {1, 'p'}, {2, 'y'}, {1, 'q'}};
+  ASSERT_TRUE(fallible_introsort(std::span(four), sort_depth_budget(4), compare));
+  EXPECT_EQ(tags(four), "pqxy");
+}
+
+TEST(AlphaNumericSort, LargeRangesPartitionOrFallBackToHeapsort) {
+  for (const std::size_t n : {16u, 17u, 40u}) {
+    for (const std::uint64_t depth : {sort_depth_budget(n), std::uint64_t{0}}) {
+      std::vector<Tagged> items;
+      for (std::size_t i = 0; i < n; ++i) items.push_back({static_cast<int>((i * 7) % n), static_cast<char>('a' + i % 26)});
+      CountingCompare compare;
+      ASSERT_TRUE(fallible_introsort(std::span(items), depth, compare));
+      EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const Tagged& a, const Tagged& b) { return a.key < b.key; }))
+          << n << " " << depth;
+    }
+  }
+  EXPECT_EQ(sort_depth_budget(1), 2u);
+  EXPECT_EQ(sort_depth_budget(17), 10u);
+}
+
+TEST(AlphaNumericSort, BudgetedTerminalSortChargesEveryComparison) {
+  auto terminal = [](std::string designator, std::string pin) {
+    compiled_net::CompiledTerminal t;
+    t.terminal_designator = std::move(designator);
+    t.terminal_pin = std::move(pin);
+    return t;
+  };
+  std::vector<compiled_net::CompiledTerminal> terminals = {terminal("R10", "1"), terminal("R9", "2"), terminal("R9", "10")};
+  std::uint64_t tests = 0;
+  ASSERT_TRUE(sort_alpha_numeric_budgeted(terminals, sort_depth_budget(3), tests, 3));
+  EXPECT_EQ(tests, 3u);
+  EXPECT_EQ(terminals[0].terminal_pin, "2");
+  EXPECT_EQ(terminals[1].terminal_pin, "10");
+  EXPECT_EQ(terminals[2].terminal_designator, "R10");
+  tests = 0;
+  EXPECT_EQ(sort_alpha_numeric_budgeted(terminals, sort_depth_budget(3), tests, 2).error().structured(),
+            limit_exceeded("flattened_publication", "name_resolution_candidate_tests", 3, 2).structured());
+}
+
+TEST(AlphaNumericSort, ManagedPinsOrderByDesignatorsThenPlacementThenPosition) {
+  ManagedPin a;
+  a.component_designator = "U1";
+  a.pin_designator = "10";
+  ManagedPin b = a;
+  b.pin_designator = "9";
+  EXPECT_EQ(compare_managed_pins(a, b).value(), std::weak_ordering::greater);
+  ManagedPin inferred = a;
+  inferred.inferred = true;
+  inferred.part_id = -1;
+  EXPECT_EQ(compare_managed_pins(a, inferred).value(), std::weak_ordering::less);
+  ManagedPin moved = a;
+  moved.location_y = 5;
+  EXPECT_EQ(compare_managed_pins(a, moved).value(), std::weak_ordering::less);
+
+  std::vector<ManagedPin> pins = {a, b, moved};
+  std::vector<std::size_t> order = {0, 1, 2};
+  ASSERT_TRUE(sort_managed_pin_order(order, pins, sort_depth_budget(3)));
+  EXPECT_EQ(order, (std::vector<std::size_t>{1, 0, 2}));
+}
+
+}  // namespace
+}  // namespace norvex::design::components_parts

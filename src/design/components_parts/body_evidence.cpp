@@ -1,0 +1,298 @@
+#include "design/components_parts/body_evidence.hpp"
+
+#include <algorithm>
+#include <new>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "design/budget.hpp"
+#include "design/components_parts/alpha_numeric_sort.hpp"
+#include "design/components_parts/managed_pins.hpp"
+#include "design/naming/name_order.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::components_parts {
+namespace {
+
+class SignalBytes {
+ public:
+  SignalBytes(const project::DesignLimits& limits, std::uint64_t retained) : limits_(limits), retained_(retained) {}
+
+  DesignResult<void> charge(std::string_view text) {
+    if (text.size() > limits_.generated_string_bytes) {
+      return std::unexpected(limit_exceeded(kComponentsPhase, "component_pin_signal_bytes", text.size(),
+                                            limits_.generated_string_bytes));
+    }
+    std::uint64_t total = 0;
+    if (__builtin_add_overflow(retained_, text.size(), &total)) {
+      return std::unexpected(arithmetic_overflow(kComponentsPhase, "component_pin_signal_retained_bytes", kCheckedAdd));
+    }
+    retained_ = total;
+    if (retained_ > limits_.total_generated_string_bytes) {
+      return std::unexpected(limit_exceeded(kComponentsPhase, "component_pin_signal_retained_bytes", retained_,
+                                            limits_.total_generated_string_bytes));
+    }
+    return {};
+  }
+  DesignResult<void> charge_present(const std::optional<std::string>& text) {
+    if (!text) return {};
+    return charge(std::string_view(*text));
+  }
+
+ private:
+  const project::DesignLimits& limits_;
+  std::uint64_t retained_;
+};
+
+DesignResult<std::string> copy_signal(std::string_view text, std::string_view resource) {
+  return try_copy_string(text, kComponentsPhase, resource);
+}
+
+// Pins of parts that are not placed, taken from the last part's symbol in its display mode.
+DesignResult<void> infer_missing_part_pins(std::vector<ManagedPin>& pins,
+                                           const std::unordered_set<std::int32_t>& seen_parts,
+                                           const ComponentPinPart& last, SignalBytes& bytes) {
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> designators;
+  try {
+    for (const ManagedPin& pin : pins) designators.insert(pin.pin_designator);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kComponentsPhase, "component_managed_pins", pins.size()));
+  }
+  for (const ComponentRawPin& raw : last.raw_pins) {
+    if (seen_parts.contains(raw.owner_part_id)) continue;
+    if (last.display_mode_count > 1 && raw.owner_part_display_mode != last.display_mode) continue;
+    if (raw.owner_part_id == 0 && designators.contains(raw.designator)) continue;
+    if (auto r = bytes.charge(raw.uid); !r) return r;
+    if (auto r = bytes.charge(raw.name); !r) return r;
+    ManagedPin pin;
+    FieldCopier copy(kComponentsPhase);
+    copy(pin.uid, raw.uid, "component_inferred_pin_uid");
+    copy(pin.name, raw.name, "component_inferred_pin_name");
+    copy(pin.component_designator, last.designator, "component_inferred_pin_designator");
+    copy(pin.pin_designator, raw.designator, "component_inferred_pin_designator");
+    copy(pin.physical_document, last.document, "component_inferred_pin_document");
+    copy(pin.logical_document, last.logical_file_name, "component_inferred_pin_document");
+    copy(pin.room, last.room, "component_inferred_pin_room");
+    if (!copy.result()) return copy.result();
+    pin.part_id = last.part_id;
+    pin.location_x = raw.location_x;
+    pin.location_y = raw.location_y;
+    pin.inferred = true;
+    pin.common = raw.owner_part_id == 0;
+    if (auto r = push_item(pins, std::move(pin), kComponentsPhase, "component_managed_pins"); !r) return r;
+    try {
+      designators.insert(pins.back().pin_designator);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kComponentsPhase, "component_managed_pins", 1));
+    }
+  }
+  return {};
+}
+
+struct CommonGroup {
+  std::size_t representative = 0;
+  bool conflicting = false;
+};
+struct CommonKey {
+  std::string_view document;
+  std::string_view designator;
+  bool operator==(const CommonKey&) const = default;
+};
+struct CommonKeyHash {
+  std::size_t operator()(const CommonKey& key) const {
+    WordHasher hasher;
+    hasher.add(hash_bytes(key.document));
+    hasher.add(hash_bytes(key.designator));
+    return hasher.finish();
+  }
+};
+
+// Common pins without a global signal take the one their copies agree on; other pins without
+// one fall back to their local signal.
+DesignResult<void> share_common_signals(std::vector<ManagedPin>& pins, SignalBytes& bytes) {
+  std::unordered_map<CommonKey, CommonGroup, CommonKeyHash> groups;
+  try {
+    groups.reserve(pins.size());
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+      const ManagedPin& pin = pins[i];
+      if (!pin.common || !pin.global_signal) continue;
+      const auto [group, inserted] = groups.try_emplace({pin.physical_document, pin.pin_designator}, CommonGroup{i});
+      if (!inserted && *pins[group->second.representative].global_signal != *pin.global_signal) {
+        group->second.conflicting = true;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kComponentsPhase, "component_common_pin_signals", pins.size()));
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> assignments;
+  std::vector<std::size_t> clear_local;
+  std::vector<std::size_t> fallback;
+  if (auto r = reserve_items(assignments, pins.size(), kComponentsPhase, "component_common_pin_assignments"); !r) return r;
+  if (auto r = reserve_items(clear_local, pins.size(), kComponentsPhase, "component_common_pin_clear_local"); !r) return r;
+  if (auto r = reserve_items(fallback, pins.size(), kComponentsPhase, "component_pin_local_signal_fallback"); !r) return r;
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    const ManagedPin& pin = pins[i];
+    if (pin.global_signal) continue;
+    if (pin.common) {
+      const auto group = groups.find({pin.physical_document, pin.pin_designator});
+      if (group != groups.end() && !group->second.conflicting) {
+        assignments.emplace_back(i, group->second.representative);
+      } else {
+        clear_local.push_back(i);
+      }
+    } else if (pin.local_signal) {
+      fallback.push_back(i);
+    }
+  }
+  const auto representative_absent = [] {
+    return invariant_failed(kComponentsPhase, "common-pin signal representative is absent");
+  };
+  const auto fallback_absent = [] { return invariant_failed(kComponentsPhase, "non-common local signal fallback is absent"); };
+  for (const auto& [pin, representative] : assignments) {
+    if (!pins[representative].global_signal) return std::unexpected(representative_absent());
+    if (auto r = bytes.charge_present(pins[representative].global_signal); !r) return r;
+  }
+  for (const std::size_t pin : fallback) {
+    if (!pins[pin].local_signal) return std::unexpected(fallback_absent());
+    if (auto r = bytes.charge_present(pins[pin].local_signal); !r) return r;
+  }
+  for (const auto& [pin, representative] : assignments) {
+    if (!pins[representative].global_signal) return std::unexpected(representative_absent());
+    auto copy = copy_signal(*pins[representative].global_signal, "component_common_pin_signal");
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    pins[pin].global_signal = std::move(*copy);
+  }
+  for (const std::size_t pin : fallback) {
+    if (!pins[pin].local_signal) return std::unexpected(fallback_absent());
+    auto copy = copy_signal(*pins[pin].local_signal, "component_local_pin_signal");
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    pins[pin].global_signal = std::move(*copy);
+  }
+  for (const std::size_t pin : clear_local) pins[pin].local_signal.reset();
+  return {};
+}
+
+DesignResult<std::vector<ManagedPin>> in_managed_order(std::vector<ManagedPin> pins) {
+  const std::size_t n = pins.size();
+  std::vector<std::size_t> order;
+  if (auto r = reserve_items(order, n, kComponentsPhase, "component_managed_pin_order"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  order.resize(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (n >= 2) {
+    if (auto r = sort_managed_pin_order(order, pins, sort_depth_budget(n)); !r) return std::unexpected(std::move(r.error()));
+  }
+  std::vector<std::optional<ManagedPin>> slots;
+  if (auto r = reserve_items(slots, n, kComponentsPhase, "component_managed_pin_slots"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (ManagedPin& pin : pins) slots.emplace_back(std::move(pin));
+  std::vector<ManagedPin> ordered;
+  if (auto r = reserve_items(ordered, n, kComponentsPhase, "component_managed_pin_slots"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const std::size_t position : order) {
+    if (!slots[position]) return std::unexpected(invariant_failed(kComponentsPhase, "managed pin sort order repeated an index"));
+    ordered.push_back(std::move(*slots[position]));
+    slots[position].reset();
+  }
+  return ordered;
+}
+
+}  // namespace
+
+DesignResult<ComponentBodyEvidence> build_component_body_evidence(std::span<const ComponentPinPart> parts,
+                                                                  const project::DesignLimits& limits,
+                                                                  std::uint64_t retained_signal_bytes) {
+  ComponentBodyEvidence evidence;
+  if (parts.empty()) return evidence;
+  if (parts.size() > limits.component_body_evidence) {
+    return std::unexpected(
+        limit_exceeded(kComponentsPhase, "component_body_evidence", parts.size(), limits.component_body_evidence));
+  }
+  auto ordered = order_managed_parts(parts);
+  if (!ordered) return std::unexpected(std::move(ordered.error()));
+  const ComponentPinPart& first = *ordered->front();
+  const ComponentPinPart& last = *ordered->back();
+  std::uint64_t capacity = 0;
+  for (const ComponentPinPart* part : *ordered) {
+    if (__builtin_add_overflow(capacity, part->active_pins.size(), &capacity)) {
+      return std::unexpected(arithmetic_overflow(kComponentsPhase, "component_pin_count", "count"));
+    }
+  }
+  if (__builtin_add_overflow(capacity, last.raw_pins.size(), &capacity)) {
+    return std::unexpected(arithmetic_overflow(kComponentsPhase, "component_pin_count", "count"));
+  }
+  if (capacity > limits.component_body_evidence) {
+    return std::unexpected(
+        limit_exceeded(kComponentsPhase, "component_body_evidence", capacity, limits.component_body_evidence));
+  }
+  SignalBytes bytes(limits, retained_signal_bytes);
+  for (const ComponentPinPart* part : *ordered) {
+    for (const ComponentActivePin& pin : part->active_pins) {
+      if (auto r = bytes.charge(pin.uid); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = bytes.charge(pin.name); !r) return std::unexpected(std::move(r.error()));
+      for (const auto* signal : {&pin.owner_net, &pin.local_signal, &pin.global_signal}) {
+        if (auto r = bytes.charge_present(*signal); !r) return std::unexpected(std::move(r.error()));
+      }
+    }
+  }
+  auto managed = build_managed_pins(*ordered, capacity, parts.size());
+  if (!managed) return std::unexpected(std::move(managed.error()));
+  std::vector<ManagedPin> pins = std::move(managed->pins);
+  if (static_cast<std::int64_t>(parts.size()) < first.part_count && !last.raw_pins.empty()) {
+    if (auto r = infer_missing_part_pins(pins, managed->visited_part_ids, last, bytes); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+  }
+  if (auto r = share_common_signals(pins, bytes); !r) return std::unexpected(std::move(r.error()));
+  auto ordered_pins = in_managed_order(std::move(pins));
+  if (!ordered_pins) return std::unexpected(std::move(ordered_pins.error()));
+  pins = std::move(*ordered_pins);
+
+  const std::size_t n = pins.size();
+  std::vector<bool> duplicate;
+  if (n >= 2) {
+    try {
+      duplicate.assign(n, false);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kComponentsPhase, "component_duplicate_pins", n));
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (duplicate[i]) continue;
+      for (std::size_t j = i + 1; j < n; ++j) {
+        auto same = naming::compare_alpha_numeric(pins[j].pin_designator, pins[i].pin_designator);
+        if (!same) return std::unexpected(std::move(same.error()));
+        if (*same != 0) break;
+        if (pins[j].global_signal == pins[i].global_signal || pins[j].local_signal == pins[i].local_signal) {
+          duplicate[j] = true;
+        }
+      }
+    }
+  }
+  const auto flagged = static_cast<std::size_t>(std::count(duplicate.begin(), duplicate.end(), true));
+  if (flagged > 0) {
+    if (auto r = reserve_items(evidence.duplicate_sources, flagged, kComponentsPhase, "component_duplicate_pin_sources");
+        !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+  }
+  if (auto r = reserve_items(evidence.pins, n - flagged, kComponentsPhase, "component_managed_pins"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (flagged > 0 && duplicate[i]) {
+      if (pins[i].source_ordinal != 0) {
+        evidence.duplicate_sources.push_back({std::move(pins[i].physical_document), pins[i].source_ordinal});
+      }
+      continue;
+    }
+    evidence.pins.push_back(std::move(pins[i]));
+  }
+  return evidence;
+}
+
+}  // namespace norvex::design::components_parts

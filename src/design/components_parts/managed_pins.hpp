@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+#include "design/components_parts/component_pin_part.hpp"
+#include "design/components_parts/managed_pin.hpp"
+#include "design/design_error.hpp"
+
+namespace norvex::design::components_parts {
+
+inline constexpr std::string_view kComponentsPhase = "components";
+
+// A component's parts by part id (references into the caller's list).
+DesignResult<std::vector<const ComponentPinPart*>> order_managed_parts(std::span<const ComponentPinPart> parts);
+
+struct ManagedPins {
+  std::vector<ManagedPin> pins;
+  std::unordered_set<std::int32_t> visited_part_ids;
+};
+
+// The active pins of every part, part after part, each part's pins in managed pin order, as
+// owned placed pins; and the ids of the parts walked.
+DesignResult<ManagedPins> build_managed_pins(std::span<const ComponentPinPart* const> parts,
+                                             std::uint64_t pin_capacity, std::uint64_t part_capacity);
+
+}  // namespace norvex::design::components_parts

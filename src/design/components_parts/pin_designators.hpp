@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "design/components_parts/component_pin_part.hpp"
+#include "design/design_error.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::components_parts {
+
+// The source ordinals of the duplicate pins dropped from the body evidence, by the physical
+// document their records stand in.
+using ComponentDuplicatePinIds =
+    std::unordered_map<std::string, std::unordered_set<std::uint64_t>, StringHash, std::equal_to<>>;
+
+// What one component definition declares about its pins.
+struct ComponentPinDefinition {
+  std::span<const ComponentRawPin> raw_pins;
+  std::int64_t declared_all_pin_count = 0;  // below 1: not declared
+  std::int64_t current_display_mode = 0;
+};
+
+struct ComponentPinCounts {
+  std::int64_t pin_count = 0;
+  std::int64_t all_pin_count = 0;
+};
+
+// The pin counts of one component occurrence from its body evidence: the evidence pins, and the
+// declared count of all pins or else the distinct designators of the definition's pins in its
+// display mode (the pin count when there are none). The evidence's duplicate sources are added
+// to `duplicates`.
+DesignResult<ComponentPinCounts> project_component_pin_counts(const ComponentPinDefinition& definition,
+                                                              std::span<const ComponentPinPart> parts,
+                                                              const project::DesignLimits& limits,
+                                                              std::uint64_t retained_signal_bytes,
+                                                              ComponentDuplicatePinIds& duplicates);
+
+}  // namespace norvex::design::components_parts

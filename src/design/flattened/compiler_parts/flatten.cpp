@@ -1,0 +1,496 @@
+#include "design/flattened/compiler_parts/flatten.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "design/budget.hpp"
+#include "design/compiled_net/bus_label_members.hpp"
+#include "design/flattened/compiler_parts/flat_budget.hpp"
+#include "design/flattened/compiler_parts/net_keys.hpp"
+#include "design/naming/name_order.hpp"
+#include "design/netlist/union_find.hpp"
+
+namespace norvex::design::flattened {
+
+FlatModes flat_modes(std::string_view mode) {
+  FlatModes modes;
+  modes.strict = mode == "STRICT_HIERARCHICAL";
+  modes.hierarchical = mode == "HIERARCHICAL" || modes.strict;
+  modes.global = mode == "GLOBAL";
+  modes.flat = mode == "FLAT" || modes.global;
+  return modes;
+}
+
+namespace {
+
+constexpr std::string_view kFlattenPhase = kConnectivityPhase;
+constexpr std::uint32_t kNoNet = std::numeric_limits<std::uint32_t>::max();
+
+using ScalarRelation = inter_sheet_scalar::compiler_parts::MergeRelation;
+using ScalarRelationKind = inter_sheet_scalar::compiler_parts::MergeRelationKind;
+
+struct MergeCandidate {
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+  MergeKind kind = MergeKind::HierarchyLink;
+};
+
+DesignError flatten_invariant(std::string_view reason) { return invariant_failed(kFlattenPhase, std::string(reason)); }
+
+// The physical-local nets by identity, sorted by the identity's bytes.
+using PhysicalNetIndex = std::vector<std::pair<std::string_view, std::uint32_t>>;
+
+DesignResult<PhysicalNetIndex> index_physical_nets(std::span<const CompiledNet> nets) {
+  PhysicalNetIndex index;
+  if (auto reserved = reserve_items(index, nets.size(), kFlattenPhase, "physical_net_index"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (std::size_t i = 0; i < nets.size(); ++i) {
+    if (nets[i].scope != compiled_net::kPhysicalLocalScope || nets[i].net_id.empty()) {
+      return std::unexpected(flatten_invariant("flattening requires nonempty exact physical-local net identities"));
+    }
+    index.emplace_back(nets[i].net_id, static_cast<std::uint32_t>(i));
+  }
+  std::sort(index.begin(), index.end());
+  for (std::size_t i = 1; i < index.size(); ++i) {
+    if (index[i - 1].first == index[i].first) return std::unexpected(flatten_invariant("physical net identity is duplicated"));
+  }
+  return index;
+}
+
+class Flattener {
+ public:
+  Flattener(const project::DesignLimits& limits, std::span<const CompiledNet> nets, std::span<const CompiledNet> links,
+            std::span<const ScalarRelation> scalars, FlatModes modes, FlatConnectivity& out)
+      : limits_(limits),
+        nets_(nets),
+        links_(links),
+        scalars_(scalars),
+        modes_(modes),
+        out_(out),
+        budget_(out.counters, limits, kFlattenPhase) {}
+
+  DesignResult<void> run() {
+    if (nets_.size() > limits_.compiled_nets) {
+      return std::unexpected(limit_exceeded(kFlattenPhase, "compiled_nets", nets_.size(), limits_.compiled_nets));
+    }
+    auto index = index_physical_nets(nets_);
+    if (!index) return std::unexpected(std::move(index.error()));
+    index_ = std::move(*index);
+
+    if (auto r = reserve_candidates(); !r) return r;
+    if (modes_.hierarchical) {
+      if (auto r = collect_hierarchy_links(); !r) return r;
+    }
+    if (!modes_.strict) {
+      if (auto r = collect_power_relations(); !r) return r;
+      if (modes_.flat) {
+        if (auto r = collect_scalar(ScalarRelationKind::PortRelative, MergeKind::FlatPort); !r) return r;
+      }
+    }
+    if (auto r = collect_harness_entries(); !r) return r;
+    if (modes_.flat) {
+      if (auto r = collect_harness_relations(); !r) return r;
+    }
+    if (auto r = collect_bus_members(); !r) return r;
+    if (modes_.flat) {
+      if (auto r = collect_port_member_names(); !r) return r;
+    }
+    if (modes_.hierarchical) {
+      if (auto r = collect_scalar(ScalarRelationKind::MultisheetGroup, MergeKind::MultiSheetPort); !r) return r;
+    }
+    if (auto r = filter_multi_sheet_cycles(); !r) return r;
+    count_merge_kinds();
+    if (auto r = unite(); !r) return r;
+    if (auto r = build_groups(); !r) return r;
+    if (modes_.hierarchical) {
+      if (auto r = attach_group_links(); !r) return r;
+    }
+    return {};
+  }
+
+ private:
+  DesignResult<std::uint32_t> find_physical_net(std::string_view id) {
+    if (auto charged = budget_.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+    const auto found = std::lower_bound(index_.begin(), index_.end(), id,
+                                        [](const auto& entry, std::string_view key) { return entry.first < key; });
+    if (found == index_.end() || found->first != id) {
+      return std::unexpected(flatten_invariant("merge relation references an unknown physical net"));
+    }
+    return found->second;
+  }
+
+  DesignResult<void> add(std::uint32_t first, std::uint32_t second, MergeKind kind) {
+    if (auto room = reserve_more(candidates_, 1, kFlattenPhase, "merge_candidates"); !room) return room;
+    candidates_.push_back({first, second, kind});
+    return {};
+  }
+
+  DesignResult<void> reserve_candidates() {
+    std::uint64_t total = 0;
+    for (const CompiledNet& link : links_) {
+      const std::uint64_t further = link.source_net_ids.empty() ? 0 : link.source_net_ids.size() - 1;
+      auto sum = checked_add(total, further, kFlattenPhase, "aggregate_count");
+      if (!sum) return std::unexpected(std::move(sum.error()));
+      total = *sum;
+    }
+    auto sum = checked_add(total, scalars_.size(), kFlattenPhase, "aggregate_count");
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    return reserve_items(candidates_, *sum, kFlattenPhase, "merge_candidates");
+  }
+
+  DesignResult<void> collect_hierarchy_links() {
+    for (const CompiledNet& link : links_) {
+      if (link.scope != kInterSheetLinkScope || link.net_id.empty()) {
+        return std::unexpected(flatten_invariant("hierarchy links require nonempty exact inter-sheet identities"));
+      }
+      if (link.source_net_ids.empty()) continue;
+      auto first = find_physical_net(link.source_net_ids.front());
+      if (!first) return std::unexpected(std::move(first.error()));
+      for (std::size_t k = 1; k < link.source_net_ids.size(); ++k) {
+        auto further = find_physical_net(link.source_net_ids[k]);
+        if (!further) return std::unexpected(std::move(further.error()));
+        if (auto r = add(*first, *further, MergeKind::HierarchyLink); !r) return r;
+      }
+    }
+    return {};
+  }
+
+  // Both power relation forms, in one walk in their order.
+  DesignResult<void> collect_power_relations() {
+    for (const ScalarRelation& relation : scalars_) {
+      MergeKind kind = MergeKind::Power;
+      if (relation.kind == ScalarRelationKind::HiddenPin) {
+        kind = MergeKind::PowerSecondForm;
+      } else if (relation.kind != ScalarRelationKind::PowerRelative) {
+        continue;
+      }
+      auto first = find_physical_net(relation.first);
+      if (!first) return std::unexpected(std::move(first.error()));
+      auto second = find_physical_net(relation.second);
+      if (!second) return std::unexpected(std::move(second.error()));
+      if (auto r = add(*first, *second, kind); !r) return r;
+    }
+    return {};
+  }
+
+  DesignResult<void> collect_scalar(ScalarRelationKind wanted, MergeKind kind) {
+    for (const ScalarRelation& relation : scalars_) {
+      if (relation.kind != wanted) continue;
+      auto first = find_physical_net(relation.first);
+      if (!first) return std::unexpected(std::move(first.error()));
+      auto second = find_physical_net(relation.second);
+      if (!second) return std::unexpected(std::move(second.error()));
+      if (auto r = add(*first, *second, kind); !r) return r;
+    }
+    return {};
+  }
+
+  // Harness entries of one sheet occurrence that share occurrence, member and path are one
+  // signal. Each endpoint costs one test; a qualifying one is found among the earlier roots
+  // by one keyed lookup, which yields the first root that matches, if any.
+  DesignResult<void> collect_harness_entries() {
+    std::unordered_map<HarnessEntryKey, std::uint32_t, HarnessEntryKeyHash, HarnessEntryKeyEqual> roots;
+    try {
+      for (std::uint32_t i = 0; i < nets_.size(); ++i) {
+        const CompiledNet& net = nets_[i];
+        for (const CompiledEndpoint& endpoint : net.endpoints) {
+          if (auto charged = budget_.test(); !charged) return charged;
+          if (endpoint.endpoint_role != "harness_entry" || endpoint.endpoint_occurrence_id.empty() ||
+              endpoint.endpoint_path.empty() || !endpoint.repeat_value) {
+            continue;
+          }
+          if (auto charged = budget_.test(); !charged) return charged;
+          const auto [found, inserted] = roots.try_emplace(HarnessEntryKey{&net.physical_documents, &endpoint}, i);
+          if (!inserted && found->second != i) {
+            if (auto r = add(found->second, i, MergeKind::HarnessEntry); !r) return r;
+          }
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kFlattenPhase, "qualified_harness_source_roots", roots.size() + 1));
+    }
+    return {};
+  }
+
+  // Harness name candidates of equal family, index, value and path join their nets in the
+  // flat modes; each net offers a relation once.
+  DesignResult<void> collect_harness_relations() {
+    std::uint64_t total = 0;
+    for (const CompiledNet& net : nets_) {
+      auto sum = checked_add(total, net.harness_name_candidates.size(), kFlattenPhase, "aggregate_count");
+      if (!sum) return std::unexpected(std::move(sum.error()));
+      total = *sum;
+    }
+    using Table = std::unordered_map<HarnessRelationKey, std::uint32_t, HarnessRelationKeyHash, HarnessRelationKeyEqual>;
+    Table global;
+    try {
+      global.reserve(total);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kFlattenPhase, "flat_harness_relation_roots", total));
+    }
+    for (std::uint32_t i = 0; i < nets_.size(); ++i) {
+      Table own;
+      std::string_view resource = "unique_flat_harness_relations";
+      try {
+        for (const HarnessNameCandidate& candidate : nets_[i].harness_name_candidates) {
+          if (candidate.harness_candidate_path.empty()) continue;
+          const std::uint8_t kind = candidate.name_source.source_kind;
+          bool family = false;
+          if (kind == 5) {
+            family = true;
+          } else if (kind == 3 || (kind == 2 && modes_.global)) {
+            family = false;
+          } else {
+            continue;
+          }
+          const HarnessRelationKey key{family, &candidate};
+          if (auto charged = budget_.test(); !charged) return charged;
+          resource = "unique_flat_harness_relations";
+          if (!own.try_emplace(key, i).second) continue;
+          if (auto charged = budget_.test(); !charged) return charged;
+          resource = "flat_harness_relation_roots";
+          const auto [found, inserted] = global.try_emplace(key, i);
+          if (!inserted && found->second != i) {
+            if (auto r = add(found->second, i, MergeKind::HarnessName); !r) return r;
+          }
+        }
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(allocation_failed(kFlattenPhase, resource, 1));
+      }
+    }
+    return {};
+  }
+
+  // A net that holds a bus member joins every other net of the same sheet occurrence whose
+  // net label names that member. The nets are grouped by their documents once, so only the
+  // nets of the member's own documents are looked at.
+  DesignResult<void> collect_bus_members() {
+    std::unordered_map<const std::vector<std::string>*, std::vector<std::uint32_t>, DocumentListHash, DocumentListEqual>
+        groups;
+    try {
+      for (std::uint32_t i = 0; i < nets_.size(); ++i) groups[&nets_[i].physical_documents].push_back(i);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kFlattenPhase, "flattened_document_groups", nets_.size()));
+    }
+    for (std::uint32_t a = 0; a < nets_.size(); ++a) {
+      const CompiledNet& member = nets_[a];
+      const bool holds_member = std::any_of(member.endpoints.begin(), member.endpoints.end(),
+                                            [](const CompiledEndpoint& e) { return e.endpoint_role == "bus_member"; });
+      if (!holds_member) continue;
+      for (const std::uint32_t b : groups.find(&member.physical_documents)->second) {
+        if (b == a) continue;
+        for (const CompiledEndpoint& endpoint : nets_[b].endpoints) {
+          if (endpoint.endpoint_role != "net_label" || endpoint.endpoint_name.empty()) continue;
+          if (auto charged = budget_.test(); !charged) return charged;
+          auto name = compiled_net::expand_bus_label_members(endpoint, limits_,
+                                                             out_.counters.total_generated_string_bytes, kFlattenPhase);
+          if (!name) return std::unexpected(std::move(name.error()));
+          if (!name->text().empty() && naming::compare_ignore_case(name->text(), member.net_name) == 0) {
+            if (auto r = add(b, a, MergeKind::BusMember); !r) return r;
+          }
+        }
+      }
+    }
+    return {};
+  }
+
+  // Equal port bus member names (case ignored) join their nets in the flat modes.
+  DesignResult<void> collect_port_member_names() {
+    std::unordered_map<std::string_view, std::uint32_t, naming::IgnoreCaseHash, naming::IgnoreCaseEqual> roots;
+    try {
+      roots.reserve(nets_.size());
+      for (std::uint32_t i = 0; i < nets_.size(); ++i) {
+        for (const std::string& text : nets_[i].port_bus_members) {
+          if (auto charged = budget_.test(); !charged) return charged;
+          const auto [found, inserted] = roots.try_emplace(text, i);
+          if (!inserted && found->second != i) {
+            if (auto r = add(found->second, i, MergeKind::SamePortMemberName); !r) return r;
+          }
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kFlattenPhase, "port_member_name_roots", 1));
+    }
+    return {};
+  }
+
+  // A multi-sheet port relation between nets that earlier candidates already joined would
+  // only close a cycle: it is dropped and counted nowhere.
+  DesignResult<void> filter_multi_sheet_cycles() {
+    std::vector<std::uint32_t> parents;
+    if (auto r = reserve_items(parents, nets_.size(), kFlattenPhase, "multi_sheet_cycle_parents"); !r) return r;
+    for (std::uint32_t i = 0; i < nets_.size(); ++i) parents.push_back(i);
+    std::vector<MergeCandidate> filtered;
+    if (auto r = reserve_items(filtered, candidates_.size(), kFlattenPhase, "filtered_merge_candidates"); !r) return r;
+    for (const MergeCandidate& candidate : candidates_) {
+      const std::uint32_t first = netlist::find_root_compressing(parents, candidate.first);
+      const std::uint32_t second = netlist::find_root_compressing(parents, candidate.second);
+      if (candidate.kind == MergeKind::MultiSheetPort && first == second) continue;
+      filtered.push_back(candidate);
+      if (first != second) parents[second] = first;
+    }
+    candidates_ = std::move(filtered);
+    return {};
+  }
+
+  void count_merge_kinds() {
+    for (const MergeCandidate& candidate : candidates_) {
+      switch (candidate.kind) {
+        case MergeKind::HierarchyLink: ++out_.hierarchy_link_merges; break;
+        case MergeKind::Power:
+        case MergeKind::PowerSecondForm: ++out_.power_merges; break;
+        case MergeKind::FlatPort:
+        case MergeKind::MultiSheetPort: ++out_.port_merges; break;
+        case MergeKind::HarnessEntry:
+        case MergeKind::HarnessName: ++out_.harness_entry_merges; break;
+        case MergeKind::SamePortMemberName: ++out_.same_name_merges; break;
+        case MergeKind::BusMember: break;
+      }
+    }
+  }
+
+  DesignResult<void> charge_id(std::uint32_t net) { return budget_.add_generated(nets_[net].net_id.size()); }
+
+  DesignResult<void> unite() {
+    const std::size_t n = nets_.size();
+    for (auto [table, resource] : {std::pair{&connectivity_, "connectivity_parents"},
+                                   std::pair{&sequence_parents_, "sequence_parents"}}) {
+      if (auto r = reserve_items(*table, n, kFlattenPhase, resource); !r) return r;
+      for (std::uint32_t i = 0; i < n; ++i) table->push_back(i);
+    }
+    // Each set's source sequence is a chain through `next_`, from `head_` to `tail_`, so that
+    // moving a whole sequence onto another costs nothing.
+    for (auto* table : {&head_, &tail_, &next_, &length_}) {
+      if (auto r = reserve_items(*table, n, kFlattenPhase, "source_sequences"); !r) return r;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+      head_.push_back(i);
+      tail_.push_back(i);
+      next_.push_back(kNoNet);
+      length_.push_back(1);
+    }
+    if (auto r = reserve_items(out_.merge_events, candidates_.size(), kFlattenPhase, "merge_events"); !r) return r;
+    for (const MergeCandidate& candidate : candidates_) {
+      const std::uint32_t ra = netlist::find_root_compressing(connectivity_, candidate.first);
+      const std::uint32_t rb = netlist::find_root_compressing(connectivity_, candidate.second);
+      if (ra == rb) continue;
+      connectivity_[rb] = ra;
+      const std::uint32_t sa = netlist::find_root_compressing(sequence_parents_, candidate.first);
+      const std::uint32_t sb = netlist::find_root_compressing(sequence_parents_, candidate.second);
+      if (sa != sb) {
+        next_[tail_[sa]] = head_[sb];
+        tail_[sa] = tail_[sb];
+        length_[sa] += length_[sb];
+        head_[sb] = kNoNet;
+        length_[sb] = 0;
+        sequence_parents_[sb] = sa;
+      }
+      if (auto r = charge_id(candidate.first); !r) return r;
+      if (auto r = charge_id(candidate.second); !r) return r;
+      MergeEvent event;
+      event.kind = candidate.kind;
+      FieldCopier copy(kFlattenPhase);
+      copy(event.master_id, nets_[candidate.first].net_id, "merge_master_id");
+      copy(event.absorbed_id, nets_[candidate.second].net_id, "merge_absorbed_id");
+      if (!copy.result()) return copy.result();
+      out_.merge_events.push_back(std::move(event));
+    }
+    return {};
+  }
+
+  DesignResult<void> build_groups() {
+    const std::size_t n = nets_.size();
+    std::vector<bool> seen;
+    try {
+      seen.assign(n, false);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kFlattenPhase, "flattened_group_seen", n));
+    }
+    if (auto r = reserve_items(out_.groups, n, kFlattenPhase, "flattened_groups"); !r) return r;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint32_t root = netlist::find_root_compressing(connectivity_, i);
+      if (seen[root]) continue;
+      seen[root] = true;
+      const std::uint32_t sequence = netlist::find_root_compressing(sequence_parents_, i);
+      FlatGroup group;
+      if (auto r = reserve_items(group.sources, length_[sequence], kFlattenPhase, "flattened_group_sources"); !r) return r;
+      for (std::uint32_t m = head_[sequence]; m != kNoNet; m = next_[m]) {
+        if (auto r = charge_id(m); !r) return r;
+        auto id = try_copy_string(nets_[m].net_id, kFlattenPhase, "flattened_source_net_id");
+        if (!id) return std::unexpected(std::move(id.error()));
+        group.sources.push_back(std::move(*id));
+      }
+      out_.groups.push_back(std::move(group));
+    }
+    return {};
+  }
+
+  DesignResult<void> attach_group_links() {
+    std::vector<std::uint32_t> group_of;
+    try {
+      group_of.assign(nets_.size(), kNoNet);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kFlattenPhase, "flattened_group_index", nets_.size()));
+    }
+    for (std::uint32_t g = 0; g < out_.groups.size(); ++g) {
+      for (const std::string& source : out_.groups[g].sources) {
+        auto net = find_physical_net(source);
+        if (!net) return std::unexpected(std::move(net.error()));
+        group_of[*net] = g;
+      }
+    }
+    for (const CompiledNet& link : links_) {
+      if (link.source_net_ids.empty()) continue;
+      auto net = find_physical_net(link.source_net_ids.front());
+      if (!net) return std::unexpected(std::move(net.error()));
+      const std::uint32_t group = group_of[netlist::find_root_compressing(connectivity_, *net)];
+      if (group == kNoNet) return std::unexpected(flatten_invariant("flattened source has no output group"));
+      if (auto r = budget_.add_generated(link.net_id.size()); !r) return r;
+      auto id = try_copy_string(link.net_id, kFlattenPhase, "flattened_link_net_id");
+      if (!id) return std::unexpected(std::move(id.error()));
+      FlatGroup& target = out_.groups[group];
+      if (auto r = reserve_more(target.links, 1, kFlattenPhase, "flattened_group_links"); !r) return r;
+      target.links.push_back(std::move(*id));
+      target.linked = true;
+    }
+    return {};
+  }
+
+  const project::DesignLimits& limits_;
+  std::span<const CompiledNet> nets_;
+  std::span<const CompiledNet> links_;
+  std::span<const ScalarRelation> scalars_;
+  FlatModes modes_;
+  FlatConnectivity& out_;
+  FlatBudget budget_;
+  PhysicalNetIndex index_;
+  std::vector<MergeCandidate> candidates_;
+  std::vector<std::uint32_t> connectivity_;
+  std::vector<std::uint32_t> sequence_parents_;
+  std::vector<std::uint32_t> head_;
+  std::vector<std::uint32_t> tail_;
+  std::vector<std::uint32_t> next_;
+  std::vector<std::uint32_t> length_;
+};
+
+}  // namespace
+
+DesignResult<FlatConnectivity> flatten_connectivity(const project::DesignLimits& limits,
+                                                    std::span<const CompiledNet> physical_nets,
+                                                    std::span<const CompiledNet> link_rows,
+                                                    std::span<const ScalarRelation> scalar_candidates,
+                                                    std::string_view hierarchy_mode) {
+  auto valid = project::validate_design_limits(limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  FlatConnectivity result;
+  Flattener flattener(*valid, physical_nets, link_rows, scalar_candidates, flat_modes(hierarchy_mode), result);
+  if (auto done = flattener.run(); !done) return std::unexpected(std::move(done.error()));
+  return result;
+}
+
+}  // namespace norvex::design::flattened

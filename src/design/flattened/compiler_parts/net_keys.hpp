@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/flattened/compiler_parts/flat_connectivity.hpp"
+#include "design/naming/name_order.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::flattened {
+
+// Keys under which the flat stages find, in one lookup, the first earlier record that a walk
+// over all earlier records would have matched. Each key borrows the texts of the net it names;
+// texts compared ignoring case hash by their case-folded form, so that equal keys hash alike.
+
+inline void add_text(WordHasher& hasher, std::string_view text) {
+  hasher.add(text.size());
+  hasher.add(hash_bytes(text));
+}
+inline void add_text_ignoring_case(WordHasher& hasher, std::string_view text) {
+  hasher.add(naming::hash_ignore_case(text));
+}
+inline void add_index(WordHasher& hasher, const std::optional<std::uint64_t>& index) {
+  hasher.add(index.has_value() ? 1 : 0);
+  hasher.add(index.value_or(0));
+}
+inline void add_texts(WordHasher& hasher, const std::vector<std::string>& texts) {
+  hasher.add(texts.size());
+  for (const std::string& text : texts) add_text(hasher, text);
+}
+inline void add_texts_ignoring_case(WordHasher& hasher, const std::vector<std::string>& texts) {
+  hasher.add(texts.size());
+  for (const std::string& text : texts) add_text_ignoring_case(hasher, text);
+}
+inline bool texts_equal_ignoring_case(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (naming::compare_ignore_case(a[i], b[i]) != 0) return false;
+  }
+  return true;
+}
+
+// A net's document list, compared byte for byte in order.
+struct DocumentListHash {
+  std::size_t operator()(const std::vector<std::string>* documents) const {
+    WordHasher hasher;
+    add_texts(hasher, *documents);
+    return hasher.finish();
+  }
+};
+struct DocumentListEqual {
+  bool operator()(const std::vector<std::string>* a, const std::vector<std::string>* b) const { return *a == *b; }
+};
+
+// A harness entry endpoint of one net: the net's documents, the endpoint's source sheet and
+// occurrence (bytes), its member index and its path (case ignored).
+struct HarnessEntryKey {
+  const std::vector<std::string>* documents = nullptr;
+  const CompiledEndpoint* endpoint = nullptr;
+};
+struct HarnessEntryKeyHash {
+  std::size_t operator()(const HarnessEntryKey& key) const {
+    WordHasher hasher;
+    add_texts(hasher, *key.documents);
+    add_text(hasher, key.endpoint->endpoint_source_sheet);
+    add_text(hasher, key.endpoint->endpoint_occurrence_id);
+    add_index(hasher, key.endpoint->bus_member_index);
+    add_texts_ignoring_case(hasher, key.endpoint->endpoint_path);
+    return hasher.finish();
+  }
+};
+struct HarnessEntryKeyEqual {
+  bool operator()(const HarnessEntryKey& a, const HarnessEntryKey& b) const {
+    return *a.documents == *b.documents && a.endpoint->endpoint_source_sheet == b.endpoint->endpoint_source_sheet &&
+           a.endpoint->endpoint_occurrence_id == b.endpoint->endpoint_occurrence_id &&
+           a.endpoint->bus_member_index == b.endpoint->bus_member_index &&
+           texts_equal_ignoring_case(a.endpoint->endpoint_path, b.endpoint->endpoint_path);
+  }
+};
+
+// A harness name relation: its family, the candidate's index, source value and path (the two
+// texts case ignored).
+struct HarnessRelationKey {
+  bool family = false;
+  const HarnessNameCandidate* candidate = nullptr;
+};
+struct HarnessRelationKeyHash {
+  std::size_t operator()(const HarnessRelationKey& key) const {
+    WordHasher hasher;
+    hasher.add(key.family ? 1 : 0);
+    add_index(hasher, key.candidate->bus_member_index);
+    add_text_ignoring_case(hasher, key.candidate->harness_candidate_source_value);
+    add_texts_ignoring_case(hasher, key.candidate->harness_candidate_path);
+    return hasher.finish();
+  }
+};
+struct HarnessRelationKeyEqual {
+  bool operator()(const HarnessRelationKey& a, const HarnessRelationKey& b) const {
+    return a.family == b.family && a.candidate->bus_member_index == b.candidate->bus_member_index &&
+           naming::compare_ignore_case(a.candidate->harness_candidate_source_value,
+                                       b.candidate->harness_candidate_source_value) == 0 &&
+           texts_equal_ignoring_case(a.candidate->harness_candidate_path, b.candidate->harness_candidate_path);
+  }
+};
+
+}  // namespace norvex::design::flattened

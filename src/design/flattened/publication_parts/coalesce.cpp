@@ -1,0 +1,95 @@
+#include "design/flattened/publication_parts/coalesce.hpp"
+
+#include <algorithm>
+#include <new>
+#include <unordered_map>
+#include <utility>
+
+#include "design/flattened/publication_parts/ordinal_lists.hpp"
+#include "design/naming/name_order.hpp"
+
+namespace norvex::design::flattened {
+namespace {
+
+DesignResult<bool> is_bus_label_net(const CompiledNet& net, const PublicationBudget& budget) {
+  if (!net.terminals.empty()) return false;
+  auto range = publication_bus_range(net.net_name, budget);
+  if (!range) return std::unexpected(std::move(range.error()));
+  if (!*range || net.endpoints.empty()) return false;
+  return std::all_of(net.endpoints.begin(), net.endpoints.end(),
+                     [](const CompiledEndpoint& e) { return e.endpoint_role == "net_label"; });
+}
+
+DesignResult<void> fold_into(CompiledNet& target, CompiledNet& absorbed, PublicationBudget& budget) {
+  if (auto r = append_moved(target.physical_documents, absorbed.physical_documents, "coalesced_physical_documents"); !r) {
+    return r;
+  }
+  if (auto r = append_moved(target.source_net_ids, absorbed.source_net_ids, "coalesced_source_nets"); !r) return r;
+  if (auto r = append_moved(target.endpoints, absorbed.endpoints, "coalesced_endpoints"); !r) return r;
+  for (auto [into, from, resource] :
+       {std::tuple{&target.active_items, &absorbed.active_items, "coalesced_active_items"},
+        std::tuple{&target.removed_items, &absorbed.removed_items, "coalesced_removed_items"},
+        std::tuple{&target.removed_harness_entries, &absorbed.removed_harness_entries,
+                   "coalesced_removed_harness_entries"},
+        std::tuple{&target.lines, &absorbed.lines, "coalesced_lines"},
+        std::tuple{&target.graphical_artifacts, &absorbed.graphical_artifacts, "coalesced_graphical_artifacts"}}) {
+    if (auto r = append_moved(*into, *from, resource); !r) return r;
+  }
+  if (auto r = append_moved(target.aliases, absorbed.aliases, "coalesced_aliases"); !r) return r;
+
+  for (auto* list : {&target.physical_documents, &target.source_net_ids}) {
+    auto unique = unique_coalesced_strings(std::move(*list));
+    if (!unique) return std::unexpected(std::move(unique.error()));
+    *list = std::move(*unique);
+  }
+  auto endpoints = unique_coalesced_endpoints(std::move(target.endpoints));
+  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  target.endpoints = std::move(*endpoints);
+  for (auto* list : {&target.active_items, &target.removed_items, &target.removed_harness_entries, &target.lines,
+                     &target.graphical_artifacts}) {
+    auto unique = unique_coalesced_items(std::move(*list));
+    if (!unique) return std::unexpected(std::move(unique.error()));
+    *list = std::move(*unique);
+  }
+  auto aliases = unique_coalesced_strings(std::move(target.aliases));
+  if (!aliases) return std::unexpected(std::move(aliases.error()));
+  target.aliases = std::move(*aliases);
+  return sort_aliases_by_net_key(target.aliases, budget);
+}
+
+}  // namespace
+
+DesignResult<void> coalesce_bus_label_nets(std::vector<CompiledNet>& published, PublicationBudget& budget) {
+  std::vector<CompiledNet> input = std::move(published);
+  published.clear();
+  if (auto r = reserve_items(published, input.size(), kPublicationPhase, "coalesced_flattened_nets"); !r) return r;
+  // The bus label nets already in the output by name (case ignored): a net whose name is met
+  // again folds into the first of them, found by one lookup instead of a walk over the output.
+  std::unordered_map<std::string_view, std::size_t, naming::IgnoreCaseHash, naming::IgnoreCaseEqual> targets;
+  for (CompiledNet& net : input) {
+    auto bus_label = is_bus_label_net(net, budget);
+    if (!bus_label) return std::unexpected(std::move(bus_label.error()));
+    if (!*bus_label) {
+      published.push_back(std::move(net));
+      continue;
+    }
+    std::optional<std::size_t> target;
+    if (!targets.empty()) {
+      if (auto charged = budget.test(); !charged) return charged;
+      if (const auto found = targets.find(net.net_name); found != targets.end()) target = found->second;
+    }
+    if (!target) {
+      published.push_back(std::move(net));
+      try {
+        targets.emplace(published.back().net_name, published.size() - 1);
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(allocation_failed(kPublicationPhase, "coalesced_flattened_nets", 1));
+      }
+      continue;
+    }
+    if (auto r = fold_into(published[*target], net, budget); !r) return r;
+  }
+  return {};
+}
+
+}  // namespace norvex::design::flattened

@@ -1,0 +1,410 @@
+#include "design/flattened/publication_parts/group_rows.hpp"
+
+#include <algorithm>
+#include <new>
+#include <tuple>
+#include <unordered_set>
+#include <utility>
+
+#include "design/components_parts/alpha_numeric_sort.hpp"
+#include "design/flattened/compiler_parts/net_keys.hpp"
+#include "design/flattened/publication_parts/ordinal_lists.hpp"
+#include "design/naming/name_order.hpp"
+
+namespace norvex::design::flattened {
+
+bool terminal_less_row_is_published(const TerminalLessFacts& f) {
+  return (!f[0] || f[6]) && (!f[2] || f[3] || f[4]) && (!f[1] || f[3] || f[5]) && (!f[7] || f[8]) &&
+         (f[4] || f[6] || f[9]);
+}
+
+DesignResult<std::string_view> least_port_name(const std::vector<CompiledEndpoint>& endpoints,
+                                               PublicationBudget& budget) {
+  std::optional<std::string_view> least;
+  for (const CompiledEndpoint& endpoint : endpoints) {
+    if (endpoint.endpoint_role != "port" || endpoint.endpoint_name.empty()) continue;
+    if (!least) {
+      least = endpoint.endpoint_name;
+      continue;
+    }
+    if (auto charged = budget.test(); !charged) return std::unexpected(std::move(charged.error()));
+    if (naming::compare_ignore_case(endpoint.endpoint_name, *least) < 0) least = endpoint.endpoint_name;
+  }
+  if (!least) return std::unexpected(publication_invariant("port source has no port name"));
+  return *least;
+}
+
+namespace {
+
+struct NameAliasCandidate {
+  std::string name;
+  bool auto_named = false;
+  bool has_sheet_entry = false;
+};
+
+struct FlattenedEvidence {
+  OrdinalList<std::string> physical_documents;
+  OrdinalList<std::string> aliases;
+  OrdinalList<CompiledTerminal> terminals;
+  OrdinalList<CompiledEndpoint> endpoints;
+  OrdinalList<CompiledNetItem> active_items;
+  OrdinalList<CompiledNetItem> removed_items;
+  OrdinalList<CompiledNetItem> removed_harness_entries;
+  OrdinalList<CompiledNetItem> lines;
+  OrdinalList<CompiledNetItem> graphical_artifacts;
+  OrdinalList<compiled_net::VisitedObject> visited_objects;
+  OrdinalList<std::string> link_ids;
+  std::vector<NameAliasCandidate> alias_candidates;
+  TerminalLessFacts facts;
+  bool has_sources = false;
+  bool has_net_label = false;
+};
+
+DesignResult<void> merge_flattened_evidence(FlattenedEvidence& evidence, CompiledNet& net, bool physical, bool full) {
+  evidence.has_sources = true;
+  const bool has_sheet_entry = has_role(net, {"sheet_entry"});
+  if (has_role(net, {"net_label"})) evidence.has_net_label = true;
+  if (auto room = reserve_more(evidence.alias_candidates, 1, kPublicationPhase, "name_alias_candidates"); !room) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "name_alias_candidates", 1));
+  }
+  evidence.alias_candidates.push_back({std::move(net.net_name), net.auto_named, has_sheet_entry});
+  if (auto r = append_ordinal(evidence.aliases, net.aliases); !r) return r;
+  if (physical) {
+    if (auto r = append_ordinal(evidence.physical_documents, net.physical_documents); !r) return r;
+    if (auto r = append_ordinal(evidence.terminals, net.terminals); !r) return r;
+  } else {
+    if (auto r = append_ordinal(evidence.link_ids, net.link_ids); !r) return r;
+  }
+  if (!full) return {};
+  if (auto r = append_ordinal(evidence.endpoints, net.endpoints); !r) return r;
+  for (auto [list, items] : {std::pair{&evidence.active_items, &net.active_items},
+                             std::pair{&evidence.removed_items, &net.removed_items},
+                             std::pair{&evidence.removed_harness_entries, &net.removed_harness_entries},
+                             std::pair{&evidence.lines, &net.lines},
+                             std::pair{&evidence.graphical_artifacts, &net.graphical_artifacts}}) {
+    if (auto r = append_ordinal(*list, *items); !r) return r;
+  }
+  return append_ordinal(evidence.visited_objects, net.visited_objects);
+}
+
+// The key under which two terminals of a flat net are one: by identities when the pin has a
+// uid or the designator is unannotated, else by what the terminal stands for.
+struct TerminalKey {
+  bool by_identity = false;
+  std::string_view a;
+  std::string_view b;
+  std::string_view c;
+  std::string_view d;
+  std::uint64_t number = 0;
+  bool operator==(const TerminalKey&) const = default;
+};
+TerminalKey terminal_key(const CompiledTerminal& terminal) {
+  if (!terminal.terminal_pin_uid.empty() || terminal.terminal_designator.find('?') != std::string::npos) {
+    return {true, terminal.terminal_id, terminal.terminal_component_uid, terminal.terminal_pin_uid, {}, 0};
+  }
+  const std::string_view id = terminal.terminal_id;
+  const std::size_t cut = id.find(":terminal:");
+  return {false,
+          cut == std::string_view::npos ? std::string_view() : id.substr(0, cut),
+          terminal.terminal_designator,
+          terminal.terminal_pin,
+          terminal.terminal_pin_name,
+          terminal.component_key};
+}
+struct TerminalKeyHash {
+  std::size_t operator()(const TerminalKey& key) const {
+    WordHasher hasher;
+    hasher.add(key.by_identity ? 1 : 0);
+    for (const std::string_view text : {key.a, key.b, key.c, key.d}) add_text(hasher, text);
+    hasher.add(key.number);
+    return hasher.finish();
+  }
+};
+
+DesignResult<std::vector<CompiledTerminal>> unique_terminals(OrdinalList<CompiledTerminal> terminals,
+                                                             PublicationBudget& budget) {
+  std::unordered_set<TerminalKey, TerminalKeyHash> seen;
+  try {
+    seen.reserve(terminals.size());
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_keys", terminals.size()));
+  }
+  std::vector<bool> first;
+  try {
+    first.assign(terminals.size(), false);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_flags", terminals.size()));
+  }
+  std::size_t kept = 0;
+  try {
+    for (std::size_t i = 0; i < terminals.size(); ++i) {
+      if (seen.insert(terminal_key(terminals[i].value)).second) {
+        first[i] = true;
+        ++kept;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_keys", terminals.size()));
+  }
+  seen.clear();
+  std::vector<CompiledTerminal> result;
+  if (auto r = reserve_items(result, kept, kPublicationPhase, "unique_terminals"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (std::size_t i = 0; i < terminals.size(); ++i) {
+    if (first[i]) result.push_back(std::move(terminals[i].value));
+  }
+  if (result.size() >= 2) {
+    if (auto r = components_parts::sort_alpha_numeric_budgeted(
+            result, components_parts::sort_depth_budget(result.size()), budget.counters().name_resolution_candidate_tests,
+            budget.limits().name_resolution_candidate_tests);
+        !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+  }
+  return result;
+}
+
+// The name of a net's first named power port.
+std::optional<std::string_view> power_name(const CompiledNet& net) {
+  for (const CompiledEndpoint& endpoint : net.endpoints) {
+    if (endpoint.endpoint_role == "power_port" && !endpoint.endpoint_name.empty()) return endpoint.endpoint_name;
+  }
+  return std::nullopt;
+}
+
+int source_class(const CompiledNet& net) {
+  if (power_name(net)) return 0;
+  for (const CompiledEndpoint& endpoint : net.endpoints) {
+    if (endpoint.endpoint_role == "port" && !endpoint.endpoint_name.empty()) return 1;
+  }
+  return 2;
+}
+
+class SourceOrder {
+ public:
+  SourceOrder(OwnedNetIndex& index, PublicationBudget& budget) : index_(index), budget_(budget) {}
+
+  DesignResult<const OwnedNet*> source(std::size_t position) const {
+    if (position >= index_.size() || !index_[position].row) {
+      return std::unexpected(publication_invariant("flattened source row is unavailable"));
+    }
+    return &index_[position];
+  }
+
+  DesignResult<void> order(std::vector<std::size_t>& positions) {
+    if (auto r = find_primary_power_name(positions); !r) return r;
+    // Sources of different classes compare without a test: the positions are grouped by class
+    // first, each class keeping its order, and each class is then sorted by insertion.
+    std::vector<std::size_t> classes[3];
+    for (const std::size_t position : positions) {
+      auto owned = source(position);
+      if (!owned) return std::unexpected(std::move(owned.error()));
+      classes[source_class(*(*owned)->row)].push_back(position);
+    }
+    positions.clear();
+    for (int k = 0; k < 3; ++k) {
+      std::vector<std::size_t>& members = classes[k];
+      for (std::size_t i = 1; i < members.size(); ++i) {
+        for (std::size_t j = i; j > 0; --j) {
+          auto precedes = precedes_within(k, members[j], members[j - 1]);
+          if (!precedes) return std::unexpected(std::move(precedes.error()));
+          if (!*precedes) break;
+          std::swap(members[j], members[j - 1]);
+        }
+      }
+      positions.insert(positions.end(), members.begin(), members.end());
+    }
+    return {};
+  }
+
+ private:
+  DesignResult<void> offer(std::optional<std::string_view>& best, std::string_view name) {
+    if (!best) {
+      best = name;
+      return {};
+    }
+    if (auto charged = budget_.test(); !charged) return charged;
+    if (naming::compare_ignore_case(name, *best) < 0) best = name;
+    return {};
+  }
+
+  DesignResult<void> find_primary_power_name(const std::vector<std::size_t>& positions) {
+    std::optional<std::string_view> best;
+    std::optional<std::string_view> best_labelled;
+    for (const std::size_t position : positions) {
+      auto owned = source(position);
+      if (!owned) return std::unexpected(std::move(owned.error()));
+      const CompiledNet& net = *(*owned)->row;
+      const auto name = power_name(net);
+      if (!name) continue;
+      if (auto r = offer(best, *name); !r) return r;
+      if (has_role(net, {"net_label"})) {
+        if (auto r = offer(best_labelled, *name); !r) return r;
+      }
+    }
+    primary_ = best_labelled ? best_labelled : best;
+    return {};
+  }
+
+  DesignResult<bool> precedes_within(int source_class, std::size_t moving, std::size_t left) {
+    auto c = source(moving);
+    if (!c) return std::unexpected(std::move(c.error()));
+    auto p = source(left);
+    if (!p) return std::unexpected(std::move(p.error()));
+    const CompiledNet& c_net = *(*c)->row;
+    const CompiledNet& p_net = *(*p)->row;
+    if (source_class == 0) {
+      if (!primary_) return std::unexpected(publication_invariant("power source has no name"));
+      const auto c_name = power_name(c_net);
+      const auto p_name = power_name(p_net);
+      if (!c_name || !p_name) return std::unexpected(publication_invariant("power source has no primary name"));
+      if (auto charged = budget_.test(2); !charged) return std::unexpected(std::move(charged.error()));
+      const bool c_primary = naming::compare_ignore_case(*c_name, *primary_) == 0;
+      const bool p_primary = naming::compare_ignore_case(*p_name, *primary_) == 0;
+      if (c_primary != p_primary) return c_primary;
+    } else if (source_class == 1) {
+      auto c_port = least_port_name(c_net.endpoints, budget_);
+      if (!c_port) return std::unexpected(std::move(c_port.error()));
+      auto p_port = least_port_name(p_net.endpoints, budget_);
+      if (!p_port) return std::unexpected(std::move(p_port.error()));
+      if (auto charged = budget_.test(); !charged) return std::unexpected(std::move(charged.error()));
+      const auto order = naming::compare_ignore_case(*c_port, *p_port);
+      if (order != 0) return order < 0;
+    }
+    return (*c)->ordinal < (*p)->ordinal;
+  }
+
+  OwnedNetIndex& index_;
+  PublicationBudget& budget_;
+  std::optional<std::string_view> primary_;
+};
+
+bool full_link(std::string_view id) {
+  return id.find(":bus_member_link:") != std::string_view::npos || id.find(":bus_wide_link:") != std::string_view::npos;
+}
+
+}  // namespace
+
+DesignResult<std::optional<CompiledNet>> build_flat_net_row(const FlatGroup& group, OwnedNetIndex& physical_nets,
+                                                            OwnedNetIndex& link_nets, std::string_view hierarchy_mode,
+                                                            PublicationBudget& budget) {
+  std::vector<std::size_t> positions;
+  if (auto r = reserve_items(positions, group.sources.size(), kPublicationPhase, "ordered_physical_sources"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const std::string& source : group.sources) {
+    if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+    auto owned = find_owned_net(physical_nets, source);
+    if (!owned) return std::unexpected(std::move(owned.error()));
+    positions.push_back(static_cast<std::size_t>(*owned - physical_nets.data()));
+  }
+
+  if (flat_modes(hierarchy_mode).hierarchical) {
+    if (!group.linked && positions.size() >= 2) {
+      std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+        return physical_nets[a].ordinal < physical_nets[b].ordinal;
+      });
+    }
+  } else {
+    SourceOrder order(physical_nets, budget);
+    if (auto r = order.order(positions); !r) return std::unexpected(std::move(r.error()));
+  }
+
+  CompiledNet row;
+  row.scope = compiled_net::kCompiledFlatScope;
+  if (auto r = reserve_items(row.source_net_ids, positions.size(), kPublicationPhase, "flattened_source_net_id"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const std::size_t position : positions) {
+    if (position >= physical_nets.size()) return std::unexpected(publication_invariant("flattened source position is invalid"));
+    auto id = copy_generated(physical_nets[position].key, budget);
+    if (!id) return std::unexpected(std::move(id.error()));
+    row.source_net_ids.push_back(std::move(*id));
+  }
+
+  FlattenedEvidence evidence;
+  for (const std::size_t position : positions) {
+    if (position >= physical_nets.size()) return std::unexpected(publication_invariant("flattened source position is invalid"));
+    OwnedNet& owned = physical_nets[position];
+    if (!owned.row) return std::unexpected(publication_invariant("flattened group references one net more than once"));
+    CompiledNet net = std::move(*owned.row);
+    owned.row.reset();
+    evidence.facts.merge(owned.facts);
+    if (auto r = merge_flattened_evidence(evidence, net, true, true); !r) return std::unexpected(std::move(r.error()));
+  }
+  for (const std::string& link : group.links) {
+    if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+    auto owned = find_owned_net(link_nets, link);
+    if (!owned) return std::unexpected(std::move(owned.error()));
+    CompiledNet net = std::move(*(*owned)->row);
+    (*owned)->row.reset();
+    if (auto r = merge_flattened_evidence(evidence, net, false, full_link(link)); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+  }
+  if (!evidence.has_sources) return std::unexpected(publication_invariant("flattened group has no source rows"));
+
+  for (NameAliasCandidate& candidate : evidence.alias_candidates) {
+    if (candidate.name.empty() || candidate.name == group.name ||
+        (candidate.auto_named && candidate.has_sheet_entry && evidence.has_net_label)) {
+      continue;
+    }
+    if (auto room = reserve_more(evidence.aliases, 1, kPublicationPhase, "flattened_strings"); !room) {
+      return std::unexpected(allocation_failed(kPublicationPhase, "flattened_strings", 1));
+    }
+    const std::uint64_t ordinal = evidence.aliases.size();
+    evidence.aliases.push_back({std::move(candidate.name), ordinal});
+  }
+  std::erase_if(evidence.aliases,
+                [&](const Ordinal<std::string>& alias) { return alias.value.empty() || alias.value == group.name; });
+  auto aliases = unique_ordinal_strings(std::move(evidence.aliases));
+  if (!aliases) return std::unexpected(std::move(aliases.error()));
+  if (auto r = sort_aliases_by_net_key(*aliases, budget); !r) return std::unexpected(std::move(r.error()));
+  row.aliases = std::move(*aliases);
+
+  auto terminals = unique_terminals(std::move(evidence.terminals), budget);
+  if (!terminals) return std::unexpected(std::move(terminals.error()));
+  row.terminals = std::move(*terminals);
+
+  auto documents = unique_ordinal_strings(std::move(evidence.physical_documents));
+  if (!documents) return std::unexpected(std::move(documents.error()));
+  row.physical_documents = std::move(*documents);
+  auto endpoints = unique_endpoints(std::move(evidence.endpoints));
+  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  row.endpoints = std::move(*endpoints);
+  for (auto [target, list] : {std::pair{&row.active_items, &evidence.active_items},
+                              std::pair{&row.removed_items, &evidence.removed_items},
+                              std::pair{&row.removed_harness_entries, &evidence.removed_harness_entries},
+                              std::pair{&row.lines, &evidence.lines},
+                              std::pair{&row.graphical_artifacts, &evidence.graphical_artifacts}}) {
+    auto items = unique_ordinal_items(std::move(*list));
+    if (!items) return std::unexpected(std::move(items.error()));
+    *target = std::move(*items);
+  }
+  auto visited = unique_ordinal_visited(std::move(evidence.visited_objects));
+  if (!visited) return std::unexpected(std::move(visited.error()));
+  row.visited_objects = std::move(*visited);
+  auto link_ids = unique_ordinal_strings(std::move(evidence.link_ids));
+  if (!link_ids) return std::unexpected(std::move(link_ids.error()));
+  row.link_ids = std::move(*link_ids);
+
+  if (row.terminals.empty() && !terminal_less_row_is_published(evidence.facts)) return std::optional<CompiledNet>();
+
+  auto name = copy_generated(group.name, budget);
+  if (!name) return std::unexpected(std::move(name.error()));
+  row.net_name = std::move(*name);
+  auto original = copy_generated(group.original_name, budget);
+  if (!original) return std::unexpected(std::move(original.error()));
+  row.original_name = std::move(*original);
+  if (group.override_name) {
+    auto override_name = copy_generated(*group.override_name, budget);
+    if (!override_name) return std::unexpected(std::move(override_name.error()));
+    row.override_name = std::move(*override_name);
+  }
+  row.auto_named = group.auto_named;
+  row.single_pin = row.terminals.size() == 1;
+  return std::optional<CompiledNet>(std::move(row));
+}
+
+}  // namespace norvex::design::flattened

@@ -1,0 +1,124 @@
+#include "design/flattened/publication_parts/group_rows.hpp"
+
+#include <gtest/gtest.h>
+
+#include "design/flattened/compiler_parts/flat_fixture.hpp"
+
+namespace norvex::design::flattened {
+namespace {
+
+using testing::endpoint;
+using testing::physical_net;
+using testing::terminal;
+
+struct GroupRowsFixture {
+  FlatConnectivity flat;
+  project::DesignLimits limits;
+  OwnedNetIndex physical;
+  OwnedNetIndex links;
+
+  explicit GroupRowsFixture(std::vector<CompiledNet> nets, std::vector<CompiledNet> link_nets = {}) {
+    const std::vector<TerminalLessFacts> facts(nets.size());
+    const std::vector<TerminalLessFacts> link_facts(link_nets.size());
+    physical = index_owned_nets(std::move(nets), compiled_net::kPhysicalLocalScope, facts).value();
+    links = index_owned_nets(std::move(link_nets), kInterSheetLinkScope, link_facts).value();
+  }
+
+  DesignResult<std::optional<CompiledNet>> build(const FlatGroup& group, std::string_view mode = "GLOBAL") {
+    PublicationBudget budget = publication_budget(flat, limits);
+    return build_flat_net_row(group, physical, links, mode, budget);
+  }
+};
+
+FlatGroup named_group(std::vector<std::string> sources, std::string name = "G") {
+  FlatGroup group;
+  group.sources = std::move(sources);
+  group.name = name;
+  group.original_name = std::move(name);
+  return group;
+}
+
+TEST(FlatGroupRows, PowerSourcesFirstThenPortsByLeastNameThenTheRest) {
+  std::vector<CompiledNet> nets = {physical_net("plain"), physical_net("portB"), physical_net("porta"),
+                                   physical_net("vcc"), physical_net("gnd")};
+  nets[1].endpoints = {endpoint("port", "B")};
+  nets[2].endpoints = {endpoint("port", "a")};
+  nets[3].endpoints = {endpoint("power_port", "VCC")};
+  nets[4].endpoints = {endpoint("power_port", "GND"), endpoint("net_label", "GND")};
+  nets[0].terminals = {terminal("R1", "1")};
+  GroupRowsFixture fixture(nets);
+  const auto row = fixture.build(named_group({"plain", "portB", "porta", "vcc", "gnd"})).value();
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->source_net_ids, (std::vector<std::string>{"gnd", "vcc", "porta", "portB", "plain"}));
+  EXPECT_EQ(row->scope, compiled_net::kCompiledFlatScope);
+  EXPECT_TRUE(row->single_pin);
+  EXPECT_TRUE(row->net_id.empty());
+  // In a hierarchical mode an unlinked group lists its sources by ordinal (the index order).
+  GroupRowsFixture hierarchical(nets);
+  const auto ordered = hierarchical.build(named_group({"vcc", "plain", "gnd"}), "STRICT_HIERARCHICAL").value();
+  EXPECT_EQ(ordered->source_net_ids, (std::vector<std::string>{"plain", "vcc", "gnd"}));
+}
+
+TEST(FlatGroupRows, TerminalLessRuleAsATable) {
+  // (not f0 or f6) and (not f2 or f3 or f4) and (not f1 or f3 or f5) and (not f7 or f8) and (f4 or f6 or f9)
+  struct Case {
+    std::initializer_list<std::size_t> set;
+    bool published;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{}, false},        {{9}, true},          {{6}, true},          {{4}, true},
+           {{0, 9}, false},    {{0, 6}, true},       {{2, 9}, false},      {{2, 3, 9}, true},
+           {{1, 9}, false},    {{1, 5, 9}, true},    {{7, 9}, false},      {{7, 8, 9}, true},
+           {{2, 4}, true},     {{1, 3, 6}, true},    {{0, 1, 2, 7, 9}, false},
+       }) {
+    TerminalLessFacts facts;
+    for (const std::size_t f : c.set) facts[f] = true;
+    EXPECT_EQ(terminal_less_row_is_published(facts), c.published);
+  }
+}
+
+TEST(FlatGroupRows, EvidenceIsMergedWithoutDuplicatesAndLinksContributeByKind) {
+  std::vector<CompiledNet> nets = {physical_net("a", "A", {"P1", "P2"}), physical_net("b", "B", {"P2"})};
+  nets[0].terminals = {terminal("R1", "1", "n:terminal:0:R1:1")};
+  nets[1].terminals = {terminal("R1", "1", "n:terminal:3:R1:1"), terminal("U?", "2", "n:terminal:4:U?:2"),
+                       terminal("U?", "2", "n:terminal:5:U?:2")};
+  nets[0].endpoints = {endpoint("net_label", "A")};
+  nets[1].endpoints = {endpoint("net_label", "A"), endpoint("net_label", "B")};
+  nets[1].endpoints[0].endpoint_source_sheet = "other";  // the source sheet takes no part in the key
+  nets[1].aliases = {"B", "X2", "X10"};
+  CompiledNet member_link = testing::link_row("x:bus_member_link:1", {});
+  member_link.net_name = "LINK";
+  member_link.endpoints = {endpoint("bus_member", "L")};
+  member_link.link_ids = {"k1"};
+  CompiledNet plain_link = testing::link_row("y", {});
+  plain_link.endpoints = {endpoint("bus_member", "M")};
+  plain_link.link_ids = {"k2", "k1"};
+  GroupRowsFixture fixture(nets, {member_link, plain_link});
+  FlatGroup group = named_group({"a", "b"}, "A");
+  group.links = {"x:bus_member_link:1", "y"};
+  const auto row = fixture.build(group, "HIERARCHICAL").value();
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->physical_documents, (std::vector<std::string>{"P1", "P2"}));
+  // The two R1 pins differ only after ":terminal:": one terminal; the unannotated U? pins keep
+  // their own identities.
+  ASSERT_EQ(row->terminals.size(), 3u);
+  EXPECT_EQ(row->terminals[0].terminal_designator, "R1");
+  EXPECT_EQ(row->endpoints.size(), 3u);  // A, B and the member link's endpoint
+  EXPECT_EQ(row->aliases, (std::vector<std::string>{"B", "LINK", "X2", "X10"}));
+  EXPECT_EQ(row->link_ids, (std::vector<std::string>{"k1", "k2"}));
+  EXPECT_FALSE(row->single_pin);
+
+  // A second group naming a claimed net fails.
+  EXPECT_EQ(fixture.build(named_group({"a"})).error().structured(),
+            invariant_failed(kPublicationPhase, "flattened group references one net more than once").structured());
+}
+
+TEST(FlatGroupRows, GroupWithoutTerminalsFailingTheRuleYieldsNoRowButClaimsItsNets) {
+  std::vector<CompiledNet> nets = {physical_net("a", "A")};
+  GroupRowsFixture fixture(nets);
+  EXPECT_FALSE(fixture.build(named_group({"a"})).value().has_value());
+  EXPECT_FALSE(fixture.physical[0].row.has_value());
+}
+
+}  // namespace
+}  // namespace norvex::design::flattened

@@ -1,0 +1,178 @@
+#include "design/flattened/publication_parts/ordinal_lists.hpp"
+
+#include <algorithm>
+#include <new>
+#include <tuple>
+#include <unordered_set>
+
+#include "design/flattened/compiler_parts/net_keys.hpp"
+#include "design/netlist/support/net_sort_key.hpp"
+
+namespace norvex::design::flattened {
+namespace {
+
+template <class T, class Key>
+DesignResult<std::vector<T>> unique_by_sorting(OrdinalList<T> list, Key key, std::string_view resource) {
+  if (list.size() >= 2) {
+    std::sort(list.begin(), list.end(), [&](const Ordinal<T>& a, const Ordinal<T>& b) {
+      const auto ka = key(a.value);
+      const auto kb = key(b.value);
+      if (ka != kb) return ka < kb;
+      return a.ordinal < b.ordinal;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (kept > 0 && key(list[kept - 1].value) == key(list[i].value)) continue;
+      if (kept != i) list[kept] = std::move(list[i]);
+      ++kept;
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+    if (kept >= 2) {
+      std::sort(list.begin(), list.end(),
+                [](const Ordinal<T>& a, const Ordinal<T>& b) { return a.ordinal < b.ordinal; });
+    }
+  }
+  std::vector<T> result;
+  if (auto r = reserve_items(result, list.size(), kPublicationPhase, resource); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (Ordinal<T>& entry : list) result.push_back(std::move(entry.value));
+  return result;
+}
+
+struct EndpointKeyHash {
+  std::size_t operator()(const CompiledEndpoint* e) const {
+    WordHasher hasher;
+    for (const std::string_view text :
+         {std::string_view(e->endpoint_id), std::string_view(e->endpoint_role), std::string_view(e->endpoint_element_id),
+          std::string_view(e->endpoint_object_id), std::string_view(e->endpoint_name),
+          std::string_view(e->endpoint_parent_id), std::string_view(e->endpoint_designator),
+          std::string_view(e->endpoint_pin), std::string_view(e->endpoint_pin_name),
+          std::string_view(e->endpoint_occurrence_id)}) {
+      add_text(hasher, text);
+    }
+    add_texts(hasher, e->endpoint_path);
+    add_index(hasher, e->bus_member_index);
+    add_index(hasher, e->repeat_value);
+    hasher.add(e->location.has_value() ? 1 : 0);
+    if (e->location) {
+      for (const auto* c : {&e->location->x, &e->location->y}) {
+        hasher.add(c->tag);
+        hasher.add(c->flag);
+        hasher.add(static_cast<std::uint64_t>(c->value));
+      }
+    }
+    return hasher.finish();
+  }
+};
+struct EndpointKeyEqual {
+  bool operator()(const CompiledEndpoint* a, const CompiledEndpoint* b) const {
+    const auto key = [](const CompiledEndpoint* e) {
+      return std::tie(e->endpoint_id, e->endpoint_role, e->endpoint_element_id, e->endpoint_object_id, e->endpoint_name,
+                      e->endpoint_parent_id, e->endpoint_designator, e->endpoint_pin, e->endpoint_pin_name,
+                      e->endpoint_occurrence_id, e->endpoint_path, e->bus_member_index, e->repeat_value, e->location);
+    };
+    return key(a) == key(b);
+  }
+};
+
+template <class T>
+DesignResult<OrdinalList<T>> tag(std::vector<T> list, std::string_view resource) {
+  OrdinalList<T> tagged;
+  if (auto r = reserve_items(tagged, list.size(), kPublicationPhase, resource); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) tagged.push_back({std::move(list[i]), i});
+  return tagged;
+}
+
+}  // namespace
+
+DesignResult<std::vector<std::string>> unique_ordinal_strings(OrdinalList<std::string> list) {
+  return unique_by_sorting(std::move(list), [](const std::string& s) -> std::string_view { return s; },
+                           "unique_evidence");
+}
+
+DesignResult<std::vector<CompiledNetItem>> unique_ordinal_items(OrdinalList<CompiledNetItem> list) {
+  return unique_by_sorting(std::move(list), [](const CompiledNetItem& item) -> std::string_view { return item.item_id; },
+                           "unique_evidence");
+}
+
+DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
+    OrdinalList<compiled_net::VisitedObject> list) {
+  return unique_by_sorting(
+      std::move(list),
+      [](const compiled_net::VisitedObject& v) {
+        return std::tuple<std::uint8_t, std::string_view, std::uint64_t>(v.interface_kind, v.visited_schematic_id,
+                                                                         v.object_key);
+      },
+      "unique_visited");
+}
+
+DesignResult<std::vector<CompiledEndpoint>> unique_endpoints(OrdinalList<CompiledEndpoint> list) {
+  std::unordered_set<const CompiledEndpoint*, EndpointKeyHash, EndpointKeyEqual> seen;
+  try {
+    seen.reserve(list.size());
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_keys", list.size()));
+  }
+  std::vector<bool> first;
+  try {
+    first.assign(list.size(), false);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_flags", list.size()));
+  }
+  std::size_t kept = 0;
+  try {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (seen.insert(&list[i].value).second) {
+        first[i] = true;
+        ++kept;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_keys", list.size()));
+  }
+  seen.clear();
+  std::vector<CompiledEndpoint> result;
+  if (auto r = reserve_items(result, kept, kPublicationPhase, "unique_endpoints"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (first[i]) result.push_back(std::move(list[i].value));
+  }
+  return result;
+}
+
+DesignResult<std::vector<std::string>> unique_coalesced_strings(std::vector<std::string> list) {
+  auto tagged = tag(std::move(list), "coalesced_unique_rows");
+  if (!tagged) return std::unexpected(std::move(tagged.error()));
+  return unique_ordinal_strings(std::move(*tagged));
+}
+
+DesignResult<std::vector<CompiledNetItem>> unique_coalesced_items(std::vector<CompiledNetItem> list) {
+  auto tagged = tag(std::move(list), "coalesced_unique_rows");
+  if (!tagged) return std::unexpected(std::move(tagged.error()));
+  return unique_ordinal_items(std::move(*tagged));
+}
+
+DesignResult<std::vector<CompiledEndpoint>> unique_coalesced_endpoints(std::vector<CompiledEndpoint> list) {
+  auto tagged = tag(std::move(list), "coalesced_unique_endpoints");
+  if (!tagged) return std::unexpected(std::move(tagged.error()));
+  return unique_endpoints(std::move(*tagged));
+}
+
+DesignResult<void> sort_aliases_by_net_key(std::vector<std::string>& aliases, PublicationBudget& budget) {
+  for (std::size_t i = 1; i < aliases.size(); ++i) {
+    for (std::size_t k = i; k > 0; --k) {
+      if (auto charged = budget.test(); !charged) return charged;
+      auto order = netlist::support::compare_net_sort_keys(aliases[k - 1], aliases[k]);
+      if (!order) return std::unexpected(std::move(order.error()));
+      if (*order != std::strong_ordering::greater) break;
+      std::swap(aliases[k - 1], aliases[k]);
+    }
+  }
+  return {};
+}
+
+}  // namespace norvex::design::flattened

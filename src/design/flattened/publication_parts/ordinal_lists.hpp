@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/budget.hpp"
+#include "design/flattened/publication_parts/publication_records.hpp"
+
+namespace norvex::design::flattened {
+
+// The evidence of several nets gathered into one flat net: lists are concatenated first, each
+// entry tagged with its position at the time it was appended, and duplicates are removed
+// afterwards, so that every list keeps the order in which its entries were first met.
+
+template <class T>
+struct Ordinal {
+  T value;
+  std::uint64_t ordinal = 0;
+};
+template <class T>
+using OrdinalList = std::vector<Ordinal<T>>;
+
+// Appends the incoming entries (moved), their ordinals continuing the list's.
+template <class T>
+DesignResult<void> append_ordinal(OrdinalList<T>& list, std::vector<T>& incoming) {
+  if (incoming.empty()) return {};
+  if (auto r = reserve_more(list, incoming.size(), kPublicationPhase, "flattened_evidence"); !r) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "flattened_evidence", incoming.size()));
+  }
+  for (T& value : incoming) {
+    const std::uint64_t ordinal = list.size();
+    list.push_back({std::move(value), ordinal});
+  }
+  incoming.clear();
+  return {};
+}
+
+// The first entry of each text, item id or visited object, in ordinal order.
+DesignResult<std::vector<std::string>> unique_ordinal_strings(OrdinalList<std::string> list);
+DesignResult<std::vector<CompiledNetItem>> unique_ordinal_items(OrdinalList<CompiledNetItem> list);
+DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
+    OrdinalList<compiled_net::VisitedObject> list);
+// The first of each endpoint key: every field but the source sheet and the carried numbers.
+DesignResult<std::vector<CompiledEndpoint>> unique_endpoints(OrdinalList<CompiledEndpoint> list);
+
+// Moves the source onto the end of the target; on failure neither list changes.
+template <class T>
+DesignResult<void> append_moved(std::vector<T>& target, std::vector<T>& source, std::string_view resource) {
+  if (source.empty()) return {};
+  if (auto r = reserve_more(target, source.size(), kPublicationPhase, resource); !r) {
+    return std::unexpected(allocation_failed(kPublicationPhase, resource, source.size()));
+  }
+  for (T& value : source) target.push_back(std::move(value));
+  source.clear();
+  return {};
+}
+
+DesignResult<std::vector<std::string>> unique_coalesced_strings(std::vector<std::string> list);
+DesignResult<std::vector<CompiledNetItem>> unique_coalesced_items(std::vector<CompiledNetItem> list);
+DesignResult<std::vector<CompiledEndpoint>> unique_coalesced_endpoints(std::vector<CompiledEndpoint> list);
+
+// Stable insertion sort of alias names by their net sort keys, one name test per comparison.
+DesignResult<void> sort_aliases_by_net_key(std::vector<std::string>& aliases, PublicationBudget& budget);
+
+}  // namespace norvex::design::flattened

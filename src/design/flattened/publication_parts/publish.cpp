@@ -1,0 +1,235 @@
+#include "design/flattened/publication_parts/publish.hpp"
+
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+#include <utility>
+
+#include "design/flattened/publication_parts/coalesce.hpp"
+#include "design/flattened/publication_parts/flat_ports.hpp"
+#include "design/flattened/publication_parts/group_rows.hpp"
+#include "design/flattened/publication_parts/harness_traces.hpp"
+#include "design/flattened/publication_parts/label_recovery.hpp"
+#include "design/flattened/publication_parts/published_order.hpp"
+#include "design/flattened/publication_parts/sheet_interfaces.hpp"
+#include "design/flattened/publication_parts/terminal_less_facts.hpp"
+#include "design/flattened/publication_parts/typed_scalar_rows.hpp"
+#include "design/naming/name_order.hpp"
+
+namespace norvex::design::flattened {
+namespace {
+
+bool label_recovery_shape(const CompiledNet& net) {
+  if (!net.terminals.empty()) return false;
+  bool label = false;
+  bool entry = false;
+  for (const CompiledEndpoint& endpoint : net.endpoints) {
+    if (endpoint.endpoint_role == "net_label") {
+      label = true;
+    } else if (endpoint.endpoint_role == "harness_entry") {
+      entry = true;
+    } else {
+      return false;
+    }
+  }
+  return label && entry;
+}
+
+// The terminal-less nets of groups that have terminals elsewhere, rebuilt as label nets.
+DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& flat,
+                                                      const std::vector<CompiledNet>& physical_nets,
+                                                      PublicationBudget& budget) {
+  std::vector<std::pair<std::string_view, std::size_t>> sources;
+  if (auto r = reserve_items(sources, physical_nets.size(), kPublicationPhase, "label_recovery_source_index"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (std::size_t i = 0; i < physical_nets.size(); ++i) sources.emplace_back(physical_nets[i].net_id, i);
+  std::sort(sources.begin(), sources.end());
+  std::uint64_t total = 0;
+  for (const FlatGroup& group : flat.groups) {
+    auto sum = checked_add(total, group.sources.size(), kPublicationPhase, "aggregate_count");
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    total = *sum;
+  }
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> terminal_group_sources;
+  try {
+    terminal_group_sources.reserve(total);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", total));
+  }
+  for (const FlatGroup& group : flat.groups) {
+    bool terminals = false;
+    for (const std::string& id : group.sources) {
+      if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+      const auto found = std::lower_bound(sources.begin(), sources.end(), std::string_view(id),
+                                          [](const auto& entry, std::string_view key) { return entry.first < key; });
+      if (found == sources.end() || found->first != id) {
+        return std::unexpected(publication_invariant("label recovery references an unknown source net"));
+      }
+      if (!physical_nets[found->second].terminals.empty()) terminals = true;
+    }
+    if (!terminals) continue;
+    try {
+      for (const std::string& id : group.sources) terminal_group_sources.insert(id);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", total));
+    }
+  }
+  std::vector<CompiledNet> rows;
+  for (const CompiledNet& net : physical_nets) {
+    if (!terminal_group_sources.contains(net.net_id) || !label_recovery_shape(net)) continue;
+    const auto labels = static_cast<std::uint64_t>(
+        std::count_if(net.endpoints.begin(), net.endpoints.end(),
+                      [](const CompiledEndpoint& e) { return e.endpoint_role == "net_label"; }));
+    auto row = recover_label_net(net, labels, budget);
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (auto room = reserve_more(rows, 1, kPublicationPhase, "label_recovery_rows"); !room) {
+      return std::unexpected(allocation_failed(kPublicationPhase, "label_recovery_rows", 1));
+    }
+    rows.push_back(std::move(*row));
+  }
+  return rows;
+}
+
+struct RecoveryKey {
+  const std::vector<std::string>* documents;
+  std::string_view name;
+};
+struct RecoveryKeyHash {
+  std::size_t operator()(const RecoveryKey& key) const {
+    WordHasher hasher;
+    add_texts(hasher, *key.documents);
+    add_text_ignoring_case(hasher, key.name);
+    return hasher.finish();
+  }
+};
+struct RecoveryKeyEqual {
+  bool operator()(const RecoveryKey& a, const RecoveryKey& b) const {
+    return *a.documents == *b.documents && naming::compare_ignore_case(a.name, b.name) == 0;
+  }
+};
+
+// A recovered label net is dropped when a terminal-less published net of the same documents
+// and name (case ignored) exists, found by one lookup and one name test.
+DesignResult<void> append_label_recoveries(std::vector<CompiledNet>& published, std::vector<CompiledNet> recoveries,
+                                           PublicationBudget& budget) {
+  if (recoveries.empty()) return {};
+  if (auto r = reserve_more(published, recoveries.size(), kPublicationPhase, "published_label_recoveries"); !r) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "published_label_recoveries", recoveries.size()));
+  }
+  std::unordered_set<RecoveryKey, RecoveryKeyHash, RecoveryKeyEqual> terminal_less;
+  try {
+    for (const CompiledNet& net : published) {
+      if (net.terminals.empty()) terminal_less.insert({&net.physical_documents, net.net_name});
+    }
+    for (CompiledNet& recovery : recoveries) {
+      const RecoveryKey key{&recovery.physical_documents, recovery.net_name};
+      if (!terminal_less.empty()) {
+        if (auto charged = budget.test(); !charged) return charged;
+        if (terminal_less.contains(key)) continue;
+      }
+      published.push_back(std::move(recovery));
+      terminal_less.insert({&published.back().physical_documents, published.back().net_name});
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "published_label_recoveries", recoveries.size()));
+  }
+  return {};
+}
+
+DesignResult<std::vector<std::uint64_t>> compute_strict_power_depths(const std::vector<CompiledNet>& published,
+                                                                     const PhysicalDocumentIndex& index,
+                                                                     std::string_view mode, PublicationBudget& budget) {
+  std::vector<std::uint64_t> depths;
+  if (auto r = reserve_items(depths, published.size(), kPublicationPhase, "strict_power_depths"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  const bool strict = mode == "STRICT_HIERARCHICAL";
+  for (const CompiledNet& net : published) {
+    std::uint64_t depth = 0;
+    if (strict && has_role(net, {"power_port"})) {
+      for (const std::string& document : net.physical_documents) {
+        auto entry = find_physical_document(index, document, budget);
+        if (!entry) return std::unexpected(std::move(entry.error()));
+        if (*entry) depth = std::max(depth, (*entry)->depth);
+      }
+    }
+    depths.push_back(depth);
+  }
+  return depths;
+}
+
+}  // namespace
+
+DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::vector<CompiledNet> physical_nets,
+                                          std::vector<CompiledNet> link_nets, const PublicationContext& context,
+                                          const project::DesignLimits& given_limits) {
+  auto valid = project::validate_design_limits(given_limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  const project::DesignLimits limits = *valid;
+  if (flat.published) return std::unexpected(publication_invariant("flattened nets were already published"));
+  PublicationBudget budget = publication_budget(flat, limits);
+  const std::string_view mode = context.options ? std::string_view(context.options->effective_hierarchy_mode) : "";
+
+  auto documents = build_physical_document_index(context.physical_documents, limits);
+  if (!documents) return std::unexpected(std::move(documents.error()));
+  auto flags = collect_repeat_bus_flags(physical_nets, budget);
+  if (!flags) return std::unexpected(std::move(flags.error()));
+  auto facts = compute_terminal_less_facts(physical_nets, *flags, *documents, budget);
+  if (!facts) return std::unexpected(std::move(facts.error()));
+  auto recoveries = recover_labels(flat, physical_nets, budget);
+  if (!recoveries) return std::unexpected(std::move(recoveries.error()));
+  auto typed = retain_typed_scalar_rows(flat.groups, physical_nets, link_nets, context.harness_link_members, budget);
+  if (!typed) return std::unexpected(std::move(typed.error()));
+  flat.retained_harness_trace_plans = std::move(typed->plans);
+  auto candidates = collect_sheet_interface_candidates(physical_nets, context.physical_sheet_symbols,
+                                                       context.sheet_interface_entries, budget);
+  if (!candidates) return std::unexpected(std::move(candidates.error()));
+
+  const bool no_link_nets = link_nets.empty();
+  auto physical_index = index_owned_nets(std::move(physical_nets), compiled_net::kPhysicalLocalScope, *facts);
+  if (!physical_index) return std::unexpected(std::move(physical_index.error()));
+  std::vector<TerminalLessFacts> link_facts;
+  if (auto r = reserve_items(link_facts, link_nets.size(), kPublicationPhase, "terminal_less_link_facts"); !r) return r;
+  link_facts.resize(link_nets.size());
+  auto link_index = index_owned_nets(std::move(link_nets), kInterSheetLinkScope, link_facts);
+  if (!link_index) return std::unexpected(std::move(link_index.error()));
+  std::vector<CompiledNet> published;
+  if (auto r = reserve_items(published, flat.groups.size(), kPublicationPhase, "flattened_nets"); !r) return r;
+
+  for (const FlatGroup& group : flat.groups) {
+    auto row = build_flat_net_row(group, *physical_index, *link_index, mode, budget);
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (*row) published.push_back(std::move(**row));
+  }
+  if (std::any_of(physical_index->begin(), physical_index->end(), [](const OwnedNet& net) { return net.row.has_value(); })) {
+    return std::unexpected(publication_invariant("a physical net was omitted from flattened grouping"));
+  }
+  physical_index->clear();
+  link_index->clear();
+
+  if (auto r = append_label_recoveries(published, std::move(*recoveries), budget); !r) return r;
+  const std::uint64_t with_typed = published.size() + typed->rows.size();
+  if (with_typed > limits.compiled_nets) {
+    return std::unexpected(limit_exceeded(kPublicationPhase, "compiled_nets", with_typed, limits.compiled_nets));
+  }
+  if (auto r = reserve_more(published, typed->rows.size(), kPublicationPhase, "published_typed_scalar_rows"); !r) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "published_typed_scalar_rows", typed->rows.size()));
+  }
+  for (CompiledNet& row : typed->rows) published.push_back(std::move(row));
+  if (auto r = coalesce_bus_label_nets(published, budget); !r) return r;
+  if (auto r = publish_sheet_interfaces(published, std::move(*candidates), budget); !r) return r;
+  if (auto r = remove_flat_ports(published, context, budget); !r) return r;
+  auto depths = compute_strict_power_depths(published, *documents, mode, budget);
+  if (!depths) return std::unexpected(std::move(depths.error()));
+  const PublishedOrderOptions order{
+      .physical_document_count = context.physical_documents.size(),
+      .allow_port_net_names = context.options && context.options->allow_port_net_names,
+      .allow_sheet_entry_net_names = context.options && context.options->allow_sheet_entry_net_names,
+      .no_link_nets = no_link_nets,
+  };
+  if (auto r = order_published_nets(published, *depths, order, budget); !r) return r;
+  return represent_harness_traces(flat, std::move(published), budget);
+}
+
+}  // namespace norvex::design::flattened

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+#include "design/flattened/publication_parts/publication_records.hpp"
+
+namespace norvex::design::flattened {
+
+// Publishes the flat nets once per compile: one row per flat group that deserves it, then the
+// recovered label nets, the typed scalar rows and the sheet interfaces, bus label nets of one
+// name folded together, ports that a parent sheet entry stands for removed, everything put in
+// its final order and given its identity. The two net lists are taken over and released.
+DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::vector<CompiledNet> physical_nets,
+                                          std::vector<CompiledNet> link_nets, const PublicationContext& context,
+                                          const project::DesignLimits& limits);
+
+}  // namespace norvex::design::flattened

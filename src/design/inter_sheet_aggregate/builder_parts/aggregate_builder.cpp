@@ -1,0 +1,194 @@
+#include "design/inter_sheet_aggregate/builder_parts/aggregate_builder.hpp"
+
+#include <algorithm>
+
+#include "design/budget.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/builder_lookups.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/entry_relations.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/harness_relations.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/port_types.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/project_definitions.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/repeat_bindings.hpp"
+#include "design/local_aggregate/connected_context/connected_context.hpp"
+
+namespace norvex::design::inter_sheet_aggregate::builder_parts {
+namespace {
+
+DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {
+  auto sum = checked_add(total, amount, kBuilderPhase, kBuilderCount);
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  total = *sum;
+  return {};
+}
+
+DesignResult<void> check_size(std::uint64_t value, std::uint64_t ceiling, std::string_view resource) {
+  if (value > ceiling) return std::unexpected(limit_exceeded(kBuilderPhase, resource, value, ceiling));
+  return {};
+}
+
+DesignResult<void> check_inputs(const std::vector<logical_hierarchy::LogicalSheetSymbol>& sheet_symbols,
+                                const physical_hierarchy::PhysicalRows& physical,
+                                const std::vector<AggregateSheet>& sheets, const project::DesignLimits& limits) {
+  std::uint64_t items = 0;
+  std::uint64_t records = 0;
+  for (const AggregateSheet& sheet : sheets) {
+    if (auto r = add(items, sheet.aggregate->items.size()); !r) return r;
+    for (const local_aggregate::HarnessDefinition& definition : sheet.aggregate->harness_definitions) {
+      if (auto r = add(records, 1); !r) return r;
+      if (auto r = add(records, definition.entries.size()); !r) return r;
+    }
+  }
+  if (auto r = add(records, items); !r) return r;
+  for (const auto& [value, ceiling, resource] :
+       {std::tuple{std::uint64_t{sheets.size()}, limits.schematic_documents, "schematic_documents"},
+        std::tuple{std::uint64_t{sheet_symbols.size()}, limits.sheet_symbols, "sheet_symbols"},
+        std::tuple{std::uint64_t{physical.documents.size()}, limits.physical_documents, "physical_documents"},
+        std::tuple{std::uint64_t{physical.sheet_symbols.size()}, limits.physical_sheet_symbols,
+                   "physical_sheet_symbols"},
+        std::tuple{items, limits.net_items, "aggregate_items"},
+        std::tuple{records, limits.total_source_records, "total_source_records"}}) {
+    if (auto r = check_size(value, ceiling, resource); !r) return r;
+  }
+  return {};
+}
+
+template <class Value>
+DesignResult<void> sort_unique(SortedIndex<Value>& index) {
+  std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < index.size(); ++i) {
+    if (index[i - 1].first == index[i].first) {
+      return std::unexpected(
+          invariant_failed(kBuilderPhase, "aggregate sheets require unique nonempty logical identities"));
+    }
+  }
+  return {};
+}
+
+DesignResult<ConnectedHierarchySheets> build_connected_hierarchy_sheets(
+    const AggregateSheetIndex& sheet_index,
+    const std::vector<local_aggregate::ResolvedHarnessDefinition>& project_definitions,
+    AggregateBuilderBudget& budget, std::vector<local_aggregate::ConnectedHarnessContext>& contexts) {
+  if (auto r = budget.cross_reference(sheet_index.size()); !r) return std::unexpected(std::move(r.error()));
+  ConnectedHierarchySheets sheets;
+  if (auto room = reserve_items(sheets, sheet_index.size(), kBuilderPhase, "connected_hierarchy_sheets"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  if (auto room = reserve_items(contexts, sheet_index.size(), kBuilderPhase, "connected_hierarchy_sheets"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const auto& [identity, aggregate] : sheet_index) {
+    const local_aggregate::AggregateCounters counters{budget.geometric_tests, budget.name_resolution_tests,
+                                                      budget.cross_references, budget.generated_string_bytes};
+    auto context = local_aggregate::build_connected_harness_context(*aggregate, project_definitions, budget.limits,
+                                                                    counters);
+    if (!context) return std::unexpected(std::move(context.error()));
+    budget.geometric_tests = context->counters.geometric_candidate_tests;
+    budget.name_resolution_tests = context->counters.name_resolution_candidate_tests;
+    budget.cross_references = context->counters.total_cross_references;
+    budget.generated_string_bytes = context->counters.total_generated_string_bytes;
+    contexts.push_back(std::move(*context));
+    sheets.emplace_back(identity, &contexts.back());
+  }
+  return sheets;
+}
+
+}  // namespace
+
+DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
+    const std::vector<logical_hierarchy::LogicalSheetSymbol>& sheet_symbols,
+    const physical_hierarchy::PhysicalRows& physical, const std::vector<AggregateSheet>& aggregate_sheets,
+    const project::DesignLimits& given) {
+  auto validated = project::validate_design_limits(given);
+  if (!validated) return std::unexpected(std::move(validated.error()));
+  const project::DesignLimits& limits = *validated;
+  if (auto r = check_inputs(sheet_symbols, physical, aggregate_sheets, limits); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+
+  AggregateSheetIndex sheet_index;
+  if (auto room = reserve_items(sheet_index, aggregate_sheets.size(), kBuilderPhase, "aggregate_sheet_index"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const AggregateSheet& sheet : aggregate_sheets) {
+    if (sheet.logical_identity.empty()) {
+      return std::unexpected(
+          invariant_failed(kBuilderPhase, "aggregate sheets require unique nonempty logical identities"));
+    }
+    sheet_index.emplace_back(sheet.logical_identity, sheet.aggregate);
+  }
+  if (auto r = sort_unique(sheet_index); !r) return std::unexpected(std::move(r.error()));
+
+  std::vector<const std::vector<local_aggregate::HarnessDefinition>*> providers;
+  if (auto room = reserve_items(providers, aggregate_sheets.size(), kBuilderPhase,
+                                "project_harness_definition_groups");
+      !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const AggregateSheet& sheet : aggregate_sheets) providers.push_back(&sheet.aggregate->harness_definitions);
+  auto merged = merge_project_harness_definitions(providers, limits);
+  if (!merged) return std::unexpected(std::move(merged.error()));
+  if (merged->per_provider.size() != aggregate_sheets.size()) {
+    return std::unexpected(
+        invariant_failed(kBuilderPhase, "project harness provider results must align with aggregate sheets"));
+  }
+  LocalHarnessDefinitionIndex local_definitions;
+  if (auto room = reserve_items(local_definitions, aggregate_sheets.size(), kBuilderPhase,
+                                "local_harness_definition_index");
+      !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (std::size_t i = 0; i < aggregate_sheets.size(); ++i) {
+    local_definitions.emplace_back(aggregate_sheets[i].logical_identity, &merged->per_provider[i]);
+  }
+  std::sort(local_definitions.begin(), local_definitions.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  AggregateBuilderBudget budget{.limits = limits,
+                                .name_resolution_tests = 0,
+                                .geometric_tests = 0,
+                                .cross_references = merged->counters.nested_type_visits,
+                                .harness_member_expansions = merged->counters.leaf_count,
+                                .channel_expansions = 0,
+                                .generated_string_bytes = merged->counters.string_bytes};
+  if (budget.generated_string_bytes > limits.total_generated_string_bytes) {
+    return std::unexpected(limit_exceeded(kBuilderPhase, "total_generated_string_bytes",
+                                          budget.generated_string_bytes, limits.total_generated_string_bytes));
+  }
+
+  InterSheetAggregateModel model;
+  const std::vector<local_aggregate::ResolvedHarnessDefinition>& project_definitions = merged->project_definitions;
+  auto project_types = DefinitionTypeIndex::build(project_definitions);
+  if (!project_types) return std::unexpected(std::move(project_types.error()));
+  BuilderLookups lookups;
+  PortTypeLists port_types{model.inferred_port_harness_types, model.traced_typed_port_occurrences, {}, {}};
+  if (auto r = infer_port_harness_types(port_types, budget, lookups, sheet_symbols, sheet_index, *project_types); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  {
+    std::vector<local_aggregate::ConnectedHarnessContext> contexts;
+    auto connected = build_connected_hierarchy_sheets(sheet_index, project_definitions, budget, contexts);
+    if (!connected) return std::unexpected(std::move(connected.error()));
+    HarnessRelationList harness_relations(model.harness_relations);
+    FallbackState fallback{port_types, model.fallback_sheet_entry_definitions, {}};
+    const EntryRelationInputs inputs{sheet_symbols,  sheet_index, project_definitions, *project_types,
+                                     local_definitions, *connected};
+    if (auto r = relate_sheet_entry_interfaces(model.bus_relations, harness_relations, fallback, budget, lookups,
+                                               inputs);
+        !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+  }
+  if (auto r = complete_occurrence_harness_types(model.harness_relations, port_types, budget); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  auto bindings =
+      build_harness_repeat_bindings(sheet_symbols, physical, sheet_index, model.harness_relations, budget, lookups);
+  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  model.harness_repeat_bindings = std::move(*bindings);
+  model.project_harness_definitions = std::move(merged->project_definitions);
+  model.name_resolution_candidate_tests = budget.name_resolution_tests;
+  model.generated_string_bytes = budget.generated_string_bytes;
+  return model;
+}
+
+}  // namespace norvex::design::inter_sheet_aggregate::builder_parts

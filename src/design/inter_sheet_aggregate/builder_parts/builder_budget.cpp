@@ -1,0 +1,53 @@
+#include "design/inter_sheet_aggregate/builder_parts/builder_budget.hpp"
+
+#include "design/budget.hpp"
+
+namespace norvex::design::inter_sheet_aggregate::builder_parts {
+namespace {
+
+DesignResult<void> raise(std::uint64_t& counter, std::uint64_t n, std::uint64_t limit, std::string_view resource) {
+  return add_to_total(counter, n,
+                      {.phase = kBuilderPhase, .resource = resource, .overflow_resource = kBuilderCount, .limit = limit});
+}
+
+}  // namespace
+
+DesignResult<void> AggregateBuilderBudget::cross_reference(std::uint64_t n) {
+  return raise(cross_references, n, limits.total_cross_references, "total_cross_references");
+}
+DesignResult<void> AggregateBuilderBudget::name_test(std::uint64_t n) {
+  return raise(name_resolution_tests, n, limits.name_resolution_candidate_tests, "name_resolution_candidate_tests");
+}
+DesignResult<void> AggregateBuilderBudget::harness_member_expansion() {
+  return raise(harness_member_expansions, 1, limits.total_harness_member_expansions,
+               "total_harness_member_expansions");
+}
+DesignResult<void> AggregateBuilderBudget::channel_expansion() {
+  return raise(channel_expansions, 1, limits.total_channel_expansions, "total_channel_expansions");
+}
+
+DesignResult<std::string> copy_generated_string(AggregateBuilderBudget& budget, std::string_view text) {
+  if (auto r = check_text_length(text.size(), budget.limits.generated_string_bytes, kBuilderPhase,
+                                 "generated_string_bytes");
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  if (auto r = raise(budget.generated_string_bytes, text.size(), budget.limits.total_generated_string_bytes,
+                     "total_generated_string_bytes");
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  return try_copy_string(text, kBuilderPhase, "generated_string");
+}
+
+DesignResult<void> copy_generated_fields(AggregateBuilderBudget& budget,
+                                         std::initializer_list<std::pair<std::string*, std::string_view>> fields) {
+  for (const auto& [target, text] : fields) {
+    auto copy = copy_generated_string(budget, text);
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    *target = std::move(*copy);
+  }
+  return {};
+}
+
+}  // namespace norvex::design::inter_sheet_aggregate::builder_parts

@@ -1,0 +1,114 @@
+#include "design/inter_sheet_aggregate/builder_parts/builder_lookups.hpp"
+
+#include <new>
+
+namespace norvex::design::inter_sheet_aggregate::builder_parts {
+namespace {
+
+const ItemPositions kNone;
+
+DesignError lookup_allocation(std::string_view resource) { return allocation_failed(kBuilderPhase, resource, 1); }
+
+}  // namespace
+
+std::string joined_key(std::initializer_list<std::string_view> parts) {
+  std::string key;
+  for (const std::string_view part : parts) key.append(part).push_back('\0');
+  return key;
+}
+
+DesignResult<std::unique_ptr<SheetItemIndex>> SheetItemIndex::build(const local_aggregate::AggregateSource& sheet) {
+  try {
+    auto index = std::make_unique<SheetItemIndex>();
+    for (std::uint32_t i = 0; i < sheet.items.size(); ++i) {
+      const local_aggregate::AggregateItem& item = sheet.items[i];
+      if (item.kind == local_aggregate::AggregateItemKind::Port) index->ports_[item.name].push_back(i);
+      if (item.kind == local_aggregate::AggregateItemKind::SheetEntry) index->entries_[item.parent].push_back(i);
+    }
+    return index;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(lookup_allocation("aggregate_sheet_item_index"));
+  }
+}
+
+const ItemPositions& SheetItemIndex::ports_named(std::string_view name) const {
+  const auto found = ports_.find(name);
+  return found == ports_.end() ? kNone : found->second;
+}
+
+const ItemPositions& SheetItemIndex::entries_owned_by(std::string_view owner_key) const {
+  const auto found = entries_.find(owner_key);
+  return found == entries_.end() ? kNone : found->second;
+}
+
+DesignResult<const SheetItemIndex*> BuilderLookups::of(const local_aggregate::AggregateSource& sheet) {
+  std::unique_ptr<SheetItemIndex>* slot = nullptr;
+  try {
+    slot = &sheets_[&sheet];
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(lookup_allocation("aggregate_sheet_item_index"));
+  }
+  if (!*slot) {
+    auto built = SheetItemIndex::build(sheet);
+    if (!built) return std::unexpected(std::move(built.error()));
+    *slot = std::move(*built);
+  }
+  return slot->get();
+}
+
+DesignResult<const ItemPositions*> charged_ports_named(AggregateBuilderBudget& budget, BuilderLookups& lookups,
+                                                       const local_aggregate::AggregateSource& sheet,
+                                                       std::string_view name) {
+  auto index = lookups.of(sheet);
+  if (!index) return std::unexpected(std::move(index.error()));
+  const ItemPositions& ports = (*index)->ports_named(name);
+  const std::uint64_t charged = std::max<std::uint64_t>(ports.size(), 1);
+  if (auto r = budget.cross_reference(charged); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = budget.name_test(charged); !r) return std::unexpected(std::move(r.error()));
+  return &ports;
+}
+
+DesignResult<const ItemPositions*> charged_entries_owned_by(AggregateBuilderBudget& budget, BuilderLookups& lookups,
+                                                            const local_aggregate::AggregateSource& sheet,
+                                                            std::string_view owner_key) {
+  auto index = lookups.of(sheet);
+  if (!index) return std::unexpected(std::move(index.error()));
+  const ItemPositions& entries = (*index)->entries_owned_by(owner_key);
+  if (auto r = budget.cross_reference(std::max<std::uint64_t>(entries.size(), 1)); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  return &entries;
+}
+
+DesignResult<DefinitionTypeIndex> DefinitionTypeIndex::build(
+    const std::vector<local_aggregate::ResolvedHarnessDefinition>& list) {
+  DefinitionTypeIndex index;
+  index.list_ = &list;
+  try {
+    for (std::size_t i = 0; i < list.size(); ++i) index.first_.try_emplace(list[i].type_name, i);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(lookup_allocation("harness_definition_type_index"));
+  }
+  return index;
+}
+
+const local_aggregate::ResolvedHarnessDefinition* DefinitionTypeIndex::find(std::string_view type) const {
+  const auto found = first_.find(type);
+  return found == first_.end() ? nullptr : &(*list_)[found->second];
+}
+
+DesignResult<void> PortTypeRows::add(const PortHarnessTypeRecord& row, std::uint32_t position) {
+  try {
+    rows_[joined_key({row.document, row.port})].push_back(position);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(lookup_allocation("port_harness_type_index"));
+  }
+  return {};
+}
+
+const ItemPositions& PortTypeRows::rows_of(std::string_view document, std::string_view port) const {
+  const auto found = rows_.find(joined_key({document, port}));
+  return found == rows_.end() ? kNone : found->second;
+}
+
+}  // namespace norvex::design::inter_sheet_aggregate::builder_parts

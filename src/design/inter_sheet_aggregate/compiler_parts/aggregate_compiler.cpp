@@ -1,0 +1,271 @@
+#include "design/inter_sheet_aggregate/compiler_parts/aggregate_compiler.hpp"
+
+#include <map>
+#include <new>
+#include <set>
+#include <tuple>
+
+#include "design/budget.hpp"
+#include "design/inter_sheet_aggregate/compiler_parts/bus_links.hpp"
+#include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
+#include "design/inter_sheet_aggregate/compiler_parts/net_lookups.hpp"
+#include "design/inter_sheet_scalar/repeat_name.hpp"
+
+namespace norvex::design::inter_sheet_aggregate::compiler_parts {
+namespace {
+
+using compiled_net::CompiledNet;
+using physical_hierarchy::PhysicalDocument;
+using physical_hierarchy::PhysicalSheetSymbol;
+
+DesignError aggregate_invariant(std::string_view reason) {
+  return invariant_failed(kAggregatePhase, std::string(reason));
+}
+
+DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {
+  auto sum = checked_add(total, amount, kAggregatePhase, kAggregateCount);
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  total = *sum;
+  return {};
+}
+
+DesignResult<void> check_size(std::uint64_t value, std::uint64_t limit, std::string_view resource) {
+  if (value > limit) return std::unexpected(limit_exceeded(kAggregatePhase, resource, value, limit));
+  return {};
+}
+
+DesignResult<void> check_sizes(const physical_hierarchy::PhysicalRows& hierarchy, const std::vector<CompiledNet>& nets,
+                               const builder_parts::InterSheetAggregateModel& model,
+                               const project::DesignLimits& limits) {
+  std::uint64_t relations = 0;
+  if (auto r = add(relations, model.bus_relations.size()); !r) return r;
+  if (auto r = add(relations, model.harness_relations.size()); !r) return r;
+  std::uint64_t endpoints = 0;
+  std::uint64_t terminals = 0;
+  std::uint64_t items = 0;
+  std::uint64_t artifacts = 0;
+  for (const CompiledNet& net : nets) {
+    if (auto r = add(endpoints, net.endpoints.size()); !r) return r;
+  }
+  for (const CompiledNet& net : nets) {
+    if (auto r = add(terminals, net.terminals.size()); !r) return r;
+    for (const std::uint64_t n : {net.active_items.size(), net.removed_items.size(), net.removed_harness_entries.size(),
+                                  net.lines.size(), net.visited_objects.size()}) {
+      if (auto r = add(items, n); !r) return r;
+    }
+    if (auto r = add(artifacts, net.graphical_artifacts.size()); !r) return r;
+  }
+  std::uint64_t interface_ports = 0;
+  for (const auto& relation : model.bus_relations) {
+    if (auto r = add(interface_ports, relation.ports.size()); !r) return r;
+  }
+  for (const auto& relation : model.harness_relations) {
+    if (auto r = add(interface_ports, relation.occurrences.size()); !r) return r;
+  }
+  for (const auto& [value, limit, resource] :
+       {std::tuple{std::uint64_t{hierarchy.documents.size()}, limits.physical_documents, "physical_documents"},
+        std::tuple{std::uint64_t{hierarchy.sheet_symbols.size()}, limits.physical_sheet_symbols,
+                   "physical_sheet_symbols"},
+        std::tuple{relations, limits.total_cross_references, "aggregate_interface_relations"},
+        std::tuple{std::uint64_t{nets.size()}, limits.compiled_nets, "compiled_nets"},
+        std::tuple{endpoints, limits.endpoints, "endpoints"}, std::tuple{terminals, limits.terminals, "terminals"},
+        std::tuple{items, limits.net_items, "net_items"},
+        std::tuple{artifacts, limits.graphical_artifact_links, "graphical_artifact_links"},
+        std::tuple{interface_ports, limits.endpoints, "aggregate_interface_ports"}}) {
+    if (auto r = check_size(value, limit, resource); !r) return r;
+  }
+  for (const auto& relation : model.harness_relations) {
+    if (auto r = check_size(relation.entries_path.size(), limits.hierarchy_depth, "harness_entries_path"); !r) return r;
+  }
+  return {};
+}
+
+class AggregateCompiler {
+ public:
+  AggregateCompiler(const physical_hierarchy::PhysicalRows& hierarchy, const std::vector<CompiledNet>& nets,
+                    const builder_parts::InterSheetAggregateModel& model, const project::DesignLimits& limits)
+      : hierarchy_(hierarchy), nets_(nets), model_(model), limits_(limits), identities_(kAggregatePhase) {}
+
+  DesignResult<InterSheetAggregateResult> run() {
+    if (auto r = index(); !r) return std::unexpected(std::move(r.error()));
+    for (const PhysicalDocument& child : hierarchy_.documents) {
+      if (auto r = link_child(child); !r) return std::unexpected(std::move(r.error()));
+    }
+    return std::move(result_);
+  }
+
+ private:
+  DesignResult<void> index() {
+    try {
+      std::set<std::string_view> known_documents;
+      for (const PhysicalDocument& d : hierarchy_.documents) known_documents.insert(d.id);
+      std::set<std::string_view> seen;
+      for (const CompiledNet& net : nets_) {
+        if (net.scope != compiled_net::kPhysicalLocalScope || net.physical_documents.size() != 1 ||
+            !known_documents.contains(net.physical_documents.front())) {
+          return std::unexpected(aggregate_invariant("aggregate input contains a non-physical-local net"));
+        }
+        if (!seen.insert(net.net_id).second) {
+          return std::unexpected(aggregate_invariant("aggregate input contains a duplicate net identity"));
+        }
+      }
+      for (const PhysicalDocument& d : hierarchy_.documents) {
+        if (!documents_.try_emplace(d.id, &d).second) {
+          return std::unexpected(aggregate_invariant("duplicate physical document identity"));
+        }
+      }
+      for (const PhysicalSheetSymbol& s : hierarchy_.sheet_symbols) {
+        const auto enter = [&](std::string_view key) {
+          return symbols_.try_emplace({s.owner_physical_document_id, s.child_physical_document_id, key}, &s).second;
+        };
+        if (!enter(s.id) || (s.logical_sheet_symbol_id != s.id && !enter(s.logical_sheet_symbol_id))) {
+          return std::unexpected(aggregate_invariant("ambiguous physical symbol occurrence identity"));
+        }
+      }
+      for (const CompiledNet& net : nets_) nets_by_document_[net.physical_documents.front()].nets.push_back(&net);
+      for (const builder_parts::BusRelation& relation : model_.bus_relations) {
+        bus_relations_[{relation.symbol_id, relation.child_document_id}].push_back(&relation);
+      }
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kAggregatePhase, "physical_net_index", 1));
+    }
+    auto harness = build_harness_relation_index(model_.harness_relations);
+    if (!harness) return std::unexpected(std::move(harness.error()));
+    harness_relations_ = std::move(*harness);
+    return {};
+  }
+
+  DocumentNets& nets_of(std::string_view document) { return nets_by_document_[document]; }
+
+  DesignResult<void> link_child(const PhysicalDocument& child) {
+    if (!child.parent_id) return {};
+    if (!child.parent_sheet_symbol_id) {
+      return std::unexpected(aggregate_invariant("child physical document is missing its parent symbol"));
+    }
+    const auto parent_found = documents_.find(*child.parent_id);
+    if (parent_found == documents_.end()) {
+      return std::unexpected(aggregate_invariant("child physical document names an unknown parent"));
+    }
+    const PhysicalDocument& parent = *parent_found->second;
+    const auto symbol_found = symbols_.find({parent.id, child.id, *child.parent_sheet_symbol_id});
+    if (symbol_found == symbols_.end()) {
+      return std::unexpected(aggregate_invariant("child physical document names an unknown symbol"));
+    }
+    const PhysicalSheetSymbol& symbol = *symbol_found->second;
+    if (symbol.owner_physical_document_id != parent.id || symbol.child_physical_document_id != child.id ||
+        child.logical_document_id != symbol.child_logical_document_id ||
+        (*child.parent_sheet_symbol_id != symbol.id && *child.parent_sheet_symbol_id != symbol.logical_sheet_symbol_id)) {
+      return std::unexpected(aggregate_invariant("aggregate relation physical occurrence is inconsistent"));
+    }
+    DocumentNets& parent_nets = nets_of(parent.id);
+    DocumentNets& child_nets = nets_of(child.id);
+    const std::pair<std::string_view, std::string_view> key{symbol.logical_sheet_symbol_id, child.logical_document_id};
+    if (const auto found = bus_relations_.find(key); found != bus_relations_.end()) {
+      const BusLinkScope scope{&parent, &child, &symbol, &parent_nets, &child_nets, &limits_};
+      for (const builder_parts::BusRelation* relation : found->second) {
+        if (auto r = link_bus_relation(*relation, scope, identities_, result_); !r) return r;
+      }
+    }
+    if (const auto found = harness_relations_.find(key); found != harness_relations_.end()) {
+      for (const builder_parts::HarnessRelation* relation : found->second) {
+        if (auto r = link_harness_relation(*relation, parent, child, symbol, parent_nets, child_nets); !r) return r;
+      }
+    }
+    return {};
+  }
+
+  DesignResult<void> link_harness_relation(const builder_parts::HarnessRelation& relation,
+                                           const PhysicalDocument& parent, const PhysicalDocument& child,
+                                           const PhysicalSheetSymbol& symbol, DocumentNets& parent_nets,
+                                           DocumentNets& child_nets) {
+    const std::uint64_t references = limits_.total_cross_references;
+    if (auto r = raise_aggregate_count(result_.candidate_count, references, "inter_sheet_aggregate_candidates"); !r) {
+      return r;
+    }
+    if (auto r = raise_aggregate_count(result_.harness_candidate_count, references, "inter_sheet_harness_candidates");
+        !r) {
+      return r;
+    }
+    if (auto r = raise_aggregate_count(result_.harness_member_expansion_count, limits_.total_harness_member_expansions,
+                                       "total_harness_member_expansions");
+        !r) {
+      return r;
+    }
+    const auto unmatched = [&] {
+      return raise_aggregate_count(result_.unmatched_candidate_count, references,
+                                   "unmatched_inter_sheet_aggregate_candidates");
+    };
+    if (relation.entry_source_occurrence_id.empty() || relation.occurrences.empty() || relation.entries_path.empty() ||
+        relation.leaf_name.empty()) {
+      return unmatched();
+    }
+    auto matches = find_matching_harness_interfaces(child_nets, relation, limits_.name_resolution_candidate_tests,
+                                                    result_.name_resolution_test_count);
+    if (!matches) return std::unexpected(std::move(matches.error()));
+    if (matches->empty()) return unmatched();
+    auto parent_net = find_matching_harness_net(parent_nets, relation.entry_source_occurrence_id,
+                                                relation.entries_path, relation.leaf_index,
+                                                inter_sheet_scalar::repeat_channel_of(child),
+                                                limits_.name_resolution_candidate_tests,
+                                                result_.name_resolution_test_count);
+    if (!parent_net) return std::unexpected(std::move(parent_net.error()));
+    if (!*parent_net) {
+      return raise_aggregate_count(result_.harness_endpoint_only_count, references, "inter_sheet_harness_endpoint_only",
+                                   matches->size());
+    }
+    auto tail = join_harness_link_identity(relation.entry_name, relation.entries_path);
+    if (!tail) return std::unexpected(std::move(tail.error()));
+    HarnessMatchRequest request{std::move(*matches), &relation, *parent_net, *tail, &parent,
+                                &child,              &symbol,   &child_nets, &limits_};
+    return match_harness_context(std::move(request), identities_, result_);
+  }
+
+  // The entry name followed by ".<entry>" for each entry of the path from the outermost in.
+  DesignResult<std::string> join_harness_link_identity(std::string_view entry_name,
+                                                       const std::vector<std::string>& entries_path) {
+    std::uint64_t length = entry_name.size();
+    for (const std::string& step : entries_path) {
+      if (auto r = add(length, 1 + step.size()); !r) return std::unexpected(std::move(r.error()));
+    }
+    std::uint64_t after = result_.generated_string_bytes;
+    if (auto r = charge_generated_length(length, limits_.generated_string_bytes, limits_.total_generated_string_bytes,
+                                         after);
+        !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+    auto text = reserve_text(length, kAggregatePhase, "harness_link_identity_parts");
+    if (!text) return text;
+    text->append(entry_name);
+    for (auto step = entries_path.rbegin(); step != entries_path.rend(); ++step) text->append(".").append(*step);
+    result_.generated_string_bytes = after;
+    return text;
+  }
+
+  const physical_hierarchy::PhysicalRows& hierarchy_;
+  const std::vector<CompiledNet>& nets_;
+  const builder_parts::InterSheetAggregateModel& model_;
+  const project::DesignLimits& limits_;
+  InterSheetAggregateResult result_;
+  LinkIdentities identities_;
+  std::map<std::string_view, const PhysicalDocument*> documents_;
+  std::map<std::tuple<std::string_view, std::string_view, std::string_view>, const PhysicalSheetSymbol*> symbols_;
+  std::map<std::string_view, DocumentNets> nets_by_document_;
+  std::map<std::pair<std::string_view, std::string_view>, std::vector<const builder_parts::BusRelation*>>
+      bus_relations_;
+  HarnessRelationIndex harness_relations_;
+};
+
+}  // namespace
+
+DesignResult<InterSheetAggregateResult> compile_inter_sheet_aggregates(
+    const physical_hierarchy::PhysicalRows& hierarchy, const std::vector<CompiledNet>& nets,
+    const builder_parts::InterSheetAggregateModel& model, const project::DesignLimits& given) {
+  auto validated = project::validate_design_limits(given);
+  if (!validated) return std::unexpected(std::move(validated.error()));
+  const project::DesignLimits& limits = *validated;
+  if (auto r = check_sizes(hierarchy, nets, model, limits); !r) return std::unexpected(std::move(r.error()));
+  AggregateCompiler compiler(hierarchy, nets, model, limits);
+  return compiler.run();
+}
+
+}  // namespace norvex::design::inter_sheet_aggregate::compiler_parts

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "design/compiled_net/compiled_net.hpp"
+#include "design/design_error.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
+#include "design/inter_sheet_aggregate/compiler_parts/aggregate_result.hpp"
+#include "design/physical_hierarchy/physical_records.hpp"
+#include "design/project/design_limits.hpp"
+
+namespace norvex::design::inter_sheet_aggregate::compiler_parts {
+
+// Links buses and harnesses across the sheet hierarchy once the physical-local nets exist:
+// for every child document, the bus relations of the symbol that places it become member and
+// wide links and its harness relations harness links, each joining one parent net with one
+// child net. The integration stage appends the links to its nets for flattening.
+DesignResult<InterSheetAggregateResult> compile_inter_sheet_aggregates(
+    const physical_hierarchy::PhysicalRows& hierarchy, const std::vector<compiled_net::CompiledNet>& nets,
+    const builder_parts::InterSheetAggregateModel& model, const project::DesignLimits& limits);
+
+}  // namespace norvex::design::inter_sheet_aggregate::compiler_parts

@@ -1,0 +1,35 @@
+#include "design/inter_sheet_scalar/compiler_parts/evidence_union.hpp"
+
+namespace norvex::design::inter_sheet_scalar::compiler_parts {
+
+DesignResult<void> grow_evidence(std::uint64_t size, const EvidenceGrowth& growth) {
+  return std::unexpected(allocation_failed(growth.phase, growth.resource, growth.requests_new_length ? size : 1));
+}
+
+DesignResult<std::vector<std::string>> merge_evidence_texts(const std::vector<std::string>& first,
+                                                            const std::vector<std::string>& second,
+                                                            const EvidenceGrowth& growth,
+                                                            std::string_view copy_resource) {
+  std::set<std::string_view> seen;
+  std::vector<std::string> merged;
+  for (const std::vector<std::string>* list : {&first, &second}) {
+    for (const std::string& text : *list) {
+      try {
+        if (!seen.insert(text).second) continue;
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(allocation_failed(growth.phase, growth.resource, 1));
+      }
+      if (merged.size() == merged.capacity()) {
+        if (auto room = reserve_more(merged, 1, growth.phase, growth.resource); !room) {
+          return std::unexpected(grow_evidence(merged.size() + 1, growth).error());
+        }
+      }
+      auto copy = try_copy_string(text, growth.phase, copy_resource);
+      if (!copy) return std::unexpected(std::move(copy.error()));
+      merged.push_back(std::move(*copy));
+    }
+  }
+  return merged;
+}
+
+}  // namespace norvex::design::inter_sheet_scalar::compiler_parts

@@ -1,0 +1,39 @@
+#include "design/inter_sheet_scalar/compiler_parts/link_identities.hpp"
+
+#include <new>
+
+namespace norvex::design::inter_sheet_scalar::compiler_parts {
+
+DesignResult<std::string> LinkIdentities::claim(std::string base, const Charge& charge, const Join& join) {
+  try {
+    if (!used_.contains(base)) {
+      used_.insert(base);
+      return base;
+    }
+    auto next = next_duplicate_.find(base);
+    std::uint64_t n = next == next_duplicate_.end() ? 1 : next->second;
+    for (std::uint64_t skipped = 1; skipped < n; ++skipped) {
+      if (auto r = charge(base.size() + kDuplicateToken.size() + decimal_length(skipped)); !r) {
+        return std::unexpected(std::move(r.error()));
+      }
+    }
+    for (;; ++n) {
+      std::string digits;
+      append_decimal(digits, n);
+      auto candidate = join({base, kDuplicateToken, digits});
+      if (!candidate) return candidate;
+      if (used_.contains(*candidate)) continue;
+      used_.insert(*candidate);
+      if (next == next_duplicate_.end()) {
+        next_duplicate_.emplace(std::move(base), n + 1);
+      } else {
+        next->second = n + 1;
+      }
+      return candidate;
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(phase_, "link_identities", 1));
+  }
+}
+
+}  // namespace norvex::design::inter_sheet_scalar::compiler_parts

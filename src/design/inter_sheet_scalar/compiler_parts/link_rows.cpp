@@ -1,0 +1,110 @@
+#include "design/inter_sheet_scalar/compiler_parts/link_rows.hpp"
+
+#include "design/budget.hpp"
+#include "design/inter_sheet_scalar/compiler_parts/evidence_union.hpp"
+
+namespace norvex::design::inter_sheet_scalar::compiler_parts {
+namespace {
+
+using compiled_net::CompiledNet;
+
+constexpr EvidenceGrowth kEvidence{kScalarPhase, "deduplicated_evidence", true};
+constexpr EvidenceGrowth kStrings{kScalarPhase, "deduplicated_strings", true};
+constexpr EvidenceGrowth kVisited{kScalarPhase, "deduplicated_visited_objects", true};
+
+}  // namespace
+
+DesignResult<std::string> copy_scalar_link_text(std::string_view text, std::string_view resource) {
+  return try_copy_string(text, kScalarPhase, resource);
+}
+
+DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& request, LinkIdentities& identities,
+                                                     InterSheetScalarContext& context) {
+  const CompiledNet& parent = *request.parent_net;
+  const CompiledNet& child = *request.child_net;
+  std::string match;
+  if (request.match_index != 0) append_decimal(match, request.match_index);
+  auto base = scalar_generated_text(
+      context, {request.parent_document->id, ":link:", request.child_document->id, ":", request.row->source_object_id,
+                ":", request.link_name, request.match_index != 0 ? ":match:" : "", match});
+  if (!base) return std::unexpected(std::move(base.error()));
+  auto identity = identities.claim(
+      std::move(*base),
+      [&](std::uint64_t length) {
+        return charge_generated_length(length, context.limits.generated_string_bytes,
+                                       context.limits.total_generated_string_bytes, context.generated_string_bytes);
+      },
+      [&](std::initializer_list<std::string_view> pieces) { return scalar_generated_text(context, pieces); });
+  if (!identity) return std::unexpected(std::move(identity.error()));
+
+  CompiledNet row;
+  row.scope = kInterSheetLinkScope;
+  auto documents = merge_evidence_texts(parent.physical_documents, child.physical_documents, kStrings,
+                                        "inter_sheet_evidence_id");
+  if (!documents) return std::unexpected(std::move(documents.error()));
+  row.physical_documents = std::move(*documents);
+  FieldCopier copy(kScalarPhase);
+  copy(row.net_name, request.link_name, "inter_sheet_name");
+  row.original_name.emplace();
+  copy(*row.original_name, request.link_name, "inter_sheet_original_name");
+  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (request.alias) {
+    if (auto room = reserve_items(row.aliases, 1, kScalarPhase, "inter_sheet_aliases"); !room) {
+      return std::unexpected(std::move(room.error()));
+    }
+    auto alias = copy_scalar_link_text(*request.alias, "inter_sheet_alias");
+    if (!alias) return std::unexpected(std::move(alias.error()));
+    row.aliases.push_back(std::move(*alias));
+  }
+  auto terminals = merge_evidence(parent.terminals, child.terminals, terminal_identity, kEvidence);
+  if (!terminals) return std::unexpected(std::move(terminals.error()));
+  row.terminals = std::move(*terminals);
+  auto endpoints = merge_evidence(parent.endpoints, child.endpoints, endpoint_identity, kEvidence);
+  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  row.endpoints = std::move(*endpoints);
+  for (auto [target, first, second] :
+       {std::tuple{&row.active_items, &parent.active_items, &child.active_items},
+        std::tuple{&row.removed_items, &parent.removed_items, &child.removed_items},
+        std::tuple{&row.removed_harness_entries, &parent.removed_harness_entries, &child.removed_harness_entries},
+        std::tuple{&row.lines, &parent.lines, &child.lines},
+        std::tuple{&row.graphical_artifacts, &parent.graphical_artifacts, &child.graphical_artifacts}}) {
+    auto items = merge_evidence(*first, *second, item_identity, kEvidence);
+    if (!items) return std::unexpected(std::move(items.error()));
+    *target = std::move(*items);
+  }
+  auto visited = merge_evidence(parent.visited_objects, child.visited_objects, visited_identity, kVisited);
+  if (!visited) return std::unexpected(std::move(visited.error()));
+  row.visited_objects = std::move(*visited);
+  auto sources = merge_evidence_texts({parent.net_id}, {child.net_id}, kStrings, "inter_sheet_evidence_id");
+  if (!sources) return std::unexpected(std::move(sources.error()));
+  row.source_net_ids = std::move(*sources);
+  copy(row.parent_net_id, parent.net_id, "inter_sheet_parent_net_id");
+  copy(row.child_net_id, child.net_id, "inter_sheet_child_net_id");
+  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (auto room = reserve_items(row.link_ids, 1, kScalarPhase, "inter_sheet_link_ids"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  compiled_net::CompiledNetHierarchy hierarchy;
+  hierarchy.hierarchy_match_kind = "name";
+  copy(hierarchy.hierarchy_parent_entry, request.parent_entry_name, "hierarchy_parent_entry_name");
+  copy(hierarchy.hierarchy_link_name, request.link_name, "hierarchy_link_name");
+  copy(hierarchy.hierarchy_child_name, request.child_name, "hierarchy_child_name");
+  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (auto room = reserve_items(hierarchy.hierarchy_child_ids, request.child_object_ids->size(), kScalarPhase,
+                                "hierarchy_child_object_ids");
+      !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const std::string_view id : *request.child_object_ids) {
+    auto text = copy_scalar_link_text(id, "hierarchy_child_object_id");
+    if (!text) return std::unexpected(std::move(text.error()));
+    hierarchy.hierarchy_child_ids.push_back(std::move(*text));
+  }
+  row.hierarchy = std::move(hierarchy);
+  row.auto_named = parent.auto_named && child.auto_named;
+  row.net_id = *identity;
+  row.link_ids.push_back(std::move(*identity));
+  return row;
+}
+
+}  // namespace norvex::design::inter_sheet_scalar::compiler_parts

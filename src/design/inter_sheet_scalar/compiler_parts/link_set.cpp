@@ -1,0 +1,37 @@
+#include "design/inter_sheet_scalar/compiler_parts/link_set.hpp"
+
+#include "design/budget.hpp"
+
+namespace norvex::design::inter_sheet_scalar::compiler_parts {
+
+ScalarLinkSet collect_scalar_link_nets(const std::vector<compiled_net::CompiledNet>& nets) {
+  ScalarLinkSet set;
+  for (const compiled_net::CompiledNet& net : nets) {
+    bool member = false;
+    bool excluded = false;
+    for (const compiled_net::CompiledEndpoint& endpoint : net.endpoints) {
+      const std::string_view role = endpoint.endpoint_role;
+      if (role == "bus_entry_member" || role == "bus_member") member = true;
+      if (role == "signal_harness" || role == "harness_port" || role == "bus") excluded = true;
+    }
+    if (excluded || (net.bus_entry_member && !member)) continue;
+    set.insert(net.net_id);
+  }
+  return set;
+}
+
+DesignResult<MergeClosure> merge_closure_parents(const std::vector<compiled_net::CompiledNet>& nets) {
+  MergeClosure closure;
+  if (!nets.empty()) {
+    if (auto room = reserve_items(closure.parents, nets.size(), kScalarPhase, "merge_closure_parents", 1); !room) {
+      return std::unexpected(std::move(room.error()));
+    }
+  }
+  for (std::uint32_t i = 0; i < nets.size(); ++i) {
+    closure.identities.insert_or_assign(nets[i].net_id, i);
+    closure.parents.push_back(i);
+  }
+  return closure;
+}
+
+}  // namespace norvex::design::inter_sheet_scalar::compiler_parts

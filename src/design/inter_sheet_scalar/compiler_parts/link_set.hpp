@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+#include "design/compiled_net/compiled_net.hpp"
+#include "design/design_error.hpp"
+#include "design/inter_sheet_scalar/compiler_parts/merge_relations.hpp"
+#include "design/inter_sheet_scalar/compiler_parts/scalar_context.hpp"
+
+namespace norvex::design::inter_sheet_scalar::compiler_parts {
+
+// The physical-local nets that take part in scalar linking: a net that carries a bus item
+// only when it also holds a bus member, and never a net with a harness or bus endpoint.
+ScalarLinkSet collect_scalar_link_nets(const std::vector<compiled_net::CompiledNet>& nets);
+
+// Every net its own set, found by identity. The identities are borrowed from the nets.
+DesignResult<MergeClosure> merge_closure_parents(const std::vector<compiled_net::CompiledNet>& nets);
+
+}  // namespace norvex::design::inter_sheet_scalar::compiler_parts

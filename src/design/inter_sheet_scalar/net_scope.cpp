@@ -1,0 +1,21 @@
+#include "design/inter_sheet_scalar/net_scope.hpp"
+
+namespace norvex::design::inter_sheet_scalar {
+
+std::string_view effective_net_scope_name(EffectiveNetScope scope) {
+  switch (scope) {
+    case EffectiveNetScope::Automatic: return "AUTOMATIC";
+    case EffectiveNetScope::Flat: return "FLAT";
+    case EffectiveNetScope::Hierarchical: return "HIERARCHICAL";
+    case EffectiveNetScope::Global: return "GLOBAL";
+    case EffectiveNetScope::StrictHierarchical: return "STRICT_HIERARCHICAL";
+  }
+  return "AUTOMATIC";
+}
+
+std::optional<EffectiveNetScope> effective_net_scope_of(std::uint64_t mode) {
+  if (mode > 4) return std::nullopt;
+  return static_cast<EffectiveNetScope>(mode);
+}
+
+}  // namespace norvex::design::inter_sheet_scalar

@@ -1,0 +1,297 @@
+#include "design/inter_sheet_scalar/validation/interface_matching.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <new>
+#include <optional>
+#include <unordered_map>
+
+#include "core/unicode_text.hpp"
+#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/naming/name_order.hpp"
+
+namespace norvex::design::inter_sheet_scalar::validation {
+namespace {
+
+using NameMap = std::unordered_map<std::string_view, std::vector<std::uint32_t>, naming::IgnoreCaseHash,
+                                   naming::IgnoreCaseEqual>;
+
+// A signed 32-bit decimal number with an optional sign; none for anything else.
+std::optional<std::int32_t> parse_bound(std::string_view text) {
+  std::size_t start = 0;
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    start = 1;
+  }
+  if (start == text.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{1} << 31) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+// The ports of one child document as the entry side looks them up: by whole name, by the
+// base of a plain bus form and by the base of a range form.
+struct PortIndex {
+  NameMap by_name;
+  NameMap plain_by_base;
+  NameMap range_by_base;
+  std::vector<InterfaceBusName> forms;  // per port
+};
+
+DesignResult<std::unique_ptr<PortIndex>> index_ports(const InterfaceDocument& document) {
+  try {
+    auto index = std::make_unique<PortIndex>();
+    index->forms.reserve(document.ports.size());
+    for (std::uint32_t i = 0; i < document.ports.size(); ++i) {
+      const std::string_view name = document.ports[i].name;
+      index->by_name[name].push_back(i);
+      const InterfaceBusName form = parse_interface_bus_name(name);
+      index->forms.push_back(form);
+      if (form.form == InterfaceBusName::Form::Plain) index->plain_by_base[form.base].push_back(i);
+      if (form.form == InterfaceBusName::Form::Range) index->range_by_base[form.base].push_back(i);
+    }
+    return index;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kValidationPhase, "interface_port_index", document.ports.size()));
+  }
+}
+
+// Whether the digits `suffix` name a member of a range form.
+bool covers(const InterfaceBusName& form, std::string_view suffix) {
+  if (suffix.empty() || (suffix.size() > 1 && suffix.front() == '0')) return false;
+  std::uint64_t value = 0;
+  for (const char c : suffix) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 4294967295u) return false;
+  }
+  const std::int64_t low = std::min(form.lo, form.hi);
+  const std::int64_t high = std::max(form.lo, form.hi);
+  return static_cast<std::int64_t>(value) >= low && static_cast<std::int64_t>(value) <= high;
+}
+
+// A member number has at most ten digits (4294967295), so only the last ten characters of a
+// name can be its member number.
+constexpr std::size_t kMaxMemberDigits = 10;
+
+// Whether some port of the document meets the entry name. Each lookup of the index is one
+// test, and a range base that several ports share costs one test per port examined.
+DesignResult<bool> document_meets(const PortIndex& index, std::string_view name, RunningCount& tests) {
+  if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+  if (index.by_name.contains(name)) return true;
+  if (!index.plain_by_base.empty()) {
+    if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+    if (index.plain_by_base.contains(name)) return true;
+  }
+  if (index.range_by_base.empty()) return false;
+  std::size_t digits = 0;
+  while (digits < name.size() && digits < kMaxMemberDigits && name[name.size() - 1 - digits] >= '0' &&
+         name[name.size() - 1 - digits] <= '9') {
+    ++digits;
+  }
+  for (std::size_t j = 1; j <= digits; ++j) {
+    const std::string_view base = name.substr(0, name.size() - j);
+    const std::string_view suffix = name.substr(name.size() - j);
+    if (suffix.size() > 1 && suffix.front() == '0') continue;
+    const auto found = index.range_by_base.find(base);
+    if (found == index.range_by_base.end()) {
+      if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+      continue;
+    }
+    for (const std::uint32_t port : found->second) {
+      if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+      if (covers(index.forms[port], suffix)) return true;
+    }
+  }
+  return false;
+}
+
+bool inside_any(const std::vector<MaskRect>& masks, const InterfacePoint& point) {
+  return std::any_of(masks.begin(), masks.end(), [&](const MaskRect& m) { return m.strictly_contains(point); });
+}
+
+// One mask holds the port's location and all its outline points.
+bool port_masked(const std::vector<MaskRect>& masks, const InterfacePort& port) {
+  return std::any_of(masks.begin(), masks.end(), [&](const MaskRect& m) {
+    if (!m.strictly_contains(port.location)) return false;
+    return std::all_of(port.outline_points.begin(), port.outline_points.end(),
+                       [&](const InterfacePoint& p) { return m.strictly_contains(p); });
+  });
+}
+
+DesignResult<std::uint64_t> total_of(std::uint64_t a, std::uint64_t b) {
+  return checked_add(a, b, kValidationPhase, kValidationCount);
+}
+
+DesignResult<void> report(std::string_view code, std::string_view lead, std::string_view name,
+                          std::string_view middle, const InterfacePoint& location, bool metric,
+                          const std::optional<std::string>& source_identity, const project::DesignLimits& limits,
+                          DiagnosticCollector& collector, GeneratedStringBudget& budget) {
+  auto text = format_diagnostic_location(location, metric);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto diagnostic = make_interface_diagnostic(code, lead, name, middle, std::move(*text), source_identity,
+                                              limits.generated_string_bytes);
+  if (!diagnostic) return std::unexpected(std::move(diagnostic.error()));
+  return record_diagnostic(collector, std::move(*diagnostic), budget);
+}
+
+}  // namespace
+
+InterfaceBusName parse_interface_bus_name(std::string_view name) {
+  const std::size_t open = name.find('[');
+  if (open == std::string_view::npos) return {};
+  const std::size_t close = name.find(']', open + 1);
+  if (close == std::string_view::npos) return {};
+  const std::size_t dots = name.find("..", open + 1);
+  if (dots == std::string_view::npos || dots >= close) return {};
+  const std::string_view lo_text = core::trim_unicode_white_space(name.substr(open + 1, dots - open - 1));
+  const std::string_view hi_text = core::trim_unicode_white_space(name.substr(dots + 2, close - dots - 2));
+  if (lo_text.empty() || hi_text.empty()) return {};
+  const std::optional<std::int32_t> lo = parse_bound(lo_text);
+  const std::optional<std::int32_t> hi = parse_bound(hi_text);
+  if ((lo && *lo < 0) || (hi && *hi < 0)) return {};
+  const std::string_view base = name.substr(0, open);
+  if (!lo || !hi) return {InterfaceBusName::Form::Plain, base, 0, 0};
+  return {InterfaceBusName::Form::Range, base, *lo, *hi};
+}
+
+std::string_view interface_match_name(const InterfaceSheetSymbol& symbol, const InterfaceSheetEntry& entry) {
+  if (symbol.repeated) {
+    if (const auto inner = parse_repeat_name(entry.name)) return *inner;
+  }
+  return entry.name;
+}
+
+DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& input,
+                                                const InterfaceDocumentIndex& documents,
+                                                const LogicalDocumentSet& physical_documents,
+                                                const project::DesignLimits& limits, RunningCount& tests,
+                                                DiagnosticCollector& collector, GeneratedStringBudget& budget) {
+  struct EntryPair {
+    const InterfaceSheetSymbol* symbol;
+    const InterfaceSheetEntry* entry;
+  };
+  std::uint64_t total = 0;
+  for (const InterfaceSheetSymbol& symbol : input.sheet_symbols) {
+    auto sum = total_of(total, symbol.entries.size());
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    total = *sum;
+  }
+  std::vector<EntryPair> pairs;
+  if (auto room = reserve_items(pairs, total, kValidationPhase, "sorted_interface_entries"); !room) return room;
+  for (const InterfaceSheetSymbol& symbol : input.sheet_symbols) {
+    if (symbol.masked || !physical_documents.contains(symbol.owner)) continue;
+    for (const InterfaceSheetEntry& entry : symbol.entries) pairs.push_back({&symbol, &entry});
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const EntryPair& a, const EntryPair& b) {
+    return naming::compare_ignore_case(a.entry->name, b.entry->name) < 0;
+  });
+
+  // The port indexes of the child documents, each built the first time an entry looks at it.
+  std::map<const InterfaceDocument*, std::unique_ptr<PortIndex>> port_indexes;
+  for (const EntryPair& pair : pairs) {
+    const InterfaceDocument& owner = *documents.at(pair.symbol->owner);
+    if (inside_any(owner.masks, pair.entry->location)) continue;
+    const std::string_view name = interface_match_name(*pair.symbol, *pair.entry);
+    bool matched = false;
+    for (const std::string& child : pair.symbol->children) {
+      const auto document = documents.find(child);
+      if (document == documents.end()) continue;
+      auto& index = port_indexes[document->second];
+      if (!index) {
+        auto built = index_ports(*document->second);
+        if (!built) return std::unexpected(std::move(built.error()));
+        index = std::move(*built);
+      }
+      auto meets = document_meets(*index, name, tests);
+      if (!meets) return std::unexpected(std::move(meets.error()));
+      if (*meets) {
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+    if (auto reported = report("sheet_entry_not_linked_to_port", "Sheet-Entry ", pair.entry->name,
+                               " not matched to Port at ", pair.entry->location, owner.metric,
+                               pair.entry->source_identity, limits, collector, budget);
+        !reported) {
+      return reported;
+    }
+  }
+  return {};
+}
+
+DesignResult<void> match_ports_to_sheet_entries(const InterfaceValidationInput& input,
+                                                const RetainedParents& retained_parents,
+                                                const project::DesignLimits& limits, RunningCount& tests,
+                                                DiagnosticCollector& collector, GeneratedStringBudget& budget) {
+  struct PortTriple {
+    const InterfaceDocument* document;
+    const std::vector<const InterfaceSheetSymbol*>* parents;
+    const InterfacePort* port;
+  };
+  std::uint64_t total = 0;
+  for (const InterfaceDocument& document : input.documents) {
+    auto sum = total_of(total, document.ports.size());
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    total = *sum;
+  }
+  std::vector<PortTriple> triples;
+  if (auto room = reserve_items(triples, total, kValidationPhase, "sorted_interface_ports"); !room) return room;
+  for (const InterfaceDocument& document : input.documents) {
+    const auto parents = retained_parents.find(document.identity);
+    if (parents == retained_parents.end()) continue;
+    for (const InterfacePort& port : document.ports) {
+      if (port_masked(document.masks, port)) continue;
+      triples.push_back({&document, &parents->second, &port});
+    }
+  }
+  std::stable_sort(triples.begin(), triples.end(), [](const PortTriple& a, const PortTriple& b) {
+    return naming::compare_ignore_case(a.port->name, b.port->name) < 0;
+  });
+
+  // The match names of each parent symbol's entries, built the first time a port asks.
+  std::map<const InterfaceSheetSymbol*, NameMap> entry_names;
+  const auto names_of = [&](const InterfaceSheetSymbol* symbol) -> DesignResult<const NameMap*> {
+    try {
+      auto [at, inserted] = entry_names.try_emplace(symbol);
+      if (inserted) {
+        for (const InterfaceSheetEntry& entry : symbol->entries) at->second[interface_match_name(*symbol, entry)];
+      }
+      return &at->second;
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kValidationPhase, "interface_entry_index", symbol->entries.size()));
+    }
+  };
+  for (const PortTriple& triple : triples) {
+    bool matched = false;
+    for (const InterfaceSheetSymbol* symbol : *triple.parents) {
+      auto names = names_of(symbol);
+      if (!names) return std::unexpected(std::move(names.error()));
+      if (auto charged = tests.charge(); !charged) return charged;
+      if ((*names)->contains(triple.port->name)) {
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+    if (auto reported = report("port_not_linked_to_sheet_symbol", "Port ", triple.port->name,
+                               " not matched to Sheet Entry at ", triple.port->location, triple.document->metric,
+                               triple.port->source_identity, limits, collector, budget);
+        !reported) {
+      return reported;
+    }
+  }
+  return {};
+}
+
+}  // namespace norvex::design::inter_sheet_scalar::validation

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include "design/local_aggregate/compiler_parts/bus_carrier_order.hpp"
+#include "design/local_aggregate/compiler_parts/bus_carriers.hpp"
+#include "design/local_aggregate/compiler_parts/bus_entry_members.hpp"
+#include "design/local_aggregate/compiler_parts/bus_members.hpp"
+#include "design/local_aggregate/compiler_parts/compiler_fixture.hpp"
+#include "design/local_aggregate/compiler_parts/synthetic_sheet_entries.hpp"
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+using testing::label;
+using testing::pt;
+using testing::Sheet;
+
+// One bus line from (0, 0) to (200, 0) with the given labels on it.
+Sheet bus_with_labels(std::vector<std::pair<std::string, std::int64_t>> labels) {
+  Sheet sheet;
+  sheet.source.sheet = "bus.SchDoc";
+  sheet.source.buses.push_back(testing::line({pt(0, 0), pt(200, 0)}, "BUS1"));
+  for (auto& [name, x] : labels) sheet.source.items.push_back(label(name, pt(x, 0), "L" + name, "o" + name));
+  return sheet;
+}
+
+DesignResult<void> run_bus_stage(Sheet& sheet, AggregateCompileState& state) {
+  const auto roles = sheet.roles();
+  return compile_bus_entry_members(state, sheet.nets, roles, sheet.root_nets(), {});
+}
+
+TEST(BusCarriers, TheDominantLabelNamesThePositionsOfEveryLabelOnItsBus) {
+  struct Case {
+    std::vector<std::pair<std::string, std::int64_t>> labels;
+    bool power_ports_first;
+    std::vector<std::string> members;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           // D[0..3] is first in natural order wherever it stands: D[0..7] only joins its four.
+           {{{"D[0..7]", 10}, {"D[0..3]", 20}}, false, {"D0", "D1", "D2", "D3"}},
+           {{{"D[0..3]", 10}, {"D[0..7]", 20}}, false, {"D0", "D1", "D2", "D3"}},
+           // With power ports taking priority no label dominates: each expands its own range.
+           {{{"D[0..7]", 10}, {"D[0..3]", 20}}, true, {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7"}},
+       }) {
+    Sheet sheet = bus_with_labels(c.labels);
+    AggregateCompileState state = sheet.state(c.power_ports_first);
+    ASSERT_TRUE(run_bus_stage(sheet, state));
+    std::vector<std::string> members;
+    for (const LocalNet& net : sheet.nets) {
+      if (net.name.find('[') == std::string::npos) members.push_back(net.name);
+      if (net.name.find('[') != std::string::npos) EXPECT_TRUE(net.bound) << net.name;
+    }
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(members, c.members) << c.labels.front().first << c.power_ports_first;
+    // Every member net holds both labels' member endpoints for the positions they share.
+    const LocalNet& d0 = sheet.nets[*sheet.find("D0")];
+    EXPECT_EQ(testing::endpoint_roles(d0),
+              (std::vector<std::string>{"bus_member " + c.labels[0].first, "net_label " + c.labels[0].first,
+                                        "bus_member " + c.labels[1].first, "net_label " + c.labels[1].first}));
+  }
+}
+
+TEST(BusCarriers, AnotherLabelsMemberJoinsTheDominantMemberAtItsPosition) {
+  Sheet sheet = bus_with_labels({{"B[0..7]", 10}, {"A[7..0]", 20}});
+  AggregateCompileState state = sheet.state();
+  ASSERT_TRUE(run_bus_stage(sheet, state));
+  EXPECT_FALSE(sheet.find("B0"));
+  const LocalNet& a7 = sheet.nets[*sheet.find("A7")];
+  ASSERT_EQ(a7.endpoints.size(), 4u);
+  EXPECT_EQ(a7.endpoints[0].endpoint_name, "B[0..7]");
+  EXPECT_EQ(a7.net_items[0].member_index, 0u);
+  EXPECT_EQ(a7.net_aliases, (std::vector<std::string>{"B[0..7]", "A[7..0]"}));
+  // The naming record is the dominant member's, from the label that ranks as high and orders first.
+  ASSERT_TRUE(a7.name_source);
+  EXPECT_EQ(a7.name_source->name_source_raw, "A7");
+  EXPECT_EQ(a7.name_source->name_source_link_id, "BUS1");
+}
+
+TEST(BusCarriers, APortRangeHasNoCarrierAndExpandsOnlyOnABus) {
+  for (const bool on_bus : {true, false}) {
+    Sheet sheet;
+    sheet.source.buses.push_back(testing::line({pt(0, 0), pt(200, 0)}, "BUS1"));
+    sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "P[0..3]",
+                                               {on_bus ? pt(50, 0) : pt(50, 50)}, "PORT", "oP"));
+    AggregateCompileState state = sheet.state();
+    ASSERT_TRUE(run_bus_stage(sheet, state));
+    const std::vector<std::string> expected =
+        on_bus ? std::vector<std::string>{"P0", "P1", "P2", "P3"} : std::vector<std::string>{};
+    EXPECT_EQ(sheet.names(), expected);
+    if (on_bus) {
+      EXPECT_EQ(sheet.nets[0].aggregate_port_bus_member_names, (std::vector<std::string>{"P0"}));
+    }
+  }
+}
+
+TEST(BusCarriers, ARangeBeyondTheMemberCeilingEndsTheStage) {
+  Sheet sheet = bus_with_labels({{"D[0..70000]", 10}});
+  AggregateCompileState state = sheet.state();
+  const auto result = run_bus_stage(sheet, state);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().structured(),
+            limit_exceeded(kLocalAggregatePhase, "bus_members_per_expression", 70001, 65536).structured());
+}
+
+TEST(BusCarriers, ABusWithoutLineIdentitiesIsNamedByItsRoot) {
+  Sheet sheet;
+  AggregateCompileState state = sheet.state();
+  const std::uint64_t before = state.total_generated_string_bytes.used;
+  auto link = bus_root_link_id(state, {10, 0, -5, 0});
+  ASSERT_TRUE(link);
+  EXPECT_EQ(*link, "bus-link:10:0:-5:0");
+  EXPECT_EQ(state.total_generated_string_bytes.used - before, 18u);
+}
+
+TEST(BusMembers, FindOrCreateMatchesNamesExactlyAndChargesTheMemberName) {
+  Sheet sheet;
+  sheet.nets.push_back(testing::net("D0"));
+  sheet.source.items.push_back(label("d[0..3]", pt(0, 0), "LD", "oLD"));
+  AggregateCompileState state = sheet.state();
+  const std::uint64_t before = state.total_generated_string_bytes.used;
+  auto name = format_bus_member_name(state, "D", 10);
+  ASSERT_TRUE(name);
+  EXPECT_EQ(*name, "D10");
+  EXPECT_EQ(state.total_generated_string_bytes.used - before, 3u);
+
+  const BusMemberRequest request{.carrier = &sheet.source.items[0], .prefix = "d", .source_sheet = "s"};
+  auto net = expand_bus_member(state, sheet.nets, request, 0, 0, BusMemberSelector::find_or_create());
+  ASSERT_TRUE(net) << net.error().structured();
+  EXPECT_EQ(*net, 1u);  // d0 is not D0
+  EXPECT_EQ(sheet.nets[1].name, "d0");
+  EXPECT_TRUE(sheet.nets[1].aggregate_member);
+  EXPECT_EQ(state.total_bus_member_expansions.used, 1u);
+  // The same member again lands on the net it made.
+  auto again = expand_bus_member(state, sheet.nets, request, 0, 0, BusMemberSelector::find_or_create());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, 1u);
+  EXPECT_EQ(sheet.nets[1].endpoints.size(), 2u);
+}
+
+TEST(BusEntryMembers, ANetNamedLikeAMemberOfTheBusJoinsIt) {
+  Sheet sheet = bus_with_labels({{"D[0..7]", 10}});
+  for (const char* name : {"D3", "D9"}) {
+    const std::int64_t x = name[1] == '3' ? 100 : 150;
+    sheet.nets.push_back(testing::net(name, {testing::endpoint("net_label", name, std::string("E") + name)}));
+    sheet.wire(std::string("W") + name, {pt(x + 10, 10), pt(x + 10, 50)}, sheet.nets.size() - 1);
+    sheet.source.bus_entries.push_back({"", pt(x, 0), pt(x + 10, 10)});
+  }
+  AggregateCompileState state = sheet.state();
+  ASSERT_TRUE(run_bus_stage(sheet, state));
+  const LocalNet& d3 = sheet.nets[0];
+  EXPECT_TRUE(d3.aggregate_member);
+  EXPECT_EQ(d3.net_aliases, (std::vector<std::string>{"D[0..7]"}));
+  EXPECT_EQ(testing::endpoint_ids(d3).back(), "bus_entry_member:LD[0..7]");
+  const LocalNet& d9 = sheet.nets[1];
+  EXPECT_FALSE(d9.aggregate_member);
+  EXPECT_TRUE(d9.net_aliases.empty());
+  EXPECT_EQ(d9.endpoints.size(), 1u);
+}
+
+TEST(BusCarrierOrder, ABusNetMovesBeforeTheFirstNetThatListsItsName) {
+  struct Case {
+    std::vector<std::pair<std::string, std::vector<std::string>>> nets;
+    std::vector<std::string> order;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{{"A", {"D[0..7]"}}, {"B", {}}, {"C", {}}}, {"A", "B", "C"}},
+           {{{"A", {"d[0..7]"}}, {"B", {}}, {"D[0..7]", {}}, {"D[0..7]", {}}}, {"D[0..7]", "D[0..7]", "A", "B"}},
+           {{{"A", {"X[0..1]"}}, {"X[0..1]", {"Y[0..1]"}}, {"Y[0..1]", {}}}, {"Y[0..1]", "X[0..1]", "A"}},
+       }) {
+    Sheet sheet;
+    for (const auto& [name, aliases] : c.nets) {
+      sheet.nets.push_back(testing::net(name));
+      sheet.nets.back().net_aliases = aliases;
+      sheet.nets.back().identity = name + std::to_string(sheet.nets.size());
+    }
+    AggregateCompileState state = sheet.state();
+    ASSERT_TRUE(order_bus_carriers(state, sheet.nets));
+    EXPECT_EQ(sheet.names(), c.order);
+  }
+  // The two D[0..7] of the second case keep their order: C, then D.
+  Sheet sheet;
+  for (const char* identity : {"A", "B", "C", "D"}) {
+    sheet.nets.push_back(testing::net(identity[0] < 'C' ? identity : "D[0..7]"));
+    sheet.nets.back().identity = identity;
+  }
+  sheet.nets[0].net_aliases = {"D[0..7]"};
+  AggregateCompileState state = sheet.state();
+  ASSERT_TRUE(order_bus_carriers(state, sheet.nets));
+  std::vector<std::string> identities;
+  for (const LocalNet& n : sheet.nets) identities.push_back(n.identity);
+  EXPECT_EQ(identities, (std::vector<std::string>{"C", "D", "A", "B"}));
+}
+
+// Sheet entries on wires that no net carries.
+Sheet sheet_entries_on_wires(std::vector<std::string> wires) {
+  Sheet sheet;
+  sheet.source.sheet = "top.SchDoc";
+  std::int64_t y = 0;
+  for (const std::string& wire : wires) {
+    sheet.wire(wire, {pt(0, y), pt(100, y)});
+    for (const std::int64_t x : {0, 100}) {
+      AggregateItem entry = testing::item(AggregateItemKind::SheetEntry, "E" + std::to_string(y) + "_" +
+                                          std::to_string(x), {pt(x, y)}, "SE" + std::to_string(y) + std::to_string(x),
+                                          "oSE" + std::to_string(y) + std::to_string(x));
+      entry.authored_parent = "SYM";
+      entry.parent_document_name = "child.SchDoc";
+      sheet.source.items.push_back(std::move(entry));
+    }
+    y += 50;
+  }
+  return sheet;
+}
+
+TEST(SyntheticSheetEntries, EntriesJoinedOnlyByWiresGetANetPerWireGroup) {
+  Sheet sheet = sheet_entries_on_wires({"W2", "W10"});
+  AggregateCompileState state = sheet.state();
+  ASSERT_TRUE(append_synthetic_sheet_entry_wires(state, sheet.nets, sheet.root_nets()));
+  ASSERT_EQ(sheet.nets.size(), 2u);
+  // By wire name in byte order: W10 first.
+  EXPECT_EQ(sheet.names(), (std::vector<std::string>{"E50_0", "E0_0"}));
+  EXPECT_EQ(testing::endpoint_ids(sheet.nets[0]), (std::vector<std::string>{"sheet_entry:W10:0", "sheet_entry:W10:1"}));
+  EXPECT_EQ(sheet.nets[0].endpoints[0].endpoint_object_id, "SE500");
+  EXPECT_TRUE(sheet.nets[0].net_items[0].occurrence_id.empty());
+  // Each synthetic net has an identity of its own.
+  EXPECT_NE(sheet.nets[0].identity, sheet.nets[1].identity);
+  EXPECT_EQ(state.compiled_nets.used, 2u);
+  EXPECT_EQ(state.endpoints.used, 4u);
+}
+
+TEST(SyntheticSheetEntries, EntriesAlreadyOnANetOrAloneGetNone) {
+  Sheet carried = sheet_entries_on_wires({"W1"});
+  carried.nets.push_back(testing::net("N"));
+  carried.wire_nets[0] = 0;
+  Sheet alone = sheet_entries_on_wires({"W1"});
+  alone.source.items.pop_back();
+  Sheet represented = sheet_entries_on_wires({"W1"});
+  represented.nets.push_back(testing::net("M", {testing::endpoint("sheet_entry", "E0_0", "SE00", "")}));
+  for (Sheet* sheet : {&carried, &alone, &represented}) {
+    const std::size_t before = sheet->nets.size();
+    AggregateCompileState state = sheet->state();
+    ASSERT_TRUE(append_synthetic_sheet_entry_wires(state, sheet->nets, sheet->root_nets()));
+    EXPECT_EQ(sheet->nets.size(), before);
+  }
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+// A bus D[0..7] and labelled wires reaching it through bus entries.
+Sheet seeded_bus(std::vector<std::pair<std::string, std::string>> wires) {
+  Sheet sheet = bus_with_labels({{"D[0..7]", 10}});
+  std::int64_t x = 40;
+  for (const auto& [label_name, role] : wires) {
+    sheet.nets.push_back(testing::net("n" + std::to_string(sheet.nets.size()),
+                                      {testing::endpoint(role, label_name, "E" + std::to_string(x))}));
+    sheet.wire("W" + std::to_string(x), {pt(x + 10, 10), pt(x + 10, 50)}, sheet.nets.size() - 1);
+    sheet.source.bus_entries.push_back({"", pt(x, 0), pt(x + 10, 10)});
+    x += 30;
+  }
+  return sheet;
+}
+
+TEST(BusSeeds, APlainLabelReachingTheBusPlacesItsMemberOnItsNet) {
+  {
+    Sheet sheet = seeded_bus({{"d3", "net_label"}});
+    AggregateCompileState state = sheet.state();
+    ASSERT_TRUE(run_bus_stage(sheet, state));
+    EXPECT_FALSE(sheet.find("D3"));  // position 3 went to the labelled net
+    EXPECT_EQ(sheet.nets[0].net_aliases, (std::vector<std::string>{"D[0..7]"}));
+    EXPECT_EQ(sheet.nets[0].endpoints[1].endpoint_role, "bus_member");
+  }
+  // Two nets claiming one position, or a net with a REPEAT sheet entry: the bus takes no seed.
+  for (const auto& wires : {std::vector<std::pair<std::string, std::string>>{{"D3", "net_label"}, {"d3", "net_label"}},
+                            std::vector<std::pair<std::string, std::string>>{{"REPEAT(D3)", "sheet_entry"}}}) {
+    Sheet sheet = seeded_bus(wires);
+    for (LocalNet& net : sheet.nets) net.name = "x" + net.name;
+    AggregateCompileState state = sheet.state();
+    ASSERT_TRUE(run_bus_stage(sheet, state));
+    EXPECT_TRUE(sheet.find("D3")) << wires.front().first;
+  }
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate

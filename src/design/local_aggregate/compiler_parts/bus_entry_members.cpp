@@ -1,0 +1,102 @@
+#include "design/local_aggregate/compiler_parts/bus_entry_members.hpp"
+
+#include "design/allocation_site.hpp"
+#include "design/local_aggregate/compiler_parts/bus_carriers.hpp"
+#include "design/local_aggregate/compiler_parts/bus_members.hpp"
+
+namespace norvex::design::local_aggregate {
+
+DesignResult<std::vector<connectivity::ConnectivityWire>> connectivity_wires(std::span<const AggregateLine> lines,
+                                                                             std::string_view resource) {
+  return with_allocation_site(kLocalAggregatePhase,
+                              [&](AllocationSite& site) -> DesignResult<std::vector<connectivity::ConnectivityWire>> {
+                                site.mark(resource, lines.size());
+                                std::vector<connectivity::ConnectivityWire> wires;
+                                wires.reserve(lines.size());
+                                for (const AggregateLine& line : lines) wires.push_back({line.points, line.uid});
+                                return wires;
+                              });
+}
+
+DesignResult<std::vector<connectivity::WireSegment>> port_segment_geometry(
+    std::span<const local_scalar::PortSegment> port_segments, std::string_view resource) {
+  std::vector<connectivity::WireSegment> segments;
+  if (auto room = reserve_items(segments, port_segments.size(), kLocalAggregatePhase, resource); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const local_scalar::PortSegment& port : port_segments) segments.push_back(port.segment);
+  return segments;
+}
+
+DesignResult<void> compile_bus_entry_members(AggregateCompileState& state, std::vector<LocalNet>& nets,
+                                             std::span<const std::uint8_t> item_roles, const RootNets& root_nets,
+                                             std::span<const local_scalar::PortSegment> port_segments) {
+  const AggregateSource& source = *state.source;
+  std::vector<connectivity::WireSegment> bus_ports;
+  if (auto room = reserve_items(bus_ports, source.items.size(), kLocalAggregatePhase, "aggregate_bus_port_segments");
+      !room) {
+    return room;
+  }
+  for (std::uint64_t i = 0; i < source.items.size() && i < item_roles.size(); ++i) {
+    const AggregateItem& item = source.items[i];
+    if (item.kind == AggregateItemKind::Port && item_roles[i] == kBusCarrierRole && item.points.size() >= 2) {
+      bus_ports.push_back({item.points[0], item.points[1]});
+    }
+  }
+  auto bus_lines = connectivity_wires(source.buses, "aggregate_bus_lines");
+  if (!bus_lines) return std::unexpected(std::move(bus_lines.error()));
+  auto bus = connectivity::build_connectivity_index(*bus_lines, bus_ports, {}, state.tolerance, state.cell_size,
+                                                    state.limits);
+  if (!bus) return std::unexpected(std::move(bus.error()));
+  auto segments = port_segment_geometry(port_segments, "aggregate_bus_scalar_port_geometry");
+  if (!segments) return std::unexpected(std::move(segments.error()));
+  auto wire_lines = connectivity_wires(source.wires, "aggregate_bus_scalar_port_geometry");
+  if (!wire_lines) return std::unexpected(std::move(wire_lines.error()));
+  auto wire = connectivity::build_connectivity_index(*wire_lines, *segments, {}, state.tolerance, state.cell_size,
+                                                     state.limits);
+  if (!wire) return std::unexpected(std::move(wire.error()));
+  auto sheet = try_copy_string(source.sheet, kLocalAggregatePhase, "bus_source_sheet");
+  if (!sheet) return std::unexpected(std::move(sheet.error()));
+
+  std::map<ConnectivityPoint, std::string> bus_link_ids;
+  auto carriers = compile_bus_carriers(state, nets, item_roles, *bus, *wire, bus_link_ids, *sheet, root_nets);
+  if (!carriers) return std::unexpected(std::move(carriers.error()));
+
+  for (const AggregateBusEntry& entry : source.bus_entries) {
+    auto at_location = connectivity::find_wire_contacts_at(bus->index, entry.location, state.tolerance);
+    if (!at_location) return std::unexpected(std::move(at_location.error()));
+    auto at_corner = connectivity::find_wire_contacts_at(bus->index, entry.corner, state.tolerance);
+    if (!at_corner) return std::unexpected(std::move(at_corner.error()));
+    if (at_location->empty() == at_corner->empty()) continue;
+    const bool location_on_bus = !at_location->empty();
+    const ConnectivityPoint contact = location_on_bus ? at_location->front() : at_corner->front();
+    const ConnectivityPoint& wire_end = location_on_bus ? entry.corner : entry.location;
+    auto bus_root = bus->union_find.ensure_key(contact);
+    if (!bus_root) return std::unexpected(std::move(bus_root.error()));
+    auto matches = connectivity::find_endpoint_matches(wire->index, wire_end, state.tolerance);
+    if (!matches) return std::unexpected(std::move(matches.error()));
+    if (matches->empty()) continue;
+    auto wire_root = wire->union_find.ensure_key(matches->front());
+    if (!wire_root) return std::unexpected(std::move(wire_root.error()));
+    const auto net_of = root_nets.find(*wire_root);
+    if (net_of == root_nets.end() || net_of->second >= nets.size()) continue;
+    const auto labels = carriers->find(*bus_root);
+    if (labels == carriers->end()) continue;
+    for (const std::uint64_t i : labels->second) {
+      const AggregateItem& item = source.items[i];
+      auto range = parse_bus_range(item.name, state.limits.bus_members_per_expression, kLocalAggregatePhase);
+      if (!range) return std::unexpected(std::move(range.error()));
+      if (!*range || !parse_prefixed_index(**range, nets[net_of->second].name)) continue;
+      nets[net_of->second].aggregate_member = true;
+      if (auto aliased = add_alias(nets[net_of->second], item.name); !aliased) return aliased;
+      const AggregateEndpointRequest request{.name = item.name,
+                                             .role = "bus_entry_member",
+                                             .source_sheet = source.sheet,
+                                             .use_connection_point = true};
+      if (auto appended = state.append_endpoint(nets, net_of->second, item, request); !appended) return appended;
+    }
+  }
+  return {};
+}
+
+}  // namespace norvex::design::local_aggregate

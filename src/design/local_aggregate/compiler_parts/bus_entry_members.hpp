@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "design/design_error.hpp"
+#include "design/local_aggregate/compiler_parts/compile_state.hpp"
+#include "design/local_scalar/sources.hpp"
+
+namespace norvex::design::local_aggregate {
+
+// The bus half of a document's aggregate compile: the bus geometry is indexed, the bus carriers
+// expanded into their member nets, and then every bus entry that joins a bus to a wire of a net
+// named like a member of one of the bus's ranges makes that net a member of the bus: it is
+// flagged, takes the range's name as an alias and gets a "bus_entry_member" endpoint.
+DesignResult<void> compile_bus_entry_members(AggregateCompileState& state, std::vector<LocalNet>& nets,
+                                             std::span<const std::uint8_t> item_roles, const RootNets& root_nets,
+                                             std::span<const local_scalar::PortSegment> port_segments);
+
+// The drawn lines as the connectivity index takes them.
+DesignResult<std::vector<connectivity::ConnectivityWire>> connectivity_wires(std::span<const AggregateLine> lines,
+                                                                             std::string_view resource);
+// The segments of the scalar compile's ports.
+DesignResult<std::vector<connectivity::WireSegment>> port_segment_geometry(
+    std::span<const local_scalar::PortSegment> port_segments, std::string_view resource);
+
+}  // namespace norvex::design::local_aggregate

@@ -1,0 +1,263 @@
+#include "design/local_aggregate/compiler_parts/harness_support.hpp"
+
+#include <algorithm>
+
+#include "design/allocation_site.hpp"
+#include "design/local_aggregate/compiler_parts/bus_carriers.hpp"
+#include "design/local_aggregate/compiler_parts/harness_members.hpp"
+#include "design/local_aggregate/geometry/polyline_index.hpp"
+#include "design/naming/name_order.hpp"
+#include "design/netlist/netlist_contract.hpp"
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+// Whether a source path (innermost entry first) names the leaf's path, ignoring case; one name
+// test per comparison.
+DesignResult<bool> path_names_leaf(AggregateCompileState& state, const std::vector<std::string>& path,
+                                   const ResolvedHarnessLeaf& leaf) {
+  if (path.size() != leaf.path.size()) return false;
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+    if (!names_match(path[k], leaf.path[leaf.path.size() - 1 - k].entry_name)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DesignResult<std::optional<std::uint64_t>> connected_harness_component_of(AggregateCompileState& state,
+                                                                          const ConnectedMemberContext& members,
+                                                                          std::uint64_t item) {
+  if (auto counted = state.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
+  const ConnectedHarnessContext& context = *members.context;
+  if (item >= members.item_roles.size() || members.item_roles[item] != kHarnessCarrierRole ||
+      item >= context.interface_components.size() || context.interface_components[item].size() != 1) {
+    return std::optional<std::uint64_t>();
+  }
+  const std::uint64_t c = context.interface_components[item].front();
+  const HarnessComponent& component = context.components[c];
+  if (component.masked || !component.definition) return std::optional<std::uint64_t>();
+  const AggregateItem& row = state.source->items[item];
+  if (row.harness_type.empty()) return std::optional<std::uint64_t>(c);
+  if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+  if (component.harness_type && names_match(*component.harness_type, row.harness_type)) {
+    return std::optional<std::uint64_t>(c);
+  }
+  return std::optional<std::uint64_t>();
+}
+
+DesignResult<void> expand_single_component_members(AggregateCompileState& state, std::vector<LocalNet>& nets,
+                                                   ConnectedMemberContext& members) {
+  const AggregateSource& source = *state.source;
+  for (std::uint64_t i = 0; i < source.items.size(); ++i) {
+    auto component = connected_harness_component_of(state, members, i);
+    if (!component) return std::unexpected(std::move(component.error()));
+    if (!*component) continue;
+    const ResolvedHarnessDefinition* definition = members.context->components[**component].definition;
+    if (auto expanded = expand_harness_members(state, nets, i, source.items[i], *definition,
+                                               {.reuse_entry_nets = true, .fallback = false, .typed_only = true},
+                                               members);
+        !expanded) {
+      return expanded;
+    }
+  }
+  return {};
+}
+
+DesignResult<std::optional<std::uint64_t>> find_connected_member_seed(AggregateCompileState& state,
+                                                                      const ConnectedMemberContext& members,
+                                                                      std::uint64_t item,
+                                                                      const ResolvedHarnessLeaf& leaf) {
+  auto component = connected_harness_component_of(state, members, item);
+  if (!component) return std::unexpected(std::move(component.error()));
+  if (!*component) return std::optional<std::uint64_t>();
+  // The seeds of the component only: one reference per seed of it (one when it has none).
+  const auto seeds = members.seeds_by_component.find(**component);
+  const std::uint64_t candidates = seeds == members.seeds_by_component.end() ? 0 : seeds->second.size();
+  if (auto counted = state.cross_reference(std::max<std::uint64_t>(candidates, 1)); !counted) {
+    return std::unexpected(std::move(counted.error()));
+  }
+  if (candidates == 0) return std::optional<std::uint64_t>();
+  for (const std::uint64_t s : seeds->second) {
+    const ConnectedMemberSeed& seed = members.connected_member_seeds[s];
+    if (seed.kind == kSeedUnsupported || seed.leaf->member_index != leaf.member_index ||
+        seed.leaf->path.size() != leaf.path.size()) {
+      continue;
+    }
+    bool equal = true;
+    for (std::size_t k = leaf.path.size(); equal && k-- > 0;) {
+      if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+      equal = names_match(seed.leaf->path[k].entry_name, leaf.path[k].entry_name);
+    }
+    if (equal) return std::optional<std::uint64_t>(s);
+  }
+  return std::optional<std::uint64_t>();
+}
+
+DesignResult<bool> typed_member_recorded(AggregateCompileState& state, const std::vector<LocalNet>& nets,
+                                         std::string_view occurrence, const ResolvedHarnessLeaf& leaf) {
+  const auto found = state.index().endpoints(nets, LocalNetIndex::Key::HarnessEntryOccurrence, occurrence);
+  if (auto counted = state.cross_reference(std::max<std::uint64_t>(found.size(), 1)); !counted) {
+    return std::unexpected(std::move(counted.error()));
+  }
+  for (const EndpointRef& ref : found) {
+    const LocalNet& net = nets[ref.net];
+    if (ref.endpoint >= net.net_items.size()) continue;
+    const LocalNetItem& source = net.net_items[ref.endpoint];
+    if (source.member_index != leaf.member_index) continue;
+    auto named = path_names_leaf(state, source.harness_entries_path, leaf);
+    if (!named) return std::unexpected(std::move(named.error()));
+    if (*named) return true;
+  }
+  return false;
+}
+
+DesignResult<std::optional<std::uint64_t>> find_label_scalar_net(AggregateCompileState& state,
+                                                                 const std::vector<LocalNet>& nets,
+                                                                 std::uint64_t item) {
+  const AggregateItem& label = state.source->items[item];
+  const std::string_view key = label.object_id.empty() ? label.element_id : label.object_id;
+  if (key.empty() && label.source_occurrence_id.empty()) return std::optional<std::uint64_t>();
+  const auto found = state.index().endpoints(nets, LocalNetIndex::Key::LabelObject, key);
+  if (auto counted = state.cross_reference(std::max<std::uint64_t>(found.size(), 1)); !counted) {
+    return std::unexpected(std::move(counted.error()));
+  }
+  std::optional<std::uint64_t> net;
+  for (const EndpointRef& ref : found) {
+    if (ref.endpoint >= nets[ref.net].net_items.size()) continue;
+    const LocalNetItem& source = nets[ref.net].net_items[ref.endpoint];
+    if (!source.harness_entries_path.empty()) continue;
+    if (!source.occurrence_id.empty() && source.occurrence_id != label.source_occurrence_id) continue;
+    if (net && *net != ref.net) {
+      return std::unexpected(netlist::netlist_contract_error("source label belongs to distinct scalar nets"));
+    }
+    net = ref.net;
+  }
+  return net;
+}
+
+DesignResult<const std::vector<std::uint64_t>*> labels_on_component(AggregateCompileState& state,
+                                                                    std::uint64_t component,
+                                                                    ConnectedMemberContext& members) {
+  if (!members.labels_by_component) {
+    // Every net label looked up once among the harness lines near its first point, instead of
+    // every label tested against every line of every component that asks.
+    const AggregateSource& source = *state.source;
+    const ConnectedHarnessContext& context = *members.context;
+    std::vector<std::uint32_t> component_of_line(source.signal_harnesses.size(), ~std::uint32_t{0});
+    for (std::uint64_t c = 0; c < context.components.size(); ++c) {
+      for (const std::uint64_t line : context.components[c].harnesses) {
+        component_of_line[line] = static_cast<std::uint32_t>(c);
+      }
+    }
+    auto index = PolylineIndex::build(source.signal_harnesses, kLocalAggregatePhase);
+    if (!index) return std::unexpected(std::move(index.error()));
+    std::vector<std::vector<std::uint64_t>> labels(context.components.size());
+    for (std::uint64_t i = 0; i < source.items.size(); ++i) {
+      const AggregateItem& item = source.items[i];
+      if (item.kind != AggregateItemKind::NetLabel || item.points.empty()) continue;
+      auto near = index->lines_near_point(item.points.front(), state.tolerance);
+      if (!near) return std::unexpected(std::move(near.error()));
+      if (auto tested = members.geometric_tests.charge(std::max<std::uint64_t>(near->size(), 1)); !tested) {
+        return std::unexpected(std::move(tested.error()));
+      }
+      std::uint32_t last = ~std::uint32_t{0};
+      for (const std::uint32_t line : *near) {
+        const std::uint32_t c = component_of_line[line];
+        if (c == ~std::uint32_t{0} || c == last) continue;
+        if (!point_touches_polyline(item.points.front(), source.signal_harnesses[line].points, state.tolerance)) {
+          continue;
+        }
+        if (labels[c].empty() || labels[c].back() != i) labels[c].push_back(i);
+        last = c;
+      }
+    }
+    members.labels_by_component = std::move(labels);
+  }
+  const auto& labels = *members.labels_by_component;
+  static const std::vector<std::uint64_t> kNone;
+  if (auto counted = state.cross_reference(std::max<std::uint64_t>(
+          component < labels.size() ? labels[component].size() : 0, 1));
+      !counted) {
+    return std::unexpected(std::move(counted.error()));
+  }
+  return component < labels.size() ? &labels[component] : &kNone;
+}
+
+DesignResult<bool> label_touches_component(AggregateCompileState& state, std::uint64_t item,
+                                           std::uint64_t component, ConnectedMemberContext& members) {
+  const AggregateItem& label = state.source->items[item];
+  if (label.kind != AggregateItemKind::NetLabel || label.points.empty()) return false;
+  for (const std::uint64_t line : members.context->components[component].harnesses) {
+    if (auto counted = state.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
+    if (auto tested = members.geometric_tests.charge(); !tested) return std::unexpected(std::move(tested.error()));
+    if (point_touches_polyline(label.points.front(), state.source->signal_harnesses[line].points, state.tolerance)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+DesignResult<std::string> join_leaf_path_name(AggregateCompileState& state, const ResolvedHarnessLeaf& leaf,
+                                              char separator) {
+  if (leaf.path.empty()) return std::string();
+  const auto part = [&](std::size_t k) -> std::string_view {
+    if (k + 1 == leaf.path.size() && leaf.member_name) return *leaf.member_name;
+    return leaf.path[k].entry_name;
+  };
+  std::uint64_t length = leaf.path.size() - 1;
+  for (std::size_t k = 0; k < leaf.path.size(); ++k) {
+    auto sum = checked_add(length, part(k).size(), kLocalAggregatePhase, "aggregate_expansion");
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    length = *sum;
+  }
+  auto text = reserve_charged_text(state.total_generated_string_bytes, length, state.generated_text());
+  if (!text) return text;
+  for (std::size_t k = 0; k < leaf.path.size(); ++k) {
+    if (k > 0) text->push_back(separator);
+    text->append(part(k));
+  }
+  if (auto committed = commit_charged_text(state.total_generated_string_bytes, *text, length,
+                                           "leaf path name has the length charged");
+      !committed) {
+    return std::unexpected(std::move(committed.error()));
+  }
+  return text;
+}
+
+DesignResult<void> charge_typed_endpoint_strings(AggregateCompileState& state, const AggregateItem& item,
+                                                 const AggregateEndpointRequest& request) {
+  const std::string_view element = item.object_id.empty() ? request.name : std::string_view(item.object_id);
+  for (const std::string_view text : {request.role, element, std::string_view(item.object_id), request.name,
+                                      request.source_sheet, std::string_view(item.source_occurrence_id),
+                                      std::string_view(item.parent_document_name)}) {
+    if (auto paid = charge_text(state.total_generated_string_bytes, text.size(), state.generated_text()); !paid) {
+      return paid;
+    }
+  }
+  if (request.typed_member) {
+    for (const HarnessPathStep& step : request.typed_member->path) {
+      if (auto paid = charge_text(state.total_generated_string_bytes, step.entry_name.size(), state.generated_text());
+          !paid) {
+        return paid;
+      }
+    }
+  }
+  return {};
+}
+
+DesignResult<std::uint64_t> push_member_net(AggregateCompileState& state, std::vector<LocalNet>& nets,
+                                            std::string_view name, std::string identity) {
+  if (auto counted = state.compiled_nets.charge(); !counted) return std::unexpected(std::move(counted.error()));
+  LocalNet net;
+  auto copy = try_copy_string(name, kLocalAggregatePhase, "aggregate_member_name");
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  net.name = std::move(*copy);
+  net.identity = std::move(identity);
+  net.aggregate_member = true;
+  net.bound = true;
+  return state.push_net(nets, std::move(net));
+}
+
+}  // namespace norvex::design::local_aggregate

@@ -1,0 +1,114 @@
+#include "design/local_aggregate/compiler_parts/local_compile.hpp"
+
+#include "design/allocation_site.hpp"
+#include "design/local_aggregate/compiler_parts/bus_carrier_order.hpp"
+#include "design/local_aggregate/compiler_parts/bus_entry_members.hpp"
+#include "design/local_aggregate/compiler_parts/local_aggregates.hpp"
+#include "design/local_aggregate/compiler_parts/synthetic_sheet_entries.hpp"
+#include "design/local_aggregate/extract/aggregate_source.hpp"
+#include "design/local_aggregate/geometry/polyline_index.hpp"
+#include "design/netlist/union_find.hpp"
+
+#include <map>
+
+namespace norvex::design::local_aggregate {
+
+DesignResult<std::vector<std::uint8_t>> aggregate_item_roles(const AggregateSource& source) {
+  // The harness lines and connector points near each contact point are looked up, so that the
+  // roles cost a lookup per item instead of a test against every line of the sheet; the tests
+  // made are those of classify_aggregate_item.
+  auto lines = PolylineIndex::build(source.signal_harnesses, kLocalAggregatePhase);
+  if (!lines) return std::unexpected(std::move(lines.error()));
+  const std::int64_t tolerance = local_scalar::sheet_tolerance(source.sheet_unit_class);
+  std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::uint64_t>> connectors_by_cell;
+  const auto cell = [](__int128 composed) {
+    __int128 c = composed / 100000;
+    if (composed % 100000 < 0) --c;
+    return static_cast<std::int64_t>(c);
+  };
+  auto placed = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
+    site.mark("aggregate_item_roles", source.connectors.size());
+    for (std::uint64_t c = 0; c < source.connectors.size(); ++c) {
+      const ConnectivityPoint& p = source.connectors[c].point;
+      connectors_by_cell[{cell(netlist::composed_x(p)), cell(netlist::composed_y(p))}].push_back(c);
+    }
+    return {};
+  });
+  if (!placed) return std::unexpected(std::move(placed.error()));
+  std::vector<std::uint8_t> roles;
+  if (auto room = reserve_items(roles, source.items.size(), kLocalAggregatePhase, "aggregate_item_roles"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (const AggregateItem& item : source.items) {
+    AggregateClass role = AggregateClass::Scalar;
+    if (item.name.find("..") != std::string::npos) {
+      role = AggregateClass::Bus;
+    } else if (!item.harness_type.empty()) {
+      role = AggregateClass::Harness;
+    }
+    const std::size_t contacts = std::min<std::size_t>(item.points.size(), 2);
+    for (std::size_t k = 0; k < contacts && role == AggregateClass::Scalar; ++k) {
+      auto near = lines->lines_near_point(item.points[k], tolerance);
+      if (!near) return std::unexpected(std::move(near.error()));
+      for (const std::uint32_t line : *near) {
+        if (point_touches_polyline(item.points[k], source.signal_harnesses[line].points, tolerance)) {
+          role = AggregateClass::Harness;
+          break;
+        }
+      }
+    }
+    for (std::size_t k = 0; k < contacts && role == AggregateClass::Scalar && tolerance >= 0; ++k) {
+      const ConnectivityPoint& p = item.points[k];
+      const std::int64_t cx = cell(netlist::composed_x(p));
+      const std::int64_t cy = cell(netlist::composed_y(p));
+      for (std::int64_t dx = -1; dx <= 1 && role == AggregateClass::Scalar; ++dx) {
+        for (std::int64_t dy = -1; dy <= 1 && role == AggregateClass::Scalar; ++dy) {
+          const auto found = connectors_by_cell.find({cx + dx, cy + dy});
+          if (found == connectors_by_cell.end()) continue;
+          for (const std::uint64_t c : found->second) {
+            if (netlist::within_tolerance(p, source.connectors[c].point, tolerance)) role = AggregateClass::Harness;
+          }
+        }
+      }
+    }
+    roles.push_back(static_cast<std::uint8_t>(role));
+  }
+  return roles;
+}
+
+DesignResult<RootNets> local_net_index_by_root(std::span<const AggregateLine> wires,
+                                               std::span<const std::optional<std::uint64_t>> wire_nets,
+                                               std::span<const connectivity::WireSegment> port_segments,
+                                               std::span<const std::uint64_t> port_segment_nets) {
+  return with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<RootNets> {
+    site.mark("local_net_index_by_root", wires.size());
+    RootNets roots;
+    for (std::size_t w = 0; w < wires.size() && w < wire_nets.size(); ++w) {
+      if (!wire_nets[w]) continue;
+      for (const ConnectivityPoint& point : wires[w].points) roots.emplace(point, *wire_nets[w]);
+    }
+    for (std::size_t s = 0; s < port_segments.size() && s < port_segment_nets.size(); ++s) {
+      roots.emplace(port_segments[s].start, port_segment_nets[s]);
+      roots.emplace(port_segments[s].end, port_segment_nets[s]);
+    }
+    return roots;
+  });
+}
+
+DesignResult<void> compile_local_aggregate_stages(AggregateCompileState& state, std::vector<LocalNet>& nets,
+                                                  std::span<const std::uint8_t> item_roles,
+                                                  const RootNets& root_nets,
+                                                  std::span<const local_scalar::PortSegment> port_segments,
+                                                  const std::vector<ResolvedHarnessDefinition>& definitions) {
+  if (auto joined = compile_bus_entry_members(state, nets, item_roles, root_nets, port_segments); !joined) {
+    return joined;
+  }
+  if (auto compiled = compile_local_aggregates(state, nets, item_roles, root_nets, port_segments, definitions);
+      !compiled) {
+    return compiled;
+  }
+  if (auto appended = append_synthetic_sheet_entry_wires(state, nets, root_nets); !appended) return appended;
+  return order_bus_carriers(state, nets);
+}
+
+}  // namespace norvex::design::local_aggregate

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "design/compiled_net/compiled_identifier.hpp"
+#include "design/design_error.hpp"
+
+namespace norvex::design::physical_local {
+
+inline constexpr std::string_view kPhysicalLocalPhase = "physical_local";
+
+using compiled_net::CompiledNetBudget;
+
+// The joiners of every text the physical-local stage makes. The length is summed and checked
+// before anything is allocated, and the text is reserved at exactly that length. A generated
+// string ends up in a result and is charged to the running total of the compilation; a
+// temporary one (a search needle, the input of a designator format) is only held to the ceiling
+// on one text.
+DesignResult<std::string> join_temporary_string(std::uint64_t limit, std::initializer_list<std::string_view> pieces);
+DesignResult<std::string> join_generated_string(CompiledNetBudget& budget,
+                                                std::initializer_list<std::string_view> pieces);
+
+// ArithmeticOverflow {"physical_local", "compiled_net_projection", "checked_count"}.
+DesignError projection_count_overflow();
+DesignError physical_local_invariant(std::string_view reason);
+
+// a + b, or the count overflow of the stage.
+DesignResult<std::uint64_t> add_projection_count(std::uint64_t a, std::uint64_t b);
+
+// One name-resolution candidate test, counted before its comparison: the counter at its largest
+// value overflows; a counter already at or above the ceiling fails with the increased value.
+DesignResult<void> count_physical_candidate_test(CompiledNetBudget& budget);
+
+// An owned copy charged to no budget, or AllocationFailed {"physical_local", resource, length}.
+DesignResult<std::string> copy_physical_string(std::string_view text, std::string_view resource);
+DesignResult<std::vector<std::string>> copy_physical_string_list(const std::vector<std::string>& texts,
+                                                                 std::string_view resource);
+
+}  // namespace norvex::design::physical_local

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "design/compiled_net/compiled_net.hpp"
+#include "design/design_error.hpp"
+#include "design/physical_local/harness_repeats.hpp"
+#include "design/physical_local/name_sources.hpp"
+#include "design/physical_local/occurrence_context.hpp"
+
+namespace norvex::design::physical_local {
+
+// The running counters of the stage, carried from call to call, and the net's keep-name flag.
+struct PhysicalLocalCounters {
+  std::uint64_t total_generated_string_bytes_used = 0;
+  std::uint64_t name_resolution_candidate_tests_used = 0;
+  bool keep_name = false;
+};
+
+struct PhysicalLocalNet {
+  compiled_net::CompiledNet net;
+  PhysicalLocalCounters counters;
+};
+
+// The copy of one logical local net in one physical occurrence of its document: identifiers
+// rooted under the occurrence's physical document, the occurrence's designators, names and name
+// sources, and a harness entry bound to Repeat values made into one endpoint per value. The
+// logical net is only read.
+DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::CompiledNet& net,
+                                                           const PhysicalOccurrenceContext& context,
+                                                           const NameSourceHierarchy& hierarchy,
+                                                           const HarnessRepeatIndex& repeats,
+                                                           const PhysicalLocalCounters& counters);
+
+}  // namespace norvex::design::physical_local

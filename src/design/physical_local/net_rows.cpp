@@ -1,0 +1,281 @@
+#include "design/physical_local/net_rows.hpp"
+
+#include <algorithm>
+
+#include "design/assembly_parts/alpha_index.hpp"
+#include "design/budget.hpp"
+#include "design/physical_local/component_bindings.hpp"
+
+namespace norvex::design::physical_local {
+
+namespace {
+
+constexpr std::string_view kOutsidePrefix = "logical net child identity is outside its source net prefix";
+
+const PhysicalComponentBinding* binding_of(const PhysicalOccurrenceContext& context, std::uint64_t component_key) {
+  return lookup_physical_component_binding(*context.component_bindings, context.physical_document_id(),
+                                           context.logical_document_index, component_key);
+}
+
+std::string_view designator_in(const PhysicalOccurrenceContext& context, std::uint64_t component_key,
+                               std::string_view logical) {
+  const PhysicalComponentBinding* binding = binding_of(context, component_key);
+  return binding != nullptr ? std::string_view(binding->physical_designator) : logical;
+}
+
+DesignResult<compiled_net::CompiledTerminal> physical_terminal(const compiled_net::CompiledTerminal& logical,
+                                                               std::uint64_t position,
+                                                               std::string_view physical_net_id,
+                                                               const PhysicalOccurrenceContext& context,
+                                                               CompiledNetBudget& budget) {
+  std::string designator(logical.terminal_designator);
+  const PhysicalComponentBinding* binding = binding_of(context, logical.component_key);
+  if (binding != nullptr) {
+    designator = binding->physical_designator;
+    if (binding->multipart && binding->part_count.value_or(0) >= 2) {
+      designator += assembly_parts::format_alpha_index(std::max<std::int64_t>(logical.part_index, 1));
+    }
+  }
+  std::string ordinal;
+  append_decimal(ordinal, position);
+  auto id = join_generated_string(budget, {physical_net_id, ":terminal:", ordinal, ":", designator, ":",
+                                           logical.terminal_pin});
+  if (!id) return std::unexpected(std::move(id.error()));
+  compiled_net::CompiledTerminal out;
+  out.terminal_id = std::move(*id);
+  out.component_key = logical.component_key;
+  out.object_key = logical.object_key;
+  out.part_index = logical.part_index;
+  out.carried_code = logical.carried_code;
+  FieldCopier copy(kPhysicalLocalPhase);
+  copy(out.terminal_designator, designator, "physical_terminal_designator");
+  copy(out.terminal_pin, logical.terminal_pin, "physical_terminal_pin");
+  copy(out.terminal_pin_name, logical.terminal_pin_name, "physical_terminal_pin_name");
+  copy(out.terminal_component_uid, logical.terminal_component_uid, "physical_terminal_source_component_uid");
+  copy(out.terminal_pin_uid, logical.terminal_pin_uid, "physical_terminal_source_pin_uid");
+  if (!copy.result()) return std::unexpected(copy.result().error());
+  return out;
+}
+
+DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compiled_net::CompiledEndpoint& logical,
+                                                                     std::string id, std::string_view designator,
+                                                                     std::optional<std::uint64_t> repeat_value) {
+  compiled_net::CompiledEndpoint out;
+  out.endpoint_id = std::move(id);
+  FieldCopier copy(kPhysicalLocalPhase);
+  copy(out.endpoint_role, logical.endpoint_role, "physical_endpoint_role");
+  copy(out.endpoint_element_id, logical.endpoint_element_id, "physical_endpoint_element_id");
+  copy(out.endpoint_object_id, logical.endpoint_object_id, "physical_endpoint_object_id");
+  copy(out.endpoint_name, logical.endpoint_name, "physical_endpoint_name");
+  copy(out.endpoint_parent_id, logical.endpoint_parent_id, "physical_endpoint_parent_id");
+  copy(out.endpoint_designator, designator, "physical_endpoint_designator");
+  copy(out.endpoint_pin, logical.endpoint_pin, "physical_endpoint_pin");
+  copy(out.endpoint_pin_name, logical.endpoint_pin_name, "physical_endpoint_pin_name");
+  copy(out.endpoint_source_sheet, logical.endpoint_source_sheet, "physical_endpoint_source_sheet");
+  copy(out.endpoint_occurrence_id, logical.endpoint_occurrence_id, "physical_endpoint_source_occurrence_id");
+  if (!copy.result()) return std::unexpected(copy.result().error());
+  auto path = copy_physical_string_list(logical.endpoint_path, "physical_endpoint_harness_entries_path");
+  if (!path) return std::unexpected(std::move(path.error()));
+  out.endpoint_path = std::move(*path);
+  out.carried_value = logical.carried_value;
+  out.bus_member_index = logical.bus_member_index;
+  out.repeat_value = repeat_value;
+  out.location = logical.location;
+  out.object_key = logical.object_key;
+  out.component_key = logical.component_key;
+  out.owner_key = logical.owner_key;
+  return out;
+}
+
+DesignResult<compiled_net::CompiledNetItem> build_physical_item(const compiled_net::CompiledNetItem& logical,
+                                                                std::string id, std::string_view designator,
+                                                                std::string_view physical_document_id) {
+  compiled_net::CompiledNetItem out;
+  out.item_id = std::move(id);
+  FieldCopier copy(kPhysicalLocalPhase);
+  copy(out.item_kind, logical.item_kind, "physical_item_kind");
+  copy(out.item_name, logical.item_name, "physical_item_name");
+  copy(out.item_parent_id, logical.item_parent_id, "physical_item_parent_id");
+  copy(out.item_element_id, logical.item_element_id, "physical_item_element_id");
+  copy(out.item_object_id, logical.item_object_id, "physical_item_object_id");
+  copy(out.item_designator, designator, "physical_item_designator");
+  copy(out.item_pin, logical.item_pin, "physical_item_pin");
+  copy(out.item_pin_name, logical.item_pin_name, "physical_item_pin_name");
+  copy(out.item_physical_document, physical_document_id, "physical_item_document_id");
+  if (!copy.result()) return std::unexpected(copy.result().error());
+  out.location = logical.location;
+  out.removed_key = logical.removed_key;
+  out.object_key = logical.object_key;
+  out.component_key = logical.component_key;
+  out.owner_key = logical.owner_key;
+  out.removed = logical.removed;
+  out.in_harness = logical.in_harness;
+  return out;
+}
+
+}  // namespace
+
+DesignResult<std::string> reroot_child_identifier(std::string_view child_id, std::string_view logical_net_id,
+                                                  std::string_view physical_net_id, CompiledNetBudget& budget) {
+  if (child_id == logical_net_id) return join_generated_string(budget, {physical_net_id});
+  if (child_id.size() > logical_net_id.size() && child_id.starts_with(logical_net_id) &&
+      child_id[logical_net_id.size()] == ':') {
+    return join_generated_string(budget, {physical_net_id, child_id.substr(logical_net_id.size())});
+  }
+  return std::unexpected(physical_local_invariant(kOutsidePrefix));
+}
+
+DesignResult<std::string> rewrite_pin_designator(std::string identifier, std::size_t search_from,
+                                                 std::string_view logical_designator,
+                                                 std::string_view physical_designator, CompiledNetBudget& budget) {
+  auto needle = join_temporary_string(budget.limits.generated_string_bytes, {":", logical_designator, ":"});
+  if (!needle) return std::unexpected(std::move(needle.error()));
+  const std::size_t at = search_from <= identifier.size() ? identifier.find(*needle, search_from) : std::string::npos;
+  if (at == std::string::npos) return identifier;
+  const std::string_view text = identifier;
+  return join_generated_string(budget, {text.substr(0, at), ":", physical_designator,
+                                        text.substr(at + needle->size() - 1)});
+}
+
+DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_items(
+    const std::vector<compiled_net::CompiledNetItem>& items, std::string_view logical_net_id,
+    std::string_view physical_net_id, const PhysicalOccurrenceContext& context, const TerminalIdentifierMap& terminals,
+    const EndpointIdentifierMap& endpoints, CompiledNetBudget& budget) {
+  const auto expansion = [&](const compiled_net::CompiledNetItem& item) -> const std::vector<std::string_view>* {
+    if (!item.removed && !item.in_harness) return nullptr;
+    const auto found = endpoints.find(item.item_id);
+    return found != endpoints.end() ? &found->second : nullptr;
+  };
+  std::uint64_t count = 0;
+  for (const compiled_net::CompiledNetItem& item : items) {
+    const auto* expanded = expansion(item);
+    auto sum = add_projection_count(count, expanded != nullptr ? expanded->size() : 1);
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    count = *sum;
+  }
+  if (count > context.limits.net_items) {
+    return std::unexpected(limit_exceeded(kPhysicalLocalPhase, "net_items", count, context.limits.net_items));
+  }
+  std::vector<compiled_net::CompiledNetItem> out;
+  if (auto room = reserve_items(out, count, kPhysicalLocalPhase, "physical_local_items"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  const std::string_view document_id = context.physical_document_id();
+  for (const compiled_net::CompiledNetItem& item : items) {
+    const std::string_view designator = designator_in(context, item.component_key, item.item_designator);
+    if (const auto* expanded = expansion(item)) {
+      for (std::string_view id : *expanded) {
+        auto copy = copy_physical_string(id, "physical_item_mapped_id");
+        if (!copy) return std::unexpected(std::move(copy.error()));
+        auto physical = build_physical_item(item, std::move(*copy), designator, document_id);
+        if (!physical) return std::unexpected(std::move(physical.error()));
+        out.push_back(std::move(*physical));
+      }
+      continue;
+    }
+    DesignResult<std::string> id;
+    if (const auto terminal = terminals.find(item.item_id); terminal != terminals.end()) {
+      id = copy_physical_string(terminal->second, "physical_item_mapped_id");
+    } else {
+      id = reroot_child_identifier(item.item_id, logical_net_id, physical_net_id, budget);
+    }
+    if (!id) return std::unexpected(std::move(id.error()));
+    if (item.item_kind == "pin" && designator != item.item_designator) {
+      id = rewrite_pin_designator(std::move(*id), physical_net_id.size(), item.item_designator, designator, budget);
+      if (!id) return std::unexpected(std::move(id.error()));
+    }
+    auto physical = build_physical_item(item, std::move(*id), designator, document_id);
+    if (!physical) return std::unexpected(std::move(physical.error()));
+    out.push_back(std::move(*physical));
+  }
+  return out;
+}
+
+DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::CompiledNet& net,
+                                                      std::string_view physical_net_id,
+                                                      const PhysicalOccurrenceContext& context,
+                                                      const HarnessRepeatIndex& repeats, CompiledNetBudget& budget) {
+  PhysicalNetRows rows;
+  if (auto room = reserve_items(rows.terminals, net.terminals.size(), kPhysicalLocalPhase, "physical_local_terminals");
+      !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  for (std::uint64_t i = 0; i < net.terminals.size(); ++i) {
+    auto terminal = physical_terminal(net.terminals[i], i, physical_net_id, context, budget);
+    if (!terminal) return std::unexpected(std::move(terminal.error()));
+    rows.terminals.push_back(std::move(*terminal));
+  }
+
+  const std::string_view document_id = context.physical_document_id();
+  std::uint64_t endpoint_count = 0;
+  for (const compiled_net::CompiledEndpoint& e : net.endpoints) {
+    const auto* values = lookup_harness_repeat_values(e, document_id, repeats);
+    auto sum = add_projection_count(endpoint_count, values != nullptr ? values->size() : 1);
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    endpoint_count = *sum;
+  }
+  if (endpoint_count > context.limits.endpoints) {
+    return std::unexpected(
+        limit_exceeded(kPhysicalLocalPhase, "endpoints", endpoint_count, context.limits.endpoints));
+  }
+  if (auto room = reserve_items(rows.endpoints, endpoint_count, kPhysicalLocalPhase, "physical_local_endpoints");
+      !room) {
+    return std::unexpected(std::move(room.error()));
+  }
+  EndpointIdentifierMap endpoint_ids;
+  for (const compiled_net::CompiledEndpoint& e : net.endpoints) {
+    const std::string_view designator = designator_in(context, e.component_key, e.endpoint_designator);
+    auto base = reroot_child_identifier(e.endpoint_id, net.net_id, physical_net_id, budget);
+    if (!base) return std::unexpected(std::move(base.error()));
+    if (e.endpoint_role == "pin" && designator != e.endpoint_designator) {
+      base = rewrite_pin_designator(std::move(*base), physical_net_id.size(), e.endpoint_designator, designator, budget);
+      if (!base) return std::unexpected(std::move(base.error()));
+    }
+    const auto* values = lookup_harness_repeat_values(e, document_id, repeats);
+    std::vector<std::string_view> made;
+    if (auto room = reserve_items(made, values != nullptr ? values->size() : 1, kPhysicalLocalPhase,
+                                  "physical_endpoint_ids");
+        !room) {
+      return std::unexpected(std::move(room.error()));
+    }
+    if (values != nullptr) {
+      for (const std::uint64_t value : *values) {
+        std::string digits;
+        append_decimal(digits, value);
+        auto id = join_generated_string(budget, {*base, ":repeat:", digits});
+        if (!id) return std::unexpected(std::move(id.error()));
+        auto endpoint = build_physical_endpoint(e, std::move(*id), designator, value);
+        if (!endpoint) return std::unexpected(std::move(endpoint.error()));
+        rows.endpoints.push_back(std::move(*endpoint));
+        made.push_back(rows.endpoints.back().endpoint_id);
+      }
+    } else {
+      auto endpoint = build_physical_endpoint(e, std::move(*base), designator, e.repeat_value);
+      if (!endpoint) return std::unexpected(std::move(endpoint.error()));
+      rows.endpoints.push_back(std::move(*endpoint));
+      made.push_back(rows.endpoints.back().endpoint_id);
+    }
+    if (!endpoint_ids.emplace(e.endpoint_id, std::move(made)).second) {
+      return std::unexpected(physical_local_invariant(kOutsidePrefix));
+    }
+  }
+  if (rows.terminals.size() != net.terminals.size()) {
+    return std::unexpected(physical_local_invariant("physical row projection changed source cardinality"));
+  }
+  TerminalIdentifierMap terminal_ids;
+  for (std::size_t i = 0; i < net.terminals.size(); ++i) {
+    terminal_ids.insert_or_assign(net.terminals[i].terminal_id, rows.terminals[i].terminal_id);
+  }
+  for (auto [target, source] :
+       {std::pair{&rows.active_items, &net.active_items}, std::pair{&rows.removed_items, &net.removed_items},
+        std::pair{&rows.removed_harness_entries, &net.removed_harness_entries}, std::pair{&rows.lines, &net.lines},
+        std::pair{&rows.graphical_artifacts, &net.graphical_artifacts}}) {
+    auto items = build_physical_net_items(*source, net.net_id, physical_net_id, context, terminal_ids, endpoint_ids,
+                                          budget);
+    if (!items) return std::unexpected(std::move(items.error()));
+    *target = std::move(*items);
+  }
+  return rows;
+}
+
+}  // namespace norvex::design::physical_local

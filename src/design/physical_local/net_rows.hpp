@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/compiled_net/compiled_net.hpp"
+#include "design/design_error.hpp"
+#include "design/physical_local/generated_strings.hpp"
+#include "design/physical_local/harness_repeats.hpp"
+#include "design/physical_local/generated_strings.hpp"
+#include "design/physical_local/occurrence_context.hpp"
+
+namespace norvex::design::physical_local {
+
+// The rows of a logical net in one physical occurrence.
+struct PhysicalNetRows {
+  std::vector<compiled_net::CompiledTerminal> terminals;
+  std::vector<compiled_net::CompiledEndpoint> endpoints;
+  std::vector<compiled_net::CompiledNetItem> active_items;
+  std::vector<compiled_net::CompiledNetItem> removed_items;
+  std::vector<compiled_net::CompiledNetItem> removed_harness_entries;
+  std::vector<compiled_net::CompiledNetItem> lines;
+  std::vector<compiled_net::CompiledNetItem> graphical_artifacts;
+};
+
+// The physical identifiers made from each logical terminal and endpoint, which the items that
+// stand for them take over. Keys and values borrow the logical net and the rows built.
+using TerminalIdentifierMap = std::map<std::string_view, std::string_view>;
+using EndpointIdentifierMap = std::map<std::string_view, std::vector<std::string_view>>;
+
+// Every row of the net re-rooted under the physical net identifier, with the designators of the
+// occurrence (and the part letter of a terminal of a multipart component), and a harness entry
+// bound to Repeat values made into one endpoint per value.
+DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::CompiledNet& net,
+                                                      std::string_view physical_net_id,
+                                                      const PhysicalOccurrenceContext& context,
+                                                      const HarnessRepeatIndex& repeats, CompiledNetBudget& budget);
+
+// A child identifier of the logical net moved under the physical one: the net identifier itself,
+// or the net identifier followed by ":" and the rest.
+DesignResult<std::string> reroot_child_identifier(std::string_view child_id, std::string_view logical_net_id,
+                                                  std::string_view physical_net_id, CompiledNetBudget& budget);
+
+// The first ":" + logical designator + ":" after the physical net identifier replaced by the
+// physical designator; the identifier unchanged when it has none.
+DesignResult<std::string> rewrite_pin_designator(std::string identifier, std::size_t search_from,
+                                                 std::string_view logical_designator,
+                                                 std::string_view physical_designator, CompiledNetBudget& budget);
+
+// One physical item list.
+DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_items(
+    const std::vector<compiled_net::CompiledNetItem>& items, std::string_view logical_net_id,
+    std::string_view physical_net_id, const PhysicalOccurrenceContext& context, const TerminalIdentifierMap& terminals,
+    const EndpointIdentifierMap& endpoints, CompiledNetBudget& budget);
+
+}  // namespace norvex::design::physical_local

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "design/assembly_parts/rows/physical_local_rows.hpp"
+#include "design/compiled_net/compiled_net.hpp"
+#include "design/design_error.hpp"
+#include "design/logical_hierarchy/logical_records.hpp"
+#include "design/physical_hierarchy/physical_records.hpp"
+#include "design/physical_local/component_bindings.hpp"
+#include "design/project/design_limits.hpp"
+
+namespace norvex::design::physical_local {
+
+class NetNameAnnotationIndex;
+using assembly_parts::rows::NetIdentifierScope;
+using assembly_parts::rows::PhysicalLocalOptions;
+
+// Everything the physical-local stage knows of one physical occurrence of a logical document.
+// It borrows the hierarchy, the bindings and the options, which outlive it.
+struct PhysicalOccurrenceContext {
+  const physical_hierarchy::PhysicalDocument* physical_document = nullptr;
+  const physical_hierarchy::RoomDetails* room_details = nullptr;
+  const physical_hierarchy::HierarchyPath* hierarchy_path = nullptr;
+  const PhysicalComponentBindingIndex* component_bindings = nullptr;
+  const PhysicalLocalOptions* options = nullptr;
+  const NetNameAnnotationIndex* annotations = nullptr;  // of the options' net-name annotations
+  std::uint64_t logical_document_index = 0;
+  std::uint64_t occurrence_count = 0;  // the physical occurrences of the logical document
+  project::DesignLimits limits;
+
+  std::string_view physical_document_id() const { return physical_document->id; }
+  // HIERARCHICAL and STRICT_HIERARCHICAL: the scopes in which names carry their channel.
+  bool hierarchical_scope() const;
+};
+
+bool is_hierarchical_scope(std::uint32_t scope);
+
+// The net handed to the stage must be a logical net of the document it claims.
+DesignResult<void> check_physical_local_sources(const compiled_net::CompiledNet& net, std::uint64_t document_index,
+                                                std::span<const logical_hierarchy::LogicalDocument> documents);
+
+// The occurrence's physical document, room details and exact path, checked against the
+// hierarchy's lists and packed with the stage's inputs.
+DesignResult<PhysicalOccurrenceContext> align_physical_occurrences(
+    const physical_hierarchy::PhysicalOccurrenceRow& row, const physical_hierarchy::PhysicalHierarchy& hierarchy,
+    const PhysicalComponentBindingIndex& bindings, const PhysicalLocalOptions& options,
+    const NetNameAnnotationIndex& annotations, const project::DesignLimits& limits);
+
+}  // namespace norvex::design::physical_local
