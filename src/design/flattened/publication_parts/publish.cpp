@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/publication_parts/coalesce.hpp"
 #include "design/flattened/publication_parts/flat_ports.hpp"
 #include "design/flattened/publication_parts/group_rows.hpp"
