@@ -1,4 +1,5 @@
 #include "design/inter_sheet_aggregate/compiler_parts/aggregate_compiler.hpp"
+#include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,24 @@ TEST(InterSheetAggregateCompiler, AHarnessRelationNeedsOneChildNetPerOccurrenceA
     EXPECT_EQ(std::get<DesignError::Invariant>(design.run().error().kind).reason,
               "aggregate input contains a non-physical-local net");
   }
+}
+
+TEST(LinkBudget, ChargesWhatTheUnionOfBothNetsHolds) {
+  CompiledNet a = local_net("A", "P", {member_endpoint("port", "X", "o", 0, "shared")});
+  CompiledNet b = local_net("B", "C", {member_endpoint("port", "X", "o", 0, "shared"),
+                                      member_endpoint("port", "Y", "o", 0, "own")});
+  compiled_net::CompiledTerminal terminal;
+  terminal.terminal_id = "T1";
+  a.terminals = {terminal};
+  b.terminals = {terminal, terminal};
+  project::DesignLimits limits;
+  limits.endpoints = 4;
+  auto budget = charge_link_budget({}, a, b, 2, limits);
+  ASSERT_TRUE(budget.has_value());
+  EXPECT_EQ(*budget, (LinkBudget{1, 1, 4, 0, 0}));
+  EXPECT_EQ(charge_link_budget(*budget, a, b, 0, limits).error().structured(),
+            "LimitExceeded { phase: \"inter_sheet_aggregate\", resource: \"endpoints\", actual: 6, limit: 4, "
+            "source_identity: None }");
 }
 
 }  // namespace
