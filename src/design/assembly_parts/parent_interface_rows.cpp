@@ -66,12 +66,15 @@ DesignResult<ParentIndexes> index_parent_inputs(const ParentInterfaceInput& inpu
     for (std::size_t i = 0; i < input.physical_documents.size(); ++i) {
       indexes.physical_document.try_emplace(input.physical_documents[i].id, i);
     }
+    // Projections need the link rows and their members; without members no net is looked up by
+    // its identity and no link by its parent.
+    const bool projections = input.harness_link_members != nullptr && !input.harness_link_members->empty();
     for (std::size_t i = 0; i < input.physical_nets.size(); ++i) {
       const CompiledNet& net = input.physical_nets[i];
-      indexes.physical_net.try_emplace(net.net_id, i);
+      if (projections) indexes.physical_net.try_emplace(net.net_id, i);
       if (net.physical_documents.size() == 1) indexes.nets_of_document[net.physical_documents.front()].push_back(i);
     }
-    for (std::size_t i = 0; i < input.link_nets.size(); ++i) {
+    for (std::size_t i = 0; projections && i < input.link_nets.size(); ++i) {
       indexes.links_by_parent[input.link_nets[i].parent_net_id].push_back(i);
     }
     for (std::size_t i = 0; i < input.harness_occurrences.size(); ++i) {
