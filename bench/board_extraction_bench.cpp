@@ -6,6 +6,7 @@
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
+#include "core/testing_frames.hpp"
 #include "pcb/extraction/extraction_test_support.hpp"
 #include "pcb/extraction/footprint_extraction.hpp"
 #include "pcb/board/pcbdoc.hpp"
@@ -50,7 +51,7 @@ SyntheticBoard synthetic_board(std::int64_t components) {
         add("Regions6", custom_shape_record(board_pads, x, y, 20 * kMil), c);
         std::string text = "|PRIMITIVEINDEX=" + std::to_string(board_pads - 1);
         text.push_back('\0');
-        b.append("CustomShapes", BoardBuilder::framed(text));
+        b.append("CustomShapes", norvex::testing::framed(text));
       }
     }
     for (std::int32_t t = 0; t < 60; ++t) {

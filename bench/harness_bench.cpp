@@ -1,10 +1,11 @@
-// Buses and harnesses of one large synthetic sheet: the extraction of its aggregate sources,
-// the resolution of its harness definitions and its connected harness context, at one and at
-// ten times the size, with time, peak heap and allocations; and two definitions whose
-// resolution would never end without its ceilings.
+// Buses and harnesses of one large synthetic sheet, at one and at ten times the size: the
+// extraction of its aggregate sources, the resolution of its harness definitions and its
+// connected harness context, each with time, peak heap and allocations; and two definitions
+// whose resolution would never end without its ceilings.
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,10 @@ namespace {
 namespace aggregate = norvex::design::local_aggregate;
 using aggregate::testing::Mils;
 
-// 200 connectors per scale step in rows of 20 (coordinates stay within what a sheet stores), each typed and with 20 entries on its
-// right edge; ten signal harness lines leave each connector's first ten entries, the first of
-// them running on to the attach point of the next connector, whose type it then carries. Every
-// tenth connector has a D[0..1023] entry.
+// 200 connectors per scale step in rows of 20 (coordinates stay within what a sheet stores),
+// each typed and with 20 entries on its right edge; ten signal harness lines leave each
+// connector's first ten entries, the first of them running on to the attach point of the next
+// connector, whose type it then carries. Every tenth connector has a D[0..1023] entry.
 norvex::sch::schdoc::SchDocument harness_sheet(int scale) {
   aggregate::testing::SheetAuthor sheet;
   const int connectors = 200 * scale;
@@ -50,52 +51,92 @@ norvex::sch::schdoc::SchDocument harness_sheet(int scale) {
   return sheet.document();
 }
 
-void BM_HarnessSheet(benchmark::State& state) {
-  const auto document = harness_sheet(static_cast<int>(state.range(0)));
-  const auto ignore = norvex::design::source::prepare_source_ignore(document, {}).value();
-  const norvex::design::project::DesignLimits limits;
-  std::uint64_t allocations = 0;
-  std::uint64_t peak_heap = 0;
-  std::uint64_t leaves = 0;
-  std::uint64_t lines = 0;
-  std::uint64_t entries = 0;
-  std::uint64_t components = 0;
+struct HarnessSheet {
+  norvex::sch::schdoc::SchDocument document;
+  norvex::design::source::SourceIgnore ignore;
+};
+
+const HarnessSheet& cached_sheet(int scale) {
+  static std::map<int, HarnessSheet> sheets;
+  auto found = sheets.find(scale);
+  if (found == sheets.end()) {
+    auto document = harness_sheet(scale);
+    auto ignore = norvex::design::source::prepare_source_ignore(document, {}).value();
+    found = sheets.emplace(scale, HarnessSheet{std::move(document), std::move(ignore)}).first;
+  }
+  return found->second;
+}
+
+norvex::design::DesignResult<aggregate::AggregateSource> extract(benchmark::State& state, const HarnessSheet& sheet) {
+  const norvex::design::source::SourceExtractionContext context{"sheet.SchDoc", &sheet.document, &sheet.ignore};
+  auto source =
+      aggregate::extract_aggregate_source(context, 0, norvex::design::project::DesignLimits{}.geometric_candidate_tests);
+  if (!source) state.SkipWithError(source.error().structured().c_str());
+  return source;
+}
+
+void report(benchmark::State& state, const norvex::bench::AllocationScope& scope) {
+  state.counters["allocations"] = static_cast<double>(scope.allocations());
+  state.counters["peak_heap_MiB"] = static_cast<double>(scope.peak_bytes()) / (1024.0 * 1024.0);
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
+}
+
+// The extraction of the sheet's aggregate sources.
+void BM_HarnessExtraction(benchmark::State& state) {
+  const HarnessSheet& sheet = cached_sheet(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
-    const norvex::design::source::SourceExtractionContext context{"sheet.SchDoc", &document, &ignore};
-    auto source = aggregate::extract_aggregate_source(context, 0, limits.geometric_candidate_tests);
-    if (!source) {
-      state.SkipWithError(source.error().structured().c_str());
-      return;
-    }
-    auto resolved = aggregate::resolve_harness_definitions(source->harness_definitions, limits);
+    auto source = extract(state, sheet);
+    if (!source) return;
+    std::uint64_t entries = 0;
+    for (const auto& connector : source->connectors) entries += connector.entries.size();
+    state.counters["harness_lines"] = static_cast<double>(source->signal_harnesses.size());
+    state.counters["connector_entries"] = static_cast<double>(entries);
+    report(state, scope);
+  }
+}
+BENCHMARK(BM_HarnessExtraction)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The resolution of the definitions the sheet's connectors state.
+void BM_HarnessResolution(benchmark::State& state) {
+  const HarnessSheet& sheet = cached_sheet(static_cast<int>(state.range(0)));
+  auto source = extract(state, sheet);
+  if (!source) return;
+  for (auto _ : state) {
+    const norvex::bench::AllocationScope scope;
+    auto resolved = aggregate::resolve_harness_definitions(source->harness_definitions, {});
     if (!resolved) {
       state.SkipWithError(resolved.error().structured().c_str());
       return;
     }
-    auto connected = aggregate::build_connected_harness_context(*source, resolved->definitions, limits, {});
+    state.counters["leaves"] = static_cast<double>(resolved->counters.leaf_count);
+    report(state, scope);
+  }
+}
+BENCHMARK(BM_HarnessResolution)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The connected harness context of the extracted and resolved sheet.
+void BM_HarnessContext(benchmark::State& state) {
+  const HarnessSheet& sheet = cached_sheet(static_cast<int>(state.range(0)));
+  auto source = extract(state, sheet);
+  if (!source) return;
+  auto resolved = aggregate::resolve_harness_definitions(source->harness_definitions, {});
+  if (!resolved) {
+    state.SkipWithError(resolved.error().structured().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const norvex::bench::AllocationScope scope;
+    auto connected = aggregate::build_connected_harness_context(*source, resolved->definitions, {}, {});
     if (!connected) {
       state.SkipWithError(connected.error().structured().c_str());
       return;
     }
-    allocations = scope.allocations();
-    peak_heap = scope.peak_bytes();
-    leaves = resolved->counters.leaf_count;
-    lines = source->signal_harnesses.size();
-    entries = 0;
-    for (const auto& connector : source->connectors) entries += connector.entries.size();
-    components = connected->components.size();
-    benchmark::DoNotOptimize(connected);
+    state.counters["components"] = static_cast<double>(connected->components.size());
+    report(state, scope);
   }
-  state.counters["harness_lines"] = static_cast<double>(lines);
-  state.counters["connector_entries"] = static_cast<double>(entries);
-  state.counters["leaves"] = static_cast<double>(leaves);
-  state.counters["components"] = static_cast<double>(components);
-  state.counters["allocations"] = static_cast<double>(allocations);
-  state.counters["peak_heap_MiB"] = static_cast<double>(peak_heap) / (1024.0 * 1024.0);
-  state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
 }
-BENCHMARK(BM_HarnessSheet)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HarnessContext)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 aggregate::HarnessDefinition definition(std::string type, std::vector<std::pair<std::string, std::string>> entries) {
   aggregate::HarnessDefinition d{std::move(type), {}, "", false};

@@ -200,13 +200,32 @@ void BM_LocalScalarPowerNet(benchmark::State& state) {
   power.name = power.element_id = power.object_id = "GND";
   power.source_object_id = 1;
   sources.named_items.push_back(power);
+  std::vector<ConnectivityPoint> pins;
+  for (const auto& pin : sources.pins) pins.push_back(pin.connection_point);
   for (auto _ : state) {
     norvex::bench::AllocationScope scope;
-    auto result = ls::compiler_parts::compile_local_scalar_nets(sources, {}, {});
-    if (!result) {
-      state.SkipWithError(result.error().structured().c_str());
+    // The stages of the compile, so that the naming tests the net costs can be read.
+    ls::LocalScalarContext context(sources, {}, {});
+    context.active_component_flags.assign(sources.components.size(), 1);
+    for (std::uint64_t p = 0; p < sources.pins.size(); ++p) context.active_pin_indices.push_back(p);
+    context.active_named_item_indices.push_back(0);
+    auto built = cn::build_connectivity_index(sources.wires, {}, {}, 0, 100, {});
+    auto graph = built ? cn::build_connectivity_graph(pins, built->union_find, built->index, 0, 4000000)
+                       : std::unexpected(built.error());
+    if (!graph) {
+      state.SkipWithError(graph.error().structured().c_str());
       return;
     }
+    auto anchored =
+        ls::compiler_parts::anchor_named_items(context, built->union_find, built->index, graph->pin_roots, 0);
+    auto grouping = anchored ? ls::compiler_parts::finalize_local_scalar_nets(context, std::move(*built), *graph,
+                                                                              std::move(*anchored))
+                             : std::unexpected(anchored.error());
+    if (!grouping) {
+      state.SkipWithError(grouping.error().structured().c_str());
+      return;
+    }
+    state.counters["naming_tests"] = static_cast<double>(context.name_resolution_candidate_tests.used);
     report(state, scope);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "allocation_tracking.hpp"
 #include "core/bytes.hpp"
+#include "core/testing_frames.hpp"
 #include "pcb/board/pcbdoc.hpp"
 #include "pcb/records/text_codec.hpp"
 
@@ -12,12 +13,7 @@ namespace {
 
 using namespace norvex::pcb;
 
-std::string framed(std::string_view payload) {
-  std::string out;
-  norvex::core::append_le(out, static_cast<std::uint32_t>(payload.size()));
-  out += payload;
-  return out;
-}
+using norvex::testing::framed;
 
 std::string count_header(std::uint32_t count) {
   std::string out;

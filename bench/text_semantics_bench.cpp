@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/case_mapping.hpp"
 #include "peak_memory.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "design/naming/name_order.hpp"
@@ -77,7 +78,7 @@ BENCHMARK(BM_CaseFoldWithLimit)->RangeMultiplier(4)->Range(25 << 20, 100 << 20)-
 void BM_CaseFoldText(benchmark::State& state) {
   const std::string text = make_mixed_text(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    std::string folded = norvex::core::unicode_tables::case_fold_text(text);
+    std::string folded = norvex::core::case_fold_text(text);
     benchmark::DoNotOptimize(folded);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "core/case_mapping.hpp"
 #include "core/error_text.hpp"
 #include "core/sha256.hpp"
 #include "core/unicode_text.hpp"
@@ -102,7 +103,7 @@ ArtifactNameResult<std::string> portable_artifact_name(std::string_view name, st
 
   const std::size_t dot = result.find('.');
   const std::string_view part = trim_trailing(std::string_view(result).substr(0, dot), " ");
-  if (is_reserved_device_name(to_upper_full(part))) {
+  if (is_reserved_device_name(full_uppercase_system(part))) {
     const std::string_view rest = dot == std::string::npos ? std::string_view() : std::string_view(result).substr(dot + 1);
     std::string renamed(part);
     renamed += '_';
@@ -122,7 +123,7 @@ ArtifactNameResult<std::string> portable_artifact_name(std::string_view name, st
 }
 
 ArtifactNameResult<std::string> unique_artifact_name(std::string_view name, ArtifactNameRegister& used) {
-  const std::string folded = case_fold_full(name);
+  const std::string folded = full_case_fold_system(name);
   const auto found = used.find(folded);
   if (found == used.end()) {
     used.emplace(folded, 2);
@@ -140,7 +141,7 @@ ArtifactNameResult<std::string> unique_artifact_name(std::string_view name, Arti
     const std::string tail = tag_part + "_" + std::to_string(i) + std::string(ext);
     auto candidate = fit_artifact_name(prefix, tail);
     if (!candidate) return candidate;
-    std::string candidate_folded = case_fold_full(*candidate);
+    std::string candidate_folded = full_case_fold_system(*candidate);
     if (used.contains(candidate_folded)) continue;
     used[folded] = i + 1;
     used.emplace(std::move(candidate_folded), 2);

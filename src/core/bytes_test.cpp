@@ -43,7 +43,6 @@ TEST(Utf16, ConvertsBothWaysAndReplacesLoneSurrogates) {
   EXPECT_EQ(utf16_to_utf8(utf8_to_utf16(text)), text);
   EXPECT_EQ(utf16_to_utf8(std::u16string{0xD800, u'x'}), "\xEF\xBF\xBDx");
   EXPECT_EQ(utf8_to_utf16le_bytes("Ab"), std::string("A\0b\0", 4));
-  EXPECT_EQ(utf16le_bytes_to_utf8(std::string("A\0b\0c", 5)), "Ab");
 }
 
 }  // namespace

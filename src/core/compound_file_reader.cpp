@@ -8,9 +8,10 @@
 #include <utility>
 
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/compound_file_format.hpp"
+#include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
-#include "core/utf16.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::core {
@@ -26,7 +27,7 @@ CompoundDirEntry decode_entry(const std::uint8_t* r, std::uint32_t index, std::u
   if (name_length >= 3) {
     // Unpaired surrogates and a dangling odd byte read as U+FFFD.
     const std::size_t name_bytes = std::min<std::size_t>(name_length - 2u, 64);
-    e.name = utf16le_bytes_to_utf8_marking_odd_byte(std::string_view(reinterpret_cast<const char*>(r), name_bytes));
+    e.name = decode_utf16_bytes(std::string_view(reinterpret_cast<const char*>(r), name_bytes), ByteOrder::Little);
   }
   e.raw_name.assign(reinterpret_cast<const char*>(r), std::min<std::size_t>(name_length, 64));
   e.index = index;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/compound_file_format.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
@@ -94,7 +95,7 @@ bool compare_entry_names(std::string_view a, std::string_view b) {
   const std::size_t na = scalar_count(a);
   const std::size_t nb = scalar_count(b);
   if (na != nb) return na < nb;
-  return to_upper_full(a) < to_upper_full(b);
+  return full_uppercase_system(a) < full_uppercase_system(b);
 }
 
 SiblingTree build_sibling_tree(std::size_t count) {
@@ -153,7 +154,7 @@ CfbResult<std::string> CompoundFileTree::serialize() const {
   // Sort keys computed once per entry: the character count and the uppercase form.
   std::vector<std::pair<std::size_t, std::string>> keys(entries.size());
   for (std::uint32_t i = 1; i < entries.size(); ++i) {
-    keys[i] = {scalar_count(entries[i].name), to_upper_full(entries[i].name)};
+    keys[i] = {scalar_count(entries[i].name), full_uppercase_system(entries[i].name)};
   }
   for (std::uint32_t p = 0; p < entries.size(); ++p) {
     std::vector<std::uint32_t>& list = children[p];

@@ -7,6 +7,7 @@
 
 #include "core/byte_words.hpp"
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
@@ -122,7 +123,7 @@ class TwinKeys {
     if (!keys_) {
       keys_.emplace();
       for (const auto& [key, value] : fields_) {
-        if (key.starts_with(kUtf8Prefix)) keys_->insert(to_lower_full(key));
+        if (key.starts_with(kUtf8Prefix)) keys_->insert(full_lowercase_system(key));
       }
     }
     return keys_->contains(lower_key);
@@ -185,7 +186,7 @@ void encode_field(std::string_view key, std::string_view value, TwinKeys& twins_
   if (needs_twin) {
     std::string twin_key = std::string(kUtf8Prefix);
     twin_key += key;
-    if (!twins_present.contains(to_lower_full(twin_key))) {
+    if (!twins_present.contains(full_lowercase_system(twin_key))) {
       std::string twin_value(trim_unicode_white_space(escaped));
       out.push_back(RecordEntry{twin_key, twin_key, std::move(twin_value)});
       out.push_back(empty_entry());

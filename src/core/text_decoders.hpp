@@ -24,9 +24,11 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes, std::size_t fro
 
 enum class ByteOrder { Little, Big };
 
-// UTF-16 code units in the given byte order. A surrogate pair makes one character; every
-// other surrogate becomes U+FFFD and the unit after a lone high surrogate is decoded by
-// itself; an odd byte left at the end becomes one U+FFFD.
+// UTF-16 code units in the given byte order: the one decoder of UTF-16 bytes (compound-file
+// names, pin side streams, board texts, project files). A surrogate pair makes one character;
+// every other surrogate becomes U+FFFD and the unit after a lone high surrogate is decoded by
+// itself; an odd byte left at the end becomes one U+FFFD, so that a text cut short still shows
+// that something was there (a reader whose format drops that byte passes the even part).
 std::string decode_utf16_bytes(std::string_view bytes, ByteOrder order);
 
 // UTF-32 code units in the given byte order. A surrogate code point or a value above

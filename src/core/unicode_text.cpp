@@ -2,18 +2,11 @@
 
 #include "core/text_decoders.hpp"
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace norvex::core {
 
@@ -104,95 +97,6 @@ bool has_surrounding_white_space(std::string_view text) {
   return trim_unicode_white_space(text).size() != text.size();
 }
 
-std::string to_lower_full(std::string_view text) {
-  bool ascii = true;
-  for (char ch : text) {
-    if (static_cast<unsigned char>(ch) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) return ascii_lower(text);
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
-
-namespace {
-
-icu::UnicodeString to_unicode(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string from_unicode(const icu::UnicodeString& u) {
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
-
-char32_t compute_upper_if_single_bmp(char32_t c) {
-  char16_t in[2];
-  std::int32_t in_length = 0;
-  if (c <= 0xFFFF) {
-    in[in_length++] = static_cast<char16_t>(c);
-  } else {
-    in[in_length++] = static_cast<char16_t>(U16_LEAD(c));
-    in[in_length++] = static_cast<char16_t>(U16_TRAIL(c));
-  }
-  char16_t out[8];
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t n = u_strToUpper(out, 8, in, in_length, "", &status);
-  if (U_FAILURE(status) || n != 1 || U16_IS_SURROGATE(out[0])) return c;
-  return out[0];
-}
-
-// The mapping of every BMP character, computed once: path lookups fold every character.
-const std::array<char16_t, 0x10000>& bmp_upper_table() {
-  static const std::unique_ptr<std::array<char16_t, 0x10000>> table = [] {
-    auto t = std::make_unique<std::array<char16_t, 0x10000>>();
-    for (char32_t c = 0; c < 0x10000; ++c) {
-      (*t)[c] = (c >= 0xD800 && c <= 0xDFFF) ? static_cast<char16_t>(c)
-                                             : static_cast<char16_t>(compute_upper_if_single_bmp(c));
-    }
-    return t;
-  }();
-  return *table;
-}
-
-}  // namespace
-
-std::string to_upper_full(std::string_view text) { return from_unicode(to_unicode(text).toUpper(icu::Locale::getRoot())); }
-
-std::string case_fold_full(std::string_view text) { return from_unicode(to_unicode(text).foldCase(U_FOLD_CASE_DEFAULT)); }
-
-std::string case_fold_common(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char32_t c = next_code_point(text, pos);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
-      continue;
-    }
-    // The one-character folding also holds the simple mappings of characters that have a
-    // full (longer) one; those characters keep their own form.
-    char32_t folded = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
-    if (folded != c && icu::UnicodeString(static_cast<UChar32>(c)).foldCase(U_FOLD_CASE_DEFAULT).countChar32() != 1) {
-      folded = c;
-    }
-    append_utf8(out, folded);
-  }
-  return out;
-}
-
-char32_t upper_if_single_bmp(char32_t c) {
-  if (c < 0x10000) return bmp_upper_table()[c];
-  return compute_upper_if_single_bmp(c);
-}
-
 namespace {
 
 // Counts the characters of a text, each weighing one, or two when `pairs_count_twice` and it
@@ -216,38 +120,6 @@ std::size_t scalar_count(std::string_view utf8) { return count_characters(utf8, 
 
 std::size_t utf16_length(std::string_view utf8) { return count_characters(utf8, true); }
 
-std::string fold_compound_path(std::string_view path) {
-  std::string out(path);
-  const bool ascii = std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
-    for (char& c : out) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-  }
-  out.clear();
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(path.data());
-  const auto length = static_cast<std::int32_t>(path.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    const std::int32_t start = i;
-    if (bytes[i] < 0x80) {
-      const char c = static_cast<char>(bytes[i++]);
-      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    const char32_t upper = c < 0 ? 0 : upper_if_single_bmp(static_cast<char32_t>(c));
-    if (c < 0 || upper == static_cast<char32_t>(c)) {
-      out.append(path.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    } else {
-      append_utf8(out, upper);
-    }
-  }
-  return out;
-}
-
 std::strong_ordering compare_utf16_units(std::string_view a, std::string_view b) {
   // The first UTF-16 unit of a character: the character below U+10000, its high surrogate above.
   auto first_unit = [](char32_t c) -> char32_t { return c < 0x10000 ? c : 0xD800 + ((c - 0x10000) >> 10); };
@@ -268,18 +140,6 @@ std::strong_ordering compare_utf16_units(std::string_view a, std::string_view b)
     return ua != ub ? ua <=> ub : ca <=> cb;
   }
   return (a.size() - i != 0) <=> (b.size() - j != 0);
-}
-
-bool eq_ignore_case(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    const char32_t ca = next_code_point(a, i);
-    const char32_t cb = next_code_point(b, j);
-    if (ca == cb) continue;
-    if (u_tolower(static_cast<UChar32>(ca)) != u_tolower(static_cast<UChar32>(cb))) return false;
-  }
-  return i == a.size() && j == b.size();
 }
 
 std::string ascii_lower(std::string_view text) {

@@ -43,27 +43,7 @@ bool is_unicode_white_space(char32_t c);
 bool has_surrounding_white_space(std::string_view text);
 std::string_view trim_unicode_white_space(std::string_view text);
 
-// Full Unicode lower-casing and upper-casing (language-neutral; one character may become
-// several, as ß becomes SS).
-std::string to_lower_full(std::string_view text);
-std::string to_upper_full(std::string_view text);
-// Full case folding (the C and F mappings, without the Turkic ones).
-std::string case_fold_full(std::string_view text);
-// Case folding one character for one, by the common mappings of the case-folding table only:
-// "A" and "a" fold alike, and so do "ſ" and "s"; a character whose folding needs more than one
-// character ("ß", "ẞ", "İ") stays as it is.
-std::string case_fold_common(std::string_view text);
-// The uppercase of one character when its full uppercase mapping is a single character of
-// the Basic Multilingual Plane; otherwise the character itself.
-char32_t upper_if_single_bmp(char32_t c);
-// The folding under which compound-file entry paths match, and with them every stream and
-// storage path of a library: each character whose full uppercase mapping is one character of
-// the Basic Multilingual Plane becomes that character; every other character (ß, characters
-// beyond the BMP, '/') stays. "ıcon" and "ſym" match "ICON" and "SYM"; "İcon" and the Kelvin
-// sign's "Key" match nothing but themselves.
-std::string fold_compound_path(std::string_view path);
-// Character-by-character comparison after simple lower-casing of each character.
-bool eq_ignore_case(std::string_view a, std::string_view b);
+// Case mappings and foldings of Unicode text: core/case_mapping.hpp.
 
 // ASCII-only helpers: only 'A'..'Z' and 'a'..'z' change.
 std::string ascii_lower(std::string_view text);

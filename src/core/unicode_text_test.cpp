@@ -5,26 +5,6 @@
 namespace norvex::core {
 namespace {
 
-TEST(UnicodeText, CaseMappingAndFolding) {
-  struct Case {
-    const char* in;
-    const char* upper;
-    const char* folded;
-  };
-  for (const Case& c : {Case{"abc", "ABC", "abc"}, Case{"Straße", "STRASSE", "strasse"}, Case{"ǆ", "Ǆ", "ǆ"},
-                        Case{"İi", "İI", "i̇i"}, Case{"\xFF", "\xEF\xBF\xBD", "\xEF\xBF\xBD"}}) {
-    EXPECT_EQ(to_upper_full(c.in), c.upper) << c.in;
-    EXPECT_EQ(case_fold_full(c.in), c.folded) << c.in;
-  }
-  for (const Case& c : {Case{"ABC", "", "abc"}, Case{"ſ", "", "s"}, Case{"Straße", "", "straße"}, Case{"İI", "", "İi"},
-                        Case{"ΣΑΣ", "", "σασ"}, Case{"ẞ", "", "ẞ"}, Case{"\u1F88", "", "\u1F88"}}) {
-    EXPECT_EQ(case_fold_common(c.in), c.folded) << c.in;
-  }
-  EXPECT_EQ(upper_if_single_bmp(U'ß'), U'ß');
-  EXPECT_EQ(upper_if_single_bmp(U'\u1F80'), U'\u1F80');  // full uppercase is two characters
-  EXPECT_EQ(upper_if_single_bmp(U'ÿ'), U'Ÿ');
-}
-
 TEST(UnicodeText, CountsTrimsAndRepairs) {
   EXPECT_EQ(scalar_count("aé€😀"), 4u);
   EXPECT_EQ(utf16_length("aé€😀"), 5u);
@@ -49,28 +29,6 @@ TEST(UnicodeText, AsciiOnlyHelpers) {
   EXPECT_EQ(trim_by(std::string_view("\0\0", 2), nul), "");
   EXPECT_TRUE(is_ascii_digit('0') && is_ascii_digit('9'));
   EXPECT_FALSE(is_ascii_digit('/') || is_ascii_digit(':') || is_ascii_digit('\xD9'));
-}
-
-TEST(UnicodeText, CompoundPathFolding) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  for (const Case& c : {Case{"FileHeader/x", "FILEHEADER/X"}, Case{"straße", "STRAßE"}, Case{"ǆ", "Ǆ"},
-                        Case{"\xF0\x90\x90\xA8", "\xF0\x90\x90\xA8"},  // uppercase beyond the BMP: kept
-                        Case{"ﬀ", "ﬀ"}, Case{"ÿ", "Ÿ"}, Case{"ı", "I"}}) {
-    EXPECT_EQ(fold_compound_path(c.in), c.out) << c.in;
-  }
-  // Paths match under this folding only: simple lower-casing would pair the other way round.
-  struct Pair {
-    const char* a;
-    const char* b;
-    bool match;
-  };
-  for (const Pair& p : {Pair{"\xC4\xB1" "con", "Icon", true}, Pair{"\xC5\xBF" "ym", "Sym", true},
-                        Pair{"\xC4\xB0" "con", "icon", false}, Pair{"\xE2\x84\xAA" "ey", "key", false}}) {
-    EXPECT_EQ(fold_compound_path(p.a) == fold_compound_path(p.b), p.match) << p.a << " " << p.b;
-  }
 }
 
 }  // namespace

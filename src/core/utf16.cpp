@@ -45,19 +45,4 @@ std::string utf8_to_utf16le_bytes(std::string_view utf8) {
   return out;
 }
 
-std::u16string utf16le_bytes_to_units(std::string_view bytes) {
-  std::u16string units;
-  units.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) units += static_cast<char16_t>(load_le<std::uint16_t>(bytes.data() + i));
-  return units;
-}
-
-std::string utf16le_bytes_to_utf8(std::string_view bytes) { return utf16_to_utf8(utf16le_bytes_to_units(bytes)); }
-
-std::string utf16le_bytes_to_utf8_marking_odd_byte(std::string_view bytes) {
-  std::string out = utf16le_bytes_to_utf8(bytes);
-  if (bytes.size() % 2 != 0) append_utf8(out, 0xFFFD);
-  return out;
-}
-
 }  // namespace norvex::core

@@ -13,12 +13,8 @@ namespace norvex::core {
 std::u16string utf8_to_utf16(std::string_view utf8);
 std::string utf16_to_utf8(std::u16string_view utf16);
 
-// The same over little-endian byte strings. An odd trailing byte is ignored.
+// The UTF-16 units of a text as little-endian bytes. Bytes are decoded the other way by
+// `decode_utf16_bytes` (core/text_decoders.hpp).
 std::string utf8_to_utf16le_bytes(std::string_view utf8);
-std::string utf16le_bytes_to_utf8(std::string_view bytes);
-std::u16string utf16le_bytes_to_units(std::string_view bytes);
-// The same where an odd trailing byte reads as one more U+FFFD (names and texts whose byte
-// count a file gives, so that a cut text still shows that something was there).
-std::string utf16le_bytes_to_utf8_marking_odd_byte(std::string_view bytes);
 
 }  // namespace norvex::core

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/case_mapping.hpp"
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
@@ -17,23 +18,9 @@ bool is_separator(char ch) { return ch == '/' || ch == '\\'; }
 bool is_ascii_letter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 bool has_drive(std::string_view path) { return path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':'; }
 
-FullCaseMapping unchanged(char32_t c) { return FullCaseMapping{{c, 0, 0}, 1}; }
-
 FullCaseMapping lowercase_scalar(char32_t c) { return core::unicode_tables::full_lowercase_16_0(c); }
 
-// Characters that newer case data would fold keep their form, so that a key stays what it was
-// when it was first written; the Cherokee capitals fold to themselves, not to their small forms.
-bool keeps_form_when_folded(char32_t c) {
-  return c == 0xA7CE || c == 0xA7D2 || c == 0xA7D4 || (c >= 0x16EA0 && c <= 0x16EB8) || (c >= 0x13A0 && c <= 0x13F5);
-}
-
-FullCaseMapping fold_scalar(char32_t c) {
-  if (keeps_form_when_folded(c)) return unchanged(c);
-  const FullCaseMapping folded = core::unicode_tables::full_case_fold_16_0(c);
-  // A character without a folding entry folds to itself; it then takes its lowercase mapping.
-  if (folded.length == 1 && folded.chars[0] == c) return core::unicode_tables::full_lowercase_16_0(c);
-  return folded;
-}
+FullCaseMapping fold_scalar(char32_t c) { return core::identity_case_fold_16_0(c); }
 
 // The byte length of a text mapped character by character.
 template <class Mapping>

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "cli/program_runner_test_support.hpp"
+#include "core/testing_frames.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_publication.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
@@ -64,7 +65,7 @@ TEST(JsonDumpCommand, MalformedDocumentFailsWithoutOutput) {
   std::filesystem::create_directories(folder);
   const auto path = folder / "Bad.SchDoc";
   ASSERT_TRUE(platform::write_file_replacing(
-      path, sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::text_record("|HEADER=Other")}})));
+      path, sch::schdoc::testing::compound_file({{"FileHeader", norvex::testing::framed_text_record("|HEADER=Other")}})));
   auto result = run_program_process({"json-dump", path.string()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");

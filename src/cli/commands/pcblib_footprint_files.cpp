@@ -7,6 +7,7 @@
 #include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/error_text.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/pcblib/footprint_extraction.hpp"
@@ -38,10 +39,10 @@ std::expected<std::string, std::string> footprint_file_stem(const std::string& n
 namespace {
 
 std::string unique_stem(const std::string& stem, std::set<std::string>& used) {
-  if (used.insert(core::to_lower_full(stem)).second) return stem;
+  if (used.insert(core::full_lowercase_system(stem)).second) return stem;
   for (std::uint64_t n = 2;; ++n) {
     std::string candidate = fmt::format("{}_{}", stem, n);
-    if (used.insert(core::to_lower_full(candidate)).second) return candidate;
+    if (used.insert(core::full_lowercase_system(candidate)).second) return candidate;
   }
 }
 

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "core/unicode_tables/table_format.hpp"
-#include "core/unicode_text.hpp"
 
 namespace norvex::core::unicode_tables {
 
@@ -61,23 +60,6 @@ int digit_value_of(std::span<const char32_t> zeros, char32_t c) {
   if (it == zeros.begin()) return -1;
   const char32_t distance = c - *(it - 1);
   return distance < 10 ? static_cast<int>(distance) : -1;
-}
-
-std::string case_fold_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte < 0x80) {
-      out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
-      ++pos;
-      continue;
-    }
-    const FullCaseMapping folded = full_case_fold_10_0(next_code_point(text, pos));
-    for (char32_t c : folded.view()) append_utf8(out, c);
-  }
-  return out;
 }
 
 bool is_number_text_white_space(char32_t c) {

@@ -36,10 +36,6 @@ FullCaseMapping full_case_fold_16_0(char32_t c);
 // among them) do not fold.
 FullCaseMapping full_case_fold_10_0(char32_t c);
 
-// A text with every character replaced by its Unicode 10.0 full case folding; an invalid
-// UTF-8 sequence reads as U+FFFD.
-std::string case_fold_text(std::string_view text);
-
 // Unicode general categories, in the order of the Unicode Character Database.
 enum class GeneralCategory : std::uint8_t {
   UppercaseLetter,

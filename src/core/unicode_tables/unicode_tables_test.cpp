@@ -141,24 +141,6 @@ TEST(UnicodeTables, CaseFoldingOf10_0AgreesWithTheLibraryAndLeavesLaterCharacter
   EXPECT_EQ(differences, 0);
 }
 
-TEST(UnicodeTables, CaseFoldText) {
-  struct Case { const char* in; const char* out; };
-  for (const Case& c : std::initializer_list<Case>{
-           {"", ""},
-           {"Pad_12 A-b", "pad_12 a-b"},
-           {"Stra\u00DFe", "strasse"},
-           {"\u0130", "i\u0307"},
-           {"\uFB03", "ffi"},
-           {"\u03A3\u03C2\u03C3", "\u03C3\u03C3\u03C3"},
-           {"\u10A0", "\u2D00"},                     // Georgian Asomtavruli folds
-           {"\u1C90\u1CBF", "\u1C90\u1CBF"},         // Mtavruli came after 10.0
-           {"\uA7B8", "\uA7B8"},                     // a pair added in 11.0
-           {"\xC3(", "\uFFFD("},
-       }) {
-    EXPECT_EQ(case_fold_text(c.in), c.out) << c.in;
-  }
-}
-
 // The category names as the Unicode Character Database abbreviates them, in enum order.
 constexpr std::array<const char*, 30> kShortNames = {"Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd", "Nl",
                                                      "No", "Pc", "Pd", "Ps", "Pe", "Pi", "Pf", "Po", "Sm", "Sc",

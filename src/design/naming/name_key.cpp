@@ -11,17 +11,6 @@ constexpr std::string_view kPhase = "logical_hierarchy";
 
 }  // namespace
 
-char32_t simple_uppercase_char(char32_t c) {
-  if (c == 0x0131 || c == 0x017F) return c;
-  return core::unicode_tables::simple_uppercase_15_1(c);
-}
-
-char16_t simple_lowercase_unit(char16_t unit) {
-  if (unit >= 0xD800 && unit <= 0xDFFF) return unit;
-  const char32_t lower = core::unicode_tables::simple_lowercase_15_1(unit);
-  return lower <= 0xFFFF ? static_cast<char16_t>(lower) : unit;
-}
-
 std::optional<char16_t> next_uppercase_unit(UppercaseUnitCursor& cursor) {
   if (cursor.pending_low != 0) {
     const char16_t low = cursor.pending_low;

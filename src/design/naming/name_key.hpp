@@ -6,20 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "design/design_error.hpp"
 
 namespace norvex::design::naming {
 
 // The case mappings beneath the name orderings and keys. They are pinned to fixed Unicode data
-// so that a name key written by one build is found by the next.
-
-// The simple uppercase mapping of Unicode 15.1, except that U+0131 (dotless i) and U+017F (long
-// s) keep their form: upper-casing never turns a name into one that reads as a different ASCII
-// name.
-char32_t simple_uppercase_char(char32_t c);
-// The simple lowercase mapping of Unicode 15.1 for one UTF-16 unit; surrogates stay unchanged.
-char16_t simple_lowercase_unit(char16_t unit);
+// so that a name key written by one build is found by the next: the simple mappings of Unicode
+// 15.1 (core/case_mapping.hpp) and the full lowercase mappings of Unicode 16.0.
+using core::simple_lowercase_unit;
+using core::simple_uppercase_char;
 
 // Walks the UTF-16 units of a text upper-cased character by character with
 // simple_uppercase_char; a supplementary character gives its high then its low surrogate.

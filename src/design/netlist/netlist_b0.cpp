@@ -30,8 +30,15 @@ DesignError contract(std::string_view path, std::string_view message) {
   return DesignError{DesignError::Contract{kSchema, fmt::format("{}: {}", path, message)}};
 }
 
-std::string row_path(std::string_view list, std::size_t position) { return fmt::format("{}/{}", list, position); }
-std::string member_path(std::string_view row, std::string_view member) { return fmt::format("{}/{}", row, member); }
+// Where a row stands in its list; its text is made only when a fault is reported.
+struct RowPath {
+  std::string_view list;
+  std::size_t position;
+  std::string text() const { return fmt::format("{}/{}", list, position); }
+  std::string member(std::string_view name) const { return fmt::format("{}/{}/{}", list, position, name); }
+};
+
+DesignError contract(const RowPath& path, std::string_view message) { return contract(path.text(), message); }
 
 DesignResult<std::string> copy(std::string_view text, std::string_view resource) {
   return try_copy_string(text, kRowsPhase, resource);
@@ -121,7 +128,7 @@ struct ResolvedReference {
 
 DesignResult<ResolvedReference> resolve_component_reference(std::string_view component_id, std::string_view designator,
                                                             const ComponentReferenceIndex& index,
-                                                            std::string_view path) {
+                                                            const RowPath& path) {
   std::string_view id = component_id;
   std::string_view own_designator;
   if (!component_id.empty()) {
@@ -200,8 +207,8 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
   }
   for (std::size_t i = 0; i < count; ++i) {
     const NetlistComponent& component = netlist.components[i];
-    const std::string path = row_path("/components", i);
-    if (component.designator.empty()) return std::unexpected(contract(member_path(path, "designator"), kEmptyIdentity));
+    const RowPath path{"/components", i};
+    if (component.designator.empty()) return std::unexpected(contract(path.member("designator"), kEmptyIdentity));
     out::NetlistComponent row;
     if (component.component_id.empty()) {
       auto transient = copy(fmt::format("rich-component:{}", i), "netlist_b0_transient_component_id");
@@ -221,7 +228,7 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
     out::NetlistComponent& held = rows.back();
     try {
       if (!index.ids.emplace(held.component_id, held.designator).second) {
-        return std::unexpected(contract(member_path(path, "component_id"), "duplicate identity"));
+        return std::unexpected(contract(path.member("component_id"), "duplicate identity"));
       }
       const auto [entry, added] = index.designators.emplace(held.designator, std::string_view(held.component_id));
       if (!added) entry->second.reset();
@@ -251,7 +258,7 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
     }
     for (const auto& [name, value] : component.parameters) {
       if (!value.is_string()) {
-        return std::unexpected(contract(member_path(path, "parameters"), "parameter values must be strings"));
+        return std::unexpected(contract(path.member("parameters"), "parameter values must be strings"));
       }
       auto copied_name = copy(name, "netlist_b0_parameter_name");
       if (!copied_name) return std::unexpected(std::move(copied_name.error()));
@@ -270,10 +277,10 @@ DesignResult<std::vector<out::NetlistTerminal>> build_terminals(const NetlistMod
   if (auto r = reserve_rows(rows, net.terminals.size(), "netlist_b0_terminals"); !r) return std::unexpected(std::move(r.error()));
   for (std::size_t j = 0; j < net.terminals.size(); ++j) {
     const NetlistTerminal& terminal = net.terminals[j];
-    const std::string path = row_path("/nets/terminals", j);
+    const RowPath path{"/nets/terminals", j};
     auto reference = resolve_component_reference(terminal.component_id, terminal.designator, index, path);
     if (!reference) return std::unexpected(std::move(reference.error()));
-    if (terminal.pin.empty()) return std::unexpected(contract(member_path(path, "pin"), kEmptyIdentity));
+    if (terminal.pin.empty()) return std::unexpected(contract(path.member("pin"), kEmptyIdentity));
     out::NetlistTerminal row;
     row.component_id = std::move(reference->component_id);
     row.designator = std::move(reference->designator);
@@ -297,14 +304,14 @@ DesignResult<std::vector<out::NetlistEndpoint>> build_endpoints(const NetlistMod
   if (auto r = reserve_rows(rows, net.endpoints.size(), "netlist_b0_endpoints"); !r) return std::unexpected(std::move(r.error()));
   for (std::size_t k = 0; k < net.endpoints.size(); ++k) {
     const NetlistEndpoint& endpoint = net.endpoints[k];
-    const std::string path = row_path("/nets/endpoints", k);
-    if (endpoint.endpoint_id.empty()) return std::unexpected(contract(member_path(path, "endpoint_id"), kEmptyIdentity));
-    if (endpoint.role.empty()) return std::unexpected(contract(member_path(path, "role"), kEmptyIdentity));
+    const RowPath path{"/nets/endpoints", k};
+    if (endpoint.endpoint_id.empty()) return std::unexpected(contract(path.member("endpoint_id"), kEmptyIdentity));
+    if (endpoint.role.empty()) return std::unexpected(contract(path.member("role"), kEmptyIdentity));
     out::NetlistEndpoint row;
     if (endpoint.role == "pin") {
       auto reference = resolve_component_reference(endpoint.component_id, endpoint.designator, index, path);
       if (!reference) return std::unexpected(std::move(reference.error()));
-      if (endpoint.pin.empty()) return std::unexpected(contract(member_path(path, "pin"), kEmptyIdentity));
+      if (endpoint.pin.empty()) return std::unexpected(contract(path.member("pin"), kEmptyIdentity));
       auto pin = copy(endpoint.pin, "netlist_b0_endpoint_pin");
       if (!pin) return std::unexpected(std::move(pin.error()));
       auto pin_name = copy(endpoint.pin_name, "netlist_b0_endpoint_pin_name");
@@ -359,11 +366,11 @@ DesignResult<out::NetlistGraphical> build_netlist_b0_graphical(const NetlistGrap
   }
   for (std::size_t i = 0; i < graphical.pins.size(); ++i) {
     const NetlistGraphicalPin& pin = graphical.pins[i];
-    const std::string path = row_path("/nets/graphical/pins", i);
+    const RowPath path{"/nets/graphical/pins", i};
     auto reference = resolve_component_reference(pin.component_id, pin.designator, index, path);
     if (!reference) return std::unexpected(std::move(reference.error()));
-    if (pin.pin.empty()) return std::unexpected(contract(member_path(path, "pin"), kEmptyIdentity));
-    if (pin.svg_id.empty()) return std::unexpected(contract(member_path(path, "svg_id"), kEmptyIdentity));
+    if (pin.pin.empty()) return std::unexpected(contract(path.member("pin"), kEmptyIdentity));
+    if (pin.svg_id.empty()) return std::unexpected(contract(path.member("svg_id"), kEmptyIdentity));
     out::NetlistGraphicalPin copied{std::move(reference->component_id), std::move(reference->designator), {}, {}};
     FieldCopier copier(kRowsPhase);
     copier(copied.pin, pin.pin, "netlist_b0_graphical_pin");

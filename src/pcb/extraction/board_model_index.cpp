@@ -7,6 +7,7 @@
 #include <functional>
 #include <tuple>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/models/model_streams.hpp"
 #include "pcb/streams/ole_inventory.hpp"
@@ -120,7 +121,7 @@ BoardModelIndex index_board_models(const PcbDocument& board) {
   }
   for (std::size_t i = 0; i < index.entries.size(); ++i) {
     const models::ModelRecord& record = index.entries[i].record;
-    const std::string upper = core::to_upper_full(record.id);
+    const std::string upper = core::full_uppercase_system(record.id);
     index.by_id.try_emplace(upper, i);
     if (std::isfinite(record.rotx) && std::isfinite(record.roty) && std::isfinite(record.rotz) &&
         std::isfinite(record.dz)) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/records/authoring_text.hpp"
@@ -97,7 +98,7 @@ PcbStatus complete_from_board_model(PropertyPairs& list, BoardModelIndex& models
                                     double rot_z, const std::string& model_id) {
   const auto dz_text = value_of(list, "MODEL.3D.DZ");
   const double dz = dz_text ? parse_property_coord(*dz_text).value_or(0.0) : 0.0;
-  const std::string id = core::to_upper_full(model_id);
+  const std::string id = core::full_uppercase_system(model_id);
   if (id.empty()) return {};
   if (!std::isfinite(rot_x) || !std::isfinite(rot_y) || !std::isfinite(rot_z) || !std::isfinite(dz)) {
     return std::unexpected(footprint_extraction_error("model_pose", "nonfinite model signature"));

@@ -1,7 +1,7 @@
 #pragma once
 
-// Boards built in memory for the extraction tests and benchmarks: primitive records written
-// by the footprint-library writers, given an owning component, gathered into the board's
+// Records for the boards of the extraction tests and benchmarks, written by the footprint-library
+// writers, for the board builder to give an owning component and gather into the board's
 // sections beside its component records.
 
 #include <cstdint>
@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "core/bytes.hpp"
-#include "pcb/board_fixture_test_support.hpp"
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/pcblib/board_fixture_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/layers/layers.hpp"
 #include "pcb/streams/ole_inventory.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
@@ -34,12 +34,6 @@ T value_or_throw(PcbResult<T> result) {
 
 inline LayerReference layer_of(PcbLayer layer) { return value_or_throw(encode_legacy_layer(layer)); }
 inline LayerReference top_layer() { return layer_of(PcbLayer::of(PcbLayerKind::Top)); }
-
-// The record with its owning component set.
-inline std::string owned_by(std::string record, std::uint16_t owner) {
-  pcb::testing::set_record_owner(record, owner);
-  return record;
-}
 
 inline std::string pad_record(std::string designator, std::int32_t x, std::int32_t y) {
   primitives::SourceFreePad pad;
@@ -147,56 +141,7 @@ inline std::string plain_region_record(std::int32_t x, std::int32_t y) {
   return value_or_throw(primitives::write_source_free_region(region));
 }
 
-// A board being put together: the records of each section in order, then its inventory.
-class BoardBuilder {
- public:
-  // Appends a component record (its property text, without the leading "|" or the NUL) and
-  // returns its index.
-  std::uint16_t component(std::string_view properties) {
-    std::string text = "|" + std::string(properties);
-    text.push_back('\0');
-    append("Components6", framed(text));
-    return static_cast<std::uint16_t>(component_count_++);
-  }
-  void primitive(std::string_view section, const std::string& record, std::uint16_t owner) {
-    append(section, owned_by(record, owner));
-  }
-  void unowned(std::string_view section, const std::string& record) { append(section, owned_by(record, 0xFFFF)); }
-  void stream(std::string path, std::string bytes) { extra_[std::move(path)] = std::move(bytes); }
-  // A section's records as they are, with its count.
-  void append(std::string_view section, std::string_view record) {
-    Section& s = sections_[std::string(section)];
-    s.data += record;
-    ++s.count;
-  }
-
-  std::shared_ptr<const OleInventory> inventory() const {
-    auto inventory = std::make_shared<OleInventory>();
-    for (const auto& [name, section] : sections_) {
-      std::string header;
-      core::append_le<std::uint32_t>(header, section.count);
-      inventory->add_stream(name + "/Header", std::move(header));
-      inventory->add_stream(name + "/Data", section.data);
-    }
-    for (const auto& [path, bytes] : extra_) inventory->add_stream(path, bytes);
-    return inventory;
-  }
-
-  static std::string framed(std::string_view payload) {
-    std::string out;
-    core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(payload.size()));
-    out += payload;
-    return out;
-  }
-
- private:
-  struct Section {
-    std::string data;
-    std::uint32_t count = 0;
-  };
-  std::map<std::string, Section> sections_;
-  std::map<std::string, std::string> extra_;
-  std::uint32_t component_count_ = 0;
-};
+// Boards are put together by the one board builder of the tests.
+using pcb::testing::BoardBuilder;
 
 }  // namespace norvex::pcb::extraction::testing

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/case_mapping.hpp"
 #include "pcb/records/authoring_text.hpp"
 #include "pcb/board/pcbdoc.hpp"
 #include "pcb/board/board_records.hpp"

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/testing_frames.hpp"
 #include "pcb/extraction/extraction_test_support.hpp"
 #include "pcb/extraction/pad_corner_records.hpp"
 #include "pcb/board/pcbdoc.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/pad.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 #include "pcb/primitives/text.hpp"
 #include "pcb/streams/via_structure.hpp"
 
@@ -20,7 +21,7 @@ namespace {
 
 using namespace std::string_literals;
 using namespace testing;
-using primitives::testing::property_record;
+using pcb::testing::property_record;
 
 // An extracted library reopened and parsed, kept with what it views.
 struct Extracted {
@@ -309,7 +310,7 @@ TEST(FootprintExtraction, ComponentBodiesWinOverShapeBasedOnes) {
   const auto component = b.component("PATTERN=C");
   b.primitive("ComponentBodies6", body_record("B", 0, 0), component);
   // Never decoded: a component with ComponentBodies does not look at its shape-based bodies.
-  b.primitive("ShapeBasedComponentBodies6", "\x0c"s + BoardBuilder::framed(std::string(20, '\0')), component);
+  b.primitive("ShapeBasedComponentBodies6", "\x0c"s + norvex::testing::framed(std::string(20, '\0')), component);
   const Extracted extracted = extract_ok(b);
   EXPECT_EQ(kinds_of(extracted.footprint("C")), (std::vector<PrimitiveKind>{PrimitiveKind::ComponentBody}));
 }
@@ -344,9 +345,9 @@ TEST(FootprintExtraction, UnreadableBoardContentIsCountedAndTheRestExtracted) {
   const auto component = b.component("PATTERN=P");
   b.primitive("Pads6", pad_record("1", 0, 0), component);
   b.stream("SharedUnion/Header", pcblib::u32_le(2));
-  b.stream("SharedUnion/Data", BoardBuilder::framed("|OBJECTID=Pad|PRIMITIVEINDEX=0\0"s) + pcblib::u32_le(99) + "short");
+  b.stream("SharedUnion/Data", norvex::testing::framed("|OBJECTID=Pad|PRIMITIVEINDEX=0\0"s) + pcblib::u32_le(99) + "short");
   b.append("CornerRadiusChamfer", property_record("|PRIMITIVEINDEX=0|SCR0.LAYER=TOP|SCR0.CRPCTEX=lots"));
-  b.stream("Models/Data", BoardBuilder::framed("ID={M1}|CHECKSUM=7|NAME=part.step\0"s));
+  b.stream("Models/Data", norvex::testing::framed("ID={M1}|CHECKSUM=7|NAME=part.step\0"s));
   b.stream("Models/0", "not a zlib stream");
   const Extracted extracted = extract_ok(b);
   EXPECT_EQ(extracted.left_out.companion_records, 1u);
@@ -362,7 +363,7 @@ TEST(FootprintExtraction, ModelsPlacedByKeptBodiesAreEmbeddedInTheLibrary) {
   const auto second = b.component("PATTERN=M2");
   b.primitive("ComponentBodies6", body_record("B", 0, 0, "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"), first);
   b.primitive("ComponentBodies6", body_record("B", 0, 0, "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"), second);
-  b.stream("Models/Data", BoardBuilder::framed(
+  b.stream("Models/Data", norvex::testing::framed(
                               "ID={0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}|CHECKSUM=7|NAME=part.step|EMBED=TRUE\0"s));
   b.stream("Models/0", zlib);
   const Extracted extracted = extract_ok(b);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/geometry/footprint_geometry.hpp"
@@ -47,7 +48,7 @@ BoardPadCorners read_pad_corner_values(const PcbDocument& board, std::size_t pad
         continue;
       }
       std::string layer =
-          core::to_upper_full(core::trim_unicode_white_space(core::decode_windows_1252(entry.layer)));
+          core::full_uppercase_system(core::trim_unicode_white_space(core::decode_windows_1252(entry.layer)));
       auto same = std::ranges::find(values, layer, [](const auto& v) { return v.first; });
       if (same != values.end()) {
         same->second = *value;

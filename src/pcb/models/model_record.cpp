@@ -9,6 +9,7 @@
 #include <map>
 
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
@@ -95,7 +96,7 @@ PcbResult<std::pair<ModelRecord, std::size_t>> parse_model_record(std::string_vi
     const std::size_t bar = rest.find('|');
     const std::string_view piece = rest.substr(0, bar);
     if (const std::size_t eq = piece.find('='); eq != std::string_view::npos) {
-      keys[core::to_upper_full(core::trim_unicode_white_space(piece.substr(0, eq)))] =
+      keys[core::full_uppercase_system(core::trim_unicode_white_space(piece.substr(0, eq)))] =
           std::string(core::trim_unicode_white_space(piece.substr(eq + 1)));
     }
     if (bar == std::string_view::npos) break;
@@ -109,7 +110,7 @@ PcbResult<std::pair<ModelRecord, std::size_t>> parse_model_record(std::string_vi
   };
   model.name = text_of("NAME", "");
   model.id = text_of("ID", "");
-  model.embed = core::to_upper_full(text_of("EMBED", "FALSE")) == "TRUE";
+  model.embed = core::full_uppercase_system(text_of("EMBED", "FALSE")) == "TRUE";
   model.model_source = text_of("MODELSOURCE", "Undefined");
   model.rotx = number_or_zero(keys, "ROTX");
   model.roty = number_or_zero(keys, "ROTY");

@@ -6,16 +6,12 @@
 #include <functional>
 
 #include "core/bytes.hpp"
+#include "core/testing_frames.hpp"
 
 namespace norvex::pcb::models {
 namespace {
 
-std::string framed(std::string_view payload) {
-  std::string out;
-  core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(payload.size()));
-  out += payload;
-  return out;
-}
+using norvex::testing::framed;
 
 TEST(ModelRecord, ReadsKeysTrimmedUpperCasedAndTheLastOneWins) {
   const std::string data = "xx" + framed(std::string("EMBED=true|ID=x\0\0\0", 18)) +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bytes.hpp"
+#include "core/testing_frames.hpp"
 #include "pcb/pcblib/footprint_primitives.hpp"
 #include "pcb/pcblib/pcblib_test_support.hpp"
 #include "pcb/primitives/text.hpp"
@@ -23,12 +24,7 @@ std::map<std::string, std::string> streams_of(const SourceFreeFootprint& footpri
   return out;
 }
 
-std::string text_record(std::string_view text) {
-  std::string out = u32s({static_cast<std::uint32_t>(text.size() + 1)});
-  out += text;
-  out.push_back('\0');
-  return out;
-}
+using norvex::testing::framed_text_record;
 
 TEST(FootprintStreams, AFootprintWithoutPrimitives) {
   SourceFreeFootprint empty = footprint("E");
@@ -43,7 +39,7 @@ TEST(FootprintStreams, AFootprintWithoutPrimitives) {
   EXPECT_EQ(streams.at("E/PrimitiveGuids/Data"), u32s({85, 0}) + "\x11" + std::string(15, '\0'));
   EXPECT_EQ(streams.at("E/PrimitiveGuids/Header"), u32s({1}));
   EXPECT_EQ(streams.at("E/WideStrings"), u32s({1}) + '\0');
-  EXPECT_EQ(streams.at("E/Parameters"), text_record("|PATTERN=E|HEIGHT=0mil|DESCRIPTION=|ITEMGUID=|REVISIONGUID="));
+  EXPECT_EQ(streams.at("E/Parameters"), framed_text_record("|PATTERN=E|HEIGHT=0mil|DESCRIPTION=|ITEMGUID=|REVISIONGUID="));
 }
 
 TEST(FootprintStreams, ParametersAndPrimitiveParameters) {
@@ -52,10 +48,10 @@ TEST(FootprintStreams, ParametersAndPrimitiveParameters) {
   f.primitive_parameters = {{"Rating", "a=b|c"}};
   const auto streams = streams_of(f, "F");
   EXPECT_EQ(streams.at("F/Parameters"),
-            text_record("|PATTERN=F|HEIGHT=1mm|DESCRIPTION=Dual  row|ITEMGUID=|REVISIONGUID=|Height=2"));
+            framed_text_record("|PATTERN=F|HEIGHT=1mm|DESCRIPTION=Dual  row|ITEMGUID=|REVISIONGUID=|Height=2"));
   EXPECT_EQ(streams.at("F/PrimitiveParameters"),
-            u32s({1}) + text_record("|PRIMITIVEID=NoObject#0|APPURTENANCE=Footprint|VARIANTGUID=Footprint|COUNT=1") +
-                text_record("|NAME=Rating|VALUE=a{}b[]c"));
+            u32s({1}) + framed_text_record("|PRIMITIVEID=NoObject#0|APPURTENANCE=Footprint|VARIANTGUID=Footprint|COUNT=1") +
+                framed_text_record("|NAME=Rating|VALUE=a{}b[]c"));
 
   SourceFreeFootprint bad = footprint("B");
   bad.primitive_parameters = {{"", "x"}};
@@ -86,15 +82,15 @@ TEST(FootprintStreams, PadCompanionsCornerAndMaskRecords) {
   const auto streams = streams_of(f, "P");
   const std::string corner = "|SCR0.LAYER=TOP|SCR0.CRPCTEX=25.000000|PRIMITIVEINDEX=3";
   EXPECT_EQ(corner.size() + 1, 56u);
-  EXPECT_EQ(streams.at("P/CornerRadiusChamfer"), u32s({1}) + text_record(corner));
+  EXPECT_EQ(streams.at("P/CornerRadiusChamfer"), u32s({1}) + framed_text_record(corner));
   EXPECT_EQ(streams.at("P/UniqueIDPrimitiveInformation/Header"), u32s({2}));
   EXPECT_EQ(streams.at("P/UniqueIDPrimitiveInformation/Data"),
-            text_record("|PRIMITIVEINDEX=1|PRIMITIVEOBJECTID=Pad|UNIQUEID=ABCDEFGH") +
-                text_record("|PRIMITIVEINDEX=3|PRIMITIVEOBJECTID=Pad|UNIQUEID=ABCDEFGH"));
+            framed_text_record("|PRIMITIVEINDEX=1|PRIMITIVEOBJECTID=Pad|UNIQUEID=ABCDEFGH") +
+                framed_text_record("|PRIMITIVEINDEX=3|PRIMITIVEOBJECTID=Pad|UNIQUEID=ABCDEFGH"));
   const std::string mask =
       "|PRIMITIVEINDEX=7|PRIMITIVEOBJECTID=Region|TYPE=Mask|PASTEMASKEXPANSIONMODE=Manual|PASTEMASKEXPANSION_MANUAL=0mil"
       "|SOLDERMASKEXPANSIONMODE=Manual|SOLDERMASKEXPANSION_MANUAL=4mil";
-  EXPECT_EQ(streams.at("P/ExtendedPrimitiveInformation/Data"), text_record(mask));
+  EXPECT_EQ(streams.at("P/ExtendedPrimitiveInformation/Data"), framed_text_record(mask));
   EXPECT_EQ(streams.at("P/ExtendedPrimitiveInformation/Header"), u32s({1}));
 
   // A rectangular Pad with an exact radius, or a rounded one without, gives no record.
@@ -133,7 +129,7 @@ TEST(FootprintPrimitives, RecordsFollowTheListAndTheirFixedLayouts) {
   EXPECT_EQ(static_cast<std::uint8_t>(block[132]), 5);
 
   auto streams = streams_of(footprint("W", {text("Hi", 3)}), "W");
-  EXPECT_EQ(streams.at("W/WideStrings"), text_record("|ENCODEDTEXT3=72,105"));
+  EXPECT_EQ(streams.at("W/WideStrings"), framed_text_record("|ENCODEDTEXT3=72,105"));
   EXPECT_EQ(*encode_footprint_primitives(footprint("N")), "\x02\0\0\0\x01N"s);
 }
 

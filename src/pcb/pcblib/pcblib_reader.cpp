@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/records/text_codec.hpp"
@@ -162,14 +163,14 @@ class UnreadableData {
  public:
   explicit UnreadableData(const OleInventory& inventory) {
     for (const auto& [path, reason] : inventory.unreadable) {
-      std::string upper = core::to_upper_full(path);
+      std::string upper = core::full_uppercase_system(path);
       if (upper.ends_with("/DATA")) storages_.try_emplace(std::move(upper), path.substr(0, path.size() - 5));
     }
   }
   // The storage, as stored, whose Data stream would be the candidate's.
   std::optional<std::string> storage(std::string_view candidate) const {
     if (storages_.empty()) return std::nullopt;
-    const auto found = storages_.find(core::to_upper_full(std::string(candidate) + "/Data"));
+    const auto found = storages_.find(core::full_uppercase_system(std::string(candidate) + "/Data"));
     if (found == storages_.end()) return std::nullopt;
     return found->second;
   }

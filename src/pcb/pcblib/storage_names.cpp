@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
@@ -43,7 +44,7 @@ PcbResult<std::vector<std::string>> sanitize_footprint_storage_name(std::span<co
     } else {
       std::string prefix(prefix_chars(safe, kMaxChars));
       const bool blank_end = char_at(safe, kMaxChars - 1) == U' ';
-      if (!blank_end && !used.contains(core::case_fold_full(prefix))) {
+      if (!blank_end && !used.contains(core::full_case_fold_system(prefix))) {
         candidate = std::move(prefix);
       } else {
         // A counter suffix; a prefix remembers where its counting got to, so later names
@@ -52,7 +53,7 @@ PcbResult<std::vector<std::string>> sanitize_footprint_storage_name(std::span<co
         while (true) {
           const std::string digits = std::to_string(n);
           const std::string head(prefix_chars(safe, kMaxChars - digits.size()));
-          const std::string key = core::case_fold_full(head);
+          const std::string key = core::full_case_fold_system(head);
           if (const auto stored = next_counter.find(key); stored != next_counter.end() && stored->second > n) {
             n = stored->second;
             continue;
@@ -63,11 +64,11 @@ PcbResult<std::vector<std::string>> sanitize_footprint_storage_name(std::span<co
           }
           ++n;
           next_counter.insert_or_assign(key, n);
-          if (!used.contains(core::case_fold_full(candidate))) break;
+          if (!used.contains(core::full_case_fold_system(candidate))) break;
         }
       }
     }
-    if (!used.insert(core::case_fold_full(candidate)).second) {
+    if (!used.insert(core::full_case_fold_system(candidate)).second) {
       return std::unexpected(
           pcblib_authoring_error(name, "sanitized footprint storage name collides ignoring ASCII case"));
     }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "pcb/records/text_codec.hpp"
 
@@ -29,7 +30,7 @@ std::string format_plain_decimal(double x);
 
 // Full case folding of Unicode 10.0 (no Turkic mappings), the form the footprint-library
 // writer compares names in.
-using core::unicode_tables::case_fold_text;
+using core::case_fold_text;
 
 // The first pair whose key is "FOOTPRINTDESCRIPTION", respectively "HEIGHT", ignoring ASCII case.
 const std::pair<std::string, std::string>* footprint_description_property(const PropertyPairs& pairs);

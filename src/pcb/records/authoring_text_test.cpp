@@ -1,4 +1,5 @@
 #include "pcb/records/authoring_text.hpp"
+#include "core/case_mapping.hpp"
 
 #include <gtest/gtest.h>
 

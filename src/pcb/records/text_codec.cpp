@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
+#include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
@@ -89,7 +91,7 @@ void for_each_piece(std::string_view text, char separator, F&& f) {
 }  // namespace
 
 std::string upper_property_key(std::string_view key) {
-  return core::is_ascii_text(key) ? core::ascii_upper(key) : core::to_upper_full(key);
+  return core::is_ascii_text(key) ? core::ascii_upper(key) : core::full_uppercase_system(key);
 }
 
 std::vector<std::string_view> split_property_fields(std::string_view text) {
@@ -319,6 +321,8 @@ std::expected<std::string, PcbTextError> encode_framed_pascal_string(std::string
 
 std::string encode_utf16le(std::string_view text) { return core::utf8_to_utf16le_bytes(text); }
 
-std::string decode_utf16le_lossy(std::string_view bytes) { return core::utf16le_bytes_to_utf8(bytes); }
+std::string decode_utf16le_lossy(std::string_view bytes) {
+  return core::decode_utf16_bytes(bytes.substr(0, bytes.size() - bytes.size() % 2), core::ByteOrder::Little);
+}
 
 }  // namespace norvex::pcb

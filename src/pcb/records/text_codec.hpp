@@ -76,6 +76,7 @@ std::expected<std::string, PcbTextError> encode_pascal_string(std::string_view t
 // The same preceded by its u32 length.
 std::expected<std::string, PcbTextError> encode_framed_pascal_string(std::string_view text);
 std::string encode_utf16le(std::string_view text);
+// UTF-16LE bytes as text, an odd byte at the end dropped.
 std::string decode_utf16le_lossy(std::string_view bytes);
 // The text with a NUL byte appended, as property text and headers are stored.
 std::string with_nul(std::string text);

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/case_mapping.hpp"
 #include "core/compound_file_reader.hpp"
 #include "core/compound_file_writer.hpp"
 #include "core/unicode_text.hpp"
@@ -146,14 +147,14 @@ InventoryCaseIndex build_inventory_case_index(const OleInventory& inventory) {
   index.inventory_ = &inventory;
   index.upper_to_stored_.reserve(inventory.streams.size());
   for (const InventoryStream& stream : inventory.streams) {
-    index.upper_to_stored_.try_emplace(core::to_upper_full(stream.path), stream.path);
+    index.upper_to_stored_.try_emplace(core::full_uppercase_system(stream.path), stream.path);
   }
   return index;
 }
 
 const InventoryStream* find_inventory_stream(const InventoryCaseIndex& index, std::string_view path) {
   if (const InventoryStream* exact = index.inventory().find_stream(path)) return exact;
-  const std::string* stored = index.stored_path(core::to_upper_full(path));
+  const std::string* stored = index.stored_path(core::full_uppercase_system(path));
   return stored == nullptr ? nullptr : index.inventory().find_stream(*stored);
 }
 

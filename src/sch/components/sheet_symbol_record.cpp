@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/kind_fields/field_access.hpp"

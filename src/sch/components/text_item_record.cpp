@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/kind_fields/field_access.hpp"

@@ -1,5 +1,6 @@
 #include "sch/extraction/library_records.hpp"
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/typed_record/record_collection.hpp"
 #include "sch/record/record_identity.hpp"
@@ -22,8 +23,8 @@ void LibraryIndex::insert_symbol_ids(const schlib::SchLibSymbol& symbol) {
 }
 
 void LibraryIndex::insert_symbol_names(const schlib::SchLibSymbol& symbol) {
-  lower_case_names_.insert(core::to_lower_full(symbol.storage_name));
-  lower_case_names_.insert(core::to_lower_full(symbol.library_reference));
+  lower_case_names_.insert(core::full_lowercase_system(symbol.storage_name));
+  lower_case_names_.insert(core::full_lowercase_system(symbol.library_reference));
 }
 
 SchResult<void> LibraryIndex::check_new_symbol_names(std::string_view storage_name,
@@ -32,8 +33,8 @@ SchResult<void> LibraryIndex::check_new_symbol_names(std::string_view storage_na
   // collisions are looked up here rather than by comparing with every symbol.
   static const schlib::SchLibrary kNoSymbols;
   if (auto valid = schlib::check_new_symbol_names(kNoSymbols, storage_name, library_reference); !valid) return valid;
-  if (lower_case_names_.contains(core::to_lower_full(storage_name)) ||
-      lower_case_names_.contains(core::to_lower_full(library_reference))) {
+  if (lower_case_names_.contains(core::full_lowercase_system(storage_name)) ||
+      lower_case_names_.contains(core::full_lowercase_system(library_reference))) {
     return std::unexpected(schlib::schlib_edit_error("name", "symbol storage key or library reference already exists"));
   }
   return {};

@@ -136,6 +136,16 @@ SchRecord carried_pin(const Placement& placement, const SchRecord& record) {
   return copy;
 }
 
+void mark_vertices_moved(SchRecord& record) {
+  if (auto* bezier = record.get_if<SchRecordVariant::Bezier>()) {
+    bezier->shape.vertices_changed = true;
+  } else if (auto* polyline = record.get_if<SchRecordVariant::Polyline>()) {
+    polyline->shape.vertices_changed = true;
+  } else if (auto* polygon = record.get_if<SchRecordVariant::Polygon>()) {
+    polygon->shape.vertices_changed = true;
+  }
+}
+
 SchResult<SchRecord> carried_record(const Placement& placement, const SchRecord& record, const CarryRule& rule) {
   auto encoded = serialize_schematic_record(record);
   if (!encoded) return std::unexpected(std::move(encoded.error()));
@@ -153,6 +163,9 @@ SchResult<SchRecord> carried_record(const Placement& placement, const SchRecord&
   }
   auto parsed = parse_schematic_record(std::move(fields));
   if (!parsed) return std::unexpected(std::move(parsed.error()));
+  // Moved vertices are written anew by their kind's writer, as those of an edited curve, line or
+  // area are: a curve writes a zero coordinate the move left out.
+  if (rule.vertices) mark_vertices_moved(*parsed);
   parsed->clear_ownership();
   parsed->common_mut().set_unique_id("");
   if (auto* designator = parsed->get_if<SchRecordVariant::Designator>()) {

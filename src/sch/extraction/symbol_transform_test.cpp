@@ -98,6 +98,31 @@ TEST(SymbolTransform, CoordinatesKeepFractionsAndCornersAreOrdered) {
             "-20 (absent) -30 (absent) -10 (absent) -10 (absent) ");
 }
 
+// A vertex moved onto the symbol's origin keeps a zero coordinate in a curve, whose writer writes
+// zero whole parts, and loses it in a polyline or polygon, whose writers leave them out.
+TEST(SymbolTransform, MovedVerticesAreWrittenByTheirKindsWriter) {
+  struct Case {
+    SchRecordVariant kind;
+    const char* record;
+    const char* vertex;  // X1, Y1, X2, Y2 as written
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {SchRecordVariant::Bezier, "|RECORD=5|OwnerIndex=1|LocationCount=2|X1=1000|Y1=2000|X2=1010|Y2=2000",
+            "0 0 10 0"},
+           {SchRecordVariant::Polyline, "|RECORD=6|OwnerIndex=1|LocationCount=2|X1=1000|Y1=2000|X2=1010|Y2=2000",
+            "(absent) (absent) 10 (absent)"},
+           {SchRecordVariant::Polygon, "|RECORD=7|OwnerIndex=1|LocationCount=2|X1=1000|Y1=2000|X2=1010|Y2=2000",
+            "(absent) (absent) 10 (absent)"},
+       }) {
+    const schlib::SchLibSymbol symbol = extract_single("", {c.record});
+    const RawFields shape = written_fields(first_record_of(symbol, c.kind));
+    EXPECT_EQ(field_or_absent(shape, "X1") + " " + field_or_absent(shape, "Y1") + " " + field_or_absent(shape, "X2") +
+                  " " + field_or_absent(shape, "Y2"),
+              c.vertex)
+        << c.record;
+  }
+}
+
 TEST(SymbolTransform, OnlyDirectChildrenOfCarriedKindsFollow) {
   const schlib::SchLibSymbol symbol = extract_single(
       "", {

@@ -1,5 +1,6 @@
 #include "sch/fields/marker_codes.hpp"
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::sch {
@@ -18,7 +19,7 @@ const std::vector<std::string>& marker_pairs() {
 }
 
 std::vector<std::string> marker_pairs_in_text(std::string_view text) {
-  const std::string lower = core::to_lower_full(text);
+  const std::string lower = core::full_lowercase_system(text);
   std::vector<std::string> found;
   for (std::size_t i = 0; i < kElectricalMarkerCodes.size(); ++i) {
     for (std::size_t j = i; j < kElectricalMarkerCodes.size(); ++j) {

@@ -1,3 +1,4 @@
+#include "core/testing_frames.hpp"
 #include "sch/json/schdoc_json.hpp"
 
 #include <fmt/format.h>
@@ -251,7 +252,7 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
        {{"FileHeader", warehouse({sheet, "|RECORD=25|Big=9223372036854775808"})},
         {"Additional", warehouse({"|RECORD=1|OwnerPartDisplayMode=300"})}},
        true},
-      {"a header checked after the records", {{"FileHeader", sch::testing::text_record("|HEADER=Other|Weight=2") + sch::testing::text_record("|RECORD=31") + sch::testing::text_record("|RECORD=4")}}, true},
+      {"a header checked after the records", {{"FileHeader", norvex::testing::framed_text_record("|HEADER=Other|Weight=2") + norvex::testing::framed_text_record("|RECORD=31") + norvex::testing::framed_text_record("|RECORD=4")}}, true},
       {"ObjectDefinitions that do not read",
        {{"FileHeader", warehouse({sheet})}, {"ObjectDefinitions", warehouse({"|RECORD=1|OwnerPartDisplayMode=300"})}},
        true},

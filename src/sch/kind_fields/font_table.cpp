@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/record/record_common.hpp"
@@ -86,7 +87,7 @@ SchResult<FontTable> font_table_from_record(const RawFields& header) {
 bool fonts_equal(const FontEntry& a, const FontEntry& b) {
   return a.size == b.size && a.rotation == b.rotation && a.underline == b.underline && a.italic == b.italic &&
          a.bold == b.bold && a.strike_out == b.strike_out &&
-         core::to_lower_full(a.font_name) == core::to_lower_full(b.font_name);
+         core::full_lowercase_system(a.font_name) == core::full_lowercase_system(b.font_name);
 }
 
 namespace {

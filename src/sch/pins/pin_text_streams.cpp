@@ -1,15 +1,14 @@
 #include "sch/pins/pin_text_streams.hpp"
 
-#include <unicode/uchar.h>
-
 #include <fmt/format.h>
 
 #include <unordered_map>
 
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/record_pairs.hpp"
+#include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
-#include "core/utf16.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -55,7 +54,7 @@ SchResult<std::string> decode_length_prefixed_text(std::string_view body, bool w
   }
   std::string wide_bytes(text);
   wide_bytes.append(padding, '\0');
-  return core::utf16le_bytes_to_utf8_marking_odd_byte(wide_bytes);
+  return core::decode_utf16_bytes(wide_bytes, core::ByteOrder::Little);
 }
 
 std::string format_field_text(std::string_view key, std::string_view value) {
@@ -79,19 +78,9 @@ std::string format_field_text(std::string_view key, std::string_view value) {
 
 std::optional<std::string_view> find_field_value(std::string_view text, std::string_view key) {
   // Keys are compared character by character after simple upper-casing of both sides.
-  const auto same_key = [&](std::string_view stored) {
-    std::size_t k = 0;
-    std::size_t p = 0;
-    while (k < key.size() && p < stored.size()) {
-      const char32_t kc = core::next_code_point(key, k);
-      const char32_t pc = core::next_code_point(stored, p);
-      if (u_toupper(static_cast<UChar32>(kc)) != u_toupper(static_cast<UChar32>(pc))) return false;
-    }
-    return k == key.size() && p == stored.size();
-  };
   core::RecordPairWalker walker(text, core::PropertyTrim::Raw);
   while (const auto field = walker.next()) {
-    if (same_key(field->key)) return field->value;
+    if (core::eq_after_simple_uppercase_system(field->key, key)) return field->value;
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/fields/marker_codes.hpp"
 #include "sch/fields/text_functions.hpp"
@@ -42,12 +43,12 @@ std::string normalize_error_kinds(std::string_view stored) {
   while (start <= stored.size()) {
     std::size_t end = stored.find(',', start);
     if (end == std::string_view::npos) end = stored.size();
-    if (end > start) wanted.insert(core::to_lower_full(stored.substr(start, end - start)));
+    if (end > start) wanted.insert(core::full_lowercase_system(stored.substr(start, end - start)));
     start = end + 1;
   }
   std::string joined;
   for (std::string_view name : erc_violation_names()) {
-    if (!wanted.contains(core::to_lower_full(name))) continue;
+    if (!wanted.contains(core::full_lowercase_system(name))) continue;
     if (!joined.empty()) joined.push_back(',');
     joined += name;
   }

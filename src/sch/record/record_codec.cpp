@@ -10,6 +10,7 @@
 
 #include "core/byte_words.hpp"
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/record/record_common.hpp"

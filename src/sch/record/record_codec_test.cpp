@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "sch/record/record_common.hpp"
-#include "sch/stream_frame_test_support.hpp"
+#include "core/testing_frames.hpp"
 
 namespace norvex::sch {
 namespace {
 
 using namespace std::string_literals;
 
-using testing::text_record;
+using norvex::testing::framed_text_record;
 
 std::string reencode(std::string_view stream) {
   auto out = encode_raw_record_stream(parse_raw_record_stream(stream));
@@ -29,10 +29,10 @@ TEST(RecordCodec, UnchangedStreamsWriteBackByteForByte) {
       "\x05\x00\x00\x00|A=1\x00"s,
       "\x06\x00\x00\x00|a=1|\x00"s,                                       // empty field at the end
       "\x03\x00\x00\x01" "ABC"s,                                          // binary
-      text_record("|A= x |B=\x8E\x8E"),                     // spaces, doubled escape
-      text_record("|%UTF8%T=\xC3\xA4|||T=\xE4||C=1"),       // twin and placeholders
-      text_record("|A=1||||B=2|||"),                          // placeholders
-      text_record("|UNHANDLED0=|X=@DESIGNATOR\x8E\x8E|Y=\x8E"),  // pipe escapes
+      framed_text_record("|A= x |B=\x8E\x8E"),                     // spaces, doubled escape
+      framed_text_record("|%UTF8%T=\xC3\xA4|||T=\xE4||C=1"),       // twin and placeholders
+      framed_text_record("|A=1||||B=2|||"),                          // placeholders
+      framed_text_record("|UNHANDLED0=|X=@DESIGNATOR\x8E\x8E|Y=\x8E"),  // pipe escapes
       "\x05\x00\x00\x00|A=1\x00\x0A\x00\x00\x00|B=2"s,                     // truncated last record
       "\x05\x00\x00\x00|A=1\x00\x07\x00"s,                                 // stray bytes
       "\x08\x00\x00\x01" "AB"s,                                           // truncated binary
@@ -100,8 +100,8 @@ TEST(RecordCodec, StoredBytesAreReusedOnlyWhileTheFieldsMatchThem) {
     EXPECT_EQ(encode_raw_record(RawRecord(RawFields(fields)), 0).value(), c.expected) << c.what;
   }
   // Duplicate keys are merged on reading, so the stored bytes no longer describe the record.
-  auto merged = parse_raw_record_stream(text_record("|A=1|a=2"));
-  EXPECT_EQ(encode_raw_record(merged[0], 0).value(), text_record("|A=1"));
+  auto merged = parse_raw_record_stream(framed_text_record("|A=1|a=2"));
+  EXPECT_EQ(encode_raw_record(merged[0], 0).value(), framed_text_record("|A=1"));
 }
 
 // Writing a record with one field removed and another set at the end gives exactly what editing
@@ -144,7 +144,7 @@ TEST(RecordCodec, FieldReplacedWritesAsTheEditedFieldsWrite) {
                         {"New", "x"},                 {"OwnerIndex", "a|b"}, {"OwnerIndex", "\xE4"}};
   for (const std::string& payload : payloads) {
     for (const Edit& edit : edits) {
-      const auto records = parse_raw_record_stream(text_record(payload));
+      const auto records = parse_raw_record_stream(framed_text_record(payload));
       const auto& fields = std::get<RawFields>(records.at(0));
       RawFields edited = fields;
       edited.remove(edit.key);
@@ -164,7 +164,7 @@ TEST(RecordCodec, FieldReplacedWritesAsTheEditedFieldsWrite) {
 std::string growing_record(int i) {
   std::string payload = "|RECORD=" + std::to_string(i % 50);
   for (int k = 0; k < i % 40; ++k) payload += "|K" + std::to_string(k) + "=" + std::to_string(i);
-  return text_record(payload);
+  return framed_text_record(payload);
 }
 
 std::string records_of_growing_size() {
@@ -239,7 +239,7 @@ TEST(RecordCodec, TruncatedTextRecordIsReadFromTheLine) {
 TEST(RecordCodec, TruncatedBinaryRecordReadsThroughTheLineBuffer) {
   // The earlier line is "|A=1234" and its NUL; 3 of 8 bytes present, then the mode byte of the
   // header, then bytes 4 to 7 of the earlier line.
-  const std::string stream = text_record("|A=1234") + "\x08\x00\x00\x01xyz"s;
+  const std::string stream = framed_text_record("|A=1234") + "\x08\x00\x00\x01xyz"s;
   auto records = parse_raw_record_stream(stream);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(std::get<BinaryRecord>(records[1]).bytes, "xyz\x01" "234\0"s);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/font_table.hpp"
 #include "sch/record/record_codec.hpp"

@@ -4,11 +4,16 @@
 
 #include <initializer_list>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/compound_file_reader.hpp"
+#include "sch/pins/pin.hpp"
+#include "sch/primitives/parameter_records.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
 
 namespace norvex::sch::schdoc {
 namespace {
@@ -17,7 +22,7 @@ using testing::compound_file;
 using testing::read_schdoc;
 using testing::header_record;
 using testing::kSheet;
-using testing::text_record;
+using testing::framed_text_record;
 using testing::warehouse;
 
 std::string record_numbers(const SchDocument& document, Warehouse w) {
@@ -131,8 +136,8 @@ TEST(SchDocReader, HandlesAreNumberedAcrossWarehousesAndOwnersResolved) {
 }
 
 TEST(SchDocReader, WeightBoundsTheRecordsRead) {
-  const std::string sheet = text_record(kSheet);
-  const std::string label = text_record("|RECORD=4|OwnerIndex=0");
+  const std::string sheet = framed_text_record(kSheet);
+  const std::string label = framed_text_record("|RECORD=4|OwnerIndex=0");
   struct Case {
     std::string stream;
     std::size_t records;
@@ -140,7 +145,7 @@ TEST(SchDocReader, WeightBoundsTheRecordsRead) {
   };
   for (const Case& c : std::initializer_list<Case>{
            {header_record(2) + sheet + label + label + label + label, 2, true},
-           {text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0") + sheet + label, 1, true},
+           {framed_text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0") + sheet + label, 1, true},
            {header_record(2) + sheet + label, 2, false},
            {header_record(3) + sheet + label + std::string("\x01\x02", 2), 2, false},
        }) {
@@ -159,7 +164,7 @@ TEST(SchDocReader, RefusesMalformedFiles) {
   for (const Case& c : std::initializer_list<Case>{
            {{{"Additional", warehouse({sheet})}}, "SchDoc is missing required warehouse"},
            {{{"FileHeader", ""}}, "UnsupportedVersion { document_kind: \"SchDoc\", version: \"\" }"},
-           {{{"FileHeader", text_record("|HEADER=Other|Weight=0")}}, "version: \"Other\""},
+           {{{"FileHeader", framed_text_record("|HEADER=Other|Weight=0")}}, "version: \"Other\""},
            {{{"FileHeader", warehouse({sheet, "|RECORD=256"})}}, "RECORD 256 is outside 0 to 255"},
            {{{"FileHeader", warehouse({sheet, "|RECORD=-1"})}}, "RECORD -1 is outside 0 to 255"},
            {{{"FileHeader", warehouse({sheet})}, {"FILEHEADER", warehouse({sheet})}},
@@ -232,6 +237,46 @@ TEST(SchDocReader, EveryRecordGetsATokenOfItsOwn) {
   const SchDocument copy = document.clone();
   EXPECT_EQ(copy.in(Warehouse::Additional).records[0].common().collection_token,
             document.in(Warehouse::Additional).records[0].common().collection_token);
+}
+
+std::string document_with_long_texts() {
+  const std::vector<std::string> records{
+      std::string(kSheet),
+      "|RECORD=1|OwnerIndex=0|Location.X=10|Location.Y=10|LibReference=A library reference longer than inline",
+      "|RECORD=2|OwnerIndex=1|Location.X=10|Location.Y=10|PinLength=10|Designator=1|Name=A pin name longer than inline",
+      "|RECORD=41|OwnerIndex=1|Location.X=10|Location.Y=20|Name=Value|Text=A parameter value longer than inline",
+  };
+  return compound_file({{"FileHeader", warehouse(records)}});
+}
+
+// Texts read from a document view its stored stream; a copied record must keep those bytes alive
+// after the document and the file's bytes are gone, and an edit must be written back.
+TEST(SchDocReader, RecordCopiesOutliveTheirDocument) {
+  std::vector<SchRecord> copies;
+  {
+    auto document = parse_schdoc_bytes(document_with_long_texts());
+    ASSERT_TRUE(document.has_value()) << document.error().structured();
+    for (const SchRecord& record : document->in(Warehouse::FileHeader).records) copies.push_back(record);
+  }
+  ASSERT_EQ(copies.size(), 4u);
+  Pin* pin = copies[2].get_if<SchRecordVariant::Pin>();
+  ParameterRecord* parameter = copies[3].get_if<SchRecordVariant::Parameter>();
+  ASSERT_NE(pin, nullptr);
+  ASSERT_NE(parameter, nullptr);
+  EXPECT_TRUE(pin->name.value.is_view());
+  EXPECT_EQ(pin->name.value, "A pin name longer than inline");
+  EXPECT_TRUE(parameter->text.value.is_view());
+  EXPECT_EQ(parameter->text.value_as_read(), "A parameter value longer than inline");
+
+  const SchRecord second_copy = copies[2];
+  pin->name.value = "Edited";
+  auto written = serialize_schematic_record(copies[2]);
+  ASSERT_TRUE(written.has_value()) << written.error().structured();
+  EXPECT_EQ(written->get("Name"), std::optional<std::string_view>("Edited"));
+  auto unchanged = serialize_schematic_record(second_copy);
+  ASSERT_TRUE(unchanged.has_value()) << unchanged.error().structured();
+  EXPECT_EQ(unchanged->get("Name"), std::optional<std::string_view>("A pin name longer than inline"));
+  EXPECT_EQ(unchanged->get("Designator"), std::optional<std::string_view>("1"));
 }
 
 }  // namespace

@@ -13,21 +13,21 @@
 #include "core/testing_expected.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
-#include "sch/stream_frame_test_support.hpp"
+#include "core/testing_frames.hpp"
 
 namespace norvex::sch::schdoc::testing {
 
-using sch::testing::text_record;
+using norvex::testing::framed_text_record;
 
 inline std::string header_record(std::size_t weight) {
-  return text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0|Weight=" +
+  return framed_text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0|Weight=" +
                      std::to_string(weight));
 }
 
 // A warehouse stream: the header with Weight equal to the number of records, then the records.
 inline std::string warehouse(const std::vector<std::string>& records) {
   std::string out = header_record(records.size());
-  for (const auto& r : records) out += text_record(r);
+  for (const auto& r : records) out += framed_text_record(r);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/case_mapping.hpp"
 #include "core/compound_file_reader.hpp"
 #include "core/compound_file_writer.hpp"
 #include "core/unicode_text.hpp"

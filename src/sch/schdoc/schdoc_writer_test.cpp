@@ -18,7 +18,7 @@ namespace {
 using testing::compound_file;
 using testing::header_record;
 using testing::kSheet;
-using testing::text_record;
+using testing::framed_text_record;
 using testing::warehouse;
 
 std::map<std::string, std::string> streams_of(const std::string& bytes) {
@@ -57,9 +57,9 @@ TEST(SchDocWriter, UnchangedDocumentKeepsEveryStream) {
 }
 
 TEST(SchDocWriter, WeightRuleAndUnreadTail) {
-  const std::string sheet = text_record(kSheet);
-  const std::string label = text_record("|RECORD=4|OwnerIndex=0");
-  const std::string unread = text_record("|RECORD=4|OwnerIndex=0|Text=1") + text_record("|RECORD=13") +
+  const std::string sheet = framed_text_record(kSheet);
+  const std::string label = framed_text_record("|RECORD=4|OwnerIndex=0");
+  const std::string unread = framed_text_record("|RECORD=4|OwnerIndex=0|Text=1") + framed_text_record("|RECORD=13") +
                              std::string("\x05\x00\x00\x01\x01\x02\x03\x04\x05", 9);
   const std::string stored = header_record(2) + sheet + label + unread;
   auto document = parse_schdoc_bytes(compound_file({{"FileHeader", stored}}));
@@ -139,7 +139,7 @@ TEST(SchDocWriter, ReadBackCheckFailsAsTheReaderWould) {
            {"readable", {{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0"})}}},
            {"no sheet record", {{"FileHeader", warehouse({"|RECORD=4|OwnerIndex=0"})}}},
            {"no FileHeader", {{"Additional", warehouse({})}}},
-           {"other header text", {{"FileHeader", text_record("|HEADER=Other|Weight=0")}}},
+           {"other header text", {{"FileHeader", framed_text_record("|HEADER=Other|Weight=0")}}},
            {"record number", {{"FileHeader", warehouse({std::string(kSheet), "|RECORD=300"})}}},
            {"binary object record", {{"FileHeader", header_record(1) + binary_record}}},
            {"Additional record number",

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/case_mapping.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 
 namespace norvex::sch::schlib {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "sch/components/component_record.hpp"
@@ -43,12 +44,12 @@ bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffi
 std::pair<std::string, std::string> free_library_reference(const SchLibSymbol& symbol,
                                                            const std::unordered_set<std::string>& used) {
   for (const std::string* candidate : {&symbol.library_reference, &symbol.storage_name}) {
-    std::string folded = core::case_fold_common(*candidate);
+    std::string folded = core::simple_case_fold_system(*candidate);
     if (!used.contains(folded)) return {*candidate, std::move(folded)};
   }
   for (std::uint64_t n = 1;; ++n) {
     std::string candidate = fmt::format("{}_{}", symbol.storage_name, n);
-    std::string folded = core::case_fold_common(candidate);
+    std::string folded = core::simple_case_fold_system(candidate);
     if (!used.contains(folded)) return {std::move(candidate), std::move(folded)};
   }
 }
@@ -300,7 +301,7 @@ SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, 
 
   const StorageHeads source_storages(source.storages);
   for (const SchLibSymbol& symbol : source.symbols) {
-    std::string folded_name = core::case_fold_common(symbol.storage_name);
+    std::string folded_name = core::simple_case_fold_system(symbol.storage_name);
     if (state.merged_names.contains(folded_name)) continue;
     state.merged_names.insert(std::move(folded_name));
 

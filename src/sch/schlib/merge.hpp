@@ -19,7 +19,7 @@
 namespace norvex::sch::schlib {
 
 // What one combined library remembers from source to source. Names and references are kept
-// case-folded one character for one (`case_fold_common`).
+// case-folded one character for one (`simple_case_fold_system`).
 struct SchLibMergeState {
   bool fonts_initialised = false;
   std::unordered_set<std::string> merged_names;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/primitives/parameter_records.hpp"
@@ -19,7 +20,7 @@ std::expected<void, SchError> check_library_symbols(std::span<const SchLibSymbol
   std::unordered_set<std::string> seen;
   seen.reserve(symbols.size());
   for (const SchLibSymbol& symbol : symbols) {
-    if (!seen.insert(core::to_lower_full(symbol.storage_name)).second) {
+    if (!seen.insert(core::full_lowercase_system(symbol.storage_name)).second) {
       return std::unexpected(schlib_edit_error("name", "symbol storage keys collide"));
     }
     const auto& records = symbol.records.records();
@@ -41,11 +42,11 @@ std::expected<void, SchError> check_new_symbol_names(const SchLibrary& library, 
   if (library_reference.empty()) {
     return std::unexpected(schlib_edit_error("original_name", "library reference must be non-empty"));
   }
-  const std::string new_storage = core::to_lower_full(storage_name);
-  const std::string new_reference = core::to_lower_full(library_reference);
+  const std::string new_storage = core::full_lowercase_system(storage_name);
+  const std::string new_reference = core::full_lowercase_system(library_reference);
   for (const SchLibSymbol& symbol : library.symbols) {
-    const std::string storage = core::to_lower_full(symbol.storage_name);
-    const std::string reference = core::to_lower_full(symbol.library_reference);
+    const std::string storage = core::full_lowercase_system(symbol.storage_name);
+    const std::string reference = core::full_lowercase_system(symbol.library_reference);
     if (storage == new_storage || reference == new_storage || storage == new_reference || reference == new_reference) {
       return std::unexpected(schlib_edit_error("name", "symbol storage key or library reference already exists"));
     }

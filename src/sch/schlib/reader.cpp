@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/kind_fields/counted_list.hpp"
@@ -96,7 +97,7 @@ std::expected<void, SchError> read_section_keys(const ContainerStreams& containe
   for (SectionPair& pair : pairs) {
     if (pair.library_reference.empty() || pair.storage_name.empty()) continue;
     if (library.section_keys.contains(pair.library_reference)) continue;
-    library.section_keys_by_lower_case.try_emplace(core::to_lower_full(pair.library_reference), pair.library_reference);
+    library.section_keys_by_lower_case.try_emplace(core::full_lowercase_system(pair.library_reference), pair.library_reference);
     library.section_keys.emplace(pair.library_reference, sanitize_storage_name(pair.storage_name));
   }
   return {};
@@ -111,12 +112,12 @@ SymbolOrder directory_order(const std::vector<std::string>& symbol_storages, con
   // Storage name (lower-cased) to a library reference of the SectionKeys pairs.
   std::unordered_map<std::string, std::string> reference_of_storage;
   for (const auto& [reference, storage] : library.section_keys) {
-    reference_of_storage.try_emplace(core::to_lower_full(storage), reference);
+    reference_of_storage.try_emplace(core::full_lowercase_system(storage), reference);
   }
   SymbolOrder order;
   order.pairs.reserve(symbol_storages.size());
   for (const std::string& storage : symbol_storages) {
-    auto it = reference_of_storage.find(core::to_lower_full(storage));
+    auto it = reference_of_storage.find(core::full_lowercase_system(storage));
     order.pairs.emplace_back(storage, it == reference_of_storage.end() ? storage : it->second);
   }
   return order;
@@ -132,7 +133,7 @@ SymbolOrder order_symbols(const RawFields& header, const std::vector<std::string
   std::unordered_map<std::string, std::size_t> storage_by_lower_name;
   storage_by_lower_name.reserve(symbol_storages.size());
   for (std::size_t i = 0; i < symbol_storages.size(); ++i) {
-    storage_by_lower_name.try_emplace(core::to_lower_full(symbol_storages[i]), i);
+    storage_by_lower_name.try_emplace(core::full_lowercase_system(symbol_storages[i]), i);
   }
   SymbolOrder order;
   std::vector<bool> matched(symbol_storages.size(), false);
@@ -143,13 +144,13 @@ SymbolOrder order_symbols(const RawFields& header, const std::vector<std::string
     std::string storage_name;
     if (auto exact = library.section_keys.find(*reference); exact != library.section_keys.end()) {
       storage_name = exact->second;
-    } else if (auto lower = library.section_keys_by_lower_case.find(core::to_lower_full(*reference));
+    } else if (auto lower = library.section_keys_by_lower_case.find(core::full_lowercase_system(*reference));
                lower != library.section_keys_by_lower_case.end()) {
       storage_name = library.section_keys.at(lower->second);
     } else {
       storage_name = sanitize_storage_name(*reference);
     }
-    auto found = storage_by_lower_name.find(core::to_lower_full(storage_name));
+    auto found = storage_by_lower_name.find(core::full_lowercase_system(storage_name));
     if (found == storage_by_lower_name.end()) return directory_order(symbol_storages, library);
     if (matched[found->second]) repeated = true;
     matched[found->second] = true;
@@ -195,13 +196,13 @@ std::set<std::string> attach_library_images(std::vector<SchLibSymbol>& symbols, 
   if (sites.empty()) return used;
   const auto assigned = assign_image_storage_keys(rows, references);
   std::unordered_set<std::string> row_names;
-  for (const AuxiliaryRow& row : rows) row_names.insert(core::to_lower_full(row.name));
+  for (const AuxiliaryRow& row : rows) row_names.insert(core::full_lowercase_system(row.name));
   // One decoded payload per row, shared by every record that uses it.
   std::vector<std::shared_ptr<const EmbeddedImage>> decoded(rows.size());
   for (std::size_t k = 0; k < sites.size(); ++k) {
     if (!assigned[k]) continue;
-    for (std::string name : {core::to_lower_full(references[k].file_name),
-                             core::to_lower_full(image_storage_key(references[k].file_name, references[k].orientation))}) {
+    for (std::string name : {core::full_lowercase_system(references[k].file_name),
+                             core::full_lowercase_system(image_storage_key(references[k].file_name, references[k].orientation))}) {
       if (row_names.contains(name)) used.insert(std::move(name));
     }
     auto& image = decoded[*assigned[k]];

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/record/record_codec.hpp"
 #include "sch/schlib/model.hpp"
@@ -30,13 +31,13 @@ std::expected<void, SchError> apply_renames(const SchLibrary& library, RebuiltSt
   std::unordered_map<std::string, std::string> renames;
   for (const SchLibSymbol& symbol : library.symbols) {
     if (symbol.storage_name != symbol.storage_name_as_read) {
-      renames[core::to_lower_full(symbol.storage_name_as_read)] = symbol.storage_name;
+      renames[core::full_lowercase_system(symbol.storage_name_as_read)] = symbol.storage_name;
     }
   }
   if (renames.empty()) return {};
   const auto renamed = [&](std::string_view path) -> std::optional<std::string> {
     auto [head, rest] = head_and_rest(path);
-    auto it = renames.find(core::to_lower_full(head));
+    auto it = renames.find(core::full_lowercase_system(head));
     if (it == renames.end()) return std::nullopt;
     if (rest.empty()) return it->second;
     return it->second + "/" + std::string(rest);
@@ -70,18 +71,18 @@ std::expected<void, SchError> apply_renames(const SchLibrary& library, RebuiltSt
 
 void drop_removed_storages(const SchLibrary& library, RebuiltStreams& out) {
   std::unordered_set<std::string> current;
-  for (const SchLibSymbol& symbol : library.symbols) current.insert(core::to_lower_full(symbol.storage_name));
+  for (const SchLibSymbol& symbol : library.symbols) current.insert(core::full_lowercase_system(symbol.storage_name));
   for (const std::string& name : library.storage_names_as_read) {
-    const std::string lower = core::to_lower_full(name);
+    const std::string lower = core::full_lowercase_system(name);
     if (current.contains(lower)) continue;
     const std::string prefix = lower + "/";
     std::vector<std::string> doomed;
     for (const auto& [path, bytes] : out.streams.entries()) {
-      if (core::to_lower_full(path).starts_with(prefix)) doomed.push_back(path);
+      if (core::full_lowercase_system(path).starts_with(prefix)) doomed.push_back(path);
     }
     for (const std::string& path : doomed) out.streams.replace(path, std::nullopt);
     std::erase_if(out.storages, [&](const std::string& storage) {
-      const std::string lowered = core::to_lower_full(storage);
+      const std::string lowered = core::full_lowercase_system(storage);
       return lowered == lower || lowered.starts_with(prefix);
     });
   }
@@ -149,7 +150,7 @@ std::expected<void, SchError> rebuild_storage(const SchLibrary& library, Rebuilt
   std::vector<AuxiliaryRow> rows;
   std::unordered_set<std::string> names;
   for (const AuxiliaryRow& row : library.storage_rows) {
-    std::string lower = core::to_lower_full(row.name);
+    std::string lower = core::full_lowercase_system(row.name);
     if (library.used_storage_row_names.contains(lower)) continue;
     names.insert(std::move(lower));
     rows.push_back(row);
@@ -157,7 +158,7 @@ std::expected<void, SchError> rebuild_storage(const SchLibrary& library, Rebuilt
   auto image_rows = build_image_storage(references, library.storage_rows);
   if (!image_rows) return std::unexpected(image_rows.error());
   for (AuxiliaryRow& row : *image_rows) {
-    if (!names.insert(core::to_lower_full(row.name)).second) {
+    if (!names.insert(core::full_lowercase_system(row.name)).second) {
       return std::unexpected(
           schlib_edit_error("image_payload", "rebuilt image Storage collides with a preserved auxiliary entry"));
     }
@@ -205,10 +206,10 @@ std::expected<RebuiltStreams, SchError> rebuild_library_streams(const SchLibrary
   drop_removed_storages(library, out);
 
   std::unordered_set<std::string> storage_set;
-  for (const std::string& storage : out.storages) storage_set.insert(core::to_lower_full(storage));
+  for (const std::string& storage : out.storages) storage_set.insert(core::full_lowercase_system(storage));
   bool any_changed = false;
   for (const SchLibSymbol& symbol : library.symbols) {
-    if (storage_set.insert(core::to_lower_full(symbol.storage_name)).second) out.storages.push_back(symbol.storage_name);
+    if (storage_set.insert(core::full_lowercase_system(symbol.storage_name)).second) out.storages.push_back(symbol.storage_name);
     std::string data;
     if (symbol.records.changed()) {
       any_changed = true;

@@ -14,6 +14,7 @@
 #include "core/compound_file_writer.hpp"
 #include "core/testing_expected.hpp"
 #include "core/testing_command.hpp"
+#include "core/testing_frames.hpp"
 #include "sch/pins/pin_symbol_fixture.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/typed_record/sch_record.hpp"
@@ -110,24 +111,14 @@ inline std::string raw_file(std::initializer_list<std::pair<std::string, std::st
 inline std::string text_record(const Fields& fields) {
   std::string payload;
   for (const auto& [key, value] : fields) payload += "|" + key + "=" + value;
-  payload.push_back('\0');
-  std::string framed;
-  const std::size_t n = payload.size();
-  framed.push_back(static_cast<char>(n & 0xFF));
-  framed.push_back(static_cast<char>((n >> 8) & 0xFF));
-  framed.push_back(static_cast<char>((n >> 16) & 0xFF));
-  framed.push_back('\0');
-  return framed + payload;
+  return norvex::testing::framed_text_record(payload);
 }
 
+// The length's high byte says that the payload is binary.
 inline std::string binary_record(const std::string& payload) {
-  std::string framed;
-  const std::size_t n = payload.size();
-  framed.push_back(static_cast<char>(n & 0xFF));
-  framed.push_back(static_cast<char>((n >> 8) & 0xFF));
-  framed.push_back(static_cast<char>((n >> 16) & 0xFF));
-  framed.push_back('\1');
-  return framed + payload;
+  std::string out = norvex::testing::framed(payload);
+  out[3] = '\1';
+  return out;
 }
 
 inline const std::string kHeaderRecord =

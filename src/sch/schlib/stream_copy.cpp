@@ -1,5 +1,6 @@
 #include "sch/schlib/stream_copy.hpp"
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::sch::schlib {
@@ -20,8 +21,8 @@ bool StorageNameIndex::add_if_new(const std::vector<std::string>& storages, cons
     lowered_.clear();
     indexed_ = 0;
   }
-  for (; indexed_ < storages.size(); ++indexed_) lowered_.insert(core::to_lower_full(storages[indexed_]));
-  if (!lowered_.insert(core::to_lower_full(entry)).second) return false;
+  for (; indexed_ < storages.size(); ++indexed_) lowered_.insert(core::full_lowercase_system(storages[indexed_]));
+  if (!lowered_.insert(core::full_lowercase_system(entry)).second) return false;
   ++indexed_;
   return true;
 }

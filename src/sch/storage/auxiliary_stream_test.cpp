@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sch/storage/test_bytes.hpp"
-#include "sch/stream_frame_test_support.hpp"
+#include "core/testing_frames.hpp"
 
 #include <initializer_list>
 
@@ -94,7 +94,7 @@ TEST(AuxiliaryStream, RoundTripsAndReusesStoredBytes) {
 
 TEST(AuxiliaryStream, SkippedBodiesKeepTheRowsButAreNeverInflated) {
   // The first row's body is not a zlib stream; only inflating it would fail.
-  std::string bytes = testing::text_record("|HEADER=Icon storage|Weight=2");
+  std::string bytes = norvex::testing::framed_text_record("|HEADER=Icon storage|Weight=2");
   append_binary_row(bytes, "a.bmp", Bytes{0x00, 0x01, 0x02});
   append_binary_row(bytes, "b.bmp", compress_blob("y").value());
 
@@ -119,7 +119,7 @@ TEST(AuxiliaryStream, SkippedBodiesKeepTheRowsButAreNeverInflated) {
 
 TEST(AuxiliaryStream, ReportsFindings) {
   using F = AuxiliaryFinding;
-  auto stream_of_text = [](std::string_view text) { return Bytes(testing::text_record(text)); };
+  auto stream_of_text = [](std::string_view text) { return Bytes(norvex::testing::framed_text_record(text)); };
   struct Case {
     Bytes bytes;
     std::vector<F> findings;
@@ -160,7 +160,7 @@ TEST(AuxiliaryStream, WeightBelowRowsLeavesTrailingData) {
 }
 
 TEST(AuxiliaryStream, HostileFramingFailsOrStops) {
-  const Bytes header_huge_weight = testing::text_record("|HEADER=S|Weight=2147483647");
+  const Bytes header_huge_weight = norvex::testing::framed_text_record("|HEADER=S|Weight=2147483647");
   auto with = [&](Bytes tail) {
     Bytes out = header_huge_weight;
     out.insert(out.end(), tail.begin(), tail.end());

@@ -1,5 +1,6 @@
 #include "sch/storage/library_stream_map.hpp"
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::sch {

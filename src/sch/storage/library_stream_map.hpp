@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+
 namespace norvex::sch {
 
 // The streams of a library by path ("{storage}/{stream}" for a symbol's streams), in path

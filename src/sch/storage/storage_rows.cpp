@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::sch {
@@ -13,7 +14,7 @@ namespace {
 std::unordered_map<std::string, std::size_t> index_rows_by_lower_name(std::span<const AuxiliaryRow> rows) {
   std::unordered_map<std::string, std::size_t> index;
   index.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) index.try_emplace(core::to_lower_full(rows[i].name), i);
+  for (std::size_t i = 0; i < rows.size(); ++i) index.try_emplace(core::full_lowercase_system(rows[i].name), i);
   return index;
 }
 
@@ -45,7 +46,7 @@ std::vector<std::optional<std::size_t>> assign_image_storage_keys(std::span<cons
   std::vector<std::string> lower_names(images.size());
   for (std::size_t i = 0; i < images.size(); ++i) {
     if (!images[i].embedded) continue;
-    lower_names[i] = core::to_lower_full(images[i].file_name);
+    lower_names[i] = core::full_lowercase_system(images[i].file_name);
     auto [it, inserted] = groups.try_emplace(lower_names[i]);
     if (inserted) it->second.first_orientation = images[i].orientation;
     if (images[i].orientation == 0) it->second.has_unrotated = true;
@@ -57,7 +58,7 @@ std::vector<std::optional<std::size_t>> assign_image_storage_keys(std::span<cons
     if (!image.embedded) continue;
     const Group& group = groups.at(lower_names[i]);
     std::optional<std::size_t> found =
-        find_row(core::to_lower_full(image_storage_key(image.file_name, image.orientation)));
+        find_row(core::full_lowercase_system(image_storage_key(image.file_name, image.orientation)));
     if (!group.has_unrotated && image.orientation == group.first_orientation) {
       if (auto plain = find_row(lower_names[i]); plain && (!found || *plain < *found)) found = plain;
     }
@@ -71,7 +72,7 @@ std::expected<std::vector<AuxiliaryRow>, SchError> build_image_storage(std::span
   std::unordered_map<std::string, std::size_t> existing_index;
   existing_index.reserve(existing.size());
   for (std::size_t i = 0; i < existing.size(); ++i) {
-    auto [it, inserted] = existing_index.try_emplace(core::to_lower_full(existing[i].name), i);
+    auto [it, inserted] = existing_index.try_emplace(core::full_lowercase_system(existing[i].name), i);
     if (!inserted && existing[it->second].data != existing[i].data) {
       return std::unexpected(storage_error("case-insensitive IMAGE Storage names conflict"));
     }
@@ -87,7 +88,7 @@ std::expected<std::vector<AuxiliaryRow>, SchError> build_image_storage(std::span
   for (const ImageReference& image : images) {
     if (!image.embedded || image.file_name.empty() || !image.payload || image.payload->empty()) continue;
     if (image.orientation > 3) continue;
-    auto [it, inserted] = group_index.try_emplace(core::to_lower_full(image.file_name), groups.size());
+    auto [it, inserted] = group_index.try_emplace(core::full_lowercase_system(image.file_name), groups.size());
     if (inserted) groups.push_back(Group{image.file_name, image.orientation, {}});
     Group& group = groups[it->second];
     auto& slot = group.slots[image.orientation];
@@ -103,7 +104,7 @@ std::expected<std::vector<AuxiliaryRow>, SchError> build_image_storage(std::span
   std::vector<AuxiliaryRow> rows;
   const auto add_row = [&](std::string name, const std::string& data) {
     AuxiliaryRow row{std::move(name), data, std::nullopt};
-    if (auto it = existing_index.find(core::to_lower_full(row.name)); it != existing_index.end()) {
+    if (auto it = existing_index.find(core::full_lowercase_system(row.name)); it != existing_index.end()) {
       const AuxiliaryRow& old = existing[it->second];
       if (old.data == row.data) row.stored_bytes = old.stored_bytes;
     }
@@ -125,7 +126,7 @@ std::vector<AuxiliaryRow> dedupe_rows_ignoring_case(std::vector<AuxiliaryRow> ro
   std::vector<AuxiliaryRow> kept;
   kept.reserve(rows.size());
   for (AuxiliaryRow& row : rows) {
-    if (seen.try_emplace(core::to_lower_full(row.name), true).second) kept.push_back(std::move(row));
+    if (seen.try_emplace(core::full_lowercase_system(row.name), true).second) kept.push_back(std::move(row));
   }
   return kept;
 }

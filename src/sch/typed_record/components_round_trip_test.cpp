@@ -6,12 +6,12 @@
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "sch/record/record_codec.hpp"
-#include "sch/stream_frame_test_support.hpp"
+#include "core/testing_frames.hpp"
 
 namespace norvex::sch {
 namespace {
 
-using testing::text_record;
+using norvex::testing::framed_text_record;
 
 // Records of every kind of this family as a design file may store them: unknown keys, keys in
 // upper case, "%UTF8%" twins, padded values and the alternative spellings the readers accept.
@@ -48,7 +48,7 @@ const std::vector<std::string_view> kStoredRecords = {
 
 TEST(ComponentFamilyRecords, UnchangedRecordsWriteBackByteForByte) {
   for (std::size_t i = 0; i < kStoredRecords.size(); ++i) {
-    const std::string stored = text_record(kStoredRecords[i]);
+    const std::string stored = framed_text_record(kStoredRecords[i]);
     auto raw = parse_raw_record_stream(stored);
     ASSERT_EQ(raw.size(), 1u);
     auto* fields = std::get_if<RawFields>(&raw.front());

@@ -6,7 +6,7 @@
 #include "sch/kind_fields/field_test_support.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/record/record_codec.hpp"
-#include "sch/stream_frame_test_support.hpp"
+#include "core/testing_frames.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -69,7 +69,7 @@ TEST(PrimitiveRecords, UneditedRecordsWriteBackTheirStoredFields) {
 
 TEST(PrimitiveRecords, UneditedStreamsWriteBackByteForByte) {
   std::string stream;
-  for (const std::string& text : stored_records()) stream += testing::text_record(text);
+  for (const std::string& text : stored_records()) stream += norvex::testing::framed_text_record(text);
   auto raw = parse_raw_record_stream(stream);
   std::string out;
   for (std::size_t i = 0; i < raw.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/typed_record/record_json_fields.hpp"
@@ -228,7 +229,7 @@ SchResult<SchRecord> author_record(SchRecordKind kind) {
 }
 
 bool storage_names_collide(std::string_view a, std::string_view b) {
-  return core::to_lower_full(a) == core::to_lower_full(b);
+  return core::full_lowercase_system(a) == core::full_lowercase_system(b);
 }
 
 SchResult<RawFields> record_json_fields(const SchRecord& record) {

@@ -16,7 +16,7 @@
 #include "sch/primitives/wire_records.hpp"
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
-#include "sch/stream_frame_test_support.hpp"
+#include "core/testing_frames.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -86,9 +86,9 @@ TEST(RecordDispatch, TrimmedValuesAreKeptAsStored) {
 }
 
 TEST(RecordDispatch, UnchangedRecordsSerializeToTheirStoredBytes) {
-  using testing::text_record;
-  const std::string stream = text_record("|RECORD=4|%UTF8%Text=\xC3\xA4|||Text=\xE4| Pad = x ") +
-                             text_record("|RECORD=1|UniqueID=AB") + text_record("|RECORD=27| LineWidth = 1 ");
+  using norvex::testing::framed_text_record;
+  const std::string stream = framed_text_record("|RECORD=4|%UTF8%Text=\xC3\xA4|||Text=\xE4| Pad = x ") +
+                             framed_text_record("|RECORD=1|UniqueID=AB") + framed_text_record("|RECORD=27| LineWidth = 1 ");
   auto raw = parse_raw_record_stream(stream);
   std::string out;
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -104,10 +104,10 @@ TEST(RecordDispatch, UnchangedRecordsSerializeToTheirStoredBytes) {
 // Appending a record frames exactly what serializing it gives: records held as read (edited or
 // not) and records typed at once.
 TEST(RecordDispatch, AppendingFramesWhatSerializingGives) {
-  using testing::text_record;
-  const std::string stream = text_record("|RECORD=4|OwnerIndex=3|Location.X=10|Text=held|UniqueID=ABCDEFGH") +
-                             text_record("|RECORD=27|LocationCount=2|X1=1|Y1=2|X2=3|Y2=4") +
-                             text_record("|RECORD=4|Text= untrimmed |Unknown=1");
+  using norvex::testing::framed_text_record;
+  const std::string stream = framed_text_record("|RECORD=4|OwnerIndex=3|Location.X=10|Text=held|UniqueID=ABCDEFGH") +
+                             framed_text_record("|RECORD=27|LocationCount=2|X1=1|Y1=2|X2=3|Y2=4") +
+                             framed_text_record("|RECORD=4|Text= untrimmed |Unknown=1");
   auto raw = parse_raw_record_stream(stream);
   for (std::size_t i = 0; i < raw.size(); ++i) {
     for (const bool edit : {false, true}) {
@@ -167,7 +167,7 @@ TEST(RecordDispatch, CopiesKeepVariantAndIdentity) {
 // bytes.
 std::vector<SchRecord> dispatch_records_read_from(const std::vector<std::string>& payloads) {
   std::string stream;
-  for (const std::string& payload : payloads) stream += testing::text_record(payload);
+  for (const std::string& payload : payloads) stream += norvex::testing::framed_text_record(payload);
   std::vector<SchRecord> records;
   for (RawRecord& raw : parse_raw_record_stream(stream)) {
     auto record = parse_schematic_record(std::get<RawFields>(std::move(raw)));
@@ -246,7 +246,7 @@ TEST(RecordDispatch, TwinsReadInPlaceReadAsFolded) {
       {"|RECORD=27|%UTF8%Text=\xCE\xA9|Text=?|Color= 5 ", "UniqueID=none"},
   };
   for (const Case& c : cases) {
-    const std::string stream = testing::text_record(c.payload);
+    const std::string stream = norvex::testing::framed_text_record(c.payload);
     auto raw = parse_raw_record_stream(stream);
     ASSERT_EQ(raw.size(), 1u);
     const RawFields fields = std::get<RawFields>(raw[0]);
@@ -265,7 +265,7 @@ TEST(RecordDispatch, TwinsReadInPlaceReadAsFolded) {
   }
   // Both read the same error.
   for (const char* payload : {"|RECORD=4|%UTF8%Text=\xCE\xA9|Text=?|Orientation=9", "|RECORD=4|%UTF8%Text=x|Orientation=9"}) {
-    auto record = parse_schematic_record(std::get<RawFields>(parse_raw_record_stream(testing::text_record(payload))[0]));
+    auto record = parse_schematic_record(std::get<RawFields>(parse_raw_record_stream(norvex::testing::framed_text_record(payload))[0]));
     ASSERT_FALSE(record);
     EXPECT_EQ(record.error().structured(), parse({{"RECORD", "4"}, {"Orientation", "9"}}).error().structured());
   }
@@ -293,7 +293,7 @@ TEST(RecordDispatch, UnchangedRecordsWriteWhatTheirKindsWriterWrites) {
     EXPECT_TRUE(written->same_fields(*rewritten)) << payloads[i] << "\n" << testing::text_of(*rewritten);
   }
   // The plain ones are their stored bytes.
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(dispatch_written_bytes(records[i]), testing::text_record(payloads[i]));
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(dispatch_written_bytes(records[i]), norvex::testing::framed_text_record(payloads[i]));
 }
 
 // Every access that can change a record read from a stream marks it, so that what it now holds
@@ -336,10 +336,10 @@ TEST(RecordDispatch, EditsThroughEveryMutableAccessAreWritten) {
     std::vector<SchRecord> records = dispatch_records_read_from({c.payload});
     ASSERT_EQ(records.size(), 1u);
     SchRecord& record = records.front();
-    ASSERT_EQ(dispatch_written_bytes(record), testing::text_record(c.payload));
+    ASSERT_EQ(dispatch_written_bytes(record), norvex::testing::framed_text_record(c.payload));
     c.edit(record);
     EXPECT_TRUE(record.may_have_changed()) << c.written;
-    EXPECT_EQ(dispatch_written_bytes(record), testing::text_record(c.written)) << c.written;
+    EXPECT_EQ(dispatch_written_bytes(record), norvex::testing::framed_text_record(c.written)) << c.written;
   }
 }
 

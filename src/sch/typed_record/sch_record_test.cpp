@@ -11,7 +11,7 @@
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
-#include "sch/stream_frame_test_support.hpp"
+#include "core/testing_frames.hpp"
 
 namespace norvex::sch {
 namespace {

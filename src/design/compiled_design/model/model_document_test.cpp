@@ -181,9 +181,26 @@ TEST(CompiledDesignModelReader, ReportsTheFirstFaultByItsRule) {
        },
        "compiled design object is missing a required field"},
       {"both ids", set("components/0/ID", "\"x\""), "compiled design object contains an unknown field"},
+      {"rows not an array", set("components", "{}"), "compiled design value must be an array"},
+      {"texts not an array", set("nets/0/aliases", R"("a")"), "compiled design value must be an array"},
+      {"text list element", set("nets/0/aliases", "[\"a\",1]"), "compiled design value must be a string"},
       {"any severity", set("diagnostics", R"([{"severity":"odd","code":"c","message":"m","source_id":null}])"), "ok"},
   };
   for (const Case& c : cases) EXPECT_EQ(check_changed(c.change), c.message) << c.name;
+}
+
+TEST(CompiledDesignModelReader, FindsTheDebugMemberByItsExactName) {
+  const auto debug_of = [](std::string_view text) -> std::string {
+    core::JsonTextReader reader(text);
+    core::JsonTape tape;
+    EXPECT_TRUE(tape.read(reader));
+    const auto debug = find_debug_member(tape.root());
+    return debug ? core::write_json_compact(debug->to_json_value()) : "none";
+  };
+  EXPECT_EQ(debug_of(R"({"compile":{},"debug":{"a":[1]}})"), R"({"a":[1]})");
+  EXPECT_EQ(debug_of(R"({"debug":null})"), "null");
+  EXPECT_EQ(debug_of(R"({"Debug":{}})"), "none");
+  EXPECT_EQ(debug_of(R"([{"debug":{}}])"), "none");
 }
 
 }  // namespace

@@ -349,6 +349,14 @@ constexpr ObjectRule kDocument{kDocumentMembers};
 
 }  // namespace
 
+std::optional<core::JsonTapeValue> find_debug_member(const core::JsonTapeValue& object) {
+  if (!object.is_object()) return std::nullopt;
+  for (const auto& entry : object.members()) {
+    if (entry.name == "debug") return entry.value;
+  }
+  return std::nullopt;
+}
+
 DesignResult<void> parse_compiled_design_model_b0(const core::JsonTapeValue& document) {
   if (const Message fault = check_object(document, kDocument)) {
     return std::unexpected(DesignError{DesignError::Contract{kCompiledDesignModelSchema, std::string(*fault)}});

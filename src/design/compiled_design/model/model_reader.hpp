@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/json_tape.hpp"
 #include "design/design_error.hpp"
 
@@ -13,5 +15,9 @@ namespace norvex::design::compiled_design::model {
 // member, an unknown one, then the values in the table's order, rows depth first. A fault is a
 // Contract error of the model's schema with one of eight fixed messages.
 DesignResult<void> parse_compiled_design_model_b0(const core::JsonTapeValue& document);
+
+// The member "debug" of an object, the document's one optional member; nothing when the object
+// has no member of that name (or is no object). A plain lookup by exact name.
+std::optional<core::JsonTapeValue> find_debug_member(const core::JsonTapeValue& object);
 
 }  // namespace norvex::design::compiled_design::model

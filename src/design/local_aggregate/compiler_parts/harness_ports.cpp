@@ -1,5 +1,7 @@
 #include "design/local_aggregate/compiler_parts/harness_ports.hpp"
 
+#include "design/allocation_site.hpp"
+#include "design/local_aggregate/compiler_parts/harness_context.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 
 namespace norvex::design::local_aggregate {
@@ -20,6 +22,19 @@ DesignResult<void> append_harness_ports(AggregateCompileState& state, std::vecto
     }
   }
   return {};
+}
+
+DesignResult<std::unordered_multimap<std::uint64_t, std::uint64_t>> connectors_listing(
+    std::span<const std::vector<std::uint64_t>> lists) {
+  return with_allocation_site(kLocalAggregatePhase,
+                              [&](AllocationSite& site) -> DesignResult<std::unordered_multimap<std::uint64_t, std::uint64_t>> {
+                                site.mark("connector_item_listing", lists.size());
+                                std::unordered_multimap<std::uint64_t, std::uint64_t> listing;
+                                for (std::uint64_t k = 0; k < lists.size(); ++k) {
+                                  for (const std::uint64_t item : lists[k]) listing.emplace(item, k);
+                                }
+                                return listing;
+                              });
 }
 
 DesignResult<std::vector<TypedCarrier>> collect_typed_carriers(const std::vector<LocalNet>& nets) {

@@ -217,7 +217,6 @@ DesignResult<void> find_typed_providers(AggregateCompileState& state, HarnessPro
     return room;
   }
   std::unordered_multimap<std::uint64_t, std::uint64_t> ports_by_name;
-  std::unordered_multimap<std::uint64_t, std::uint64_t> connectors_by_type;
   auto indexed = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
     site.mark("connector_typed_provider_indexes", count);
     for (std::uint64_t j = 0; j < source.items.size(); ++j) {
@@ -225,17 +224,17 @@ DesignResult<void> find_typed_providers(AggregateCompileState& state, HarnessPro
         ports_by_name.emplace(naming::hash_ignore_case(source.items[j].name), j);
       }
     }
-    for (std::uint64_t e = 0; e < count; ++e) {
-      connectors_by_type.emplace(naming::hash_ignore_case(source.connectors[e].harness_type), e);
-    }
     return {};
   });
   if (!indexed) return indexed;
-  const auto matching = [](const auto& map, std::string_view text, auto&& text_of) {
+  // The connectors that have a port among their candidates, by port.
+  auto listing = connectors_listing(providers.connector_harness_providers);
+  if (!listing) return std::unexpected(std::move(listing.error()));
+  const auto matching_ports = [&](std::string_view name) {
     std::vector<std::uint64_t> found;
-    const auto [low, high] = map.equal_range(naming::hash_ignore_case(text));
+    const auto [low, high] = ports_by_name.equal_range(naming::hash_ignore_case(name));
     for (auto it = low; it != high; ++it) {
-      if (names_match(text_of(it->second), text)) found.push_back(it->second);
+      if (names_match(source.items[it->second].name, name)) found.push_back(it->second);
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -246,30 +245,26 @@ DesignResult<void> find_typed_providers(AggregateCompileState& state, HarnessPro
     const auto provider = providers.providers.find(c);
     const std::string_view type = source.connectors[c].harness_type;
     if (provider != providers.providers.end() && !source.items[provider->second].name.empty() && !type.empty()) {
-      const auto ports = matching(ports_by_name, source.items[provider->second].name,
-                                  [&](std::uint64_t j) -> std::string_view { return source.items[j].name; });
+      const auto ports = matching_ports(source.items[provider->second].name);
       if (auto counted = state.cross_reference(std::max<std::uint64_t>(ports.size(), 1)); !counted) return counted;
       bool ambiguous = false;
       for (const std::uint64_t j : ports) {
         auto types = typed_port_types(state, j);
         if (!types) return std::unexpected(std::move(types.error()));
+        std::vector<std::uint64_t> listing_j;
+        const auto [low, high] = listing->equal_range(j);
+        for (auto it = low; it != high; ++it) listing_j.push_back(it->second);
         bool matches = false;
         for (const std::string& t : *types) {
           if (auto counted = state.cross_reference(); !counted) return counted;
           if (!names_match(t, type)) continue;
-          const auto connectors = matching(connectors_by_type, t, [&](std::uint64_t e) -> std::string_view {
-            return source.connectors[e].harness_type;
-          });
-          if (auto counted = state.cross_reference(std::max<std::uint64_t>(connectors.size(), 1)); !counted) {
+          // The connectors of that type among those listing the port: one reference per
+          // connector found, one when none is.
+          if (auto counted = state.cross_reference(std::max<std::uint64_t>(listing_j.size(), 1)); !counted) {
             return counted;
           }
-          for (const std::uint64_t e : connectors) {
-            const auto& candidates = providers.connector_harness_providers[e];
-            if (std::binary_search(candidates.begin(), candidates.end(), j)) {
-              matches = true;
-              break;
-            }
-          }
+          matches = std::any_of(listing_j.begin(), listing_j.end(),
+                                [&](std::uint64_t e) { return names_match(source.connectors[e].harness_type, t); });
           if (matches) break;
         }
         if (!matches) continue;
@@ -406,12 +401,7 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
       if (auto followed = state.follow(nets, n); !followed) return followed;
       if (!context->components.empty()) {
         if (auto counted = state.cross_reference(); !counted) return counted;
-        auto anchored = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
-          site.mark("connected_scalar_anchors", 1);
-          members.anchors_by_connector[c].push_back(members.connected_scalar_anchors.size());
-          members.connected_scalar_anchors.push_back({c, e, n, position});
-          return {};
-        });
+        auto anchored = members.add_anchor(source, {c, e, n, position});
         if (!anchored) return anchored;
       }
       if (auto recorded = record_harness_entry_member(state, nets[n], c, entry.name, *member_name, *providers, provider);
@@ -438,12 +428,7 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
         case ConnectedMemberOutcome::Kind::Unresolved: seed.kind = kSeedNewNet; break;
         case ConnectedMemberOutcome::Kind::Conflicting: seed.kind = kSeedUnsupported; break;
       }
-      auto stored = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
-        site.mark("connected_member_seeds", 1);
-        members.seeds_by_component[c].push_back(members.connected_member_seeds.size());
-        members.connected_member_seeds.push_back(std::move(seed));
-        return {};
-      });
+      auto stored = members.add_seed(std::move(seed));
       if (!stored) return stored;
     }
   }

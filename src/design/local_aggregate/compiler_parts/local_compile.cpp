@@ -6,25 +6,72 @@
 #include "design/local_aggregate/compiler_parts/local_aggregates.hpp"
 #include "design/local_aggregate/compiler_parts/synthetic_sheet_entries.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
+#include "design/local_aggregate/geometry/polyline_index.hpp"
+#include "design/netlist/union_find.hpp"
+
+#include <map>
 
 namespace norvex::design::local_aggregate {
 
 DesignResult<std::vector<std::uint8_t>> aggregate_item_roles(const AggregateSource& source) {
-  std::vector<ConnectivityPoint> connector_points;
-  if (auto room = reserve_items(connector_points, source.connectors.size(), kLocalAggregatePhase,
-                                "aggregate_item_roles");
-      !room) {
-    return std::unexpected(std::move(room.error()));
-  }
-  for (const AggregateConnector& connector : source.connectors) connector_points.push_back(connector.point);
+  // The harness lines and connector points near each contact point are looked up, so that the
+  // roles cost a lookup per item instead of a test against every line of the sheet; the tests
+  // made are those of classify_aggregate_item.
+  auto lines = PolylineIndex::build(source.signal_harnesses, kLocalAggregatePhase);
+  if (!lines) return std::unexpected(std::move(lines.error()));
+  const std::int64_t tolerance = local_scalar::sheet_tolerance(source.sheet_unit_class);
+  std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::uint64_t>> connectors_by_cell;
+  const auto cell = [](__int128 composed) {
+    __int128 c = composed / 100000;
+    if (composed % 100000 < 0) --c;
+    return static_cast<std::int64_t>(c);
+  };
+  auto placed = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
+    site.mark("aggregate_item_roles", source.connectors.size());
+    for (std::uint64_t c = 0; c < source.connectors.size(); ++c) {
+      const ConnectivityPoint& p = source.connectors[c].point;
+      connectors_by_cell[{cell(netlist::composed_x(p)), cell(netlist::composed_y(p))}].push_back(c);
+    }
+    return {};
+  });
+  if (!placed) return std::unexpected(std::move(placed.error()));
   std::vector<std::uint8_t> roles;
   if (auto room = reserve_items(roles, source.items.size(), kLocalAggregatePhase, "aggregate_item_roles"); !room) {
     return std::unexpected(std::move(room.error()));
   }
-  const std::int64_t tolerance = local_scalar::sheet_tolerance(source.sheet_unit_class);
   for (const AggregateItem& item : source.items) {
-    roles.push_back(static_cast<std::uint8_t>(classify_aggregate_item(
-        item.name, !item.harness_type.empty(), item.points, source.signal_harnesses, connector_points, tolerance)));
+    AggregateClass role = AggregateClass::Scalar;
+    if (item.name.find("..") != std::string::npos) {
+      role = AggregateClass::Bus;
+    } else if (!item.harness_type.empty()) {
+      role = AggregateClass::Harness;
+    }
+    const std::size_t contacts = std::min<std::size_t>(item.points.size(), 2);
+    for (std::size_t k = 0; k < contacts && role == AggregateClass::Scalar; ++k) {
+      auto near = lines->lines_near_point(item.points[k], tolerance);
+      if (!near) return std::unexpected(std::move(near.error()));
+      for (const std::uint32_t line : *near) {
+        if (point_touches_polyline(item.points[k], source.signal_harnesses[line].points, tolerance)) {
+          role = AggregateClass::Harness;
+          break;
+        }
+      }
+    }
+    for (std::size_t k = 0; k < contacts && role == AggregateClass::Scalar && tolerance >= 0; ++k) {
+      const ConnectivityPoint& p = item.points[k];
+      const std::int64_t cx = cell(netlist::composed_x(p));
+      const std::int64_t cy = cell(netlist::composed_y(p));
+      for (std::int64_t dx = -1; dx <= 1 && role == AggregateClass::Scalar; ++dx) {
+        for (std::int64_t dy = -1; dy <= 1 && role == AggregateClass::Scalar; ++dy) {
+          const auto found = connectors_by_cell.find({cx + dx, cy + dy});
+          if (found == connectors_by_cell.end()) continue;
+          for (const std::uint64_t c : found->second) {
+            if (netlist::within_tolerance(p, source.connectors[c].point, tolerance)) role = AggregateClass::Harness;
+          }
+        }
+      }
+    }
+    roles.push_back(static_cast<std::uint8_t>(role));
   }
   return roles;
 }

@@ -14,8 +14,9 @@ namespace norvex::design::local_aggregate {
 // What a document's aggregate compile is handed besides its state and nets: the role of each
 // item, the net of each wire root and the scalar compile's port segments.
 
-// The role of each item: 1 when its name holds "..", else 2 when it has a harness type or
-// touches the sheet's harness geometry, else 0.
+// The role of each item, its aggregate class: 1 when its name holds "..", else 2 when it has a
+// harness type or one of its first two points touches a harness line or (at a tolerance of 0
+// or more) lies within the tolerance of a harness connector's point, else 0.
 DesignResult<std::vector<std::uint8_t>> aggregate_item_roles(const AggregateSource& source);
 
 // The net of every wire point and port segment end of the scalar compile's nets, so that the

@@ -164,6 +164,42 @@ TEST(AggregateExtraction, NamedItemsPortsAndConnectorsOfASheet) {
                          }));
 }
 
+// Ordinals in identities count every record of their kind, those set aside by the ignore
+// preparation included, so that an identity does not move when a record before it is excluded.
+TEST(AggregateExtraction, OrdinalsCountTheRecordsSetAside) {
+  const auto document = sch::schdoc::testing::read_schdoc({{"FileHeader", sch::schdoc::testing::warehouse({
+      std::string(sch::schdoc::testing::kSheet),
+      "|RECORD=15|UniqueID=SZERO",                                                            // 1
+      "|RECORD=15|IgnoreOnLoad=T",                                                            // 2
+      "|RECORD=15|UniqueID=STWO",                                                             // 3
+      "|RECORD=15|Location.X=100|Location.Y=500|XSize=80|YSize=60",                           // 4
+      "|RECORD=16|OwnerIndex=4|Name=A|Side=0|DistanceFromTop=2",                              // 5
+      "|RECORD=16|OwnerIndex=4|Name=B|Side=1|DistanceFromTop=2|IgnoreOnLoad=T",               // 6
+      "|RECORD=16|OwnerIndex=4|Name=C|Side=2|DistanceFromTop=2",                              // 7
+      "|RECORD=215|IgnoreOnLoad=T",                                                           // 8
+      "|RECORD=215", "|RECORD=215", "|RECORD=215", "|RECORD=215",                             // 9 to 12
+      "|RECORD=215|Location.X=200|Location.Y=300|XSize=10|YSize=30|HarnessConnectorSide=0",  // 13
+      "|RECORD=217|OwnerIndex=13|Text=Bundle",                                                // 14
+      "|RECORD=216|OwnerIndex=13|Name=x|DistanceFromTop=1|UniqueID=EX",                       // 15
+      "|RECORD=216|OwnerIndex=13|Name=y|DistanceFromTop=2",                                   // 16
+  })}});
+  const AggregateSource source = extracted(document, 2);
+  std::vector<std::string> entries;
+  for (const AggregateItem& item : source.items) {
+    entries.push_back(item.name + " " + points(item.points) + " " + item.element_id + "|" + item.parent + "|" +
+                      item.authored_parent + "|" + item.source_occurrence_id);
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"A (1000,4800) sheet_symbol:3_A|sheet_symbol:3||sheet_symbol:3:entry:0",
+                                               "C (1200,5000) sheet_symbol:3_C|sheet_symbol:3||sheet_symbol:3:entry:2"}));
+  ASSERT_EQ(source.connectors.size(), 5u);
+  ASSERT_EQ(source.harness_definitions.size(), 1u);
+  const HarnessDefinition& bundle = source.harness_definitions[0];
+  EXPECT_EQ(bundle.source_identity, "document:2:connector:5");
+  ASSERT_EQ(bundle.entries.size(), 2u);
+  EXPECT_EQ(bundle.entries[0].source_identity, "EX");
+  EXPECT_EQ(bundle.entries[1].source_identity, "document:2:connector:5:entry:1");
+}
+
 TEST(AggregateExtraction, NestedTypesFollowTheHarnessesOfAnEntry) {
   for (const std::int64_t unit : {std::int64_t{0}, std::int64_t{1}}) {
     SheetAuthor sheet(unit);

@@ -103,6 +103,14 @@ class SheetAuthor {
   std::size_t bus(std::vector<Mils> points, std::optional<std::string_view> uid = std::nullopt) {
     return path(SchRecordKind::Bus, std::move(points), uid);
   }
+  std::size_t bus_entry(Mils location, Mils corner, std::optional<std::string_view> uid = std::nullopt) {
+    auto& entry = add<SchRecordVariant::BusEntry>(SchRecordKind::BusEntry, std::nullopt, uid);
+    entry.graphical.location = point_of(location);
+    entry.corner = point_of(corner);
+    entry.corner_x_present = true;
+    entry.corner_y_present = true;
+    return last();
+  }
   std::size_t signal_harness(std::vector<Mils> points, std::optional<std::string_view> uid = std::nullopt) {
     auto& harness = add<SchRecordVariant::SignalHarness>(SchRecordKind::SignalHarness, std::nullopt, uid);
     harness.vertices.clear();

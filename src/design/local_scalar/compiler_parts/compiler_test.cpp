@@ -161,6 +161,72 @@ TEST(LocalScalarCompile, DuplicatePinsAndMaskedSourcesAreRemovedInOrder) {
   EXPECT_TRUE(result.grouping.local_components.size() == 1 && result.grouping.local_components[0].designator == "C1");
 }
 
+TEST(LocalScalarCompile, AComponentIsMaskedOnlyWithEveryVisiblePinStrictlyInside) {
+  struct Case {
+    ConnectivityPoint pin;
+    bool hidden;
+    const char* removed;  // the removed rows, kind:reason
+  };
+  // The mask spans (900, 900) to (1100, 1100); the component sits inside it.
+  for (const Case& c : std::initializer_list<Case>{
+           {at(1000, 1000), false, "component:compile-mask pin:filtered-component"},
+           {at(1200, 1000), false, ""},  // its visible pin sticks out
+           {at(1200, 1000), true, "component:compile-mask pin:filtered-component"},  // hidden pins are not asked
+           {at(1100, 1000), false, ""},  // on the edge is outside
+       }) {
+    SheetBuilder sheet;
+    sheet.pin(sheet.component("U1", "CU", at(1000, 1000)), "1", c.pin).hidden = c.hidden;
+    sheet.sources.compile_masks.push_back({netlist::composed_x(at(900, 0)), netlist::composed_y(at(0, 900)),
+                                           netlist::composed_x(at(1100, 0)), netlist::composed_y(at(0, 1100))});
+    LocalScalarOptions options;
+    options.keep_single_pin_nets = true;
+    const LocalScalarResult result = compile(sheet, options);
+    std::string removed;
+    for (const RemovedLocalItem& row : result.removed_local_items) {
+      removed += (removed.empty() ? "" : " ") + std::string(row.kind) + ":" + std::string(row.reason);
+    }
+    EXPECT_EQ(removed, c.removed) << c.pin.x << (c.hidden ? " hidden" : "");
+    EXPECT_EQ(result.grouping.ordered_local_nets.size(), removed.empty() ? 1u : 0u);
+  }
+}
+
+TEST(LocalScalarCompile, TheSheetsNetsAreHeldToTheirCeilingsTogether) {
+  // Two nets: U1's two pins on one wire, then R1's pin on another.
+  SheetBuilder sheet;
+  const auto u1 = sheet.component("U1");
+  sheet.pin(u1, "1", at(0, 0));
+  sheet.pin(u1, "2", at(100, 0));
+  sheet.wire({at(0, 0), at(100, 0)}, "W1");
+  sheet.pin(sheet.component("R1"), "1", at(0, 100));
+  sheet.wire({at(0, 100), at(100, 100)}, "W2");
+  struct Case {
+    std::uint64_t project::DesignLimits::*ceiling;
+    std::uint64_t limit;
+    const char* error;  // empty when the sheet compiles
+  };
+  const auto refused = [](const char* resource, int actual, int limit) {
+    return "LimitExceeded { phase: \"local_scalar\", resource: \"" + std::string(resource) +
+           "\", actual: " + std::to_string(actual) + ", limit: " + std::to_string(limit) + ", source_identity: None }";
+  };
+  const std::string terminals_after_second = refused("terminals", 3, 2);
+  const std::string terminals_after_first = refused("terminals", 2, 1);
+  const std::string endpoints = refused("endpoints", 3, 2);
+  const std::string nets = refused("compiled_nets", 2, 1);
+  for (const Case& c : std::initializer_list<Case>{
+           {&project::DesignLimits::terminals, 3, ""},
+           {&project::DesignLimits::terminals, 2, terminals_after_second.c_str()},
+           {&project::DesignLimits::terminals, 1, terminals_after_first.c_str()},
+           {&project::DesignLimits::endpoints, 2, endpoints.c_str()},
+           {&project::DesignLimits::compiled_nets, 2, ""},
+           {&project::DesignLimits::compiled_nets, 1, nets.c_str()},
+       }) {
+    project::DesignLimits limits;
+    limits.*c.ceiling = c.limit;
+    auto result = compile_local_scalar_nets(sheet.sources, {}, limits);
+    EXPECT_EQ(result ? std::string() : result.error().structured(), c.error) << c.limit;
+  }
+}
+
 TEST(LocalScalarCompile, EndpointIdsTellApartTwinDesignators) {
   SheetBuilder sheet;
   const auto a = sheet.component("U1", "CA");

@@ -163,19 +163,30 @@ DesignResult<std::strong_ordering> compare_net_sort_keys(std::string_view a, std
 
 DesignResult<std::vector<std::size_t>> net_sort_order(std::span<const std::string_view> names) {
   std::vector<NetSortKey> keys;
+  // The sort moves views of the keys and names, so that a comparison reads the key bytes
+  // straight from where they lie.
+  struct Entry {
+    std::string_view key;
+    std::string_view name;
+    std::size_t index;
+  };
+  std::vector<Entry> entries;
   std::vector<std::size_t> order;
-  if (!core::try_reserve(keys, names.size()) || !core::try_reserve(order, names.size())) {
+  if (!core::try_reserve(keys, names.size()) || !core::try_reserve(entries, names.size()) ||
+      !core::try_reserve(order, names.size())) {
     return std::unexpected(allocation_failed(kNetSortPhase, "net_sort_keys", names.size()));
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto key = net_sort_key(names[i]);
     if (!key) return std::unexpected(std::move(key.error()));
     keys.push_back(std::move(*key));
-    order.push_back(i);
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    return compare_keyed_net_names(keys[x], names[x], keys[y], names[y]) < 0;
+  for (std::size_t i = 0; i < names.size(); ++i) entries.push_back(Entry{keys[i].bytes, names[i], i});
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+    if (const auto order = x.key <=> y.key; order != 0) return order < 0;
+    return x.name < y.name;
   });
+  for (const Entry& entry : entries) order.push_back(entry.index);
   return order;
 }
 

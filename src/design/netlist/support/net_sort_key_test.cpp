@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -73,6 +74,17 @@ TEST(NetSortKeys, OrderBuildsEachKeyOnceAndKeepsEqualNamesInPlace) {
   ASSERT_TRUE(order.has_value());
   EXPECT_EQ(*order, (std::vector<std::size_t>{3, 5, 2, 1, 0, 4}));
   EXPECT_TRUE(net_sort_order({}).value().empty());
+
+  // The same order as comparing the names two at a time.
+  const std::vector<std::string_view> mixed = {"N10",  "n10", "N2",   "N02",      "A_1", "A1",   "V\u00B2", "V2", "",
+                                               "A-B",  "AB",  "A B",  "gnd1",     "GND1", "N\u0661\u0662", "N12",
+                                               "\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C2", "N10A"};
+  std::vector<std::size_t> pairwise(mixed.size());
+  for (std::size_t i = 0; i < pairwise.size(); ++i) pairwise[i] = i;
+  std::stable_sort(pairwise.begin(), pairwise.end(), [&](std::size_t x, std::size_t y) {
+    return *compare_net_sort_keys(mixed[x], mixed[y]) < 0;
+  });
+  EXPECT_EQ(net_sort_order(mixed).value(), pairwise);
 }
 
 }  // namespace

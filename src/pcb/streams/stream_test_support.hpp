@@ -1,5 +1,8 @@
 #pragma once
 
+// Test helper: the streams of a board or library put together by hand, and the layer references
+// and units their records use.
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -8,16 +11,13 @@
 #include <utility>
 
 #include "core/bytes.hpp"
+#include "core/testing_frames.hpp"
 #include "pcb/layers/layers.hpp"
 #include "pcb/streams/ole_inventory.hpp"
 
 namespace norvex::pcb::testing {
 
-inline std::string u32(std::uint32_t v) {
-  std::string out;
-  core::append_le(out, v);
-  return out;
-}
+using norvex::testing::u32;
 
 inline std::string u32s(std::initializer_list<std::uint32_t> values) {
   std::string out;
@@ -28,10 +28,7 @@ inline std::string u32s(std::initializer_list<std::uint32_t> values) {
 // The reference of a layer that has a legacy number.
 inline LayerReference layer(PcbLayer l) { return *encode_legacy_layer(l); }
 
-// A u32 length and the payload.
-inline std::string framed(std::string_view payload) {
-  return u32(static_cast<std::uint32_t>(payload.size())) + std::string(payload);
-}
+using norvex::testing::framed;
 
 inline std::shared_ptr<OleInventory> inventory_of(std::initializer_list<std::pair<std::string, std::string>> streams) {
   auto out = std::make_shared<OleInventory>();

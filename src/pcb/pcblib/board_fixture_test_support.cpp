@@ -1,4 +1,4 @@
-#include "pcb/board_fixture_test_support.hpp"
+#include "pcb/pcblib/board_fixture_test_support.hpp"
 
 #include <zlib.h>
 
@@ -11,6 +11,7 @@
 #include "core/bytes.hpp"
 #include "core/compound_file_writer.hpp"
 #include "core/overloaded.hpp"
+#include "core/testing_frames.hpp"
 #include "core/utf16.hpp"
 #include "pcb/records/authoring_text.hpp"
 #include "pcb/models/model_record.hpp"
@@ -35,16 +36,6 @@ double normalized(double angle) {
   if (r < 0) r += 360.0;
   return r == 0 ? 0.0 : r;
 }
-
-// One counted section: its records and how many there are.
-struct Section {
-  std::uint32_t count = 0;
-  std::string data;
-  void add(std::string_view record) {
-    data += record;
-    ++count;
-  }
-};
 
 std::string u32_bytes(std::uint32_t value) {
   std::string out;
@@ -96,12 +87,15 @@ class BoardWriter {
   explicit BoardWriter(const BoardDescription& board) : board_(board) {}
 
   PcbResult<std::string> write() {
-    std::string components;
+    auto board_record = frame_property_record(board_properties(), std::nullopt);
+    if (!board_record) return std::unexpected(std::move(board_record.error()));
+    builder_.append("Board6", *board_record);
+    builder_.add_section("Components6");
     for (std::size_t i = 0; i < board_.components.size(); ++i) {
       const BoardComponent& component = board_.components[i];
       auto record = frame_property_record(component_properties(component), std::nullopt);
       if (!record) return std::unexpected(std::move(record.error()));
-      components += *record;
+      builder_.append("Components6", *record);
       if (auto placed = place_component(component, static_cast<std::uint16_t>(i)); !placed) {
         return std::unexpected(std::move(placed.error()));
       }
@@ -109,27 +103,12 @@ class BoardWriter {
     for (const SourceFreePrimitive& primitive : board_.free_primitives) {
       if (auto added = add(primitive.model, std::nullopt); !added) return std::unexpected(std::move(added.error()));
     }
-
-    core::CompoundFileTree tree;
-    auto board_record = frame_property_record(board_properties(), std::nullopt);
-    if (!board_record) return std::unexpected(std::move(board_record.error()));
-    add_section(tree, "Board6", 1, *board_record);
-    add_section(tree, "Components6", static_cast<std::uint32_t>(board_.components.size()), components);
-    for (const auto& [name, section] : sections_) add_section(tree, name, section.count, section.data);
-    if (wide_strings_.count > 0) add_section(tree, "WideStrings6", wide_strings_.count, wide_strings_.data);
-    if (auto models = add_models(tree); !models) return std::unexpected(std::move(models.error()));
-    for (const auto& [path, bytes] : board_.extra_streams) tree.add_stream(path, bytes);
-    auto bytes = tree.serialize();
-    if (!bytes) return std::unexpected(fixture_error(bytes.error().message()));
-    return std::move(*bytes);
+    if (auto models = add_models(); !models) return std::unexpected(std::move(models.error()));
+    for (const auto& [path, bytes] : board_.extra_streams) builder_.stream(path, bytes);
+    return builder_.compound_file();
   }
 
  private:
-  static void add_section(core::CompoundFileTree& tree, std::string_view name, std::uint32_t count,
-                          std::string data) {
-    tree.add_stream(fmt::format("{}/Header", name), u32_bytes(count));
-    tree.add_stream(fmt::format("{}/Data", name), std::move(data));
-  }
 
   PropertyPairs board_properties() const {
     PropertyPairs pairs{{"FILENAME", "Board.PcbDoc"}};
@@ -158,7 +137,7 @@ class BoardWriter {
     std::vector<std::size_t> board_pads(component.primitives.size(), 0);
     for (std::size_t i = 0; i < component.primitives.size(); ++i) {
       if (std::holds_alternative<primitives::SourceFreePad>(component.primitives[i].model)) {
-        board_pads[i] = sections_["Pads6"].count;
+        board_pads[i] = builder_.count("Pads6");
       }
       auto placed = placed_model(component, component.primitives[i].model);
       if (auto added = add(placed, index); !added) return std::unexpected(std::move(added.error()));
@@ -175,9 +154,7 @@ class BoardWriter {
       region.outline = placed_points(component, shape.outline);
       auto record = primitives::write_source_free_region(region);
       if (!record) return std::unexpected(std::move(record.error()));
-      std::string linked = with_pad_index(*record, board_pads[shape.pad]);
-      set_record_owner(linked, index);
-      sections_["Regions6"].add(linked);
+      builder_.primitive("Regions6", with_pad_index(*record, board_pads[shape.pad]), index);
     }
     return {};
   }
@@ -264,9 +241,9 @@ class BoardWriter {
                    },
                    [&](pcblib::SourceFreeText& text) {
                      section = "Texts6";
-                     const auto index = static_cast<std::int32_t>(wide_strings_.count);
+                     const auto index = static_cast<std::int32_t>(builder_.count("WideStrings6"));
                      text.wide_string_index = static_cast<std::uint32_t>(index);
-                     wide_strings_.add(wide_string_entry(index, text.text));
+                     builder_.append("WideStrings6", wide_string_entry(index, text.text));
                      record = pcblib::write_source_free_text(text);
                    },
                    [&](const primitives::SourceFreePad& pad) {
@@ -288,12 +265,15 @@ class BoardWriter {
                },
                model);
     if (!record) return std::unexpected(std::move(record.error()));
-    if (owner) set_record_owner(*record, *owner);
-    sections_[std::string(section)].add(*record);
+    if (owner) {
+      builder_.primitive(section, std::move(*record), *owner);
+    } else {
+      builder_.append(section, *record);
+    }
     return {};
   }
 
-  PcbStatus add_models(core::CompoundFileTree& tree) const {
+  PcbStatus add_models() {
     if (board_.models.empty()) return {};
     std::string data;
     for (std::size_t i = 0; i < board_.models.size(); ++i) {
@@ -307,16 +287,15 @@ class BoardWriter {
       auto bytes = models::author_model_record(record);
       if (!bytes) return std::unexpected(std::move(bytes.error()));
       data += *bytes;
-      tree.add_stream(fmt::format("Models/{}", i), zlib_compressed(model.content));
+      builder_.stream(fmt::format("Models/{}", i), zlib_compressed(model.content));
     }
-    tree.add_stream("Models/Header", u32_bytes(static_cast<std::uint32_t>(board_.models.size())));
-    tree.add_stream("Models/Data", std::move(data));
+    builder_.stream("Models/Header", u32_bytes(static_cast<std::uint32_t>(board_.models.size())));
+    builder_.stream("Models/Data", std::move(data));
     return {};
   }
 
   const BoardDescription& board_;
-  std::map<std::string, Section> sections_;
-  Section wide_strings_;
+  BoardBuilder builder_;
 };
 
 PcbLayer opposite_side(PcbLayer layer, const BoardDescription& board) {
@@ -368,5 +347,51 @@ LayerReference board_layer(const BoardDescription& board, const BoardComponent& 
 }
 
 PcbResult<std::string> write_board(const BoardDescription& board) { return BoardWriter(board).write(); }
+
+std::uint16_t BoardBuilder::component(std::string_view properties) {
+  const std::uint32_t index = count("Components6");
+  std::string text = "|" + std::string(properties);
+  text.push_back('\0');
+  append("Components6", norvex::testing::framed(text));
+  return static_cast<std::uint16_t>(index);
+}
+
+void BoardBuilder::primitive(std::string_view section, std::string record, std::uint16_t owner) {
+  set_record_owner(record, owner);
+  append(section, record);
+}
+
+void BoardBuilder::append(std::string_view section, std::string_view record) {
+  Section& s = sections_[std::string(section)];
+  s.data += record;
+  ++s.count;
+}
+
+std::uint32_t BoardBuilder::count(std::string_view section) const {
+  const auto found = sections_.find(section);
+  return found == sections_.end() ? 0 : found->second.count;
+}
+
+std::shared_ptr<const OleInventory> BoardBuilder::inventory() const {
+  auto inventory = std::make_shared<OleInventory>();
+  for (const auto& [name, section] : sections_) {
+    inventory->add_stream(name + "/Header", u32_bytes(section.count));
+    inventory->add_stream(name + "/Data", section.data);
+  }
+  for (const auto& [path, bytes] : extra_) inventory->add_stream(path, bytes);
+  return inventory;
+}
+
+PcbResult<std::string> BoardBuilder::compound_file() const {
+  core::CompoundFileTree tree;
+  for (const auto& [name, section] : sections_) {
+    tree.add_stream(name + "/Header", u32_bytes(section.count));
+    tree.add_stream(name + "/Data", section.data);
+  }
+  for (const auto& [path, bytes] : extra_) tree.add_stream(path, bytes);
+  auto bytes = tree.serialize();
+  if (!bytes) return std::unexpected(fixture_error(bytes.error().message()));
+  return std::move(*bytes);
+}
 
 }  // namespace norvex::pcb::testing

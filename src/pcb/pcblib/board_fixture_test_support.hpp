@@ -1,8 +1,9 @@
 #pragma once
 
-// Boards for tests and benchmarks: a PcbDoc compound file written from a description of the
-// footprints placed on it. The program itself never writes boards; this writer exists so that
+// Boards for tests and benchmarks. The program itself never writes boards; these exist so that
 // board readers and footprint extraction can be exercised on files whose content is known.
+// `BoardBuilder` puts a board together record by record, as its sections store them;
+// `write_board` writes one from a description of the footprints placed on it.
 //
 // Each component is described as its footprint sits in a library (top side, rotation 0,
 // coordinates relative to its origin) together with where it is placed. The writer moves every
@@ -11,7 +12,11 @@
 // origin. Extraction run on the written board is expected to give back the description.
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +24,7 @@
 #include "pcb/pcb_error.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
 #include "pcb/primitives/region.hpp"
+#include "pcb/streams/ole_inventory.hpp"
 
 namespace norvex::pcb::testing {
 
@@ -68,6 +74,38 @@ struct BoardDescription {
 // The compound-file bytes of the board, or the error of the first primitive that cannot be
 // written.
 PcbResult<std::string> write_board(const BoardDescription& board);
+
+// A board being put together: the records of each section in order with their count, and
+// streams given as they are. Each section becomes its Header stream (the count) and its Data
+// stream (the records).
+class BoardBuilder {
+ public:
+  // Appends a component record (its property text, without the leading "|" or the NUL) and
+  // returns its index.
+  std::uint16_t component(std::string_view properties);
+  // Appends a primitive record with its owning component set, or with none.
+  void primitive(std::string_view section, std::string record, std::uint16_t owner);
+  void unowned(std::string_view section, std::string record) { primitive(section, std::move(record), 0xFFFF); }
+  // Appends a record as it is.
+  void append(std::string_view section, std::string_view record);
+  // Makes the section present, with no records unless some were appended.
+  void add_section(std::string_view section) { sections_[std::string(section)]; }
+  // The number of records appended to a section so far.
+  std::uint32_t count(std::string_view section) const;
+  // A stream as it is, written after the sections: its path replaces a section's stream.
+  void stream(std::string path, std::string bytes) { extra_[std::move(path)] = std::move(bytes); }
+
+  std::shared_ptr<const OleInventory> inventory() const;
+  PcbResult<std::string> compound_file() const;
+
+ private:
+  struct Section {
+    std::string data;
+    std::uint32_t count = 0;
+  };
+  std::map<std::string, Section, std::less<>> sections_;
+  std::map<std::string, std::string> extra_;
+};
 
 // Names the owning component in a primitive record's header: bytes 7 and 8 of the main
 // payload (the fifth subrecord of a Pad, the first of every other kind).

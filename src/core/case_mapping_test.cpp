@@ -1,0 +1,91 @@
+#include "core/case_mapping.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace norvex::core {
+namespace {
+
+TEST(CaseMapping, SystemMappingsAndFoldings) {
+  struct Case {
+    const char* in;
+    const char* upper;
+    const char* folded;
+  };
+  for (const Case& c : {Case{"abc", "ABC", "abc"}, Case{"Straße", "STRASSE", "strasse"}, Case{"ǆ", "Ǆ", "ǆ"},
+                        Case{"İi", "İI", "i̇i"}, Case{"\xFF", "\xEF\xBF\xBD", "\xEF\xBF\xBD"}}) {
+    EXPECT_EQ(full_uppercase_system(c.in), c.upper) << c.in;
+    EXPECT_EQ(full_case_fold_system(c.in), c.folded) << c.in;
+  }
+  for (const Case& c : {Case{"ABC", "", "abc"}, Case{"ſ", "", "s"}, Case{"Straße", "", "straße"}, Case{"İI", "", "İi"},
+                        Case{"ΣΑΣ", "", "σασ"}, Case{"ẞ", "", "ẞ"}, Case{"\u1F88", "", "\u1F88"}}) {
+    EXPECT_EQ(simple_case_fold_system(c.in), c.folded) << c.in;
+  }
+  EXPECT_EQ(single_bmp_uppercase_system(U'ß'), U'ß');
+  EXPECT_EQ(single_bmp_uppercase_system(U'\u1F80'), U'\u1F80');  // full uppercase is two characters
+  EXPECT_EQ(single_bmp_uppercase_system(U'ÿ'), U'Ÿ');
+}
+
+TEST(CaseMapping, CompoundPathFolding) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : {Case{"FileHeader/x", "FILEHEADER/X"}, Case{"straße", "STRAßE"}, Case{"ǆ", "Ǆ"},
+                        Case{"\xF0\x90\x90\xA8", "\xF0\x90\x90\xA8"},  // uppercase beyond the BMP: kept
+                        Case{"ﬀ", "ﬀ"}, Case{"ÿ", "Ÿ"}, Case{"ı", "I"}}) {
+    EXPECT_EQ(fold_compound_path(c.in), c.out) << c.in;
+  }
+  // Paths match under this folding only: simple lower-casing would pair the other way round.
+  struct Pair {
+    const char* a;
+    const char* b;
+    bool match;
+  };
+  for (const Pair& p : {Pair{"\xC4\xB1" "con", "Icon", true}, Pair{"\xC5\xBF" "ym", "Sym", true},
+                        Pair{"\xC4\xB0" "con", "icon", false}, Pair{"\xE2\x84\xAA" "ey", "key", false}}) {
+    EXPECT_EQ(fold_compound_path(p.a) == fold_compound_path(p.b), p.match) << p.a << " " << p.b;
+  }
+}
+
+TEST(CaseMapping, CaseFoldTextOf10_0) {
+  struct Case { const char* in; const char* out; };
+  for (const Case& c : std::initializer_list<Case>{
+           {"", ""},
+           {"Pad_12 A-b", "pad_12 a-b"},
+           {"Stra\u00DFe", "strasse"},
+           {"\u0130", "i\u0307"},
+           {"\uFB03", "ffi"},
+           {"\u03A3\u03C2\u03C3", "\u03C3\u03C3\u03C3"},
+           {"\u10A0", "\u2D00"},                     // Georgian Asomtavruli folds
+           {"\u1C90\u1CBF", "\u1C90\u1CBF"},         // Mtavruli came after 10.0
+           {"\uA7B8", "\uA7B8"},                     // a pair added in 11.0
+           {"\xC3(", "\uFFFD("},
+       }) {
+    EXPECT_EQ(case_fold_text(c.in), c.out) << c.in;
+  }
+}
+
+// The two character-by-character equalities part where one case of a pair has no simple mapping.
+TEST(CaseMapping, EqualitiesAfterSimpleLowerAndUpperCasing) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool lower_equal;
+    bool upper_equal;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"Name", "nAME", true, true},
+           {"\u00DF", "\u1E9E", true, false},  // sharp s has no simple uppercase
+           {"\u017F", "s", false, true},        // long s has no simple lowercase
+           {"Name", "Names", false, false},
+           {"", "", true, true},
+       }) {
+    EXPECT_EQ(eq_ignore_case(c.a, c.b), c.lower_equal) << c.a << " " << c.b;
+    EXPECT_EQ(eq_after_simple_uppercase_system(c.a, c.b), c.upper_equal) << c.a << " " << c.b;
+  }
+}
+
+}  // namespace
+}  // namespace norvex::core
