@@ -15,6 +15,8 @@
 #include "design/flattened/publication_parts/terminal_less_facts.hpp"
 #include "design/flattened/publication_parts/typed_scalar_rows.hpp"
 #include "design/naming/name_order.hpp"
+#include "design/flattened/compiler_parts/net_keys.hpp"
+#include "design/seeded_hash.hpp"
 
 namespace norvex::design::flattened {
 namespace {
