@@ -18,8 +18,6 @@ struct ComponentGroupSource {
   std::vector<std::pair<std::string, std::string>> parameters;
   // "Comment", "Description", "Library Reference", "Library Name", "Component Kind".
   std::vector<std::string> builtin_parameter_names;
-  std::int64_t all_pin_count = 0;  // never below 0
-  std::int64_t part_count_plus_one = 0;
   std::int64_t current_part_id = 0;
 };
 
