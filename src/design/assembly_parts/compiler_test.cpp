@@ -95,7 +95,7 @@ TEST(Compiler, NamesTheFirstStageThisBuildLacks) {
   ASSERT_FALSE(compiled.has_value());
   const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&compiled.error().kind);
   ASSERT_NE(unsupported, nullptr);
-  EXPECT_EQ(unsupported->feature, "compile stage extract_hierarchy is not available");
+  EXPECT_EQ(unsupported->feature, "compile stage prepared_component_bodies is not available");
   EXPECT_EQ(compiler->compiled_design(), nullptr);
   EXPECT_EQ(compiler->compile_generation(), 0u);
 }
@@ -109,7 +109,9 @@ TEST(CompileStages, RecordEveryStepAndHowFarTheRunCame) {
   for (std::size_t i = 0; i < kCompileStepCount; ++i) {
     EXPECT_EQ(static_cast<std::size_t>(run->state.steps[i].step), i + 1);
   }
-  EXPECT_EQ(run->state.first_pending_step(), CompileStep::HierarchyExtraction);
+  // The hierarchy extraction runs; the first stage after it that the build lacks stops the run.
+  EXPECT_EQ(run->state.steps[0].outcome, StepOutcome::Ran);
+  EXPECT_EQ(run->state.first_pending_step(), CompileStep::PreparedComponentBodies);
   // Steps that are available but follow a pending one wait; nothing is published.
   EXPECT_EQ(run->state.steps[4].outcome, StepOutcome::Waiting);
   EXPECT_EQ(run->state.steps[5].outcome, StepOutcome::Waiting);

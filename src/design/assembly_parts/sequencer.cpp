@@ -4,6 +4,7 @@
 
 #include "design/assembly_parts/assembly_options.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/assembly_parts/hierarchy_extraction.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -23,6 +24,15 @@ using StepFunction = DesignResult<void> (*)(StepContext&);
 // The limits the steps after the second validation read.
 const project::DesignLimits& step_limits(const CompileState& state) {
   return state.validated_limits ? *state.validated_limits : state.extraction.limits;
+}
+
+DesignResult<void> run_hierarchy_extraction(StepContext& context) {
+  const source::LoadedDesign* design = context.compiler.loaded_design();
+  if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
+  auto extraction = extract_hierarchy(*design, context.allow_device_sheet_editing);
+  if (!extraction) return std::unexpected(std::move(extraction.error()));
+  context.state.extraction = std::move(*extraction);
+  return {};
 }
 
 DesignResult<void> run_assembly_options(StepContext& context) {
@@ -67,7 +77,7 @@ DesignResult<void> run_final_string_check(StepContext& context) {
 
 // Every step in order with the function that runs it, or none while its stage is not available.
 constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kSteps = {{
-    {CompileStep::HierarchyExtraction, nullptr},
+    {CompileStep::HierarchyExtraction, &run_hierarchy_extraction},
     {CompileStep::PreparedComponentBodies, nullptr},
     {CompileStep::ActiveSourcePins, nullptr},
     {CompileStep::PreparedRepeatKeys, nullptr},

@@ -9,6 +9,7 @@
 
 #include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/naming/name_order.hpp"
+#include "design/seeded_hash.hpp"
 
 namespace norvex::design::flattened {
 
