@@ -5,6 +5,7 @@
 
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
+#include "design/identity/canonical_json.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 
 namespace norvex::design::identity::source {
