@@ -34,14 +34,16 @@ constexpr std::size_t kPins = 10;
 
 // N components of ten pins; net k joins pin j + 1 of component k + j for j < 10 (wrapping), so
 // every pin is on one net; each net has a label, each component an occurrence drawn by one
-// element, each terminal an occurrence.
+// element, and with `terminal_occurrences` each terminal an occurrence. With them the design
+// cross references of 100k such components (10.5M) pass the hard ceiling of 8M, so the larger
+// size runs without them.
 struct SyntheticCompile {
   norvex::design::source::LoadedDesign loaded;
   cd::CompiledDesign design;
   norvex::design::compiled_graph::CompiledSchematicGraph graph;
   std::vector<jo::PhysicalPageMetadata> pages;
 
-  explicit SyntheticCompile(std::size_t components) {
+  SyntheticCompile(std::size_t components, bool terminal_occurrences) {
     design.annotation.status = "absent";
     cd::CompiledLogicalDocumentRow sheet;
     sheet.id = "L1";
@@ -108,7 +110,7 @@ struct SyntheticCompile {
       graph.component_occurrences.push_back({"CO" + num(i), "PO", designator, designator, designator, 1, 0, {}});
       graph.graphical_artifact_links.push_back({"GL" + num(i), "PO", "sch.component_occurrence", "CO" + num(i),
                                                 "g" + num(i), {}});
-      for (std::size_t j = 0; j < kPins; ++j) {
+      for (std::size_t j = 0; terminal_occurrences && j < kPins; ++j) {
         jo::GraphTerminalOccurrence t;
         t.id = "TO" + num(i) + "." + num(j);
         t.page_occurrence_ref = "PO";
@@ -127,7 +129,7 @@ struct SyntheticCompile {
 // The record built (budgets, components, nets, indexes, compile section, graph conversion),
 // then the text measured and written into its exact buffer, each timed apart.
 void BM_DesignProducts(benchmark::State& state) {
-  const SyntheticCompile compile(static_cast<std::size_t>(state.range(0)));
+  const SyntheticCompile compile(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
   const dp::DesignProductInputs inputs{&compile.loaded, &compile.design, &compile.graph, &compile.pages, {}};
   for (auto _ : state) {
     std::optional<AllocationScope> scope(std::in_place);
@@ -154,7 +156,13 @@ void BM_DesignProducts(benchmark::State& state) {
     state.counters["write_over_memcpy"] = write_seconds / memcpy_seconds(*text);
   }
 }
-BENCHMARK(BM_DesignProducts)->Arg(50'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DesignProducts)
+    ->Args({50'000, 1})
+    ->Args({50'000, 0})
+    ->Args({100'000, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A terminal stage that only records positions: the local nets' own work is what is measured.
 struct PositionsOnly : pp::LocalNetTerminalStage {
