@@ -15,7 +15,11 @@
 #include "design/compiled_graph/projection_parts/hierarchy_terminal_bindings.hpp"
 #include "design/compiled_graph/projection_parts/local_nets.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/design_parts/design_b0_format.hpp"
+#include "design/design_parts/design_b0_graph.hpp"
+#include "design/design_parts/design_components.hpp"
+#include "design/design_parts/design_nets.hpp"
 #include "design/design_parts/design_products.hpp"
 #include "product_bench_support.hpp"
 
@@ -154,6 +158,24 @@ void BM_DesignProducts(benchmark::State& state) {
     state.counters["write_ms"] = write_seconds * 1e3;
     state.counters["text_MB"] = static_cast<double>(text->size()) / 1e6;
     state.counters["write_over_memcpy"] = write_seconds / memcpy_seconds(*text);
+
+    // Where the build goes, its largest steps timed apart.
+    start = std::chrono::steady_clock::now();
+    auto netlist = cd::netlist_parts::build_compiled_design_netlist(compile.design, inputs.limits);
+    if (!ok_or_skip(state, netlist)) return;
+    state.counters["netlist_ms"] = seconds_since(start) * 1e3;
+    start = std::chrono::steady_clock::now();
+    auto nets = dp::build_design_nets(compile.design, *netlist);
+    if (!ok_or_skip(state, nets)) return;
+    state.counters["nets_ms"] = seconds_since(start) * 1e3;
+    start = std::chrono::steady_clock::now();
+    auto components = dp::build_design_b0_netlist_components(compile.design, *netlist, nullptr, inputs.limits);
+    if (!ok_or_skip(state, components)) return;
+    state.counters["components_ms"] = seconds_since(start) * 1e3;
+    start = std::chrono::steady_clock::now();
+    auto graph = dp::convert_compiled_schematic_graph(compile.graph, compile.pages, inputs.limits.json_output_bytes);
+    if (!ok_or_skip(state, graph)) return;
+    state.counters["graph_ms"] = seconds_since(start) * 1e3;
   }
 }
 BENCHMARK(BM_DesignProducts)
