@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "design/design_parts/design_b0_format.hpp"
+#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/design_parts/design_budgets.hpp"
+#include "design/design_parts/design_nets.hpp"
 #include "design/design_parts/design_fixture.hpp"
 #include "design/design_parts/projected_rows.hpp"
 #include "design/project/project_fixture.hpp"
@@ -82,6 +84,34 @@ TEST(DesignProducts, SheetsPlacedOnceTakeNetlistComponentsAndTheirNets) {
   ASSERT_TRUE(record.diagnostics.has_value());
   EXPECT_EQ(record.diagnostics->at(0).find("owner_id")->as_string(), "c1");
   EXPECT_EQ(record.diagnostics->at(0).find("owner_kind")->as_string(), "component");
+}
+
+TEST(DesignProducts, ANetlistNetWithAHierarchyPathKeepsItsPath) {
+  const compiled_design::CompiledDesign design = testing::sample_design(false);
+  auto netlist = compiled_design::netlist_parts::build_compiled_design_netlist(design, {}).value();
+  ASSERT_FALSE(netlist.nets.empty());
+  netlist.nets[0].hierarchy_paths = {{compiled_design::NetlistHierarchyLevel{"S", "c.SchDoc", "U1", "CH", 2, std::nullopt}}};
+  // A second row for the first flat net is dropped; a row of no flat net comes after them all.
+  compiled_design::NetlistModelNet repeated = netlist.nets[0];
+  repeated.name = "DUP";
+  compiled_design::NetlistModelNet other = netlist.nets[0];
+  other.uid = "other";
+  other.name = "X";
+  netlist.nets.insert(netlist.nets.begin(), other);
+  netlist.nets.push_back(repeated);
+  const auto nets = build_design_nets(design, netlist);
+  ASSERT_TRUE(nets) << nets.error().structured();
+  const auto& paths = nets->at(0).hierarchy_paths;
+  ASSERT_TRUE(paths.has_value());
+  ASSERT_EQ(paths->size(), 1u);
+  EXPECT_EQ(paths->at(0).at(0).find("channel_index")->as_i64(), 2);
+  EXPECT_TRUE(paths->at(0).at(0).find("repeat_value")->is_null());
+  EXPECT_FALSE(nets->at(1).hierarchy_paths.has_value());
+  std::vector<std::string> names;
+  for (const auto& net : *nets) names.push_back(net.uid + ":" + net.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"000000000001:N1", "000000000002:N2", "000000000003:X"}));
+  // The row of no flat net keeps its own aliases and gets no name sources.
+  EXPECT_FALSE(nets->at(2).name_sources.has_value());
 }
 
 TEST(DesignProducts, ASheetPlacedTwiceTakesCompiledComponentsAndFlatNets) {
