@@ -7,11 +7,14 @@
 
 #include "design/annotation/annotation_file.hpp"
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
+#include "design/assembly_parts/local_compile/completed_local_nets.hpp"
 #include "design/assembly_parts/rows/local_net_rows.hpp"
 #include "design/assembly_parts/rows/multipart_parts.hpp"
 #include "design/assembly_parts/rows/physical_local_rows.hpp"
 #include "design/assembly_parts/sources/sheet_input.hpp"
 #include "design/compiled_design/compiled_design.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
+#include "design/inter_sheet_scalar/validation/interface_validation.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
@@ -35,6 +38,11 @@ struct HierarchyExtraction {
   rows::MultipartDesignators multipart_designators;
   std::vector<rows::HarnessRepeatBinding> harness_repeat_bindings;
   project::DesignLimits limits;
+  // The buses and harnesses that cross sheets, the effective net scope with the check of ports
+  // against sheet entries, and the completed local nets of every document.
+  std::optional<inter_sheet_aggregate::builder_parts::InterSheetAggregateModel> aggregate_model;
+  std::optional<inter_sheet_scalar::validation::EffectiveNetScopeResolution> net_scope;
+  std::optional<local_compile::LocalCompileResult> local_nets;
 };
 
 // The steps of a compile, in the order they run.

@@ -4,9 +4,12 @@
 #include <limits>
 #include <new>
 
+#include "design/assembly_parts/interface_sheet_symbols.hpp"
+#include "design/assembly_parts/local_compile/local_compile.hpp"
 #include "design/assembly_parts/multipart_designators.hpp"
 #include "design/assembly_parts/sources/local_sources.hpp"
 #include "design/budget.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/aggregate_builder.hpp"
 #include "design/local_aggregate/extract/sheet_masks.hpp"
 #include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
@@ -392,6 +395,44 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
                                                 limits->total_generated_string_bytes);
   if (!multipart) return std::unexpected(std::move(multipart.error()));
   extraction.multipart_designators = std::move(multipart->designators);
+
+  std::vector<inter_sheet_aggregate::builder_parts::AggregateSheet> aggregate_sheets;
+  const std::size_t paired = std::min(hierarchy.documents.size(), extraction.sheet_inputs.size());
+  if (auto r = reserve_items(aggregate_sheets, paired, "compiler_assembly", "document_aggregates"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (std::size_t i = 0; i < paired; ++i) {
+    aggregate_sheets.push_back({hierarchy.documents[i].logical_document_id, &extraction.sheet_inputs[i].local_aggregate_source});
+  }
+  auto model = inter_sheet_aggregate::builder_parts::build_inter_sheet_aggregate(
+      hierarchy.sheet_symbols, extraction.physical_hierarchy.rows, aggregate_sheets, *limits);
+  if (!model) return std::unexpected(std::move(model.error()));
+  for (const auto& binding : model->harness_repeat_bindings) {
+    if (auto r = push_item(extraction.harness_repeat_bindings,
+                           rows::HarnessRepeatBinding{binding.parent_occurrence_id, binding.entry_occurrence_id,
+                                                      binding.repeat_values},
+                           "compiler_assembly", "harness_repeat_bindings");
+        !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+  }
+  extraction.aggregate_model = std::move(*model);
+
+  {
+    auto interfaces = collect_interface_sheet_symbols(hierarchy, extraction.sheet_inputs);
+    if (!interfaces) return std::unexpected(std::move(interfaces.error()));
+    auto scope = inter_sheet_scalar::validation::resolve_effective_net_scope(extraction.physical_hierarchy.rows,
+                                                                            *interfaces, mode, *limits);
+    if (!scope) return std::unexpected(std::move(scope.error()));
+    extraction.net_scope = std::move(*scope);
+  }
+
+  const local_compile::LocalCompileInput local_input{hierarchy, extraction.sheet_inputs,
+                                                     extraction.multipart_designators, *extraction.options, *limits,
+                                                     &*extraction.aggregate_model};
+  auto local_nets = local_compile::compile_local_nets(local_input);
+  if (!local_nets) return std::unexpected(std::move(local_nets.error()));
+  extraction.local_nets = std::move(*local_nets);
   return extraction;
 }
 
