@@ -123,8 +123,7 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
             (rows::MultipartDesignatorSet{"U1"}));
   ASSERT_TRUE(extraction.net_scope && extraction.net_scope->scope);
   EXPECT_EQ(*extraction.net_scope->scope, inter_sheet_scalar::EffectiveNetScope::Hierarchical);
-  ASSERT_TRUE(extraction.local_nets.has_value());
-  EXPECT_EQ(extraction.local_nets->documents.size(), 2u);
+  EXPECT_EQ(extraction.local_compile.documents.size(), 2u);
 
   // The nets the later stages make of the project: GND on the top and on every channel (one
   // power relation each), CLK and DATA joined from the top's sheet entries to each channel's

@@ -13,6 +13,9 @@
 #include "design/assembly_parts/rows/physical_local_rows.hpp"
 #include "design/assembly_parts/sources/sheet_input.hpp"
 #include "design/compiled_design/compiled_design.hpp"
+#include "design/components_parts/component_rows.hpp"
+#include "design/components_parts/component_signal_index.hpp"
+#include "design/components_parts/physical_interfaces.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
@@ -28,7 +31,7 @@ namespace norvex::design::assembly_parts {
 
 // What the hierarchy extraction hands on: the options and annotation state the compile runs
 // with, both hierarchies, the extracted sources of every logical document, the multipart
-// designators, the local connectivity of every document and the limits.
+// designators, the local nets of every document, the component rows and the limits.
 struct HierarchyExtraction {
   std::optional<project::ProjectOptions> options;
   std::optional<annotation::AnnotationState> annotation_state;
@@ -36,13 +39,14 @@ struct HierarchyExtraction {
   physical_hierarchy::PhysicalHierarchy physical_hierarchy;
   std::vector<sources::SheetInput> sheet_inputs;
   rows::MultipartDesignators multipart_designators;
+  local_compile::LocalCompileResult local_compile;
+  components_parts::ComponentPathsResult component_paths;
   std::vector<rows::HarnessRepeatBinding> harness_repeat_bindings;
   project::DesignLimits limits;
-  // The buses and harnesses that cross sheets, the effective net scope with the check of ports
-  // against sheet entries, and the completed local nets of every document.
+  // The buses and harnesses that cross sheets, and the effective net scope with the check of
+  // ports against sheet entries.
   std::optional<inter_sheet_aggregate::builder_parts::InterSheetAggregateModel> aggregate_model;
   std::optional<inter_sheet_scalar::validation::EffectiveNetScopeResolution> net_scope;
-  std::optional<local_compile::LocalCompileResult> local_nets;
 };
 
 // The steps of a compile, in the order they run.
@@ -94,6 +98,10 @@ struct CompileState {
   std::optional<rows::PhysicalLocalOptions> physical_local_options;
   // The limits as the second validation returns them; the steps after it read these.
   std::optional<project::DesignLimits> validated_limits;
+  // The physical-local nets, one per (logical local net, physical document of its document).
+  std::vector<compiled_net::CompiledNet> physical_local_nets;
+  std::optional<components_parts::ComponentSignalIndexes> component_signal_indexes;
+  std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   std::optional<compiled_design::CompiledDesign> compiled_design;
   // The generated-string bytes the steps charged to the compile as a whole.
   std::uint64_t stage_generated_string_bytes = 0;
@@ -107,6 +115,7 @@ struct CompileState {
 // What a complete run hands back to the compiler, to be checked and published.
 struct StageResult {
   compiled_design::CompiledDesign compiled_design;
+  std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   evidence::PreparedSourceEvidence prepared_source_evidence;
   std::uint64_t stage_generated_string_bytes = 0;
 };

@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "design/assembly_parts/component_paths.hpp"
 #include "design/assembly_parts/interface_sheet_symbols.hpp"
 #include "design/assembly_parts/local_compile/local_compile.hpp"
 #include "design/assembly_parts/multipart_designators.hpp"
@@ -427,12 +428,25 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
     extraction.net_scope = std::move(*scope);
   }
 
-  const local_compile::LocalCompileInput local_input{hierarchy, extraction.sheet_inputs,
-                                                     extraction.multipart_designators, *extraction.options, *limits,
-                                                     &*extraction.aggregate_model};
-  auto local_nets = local_compile::compile_local_nets(local_input);
-  if (!local_nets) return std::unexpected(std::move(local_nets.error()));
-  extraction.local_nets = std::move(*local_nets);
+  auto local = local_compile::compile_local_nets({extraction.logical_hierarchy, extraction.sheet_inputs,
+                                                  extraction.multipart_designators, *extraction.options, *limits,
+                                                  &*extraction.aggregate_model});
+  if (!local) return std::unexpected(std::move(local.error()));
+  extraction.local_compile = std::move(*local);
+  std::optional<ComponentParameters> project_parameters;
+  if (design.project) {
+    auto rows = project::project_parameter_rows(*design.project);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    project_parameters.emplace();
+    for (project::ProjectParameter& row : *rows) project_parameters->emplace_back(std::move(row.name), std::move(row.value));
+  }
+  auto paths = resolve_component_paths({extraction.logical_hierarchy, extraction.physical_hierarchy,
+                                        extraction.sheet_inputs, extraction.multipart_designators,
+                                        extraction.options->channel_designator_format,
+                                        project_parameters ? &*project_parameters : nullptr,
+                                        design.annotation_state ? &*design.annotation_state : nullptr, *limits});
+  if (!paths) return std::unexpected(std::move(paths.error()));
+  extraction.component_paths = std::move(*paths);
   return extraction;
 }
 

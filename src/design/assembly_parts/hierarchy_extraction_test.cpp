@@ -54,8 +54,7 @@ TEST(HierarchyExtraction, SingleSheetsWithoutProjectTakeTheDefaultOptions) {
   ASSERT_TRUE(extraction.net_scope && extraction.net_scope->scope);
   EXPECT_EQ(*extraction.net_scope->scope, inter_sheet_scalar::EffectiveNetScope::Global);
   EXPECT_TRUE(extraction.aggregate_model.has_value());
-  ASSERT_TRUE(extraction.local_nets.has_value());
-  EXPECT_EQ(extraction.local_nets->documents.size(), 2u);
+  EXPECT_EQ(extraction.local_compile.documents.size(), 2u);
 }
 
 TEST(HierarchyExtraction, LogicalDocumentIdentifiersAreChargedBeforeTheyAreMade) {
@@ -86,8 +85,7 @@ TEST(HierarchyExtraction, RealProjectOpensItsCompile) {
   EXPECT_TRUE(extraction->logical_hierarchy.top_level_document_id.has_value());
   EXPECT_GE(extraction->physical_hierarchy.rows.documents.size(), 10u);
   EXPECT_EQ(extraction->sheet_inputs.size(), 10u);
-  ASSERT_TRUE(extraction->local_nets.has_value());
-  EXPECT_EQ(extraction->local_nets->documents.size(), 10u);
+  EXPECT_EQ(extraction->local_compile.documents.size(), 10u);
 }
 
 }  // namespace
