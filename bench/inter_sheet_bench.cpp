@@ -156,12 +156,13 @@ struct SyntheticHierarchy {
     place(symbol, child, physical_child);
     aggregate::AggregateSource& source = sheet(child);
     design::inter_sheet_scalar::validation::InterfaceDocument document{child, {}, {}, false};
-    design::inter_sheet_scalar::validation::InterfaceSheetSymbol interface_symbol{symbol, "T", {child}, {}, false,
-                                                                                 false};
+    design::inter_sheet_scalar::validation::InterfaceSheetSymbol interface_symbol{symbol, "T",   {child},
+                                                                                  {},     false, false};
     for (int j = 0; j < kPorts; ++j) {
       const std::string name = "P" + n(j);
       const std::string entry_occurrence = "sheet_symbol:" + n(i) + ":entry:" + n(j);
-      top.items.push_back(item(aggregate::AggregateItemKind::SheetEntry, name, "", entry_occurrence, "owner:" + symbol));
+      top.items.push_back(
+          item(aggregate::AggregateItemKind::SheetEntry, name, "", entry_occurrence, "owner:" + symbol));
       source.items.push_back(item(aggregate::AggregateItemKind::Port, name, "", child + ":" + name, ""));
       document.ports.push_back(iport(name));
       interface_symbol.entries.push_back({name, std::nullopt, {1, 2, 0, 0}});
@@ -190,8 +191,8 @@ struct SyntheticHierarchy {
     document.ports.push_back(iport(bus));
     interface_symbol.entries.push_back({bus, std::nullopt, {1, 2, 0, 0}});
     for (std::uint64_t k = 0; k < 1024; ++k) {
-      CompiledEndpoint parent = endpoint(entry_occurrence + ":" + n(static_cast<int>(k)), "bus_member", bus,
-                                         entry_occurrence);
+      CompiledEndpoint parent =
+          endpoint(entry_occurrence + ":" + n(static_cast<int>(k)), "bus_member", bus, entry_occurrence);
       parent.endpoint_object_id = "obj:" + entry_occurrence;
       parent.bus_member_index = k;
       nets.push_back(net("PT:" + symbol + ":D" + n(static_cast<int>(k)), "PT", {parent}));
@@ -230,7 +231,8 @@ struct SyntheticHierarchy {
     const std::string entry_occurrence = "sheet_symbol:repeat" + n(r) + ":entry:0";
     top.items.push_back(
         item(aggregate::AggregateItemKind::SheetEntry, "REPEAT(DATA)", "", entry_occurrence, "owner:" + symbol));
-    interface.sheet_symbols.push_back({symbol, "T", {"R"}, {{"REPEAT(DATA)", std::nullopt, {1, 2, 0, 0}}}, true, false});
+    interface.sheet_symbols.push_back(
+        {symbol, "T", {"R"}, {{"REPEAT(DATA)", std::nullopt, {1, 2, 0, 0}}}, true, false});
     CompiledEndpoint entry = endpoint("PT:" + entry_occurrence, "sheet_entry", "REPEAT(DATA)", entry_occurrence);
     entry.endpoint_parent_id = "obj:" + symbol;
     nets.push_back(net("PT:" + symbol + ":DATA", "PT", {entry}));
@@ -286,9 +288,8 @@ void BM_InterSheetScalarLinking(benchmark::State& state) {
     }
     context.closure = std::move(*closure);
     const scalar::ScalarLinkSet link_set = scalar::collect_scalar_link_nets(h.nets);
-    auto linked = scalar::link_parent_sheet_symbols(h.physical, h.nets, link_set,
-                                                    design::inter_sheet_scalar::EffectiveNetScope::Hierarchical,
-                                                    context);
+    auto linked = scalar::link_parent_sheet_symbols(
+        h.physical, h.nets, link_set, design::inter_sheet_scalar::EffectiveNetScope::Hierarchical, context);
     if (!linked) {
       state.SkipWithError(linked.error().structured().c_str());
       return;
@@ -306,8 +307,8 @@ void BM_InterSheetAggregateBuilder(benchmark::State& state) {
   const SyntheticHierarchy& h = hierarchy_of(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
-    auto model = design::inter_sheet_aggregate::builder_parts::build_inter_sheet_aggregate(h.symbols, h.physical,
-                                                                                           h.sheets, {});
+    auto model =
+        design::inter_sheet_aggregate::builder_parts::build_inter_sheet_aggregate(h.symbols, h.physical, h.sheets, {});
     if (!model) {
       state.SkipWithError(model.error().structured().c_str());
       return;

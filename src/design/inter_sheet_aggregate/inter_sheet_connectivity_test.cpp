@@ -67,9 +67,9 @@ struct ThreeLevels {
     interface.documents = {{"T", {}, {}, false},
                            {"M", {}, {iport("CLK"), iport("D[0..7]"), iport("HB")}, false},
                            {"L", {}, {iport("CLK"), iport("X")}, false}};
-    interface.sheet_symbols = {{"SM", "T", {"M"}, {ientry("CLK"), ientry("D[0..7]"), ientry("HB"), ientry("NC")}, false,
-                                false},
-                               {"SL", "M", {"L"}, {ientry("REPEAT(CLK)")}, true, false}};
+    interface.sheet_symbols = {
+        {"SM", "T", {"M"}, {ientry("CLK"), ientry("D[0..7]"), ientry("HB"), ientry("NC")}, false, false},
+        {"SL", "M", {"L"}, {ientry("REPEAT(CLK)")}, true, false}};
 
     using scalar::testing::endpoint;
     using scalar::testing::net;
@@ -95,7 +95,8 @@ struct ThreeLevels {
             net("T_LABEL", "PT", {endpoint("net_label", "DATA")}),
             net("T_HB_VCC", "PT", {harness_entry("T:HB", {"VCC", "PWR"})}),
             net("T_HB_SIG", "PT", {harness_entry("T:HB", {"SIG"})}),
-            net("M_CLK", "PM", {endpoint("port", "CLK"), entry_endpoint("REPEAT(CLK)", "SL-obj", "sheet_symbol:2:entry:0")}),
+            net("M_CLK", "PM",
+                {endpoint("port", "CLK"), entry_endpoint("REPEAT(CLK)", "SL-obj", "sheet_symbol:2:entry:0")}),
             net("M_LABEL", "PM", {endpoint("net_label", "data")}),
             hidden(net("M_HIDDEN", "PM"), "VDD"),
             net("M_HB_VCC", "PM", {harness_entry("M:HB", {"vcc", "pwr"})}),
@@ -121,7 +122,9 @@ struct ThreeLevels {
   }
 
   static validation::InterfacePort iport(std::string name) { return {std::move(name), {}, std::nullopt, {1, 2, 0, 0}}; }
-  static validation::InterfaceSheetEntry ientry(std::string name) { return {std::move(name), std::nullopt, {1, 2, 0, 0}}; }
+  static validation::InterfaceSheetEntry ientry(std::string name) {
+    return {std::move(name), std::nullopt, {1, 2, 0, 0}};
+  }
 };
 
 struct Relation {
@@ -159,17 +162,29 @@ TEST(InterSheetConnectivity, ThreeLevelsJoinAsEachScopeSays) {
   std::vector<Relation> global{{"T_LABEL", "M_LABEL", "DATA", MergeRelationKind::PowerRelative}};
   global.insert(global.end(), flat.begin(), flat.end());
   for (const Case& c : std::initializer_list<Case>{
-           {EffectiveNetScope::Hierarchical, unmatched, hierarchy_links, power_and_hidden,
+           {EffectiveNetScope::Hierarchical,
+            unmatched,
+            hierarchy_links,
+            power_and_hidden,
             {{"T_CLK", "L2_CLK"}, {"L1_VCC", "L2_VCC"}, {"M_HIDDEN", "L1_HIDDEN"}},
             {{"L1_X", "L2_X"}, {"T_LABEL", "M_LABEL"}}},
-           {EffectiveNetScope::StrictHierarchical, unmatched, hierarchy_links, {},
-            {{"T_CLK", "L1_CLK"}}, {{"L1_VCC", "L2_VCC"}, {"M_HIDDEN", "L1_HIDDEN"}}},
-           {EffectiveNetScope::Flat, {}, {}, flat, {{"L1_CLK", "L2_CLK"}, {"L1_X", "L2_X"}},
+           {EffectiveNetScope::StrictHierarchical,
+            unmatched,
+            hierarchy_links,
+            {},
+            {{"T_CLK", "L1_CLK"}},
+            {{"L1_VCC", "L2_VCC"}, {"M_HIDDEN", "L1_HIDDEN"}}},
+           {EffectiveNetScope::Flat,
+            {},
+            {},
+            flat,
+            {{"L1_CLK", "L2_CLK"}, {"L1_X", "L2_X"}},
             {{"T_CLK", "M_CLK"}, {"T_LABEL", "M_LABEL"}}},
            {EffectiveNetScope::Global, {}, {}, global, {{"T_LABEL", "M_LABEL"}}, {{"T_CLK", "M_CLK"}}},
        }) {
     const std::string scope(inter_sheet_scalar::effective_net_scope_name(c.scope));
-    auto checked = validation::validate_inter_sheet_interface(design.project.physical, design.interface, c.scope, limits);
+    auto checked =
+        validation::validate_inter_sheet_interface(design.project.physical, design.interface, c.scope, limits);
     ASSERT_TRUE(checked.has_value()) << scope << ": " << checked.error().structured();
     std::vector<std::string> diagnostics;
     for (const DesignDiagnostic& d : checked->diagnostics) diagnostics.push_back(d.message);
@@ -180,10 +195,10 @@ TEST(InterSheetConnectivity, ThreeLevelsJoinAsEachScopeSays) {
 
     scalar::InterSheetScalarContext context = scalar::testing::context_for(design.nets, limits);
     const scalar::ScalarLinkSet link_set = scalar::collect_scalar_link_nets(design.nets);
-    const auto linked = inter_sheet_scalar::ports_meet_sheet_entries(c.scope)
-                            ? scalar::link_parent_sheet_symbols(design.project.physical, design.nets, link_set,
-                                                                c.scope, context)
-                            : scalar::collect_scalar_merge_candidates(design.nets, link_set, c.scope, context);
+    const auto linked =
+        inter_sheet_scalar::ports_meet_sheet_entries(c.scope)
+            ? scalar::link_parent_sheet_symbols(design.project.physical, design.nets, link_set, c.scope, context)
+            : scalar::collect_scalar_merge_candidates(design.nets, link_set, c.scope, context);
     ASSERT_TRUE(linked.has_value()) << scope << ": " << linked.error().structured();
     std::vector<std::string> rows;
     for (const CompiledNet& row : context.link_rows) rows.push_back(row.net_id);
@@ -196,7 +211,8 @@ TEST(InterSheetConnectivity, ThreeLevelsJoinAsEachScopeSays) {
     for (const auto& [a, b] : c.joined) EXPECT_TRUE(scalar::testing::joined(context, a, b)) << scope << " " << a;
     for (const auto& [a, b] : c.apart) EXPECT_FALSE(scalar::testing::joined(context, a, b)) << scope << " " << a;
 
-    auto aggregate = compiler_parts::compile_inter_sheet_aggregates(design.project.physical, design.nets, *model, limits);
+    auto aggregate =
+        compiler_parts::compile_inter_sheet_aggregates(design.project.physical, design.nets, *model, limits);
     ASSERT_TRUE(aggregate.has_value()) << scope << ": " << aggregate.error().structured();
     std::vector<std::string> links;
     for (const CompiledNet& link : aggregate->links) links.push_back(link.net_id);

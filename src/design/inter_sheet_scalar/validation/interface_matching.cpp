@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <new>
-#include <limits>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -163,8 +163,8 @@ DesignResult<std::uint64_t> total_of(std::uint64_t a, std::uint64_t b) {
   return checked_add(a, b, kValidationPhase, kValidationCount);
 }
 
-DesignResult<void> report(std::string_view code, std::string_view lead, std::string_view name,
-                          std::string_view middle, const InterfacePoint& location, bool metric,
+DesignResult<void> report(std::string_view code, std::string_view lead, std::string_view name, std::string_view middle,
+                          const InterfacePoint& location, bool metric,
                           const std::optional<std::string>& source_identity, const project::DesignLimits& limits,
                           DiagnosticCollector& collector, GeneratedStringBudget& budget) {
   auto text = format_diagnostic_location(location, metric);
@@ -327,7 +327,8 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
     pair.outcome.tests = spent.used;
   }
   if (auto ordered = stable_order_by_name(
-          pairs, [](const EntryPair& pair) -> std::string_view { return pair.entry->name; }, "sorted_interface_entries");
+          pairs, [](const EntryPair& pair) -> std::string_view { return pair.entry->name; },
+          "sorted_interface_entries");
       !ordered) {
     return ordered;
   }
@@ -336,9 +337,9 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
     if (auto charged = tests.charge(pair.outcome.tests); !charged) return charged;
     if (pair.outcome.matched) continue;
     const InterfaceDocument& owner = *documents.at(pair.symbol->owner);
-    if (auto reported = report("sheet_entry_not_linked_to_port", "Sheet-Entry ", pair.entry->name,
-                               " not matched to Port at ", pair.entry->location, owner.metric,
-                               pair.entry->source_identity, limits, collector, budget);
+    if (auto reported =
+            report("sheet_entry_not_linked_to_port", "Sheet-Entry ", pair.entry->name, " not matched to Port at ",
+                   pair.entry->location, owner.metric, pair.entry->source_identity, limits, collector, budget);
         !reported) {
       return reported;
     }
