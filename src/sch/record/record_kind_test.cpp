@@ -1,5 +1,7 @@
 #include "sch/record/record_kind.hpp"
 
+#include "sch/sch_error.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
