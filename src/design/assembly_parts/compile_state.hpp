@@ -18,6 +18,8 @@
 #include "design/components_parts/component_rows.hpp"
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/components_parts/physical_interfaces.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
+#include "design/inter_sheet_scalar/validation/interface_validation.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
@@ -39,12 +41,14 @@ struct HierarchyExtraction {
   physical_hierarchy::PhysicalHierarchy physical_hierarchy;
   std::vector<sources::SheetInput> sheet_inputs;
   rows::MultipartDesignators multipart_designators;
-  // The bus and harness relations between the sheets, built before any net exists.
-  std::optional<inter_sheet_aggregate::builder_parts::InterSheetAggregateModel> aggregate_model;
   local_compile::LocalCompileResult local_compile;
   components_parts::ComponentPathsResult component_paths;
   std::vector<rows::HarnessRepeatBinding> harness_repeat_bindings;
   project::DesignLimits limits;
+  // The buses and harnesses that cross sheets, and the effective net scope with the check of
+  // ports against sheet entries.
+  std::optional<inter_sheet_aggregate::builder_parts::InterSheetAggregateModel> aggregate_model;
+  std::optional<inter_sheet_scalar::validation::EffectiveNetScopeResolution> net_scope;
 };
 
 // The steps of a compile, in the order they run.
