@@ -1,285 +1,240 @@
 #include "design/compiled_graph/structural/structural_graph.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
-#include <optional>
-#include <set>
 #include <unordered_set>
 #include <utility>
 #include <variant>
 
+#include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "design/seeded_hash.hpp"
 
-namespace norvex::design::compiled_graph::structural {
-
+namespace norvex::design::compiled_graph {
 namespace {
 
-std::unexpected<GraphContractError> relationship(std::string_view text) {
-  return std::unexpected(GraphContractError::relationship(std::string(text)));
-}
-std::unexpected<GraphContractError> collection_limit(std::string_view detail) {
-  return std::unexpected(
-      GraphContractError::framing(project::SchematicContractError::make("collection_limit", "/definitions", detail)));
-}
+using compile_errors::GraphContractError;
+using json_output::StructuralChildNetMember;
+using json_output::StructuralTerminalMember;
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t sum = 0;
-  return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
+  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-// What a definition comes to once every composite instance in it is expanded.
-struct ExpansionSummary {
+struct PairHash {
+  std::size_t operator()(const std::pair<std::string_view, std::string_view>& p) const {
+    const std::uint64_t words[2] = {hash_bytes(p.first), hash_bytes(p.second)};
+    return hash_words(words);
+  }
+};
+
+using TerminalTargets = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
+using ChildTargets = std::unordered_set<std::pair<std::string_view, std::string_view>, PairHash>;
+
+struct Summary {
+  bool done = false;
   std::uint64_t depth = 0;
   std::uint64_t terminals = 0;
   std::uint64_t nets = 0;
 };
 
-// A member's target within its definition: a terminal, or a child net through an instance.
-struct MembershipTarget {
-  bool child_net = false;
-  std::string_view first;
-  std::string_view second;
-  bool operator==(const MembershipTarget&) const = default;
-};
-struct MembershipTargetHash {
-  std::size_t operator()(const MembershipTarget& t) const {
-    const std::uint64_t words[3] = {t.child_net ? 1u : 0u, hash_bytes(t.first), hash_bytes(t.second)};
-    return hash_words(words);
-  }
-};
-using TargetSet = std::unordered_set<MembershipTarget, MembershipTargetHash>;
-
-// Fills `index` with the list's ids, refusing an empty or repeated one.
-template <class Rows>
-bool index_ids(const Rows& rows, PositionIndex& index) {
-  index.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].id.empty() || !index.emplace(rows[i].id, i).second) return false;
-  }
-  return true;
+bool has_unique_nonempty_ids(const auto& rows, const FirstIdIndex& index) {
+  if (index.size() != rows.size()) return false;
+  return std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row.id.empty(); });
 }
 
 }  // namespace
 
-GraphContractResult<const StructuralDefinition*> find_structural_definition(const IndexedStructuralGraph& graph,
-                                                                          std::string_view definition_id) {
-  const auto found = graph.definition_index().find(definition_id);
-  if (found == graph.definition_index().end()) return relationship("definition scope unavailable");
+void IndexedStructuralGraph::build_row_indexes() {
+  rows_.clear();
+  rows_.reserve(graph_.definitions.size());
+  for (const StructuralDefinition& d : graph_.definitions) {
+    rows_.push_back(StructuralDefinitionIndex{
+        FirstIdIndex(d.instances, [](const auto& r) -> const std::string& { return r.id; }),
+        FirstIdIndex(d.terminals, [](const auto& r) -> const std::string& { return r.id; }),
+        FirstIdIndex(d.nets, [](const auto& r) -> const std::string& { return r.id; })});
+  }
+}
+
+IndexedStructuralGraph IndexedStructuralGraph::clone() const {
+  IndexedStructuralGraph copy;
+  copy.graph_ = graph_;
+  copy.definition_index_ = definition_index_;
+  copy.build_row_indexes();
+  return copy;
+}
+
+compile_errors::GraphContractResult<const StructuralDefinition*> find_structural_definition(
+    const IndexedStructuralGraph& graph, std::string_view id) {
+  const auto found = graph.definition_index().find(id);
+  if (found == graph.definition_index().end()) return compile_errors::relationship_failure("definition scope unavailable");
   return &graph.graph().definitions[found->second];
 }
 
-GraphContractResult<std::string_view> resolve_composite_instance(std::span<const StructuralInstance> instances,
-                                                                 std::string_view instance_id) {
-  const auto found = std::ranges::find(instances, instance_id, &StructuralInstance::id);
-  if (found == instances.end() || !found->definition_ref) return relationship("composite instance path unavailable");
+compile_errors::GraphContractResult<std::string_view> resolve_composite_instance(
+    const std::vector<json_output::StructuralInstance>& instances, std::string_view id) {
+  const auto found = std::find_if(instances.begin(), instances.end(), [&](const auto& i) { return i.id == id; });
+  if (found == instances.end() || !found->definition_ref) {
+    return compile_errors::relationship_failure("composite instance path unavailable");
+  }
   return std::string_view(*found->definition_ref);
 }
 
-GraphContractResult<IndexedStructuralGraph> render_structural_graph_c0_json(StructuralGraphC0 graph,
-                                                                          const project::ContractLimits& limits) {
-  if (auto valid = project::validate_contract_limits(limits); !valid) {
-    return std::unexpected(GraphContractError::framing(std::move(valid.error())));
-  }
-  {
-    json_output::LimitedJsonBuffer buffer(limits.max_input_bytes);
-    if (!write_structural_graph_c0(buffer, graph)) {
-      if (buffer.exceeded()) {
-        return std::unexpected(GraphContractError::framing(
-            project::SchematicContractError::make("input_too_large", "", "JSON byte limit exceeded")));
-      }
-      return relationship(buffer.failure());
-    }
-    if (auto strict = project::validate_strict_json(buffer.bytes(), limits); !strict) {
-      return std::unexpected(GraphContractError::framing(std::move(strict.error())));
-    }
-  }
-  return check_structural_graph_c0(std::move(graph), limits);
+compile_errors::GraphContractResult<IndexedStructuralGraph> render_structural_graph_c0_json(
+    StructuralGraphC0 graph, const project::ContractLimits& limits) {
+  auto checked = project::validate_contract_limits(limits);
+  if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
+  auto proved = compile_errors::prove_input_document(
+      *checked, [&](json_output::LimitedJsonBuffer& buffer) { return write_structural_graph_c0(buffer, graph); });
+  if (!proved) return std::unexpected(std::move(proved.error()));
+  return check_structural_graph_c0(std::move(graph), *checked);
 }
 
-GraphContractResult<IndexedStructuralGraph> check_structural_graph_c0(StructuralGraphC0 graph,
-                                                                    const project::ContractLimits& limits) {
-  // 1. Sizes, all totals taken in one pass before anything is indexed.
+compile_errors::GraphContractResult<IndexedStructuralGraph> check_structural_graph_c0(
+    StructuralGraphC0 graph, const project::ContractLimits& limits) {
+  const auto& defs = graph.definitions;
+
+  // Sizes first, in one pass, so that an oversized graph costs no indexing.
   std::uint64_t instances = 0, terminals = 0, nets = 0, members = 0;
-  for (const StructuralDefinition& d : graph.definitions) {
+  for (const StructuralDefinition& d : defs) {
     instances += d.instances.size();
     terminals += d.terminals.size();
     nets += d.nets.size();
-    for (const StructuralNet& n : d.nets) members += n.members.size();
+    for (const auto& n : d.nets) members += n.members.size();
   }
-  if (graph.definitions.size() > limits.max_hierarchy_levels) {
-    return collection_limit("definition count exceeds hierarchy limit");
+  if (defs.size() > limits.max_hierarchy_levels) {
+    return compile_errors::collection_limit_failure("/definitions", "definition count exceeds hierarchy limit");
   }
-  if (instances > limits.max_components) return collection_limit("instances count exceeds limit");
-  if (terminals > limits.max_terminals) return collection_limit("terminals count exceeds limit");
-  if (nets > limits.max_nets) return collection_limit("nets count exceeds limit");
-  if (members > limits.max_endpoints) return collection_limit("members count exceeds limit");
+  if (instances > limits.max_components) return compile_errors::collection_limit_failure("/definitions", "instances count exceeds limit");
+  if (terminals > limits.max_terminals) return compile_errors::collection_limit_failure("/definitions", "terminals count exceeds limit");
+  if (nets > limits.max_nets) return compile_errors::collection_limit_failure("/definitions", "nets count exceeds limit");
+  if (members > limits.max_endpoints) return compile_errors::collection_limit_failure("/definitions", "members count exceeds limit");
 
-  IndexedStructuralGraph indexed;
-  indexed.graph_ = std::make_unique<const StructuralGraphC0>(std::move(graph));
-  const StructuralGraphC0& g = *indexed.graph_;
-  const std::size_t count = g.definitions.size();
-
-  // 2. Definition identities; 3. the root.
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string& id = g.definitions[i].id;
-    if (id.empty() || !indexed.definition_index_.emplace(id, i).second) {
-      return relationship("empty or duplicate definition identity");
+  IndexedStructuralGraph result;
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    if (defs[i].id.empty() || !result.definition_index_.emplace(defs[i].id, i).second) {
+      return compile_errors::relationship_failure("empty or duplicate definition identity");
     }
   }
-  if (!indexed.definition_index_.contains(g.root_definition_ref)) return relationship("root definition unavailable");
+  if (!result.definition_index_.contains(graph.root_definition_ref)) {
+    return compile_errors::relationship_failure("root definition unavailable");
+  }
+  result.graph_ = std::move(graph);
+  result.build_row_indexes();
+  const auto& definitions = result.graph_.definitions;
+  const auto position_of = [&](std::string_view id) { return result.definition_index_.find(id)->second; };
 
-  // 4. Identities within each definition, composite targets and terminal owners. The id
-  // indexes made here serve every later look-up by id.
-  indexed.lookups_.resize(count);
-  std::vector<std::size_t> composite_child;  // per instance of the definition in hand
-  for (std::size_t i = 0; i < count; ++i) {
-    const StructuralDefinition& d = g.definitions[i];
-    DefinitionLookup& lookup = indexed.lookups_[i];
-    if (!index_ids(d.instances, lookup.instances) || !index_ids(d.terminals, lookup.terminals) ||
-        !index_ids(d.nets, lookup.nets)) {
-      return relationship("empty or duplicate structural identity");
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    const StructuralDefinition& d = definitions[i];
+    const StructuralDefinitionIndex& rows = result.rows_[i];
+    if (!has_unique_nonempty_ids(d.instances, rows.instances) || !has_unique_nonempty_ids(d.terminals, rows.terminals) ||
+        !has_unique_nonempty_ids(d.nets, rows.nets)) {
+      return compile_errors::relationship_failure("empty or duplicate structural identity");
     }
-    for (const StructuralInstance& instance : d.instances) {
-      if (instance.definition_ref && !indexed.definition_index_.contains(*instance.definition_ref)) {
-        return relationship("child definition unavailable");
+    for (const auto& instance : d.instances) {
+      if (instance.definition_ref && !result.definition_index_.contains(*instance.definition_ref)) {
+        return compile_errors::relationship_failure("child definition unavailable");
       }
     }
-    for (const StructuralTerminal& terminal : d.terminals) {
+    for (const auto& terminal : d.terminals) {
       if (!terminal.instance_ref) continue;
-      const auto owner = lookup.instances.find(*terminal.instance_ref);
-      if (owner == lookup.instances.end()) return relationship("terminal owner unavailable");
-      if (d.instances[owner->second].definition_ref) {
-        return relationship("physical terminal cannot be owned by a composite instance");
+      const auto owner = rows.instances.find(*terminal.instance_ref);
+      if (!owner) return compile_errors::relationship_failure("terminal owner unavailable");
+      if (d.instances[*owner].definition_ref) {
+        return compile_errors::relationship_failure("physical terminal cannot be owned by a composite instance");
       }
     }
   }
 
-  // 5. Instantiation: each definition summarised once, children before their parent, with an
-  // explicit stack so that depth costs no call stack.
-  std::vector<std::optional<ExpansionSummary>> summaries(count);
-  std::vector<char> on_walk(count, 0);
-  std::vector<std::pair<std::size_t, bool>> stack;  // (definition, after its children)
-  const auto position_of = [&](const std::string& id) { return indexed.definition_index_.find(id)->second; };
-  for (std::size_t start = 0; start < count; ++start) {
+  // Each definition is summarised once, whatever the number of paths that reach it.
+  std::vector<Summary> summaries(definitions.size());
+  std::vector<char> on_walk(definitions.size(), 0);
+  std::vector<std::pair<std::size_t, bool>> stack;
+  for (std::size_t start = 0; start < definitions.size(); ++start) {
     stack.assign(1, {start, false});
     while (!stack.empty()) {
-      const auto [at, after_children] = stack.back();
+      const auto [position, after_children] = stack.back();
       stack.pop_back();
-      if (summaries[at]) continue;
-      const StructuralDefinition& d = g.definitions[at];
+      if (summaries[position].done) continue;
+      const StructuralDefinition& d = definitions[position];
       if (!after_children) {
-        if (on_walk[at]) return relationship("recursive definition instantiation");
-        on_walk[at] = 1;
-        stack.emplace_back(at, true);
-        for (const StructuralInstance& instance : d.instances) {
+        if (on_walk[position]) return compile_errors::relationship_failure("recursive definition instantiation");
+        on_walk[position] = 1;
+        stack.emplace_back(position, true);
+        for (const auto& instance : d.instances) {
           if (!instance.definition_ref) continue;
           const std::size_t child = position_of(*instance.definition_ref);
-          if (!summaries[child]) stack.emplace_back(child, false);
+          if (!summaries[child].done) stack.emplace_back(child, false);
         }
         continue;
       }
-      ExpansionSummary summary{0, d.terminals.size(), d.nets.size()};
-      bool composite = false;
-      for (const StructuralInstance& instance : d.instances) {
+      Summary summary{true, 0, d.terminals.size(), d.nets.size()};
+      for (const auto& instance : d.instances) {
         if (!instance.definition_ref) continue;
-        const ExpansionSummary& child = *summaries[position_of(*instance.definition_ref)];
-        composite = true;
-        summary.depth = std::max(summary.depth, child.depth);
+        const Summary& child = summaries[position_of(*instance.definition_ref)];
+        summary.depth = std::max(summary.depth, child.depth + 1);
         summary.terminals = saturating_add(summary.terminals, child.terminals);
         summary.nets = saturating_add(summary.nets, child.nets);
       }
-      if (composite) summary.depth = saturating_add(summary.depth, 1);
       if (summary.depth > limits.max_recursion_depth) {
-        return relationship("definition instantiation depth exceeds limit");
+        return compile_errors::collection_limit_failure("/definitions", "definition instantiation depth exceeds limit");
       }
-      if (summary.terminals > limits.max_terminals) return relationship("expanded terminals count exceeds limit");
-      if (summary.nets > limits.max_nets) return relationship("expanded nets count exceeds limit");
-      summaries[at] = summary;
-      on_walk[at] = 0;
+      if (summary.terminals > limits.max_terminals) {
+        return compile_errors::collection_limit_failure("/definitions", "expanded terminals count exceeds limit");
+      }
+      if (summary.nets > limits.max_nets) return compile_errors::collection_limit_failure("/definitions", "expanded nets count exceeds limit");
+      summaries[position] = summary;
+      on_walk[position] = 0;
     }
   }
 
-  // 6. Membership: every member resolves, no net lists a target twice and no two nets of one
-  // definition share one.
-  TargetSet net_targets;
-  TargetSet definition_targets;
-  for (std::size_t i = 0; i < count; ++i) {
-    const StructuralDefinition& d = g.definitions[i];
-    const DefinitionLookup& lookup = indexed.lookups_[i];
-    definition_targets.clear();
-    for (const StructuralNet& net : d.nets) {
-      net_targets.clear();
-      for (const StructuralMember& member : net.members) {
-        MembershipTarget target;
-        if (const auto* terminal = std::get_if<StructuralTerminalMember>(&member)) {
-          if (!lookup.terminals.contains(terminal->terminal_ref)) return relationship("member terminal unavailable");
-          target = {false, terminal->terminal_ref, {}};
-        } else {
-          const auto& child_net = std::get<StructuralChildNetMember>(member);
-          const auto instance = lookup.instances.find(child_net.instance_ref);
-          if (instance == lookup.instances.end() || !d.instances[instance->second].definition_ref) {
-            return relationship("composite instance path unavailable");
+  TerminalTargets net_terminals, definition_terminals;
+  ChildTargets net_children, definition_children;
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    const StructuralDefinition& d = definitions[i];
+    const StructuralDefinitionIndex& rows = result.rows_[i];
+    definition_terminals.clear();
+    definition_children.clear();
+    for (const auto& net : d.nets) {
+      net_terminals.clear();
+      net_children.clear();
+      for (const auto& member : net.members) {
+        if (const auto* t = std::get_if<StructuralTerminalMember>(&member)) {
+          if (!rows.terminals.contains(t->terminal_ref)) {
+            return compile_errors::relationship_failure("member terminal unavailable");
           }
-          const std::size_t child = position_of(*d.instances[instance->second].definition_ref);
-          if (!indexed.lookups_[child].nets.contains(child_net.net_ref)) {
-            return relationship("member child net unavailable");
+          if (!net_terminals.insert(t->terminal_ref).second) {
+            return compile_errors::relationship_failure("duplicate membership target within net");
           }
-          target = {true, child_net.instance_ref, child_net.net_ref};
+          continue;
         }
-        if (!net_targets.insert(target).second) return relationship("duplicate membership target within net");
+        const auto& c = std::get<StructuralChildNetMember>(member);
+        const auto instance = rows.instances.find(c.instance_ref);
+        if (!instance || !d.instances[*instance].definition_ref) {
+          return compile_errors::relationship_failure("composite instance path unavailable");
+        }
+        const std::size_t child = position_of(*d.instances[*instance].definition_ref);
+        if (!result.rows_[child].nets.contains(c.net_ref)) {
+          return compile_errors::relationship_failure("member child net unavailable");
+        }
+        if (!net_children.emplace(c.instance_ref, c.net_ref).second) {
+          return compile_errors::relationship_failure("duplicate membership target within net");
+        }
       }
-      for (const MembershipTarget& target : net_targets) {
-        if (!definition_targets.insert(target).second) {
-          return relationship("terminal belongs to multiple resolved nets");
+      for (std::string_view t : net_terminals) {
+        if (!definition_terminals.insert(t).second) {
+          return compile_errors::relationship_failure("terminal belongs to multiple resolved nets");
+        }
+      }
+      for (const auto& c : net_children) {
+        if (!definition_children.insert(c).second) {
+          return compile_errors::relationship_failure("terminal belongs to multiple resolved nets");
         }
       }
     }
   }
-  return indexed;
-}
-
-GraphContractResult<std::vector<InstantiatedTerminal>> collect_instantiated_net_terminals(
-    const IndexedStructuralGraph& graph, std::string_view definition_id, std::string_view net_id) {
-  struct WorkItem {
-    std::size_t definition;
-    std::string_view net;
-    std::vector<std::string> path;
-  };
-  std::set<InstantiatedTerminal> reached;
-  std::vector<WorkItem> stack;
-  const auto start = graph.definition_index().find(definition_id);
-  if (start == graph.definition_index().end()) return relationship("definition scope unavailable");
-  stack.push_back({start->second, net_id, {}});
-  while (!stack.empty()) {
-    WorkItem item = std::move(stack.back());
-    stack.pop_back();
-    const StructuralDefinition& d = graph.graph().definitions[item.definition];
-    const DefinitionLookup& lookup = graph.lookup(item.definition);
-    const auto net = lookup.nets.find(item.net);
-    if (net == lookup.nets.end()) return relationship("net unavailable in definition scope");
-    for (const StructuralMember& member : d.nets[net->second].members) {
-      if (const auto* terminal = std::get_if<StructuralTerminalMember>(&member)) {
-        reached.insert(InstantiatedTerminal{item.path, terminal->terminal_ref});
-        continue;
-      }
-      const auto& child_net = std::get<StructuralChildNetMember>(member);
-      const auto instance = lookup.instances.find(child_net.instance_ref);
-      if (instance == lookup.instances.end() || !d.instances[instance->second].definition_ref) {
-        return relationship("composite instance path unavailable");
-      }
-      const auto child = graph.definition_index().find(*d.instances[instance->second].definition_ref);
-      if (child == graph.definition_index().end()) return relationship("definition scope unavailable");
-      std::vector<std::string> child_path;
-      child_path.reserve(item.path.size() + 1);
-      child_path = item.path;
-      child_path.push_back(child_net.instance_ref);
-      stack.push_back({child->second, child_net.net_ref, std::move(child_path)});
-    }
-  }
-  std::vector<InstantiatedTerminal> result;
-  result.reserve(reached.size());
-  while (!reached.empty()) result.push_back(std::move(reached.extract(reached.begin()).value()));
   return result;
 }
 
-}  // namespace norvex::design::compiled_graph::structural
+}  // namespace norvex::design::compiled_graph
