@@ -1,6 +1,6 @@
 #include "design/assembly_parts/component_parts.hpp"
 
-#include "design/assembly_parts/alpha_index.hpp"
+#include "design/assembly_parts/rows/alpha_index.hpp"
 #include "design/assembly_parts/component_collapse.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
@@ -162,7 +162,7 @@ DesignResult<std::vector<ProjectedComponentPart>> project_component_parts(const 
     part.parameters = std::move(*parameters);
 
     const std::string letters = component.part_count >= 3 && component.implemented_part_count >= 2
-                                    ? format_alpha_index(component.current_part_id)
+                                    ? rows::format_alpha_index(component.current_part_id)
                                     : std::string();
     const std::string& base = part.from_annotation ? assignment->designator : component.designator;
     std::uint64_t length = 0;

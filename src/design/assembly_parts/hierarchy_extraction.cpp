@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+#include "design/assembly_parts/component_paths.hpp"
+#include "design/assembly_parts/local_compile/local_compile.hpp"
 #include "design/assembly_parts/multipart_designators.hpp"
 #include "design/assembly_parts/sources/local_sources.hpp"
 #include "design/budget.hpp"
@@ -392,6 +394,24 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
                                                 limits->total_generated_string_bytes);
   if (!multipart) return std::unexpected(std::move(multipart.error()));
   extraction.multipart_designators = std::move(multipart->designators);
+  auto local = local_compile::compile_local_nets({extraction.logical_hierarchy, extraction.sheet_inputs,
+                                                  extraction.multipart_designators, *extraction.options, *limits});
+  if (!local) return std::unexpected(std::move(local.error()));
+  extraction.local_compile = std::move(*local);
+  std::optional<ComponentParameters> project_parameters;
+  if (design.project) {
+    auto rows = project::project_parameter_rows(*design.project);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    project_parameters.emplace();
+    for (project::ProjectParameter& row : *rows) project_parameters->emplace_back(std::move(row.name), std::move(row.value));
+  }
+  auto paths = resolve_component_paths({extraction.logical_hierarchy, extraction.physical_hierarchy,
+                                        extraction.sheet_inputs, extraction.multipart_designators,
+                                        extraction.options->channel_designator_format,
+                                        project_parameters ? &*project_parameters : nullptr,
+                                        design.annotation_state ? &*design.annotation_state : nullptr, *limits});
+  if (!paths) return std::unexpected(std::move(paths.error()));
+  extraction.component_paths = std::move(*paths);
   return extraction;
 }
 

@@ -387,6 +387,7 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
       }
     }
     result.logical_local_nets.push_back(std::move(adapted->net));
+    result.logical_local_net_documents.push_back(completed.document);
   }
   for (std::size_t i = first_signal; i < result.removed_pin_signals.size(); ++i) {
     rows::RemovedPinSignal& row = result.removed_pin_signals[i];

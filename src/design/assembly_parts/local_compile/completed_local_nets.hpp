@@ -50,6 +50,7 @@ DesignResult<std::vector<std::uint64_t>> completed_local_net_order(const rows::D
 struct LocalCompileResult {
   std::vector<rows::DocumentLocalConnectivity> documents;
   std::vector<compiled_net::CompiledNet> logical_local_nets;
+  std::vector<std::uint64_t> logical_local_net_documents;  // the document of each
   compiled_net::CompiledNetTotals compiled_net_totals;
   std::vector<std::uint64_t> logical_net_counts;
   rows::LocalConnectivityStatistics statistics{};
