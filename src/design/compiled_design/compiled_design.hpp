@@ -219,6 +219,9 @@ struct CompiledNetEndpoint {
   bool operator==(const CompiledNetEndpoint&) const = default;
 };
 
+// Which of the compiled net's item lists the compile published an item from.
+enum class NetItemList : std::uint8_t { ActiveItems, RemovedItems, RemovedHarnessEntries, Lines, GraphicalArtifacts };
+
 struct CompiledNetItem {
   std::string id;
   std::string kind;
@@ -233,6 +236,8 @@ struct CompiledNetItem {
   std::optional<ConnectionPoint> connection_point;
   bool removed = false;
   bool inferred_from_harness = false;
+  // Not written by the compiled design model.
+  NetItemList source_list = NetItemList::ActiveItems;
   bool operator==(const CompiledNetItem&) const = default;
 };
 

@@ -33,6 +33,10 @@ struct PreparedSourceEvidence {
   std::map<std::string, std::optional<std::int64_t>, std::less<>> prepared_repeat_keys;
   // The bytes of every key copied into the bodies and the repeat keys.
   std::uint64_t retained_string_count = 0;
+  // Physical document id to the channel index of the document, for every document entered
+  // through a sheet symbol: an index exactly when that symbol repeats its sheet. The stable
+  // identities of a prepared design read it.
+  std::map<std::string, std::optional<std::int64_t>, std::less<>> channel_indices;
 };
 
 }  // namespace norvex::design::assembly_parts::evidence

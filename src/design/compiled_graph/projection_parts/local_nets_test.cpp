@@ -113,11 +113,15 @@ TEST(LocalNets, EveryTerminalIsEvidenceEvenWithAllItsPartsEmpty) {
   second.terminals.resize(1);
   second.terminals[0].id = "other";
   Projection p({first, second});
-  const auto used = p.state.string_budget.used;
   ASSERT_TRUE(p.run());
   EXPECT_EQ(p.row_names(), std::vector<std::string>{"N1@Pd10"});
-  // Each evidence key is "terminal" and five separators.
-  EXPECT_GE(p.state.string_budget.used - used, 2u * 13);
+  // Each evidence key is "terminal" and five separators, 13 bytes: with room for exactly the
+  // header and the two keys, the first terminal row (23 + 3 + 4 bytes) is the charge refused.
+  project::DesignLimits limits;
+  limits.total_generated_string_bytes = 100 + 2 * 13;
+  Projection exact({first, second}, limits);
+  EXPECT_EQ(exact.run().error().structured(),
+            R"(LimitExceeded { phase: "compiled_schematic_graph_projection", resource: "total_generated_string_bytes", actual: 156, limit: 126, source_identity: None })");
 }
 
 TEST(LocalNets, ComparisonsAreChargedBeforeTheyAreMade) {

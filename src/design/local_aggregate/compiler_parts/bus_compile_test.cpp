@@ -362,3 +362,21 @@ TEST(BusMembers, PortMembersAreListedOnceAndOnlyFindOrCreateCountsAgainstItsCeil
 
 }  // namespace
 }  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+TEST(BusCarriers, TheWholeExpansionOfDominatedBusesIsCheckedBeforeAnyMember) {
+  Sheet sheet = bus_with_labels({{"D[0..7]", 10}, {"D[0..3]", 20}});
+  sheet.limits.total_bus_member_expansions = 7;  // 4 + 4 positions are walked
+  AggregateCompileState state = sheet.state();
+  const auto result = run_bus_stage(sheet, state);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().structured(),
+            limit_exceeded(kLocalAggregatePhase, "total_bus_member_expansions", 8, 7).structured());
+  EXPECT_TRUE(sheet.nets.empty());
+  EXPECT_EQ(state.total_bus_member_expansions.used, 0u);
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate

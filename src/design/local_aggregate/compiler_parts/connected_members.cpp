@@ -34,7 +34,7 @@ bool indexes_agree(const std::optional<std::uint64_t>& source, const ResolvedHar
 class MemberWalk {
  public:
   MemberWalk(AggregateCompileState& state, const std::vector<LocalNet>& nets, ConnectedMemberContext& members,
-       const ResolvedHarnessLeaf& leaf, ConnectionReferences& references)
+             const ResolvedHarnessLeaf& leaf, ConnectionReferences& references)
       : state_(state), nets_(nets), members_(members), leaf_(leaf), references_(references) {}
 
   DesignResult<Outcome> run(std::uint64_t component) {

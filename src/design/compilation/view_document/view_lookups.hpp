@@ -1,0 +1,80 @@
+#pragma once
+
+// Small operations the compiled view's validation and queries share: exact look-ups of an
+// instance or terminal, derived rows added under one count limit for a whole query, and the
+// joining of a document path onto a project path.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/id_index.hpp"
+#include "design/json_output/json_sinks.hpp"
+#include "design/json_output/source_keys.hpp"
+#include "design/json_output/view_members.hpp"
+
+namespace norvex::design::compilation {
+
+inline constexpr std::string_view kDerivedRelationshipLimit = "derived relationship count exceeds limit";
+
+compile_errors::GraphContractResult<const json_output::StructuralInstance*> find_instance_by_exact_ref(
+    std::span<const json_output::StructuralInstance> instances, std::string_view ref);
+compile_errors::GraphContractResult<const json_output::StructuralTerminal*> find_terminal_by_exact_ref(
+    std::span<const json_output::StructuralTerminal> terminals, std::string_view ref);
+
+// The derived rows of one query: every list of the query counts against one limit.
+struct DerivedRelationshipBudget {
+  std::uint64_t count = 0;
+  std::uint64_t limit = 0;
+  // Adds n (saturating); past the limit the "collection_limit" error at "/query". The count
+  // stays raised either way.
+  compile_errors::GraphContractResult<void> charge(std::uint64_t n = 1);
+};
+
+// The compact JSON text of a row, which is equal for two rows exactly when they are equal.
+template <class Row>
+std::string row_key_text(const Row& row) {
+  auto buffer = json_output::JsonByteVec::growable();
+  write_json(buffer, row);
+  return buffer.take();
+}
+
+// A list of derived rows in first-insertion order, each row once; a set of their texts beside
+// it answers "already listed" without a scan.
+template <class Row>
+class CountedRows {
+ public:
+  // A row already listed is dropped without cost; a new one costs one against the budget and is
+  // appended unless that passes the limit.
+  compile_errors::GraphContractResult<void> insert(Row row, DerivedRelationshipBudget& budget) {
+    std::string key = row_key_text(row);
+    if (seen_.contains(key)) return {};
+    if (auto charged = budget.charge(); !charged) return charged;
+    seen_.insert(key);
+    rows_.push_back(std::move(row));
+    return {};
+  }
+  // Appends without cost unless already listed (rows counted elsewhere).
+  void merge(const Row& row) {
+    if (seen_.insert(row_key_text(row))) rows_.push_back(row);
+  }
+  bool contains(const Row& row) const { return seen_.contains(row_key_text(row)); }
+  const std::vector<Row>& rows() const { return rows_; }
+  std::vector<Row> take() { return std::move(rows_); }
+
+ private:
+  std::vector<Row> rows_;
+  SeenTexts seen_;
+};
+
+using CountedNetOccurrences = CountedRows<json_output::NetOccurrence>;
+using CountedQueryIssues = CountedRows<json_output::QueryIssue>;
+
+// The relative path joined onto the folder of the base path, with "/" separators, "." and ".."
+// resolved and empty parts dropped; an absolute relative path ("/..." or "X:...") stands alone.
+std::string join_portable_path(std::string_view base, std::string_view relative);
+
+}  // namespace norvex::design::compilation

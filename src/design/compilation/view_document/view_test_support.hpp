@@ -1,0 +1,61 @@
+#pragma once
+
+// A small compiled view for tests: a design "root" with a leaf part U1 (terminal T1) and a sheet
+// S1 placing "child", whose one net C1 holds its terminal CT1; the root net N1 holds T1 and the
+// child's C1. The root has a design source with one page, one authored Name field of a port on
+// N1 and one source binding of the part's component record.
+
+#include <string>
+#include <utility>
+
+#include "design/compilation/view_document/compiled_view_c0.hpp"
+#include "design/json_output/json_sinks.hpp"
+
+namespace norvex::design::compilation::testing {
+
+namespace jo = json_output;
+
+inline jo::SchematicSourceKey uid_key(jo::SchematicObjectKind kind, std::string uid, std::string document = "a.SchDoc") {
+  return jo::SchematicSourceKey{std::move(document), jo::PersistedUidLocator{std::nullopt, kind, std::move(uid)}};
+}
+
+inline CompiledViewC0 small_view() {
+  CompiledViewC0 v;
+  v.root_definition_ref = "root";
+  jo::CompiledDefinition root;
+  root.id = "root";
+  root.instances = {{"U1", std::nullopt}, {"S1", "child"}};
+  root.terminals = {{"T1", "U1"}};
+  root.nets = {{"N1", "VCC", {jo::StructuralTerminalMember{"T1"}, jo::StructuralChildNetMember{"S1", "C1"}}}};
+  jo::DesignSource source;
+  source.project_path = "C:\\proj\\board.PrjPcb";
+  source.components = {{"U1", "U1"}};
+  source.terminals = {{"T1", "1", "VCC"}};
+  source.compile_context = jo::UnavailableCompileContext{"options not read"};
+  source.net_naming = {{"N1", false, {"PWR"}, std::nullopt, std::nullopt,
+                        jo::KnownNamingOrigin{jo::NamingOriginKind::Authored,
+                                              jo::LocalWinningField{uid_key(jo::SchematicObjectKind::Port, "P1"),
+                                                                    jo::SourceFieldName::Name}}}};
+  source.schematic_graph.pages = {{"PG1", "a.SchDoc", "PD1"}};
+  source.schematic_graph.fields = {
+      {uid_key(jo::SchematicObjectKind::Port, "P1"), jo::SourceFieldName::Name, "VCC", {{"PG1", "PD1", "N1", "VCC", false}}}};
+  source.schematic_graph.source_bindings = {
+      {uid_key(jo::SchematicObjectKind::Component, "C1"), "PG1", "PD1", {jo::LocalInstanceTarget{"U1"}}, {}}};
+  root.source = jo::DefinitionSource{std::move(source)};
+  jo::CompiledDefinition child;
+  child.id = "child";
+  child.terminals = {{"CT1", std::nullopt}};
+  child.nets = {{"C1", "LOCAL", {jo::StructuralTerminalMember{"CT1"}}}};
+  v.definitions = {std::move(root), std::move(child)};
+  return v;
+}
+
+inline std::string view_text(const CompiledViewC0& v) {
+  auto buffer = jo::JsonByteVec::growable();
+  write_compiled_view_c0(buffer, v);
+  return buffer.take();
+}
+
+inline jo::DesignSource& design_source(CompiledViewC0& v) { return std::get<jo::DesignSource>(*v.definitions[0].source); }
+
+}  // namespace norvex::design::compilation::testing

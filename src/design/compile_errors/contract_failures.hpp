@@ -1,0 +1,49 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/json_output/json_sinks.hpp"
+#include "design/project/schematic_contract.hpp"
+
+namespace norvex::design::compile_errors {
+
+// A broken rule, as a failed result carrying its message.
+inline std::unexpected<GraphContractError> relationship_failure(std::string_view text) {
+  return std::unexpected(GraphContractError::relationship(std::string(text)));
+}
+
+// A count past its ceiling: "collection_limit" at the pointer of what it guards.
+inline std::unexpected<GraphContractError> collection_limit_failure(std::string_view path, std::string_view detail) {
+  return std::unexpected(
+      GraphContractError::framing(project::SchematicContractError::make("collection_limit", path, detail)));
+}
+
+// Why a write into a limited buffer stopped: past its byte limit, the Framing error with the
+// caller's code at the root ("JSON byte limit exceeded"); for any other failure of the writer
+// (its texts carry no line), the writer's text as a Relationship error.
+inline GraphContractError limited_write_failure(const json_output::LimitedJsonBuffer& buffer, std::string_view code) {
+  if (buffer.exceeded()) {
+    return GraphContractError::framing(
+        project::SchematicContractError::make(code, "", json_output::LimitedJsonBuffer::kLimitExceeded));
+  }
+  return GraphContractError::relationship(std::string(buffer.failure()));
+}
+
+// Proves that a document fits the input ceiling and is sound JSON: `write(buffer)` writes it
+// under max_input_bytes ("input_too_large"), then the strict reader reads it back under the same
+// limits. The text is dropped either way.
+template <class Write>
+GraphContractResult<void> prove_input_document(const project::ContractLimits& limits, Write&& write) {
+  json_output::LimitedJsonBuffer buffer(limits.max_input_bytes);
+  if (!write(buffer)) return std::unexpected(limited_write_failure(buffer, "input_too_large"));
+  if (auto strict = project::validate_strict_json(buffer.bytes(), limits); !strict) {
+    return std::unexpected(GraphContractError::framing(std::move(strict.error())));
+  }
+  return {};
+}
+
+}  // namespace norvex::design::compile_errors

@@ -1,0 +1,95 @@
+#include "design/compile_errors/product_errors.hpp"
+
+#include "core/error_text.hpp"
+#include "core/overloaded.hpp"
+
+namespace norvex::design::compile_errors {
+
+std::string SourceExportError::message() const {
+  return std::visit(
+      core::Overloaded{
+          [](const UnavailableOwnership&) { return std::string("schematic source export requires an owned file preparation"); },
+          [](const UnknownDocument& v) { return "schematic source document is not registered: " + v.document_path; },
+          [](const AmbiguousDocument& v) { return "schematic source document has multiple registrations: " + v.document_path; },
+          [](const Schematic& v) { return v.error.message(); },
+          [](const Contract& v) { return v.error.message(); }},
+      kind);
+}
+
+std::string SourceExportError::structured() const {
+  return std::visit(
+      core::Overloaded{
+          [](const UnavailableOwnership&) { return std::string("UnavailableOwnership"); },
+          [](const UnknownDocument& v) {
+            return core::StructuredForm("UnknownDocument").text("document_path", v.document_path).str();
+          },
+          [](const AmbiguousDocument& v) {
+            return core::StructuredForm("AmbiguousDocument").text("document_path", v.document_path).str();
+          },
+          [](const Schematic& v) { return core::tuple_form("Schematic", v.error.structured()); },
+          [](const Contract& v) { return core::tuple_form("Contract", v.error.structured()); }},
+      kind);
+}
+
+std::optional<std::string> SourceExportError::cause() const {
+  if (const auto* schematic = std::get_if<Schematic>(&kind)) return schematic->error.structured();
+  if (const auto* contract = std::get_if<Contract>(&kind)) return contract->error.structured();
+  return std::nullopt;
+}
+
+namespace {
+
+std::string shared_design_message(const std::shared_ptr<const DesignError>& error) {
+  return error ? error->message() : std::string();
+}
+
+std::string io_message(const std::shared_ptr<const platform::IoError>& error) {
+  return error ? error->display() : std::string();
+}
+
+}  // namespace
+
+std::string SchematicGraphicsError::message() const {
+  return std::visit(
+      core::Overloaded{
+          [](const UnavailableOwnership&) { return std::string("schematic graphics require an owned file preparation"); },
+          [](const UnknownPage& v) { return "unknown realized schematic page: " + v.realized_page_ref; },
+          [](const Relationship& v) { return v.text; },
+          [](const Source& v) { return v.error.message(); },
+          [](const Preparation& v) { return v.error.message(); },
+          [](const Contract& v) { return v.error.message(); },
+          [](const Framing& v) { return v.error.message(); },
+          [](const SourceEvidence& v) { return v.error.message(); },
+          [](const ProjectMetadata& v) { return shared_design_message(v.error); },
+          [](const SourceMetadata& v) {
+            return "captured schematic metadata unavailable for " + v.document_path + ": " + io_message(v.source);
+          }},
+      kind);
+}
+
+std::string SchematicGraphicsError::structured() const {
+  return std::visit(
+      core::Overloaded{
+          [](const UnavailableOwnership&) { return std::string("UnavailableOwnership"); },
+          [](const UnknownPage& v) {
+            return core::StructuredForm("UnknownPage").text("realized_page_ref", v.realized_page_ref).str();
+          },
+          [](const Relationship& v) { return core::tuple_form("Relationship", core::quote_text(v.text)); },
+          [](const Source& v) { return core::tuple_form("Source", v.error.structured()); },
+          [](const Preparation& v) { return core::tuple_form("Preparation", v.error.structured()); },
+          [](const Contract& v) { return core::tuple_form("Contract", v.error.structured()); },
+          [](const Framing& v) { return core::tuple_form("Framing", v.error.structured()); },
+          [](const SourceEvidence& v) { return core::tuple_form("SourceEvidence", v.error.structured()); },
+          [](const ProjectMetadata& v) {
+            return core::tuple_form("ProjectMetadata", v.error ? v.error->structured() : std::string());
+          },
+          [](const SourceMetadata& v) {
+            core::StructuredForm form("SourceMetadata");
+            form.text("document_path", v.document_path);
+            if (v.source) form.io_error("source", *v.source);
+            return form.str();
+          }},
+      kind);
+}
+
+}  // namespace norvex::design::compile_errors

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "design/compile_errors/compile_errors.hpp"
+#include "platform/os_error.hpp"
+#include "sch/sch_error.hpp"
+
+namespace norvex::design::compile_errors {
+
+// The export of one schematic source document of a prepared design.
+struct SourceExportError {
+  // The prepared design was not prepared from files it owns.
+  struct UnavailableOwnership {};
+  struct UnknownDocument {
+    std::string document_path;
+  };
+  struct AmbiguousDocument {
+    std::string document_path;
+  };
+  struct Schematic {
+    sch::SchError error;
+  };
+  struct Contract {
+    project::SchematicContractError error;
+  };
+  std::variant<UnavailableOwnership, UnknownDocument, AmbiguousDocument, Schematic, Contract> kind;
+
+  std::string message() const;
+  std::string structured() const;
+  // The structured form of what lies beneath: the schematic error or the contract error, else none.
+  std::optional<std::string> cause() const;
+};
+
+// The graphics of one schematic page of a prepared design.
+struct SchematicGraphicsError {
+  struct UnavailableOwnership {};
+  struct UnknownPage {
+    std::string realized_page_ref;
+  };
+  struct Relationship {
+    std::string text;
+  };
+  struct Source {
+    SourceExportError error;
+  };
+  struct Preparation {
+    NativeCompilationError error;
+  };
+  struct Contract {
+    GraphContractError error;
+  };
+  struct Framing {
+    project::SchematicContractError error;
+  };
+  struct SourceEvidence {
+    DesignError error;
+  };
+  // A failure the prepared design stored once and reports again to every page that asks.
+  struct ProjectMetadata {
+    std::shared_ptr<const DesignError> error;
+  };
+  struct SourceMetadata {
+    std::string document_path;
+    std::shared_ptr<const platform::IoError> source;
+  };
+  std::variant<UnavailableOwnership, UnknownPage, Relationship, Source, Preparation, Contract, Framing, SourceEvidence,
+               ProjectMetadata, SourceMetadata>
+      kind;
+
+  std::string message() const;
+  std::string structured() const;
+};
+
+template <class T>
+using SourceExportResult = std::expected<T, SourceExportError>;
+template <class T>
+using SchematicGraphicsResult = std::expected<T, SchematicGraphicsError>;
+
+}  // namespace norvex::design::compile_errors

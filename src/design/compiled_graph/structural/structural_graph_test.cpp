@@ -1,0 +1,159 @@
+#include "design/compiled_graph/structural/structural_graph.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
+#include "design/json_output/json_sinks.hpp"
+
+namespace norvex::design::compiled_graph {
+namespace {
+
+using json_output::StructuralChildNetMember;
+using json_output::StructuralNet;
+using json_output::StructuralTerminalMember;
+
+// root places the child twice (I1, I2) and has one leaf part U1; the child has two terminals.
+StructuralGraphC0 two_level_graph() {
+  StructuralGraphC0 g;
+  g.root_definition_ref = "root";
+  StructuralDefinition root{"root", {{"U1", std::nullopt}, {"I1", "child"}, {"I2", "child"}}, {{"T1", "U1"}}, {}};
+  root.nets = {StructuralNet{"N", "VCC",
+                             {StructuralTerminalMember{"T1"}, StructuralChildNetMember{"I2", "C"},
+                              StructuralChildNetMember{"I1", "C"}}}};
+  StructuralDefinition child{"child", {}, {{"b", std::nullopt}, {"a", std::nullopt}}, {}};
+  child.nets = {StructuralNet{"C", std::nullopt, {StructuralTerminalMember{"b"}, StructuralTerminalMember{"a"}}}};
+  g.definitions = {root, child};
+  g.gaps = {"note"};
+  return g;
+}
+
+std::string message_of(StructuralGraphC0 g, const project::ContractLimits& limits = {}) {
+  auto r = render_structural_graph_c0_json(std::move(g), limits);
+  return r ? "ok" : r.error().message();
+}
+
+TEST(StructuralGraphGate, AcceptsAndIndexesASoundGraph) {
+  auto r = render_structural_graph_c0_json(two_level_graph(), {});
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_EQ(r->definition_index().at("child"), 1u);
+  EXPECT_EQ(r->graph(), two_level_graph());
+}
+
+TEST(StructuralGraphGate, WritesOptionalMembersOnlyWhenPresent) {
+  StructuralGraphC0 g;
+  g.root_definition_ref = "r";
+  g.definitions = {StructuralDefinition{"r", {{"U1", std::nullopt}}, {{"T1", std::nullopt}}, {StructuralNet{"N", std::nullopt, {}}}}};
+  auto buffer = json_output::JsonByteVec::growable();
+  ASSERT_TRUE(write_structural_graph_c0(buffer, g));
+  EXPECT_EQ(buffer.bytes(),
+            R"({"schema":"norvex_tembly.structural_graph.c0","root_definition_ref":"r","definitions":[{"id":"r",)"
+            R"("instances":[{"id":"U1"}],"terminals":[{"id":"T1"}],"nets":[{"id":"N","members":[]}]}],"gaps":[]})");
+}
+
+TEST(StructuralGraphGate, RefusesEachBrokenRule) {
+  struct Case {
+    const char* name;
+    std::function<void(StructuralGraphC0&)> mutate;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"duplicate definition", [](auto& g) { g.definitions[1].id = "root"; }, "empty or duplicate definition identity"},
+      {"no root", [](auto& g) { g.root_definition_ref = "x"; }, "root definition unavailable"},
+      {"duplicate terminal", [](auto& g) { g.definitions[1].terminals[1].id = "b"; },
+       "empty or duplicate structural identity"},
+      {"unknown child", [](auto& g) { g.definitions[0].instances[1].definition_ref = "x"; },
+       "child definition unavailable"},
+      {"terminal owner missing", [](auto& g) { g.definitions[0].terminals[0].instance_ref = "x"; },
+       "terminal owner unavailable"},
+      {"terminal on composite", [](auto& g) { g.definitions[0].terminals[0].instance_ref = "I1"; },
+       "physical terminal cannot be owned by a composite instance"},
+      {"self instantiation", [](auto& g) { g.definitions[1].instances = {{"X", "child"}}; },
+       "recursive definition instantiation"},
+      {"mutual instantiation", [](auto& g) { g.definitions[1].instances = {{"X", "root"}}; },
+       "recursive definition instantiation"},
+      {"member terminal", [](auto& g) { g.definitions[1].nets[0].members.push_back(StructuralTerminalMember{"z"}); },
+       "member terminal unavailable"},
+      {"child net through leaf",
+       [](auto& g) { g.definitions[0].nets[0].members.push_back(StructuralChildNetMember{"U1", "C"}); },
+       "composite instance path unavailable"},
+      {"missing child net",
+       [](auto& g) { g.definitions[0].nets[0].members.push_back(StructuralChildNetMember{"I1", "Z"}); },
+       "member child net unavailable"},
+      {"terminal twice in a net",
+       [](auto& g) { g.definitions[1].nets[0].members.push_back(StructuralTerminalMember{"a"}); },
+       "duplicate membership target within net"},
+      {"terminal in two nets",
+       [](auto& g) { g.definitions[1].nets.push_back(StructuralNet{"D", std::nullopt, {StructuralTerminalMember{"a"}}}); },
+       "terminal belongs to multiple resolved nets"},
+      {"child net in two nets",
+       [](auto& g) {
+         g.definitions[0].nets.push_back(StructuralNet{"M", std::nullopt, {StructuralChildNetMember{"I1", "C"}}});
+       },
+       "terminal belongs to multiple resolved nets"},
+  };
+  for (const Case& c : cases) {
+    StructuralGraphC0 g = two_level_graph();
+    c.mutate(g);
+    EXPECT_EQ(message_of(std::move(g)), c.message) << c.name;
+  }
+}
+
+TEST(StructuralGraphGate, HoldsTheGraphToItsLimits) {
+  const StructuralGraphC0 g = two_level_graph();
+  std::string text;
+  {
+    auto buffer = json_output::JsonByteVec::growable();
+    ASSERT_TRUE(write_structural_graph_c0(buffer, g));
+    text = buffer.take();
+  }
+  struct Case {
+    std::function<void(project::ContractLimits&)> set;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {[&](auto& l) { l.max_input_bytes = text.size(); }, "ok"},
+      {[&](auto& l) { l.max_input_bytes = text.size() - 1; }, "input_too_large at <root>: JSON byte limit exceeded"},
+      {[](auto& l) { l.max_recursion_depth = 129; }, "invalid_limits at /max_recursion_depth: limit exceeds default"},
+      {[](auto& l) { l.max_hierarchy_levels = 1; },
+       "collection_limit at /definitions: definition count exceeds hierarchy limit"},
+      {[](auto& l) { l.max_endpoints = 4; }, "collection_limit at /definitions: members count exceeds limit"},
+      // root's expanded terminals: its own 1 and 2 for each placed child.
+      {[](auto& l) { l.max_terminals = 5; }, "ok"},
+      {[](auto& l) { l.max_terminals = 4; }, "collection_limit at /definitions: expanded terminals count exceeds limit"},
+  };
+  for (const Case& c : cases) {
+    project::ContractLimits limits;
+    c.set(limits);
+    EXPECT_EQ(message_of(g, limits), c.message);
+  }
+}
+
+// The depth ceiling also bounds the nesting of the graph's own text, so the instantiation depth
+// is shown on the checks alone.
+TEST(StructuralGraphChecks, DepthCountsTheLongestChain) {
+  StructuralGraphC0 g;
+  g.root_definition_ref = "A";
+  g.definitions = {{"A", {{"i", "B"}}, {}, {}}, {"B", {{"i", "C"}}, {}, {}}, {"C", {{"i", "D"}}, {}, {}}, {"D", {}, {}, {}}};
+  project::ContractLimits limits;
+  limits.max_recursion_depth = 3;
+  EXPECT_TRUE(check_structural_graph_c0(g, limits));
+  limits.max_recursion_depth = 2;
+  EXPECT_EQ(check_structural_graph_c0(g, limits).error().message(),
+            "collection_limit at /definitions: definition instantiation depth exceeds limit");
+}
+
+TEST(InstantiatedNetTerminals, ListsEachPathOnceInPathOrder) {
+  auto graph = render_structural_graph_c0_json(two_level_graph(), {}).value();
+  const auto reached = collect_instantiated_net_terminals(graph, "root", "N").value();
+  const std::vector<InstantiatedTerminal> expected = {
+      {{}, "T1"}, {{"I1"}, "a"}, {{"I1"}, "b"}, {{"I2"}, "a"}, {{"I2"}, "b"}};
+  EXPECT_EQ(reached, expected);
+  EXPECT_EQ(collect_instantiated_net_terminals(graph, "root", "X").error().message(),
+            "net unavailable in definition scope");
+  EXPECT_EQ(collect_instantiated_net_terminals(graph, "nope", "N").error().message(), "definition scope unavailable");
+}
+
+}  // namespace
+}  // namespace norvex::design::compiled_graph

@@ -1,0 +1,147 @@
+#include "design/compiled_view/validation/definition_scopes.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "core/overloaded.hpp"
+#include "design/compile_errors/contract_failures.hpp"
+#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/id_index.hpp"
+
+namespace norvex::design::compiled_view {
+namespace {
+
+using compile_errors::GraphContractError;
+namespace jo = json_output;
+
+std::vector<std::string> extended(std::span<const std::string> path, const std::string& id) {
+  std::vector<std::string> out(path.begin(), path.end());
+  out.push_back(id);
+  return out;
+}
+
+}  // namespace
+
+GraphContractResult<std::size_t> find_definition(const ValidatedCompiledView& view, std::string_view id) {
+  const auto position = view.definition_position(id);
+  if (!position) return compile_errors::relationship_failure("definition scope unavailable");
+  return *position;
+}
+
+GraphContractResult<std::size_t> resolve_instance_path(const ValidatedCompiledView& view,
+                                                       std::span<const std::string> instance_path) {
+  auto current = find_definition(view, view.view.root_definition_ref);
+  if (!current) return current;
+  for (const std::string& id : instance_path) {
+    const auto& definition = view.view.definitions[*current];
+    const auto instance = view.rows(*current).instances.find(id);
+    if (!instance || !definition.instances[*instance].definition_ref) {
+      return compile_errors::relationship_failure("composite instance path unavailable");
+    }
+    current = find_definition(view, *definition.instances[*instance].definition_ref);
+    if (!current) return current;
+  }
+  return current;
+}
+
+GraphContractResult<ResolvedNet> resolve_net_occurrence(const ValidatedCompiledView& view,
+                                                        const jo::NetOccurrence& occurrence) {
+  const auto definition = resolve_instance_path(view, occurrence.instance_path);
+  if (!definition) return std::unexpected(definition.error());
+  const auto net = view.rows(*definition).nets.find(occurrence.net_ref);
+  if (!net) return compile_errors::relationship_failure("net unavailable in definition scope");
+  return ResolvedNet{*definition, &view.view.definitions[*definition].nets[*net]};
+}
+
+GraphContractResult<std::vector<jo::NetOccurrence>> collect_instantiated_nets(const ValidatedCompiledView& view,
+                                                                              const jo::NetOccurrence& occurrence) {
+  const std::uint64_t limit = view.limits.max_endpoints;
+  std::vector<jo::NetOccurrence> visited;
+  SeenTexts visited_keys;
+  std::vector<jo::NetOccurrence> stack{occurrence};
+  while (!stack.empty()) {
+    jo::NetOccurrence current = std::move(stack.back());
+    stack.pop_back();
+    const auto resolved = resolve_net_occurrence(view, current);
+    if (!resolved) return std::unexpected(resolved.error());
+    std::string key = compilation::row_key_text(current);
+    if (visited_keys.contains(key)) continue;
+    const auto& members = resolved->net->members;
+    for (auto member = members.rbegin(); member != members.rend(); ++member) {
+      const auto* child = std::get_if<jo::StructuralChildNetMember>(&*member);
+      if (!child) continue;
+      if (visited.size() + stack.size() + 2 > limit) return compile_errors::collection_limit_failure("/query", "instantiated net traversal exceeds limit");
+      stack.push_back(jo::NetOccurrence{extended(current.instance_path, child->instance_ref), child->net_ref});
+    }
+    if (visited.size() >= limit) return compile_errors::collection_limit_failure("/query", "instantiated net traversal exceeds limit");
+    visited_keys.insert(key);
+    visited.push_back(std::move(current));
+  }
+  return visited;
+}
+
+GraphContractResult<std::vector<jo::NetOccurrence>> derive_target_nets(const ValidatedCompiledView& view,
+                                                                       std::string_view scope_definition,
+                                                                       std::span<const std::string> scope_path,
+                                                                       const jo::LocalElectricalTarget& target) {
+  const auto scope = find_definition(view, scope_definition);
+  if (!scope) return std::unexpected(scope.error());
+  const jo::CompiledDefinition& definition = view.view.definitions[*scope];
+  const auto& rows = view.rows(*scope);
+  const std::uint64_t limit = view.limits.max_endpoints;
+  const std::vector<std::string> path(scope_path.begin(), scope_path.end());
+  using Result = GraphContractResult<std::vector<jo::NetOccurrence>>;
+  return std::visit(
+      core::Overloaded{
+          [&](const jo::LocalNetTarget& t) -> Result {
+            if (!rows.nets.contains(t.net_ref)) return compile_errors::relationship_failure("net unavailable in definition scope");
+            return std::vector<jo::NetOccurrence>{{path, t.net_ref}};
+          },
+          [&](const jo::LocalTerminalTarget& t) -> Result {
+            if (!rows.terminals.contains(t.terminal_ref)) return compile_errors::relationship_failure("terminal unavailable in definition scope");
+            const auto net = view.net_index[*scope].terminal_first_net.find(t.terminal_ref);
+            if (!net) return std::vector<jo::NetOccurrence>{};
+            return std::vector<jo::NetOccurrence>{{path, definition.nets[*net].id}};
+          },
+          [&](const jo::LocalInstanceTarget& t) -> Result {
+            if (definition.instances.empty()) return compile_errors::relationship_failure("source target instance unavailable");
+            const auto instance = rows.instances.find(t.instance_ref);
+            if (!instance) return compile_errors::relationship_failure("source target instance unavailable");
+            std::vector<jo::NetOccurrence> out;
+            if (const auto& child_ref = definition.instances[*instance].definition_ref) {
+              const auto child = find_definition(view, *child_ref);
+              if (!child) return std::unexpected(child.error());
+              const auto& nets = view.view.definitions[*child].nets;
+              if (nets.size() > limit) return compile_errors::collection_limit_failure("/query", "derived target traversal exceeds limit");
+              const std::vector<std::string> child_path = extended(path, t.instance_ref);
+              out.reserve(nets.size());
+              for (const auto& net : nets) out.push_back({child_path, net.id});
+              return out;
+            }
+            const auto& touching = view.net_index[*scope].instance_nets;
+            const auto found = touching.find(t.instance_ref);
+            if (found == touching.end()) return out;
+            for (std::uint32_t net : found->second) {
+              if (out.size() >= limit) return compile_errors::collection_limit_failure("/query", "derived target traversal exceeds limit");
+              out.push_back({path, definition.nets[net].id});
+            }
+            return out;
+          }},
+      target);
+}
+
+jo::QueryIssue new_query_issue(std::span<const std::string> instance_path, std::optional<jo::CompiledSourceKey> source_key,
+                               std::optional<jo::NetOccurrence> target, std::optional<std::string> page_ref,
+                               std::string reason) {
+  jo::QueryIssue issue;
+  if (source_key) {
+    issue.source = jo::SourceOccurrence{std::vector<std::string>(instance_path.begin(), instance_path.end()),
+                                        std::move(*source_key)};
+  }
+  issue.target = std::move(target);
+  issue.page_ref = std::move(page_ref);
+  issue.reason = std::move(reason);
+  return issue;
+}
+
+}  // namespace norvex::design::compiled_view

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/json_output/source_keys.hpp"
+#include "design/json_output/system_source.hpp"
+
+namespace norvex::design::compiled_view {
+
+// The compact JSON text of a system key, equal for two keys exactly when their document,
+// object kind and owner path are.
+std::string system_key_text(const json_output::SystemSourceKey& key);
+
+// The keys of every module, entry, pin, connection, physical connection and link, in that order.
+std::vector<const json_output::SystemSourceKey*> collect_system_source_keys(const json_output::SystemSource& source);
+
+// The checks of one system definition of an admitted view (the definition at that position):
+// unique well-formed keys, the right object kind in each list, owners in the same document at
+// the right depth, bindings naming real instances, terminals and nets, and links whose ends
+// agree on one system net.
+compile_errors::GraphContractResult<void> validate_system_source(const compilation::ValidatedCompiledView& view,
+                                                                 std::size_t definition,
+                                                                 const json_output::SystemSource& source);
+
+}  // namespace norvex::design::compiled_view

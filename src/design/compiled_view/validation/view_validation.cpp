@@ -1,0 +1,223 @@
+#include "design/compiled_view/validation/view_validation.hpp"
+
+#include <array>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+#include <variant>
+
+#include "design/compile_errors/contract_failures.hpp"
+#include "design/compiled_view/validation/definition_scopes.hpp"
+#include "design/compiled_view/validation/source_key_checks.hpp"
+#include "design/compiled_view/validation/system_source_checks.hpp"
+#include "design/id_index.hpp"
+
+namespace norvex::design::compiled_view {
+namespace {
+
+using compile_errors::GraphContractError;
+namespace jo = json_output;
+
+GraphContractResult<void> check_collection_limits(const compilation::ValidatedCompiledView& v) {
+  std::array<std::uint64_t, 7> counts{};
+  for (const jo::CompiledDefinition& d : v.view.definitions) {
+    if (!d.source) continue;
+    if (const auto* s = std::get_if<jo::SystemSource>(&*d.source)) {
+      counts[0] += s->pins.size();
+      for (const auto& link : s->links) counts[1] += link.endpoints.size();
+      counts[5] += s->modules.size() + s->entries.size() + s->pins.size() + s->connections.size() +
+                   s->physical_connections.size() + s->links.size() +
+                   (s->drawing_associations ? s->drawing_associations->size() : 0);
+      continue;
+    }
+    const auto& s = std::get<jo::DesignSource>(*d.source);
+    counts[2] += s.schematic_graph.pages.size();
+    for (const auto& n : s.net_naming) counts[3] += n.aliases.size();
+    counts[4] += s.schematic_graph.fields.size();
+    counts[5] += s.schematic_graph.source_bindings.size();
+    for (const auto& b : s.schematic_graph.source_bindings) counts[5] += b.targets.size();
+    for (const auto& f : s.schematic_graph.fields) counts[6] += f.contexts.size();
+  }
+  const auto& l = v.limits;
+  struct Row {
+    std::uint64_t limit;
+    std::string_view detail;
+  };
+  const std::array<Row, 7> rows{{{l.max_endpoints, "native pins count exceeds limit"},
+                                 {l.max_endpoints, "native link slots count exceeds limit"},
+                                 {l.max_source_pages, "source pages count exceeds limit"},
+                                 {l.max_aliases, "aliases count exceeds limit"},
+                                 {l.max_parameter_pairs, "authored fields count exceeds limit"},
+                                 {l.max_graphical_links, "source bindings count exceeds limit"},
+                                 {l.max_endpoints, "authored contexts count exceeds limit"}}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (counts[i] > rows[i].limit) {
+      return std::unexpected(GraphContractError::framing(
+          project::SchematicContractError::make("collection_limit", "/definitions", rows[i].detail)));
+    }
+  }
+  return {};
+}
+
+bool in_field_family(jo::SourceFieldName field, jo::SchematicObjectKind kind) {
+  using K = jo::SchematicObjectKind;
+  if (field == jo::SourceFieldName::Name) return kind == K::Port || kind == K::SheetEntry || kind == K::HarnessEntry;
+  return kind == K::NetLabel || kind == K::PowerPort;
+}
+
+jo::SchematicObjectKind locator_record_kind(const jo::OwnedSourceLocator& locator) {
+  return std::visit([](const auto& l) { return l.record_kind; }, locator);
+}
+
+// Ids non-empty and each once.
+template <class Rows, class IdOf>
+bool unique_nonempty(const Rows& rows, IdOf&& id_of) {
+  SeenTexts seen;
+  seen.reserve(rows.size());
+  for (const auto& row : rows) {
+    const std::string& id = id_of(row);
+    if (id.empty() || !seen.insert(id)) return false;
+  }
+  return true;
+}
+
+GraphContractResult<void> validate_design_source(const compilation::ValidatedCompiledView& view,
+                                                 std::size_t position, const jo::DesignSource& source) {
+  const auto& rows = view.rows(position);
+  const auto& graph = source.schematic_graph;
+  if (!unique_nonempty(source.components, [](const auto& c) -> const std::string& { return c.instance_ref; })) {
+    return compile_errors::relationship_failure("duplicate component info");
+  }
+  for (const auto& c : source.components) {
+    if (!rows.instances.contains(c.instance_ref)) return compile_errors::relationship_failure("exact instance reference unavailable");
+  }
+  if (!unique_nonempty(source.terminals, [](const auto& t) -> const std::string& { return t.terminal_ref; })) {
+    return compile_errors::relationship_failure("duplicate terminal info");
+  }
+  for (const auto& t : source.terminals) {
+    if (!rows.terminals.contains(t.terminal_ref)) return compile_errors::relationship_failure("exact terminal reference unavailable");
+  }
+  if (!unique_nonempty(graph.pages, [](const auto& p) -> const std::string& { return p.id; })) {
+    return compile_errors::relationship_failure("duplicate page identity");
+  }
+  if (!unique_nonempty(source.net_naming, [](const auto& n) -> const std::string& { return n.net_ref; })) {
+    return compile_errors::relationship_failure("duplicate net naming row");
+  }
+  if (source.net_naming.size() != view.view.definitions[position].nets.size()) return compile_errors::relationship_failure("missing net naming row");
+
+  const DesignSourceIndex index(source);
+  for (const jo::AuthoredField& field : graph.fields) {
+    if (auto r = validate_schematic_source_key(field.source_key); !r) return r;
+    if (!in_field_family(field.field, locator_record_kind(field.source_key.locator))) {
+      return compile_errors::relationship_failure("wrong Name/Text field family");
+    }
+    for (const jo::FieldContext& c : field.contexts) {
+      if (auto r = find_exact_net(rows, c.net_ref); !r) return r;
+      if (auto r = check_page_reference(index.pages, field.source_key.document_path, c.page_ref, c.physical_document_key);
+          !r) {
+        return r;
+      }
+    }
+  }
+  if (auto r = check_duplicate_authored_fields(graph.fields); !r) return r;
+
+  FirstTextIndex field_by_key;
+  for (std::size_t i = 0; i < graph.fields.size(); ++i) {
+    field_by_key.insert(authored_field_key_text(graph.fields[i].source_key, graph.fields[i].field), i);
+  }
+  for (const jo::DesignNetNaming& naming : source.net_naming) {
+    if (auto r = find_exact_net(rows, naming.net_ref); !r) return r;
+    if (const auto* unavailable = std::get_if<jo::UnavailableNamingOrigin>(&naming.origin)) {
+      if (unavailable->reason.empty()) return compile_errors::relationship_failure("empty naming origin reason");
+      continue;
+    }
+    const auto& known = std::get<jo::KnownNamingOrigin>(naming.origin);
+    if (!known.winning_field) continue;
+    if (known.kind != jo::NamingOriginKind::Authored) return compile_errors::relationship_failure("non-authored origin has winning field");
+    const auto winner =
+        field_by_key.find(authored_field_key_text(known.winning_field->source_key, known.winning_field->field));
+    if (!winner) return compile_errors::relationship_failure("winning field unavailable");
+    const auto& contexts = graph.fields[*winner].contexts;
+    if (std::none_of(contexts.begin(), contexts.end(), [&](const auto& c) { return c.net_ref == naming.net_ref; })) {
+      return compile_errors::relationship_failure("winning field does not contribute to named net");
+    }
+  }
+  for (const jo::SourceBinding& binding : graph.source_bindings) {
+    if (auto r = validate_source_binding(rows, index, binding); !r) return r;
+  }
+  if (auto r = check_duplicate_source_bindings(graph.source_bindings); !r) return r;
+  for (const jo::NamingGap& gap : graph.naming_gaps) {
+    if (gap.reason.empty()) return compile_errors::relationship_failure("empty naming gap reason");
+    if (gap.net_ref) {
+      if (auto r = find_exact_net(rows, *gap.net_ref); !r) return r;
+    }
+    if (gap.source_key) {
+      if (auto r = validate_schematic_source_key(*gap.source_key); !r) return r;
+    }
+  }
+  if (auto r = validate_local_issues(graph.issues); !r) return r;
+  if (auto r = check_issue_source_kinds(graph.issues, SourceOwner::Design); !r) return r;
+  if (const auto* unavailable = std::get_if<jo::UnavailableCompileContext>(&source.compile_context)) {
+    if (unavailable->reason.empty()) return compile_errors::relationship_failure("empty context reason");
+  }
+  return {};
+}
+
+// Page ids of a definition's design source, indexed the first time an issue asks.
+using LazyPageIndexes = std::vector<std::optional<FirstIdIndex>>;
+
+GraphContractResult<void> validate_view_issue(const compilation::ValidatedCompiledView& view,
+                                              LazyPageIndexes& page_indexes, const jo::QueryIssue& issue) {
+  if (issue.reason.empty()) return compile_errors::relationship_failure("empty issue reason");
+  if (issue.target) {
+    if (auto r = resolve_net_occurrence(view, *issue.target); !r) return std::unexpected(r.error());
+  }
+  if (issue.source) {
+    const auto owner = resolve_instance_path(view, issue.source->instance_path);
+    if (!owner) return std::unexpected(owner.error());
+    if (auto r = validate_compiled_source_key(issue.source->source_key); !r) return r;
+    const SourceOwner kind = source_owner(view.view.definitions[*owner].source);
+    if (kind != SourceOwner::None &&
+        std::holds_alternative<jo::SchematicSourceKey>(issue.source->source_key) != (kind == SourceOwner::Design)) {
+      return compile_errors::relationship_failure("diagnostic source CAD kind contradicts owning definition");
+    }
+  }
+  if (issue.page_ref) {
+    if (!issue.source && !issue.target) return compile_errors::relationship_failure("issue page has no owning occurrence");
+    const auto owner =
+        resolve_instance_path(view, issue.source ? issue.source->instance_path : issue.target->instance_path);
+    if (!owner) return std::unexpected(owner.error());
+    const auto& source = view.view.definitions[*owner].source;
+    const auto* design = source ? std::get_if<jo::DesignSource>(&*source) : nullptr;
+    if (!design) return compile_errors::relationship_failure("issue page requires Design source");
+    auto& pages = page_indexes[*owner];
+    if (!pages) {
+      pages.emplace(design->schematic_graph.pages, [](const jo::PageOccurrence& p) -> const std::string& { return p.id; });
+    }
+    if (!pages->contains(*issue.page_ref)) return compile_errors::relationship_failure("issue page unavailable");
+  }
+  return {};
+}
+
+}  // namespace
+
+compile_errors::GraphContractResult<void> validate_compiled_view(const compilation::ValidatedCompiledView& view) {
+  if (auto r = check_collection_limits(view); !r) return r;
+  for (std::size_t position = 0; position < view.view.definitions.size(); ++position) {
+    const auto& source = view.view.definitions[position].source;
+    if (!source) continue;
+    if (const auto* system = std::get_if<jo::SystemSource>(&*source)) {
+      if (auto r = validate_system_source(view, position, *system); !r) return r;
+    } else if (auto r = validate_design_source(view, position, std::get<jo::DesignSource>(*source)); !r) {
+      return r;
+    }
+  }
+  LazyPageIndexes page_indexes(view.view.definitions.size());
+  for (const jo::QueryIssue& issue : view.view.issues) {
+    if (auto r = validate_view_issue(view, page_indexes, issue); !r) return r;
+  }
+  return {};
+}
+
+}  // namespace norvex::design::compiled_view

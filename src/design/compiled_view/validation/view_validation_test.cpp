@@ -1,0 +1,326 @@
+#include "design/compiled_view/validation/view_validation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "design/compilation/view_admission.hpp"
+#include "design/compilation/view_document/view_test_support.hpp"
+#include "design/compiled_view/validation/definition_scopes.hpp"
+#include "design/compiled_view/validation/source_key_checks.hpp"
+
+namespace norvex::design::compiled_view {
+namespace {
+
+namespace jo = json_output;
+using compilation::CompiledViewC0;
+using compilation::testing::design_source;
+using compilation::testing::small_view;
+using compilation::testing::uid_key;
+
+std::string admit(CompiledViewC0 v, const project::ContractLimits& limits = {}) {
+  auto r = compilation::check_compiled_view_c0(std::move(v), limits);
+  return r ? "ok" : r.error().message();
+}
+
+jo::SystemSourceKey sys(jo::SystemObjectKind kind, std::vector<std::int32_t> path, std::string doc = "s.MbsDoc") {
+  return jo::SystemSourceKey{std::move(doc), kind, std::move(path)};
+}
+
+// A system definition "sys" placing board "root" as module M (instance B1): an entry, two pins,
+// a connection with its physical connection, and one link between the pins on system net SN.
+CompiledViewC0 system_view() {
+  CompiledViewC0 v = small_view();
+  v.root_definition_ref = "sys";
+  jo::CompiledDefinition sys_def;
+  sys_def.id = "sys";
+  sys_def.instances = {{"B1", "root"}};
+  sys_def.nets = {{"SN", "SYS", {jo::StructuralChildNetMember{"B1", "N1"}}}};
+  jo::SystemSource s;
+  s.project_path = "s.PrjMbd";
+  s.modules = {{sys(jo::SystemObjectKind::Module, {1}), "M", jo::ExactInstance{"B1"}}};
+  s.entries = {{sys(jo::SystemObjectKind::Entry, {1, 2}), sys(jo::SystemObjectKind::Module, {1}), "J1"}};
+  const jo::ChildBinding to_t1 = jo::ExactChildTerminal{{{"B1"}, "T1"}};
+  s.pins = {{sys(jo::SystemObjectKind::Pin, {1, 2, 1}), sys(jo::SystemObjectKind::Entry, {1, 2}), "1", "A", std::nullopt,
+             std::nullopt, to_t1, jo::ExactNet{"SN"}},
+            {sys(jo::SystemObjectKind::Pin, {1, 2, 2}), std::nullopt, "2", "B", std::nullopt, std::nullopt,
+             jo::Unresolved{"no child"}, jo::Unresolved{"no net"}}};
+  s.connections = {{sys(jo::SystemObjectKind::Connection, {5}), "W1"}};
+  s.physical_connections = {{sys(jo::SystemObjectKind::PhysicalConnection, {5}), sys(jo::SystemObjectKind::Connection, {5})}};
+  s.links = {{sys(jo::SystemObjectKind::PinPair, {5, 1}), sys(jo::SystemObjectKind::PhysicalConnection, {5}),
+              {jo::PresentEndpoint{sys(jo::SystemObjectKind::Pin, {1, 2, 1})}, jo::NoPinEndpoint{}},
+              "LINK",
+              std::nullopt,
+              jo::ExactNet{"SN"}}};
+  sys_def.source = jo::DefinitionSource{std::move(s)};
+  v.definitions.insert(v.definitions.begin(), std::move(sys_def));
+  return v;
+}
+
+jo::SystemSource& system_source(CompiledViewC0& v) { return std::get<jo::SystemSource>(*v.definitions[0].source); }
+
+TEST(CompiledViewValidation, AdmitsSoundViews) {
+  // A view needs its root definition: the structural graph's gate refuses a graph without one.
+  EXPECT_EQ(admit(CompiledViewC0{}), "root definition unavailable");
+  EXPECT_EQ(admit(small_view()), "ok");
+  EXPECT_EQ(admit(system_view()), "ok");
+}
+
+TEST(CompiledViewValidation, RefusesEachBrokenDesignRule) {
+  using K = jo::SchematicObjectKind;
+  struct Case {
+    const char* name;
+    std::function<void(CompiledViewC0&)> mutate;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"empty component ref", [](auto& v) { design_source(v).components[0].instance_ref = ""; },
+       "duplicate component info"},
+      {"unknown component", [](auto& v) { design_source(v).components[0].instance_ref = "X"; },
+       "exact instance reference unavailable"},
+      {"repeated terminal", [](auto& v) { design_source(v).terminals.push_back({"T1", "1", std::nullopt}); },
+       "duplicate terminal info"},
+      {"unknown terminal", [](auto& v) { design_source(v).terminals[0].terminal_ref = "X"; },
+       "exact terminal reference unavailable"},
+      {"repeated page", [](auto& v) { design_source(v).schematic_graph.pages.push_back({"PG1", "b", "PD2"}); },
+       "duplicate page identity"},
+      {"naming row short",
+       [](auto& v) { v.definitions[0].nets.push_back({"N2", std::nullopt, {}}); }, "missing net naming row"},
+      {"Text on a port", [](auto& v) { design_source(v).schematic_graph.fields[0].field = jo::SourceFieldName::Text; },
+       "wrong Name/Text field family"},
+      {"context net", [](auto& v) { design_source(v).schematic_graph.fields[0].contexts[0].net_ref = "X"; },
+       "exact net reference unavailable"},
+      {"context page", [](auto& v) { design_source(v).schematic_graph.fields[0].contexts[0].page_ref = "X"; },
+       "page reference unavailable"},
+      {"context foreign document",
+       [](auto& v) { design_source(v).schematic_graph.fields[0].contexts[0].physical_document_key = "PD9"; },
+       "page/source ownership mismatch"},
+      {"field twice",
+       [](auto& v) {
+         auto& f = design_source(v).schematic_graph.fields;
+         f.push_back(f[0]);
+       },
+       "duplicate authored field"},
+      {"generated winner",
+       [](auto& v) { std::get<jo::KnownNamingOrigin>(design_source(v).net_naming[0].origin).kind = jo::NamingOriginKind::Generated; },
+       "non-authored origin has winning field"},
+      {"winner missing",
+       [](auto& v) {
+         std::get<jo::KnownNamingOrigin>(design_source(v).net_naming[0].origin).winning_field->field =
+             jo::SourceFieldName::Text;
+       },
+       "winning field unavailable"},
+      {"winner elsewhere",
+       [](auto& v) {
+         v.definitions[0].nets.push_back({"N2", std::nullopt, {}});
+         design_source(v).net_naming.push_back(design_source(v).net_naming[0]);
+         design_source(v).net_naming[1].net_ref = "N2";
+       },
+       "winning field does not contribute to named net"},
+      {"empty origin reason",
+       [](auto& v) { design_source(v).net_naming[0].origin = jo::UnavailableNamingOrigin{""}; },
+       "empty naming origin reason"},
+      {"binding repeats field",
+       [](auto& v) {
+         design_source(v).schematic_graph.source_bindings[0].source_key = uid_key(K::Port, "P1");
+       },
+       "source binding duplicates authored field association"},
+      {"target twice (before lookup)",
+       [](auto& v) {
+         design_source(v).schematic_graph.source_bindings[0].targets = {jo::LocalNetTarget{"X"}, jo::LocalNetTarget{"X"}};
+       },
+       "duplicate source electrical target"},
+      {"target unknown",
+       [](auto& v) { design_source(v).schematic_graph.source_bindings[0].targets = {jo::LocalTerminalTarget{"X"}}; },
+       "exact terminal reference unavailable"},
+      {"binding twice, other targets",
+       [](auto& v) {
+         auto& b = design_source(v).schematic_graph.source_bindings;
+         b.push_back(b[0]);
+         b[1].targets = {};
+       },
+       "duplicate source binding"},
+      {"system key on design issue",
+       [](auto& v) {
+         design_source(v).schematic_graph.issues = {{jo::CompiledSourceKey{sys(jo::SystemObjectKind::Pin, {1})}, "r"}};
+       },
+       "diagnostic source CAD kind contradicts owning definition"},
+      {"empty local issue", [](auto& v) { design_source(v).schematic_graph.issues = {{std::nullopt, ""}}; },
+       "empty local issue reason"},
+      {"empty gap", [](auto& v) { design_source(v).schematic_graph.naming_gaps = {{std::nullopt, std::nullopt, ""}}; },
+       "empty naming gap reason"},
+      {"empty context reason", [](auto& v) { design_source(v).compile_context = jo::UnavailableCompileContext{""}; },
+       "empty context reason"},
+      {"empty issue", [](auto& v) { v.issues = {{std::nullopt, std::nullopt, std::nullopt, ""}}; }, "empty issue reason"},
+      {"issue page without owner", [](auto& v) { v.issues = {{std::nullopt, std::nullopt, "PG1", "r"}}; },
+       "issue page has no owning occurrence"},
+      {"issue page unknown",
+       [](auto& v) { v.issues = {{std::nullopt, jo::NetOccurrence{{}, "N1"}, "PG9", "r"}}; }, "issue page unavailable"},
+      {"issue page in sourceless child",
+       [](auto& v) { v.issues = {{std::nullopt, jo::NetOccurrence{{"S1"}, "C1"}, "PG1", "r"}}; },
+       "issue page requires Design source"},
+      {"issue target through leaf",
+       [](auto& v) { v.issues = {{std::nullopt, jo::NetOccurrence{{"U1"}, "C1"}, std::nullopt, "r"}}; },
+       "composite instance path unavailable"},
+  };
+  for (const Case& c : cases) {
+    CompiledViewC0 v = small_view();
+    c.mutate(v);
+    EXPECT_EQ(admit(std::move(v)), c.message) << c.name;
+  }
+}
+
+TEST(CompiledViewValidation, RefusesEachBrokenSystemRule) {
+  using O = jo::SystemObjectKind;
+  struct Case {
+    const char* name;
+    std::function<void(jo::SystemSource&)> mutate;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"pin equals module key", [](auto& s) { s.pins[1].source_key = sys(O::Module, {1}); }, "duplicate System source key"},
+      {"empty owner path", [](auto& s) { s.modules[0].source_key.owner_path.clear(); }, "empty System owner path"},
+      {"module kind", [](auto& s) { s.connections[0].source_key.object_kind = O::Module; },
+       "System source record kind mismatch"},
+      {"module on leaf", [](auto& s) { s.modules[0].instance_binding = jo::ExactInstance{"X"}; },
+       "exact instance reference unavailable"},
+      {"entry owner", [](auto& s) { s.entries[0].owner_source_key = sys(O::Module, {9}); }, "entry owner unavailable"},
+      {"entry too deep", [](auto& s) { s.entries[0].source_key.owner_path = {1, 2, 3}; },
+       "System source direct owner path mismatch"},
+      {"pin entry", [](auto& s) { s.pins[0].entry_source_key = sys(O::Entry, {7, 7}); }, "pin entry unavailable"},
+      {"empty child path",
+       [](auto& s) { s.pins[0].child_binding = jo::ExactChildTerminal{{{}, "T1"}}; }, "child binding requires child occurrence"},
+      {"child terminal unknown", [](auto& s) { s.pins[0].child_binding = jo::ExactChildTerminal{{{"B1"}, "X"}}; },
+       "exact terminal reference unavailable"},
+      {"inexact module",
+       [](auto& s) { s.modules[0].instance_binding = jo::Unresolved{"not placed"}; }, "exact child binding requires exact module"},
+      {"child off net",
+       [](auto& s) {
+         s.pins[0].child_binding = jo::ExactChildTerminal{{{"B1", "S1"}, "CT1"}};
+         s.pins[0].system_net_binding = jo::ExactNet{"SN"};
+       },
+       "ok"},
+      {"physical owner path", [](auto& s) { s.physical_connections[0].source_key.owner_path = {6}; },
+       "physical connection owner path mismatch"},
+      {"three slots", [](auto& s) { s.links[0].endpoints.push_back(jo::NoPinEndpoint{}); },
+       "link must retain exactly two endpoint slots"},
+      {"empty link name", [](auto& s) { s.links[0].defined_name = ""; }, "empty link name"},
+      {"endpoint pin", [](auto& s) { s.links[0].endpoints[1] = jo::PresentEndpoint{sys(O::Pin, {1, 2, 9})}; },
+       "link endpoint pin unavailable"},
+      {"empty endpoint reason", [](auto& s) { s.links[0].endpoints[1] = jo::UnresolvedEndpoint{std::nullopt, ""}; },
+       "empty endpoint reason"},
+      {"drawing logical unknown",
+       [](auto& s) {
+         s.drawing_associations = std::vector<jo::SystemDrawingAssociation>{
+             {jo::SystemDrawingSourceKey{"s.MbsDoc", "page1", 4}, {sys(O::Module, {8})}, {}}};
+       },
+       "drawing logical source unavailable"},
+      {"schematic key on system issue",
+       [](auto& s) { s.issues = {{jo::CompiledSourceKey{uid_key(jo::SchematicObjectKind::Port, "P1")}, "r"}}; },
+       "diagnostic source CAD kind contradicts owning definition"},
+  };
+  for (const Case& c : cases) {
+    CompiledViewC0 v = system_view();
+    c.mutate(system_source(v));
+    EXPECT_EQ(admit(std::move(v)), c.message) << c.name;
+  }
+  // The child terminal CT1 is reached by SN only through N1's child net, so binding it while the
+  // pin's net is another fails the membership check.
+  CompiledViewC0 v = system_view();
+  v.definitions[0].nets.push_back({"SN2", std::nullopt, {}});
+  system_source(v).pins[0].system_net_binding = jo::ExactNet{"SN2"};
+  system_source(v).links[0].system_net_binding = jo::Unresolved{"open"};
+  EXPECT_EQ(admit(std::move(v)), "exact System binding contradicts child membership");
+}
+
+TEST(CompiledViewValidation, CountsCollectionsBeforeAnyRow) {
+  struct Case {
+    std::function<void(project::ContractLimits&)> set;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      // Four net members; the system has five pins.
+      {[](auto& l) { l.max_endpoints = 5; }, "ok"},
+      {[](auto& l) { l.max_endpoints = 4; }, "collection_limit at /definitions: native pins count exceeds limit"},
+      {[](auto& l) { l.max_source_pages = 0; }, "collection_limit at /definitions: source pages count exceeds limit"},
+      {[](auto& l) { l.max_aliases = 0; }, "collection_limit at /definitions: aliases count exceeds limit"},
+      {[](auto& l) { l.max_parameter_pairs = 0; },
+       "collection_limit at /definitions: authored fields count exceeds limit"},
+      // 10 system rows and the design's binding with its one target.
+      {[](auto& l) { l.max_graphical_links = 12; }, "ok"},
+      {[](auto& l) { l.max_graphical_links = 11; },
+       "collection_limit at /definitions: source bindings count exceeds limit"},
+  };
+  CompiledViewC0 v = system_view();
+  for (std::int32_t i = 3; i <= 5; ++i) {
+    system_source(v).pins.push_back({sys(jo::SystemObjectKind::Pin, {1, i}), std::nullopt, std::nullopt, std::nullopt,
+                                     std::nullopt, std::nullopt, jo::NotApplicable{"spare"}, jo::NotApplicable{"spare"}});
+  }
+  for (const Case& c : cases) {
+    project::ContractLimits limits;
+    c.set(limits);
+    EXPECT_EQ(admit(v, limits), c.message);
+  }
+}
+
+TEST(SourceKeyChecks, ApplyTheKeyRulesInOrder) {
+  using K = jo::SchematicObjectKind;
+  const std::string hex64(64, 'a');
+  struct Case {
+    jo::SchematicSourceKey key;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"a", jo::SourceOrdinalLocator{std::nullopt, K::Pin, 9007199254740991}}, "ok"},
+      {{"a", jo::SourceOrdinalLocator{std::nullopt, K::Pin, 9007199254740992}}, "source ordinal outside JSON-safe bounds"},
+      {{"a", jo::SourceOrdinalLocator{std::nullopt, K::Pin, -1}}, "source ordinal outside JSON-safe bounds"},
+      {{"", jo::PersistedUidLocator{std::nullopt, K::Pin, ""}}, "source document path is empty"},
+      {{"a", jo::PersistedUidLocator{"bad", K::Pin, ""}}, "empty persisted UID"},
+      {{"a", jo::PersistedUidLocator{"source:sha256:" + hex64, K::Pin, "U"}}, "ok"},
+      {{"a", jo::PersistedUidLocator{"source:sha256:" + hex64.substr(1), K::Pin, "U"}}, "invalid owner source key"},
+      {{"a", jo::PersistedUidLocator{"source:sha256:A" + hex64.substr(1), K::Pin, "U"}}, "invalid owner source key"},
+      {{"a", jo::PersistedUidLocator{"source:sha512:" + hex64, K::Pin, "U"}}, "invalid owner source key"},
+  };
+  for (const Case& c : cases) {
+    const auto r = validate_schematic_source_key(c.key);
+    EXPECT_EQ(r ? "ok" : r.error().message(), c.message);
+  }
+  const auto drawing = validate_compiled_source_key(jo::SystemDrawingSourceKey{"", "", 0});
+  EXPECT_EQ(drawing.error().message(), "source document path is empty");
+}
+
+TEST(DefinitionScopes, ResolvePathsAndDeriveTargets) {
+  const auto view = compilation::check_compiled_view_c0(small_view(), {}).value();
+  EXPECT_EQ(resolve_instance_path(view, std::vector<std::string>{}).value(), 0u);
+  EXPECT_EQ(resolve_instance_path(view, std::vector<std::string>{"U1"}).error().message(),
+            "composite instance path unavailable");
+  const auto nets = collect_instantiated_nets(view, {{}, "N1"}).value();
+  EXPECT_EQ(nets, (std::vector<jo::NetOccurrence>{{{}, "N1"}, {{"S1"}, "C1"}}));
+  const std::vector<std::string> root;
+  EXPECT_EQ(derive_target_nets(view, "root", root, jo::LocalInstanceTarget{"U1"}).value(),
+            (std::vector<jo::NetOccurrence>{{{}, "N1"}}));
+  EXPECT_EQ(derive_target_nets(view, "root", root, jo::LocalInstanceTarget{"S1"}).value(),
+            (std::vector<jo::NetOccurrence>{{{"S1"}, "C1"}}));
+  EXPECT_EQ(derive_target_nets(view, "root", root, jo::LocalTerminalTarget{"T1"}).value(),
+            (std::vector<jo::NetOccurrence>{{{}, "N1"}}));
+  EXPECT_EQ(derive_target_nets(view, "root", root, jo::LocalInstanceTarget{"X"}).error().message(),
+            "source target instance unavailable");
+
+  // A chain A -> B -> C -> D, one net each continuing into the next: four occurrences.
+  CompiledViewC0 chain;
+  chain.root_definition_ref = "A";
+  for (std::string id : {"A", "B", "C"}) {
+    const std::string next(1, static_cast<char>(id[0] + 1));
+    chain.definitions.push_back({id, {{"i", next}}, {}, {{"n", std::nullopt, {jo::StructuralChildNetMember{"i", "n"}}}}, {}});
+  }
+  chain.definitions.push_back({"D", {}, {}, {{"n", std::nullopt, {}}}, {}});
+  project::ContractLimits three;
+  three.max_endpoints = 3;
+  const auto tight = compilation::check_compiled_view_c0(chain, three).value();
+  EXPECT_EQ(collect_instantiated_nets(tight, {{}, "n"}).error().message(),
+            "collection_limit at /query: instantiated net traversal exceeds limit");
+  EXPECT_EQ(collect_instantiated_nets(tight, {{"i"}, "n"}).value().size(), 3u);
+}
+
+}  // namespace
+}  // namespace norvex::design::compiled_view

@@ -1,0 +1,119 @@
+#include "design/compiled_view/view_conversion.hpp"
+
+#include <gtest/gtest.h>
+
+#include "design/json_output/json_sinks.hpp"
+
+namespace norvex::design::compiled_view {
+namespace {
+
+using namespace json_output;
+
+SchematicSourceKey key(std::string uid) {
+  return SchematicSourceKey{"A.SchDoc", PersistedUidLocator{std::nullopt, SchematicObjectKind::NetLabel, std::move(uid)}};
+}
+
+CompilationNet named_net(std::string id) {
+  return CompilationNet{id, "N-" + id, {StructuralTerminalMember{"T1"}},
+                        CompilationNetNaming{true, {"alias"}, std::nullopt, "over", KnownNamingOrigin{}}};
+}
+
+SchematicPage page(std::string id, std::string path, std::string key) {
+  SchematicPage p;
+  p.id = std::move(id);
+  p.document_path = std::move(path);
+  p.physical_document_key = std::move(key);
+  return p;
+}
+
+CompilationDefinition design_definition() {
+  CompilationDefinition d;
+  d.id = "root";
+  d.instances = {{"I1", std::nullopt, KnownComponent{KnownComponentBase{"R1", "R1"}}}, {"I2", "child", std::nullopt}};
+  d.terminals = {{"T1", "I1", CompilationPin{"1", "A", "Passive"}}, {"T2", std::nullopt, std::nullopt}};
+  d.nets = {named_net("n1")};
+  CompilationDesignSource source;
+  source.entry_path = "Board.PrjPcb";
+  source.compile_context = UnavailableCompileContext{"no options"};
+  source.fields = {{key("L1"), SourceFieldName::Text, "VCC", {{"doc-1", "n1", "VCC", false}, {"doc-2", "n1", "VCC2", true}}}};
+  source.source_bindings = {{key("L1"), "doc-1", {LocalNetTarget{"n1"}, LocalTerminalTarget{"T1"}}, {}}};
+  source.naming_gaps = {{"n1", std::nullopt, "gap"}};
+  source.diagnostics = {{"warning", "c", "m", "k", std::nullopt, std::nullopt}};
+  d.source = source;
+  return d;
+}
+
+TEST(ViewConversion, DesignSourceBecomesTheViewsDesignSource) {
+  CompilationDefinition d = design_definition();
+  CompilationSchematic schematic;
+  schematic.pages = {page("p1", "A.SchDoc", "doc-1"), page("p2", "B.SchDoc", "doc-1"), page("p3", "C.SchDoc", "doc-2")};
+  schematic.issues = {{std::nullopt, "schematic issue"}};
+  d.schematic = schematic;
+
+  const CompiledDefinition view = view_definition_from_compilation(d).value();
+  EXPECT_EQ(view.instances, (std::vector<StructuralInstance>{{"I1", std::nullopt}, {"I2", "child"}}));
+  EXPECT_EQ(view.terminals, (std::vector<StructuralTerminal>{{"T1", "I1"}, {"T2", std::nullopt}}));
+  EXPECT_EQ(view.nets, (std::vector<StructuralNet>{{"n1", "N-n1", {StructuralTerminalMember{"T1"}}}}));
+  const auto& source = std::get<DesignSource>(*view.source);
+  EXPECT_EQ(source.project_path, "Board.PrjPcb");
+  EXPECT_EQ(source.components, (std::vector<ComponentInfo>{{"I1", "R1"}}));
+  EXPECT_EQ(source.terminals, (std::vector<TerminalInfo>{{"T1", "1", "A"}}));
+  EXPECT_EQ(source.compile_context, CompileContext{UnavailableCompileContext{"no options"}});
+  EXPECT_EQ(source.net_naming,
+            (std::vector<DesignNetNaming>{{"n1", true, {"alias"}, std::nullopt, "over", KnownNamingOrigin{}}}));
+  const CompiledSchematicGraphB0& graph = source.schematic_graph;
+  // The first page of each physical document, under its key.
+  EXPECT_EQ(graph.pages, (std::vector<PageOccurrence>{{"doc-1", "A.SchDoc", "doc-1"}, {"doc-2", "C.SchDoc", "doc-2"}}));
+  ASSERT_EQ(graph.fields.size(), 1u);
+  EXPECT_EQ(graph.fields[0].contexts, (std::vector<FieldContext>{{"doc-1", "doc-1", "n1", "VCC", false},
+                                                                 {"doc-2", "doc-2", "n1", "VCC2", true}}));
+  EXPECT_EQ(graph.source_bindings,
+            (std::vector<SourceBinding>{{key("L1"), "doc-1", "doc-1", {LocalNetTarget{"n1"}, LocalTerminalTarget{"T1"}}, {}}}));
+  EXPECT_EQ(graph.naming_gaps, (std::vector<NamingGap>{{"n1", std::nullopt, "gap"}}));
+  EXPECT_EQ(graph.issues, (std::vector<LocalIssue>{{std::nullopt, "schematic issue"}}));
+}
+
+TEST(ViewConversion, WithoutSchematicThereAreNoPagesNorIssues) {
+  const CompiledDefinition view = view_definition_from_compilation(design_definition()).value();
+  const CompiledSchematicGraphB0& graph = std::get<DesignSource>(*view.source).schematic_graph;
+  EXPECT_TRUE(graph.pages.empty());
+  EXPECT_TRUE(graph.issues.empty());
+  EXPECT_EQ(graph.fields.size(), 1u);
+  EXPECT_EQ(graph.source_bindings.size(), 1u);
+  EXPECT_EQ(graph.naming_gaps.size(), 1u);
+}
+
+TEST(ViewConversion, ASourcelessDefinitionHasFourMembers) {
+  CompilationDefinition d;
+  d.id = "D";
+  d.nets = {CompilationNet{"n", std::nullopt, {}, std::nullopt}};
+  const CompiledDefinition view = view_definition_from_compilation(d).value();
+  EXPECT_FALSE(view.source.has_value());
+  auto buffer = JsonByteVec::growable();
+  ASSERT_TRUE(write_json(buffer, view));
+  EXPECT_EQ(buffer.bytes(), R"({"id":"D","instances":[],"terminals":[],"nets":[{"id":"n","members":[]}]})");
+}
+
+TEST(ViewConversion, OnlyDesignSourcesNeedNamingFacts) {
+  CompilationDefinition system;
+  system.id = "sys";
+  system.system = true;
+  system.nets = {CompilationNet{"n", std::nullopt, {}, std::nullopt}};
+  system.source = SystemSource{};
+
+  CompilationDefinition design = design_definition();
+  design.nets.push_back(CompilationNet{"n2", std::nullopt, {}, std::nullopt});
+  design.nets.push_back(named_net("n3"));
+
+  const auto converted = view_definitions_from_compilation({system, design_definition()});
+  ASSERT_TRUE(converted.has_value());
+  EXPECT_EQ(std::get<SystemSource>(*(*converted)[0].source), SystemSource{});
+
+  const auto refused = view_definitions_from_compilation({system, design});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), "source-bearing net lacks naming facts");
+  EXPECT_TRUE(std::holds_alternative<compile_errors::GraphContractError::Relationship>(refused.error().kind));
+}
+
+}  // namespace
+}  // namespace norvex::design::compiled_view

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/json_output/compilation_rows.hpp"
+#include "design/prepared_identity/prepared_identity.hpp"
+#include "design/prepared_parent_interface/terminal_partition.hpp"
+
+namespace norvex::design::prepared_design {
+
+inline constexpr std::string_view kNamingProviderNotRetained = "selected naming provider not retained";
+
+// The nets of a prepared design's compilation: one per compiled net that has a net identity,
+// in compiled order, identified by it, named by the compiled net and holding the terminal
+// identities of its pins in the order of their keys. The naming facts come later. The
+// identities and the partition must be of one build: a net identity whose pins have none is a
+// broken invariant of the program.
+std::vector<json_output::CompilationNet> next_identified_net(
+    const std::vector<compiled_design::CompiledNetRow>& nets, const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_parent_interface::PreparedTerminalPartition& partition);
+
+// The net naming rows of the prepared compiled view, one per compiled net with a net identity.
+// The compile does not keep the provider that chose a name, so each origin says so.
+std::vector<json_output::DesignNetNaming> retain_selected_naming_provider(
+    const std::vector<compiled_design::CompiledNetRow>& nets, const prepared_identity::PreparedSourceIdentities& identities);
+
+}  // namespace norvex::design::prepared_design

@@ -1,0 +1,44 @@
+#include "design/prepared_design/source_paths.hpp"
+
+#include <algorithm>
+
+#include "core/unicode_text.hpp"
+#include "design/source/loader.hpp"
+#include "platform/files.hpp"
+
+namespace norvex::design::prepared_design {
+
+compile_errors::PreparedDesignResult<ResolvedSourcePath> resolve_schematic_source(
+    std::string_view recorded_path, const std::filesystem::path& project_folder) {
+  std::string slashes(recorded_path);
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  const std::filesystem::path joined = slashes.empty() ? project_folder : project_folder / slashes;
+  auto canonical = platform::canonical_path(joined);
+  if (!canonical) {
+    return std::unexpected(
+        compile_errors::PreparedDesignError::selection("cannot resolve schematic source: " + canonical.error().display()));
+  }
+  return ResolvedSourcePath{std::string(recorded_path), core::utf8_lossy(canonical->native())};
+}
+
+compile_errors::PreparedDesignResult<std::vector<ResolvedSourcePath>> resolve_schematic_sources(
+    std::span<const std::string> recorded_paths, const std::filesystem::path& project_folder) {
+  std::vector<ResolvedSourcePath> resolved;
+  resolved.reserve(recorded_paths.size());
+  for (const std::string& recorded : recorded_paths) {
+    auto path = resolve_schematic_source(recorded, project_folder);
+    if (!path) return std::unexpected(std::move(path.error()));
+    resolved.push_back(std::move(*path));
+  }
+  return resolved;
+}
+
+std::vector<source::SourceView> collect_source_views(const std::vector<std::size_t>& positions,
+                                                     const source::LoadedDesign& design) {
+  std::vector<source::SourceView> views;
+  views.reserve(positions.size());
+  source::extend_source_views(views, positions, design);
+  return views;
+}
+
+}  // namespace norvex::design::prepared_design

@@ -1,0 +1,155 @@
+#include "design/prepared_identity/identity_text.hpp"
+
+#include "core/json_number.hpp"
+#include "core/unicode_text.hpp"
+#include "core/uuid.hpp"
+
+namespace norvex::design::prepared_identity {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void append_unit_escape(std::string& out, std::uint32_t unit) {
+  const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
+                          kHex[unit & 0xF]};
+  out.append(escape, sizeof escape);
+}
+
+constexpr core::Uuid kUrlNamespace = {0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad, 0x11, 0xd1,
+                                      0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
+
+void write_value(IdentityTextWriter& writer, const core::JsonValue& value) {
+  if (value.is_null()) {
+    writer.null();
+  } else if (value.is_bool()) {
+    writer.canonical(value.as_bool() ? "true" : "false");
+  } else if (value.is_number()) {
+    const core::JsonNumber& number = value.as_number();
+    switch (number.kind()) {
+      case core::JsonNumber::Kind::Unsigned:
+        writer.canonical(core::json_integer_text(number.unsigned_value()).view());
+        break;
+      case core::JsonNumber::Kind::Signed:
+        writer.integer(number.signed_value());
+        break;
+      case core::JsonNumber::Kind::Float:
+        writer.canonical(core::json_double_text(number.float_value()).view());
+        break;
+    }
+  } else if (value.is_string()) {
+    writer.string(value.as_string());
+  } else if (value.is_array()) {
+    writer.open_array();
+    for (const core::JsonValue& element : value.as_array()) write_value(writer, element);
+    writer.close_array();
+  } else {
+    // Members in their stored order, each as its key, a colon and its value.
+    std::string text = "{";
+    bool first = true;
+    for (const auto& [name, member] : value.as_object()) {
+      if (!first) text.push_back(',');
+      first = false;
+      text.push_back('"');
+      append_identity_string_body(text, name);
+      text += "\":";
+      IdentityTextWriter inner;
+      write_value(inner, member);
+      text += inner.text();
+    }
+    text.push_back('}');
+    writer.canonical(text);
+  }
+}
+
+}  // namespace
+
+void append_identity_string_body(std::string& out, std::string_view utf8) {
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const auto byte = static_cast<unsigned char>(utf8[pos]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      if (byte == '"' || byte == '\\') out.push_back('\\');
+      out.push_back(static_cast<char>(byte));
+      ++pos;
+      continue;
+    }
+    if (byte < 0x20) {
+      switch (byte) {
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: append_unit_escape(out, byte); break;
+      }
+      ++pos;
+      continue;
+    }
+    const char32_t code_point = core::next_code_point(utf8, pos);
+    if (code_point >= 0x10000) {
+      const std::uint32_t offset = static_cast<std::uint32_t>(code_point) - 0x10000;
+      append_unit_escape(out, 0xD800 + (offset >> 10));
+      append_unit_escape(out, 0xDC00 + (offset & 0x3FF));
+    } else {
+      append_unit_escape(out, static_cast<std::uint32_t>(code_point));
+    }
+  }
+}
+
+void IdentityTextWriter::element() {
+  if (filled_.empty()) return;
+  if (filled_.back()) text_.push_back(',');
+  filled_.back() = true;
+}
+
+IdentityTextWriter& IdentityTextWriter::open_array() {
+  element();
+  text_.push_back('[');
+  filled_.push_back(false);
+  return *this;
+}
+
+IdentityTextWriter& IdentityTextWriter::close_array() {
+  text_.push_back(']');
+  if (!filled_.empty()) filled_.pop_back();
+  return *this;
+}
+
+IdentityTextWriter& IdentityTextWriter::null() { return canonical("null"); }
+
+IdentityTextWriter& IdentityTextWriter::integer(std::int64_t value) {
+  return canonical(core::json_integer_text(value).view());
+}
+
+IdentityTextWriter& IdentityTextWriter::string(std::string_view utf8) {
+  element();
+  text_.push_back('"');
+  append_identity_string_body(text_, utf8);
+  text_.push_back('"');
+  return *this;
+}
+
+IdentityTextWriter& IdentityTextWriter::canonical(std::string_view text) {
+  element();
+  text_ += text;
+  return *this;
+}
+
+std::string canonical_identity_text(const core::JsonValue& value) {
+  IdentityTextWriter writer;
+  write_value(writer, value);
+  return std::move(writer).take();
+}
+
+std::string design_identity_uuid_of_text(std::string_view kind, std::string_view canonical_value) {
+  IdentityTextWriter writer;
+  writer.open_array().string(kIdentityTag).string(kIdentityScope).string(kind).canonical(canonical_value).close_array();
+  return core::format_uuid_hyphenated(core::name_based_uuid_v5(kUrlNamespace, writer.text()), false);
+}
+
+std::string design_identity_uuid(std::string_view kind, const core::JsonValue& value) {
+  return design_identity_uuid_of_text(kind, canonical_identity_text(value));
+}
+
+}  // namespace norvex::design::prepared_identity

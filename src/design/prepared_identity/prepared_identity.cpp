@@ -1,0 +1,338 @@
+#include "design/prepared_identity/prepared_identity.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <utility>
+
+#include "design/prepared_identity/identity_text.hpp"
+#include "design/source/source_fields.hpp"
+#include "sch/record/record_common.hpp"
+
+namespace norvex::design::prepared_identity {
+
+namespace {
+
+using ChannelIndexMap = std::map<std::string, std::optional<std::int64_t>, std::less<>>;
+using compiled_design::CompiledDesign;
+using compiled_design::CompiledPhysicalDocumentRow;
+using prepared_parent_interface::PreparedTerminalPartition;
+using prepared_parent_interface::TerminalKey;
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+template <class Rows>
+std::map<std::string_view, std::size_t, std::less<>> first_position_by_id(const Rows& rows) {
+  std::map<std::string_view, std::size_t, std::less<>> positions;
+  for (std::size_t i = 0; i < rows.size(); ++i) positions.emplace(rows[i].id, i);
+  return positions;
+}
+
+template <class Map>
+std::size_t lookup(const Map& map, std::string_view key) {
+  const auto it = map.find(key);
+  return it == map.end() ? kNone : it->second;
+}
+
+// The occurrences of documents as a tree: a root per top-level UniqueID, one node per distinct
+// step below its parent. Two documents give the same occurrence text exactly when they reach
+// the same node, so texts are counted by node and only written out where an identity needs
+// them; a chain of a thousand sheets costs a step per sheet, not a path per sheet.
+class OccurrenceTree {
+ public:
+  std::size_t root(std::string_view unique_id) {
+    IdentityTextWriter writer;
+    writer.string(unique_id);
+    return intern(kNone, std::move(writer).take());
+  }
+  std::size_t child(std::size_t parent, std::string step) { return intern(parent, std::move(step)); }
+  std::size_t size() const { return nodes_.size(); }
+
+  // ["root",[step,...]] and ["root",[step,...],"body source"].
+  std::string occurrence_text(std::size_t node) const { return text(node, nullptr); }
+  std::string body_text(std::size_t node, std::string_view body_source) const { return text(node, &body_source); }
+
+ private:
+  struct Node {
+    std::size_t parent = kNone;
+    std::string text;  // the root's UniqueID as a string, or the step as an array
+  };
+
+  std::size_t intern(std::size_t parent, std::string text) {
+    auto [it, added] = index_.try_emplace(std::pair{parent, text}, nodes_.size());
+    if (added) nodes_.push_back(Node{parent, std::move(text)});
+    return it->second;
+  }
+
+  std::string text(std::size_t node, const std::string_view* body_source) const {
+    std::vector<std::size_t> path;
+    std::size_t root = node;
+    for (; nodes_[root].parent != kNone; root = nodes_[root].parent) path.push_back(root);
+    std::string out = "[" + nodes_[root].text + ",[";
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+      if (step != path.rbegin()) out.push_back(',');
+      out += nodes_[*step].text;
+    }
+    out += "]";
+    if (body_source) {
+      out += ",\"";
+      append_identity_string_body(out, *body_source);
+      out += "\"";
+    }
+    out += "]";
+    return out;
+  }
+
+  std::vector<Node> nodes_;
+  std::map<std::pair<std::size_t, std::string>, std::size_t> index_;
+};
+
+struct DocumentTables {
+  // Logical document id to its UniqueID, kept only when present, non-empty and unique.
+  std::map<std::string, std::string, std::less<>> retained_unique_ids;
+  std::map<std::pair<std::string, std::string>, std::uint64_t, std::less<>> sheet_symbol_counts;
+};
+
+DesignResult<DocumentTables> collect_documents(const CompiledDesign& design, std::span<const source::SourceView> views,
+                                               std::vector<std::string>& gaps) {
+  DocumentTables tables;
+  std::map<std::string, std::uint32_t, std::less<>> unique_id_counts;
+  std::map<std::string, std::string, std::less<>> document_unique_ids;
+  for (const auto& document : design.logical_documents) {
+    const source::SourceView* view = nullptr;
+    if (document.ordinal >= 0 && static_cast<std::uint64_t>(document.ordinal) < views.size()) {
+      view = &views[static_cast<std::size_t>(document.ordinal)];
+    }
+    std::string unique_id;
+    if (view) {
+      if (const auto field = view->document->header.get("UniqueID")) unique_id = std::string(*field);
+    }
+    ++unique_id_counts[unique_id];
+    document_unique_ids.insert_or_assign(document.id, std::move(unique_id));
+    if (!view) continue;
+    auto symbols = source::bind_sheet_symbol_fields(*view->document, *view->source_ignore);
+    if (!symbols) return std::unexpected(std::move(symbols.error()));
+    for (const source::SheetSymbolFields& symbol : *symbols) {
+      const auto& symbol_unique_id = symbol.symbol.record->common().unique_id;
+      if (!symbol_unique_id.has_value()) continue;
+      ++tables.sheet_symbol_counts[std::pair{document.id, std::string(symbol_unique_id.view())}];
+    }
+  }
+  for (auto& [id, unique_id] : document_unique_ids) {
+    if (!unique_id.empty() && unique_id_counts.find(unique_id)->second == 1) {
+      tables.retained_unique_ids.emplace(id, std::move(unique_id));
+    }
+  }
+  if (tables.retained_unique_ids.size() < design.logical_documents.size()) gaps.emplace_back(kDocumentIdentityGap);
+  return tables;
+}
+
+// Resolves the occurrence of every physical document once. The answer for a document depends
+// on its id alone (the first row with that id is the one read), so each is computed once and
+// kept, walking up the parents iteratively and filling the answers in on the way down.
+class OccurrenceResolver {
+ public:
+  OccurrenceResolver(const CompiledDesign& design, const DocumentTables& tables, const ChannelIndexMap& channel_indices,
+                     OccurrenceTree& tree)
+      : design_(design),
+        tables_(tables),
+        channel_indices_(channel_indices),
+        tree_(tree),
+        documents_(first_position_by_id(design.physical_documents)),
+        sheet_symbols_(first_position_by_id(design.sheet_symbols)),
+        state_(design.physical_documents.size(), State::Unvisited),
+        node_(design.physical_documents.size(), kNone) {}
+
+  // The occurrence node of the document with this id, or kNone.
+  std::size_t resolve(std::string_view id) {
+    const std::size_t start = lookup(documents_, id);
+    if (start == kNone) return kNone;
+    std::vector<std::size_t> chain;
+    bool cycle = false;
+    for (std::size_t p = start;;) {
+      if (state_[p] == State::Done) break;
+      if (state_[p] == State::Open) {
+        cycle = true;
+        break;
+      }
+      const CompiledPhysicalDocumentRow& document = design_.physical_documents[p];
+      const std::string* unique_id = retained_unique_id(document);
+      if (!unique_id) {
+        finish(p, kNone);
+        break;
+      }
+      if (!document.parent_id) {
+        finish(p, tree_.root(*unique_id));
+        break;
+      }
+      const std::size_t parent = lookup(documents_, *document.parent_id);
+      if (parent == kNone) {
+        finish(p, kNone);
+        break;
+      }
+      state_[p] = State::Open;
+      chain.push_back(p);
+      p = parent;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      finish(*it, cycle ? kNone : below_parent(*it));
+    }
+    return node_[start];
+  }
+
+ private:
+  enum class State : std::uint8_t { Unvisited, Open, Done };
+
+  void finish(std::size_t position, std::size_t node) {
+    state_[position] = State::Done;
+    node_[position] = node;
+  }
+
+  const std::string* retained_unique_id(const CompiledPhysicalDocumentRow& document) const {
+    const auto it = tables_.retained_unique_ids.find(document.logical_document_id);
+    return it == tables_.retained_unique_ids.end() ? nullptr : &it->second;
+  }
+
+  // The node of a document entered from its parent, whose node is already known.
+  std::size_t below_parent(std::size_t position) {
+    const CompiledPhysicalDocumentRow& document = design_.physical_documents[position];
+    const std::size_t parent = lookup(documents_, *document.parent_id);
+    const std::size_t parent_node = node_[parent];
+    if (parent_node == kNone) return kNone;
+    if (design_.sheet_symbols.empty() || !document.parent_sheet_symbol_id) return kNone;
+    const std::size_t symbol_position = lookup(sheet_symbols_, *document.parent_sheet_symbol_id);
+    if (symbol_position == kNone) return kNone;
+    const auto& symbol = design_.sheet_symbols[symbol_position];
+    if (symbol.logical_document_id != design_.physical_documents[parent].logical_document_id ||
+        symbol.source_object_id.empty()) {
+      return kNone;
+    }
+    const auto count = tables_.sheet_symbol_counts.find(std::pair{symbol.logical_document_id, symbol.source_object_id});
+    if (count == tables_.sheet_symbol_counts.end() || count->second != 1) return kNone;
+    const auto channel = channel_indices_.find(document.id);
+    if (channel == channel_indices_.end() || channel->second.has_value() != symbol.is_repeat) return kNone;
+    IdentityTextWriter step;
+    step.open_array().string(symbol.source_object_id);
+    if (channel->second) {
+      step.integer(*channel->second);
+    } else {
+      step.null();
+    }
+    step.string(*retained_unique_id(document)).close_array();
+    return tree_.child(parent_node, std::move(step).take());
+  }
+
+  const CompiledDesign& design_;
+  const DocumentTables& tables_;
+  const ChannelIndexMap& channel_indices_;
+  OccurrenceTree& tree_;
+  std::map<std::string_view, std::size_t, std::less<>> documents_;
+  std::map<std::string_view, std::size_t, std::less<>> sheet_symbols_;
+  std::vector<State> state_;
+  std::vector<std::size_t> node_;
+};
+
+struct BodyText {
+  std::size_t node = kNone;
+  std::string_view body_source;
+  auto operator<=>(const BodyText&) const = default;
+};
+
+// The component's identity over its body texts, sorted by their bytes, each entering the
+// hashed array as a string of its own.
+std::string component_identity(const OccurrenceTree& tree, const std::vector<BodyText>& bodies) {
+  std::vector<std::string> texts;
+  texts.reserve(bodies.size());
+  for (const BodyText& body : bodies) texts.push_back(tree.body_text(body.node, body.body_source));
+  std::sort(texts.begin(), texts.end());
+  IdentityTextWriter value;
+  value.open_array();
+  for (const std::string& text : texts) value.string(text);
+  value.close_array();
+  return design_identity_uuid_of_text("component", value.text());
+}
+
+}  // namespace
+
+DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const CompiledDesign& design,
+                                                                         std::span<const source::SourceView> views,
+                                                                         const assembly_parts::evidence::PreparedSourceEvidence& evidence,
+                                                                         const PreparedTerminalPartition& partition) {
+  PreparedSourceIdentities result;
+  auto tables = collect_documents(design, views, result.coverage_gaps);
+  if (!tables) return std::unexpected(std::move(tables.error()));
+
+  // Occurrences, counted per node; a later physical document with the same id replaces the
+  // earlier one's entry, and both count.
+  OccurrenceTree tree;
+  OccurrenceResolver resolver(design, *tables, evidence.channel_indices, tree);
+  std::map<std::string_view, std::size_t, std::less<>> occurrences;
+  std::vector<std::uint32_t> occurrence_counts;
+  for (const CompiledPhysicalDocumentRow& document : design.physical_documents) {
+    const std::size_t node = resolver.resolve(document.id);
+    if (node == kNone) {
+      result.coverage_gaps.emplace_back(kOccurrenceGap);
+      continue;
+    }
+    if (occurrence_counts.size() < tree.size()) occurrence_counts.resize(tree.size(), 0);
+    ++occurrence_counts[node];
+    occurrences.insert_or_assign(document.id, node);
+  }
+  std::erase_if(occurrences, [&](const auto& entry) { return occurrence_counts[entry.second] != 1; });
+
+  // Component bodies.
+  std::set<std::string_view, std::less<>> unavailable(partition.unavailable_components.begin(),
+                                                      partition.unavailable_components.end());
+  std::map<std::string_view, std::vector<BodyText>, std::less<>> bodies;
+  std::map<BodyText, std::uint32_t> body_counts;
+  for (const auto& body : partition.component_bodies) {
+    const auto occurrence = occurrences.find(body.occurrence);
+    if (occurrence == occurrences.end() || body.body_source.empty()) {
+      unavailable.insert(body.component);
+      continue;
+    }
+    const BodyText text{occurrence->second, body.body_source};
+    bodies[body.component].push_back(text);
+    ++body_counts[text];
+  }
+  for (const auto& [component, texts] : bodies) {
+    const bool duplicated =
+        std::any_of(texts.begin(), texts.end(), [&](const BodyText& text) { return body_counts[text] != 1; });
+    if (duplicated || unavailable.contains(component)) {
+      result.coverage_gaps.emplace_back(kComponentBodyGap);
+      continue;
+    }
+    result.components.emplace(std::string(component), component_identity(tree, texts));
+  }
+
+  // Nets and their terminals.
+  for (const auto& [net, terminals] : partition.net_terminals) {
+    const bool complete = std::all_of(terminals.begin(), terminals.end(), [&](const TerminalKey& key) {
+      return result.components.contains(key.component_key);
+    });
+    if (!complete) {
+      result.coverage_gaps.emplace_back(kNetTerminalGap);
+      continue;
+    }
+    std::vector<std::string> identities;
+    identities.reserve(terminals.size());
+    for (const TerminalKey& key : terminals) {
+      auto [entry, added] = result.terminals.try_emplace(key);
+      if (added) {
+        IdentityTextWriter value;
+        value.open_array().string(result.components.find(key.component_key)->second).string(key.pin).close_array();
+        entry->second = design_identity_uuid_of_text("terminal", value.text());
+      }
+      identities.push_back(entry->second);
+    }
+    std::sort(identities.begin(), identities.end());
+    IdentityTextWriter value;
+    value.open_array();
+    for (const std::string& identity : identities) value.string(identity);
+    value.close_array();
+    result.nets.emplace(net, design_identity_uuid_of_text("net", value.text()));
+  }
+  return result;
+}
+
+}  // namespace norvex::design::prepared_identity
