@@ -397,16 +397,8 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
   if (!multipart) return std::unexpected(std::move(multipart.error()));
   extraction.multipart_designators = std::move(multipart->designators);
 
-  std::vector<inter_sheet_aggregate::builder_parts::AggregateSheet> aggregate_sheets;
-  const std::size_t paired = std::min(hierarchy.documents.size(), extraction.sheet_inputs.size());
-  if (auto r = reserve_items(aggregate_sheets, paired, "compiler_assembly", "document_aggregates"); !r) {
-    return std::unexpected(std::move(r.error()));
-  }
-  for (std::size_t i = 0; i < paired; ++i) {
-    aggregate_sheets.push_back({hierarchy.documents[i].logical_document_id, &extraction.sheet_inputs[i].local_aggregate_source});
-  }
-  auto model = inter_sheet_aggregate::builder_parts::build_inter_sheet_aggregate(
-      hierarchy.sheet_symbols, extraction.physical_hierarchy.rows, aggregate_sheets, *limits);
+  auto model = build_aggregate_builder_input(extraction.logical_hierarchy, extraction.physical_hierarchy.rows,
+                                             extraction.sheet_inputs, *limits);
   if (!model) return std::unexpected(std::move(model.error()));
   for (const auto& binding : model->harness_repeat_bindings) {
     if (auto r = push_item(extraction.harness_repeat_bindings,
