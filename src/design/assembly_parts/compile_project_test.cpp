@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,7 +37,7 @@ void write_sheet(const fs::path& path, const std::vector<std::string>& records) 
 }
 
 // Top places Channel four times (REPEAT(CH,1,4)) through one symbol with the entries CLK and
-// DATA; Channel has the ports CLK and DATA, power ports GND and VCC, a bus label and a part
+// DATA, and the two parts of R1, each with the common pin 1 on a GND power port; Channel has the ports CLK and DATA, power ports GND and VCC, a bus label and a part
 // of a three-part component. The annotation renames the net CLK.
 fs::path write_project(const fs::path& root) {
   const fs::path folder = root / "Board";
@@ -49,7 +50,14 @@ fs::path write_project(const fs::path& root) {
                "|RECORD=33|OwnerIndex=1|Text=Channel.SchDoc",
                "|RECORD=16|OwnerIndex=1|Name=CLK|Side=0|DistanceFromTop=2|UniqueID=ENCLK",
                "|RECORD=16|OwnerIndex=1|Name=DATA|Side=0|DistanceFromTop=4|UniqueID=ENDATA",
-               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=TOPGND"});
+               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=TOPGND",
+               "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=1|UniqueID=CR1|Location.X=0|Location.Y=0",
+               "|RECORD=34|OwnerIndex=7|Name=Designator|Text=R1",
+               "|RECORD=2|OwnerIndex=7|OwnerPartId=0|Designator=1|Name=A|Location.X=10|Location.Y=10|UniqueID=PIN1",
+               "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=2|UniqueID=CR2|Location.X=40|Location.Y=0",
+               "|RECORD=34|OwnerIndex=10|Name=Designator|Text=R1",
+               "|RECORD=2|OwnerIndex=10|OwnerPartId=0|Designator=1|Name=A|Location.X=50|Location.Y=10|UniqueID=PIN2",
+               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=50|Location.Y=10|UniqueID=TOPGND2"});
   write_sheet(folder / "Channel.SchDoc",
               {"|RECORD=18|OwnerIndex=0|Name=CLK|Location.X=100|Location.Y=100|Width=30|UniqueID=PCLK",
                "|RECORD=18|OwnerIndex=0|Name=DATA|Location.X=100|Location.Y=200|Width=30|UniqueID=PDATA",
@@ -88,7 +96,7 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(extraction.physical_hierarchy.rows.sheet_symbols.size(), 4u);
   EXPECT_EQ(extraction.sheet_inputs.size(), 2u);
   EXPECT_EQ(extraction.multipart_designators.project_multipart_designators,
-            (rows::MultipartDesignatorSet{"U1"}));
+            (rows::MultipartDesignatorSet{"R1", "U1"}));
   ASSERT_TRUE(extraction.net_scope && extraction.net_scope->scope);
   EXPECT_EQ(*extraction.net_scope->scope, inter_sheet_scalar::EffectiveNetScope::Hierarchical);
   EXPECT_EQ(extraction.local_compile.documents.size(), 2u);
@@ -111,6 +119,29 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   const compiled_net::CompiledNet& gnd = published[2];
   EXPECT_EQ(gnd.physical_documents.size(), 5u);  // one flat net over the top and the four channels
   EXPECT_EQ(gnd.source_net_ids.size(), 5u);
+  // R1's two parts both place its common pin 1 on the top's GND: the body evidence keeps one,
+  // and the published net loses the other's terminal and has its pin item among the removed.
+  const std::string& top = physical_documents[0].id;
+  const auto top_gnd = std::find_if(nets.begin(), nets.end(), [&](const compiled_net::CompiledNet& net) {
+    return net.net_name == "GND" && net.physical_documents.front() == top;
+  });
+  ASSERT_NE(top_gnd, nets.end());
+  EXPECT_EQ(top_gnd->terminals.size(), 2u);  // the compile state keeps its own nets unchanged
+  ASSERT_EQ(run->state.component_duplicate_pin_ids.size(), 1u);
+  EXPECT_EQ(run->state.component_duplicate_pin_ids.begin()->first, top);
+  EXPECT_EQ(run->state.component_duplicate_pin_ids.begin()->second.size(), 1u);
+  ASSERT_EQ(gnd.terminals.size(), 1u);
+  EXPECT_EQ(gnd.terminals[0].terminal_pin_uid, "PIN1");
+  const auto is_second_pin = [](const compiled_net::CompiledNetItem& item) {
+    return item.item_kind == "pin" && item.item_id.ends_with(":PIN2");
+  };
+  EXPECT_TRUE(std::none_of(gnd.active_items.begin(), gnd.active_items.end(), is_second_pin));
+  EXPECT_EQ(std::count_if(gnd.removed_items.begin(), gnd.removed_items.end(), is_second_pin), 1);
+  const auto& rows = extraction.component_paths.collapsed_component_rows;
+  const auto r1 = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.designator == "R1"; });
+  ASSERT_NE(r1, rows.end());
+  EXPECT_EQ(r1->pin_count, 1);
+  EXPECT_EQ(r1->all_pin_count, 1);
   const compiled_net::CompiledNet& clk = published[1];
   EXPECT_EQ(clk.original_name, "CLK");
   EXPECT_EQ(clk.override_name, "SYS_CLK");
