@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/json.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
@@ -283,6 +285,28 @@ TEST(NetlistB0Rows, RefusesBrokenReferencesAndIdentities) {
     netlist.nets.push_back(netlist_net("n"));
     c.change(netlist);
     EXPECT_EQ(render(netlist), contract(c.reason)) << c.name;
+  }
+}
+
+TEST(NetlistB0Rows, PutsManyRowsInOrderWhateverOrderTheyCameIn) {
+  // 7 and 40 share no factor: every row stands in the wrong place, and its moves form cycles of
+  // many lengths.
+  CompiledDesignNetlist netlist;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 40; ++i) {
+    const std::string id = "c" + std::to_string(i * 7 % 40);
+    netlist.components.push_back(netlist_component(id, "R" + id));
+    netlist.nets.push_back(netlist_net("n" + id));
+    ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  const auto document = build_netlist_b0(netlist, 1000).value();
+  ASSERT_EQ(document.components.size(), ids.size());
+  ASSERT_EQ(document.nets.size(), ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(document.components[i].component_id, ids[i]);
+    EXPECT_EQ(document.components[i].designator, "R" + ids[i]);
+    EXPECT_EQ(document.nets[i].uid, "n" + ids[i]);
   }
 }
 
