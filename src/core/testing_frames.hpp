@@ -11,6 +11,13 @@
 
 namespace norvex::testing {
 
+// A 32-bit value as its 4 little-endian bytes.
+inline std::string u32(std::uint32_t value) {
+  std::string out;
+  core::append_le(out, value);
+  return out;
+}
+
 // A 4-byte little-endian length, then the payload.
 inline std::string framed(std::string_view payload) {
   std::string out;

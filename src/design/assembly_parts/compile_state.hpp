@@ -7,11 +7,15 @@
 
 #include "design/annotation/annotation_file.hpp"
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
+#include "design/assembly_parts/local_compile/completed_local_nets.hpp"
 #include "design/assembly_parts/rows/local_net_rows.hpp"
 #include "design/assembly_parts/rows/multipart_parts.hpp"
 #include "design/assembly_parts/rows/physical_local_rows.hpp"
 #include "design/assembly_parts/sources/sheet_input.hpp"
 #include "design/compiled_design/compiled_design.hpp"
+#include "design/components_parts/component_rows.hpp"
+#include "design/components_parts/component_signal_index.hpp"
+#include "design/components_parts/physical_interfaces.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
@@ -25,7 +29,7 @@ namespace norvex::design::assembly_parts {
 
 // What the hierarchy extraction hands on: the options and annotation state the compile runs
 // with, both hierarchies, the extracted sources of every logical document, the multipart
-// designators, the local connectivity of every document and the limits.
+// designators, the local nets of every document, the component rows and the limits.
 struct HierarchyExtraction {
   std::optional<project::ProjectOptions> options;
   std::optional<annotation::AnnotationState> annotation_state;
@@ -33,6 +37,8 @@ struct HierarchyExtraction {
   physical_hierarchy::PhysicalHierarchy physical_hierarchy;
   std::vector<sources::SheetInput> sheet_inputs;
   rows::MultipartDesignators multipart_designators;
+  local_compile::LocalCompileResult local_compile;
+  components_parts::ComponentPathsResult component_paths;
   std::vector<rows::HarnessRepeatBinding> harness_repeat_bindings;
   project::DesignLimits limits;
 };
@@ -86,6 +92,10 @@ struct CompileState {
   std::optional<rows::PhysicalLocalOptions> physical_local_options;
   // The limits as the second validation returns them; the steps after it read these.
   std::optional<project::DesignLimits> validated_limits;
+  // The physical-local nets, one per (logical local net, physical document of its document).
+  std::vector<compiled_net::CompiledNet> physical_local_nets;
+  std::optional<components_parts::ComponentSignalIndexes> component_signal_indexes;
+  std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   std::optional<compiled_design::CompiledDesign> compiled_design;
   // The generated-string bytes the steps charged to the compile as a whole.
   std::uint64_t stage_generated_string_bytes = 0;
@@ -99,6 +109,7 @@ struct CompileState {
 // What a complete run hands back to the compiler, to be checked and published.
 struct StageResult {
   compiled_design::CompiledDesign compiled_design;
+  std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   evidence::PreparedSourceEvidence prepared_source_evidence;
   std::uint64_t stage_generated_string_bytes = 0;
 };

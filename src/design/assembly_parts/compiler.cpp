@@ -73,6 +73,7 @@ DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Comp
   // Everything that can fail has run: the new products replace the old ones together.
   generated_string_budget_.used = total;
   compiled_design_ = std::move(staged->compiled_design);
+  physical_component_interfaces_ = std::move(staged->physical_component_interfaces);
   prepared_source_evidence_ = std::move(staged->prepared_source_evidence);
   compiled_with_device_sheet_editing_ = allow_device_sheet_editing;
   compile_generation_ = next_generation;

@@ -54,6 +54,9 @@ class Compiler {
   const compiled_design::CompiledDesign* compiled_design() const {
     return compiled_design_ ? &*compiled_design_ : nullptr;
   }
+  const std::vector<components_parts::PhysicalComponentInterfaceRecord>* physical_component_interfaces() const {
+    return physical_component_interfaces_ ? &*physical_component_interfaces_ : nullptr;
+  }
   const evidence::PreparedSourceEvidence* prepared_source_evidence() const {
     return prepared_source_evidence_ ? &*prepared_source_evidence_ : nullptr;
   }
@@ -65,6 +68,7 @@ class Compiler {
   std::uint64_t compile_generation_ = 0;
   std::optional<bool> compiled_with_device_sheet_editing_;
   std::optional<compiled_design::CompiledDesign> compiled_design_;
+  std::optional<std::vector<components_parts::PhysicalComponentInterfaceRecord>> physical_component_interfaces_;
   std::optional<evidence::PreparedSourceEvidence> prepared_source_evidence_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/assembly_parts/sequencer.hpp"
+#include "design/local_aggregate/extract/aggregate_fixture.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -88,33 +89,55 @@ TEST(Compiler, AFailedCompileKeepsThePreviousProducts) {
   EXPECT_EQ(compiler->compile_generation(), 2u);
 }
 
+// One authored sheet with a labelled wire, loaded as a standalone schematic.
+source::LoadedDesign one_sheet() {
+  local_aggregate::testing::SheetAuthor sheet;
+  sheet.wire({{0, 0}, {100, 0}});
+  sheet.net_label("A", {0, 0});
+  source::LoadedDesign design;
+  design.schematic_sources.push_back({"sheet.SchDoc", sheet.document(), {}});
+  design.compile_order = {0};
+  design.effective_hierarchy_mode = 3;
+  return design;
+}
+
 TEST(Compiler, NamesTheFirstStageThisBuildLacks) {
-  auto compiler = Compiler::from_loader(loaded_design(0, 100));
+  auto compiler = Compiler::from_loader(one_sheet());
   ASSERT_TRUE(compiler.has_value());
+  auto run = run_compile_stages(*compiler, false);
+  ASSERT_TRUE(run.has_value()) << run.error().structured();
+  const std::optional<CompileStep> pending = run->state.first_pending_step();
   auto compiled = compiler->compile(false, false);
+  if (!pending) {
+    EXPECT_TRUE(compiled.has_value());
+    return;
+  }
   ASSERT_FALSE(compiled.has_value());
   const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&compiled.error().kind);
-  ASSERT_NE(unsupported, nullptr);
-  EXPECT_EQ(unsupported->feature, "compile stage extract_hierarchy is not available");
+  ASSERT_NE(unsupported, nullptr) << compiled.error().structured();
+  EXPECT_EQ(unsupported->feature, "compile stage " + std::string(compile_step_stage(*pending)) + " is not available");
   EXPECT_EQ(compiler->compiled_design(), nullptr);
   EXPECT_EQ(compiler->compile_generation(), 0u);
 }
 
 TEST(CompileStages, RecordEveryStepAndHowFarTheRunCame) {
-  auto compiler = Compiler::from_loader(loaded_design(0, 100));
+  auto compiler = Compiler::from_loader(one_sheet());
   ASSERT_TRUE(compiler.has_value());
   auto run = run_compile_stages(*compiler, false);
-  ASSERT_TRUE(run.has_value());
+  ASSERT_TRUE(run.has_value()) << run.error().structured();
   ASSERT_EQ(run->state.steps.size(), kCompileStepCount);
+  bool waiting = false;
   for (std::size_t i = 0; i < kCompileStepCount; ++i) {
-    EXPECT_EQ(static_cast<std::size_t>(run->state.steps[i].step), i + 1);
+    const StepRecord& record = run->state.steps[i];
+    EXPECT_EQ(static_cast<std::size_t>(record.step), i + 1);
+    // Every step before the first pending one ran; none after it did.
+    if (waiting) EXPECT_NE(record.outcome, StepOutcome::Ran) << compile_step_stage(record.step);
+    if (record.outcome == StepOutcome::Pending) waiting = true;
   }
-  EXPECT_EQ(run->state.first_pending_step(), CompileStep::HierarchyExtraction);
-  // Steps that are available but follow a pending one wait; nothing is published.
-  EXPECT_EQ(run->state.steps[4].outcome, StepOutcome::Waiting);
-  EXPECT_EQ(run->state.steps[5].outcome, StepOutcome::Waiting);
-  EXPECT_FALSE(run->result.has_value());
-  EXPECT_FALSE(run->state.physical_local_options.has_value());
+  EXPECT_EQ(run->result.has_value(), !waiting);
+  ASSERT_TRUE(run->state.physical_local_options.has_value());
+  EXPECT_EQ(run->state.physical_local_options->channel_designator_format, "$Component");
+  EXPECT_EQ(run->state.extraction.local_compile.logical_net_counts, (std::vector<std::uint64_t>{1}));
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include "design/assembly_parts/assembly_options.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/assembly_parts/hierarchy_extraction.hpp"
+#include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
+#include "design/physical_local/stage.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -23,6 +26,92 @@ using StepFunction = DesignResult<void> (*)(StepContext&);
 // The limits the steps after the second validation read.
 const project::DesignLimits& step_limits(const CompileState& state) {
   return state.validated_limits ? *state.validated_limits : state.extraction.limits;
+}
+
+DesignResult<void> run_hierarchy_extraction(StepContext& context) {
+  const source::LoadedDesign* design = context.compiler.loaded_design();
+  if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
+  auto extraction = extract_hierarchy(*design, context.allow_device_sheet_editing);
+  if (!extraction) return std::unexpected(std::move(extraction.error()));
+  context.state.extraction = std::move(*extraction);
+  return {};
+}
+
+evidence::PreparedEvidenceInput evidence_input(const CompileState& state) {
+  const HierarchyExtraction& extraction = state.extraction;
+  return {extraction.component_paths, extraction.sheet_inputs, extraction.logical_hierarchy,
+          extraction.physical_hierarchy, extraction.limits};
+}
+
+DesignResult<void> run_prepared_component_bodies(StepContext& context) {
+  return evidence::prepare_component_bodies(evidence_input(context.state), context.state.prepared_source_evidence);
+}
+DesignResult<void> run_active_source_pins(StepContext& context) {
+  return evidence::prepare_active_source_pins(evidence_input(context.state), context.state.prepared_source_evidence);
+}
+DesignResult<void> run_prepared_repeat_keys(StepContext& context) {
+  return evidence::prepare_repeat_keys(evidence_input(context.state), context.state.prepared_source_evidence);
+}
+
+// The physical-local nets: every logical local net compiled in each physical occurrence of its
+// document, after the checks that the occurrences line up with the documents they show.
+DesignResult<void> run_physical_local_nets(StepContext& context) {
+  CompileState& state = context.state;
+  const HierarchyExtraction& extraction = state.extraction;
+  const project::DesignLimits& limits = step_limits(state);
+  const rows::PhysicalLocalOptions& options = *state.physical_local_options;
+  if (options.effective_net_identifier_scope == 0) {
+    return std::unexpected(invariant_failed(
+        "physical_local", "physical-local options require a resolved effective net identifier scope"));
+  }
+  const auto& documents = extraction.physical_hierarchy.rows.documents;
+  const auto& occurrences = extraction.physical_hierarchy.occurrences;
+  bool aligned = documents.size() == occurrences.size();
+  for (std::size_t k = 0; aligned && k < documents.size(); ++k) {
+    const std::uint64_t logical = occurrences[k].logical_document;
+    aligned = documents[k].ordinal == k && occurrences[k].ordinal == k &&
+              logical < extraction.logical_hierarchy.documents.size() &&
+              !extraction.logical_hierarchy.documents[logical].logical_document_id.empty() &&
+              extraction.logical_hierarchy.documents[logical].logical_document_id == documents[k].logical_document_id;
+  }
+  if (!aligned) {
+    return std::unexpected(
+        invariant_failed("physical_local", "physical documents and occurrence ordinals are not aligned"));
+  }
+  const auto& bindings = extraction.component_paths.surviving_component_bindings;
+  if (bindings.size() > limits.components) {
+    return std::unexpected(limit_exceeded("physical_local", "component_bindings", bindings.size(), limits.components));
+  }
+  if (options.net_name_annotations.size() > limits.project_entries) {
+    return std::unexpected(limit_exceeded("physical_local", "project_entries", options.net_name_annotations.size(),
+                                          limits.project_entries));
+  }
+  const local_compile::LocalCompileResult& local = extraction.local_compile;
+  std::vector<physical_local::PhysicalLocalNetEntry> entries;
+  if (auto reserved = reserve_items(entries, std::max<std::uint64_t>(local.logical_local_nets.size(), 4),
+                                    kSequencerPhase, "physical_local_logical_sources",
+                                    local.logical_local_nets.size());
+      !reserved) {
+    return reserved;
+  }
+  std::uint64_t items = 0;
+  for (std::size_t i = 0; i < local.logical_local_nets.size(); ++i) {
+    const compiled_net::CompiledNet& net = local.logical_local_nets[i];
+    if (__builtin_add_overflow(items, net.active_items.size(), &items)) {
+      return std::unexpected(arithmetic_overflow("physical_local", "compiled_net_projection", "checked_count"));
+    }
+    entries.push_back({&net, local.logical_local_net_documents.at(i)});
+  }
+  if (items > limits.endpoints) {
+    return std::unexpected(limit_exceeded("physical_local", "endpoints", items, limits.endpoints));
+  }
+  auto stage = physical_local::run_physical_local_stage(
+      {extraction.logical_hierarchy, extraction.physical_hierarchy, bindings, options, entries,
+       local.compiled_net_totals.total_generated_string_bytes, local.compiled_net_totals.name_resolution_candidate_tests},
+      limits);
+  if (!stage) return std::unexpected(std::move(stage.error()));
+  state.physical_local_nets = std::move(stage->nets);
+  return {};
 }
 
 DesignResult<void> run_assembly_options(StepContext& context) {
@@ -67,13 +156,13 @@ DesignResult<void> run_final_string_check(StepContext& context) {
 
 // Every step in order with the function that runs it, or none while its stage is not available.
 constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kSteps = {{
-    {CompileStep::HierarchyExtraction, nullptr},
-    {CompileStep::PreparedComponentBodies, nullptr},
-    {CompileStep::ActiveSourcePins, nullptr},
-    {CompileStep::PreparedRepeatKeys, nullptr},
+    {CompileStep::HierarchyExtraction, &run_hierarchy_extraction},
+    {CompileStep::PreparedComponentBodies, &run_prepared_component_bodies},
+    {CompileStep::ActiveSourcePins, &run_active_source_pins},
+    {CompileStep::PreparedRepeatKeys, &run_prepared_repeat_keys},
     {CompileStep::AssemblyOptions, &run_assembly_options},
     {CompileStep::SecondLimitValidation, &run_second_limit_validation},
-    {CompileStep::PhysicalLocalNets, nullptr},
+    {CompileStep::PhysicalLocalNets, &run_physical_local_nets},
     {CompileStep::InterSheetIntegration, nullptr},
     {CompileStep::FlattenConnectivity, nullptr},
     {CompileStep::NameFlattenedNets, nullptr},
@@ -120,8 +209,8 @@ DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow
     if (!state.compiled_design) {
       return std::unexpected(compiler_assembly_invariant("successful compilation did not publish a compiled design"));
     }
-    run.result = StageResult{std::move(*state.compiled_design), std::move(state.prepared_source_evidence),
-                             state.stage_generated_string_bytes};
+    run.result = StageResult{std::move(*state.compiled_design), std::move(state.physical_component_interfaces),
+                             std::move(state.prepared_source_evidence), state.stage_generated_string_bytes};
     state.compiled_design.reset();
   }
   return run;

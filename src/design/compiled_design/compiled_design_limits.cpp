@@ -143,6 +143,7 @@ class TextBudget {
     }
     return {};
   }
+  std::uint64_t used() const { return total_.used; }
 
  private:
   // A value judged by the depth of the container that holds it.
@@ -248,8 +249,7 @@ DesignResult<void> charge_internal_strings(TextBudget& budget, const CompiledDes
 }
 
 DesignResult<void> charge_generated_strings(const CompiledDesign& design, bool include_debug, bool include_internal,
-                                            const project::DesignLimits& limits) {
-  TextBudget budget(limits);
+                                            const project::DesignLimits& limits, TextBudget& budget) {
   if (auto c = budget.text(design.schema); !c) return c;
   if (auto c = budget.optional(design.source_path); !c) return c;
   const CompiledDesignOptions& options = design.options;
@@ -392,7 +392,8 @@ DesignResult<std::uint64_t> count_compiled_design_cross_references(const Compile
 }
 
 DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& design, bool include_debug,
-                                                     bool include_internal, const project::DesignLimits& limits) {
+                                                     bool include_internal, const project::DesignLimits& limits,
+                                                     std::uint64_t* generated_string_bytes) {
   // 1. Row counts.
   if (auto c = check_count(design.logical_documents.size(), limits.schematic_documents, "schematic_documents"); !c) return c;
   if (auto c = check_count(design.physical_documents.size(), limits.physical_documents, "physical_documents"); !c) return c;
@@ -445,7 +446,9 @@ DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& desig
   if (auto c = check_count(bytes, limits.diagnostic_bytes, "diagnostic_bytes"); !c) return c;
 
   // 6. Generated strings.
-  if (auto c = charge_generated_strings(design, include_debug, include_internal, limits); !c) return c;
+  TextBudget budget(limits);
+  if (auto c = charge_generated_strings(design, include_debug, include_internal, limits, budget); !c) return c;
+  if (generated_string_bytes != nullptr) *generated_string_bytes = budget.used();
 
   // 7. Structural depth.
   return check_count(compiled_design_structural_depth(design), limits.json_recursion_depth, "json_recursion_depth");

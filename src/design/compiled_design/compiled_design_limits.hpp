@@ -13,9 +13,11 @@ namespace norvex::design::compiled_design {
 // its nets carry, its diagnostics and their bytes, the bytes of every text the compiled design
 // model would write, and how deep that document would nest. With `include_debug` the debug map
 // is counted too, with `include_internal` the rows' internal records. Errors name the phase
-// "compiled_design_json".
+// "compiled_design_json". The bytes of the texts counted are left in `generated_string_bytes`
+// when it is given.
 DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& design, bool include_debug,
-                                                     bool include_internal, const project::DesignLimits& limits);
+                                                     bool include_internal, const project::DesignLimits& limits,
+                                                     std::uint64_t* generated_string_bytes = nullptr);
 
 // The cross references of the design, its internal records included; compared with no ceiling.
 DesignResult<std::uint64_t> count_compiled_design_cross_references(const CompiledDesign& design);

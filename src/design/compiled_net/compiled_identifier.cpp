@@ -21,19 +21,15 @@ DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
     if (length + add < length) return std::unexpected(identifier_count_overflow());
     length += add;
   }
-  const project::DesignLimits& limits = budget.limits;
-  if (length > limits.generated_string_bytes) {
-    return std::unexpected(
-        limit_exceeded(kCompiledNetAdapterPhase, "generated_string_bytes", length, limits.generated_string_bytes));
-  }
-  const std::uint64_t total = budget.total_generated_string_bytes_used + length;
-  if (total < length) return std::unexpected(identifier_count_overflow());
-  if (total > limits.total_generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kCompiledNetAdapterPhase, "total_generated_string_bytes", total,
-                                          limits.total_generated_string_bytes));
-  }
-  auto text = reserve_text(length, kCompiledNetAdapterPhase, "compiled_net_id");
-  if (!text) return std::unexpected(std::move(text.error()));
+  RunningCount total{.rule = {.phase = kCompiledNetAdapterPhase,
+                              .resource = "total_generated_string_bytes",
+                              .overflow_resource = "compiled_net_evidence",
+                              .limit = budget.limits.total_generated_string_bytes,
+                              .overflow_operation = "checked_count"},
+                     .used = budget.total_generated_string_bytes_used};
+  auto text = reserve_charged_text(
+      total, length, {budget.limits.generated_string_bytes, "generated_string_bytes", "compiled_net_id"});
+  if (!text) return text;
   for (const IdentifierPart& part : parts) {
     if (const auto* piece = std::get_if<std::string_view>(&part)) {
       text->append(*piece);
@@ -41,8 +37,11 @@ DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
       append_decimal(*text, std::get<std::uint64_t>(part));
     }
   }
-  if (text->size() != length) return std::unexpected(identifier_length_error());
-  budget.total_generated_string_bytes_used = total;
+  if (auto committed = commit_charged_text(total, *text, length, "compiled net identifier length was miscalculated");
+      !committed) {
+    return std::unexpected(std::move(committed.error()));
+  }
+  budget.total_generated_string_bytes_used = total.used;
   return text;
 }
 

@@ -4,11 +4,16 @@ namespace norvex::design::inter_sheet_scalar {
 
 std::string_view effective_net_scope_name(EffectiveNetScope scope) {
   switch (scope) {
-    case EffectiveNetScope::Automatic: return "AUTOMATIC";
-    case EffectiveNetScope::Flat: return "FLAT";
-    case EffectiveNetScope::Hierarchical: return "HIERARCHICAL";
-    case EffectiveNetScope::Global: return "GLOBAL";
-    case EffectiveNetScope::StrictHierarchical: return "STRICT_HIERARCHICAL";
+    case EffectiveNetScope::Automatic:
+      return "AUTOMATIC";
+    case EffectiveNetScope::Flat:
+      return "FLAT";
+    case EffectiveNetScope::Hierarchical:
+      return "HIERARCHICAL";
+    case EffectiveNetScope::Global:
+      return "GLOBAL";
+    case EffectiveNetScope::StrictHierarchical:
+      return "STRICT_HIERARCHICAL";
   }
   return "AUTOMATIC";
 }

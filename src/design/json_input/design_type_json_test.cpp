@@ -156,6 +156,8 @@ TEST(DesignTypeJson, AnAdditionalMemberNamedLikeAKnownOneFailsOnEverySink) {
   jo::DesignB0ByteCounter counter(1 << 20);
   EXPECT_FALSE(jo::write_json(counter, terminal));
   EXPECT_EQ(counter.failure(), "additional property collides with a known field");
+  EXPECT_EQ(jo::design_terminal_to_json_value(terminal).error().message,
+            "additional property collides with a known field");
   jo::DesignNameSource source{"n", "r", "s", jo::SortedJsonObject::from_entries({{"role", core::JsonValue()}})};
   EXPECT_EQ(jo::design_name_sources_to_json_value({source}).error().message,
             "additional property collides with a known field");
@@ -166,6 +168,17 @@ TEST(DesignTypeJson, AnAdditionalMemberNamedLikeAKnownOneFailsOnEverySink) {
   jo::DesignB0ByteCounter measured(1 << 20);
   EXPECT_TRUE(jo::write_json(measured, terminal));
   EXPECT_EQ(measured.count(), written.size());
+
+  // A net as a value is the same object as the text written for it.
+  jo::DesignNet net;
+  net.uid = "u";
+  net.terminals = {terminal};
+  net.hierarchy_paths.emplace().push_back({jo::SortedJsonObject::from_entries({{"b", core::JsonValue()}})});
+  net.additional_properties =
+      jo::SortedJsonObject::from_entries({{"zeta", core::JsonValue()}, {"alpha", core::JsonValue::boolean(false)}});
+  auto value = jo::design_net_to_json_value(net);
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(core::write_json_compact(*value), text_of(net));
 }
 
 TEST(DesignTypeJson, KnownComponentsAndSourcePages) {

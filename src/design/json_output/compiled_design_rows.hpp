@@ -12,6 +12,7 @@
 #include "design/compiled_design/component_parameters.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/netlist_b0.hpp"
+#include "design/json_output/view_members.hpp"
 
 namespace norvex::design::json_output {
 
@@ -167,6 +168,34 @@ bool write_json(Sink& sink, const CompiledNetRow& n) {
          o.str_array("source_net_ids", n.source_net_ids) && o.str("parent_net_id", n.parent_net_id) &&
          o.str("child_net_id", n.child_net_id) && o.str_array("link_ids", n.link_ids) &&
          write_diagnostics_field(o, n.diagnostics) && o.close();
+}
+
+// The options a compile ran with: the compile-option members, where each came from, and the
+// options it deferred.
+template <class Sink>
+bool write_project_options_object(Sink& sink, const compiled_design::CompiledDesignOptions& options) {
+  JsonObjectOut<Sink> o(sink);
+  const auto sources = [&](Sink& s) {
+    JsonObjectOut<Sink> object(s);
+    if (!object.open(options.option_sources.empty())) return false;
+    for (const auto& [name, source] : options.option_sources) {
+      if (!object.str(name, source)) return false;
+    }
+    return object.close();
+  };
+  return o.open() && write_compile_option_members(o, options) && o.member("option_sources", sources) &&
+         o.str_array("deferred_options", options.deferred_options) && o.close();
+}
+
+// The annotation state in its declared order, the path null when absent.
+template <class Sink>
+bool write_annotation_state_object(Sink& sink, const annotation::AnnotationState& a) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("status", a.status) && o.nullable_str("path", a.path) &&
+         o.integer("designator_record_count", a.designator_record_count) &&
+         o.integer("sheet_number_record_count", a.sheet_number_record_count) &&
+         o.integer("net_name_override_count", a.net_name_override_count) && write_diagnostics_field(o, a.diagnostics) &&
+         o.close();
 }
 
 // "source_path": the text or null.

@@ -358,5 +358,9 @@ bool write_json(Sink& sink, const DesignIndexes& i) {
 // The name sources of a net as a JSON array value, for nets built as values; a name source
 // whose extra members take one of its own names fails the whole conversion.
 std::expected<core::JsonValue, SinkError> design_name_sources_to_json_value(const std::vector<DesignNameSource>& sources);
+// A terminal and a whole net the same way: the value has the members and order of the written
+// text.
+std::expected<core::JsonValue, SinkError> design_terminal_to_json_value(const DesignTerminal& terminal);
+std::expected<core::JsonValue, SinkError> design_net_to_json_value(const DesignNet& net);
 
 }  // namespace norvex::design::json_output

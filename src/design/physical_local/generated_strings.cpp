@@ -50,17 +50,27 @@ DesignResult<std::string> join_temporary_string(std::uint64_t limit, std::initia
 
 DesignResult<std::string> join_generated_string(CompiledNetBudget& budget,
                                                 std::initializer_list<std::string_view> pieces) {
-  auto length = joined_length(pieces, budget.limits.generated_string_bytes);
-  if (!length) return std::unexpected(std::move(length.error()));
-  auto total = add_projection_count(budget.total_generated_string_bytes_used, *length);
-  if (!total) return std::unexpected(std::move(total.error()));
-  if (*total > budget.limits.total_generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kPhysicalLocalPhase, "total_generated_string_bytes", *total,
-                                          budget.limits.total_generated_string_bytes));
+  std::uint64_t length = 0;
+  for (std::string_view piece : pieces) {
+    auto sum = add_projection_count(length, piece.size());
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    length = *sum;
   }
-  auto text = join_reserved(*length, pieces, "physical_local_generated_string");
+  RunningCount total{.rule = {.phase = kPhysicalLocalPhase,
+                              .resource = "total_generated_string_bytes",
+                              .overflow_resource = "compiled_net_projection",
+                              .limit = budget.limits.total_generated_string_bytes,
+                              .overflow_operation = "checked_count"},
+                     .used = budget.total_generated_string_bytes_used};
+  auto text = reserve_charged_text(total, length, {budget.limits.generated_string_bytes, "generated_string_bytes",
+                                                   "physical_local_generated_string"});
   if (!text) return text;
-  budget.total_generated_string_bytes_used = *total;
+  for (std::string_view piece : pieces) text->append(piece);
+  if (auto committed = commit_charged_text(total, *text, length, "physical-local string length was miscalculated");
+      !committed) {
+    return std::unexpected(std::move(committed.error()));
+  }
+  budget.total_generated_string_bytes_used = total.used;
   return text;
 }
 

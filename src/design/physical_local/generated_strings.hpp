@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "design/compiled_net/compiled_identifier.hpp"
 #include "design/design_error.hpp"

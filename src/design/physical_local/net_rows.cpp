@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "design/assembly_parts/alpha_index.hpp"
+#include "design/assembly_parts/rows/alpha_index.hpp"
 #include "design/budget.hpp"
 #include "design/physical_local/component_bindings.hpp"
 
@@ -33,7 +33,7 @@ DesignResult<compiled_net::CompiledTerminal> physical_terminal(const compiled_ne
   if (binding != nullptr) {
     designator = binding->physical_designator;
     if (binding->multipart && binding->part_count.value_or(0) >= 2) {
-      designator += assembly_parts::format_alpha_index(std::max<std::int64_t>(logical.part_index, 1));
+      designator += assembly_parts::rows::format_alpha_index(std::max<std::int64_t>(logical.part_index, 1));
     }
   }
   std::string ordinal;

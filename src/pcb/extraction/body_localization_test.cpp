@@ -7,7 +7,7 @@
 
 #include "pcb/extraction/board_model_index.hpp"
 #include "pcb/geometry/footprint_geometry.hpp"
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/board/pcbdoc.hpp"
 #include "pcb/extraction/record_properties.hpp"
 

@@ -9,7 +9,7 @@
 #include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/extraction/source_index_map.hpp"
 #include "pcb/records/authoring_text.hpp"
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/streams/side_sections.hpp"
 
 namespace norvex::pcb::extraction {

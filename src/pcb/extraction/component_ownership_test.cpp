@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/board/pcbdoc.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 #include "pcb/primitives/via.hpp"
 #include "pcb/streams/via_structure.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
 
-using primitives::testing::Payload;
-using primitives::testing::property_record;
-using primitives::testing::record;
+using pcb::testing::Payload;
+using pcb::testing::property_record;
+using pcb::testing::record;
 using testing::u32;
 
 std::string header_owned_by(std::uint16_t owner) { return Payload(20).put<std::uint16_t>(7, owner).str(); }

@@ -6,7 +6,7 @@
 
 #include "core/bytes.hpp"
 #include "pcb/extraction/pad_custom_shapes.hpp"
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "pcb/pcb_test_support.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/streams/stream_test_support.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
 
 using namespace std::string_literals;
-using primitives::testing::Payload;
-using primitives::testing::record;
+using pcb::testing::Payload;
+using pcb::testing::record;
 
 // Frames that decode: a Pad with a 118-byte main payload, a Via, a Text with a code-page string
 // and a wide-string index, a Region with a three-vertex contour.

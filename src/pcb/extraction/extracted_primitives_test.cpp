@@ -8,16 +8,16 @@
 #include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/pad.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 #include "pcb/primitives/text.hpp"
 #include "pcb/primitives/track.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
 
-using primitives::testing::frame_stream;
-using primitives::testing::Payload;
-using primitives::testing::record;
+using pcb::testing::frame_stream;
+using pcb::testing::Payload;
+using pcb::testing::record;
 
 constexpr std::uint32_t kTopId = 0x01000001;
 constexpr std::uint32_t kBottomId = 0x0100FFFF;

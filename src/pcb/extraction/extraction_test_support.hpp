@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "core/bytes.hpp"
-#include "pcb/board_fixture_test_support.hpp"
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/pcblib/board_fixture_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/layers/layers.hpp"
 #include "pcb/streams/ole_inventory.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/board/pcbdoc.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
 
-using primitives::testing::property_record;
+using pcb::testing::property_record;
 
 // The catalog of a board whose component records are the given texts.
 std::vector<FootprintGroup> catalog_of(std::initializer_list<std::string_view> components) {

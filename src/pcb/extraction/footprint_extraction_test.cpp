@@ -12,7 +12,7 @@
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/pad.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 #include "pcb/primitives/text.hpp"
 #include "pcb/streams/via_structure.hpp"
 
@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::string_literals;
 using namespace testing;
-using primitives::testing::property_record;
+using pcb::testing::property_record;
 
 // An extracted library reopened and parsed, kept with what it views.
 struct Extracted {

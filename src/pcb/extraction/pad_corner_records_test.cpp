@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/board/pcbdoc.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
 
 using namespace std::string_literals;
-using primitives::testing::property_record;
+using pcb::testing::property_record;
 
 BoardPadCorners corners_of(const std::vector<std::string>& records, std::size_t pad_count) {
   std::string data;

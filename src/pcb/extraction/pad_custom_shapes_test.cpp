@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/board/pcbdoc.hpp"
 #include "pcb/primitives/pad_authoring.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
 
-using primitives::testing::property_record;
+using pcb::testing::property_record;
 using pcb::testing::u32;
 
 using pcb::testing::kMil;

@@ -16,18 +16,18 @@
 #include "pcb/extraction/pad_custom_shapes.hpp"
 #include "pcb/extraction/record_properties.hpp"
 #include "pcb/extraction/source_index_map.hpp"
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/board/pcbdoc.hpp"
 #include "pcb/primitives/pad_authoring.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
 
-using primitives::testing::frame_stream;
-using primitives::testing::Payload;
-using primitives::testing::property_record;
-using primitives::testing::record;
+using pcb::testing::frame_stream;
+using pcb::testing::Payload;
+using pcb::testing::property_record;
+using pcb::testing::record;
 using pcb::testing::u32;
 using K = PcbLayerKind;
 
@@ -145,8 +145,8 @@ struct Extraction {
                                        placement, footprint, map, targets);
   }
 
-  primitives::testing::FramedStream records() const { return frame_stream(footprint.data.substr(start), "Regions6"); }
-  std::vector<primitives::RegionPrimitive> regions(const primitives::testing::FramedStream& stream) const {
+  pcb::testing::FramedStream records() const { return frame_stream(footprint.data.substr(start), "Regions6"); }
+  std::vector<primitives::RegionPrimitive> regions(const pcb::testing::FramedStream& stream) const {
     std::vector<primitives::RegionPrimitive> out;
     for (std::size_t i = 0; i < stream.frames.size(); ++i) {
       out.push_back(primitives::decode_region_primitive(stream.frames[i], stream.context, i).value());

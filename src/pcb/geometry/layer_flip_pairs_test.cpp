@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/board/pcbdoc.hpp"
 
 namespace norvex::pcb {

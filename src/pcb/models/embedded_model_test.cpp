@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 
 namespace norvex::pcb::models {
 namespace {
 
-using primitives::testing::property_record;
+using pcb::testing::property_record;
 
 TEST(LibraryModels, IndexesModelsByIdAndByPlacement) {
   OleInventory inventory;

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "pcb/pcblib/component_params_toc.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 
 namespace norvex::pcb::pcblib {
 namespace {
 
-using primitives::testing::property_record;
-using primitives::testing::record;
+using pcb::testing::property_record;
+using pcb::testing::record;
 
 std::vector<std::string> paths(const std::vector<StreamTableEntry>& entries) {
   std::vector<std::string> out;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/records/text_codec.hpp"
 
 namespace norvex::pcb::pcblib {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/compound_file_reader.hpp"
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/pcblib/pcblib_builder.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/primitives/pad.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {

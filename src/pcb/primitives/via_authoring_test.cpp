@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "pcb/pcb_test_support.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/streams/stream_test_support.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 #include "pcb/primitives/via.hpp"
 
 namespace norvex::pcb::primitives {

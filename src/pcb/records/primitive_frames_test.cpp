@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "pcb/pcb_test_support.hpp"
+#include "core/testing_frames.hpp"
 
 namespace norvex::pcb {
 namespace {
 
-using testing::framed;
+using norvex::testing::framed;
 
 std::string primitive(std::uint8_t id, int subrecords) {
   std::string out(1, static_cast<char>(id));

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "pcb/primitives/authored_storage.hpp"
 
 namespace norvex::pcb {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "pcb/pcb_test_support.hpp"
+#include "core/testing_frames.hpp"
 
 namespace norvex::pcb {
 namespace {
 
-using testing::u32;
+using norvex::testing::u32;
 
 RecordReader reader_over(std::string_view data) {
   return RecordReader(error_context_for_stream("read", "Pads6", "Pads6/Data"), data);

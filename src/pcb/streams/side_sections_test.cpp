@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "pcb/pcb_test_support.hpp"
-#include "pcb/board/pcbdoc.hpp"
+#include "core/testing_frames.hpp"
 
 namespace norvex::pcb {
 namespace {
 
-using testing::framed;
-using testing::u32;
+using norvex::testing::framed;
+using norvex::testing::u32;
 
 using namespace std::string_literals;
 
@@ -75,23 +74,6 @@ TEST(SideSections, WideStringsKeepTheLastEntryOfAnIndex) {
   EXPECT_TRUE(short_head.entries.empty());
   EXPECT_EQ(short_head.unreadable_bytes, 6u);
   EXPECT_EQ(find_wide_string(parse_wide_strings(section("WideStrings6", 0, "")), 0), nullptr);
-}
-
-TEST(SideSections, TheDocumentParsesEachSectionOnceOnFirstUse) {
-  auto streams = std::make_shared<OleInventory>();
-  streams->add_stream("CustomShapes/Header", u32(1));
-  streams->add_stream("CustomShapes/Data", framed("|S=1"));
-  streams->add_stream("WideStrings6/Data", u32(3) + u32(4) + "Z\0\0\0"s);
-  auto document = parse_pcbdoc(streams);
-  ASSERT_TRUE(document);
-  const SideSectionRecords* shapes = document->custom_shapes();
-  ASSERT_NE(shapes, nullptr);
-  EXPECT_EQ(shapes, document->custom_shapes());
-  EXPECT_EQ(shapes->records.size(), 1u);
-  EXPECT_EQ(document->extended_primitive_information(), nullptr);
-  // A WideStrings6 section without a Header has a count of 0.
-  ASSERT_NE(document->wide_strings_table(), nullptr);
-  EXPECT_TRUE(document->wide_strings_table()->entries.empty());
 }
 
 TEST(FootprintParameters, ReadTheFirstRecordAndNameTheStream) {

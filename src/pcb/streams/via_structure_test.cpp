@@ -5,85 +5,17 @@
 #include <functional>
 
 #include "core/bytes.hpp"
-#include "pcb/board/pcbdoc.hpp"
-#include "pcb/primitives/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_util.hpp"
 
 namespace norvex::pcb {
 namespace {
 
-using primitives::testing::property_record;
+using pcb::testing::property_record;
 
 std::string count(std::uint32_t n) {
   std::string out;
   core::append_le<std::uint32_t>(out, n);
   return out;
-}
-
-// A board whose via-structure sections hold the given records.
-PcbDocument board(std::uint32_t manager_count, std::string manager, std::uint32_t link_count, std::string links) {
-  auto inventory = std::make_shared<OleInventory>();
-  inventory->add_stream("ViaStructureManager/Header", count(manager_count));
-  inventory->add_stream("ViaStructureManager/Data", std::move(manager));
-  inventory->add_stream("ViaStructures/Header", count(link_count));
-  inventory->add_stream("ViaStructures/Data", std::move(links));
-  auto document = parse_pcbdoc(inventory);
-  EXPECT_TRUE(document);
-  return std::move(*document);
-}
-
-TEST(ViaStructures, DefinitionsKeepTheRowsTheCountCovers) {
-  struct Case {
-    const char* text;
-    Ipc4761Type type;
-    std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> rows;  // kind, side, material
-  };
-  const Case cases[] = {
-      {"|STRUCTURETYPE=5|FEATURESCOUNT=2|TYPE1=3|SIDE1=1|TYPE0=0|MATERIAL0=Cu|TYPE2=4", 5, {{0, 0, "Cu"}, {3, 1, ""}}},
-      {"|STRUCTURETYPE=2.7|FEATURESCOUNT=-1|TYPE0=1", 2, {}},
-      {"|STRUCTURETYPE=13|TYPE0=1", 13, {}},
-      {"|STRUCTURETYPE=-1|FEATURESCOUNT=3|TYPE01=1|TYPE=1|type0=4|SIDE0=9|SIDE2=x", -1, {{4, 9, ""}, {0, 0, ""}}},
-      {"| FEATURESCOUNT =1|SIDE0=1|SIDE0=2|STRUCTURETYPE=abc", 0, {{0, 2, ""}}},
-  };
-  std::string data;
-  for (const Case& c : cases) data += property_record(c.text);
-  PcbDocument document = board(std::size(cases), data, 0, "");
-  const auto* definitions = document.via_structure_definitions();
-  ASSERT_TRUE(definitions);
-  ASSERT_EQ(definitions->size(), std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const ViaStructureDefinition& d = (*definitions)[i];
-    EXPECT_EQ(d.structure_type, cases[i].type) << cases[i].text;
-    EXPECT_EQ(d.ordinal, i);
-    ASSERT_EQ(d.features.size(), cases[i].rows.size()) << cases[i].text;
-    for (std::size_t r = 0; r < d.features.size(); ++r) {
-      EXPECT_EQ(d.features[r].kind, std::get<0>(cases[i].rows[r])) << cases[i].text;
-      EXPECT_EQ(d.features[r].side, std::get<1>(cases[i].rows[r])) << cases[i].text;
-      EXPECT_EQ(d.features[r].material, std::get<2>(cases[i].rows[r])) << cases[i].text;
-    }
-  }
-  EXPECT_EQ(via_structure_from_board((*definitions)[0]).features[0].material, "Cu");
-  EXPECT_EQ(document.via_structure_definitions(), definitions);  // parsed once and kept
-}
-
-TEST(ViaStructures, ListsEndAtTheCountOrTheFirstIncompleteRecord) {
-  const std::string three =
-      property_record("|STRUCTURETYPE=1") + property_record("|STRUCTURETYPE=2") + property_record("|STRUCTURETYPE=3");
-  PcbDocument counted = board(2, three, 3,
-                              property_record("|PRIMITIVEINDEX=4|VIASTRUCTUREINDEX=x") +
-                                  property_record("|PRIMITIVEINDEX=4|PRIMITIVEINDEX=x|VIASTRUCTUREINDEX=2.9") +
-                                  property_record("|primitiveindex=7").substr(0, 10));
-  EXPECT_EQ(counted.via_structure_definitions()->size(), 2u);
-  const auto* links = counted.via_structure_links();
-  ASSERT_EQ(links->size(), 2u);  // the third record runs past the end
-  EXPECT_EQ((*links)[0].primitive_index, 4);
-  EXPECT_EQ((*links)[0].structure_index, -1);
-  EXPECT_EQ((*links)[1].primitive_index, -1);
-  EXPECT_EQ((*links)[1].structure_index, 2);
-
-  auto bare = parse_pcbdoc(std::make_shared<OleInventory>());
-  ASSERT_TRUE(bare);
-  EXPECT_EQ(bare->via_structure_definitions(), nullptr);
-  EXPECT_EQ(bare->via_structure_links(), nullptr);
 }
 
 TEST(ViaStructures, StandardRecordsAndLinks) {

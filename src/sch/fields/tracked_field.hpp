@@ -456,4 +456,8 @@ struct TrackedColor {
 };
 static_assert(sizeof(TrackedColor) == 10 && alignof(TrackedColor) == 1);
 
+inline bool changed(const TrackedBool& f) { return f.value != f.value_as_read; }
+inline bool changed(const TrackedText& f) { return f.value != f.value_as_read; }
+inline bool changed(const TrackedColor& f) { return f.value != f.value_as_read; }
+
 }  // namespace norvex::sch

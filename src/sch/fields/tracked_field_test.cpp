@@ -6,13 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "sch/kind_fields/field_access.hpp"
-#include "sch/pins/pin.hpp"
-#include "sch/primitives/parameter_records.hpp"
-#include "sch/typed_record/record_dispatch.hpp"
-#include "sch/typed_record/sch_record.hpp"
-#include "sch/schdoc/schdoc_reader.hpp"
-#include "sch/schdoc/schdoc_test_support.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -211,49 +204,6 @@ TEST(TrackedFlag, HoldsEveryCombinationOfATrackedBool) {
     EXPECT_EQ(back.present, wide.present) << bits;
     EXPECT_EQ(changed(flag), changed(wide)) << bits;
   }
-}
-
-std::string document_with_long_texts() {
-  using schdoc::testing::compound_file;
-  using schdoc::testing::kSheet;
-  using schdoc::testing::warehouse;
-  const std::vector<std::string> records{
-      std::string(kSheet),
-      "|RECORD=1|OwnerIndex=0|Location.X=10|Location.Y=10|LibReference=A library reference longer than inline",
-      "|RECORD=2|OwnerIndex=1|Location.X=10|Location.Y=10|PinLength=10|Designator=1|Name=A pin name longer than inline",
-      "|RECORD=41|OwnerIndex=1|Location.X=10|Location.Y=20|Name=Value|Text=A parameter value longer than inline",
-  };
-  return compound_file({{"FileHeader", warehouse(records)}});
-}
-
-// Texts read from a document view its stored stream; a copied record must keep those bytes alive
-// after the document and the file's bytes are gone, and an edit must be written back.
-TEST(CompactText, RecordCopiesOutliveTheirDocument) {
-  std::vector<SchRecord> copies;
-  {
-    auto document = schdoc::parse_schdoc_bytes(document_with_long_texts());
-    ASSERT_TRUE(document.has_value()) << document.error().structured();
-    for (const SchRecord& record : document->in(schdoc::Warehouse::FileHeader).records) copies.push_back(record);
-  }
-  ASSERT_EQ(copies.size(), 4u);
-  Pin* pin = copies[2].get_if<SchRecordVariant::Pin>();
-  ParameterRecord* parameter = copies[3].get_if<SchRecordVariant::Parameter>();
-  ASSERT_NE(pin, nullptr);
-  ASSERT_NE(parameter, nullptr);
-  EXPECT_TRUE(pin->name.value.is_view());
-  EXPECT_EQ(pin->name.value, "A pin name longer than inline");
-  EXPECT_TRUE(parameter->text.value.is_view());
-  EXPECT_EQ(parameter->text.value_as_read(), "A parameter value longer than inline");
-
-  const SchRecord second_copy = copies[2];
-  pin->name.value = "Edited";
-  auto written = serialize_schematic_record(copies[2]);
-  ASSERT_TRUE(written.has_value()) << written.error().structured();
-  EXPECT_EQ(written->get("Name"), std::optional<std::string_view>("Edited"));
-  auto unchanged = serialize_schematic_record(second_copy);
-  ASSERT_TRUE(unchanged.has_value()) << unchanged.error().structured();
-  EXPECT_EQ(unchanged->get("Name"), std::optional<std::string_view>("A pin name longer than inline"));
-  EXPECT_EQ(unchanged->get("Designator"), std::optional<std::string_view>("1"));
 }
 
 }  // namespace

@@ -37,9 +37,6 @@ template <class T>
 TrackedNarrowInteger<T> narrowed(const TrackedInteger& f) {
   return {static_cast<T>(f.value), static_cast<T>(f.value_as_read), f.present};
 }
-inline bool changed(const TrackedBool& f) { return f.value != f.value_as_read; }
-inline bool changed(const TrackedText& f) { return f.value != f.value_as_read; }
-inline bool changed(const TrackedColor& f) { return f.value != f.value_as_read; }
 
 // Readers. Keys are looked up without regard to ASCII letter case. The lookups are inline, so
 // that for a key written in the code an absent key is ruled out by the filter bits worked out

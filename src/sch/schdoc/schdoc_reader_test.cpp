@@ -4,11 +4,16 @@
 
 #include <initializer_list>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/compound_file_reader.hpp"
+#include "sch/pins/pin.hpp"
+#include "sch/primitives/parameter_records.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
 
 namespace norvex::sch::schdoc {
 namespace {
@@ -232,6 +237,46 @@ TEST(SchDocReader, EveryRecordGetsATokenOfItsOwn) {
   const SchDocument copy = document.clone();
   EXPECT_EQ(copy.in(Warehouse::Additional).records[0].common().collection_token,
             document.in(Warehouse::Additional).records[0].common().collection_token);
+}
+
+std::string document_with_long_texts() {
+  const std::vector<std::string> records{
+      std::string(kSheet),
+      "|RECORD=1|OwnerIndex=0|Location.X=10|Location.Y=10|LibReference=A library reference longer than inline",
+      "|RECORD=2|OwnerIndex=1|Location.X=10|Location.Y=10|PinLength=10|Designator=1|Name=A pin name longer than inline",
+      "|RECORD=41|OwnerIndex=1|Location.X=10|Location.Y=20|Name=Value|Text=A parameter value longer than inline",
+  };
+  return compound_file({{"FileHeader", warehouse(records)}});
+}
+
+// Texts read from a document view its stored stream; a copied record must keep those bytes alive
+// after the document and the file's bytes are gone, and an edit must be written back.
+TEST(SchDocReader, RecordCopiesOutliveTheirDocument) {
+  std::vector<SchRecord> copies;
+  {
+    auto document = parse_schdoc_bytes(document_with_long_texts());
+    ASSERT_TRUE(document.has_value()) << document.error().structured();
+    for (const SchRecord& record : document->in(Warehouse::FileHeader).records) copies.push_back(record);
+  }
+  ASSERT_EQ(copies.size(), 4u);
+  Pin* pin = copies[2].get_if<SchRecordVariant::Pin>();
+  ParameterRecord* parameter = copies[3].get_if<SchRecordVariant::Parameter>();
+  ASSERT_NE(pin, nullptr);
+  ASSERT_NE(parameter, nullptr);
+  EXPECT_TRUE(pin->name.value.is_view());
+  EXPECT_EQ(pin->name.value, "A pin name longer than inline");
+  EXPECT_TRUE(parameter->text.value.is_view());
+  EXPECT_EQ(parameter->text.value_as_read(), "A parameter value longer than inline");
+
+  const SchRecord second_copy = copies[2];
+  pin->name.value = "Edited";
+  auto written = serialize_schematic_record(copies[2]);
+  ASSERT_TRUE(written.has_value()) << written.error().structured();
+  EXPECT_EQ(written->get("Name"), std::optional<std::string_view>("Edited"));
+  auto unchanged = serialize_schematic_record(second_copy);
+  ASSERT_TRUE(unchanged.has_value()) << unchanged.error().structured();
+  EXPECT_EQ(unchanged->get("Name"), std::optional<std::string_view>("A pin name longer than inline"));
+  EXPECT_EQ(unchanged->get("Designator"), std::optional<std::string_view>("1"));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "core/bytes.hpp"
 #include "core/overloaded.hpp"
 #include "pcb/records/authoring_text.hpp"
-#include "pcb/board_fixture_test_support.hpp"
+#include "pcb/pcblib/board_fixture_test_support.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/primitives/arc.hpp"

@@ -7,6 +7,7 @@
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 #include "design/local_scalar/compiler_parts/charged_sort.hpp"
 #include "design/local_scalar/compiler_parts/identities.hpp"
+#include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
@@ -221,7 +222,101 @@ DesignResult<std::vector<std::uint64_t>> completed_local_net_order(const rows::D
   return order;
 }
 
-DesignResult<void> complete_local_nets(std::uint64_t document, rows::DocumentLocalConnectivity connectivity,
+namespace {
+
+std::string alpha_letters(std::uint64_t number) {
+  std::string letters;
+  while (number > 0) {
+    --number;
+    letters.insert(letters.begin(), static_cast<char>('A' + number % 26));
+    number /= 26;
+  }
+  return letters;
+}
+
+DesignResult<void> charge_multipart_text(std::uint64_t length, const project::DesignLimits& limits,
+                                         compiled_net::CompiledNetTotals& totals) {
+  if (length > limits.generated_string_bytes) {
+    return std::unexpected(
+        limit_exceeded(kCompletionPhase, "generated_string_bytes", length, limits.generated_string_bytes));
+  }
+  std::uint64_t total = 0;
+  if (__builtin_add_overflow(totals.total_generated_string_bytes, length, &total)) {
+    return std::unexpected(arithmetic_overflow(kCompletionPhase, "total_generated_string_bytes", kCheckedAdd));
+  }
+  if (total > limits.total_generated_string_bytes) {
+    return std::unexpected(
+        limit_exceeded(kCompletionPhase, "total_generated_string_bytes", total, limits.total_generated_string_bytes));
+  }
+  totals.total_generated_string_bytes = total;
+  return {};
+}
+
+// The components of a document whose designator key is a multipart designator of the document
+// or of the project, by component number (its own number, else its position from 1).
+DesignResult<std::unordered_map<std::uint64_t, std::string>> multipart_components(
+    const CompletedDocument& document, const project::DesignLimits& limits, compiled_net::CompiledNetTotals& totals) {
+  std::unordered_map<std::uint64_t, std::string> components;
+  if (document.sources == nullptr) return components;
+  if (auto reserved = reserve_items(components, document.sources->components.size(), kCompletionPhase,
+                                    "multipart_terminal_components");
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (std::size_t i = 0; i < document.sources->components.size(); ++i) {
+    const local_scalar::LocalComponent& component = document.sources->components[i];
+    if (component.part_count < 3) continue;
+    auto key = naming::make_name_key(component.designator, limits.generated_string_bytes,
+                                     "multipart_terminal_designator_key");
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (auto charged = charge_multipart_text(key->size(), limits, totals); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    const bool multipart = (document.local_multipart_parts && document.local_multipart_parts->contains(*key)) ||
+                           (document.project_multipart_parts && document.project_multipart_parts->contains(*key));
+    if (!multipart) continue;
+    const std::uint64_t number = component.source_object_id != 0 ? component.source_object_id : i + 1;
+    components.emplace(number, component.designator);
+  }
+  return components;
+}
+
+}  // namespace
+
+DesignResult<void> letter_multipart_terminals(compiled_net::CompiledNet& net,
+                                              const std::unordered_map<std::uint64_t, std::string>& designators,
+                                              const project::DesignLimits& limits,
+                                              compiled_net::CompiledNetTotals& totals) {
+  for (compiled_net::CompiledTerminal& terminal : net.terminals) {
+    const auto found = designators.find(terminal.component_key);
+    if (found == designators.end()) continue;
+    const std::string& designator = found->second;
+    const std::uint64_t part = terminal.part_index >= 2 ? static_cast<std::uint64_t>(terminal.part_index) : 1;
+    std::string lettered = designator + alpha_letters(part);
+    std::string segment = ":" + designator + ":";
+    const std::size_t at = terminal.terminal_id.find(segment);
+    if (at == std::string::npos) {
+      return std::unexpected(completion_invariant("logical terminal id omits its designator"));
+    }
+    std::string identity = terminal.terminal_id.substr(0, at + 1) + lettered +
+                           terminal.terminal_id.substr(at + 1 + designator.size());
+    for (const std::uint64_t length : {static_cast<std::uint64_t>(lettered.size()),
+                                       static_cast<std::uint64_t>(identity.size())}) {
+      if (auto charged = charge_multipart_text(length, limits, totals); !charged) return charged;
+    }
+    for (std::vector<compiled_net::CompiledNetItem>* items :
+         {&net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines, &net.graphical_artifacts}) {
+      for (compiled_net::CompiledNetItem& item : *items) {
+        if (item.item_id == terminal.terminal_id) item.item_id = identity;
+      }
+    }
+    terminal.terminal_id = std::move(identity);
+    terminal.terminal_designator = std::move(lettered);
+  }
+  return {};
+}
+
+DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows::DocumentLocalConnectivity connectivity,
                                        const std::vector<std::string>& linked_identities,
                                        const project::DesignLimits& limits, CompletionCounters& counters,
                                        LocalCompileResult& result) {
@@ -249,7 +344,56 @@ DesignResult<void> complete_local_nets(std::uint64_t document, rows::DocumentLoc
     if (removed.kind != "pin" || removed.source_pin_object_id == 0) continue;
     auto identity = try_copy_string(removed.source_net_uid, kCompletionPhase, "removed_pin_source_net_uid");
     if (!identity) return std::unexpected(std::move(identity.error()));
-    result.removed_pin_signals.push_back({document, removed.source_pin_object_id, std::move(*identity)});
+    result.removed_pin_signals.push_back({completed.document, removed.source_pin_object_id, std::move(*identity)});
+  }
+  const std::size_t first_signal = result.removed_pin_signals.size() -
+                                   static_cast<std::size_t>(std::count_if(
+                                       connectivity.removed_source_objects.begin(),
+                                       connectivity.removed_source_objects.end(),
+                                       [](const rows::RemovedSourceObject& r) {
+                                         return r.kind == "pin" && r.source_pin_object_id != 0;
+                                       }));
+  if (auto room = reserve_more(result.logical_local_nets, connectivity.local_nets.size(), kCompletionPhase,
+                               "logical_local_nets");
+      !room) {
+    return room;
+  }
+  std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> adapted_signals;
+  if (auto reserved = reserve_items(adapted_signals, connectivity.local_nets.size(), kCompletionPhase,
+                                    "adapted_local_signal_ids");
+      !reserved) {
+    return reserved;
+  }
+  auto multipart = multipart_components(completed, limits, result.compiled_net_totals);
+  if (!multipart) return std::unexpected(std::move(multipart.error()));
+  for (std::uint64_t p = 0; p < connectivity.local_nets.size(); ++p) {
+    const rows::LogicalLocalNet& net = connectivity.local_nets[p];
+    const compiled_net::LocalNetAdaptationInput input{completed.document_identity,
+                                                      completed.schematic_id,
+                                                      net,
+                                                      {},
+                                                      connectivity.removed_source_objects,
+                                                      linked_identities,
+                                                      p,
+                                                      result.compiled_net_totals};
+    auto adapted = compiled_net::adapt_logical_compiled_nets(input, limits);
+    if (!adapted) return std::unexpected(std::move(adapted.error()));
+    result.compiled_net_totals = adapted->totals;
+    adapted_signals.insert_or_assign(net.identity, adapted->net.net_id);
+    if (!multipart->empty()) {
+      if (auto lettered = letter_multipart_terminals(adapted->net, *multipart, limits, result.compiled_net_totals);
+          !lettered) {
+        return lettered;
+      }
+    }
+    result.logical_local_nets.push_back(std::move(adapted->net));
+    result.logical_local_net_documents.push_back(completed.document);
+  }
+  for (std::size_t i = first_signal; i < result.removed_pin_signals.size(); ++i) {
+    rows::RemovedPinSignal& row = result.removed_pin_signals[i];
+    if (const auto found = adapted_signals.find(row.signal_identity); found != adapted_signals.end()) {
+      row.signal_identity = found->second;
+    }
   }
   return push_item(result.documents, std::move(connectivity), kCompletionPhase, "logical_local_nets");
 }

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "design/assembly_parts/rows/local_net_rows.hpp"
 #include "design/assembly_parts/rows/multipart_parts.hpp"
 #include "design/budget.hpp"
+#include "design/compiled_net/adapter.hpp"
+#include "design/compiled_net/compiled_net.hpp"
+#include "design/local_scalar/sources.hpp"
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
 
@@ -39,19 +44,45 @@ DesignResult<std::vector<std::uint64_t>> completed_local_net_order(const rows::D
                                                                    const project::DesignLimits& limits,
                                                                    CompletionCounters& counters);
 
-// What the completion of every document adds up: the documents' nets in completed order, one
-// net count per document, the statistics totals and the removed pins that carried a signal.
+// What the completion of every document adds up: the documents' local connectivity with its nets
+// in completed order and those nets adapted into logical compiled nets, one net count per
+// document, the statistics totals and the removed pins that carried a signal.
 struct LocalCompileResult {
   std::vector<rows::DocumentLocalConnectivity> documents;
+  std::vector<compiled_net::CompiledNet> logical_local_nets;
+  std::vector<std::uint64_t> logical_local_net_documents;  // the document of each
+  compiled_net::CompiledNetTotals compiled_net_totals;
   std::vector<std::uint64_t> logical_net_counts;
   rows::LocalConnectivityStatistics statistics{};
   std::vector<rows::RemovedPinSignal> removed_pin_signals;
 };
 
-// Completes document `document` and appends it to `result`.
-DesignResult<void> complete_local_nets(std::uint64_t document, rows::DocumentLocalConnectivity connectivity,
+// The document a completion works on: its position, its identity, the source identity its items
+// carry, its components and the multipart part maps of the document and of the project (none
+// when there are none).
+struct CompletedDocument {
+  std::uint64_t document = 0;
+  std::string_view document_identity;
+  std::string_view schematic_id;
+  const local_scalar::LocalScalarSources* sources = nullptr;
+  const rows::MultipartPartMap* local_multipart_parts = nullptr;
+  const rows::MultipartPartMap* project_multipart_parts = nullptr;
+};
+
+// Completes one document and appends it to `result`: the completed order, the statistics, the
+// removed pin signals, and each net adapted into its logical compiled net with the terminals of
+// multipart components given their part letters.
+DesignResult<void> complete_local_nets(const CompletedDocument& document, rows::DocumentLocalConnectivity connectivity,
                                        const std::vector<std::string>& linked_identities,
                                        const project::DesignLimits& limits, CompletionCounters& counters,
                                        LocalCompileResult& result);
+
+// Gives the terminals of the multipart components of `designators` (component number to
+// designator) their part-lettered designator and identity: part 3 of U5 is U5C, its identity's
+// ":U5:" segment becomes ":U5C:", and so do the items of the net that carried the old identity.
+DesignResult<void> letter_multipart_terminals(compiled_net::CompiledNet& net,
+                                              const std::unordered_map<std::uint64_t, std::string>& designators,
+                                              const project::DesignLimits& limits,
+                                              compiled_net::CompiledNetTotals& totals);
 
 }  // namespace norvex::design::assembly_parts::local_compile

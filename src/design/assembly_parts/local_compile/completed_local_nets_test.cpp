@@ -110,12 +110,52 @@ TEST(CompletedLocalNets, CompletionRecordsCountsAndRemovedPinSignals) {
   connectivity.removed_source_objects[1].kind = "pin";
   LocalCompileResult result;
   CompletionCounters counters;
-  ASSERT_TRUE(complete_local_nets(4, connectivity, {}, {}, counters, result).has_value());
-  ASSERT_TRUE(complete_local_nets(5, {}, {}, {}, counters, result).has_value());
+  auto completed = complete_local_nets({4, "logical:4", "sheet4"}, connectivity, {}, {}, counters, result);
+  ASSERT_TRUE(completed.has_value()) << completed.error().structured();
+  ASSERT_TRUE(complete_local_nets({5, "logical:5", "sheet5"}, {}, {}, {}, counters, result).has_value());
   EXPECT_EQ(result.logical_net_counts, (std::vector<std::uint64_t>{2, 0}));
   EXPECT_EQ(result.statistics[3], 2u);
   EXPECT_EQ(names(result.documents[0]), (std::vector<std::string>{"A=local-000000000000", "B=local-000000000001"}));
-  EXPECT_EQ(result.removed_pin_signals, (std::vector<rows::RemovedPinSignal>{{4, 7, "local-000000000000"}}));
+  // The removed pin's row carries the signal identity of its adapted net.
+  ASSERT_EQ(result.logical_local_nets.size(), 2u);
+  EXPECT_EQ(result.logical_local_nets[0].net_id, "logical:4:local_net:0:A");
+  EXPECT_EQ(result.removed_pin_signals, (std::vector<rows::RemovedPinSignal>{{4, 7, "logical:4:local_net:0:A"}}));
+}
+
+TEST(CompletedLocalNets, MultipartTerminalsTakeTheirPartLetters) {
+  struct Case {
+    std::int64_t part;
+    std::string id;
+    std::string lettered;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {3, "D:local_net:0:N:terminal:0:U5:3", "D:local_net:0:N:terminal:0:U5C:3"},
+           {0, "x:U5:1", "x:U5A:1"},
+           {28, "x:U5:28", "x:U5AB:28"},
+           {703, "x:U5:703", "x:U5AAA:703"},
+       }) {
+    compiled_net::CompiledNet net;
+    net.terminals.resize(1);
+    net.terminals[0].terminal_id = c.id;
+    net.terminals[0].component_key = 9;
+    net.terminals[0].part_index = c.part;
+    net.active_items.resize(1);
+    net.active_items[0].item_id = c.id;
+    compiled_net::CompiledNetTotals totals;
+    ASSERT_TRUE(letter_multipart_terminals(net, {{9, "U5"}}, {}, totals).has_value()) << c.id;
+    EXPECT_EQ(net.terminals[0].terminal_id, c.lettered);
+    EXPECT_EQ(net.active_items[0].item_id, c.lettered);
+    EXPECT_EQ(net.terminals[0].terminal_designator.substr(0, 2), "U5");
+  }
+  compiled_net::CompiledNet net;
+  net.terminals.resize(1);
+  net.terminals[0].terminal_id = "x:U50:1";
+  net.terminals[0].component_key = 9;
+  compiled_net::CompiledNetTotals totals;
+  auto refused = letter_multipart_terminals(net, {{9, "U5"}}, {}, totals);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            invariant_failed("compiler_assembly", "logical terminal id omits its designator").structured());
 }
 
 }  // namespace

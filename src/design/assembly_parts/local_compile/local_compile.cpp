@@ -416,7 +416,14 @@ DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& inp
                                                         input.options.effective_hierarchy_mode, input.limits,
                                                         run.link);
     if (!linked) return std::unexpected(std::move(linked.error()));
-    if (auto completed = complete_local_nets(j, std::move(*connectivity), *linked, input.limits, run.counters,
+    const CompletedDocument document{
+        j,
+        input.hierarchy.documents[j].logical_document_id,
+        input.sheet_inputs[j].local_scalar_source.source_sheet,
+        &input.sheet_inputs[j].local_scalar_source,
+        j < input.multipart.local_multipart_parts.size() ? &input.multipart.local_multipart_parts[j] : nullptr,
+        &input.multipart.project_multipart_parts};
+    if (auto completed = complete_local_nets(document, std::move(*connectivity), *linked, input.limits, run.counters,
                                              run.result);
         !completed) {
       return std::unexpected(std::move(completed.error()));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/annotation/annotation_file.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
 
 namespace norvex::design::assembly_parts::rows {
 
@@ -33,13 +34,9 @@ struct ComponentBinding {
 };
 using PhysicalComponentBinding = ComponentBinding;
 
-// The Repeat values of one harness entry in one physical occurrence, in expansion order.
-struct HarnessRepeatBinding {
-  std::string parent_occurrence_id;
-  std::string entry_occurrence_id;
-  std::vector<std::uint64_t> repeat_values;
-  bool operator==(const HarnessRepeatBinding&) const = default;
-};
+// The Repeat values of one harness entry in one physical occurrence, in expansion order, as
+// the inter-sheet aggregate builder binds them.
+using HarnessRepeatBinding = inter_sheet_aggregate::builder_parts::HarnessRepeatBinding;
 
 // A differential pair's two name suffixes as the project states them.
 struct DifferentialPairSuffix {

@@ -33,30 +33,6 @@ bool write_summary(Sink& sink, const CompiledDesignSummary& s) {
          o.boolean("has_errors", s.has_errors) && o.boolean("has_warnings", s.has_warnings) && o.close();
 }
 
-template <class Sink>
-bool write_options(Sink& sink, const CompiledDesignOptions& options) {
-  out::JsonObjectOut<Sink> o(sink);
-  const auto sources = [&](Sink& s) {
-    out::JsonObjectOut<Sink> object(s);
-    if (!object.open(options.option_sources.empty())) return false;
-    for (const auto& [name, source] : options.option_sources) {
-      if (!object.str(name, source)) return false;
-    }
-    return object.close();
-  };
-  return o.open() && out::write_compile_option_members(o, options) && o.member("option_sources", sources) && o.str_array("deferred_options", options.deferred_options) && o.close();
-}
-
-template <class Sink>
-bool write_annotation(Sink& sink, const annotation::AnnotationState& a) {
-  out::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("status", a.status) && o.nullable_str("path", a.path) &&
-         o.integer("designator_record_count", a.designator_record_count) &&
-         o.integer("sheet_number_record_count", a.sheet_number_record_count) &&
-         o.integer("net_name_override_count", a.net_name_override_count) &&
-         out::write_diagnostics_field(o, a.diagnostics) && o.close();
-}
-
 // The document, member by member; the same steps count it and write it.
 template <class Sink>
 bool write_model(Sink& sink, const CompiledDesignModelB0& view) {
@@ -64,8 +40,8 @@ bool write_model(Sink& sink, const CompiledDesignModelB0& view) {
   out::JsonObjectOut<Sink> o(sink);
   return o.open() && o.str("schema", kCompiledDesignModelSchema) &&
          o.member("summary", [&](Sink& s) { return write_summary(s, view.summary); }) &&
-         o.member("options", [&](Sink& s) { return write_options(s, d.options); }) &&
-         o.member("annotation", [&](Sink& s) { return write_annotation(s, d.annotation); }) &&
+         o.member("options", [&](Sink& s) { return out::write_project_options_object(s, d.options); }) &&
+         o.member("annotation", [&](Sink& s) { return out::write_annotation_state_object(s, d.annotation); }) &&
          o.list("logical_documents", d.logical_documents) && o.list("physical_documents", d.physical_documents) &&
          o.list("sheet_symbols", d.sheet_symbols) && o.list("physical_sheet_symbols", d.physical_sheet_symbols) &&
          o.list("components", d.components) && o.list("nets", d.nets) && out::write_diagnostics_field(o, d.diagnostics) &&

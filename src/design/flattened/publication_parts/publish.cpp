@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/publication_parts/coalesce.hpp"
 #include "design/flattened/publication_parts/flat_ports.hpp"
 #include "design/flattened/publication_parts/group_rows.hpp"
@@ -14,7 +15,6 @@
 #include "design/flattened/publication_parts/sheet_interfaces.hpp"
 #include "design/flattened/publication_parts/terminal_less_facts.hpp"
 #include "design/flattened/publication_parts/typed_scalar_rows.hpp"
-#include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
 

@@ -1,5 +1,7 @@
 #include "design/flattened/publication_parts/typed_scalar_rows.hpp"
 
+#include "design/seeded_hash.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <new>

@@ -66,8 +66,8 @@ DesignResult<void> sort_unique(SortedIndex<Value>& index) {
 
 DesignResult<ConnectedHierarchySheets> build_connected_hierarchy_sheets(
     const AggregateSheetIndex& sheet_index,
-    const std::vector<local_aggregate::ResolvedHarnessDefinition>& project_definitions,
-    AggregateBuilderBudget& budget, std::vector<local_aggregate::ConnectedHarnessContext>& contexts) {
+    const std::vector<local_aggregate::ResolvedHarnessDefinition>& project_definitions, AggregateBuilderBudget& budget,
+    std::vector<local_aggregate::ConnectedHarnessContext>& contexts) {
   if (auto r = budget.cross_reference(sheet_index.size()); !r) return std::unexpected(std::move(r.error()));
   ConnectedHierarchySheets sheets;
   if (auto room = reserve_items(sheets, sheet_index.size(), kBuilderPhase, "connected_hierarchy_sheets"); !room) {
@@ -79,8 +79,8 @@ DesignResult<ConnectedHierarchySheets> build_connected_hierarchy_sheets(
   for (const auto& [identity, aggregate] : sheet_index) {
     const local_aggregate::AggregateCounters counters{budget.geometric_tests, budget.name_resolution_tests,
                                                       budget.cross_references, budget.generated_string_bytes};
-    auto context = local_aggregate::build_connected_harness_context(*aggregate, project_definitions, budget.limits,
-                                                                    counters);
+    auto context =
+        local_aggregate::build_connected_harness_context(*aggregate, project_definitions, budget.limits, counters);
     if (!context) return std::unexpected(std::move(context.error()));
     budget.geometric_tests = context->counters.geometric_candidate_tests;
     budget.name_resolution_tests = context->counters.name_resolution_candidate_tests;
@@ -119,8 +119,7 @@ DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
   if (auto r = sort_unique(sheet_index); !r) return std::unexpected(std::move(r.error()));
 
   std::vector<const std::vector<local_aggregate::HarnessDefinition>*> providers;
-  if (auto room = reserve_items(providers, aggregate_sheets.size(), kBuilderPhase,
-                                "project_harness_definition_groups");
+  if (auto room = reserve_items(providers, aggregate_sheets.size(), kBuilderPhase, "project_harness_definition_groups");
       !room) {
     return std::unexpected(std::move(room.error()));
   }
@@ -132,8 +131,8 @@ DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
         invariant_failed(kBuilderPhase, "project harness provider results must align with aggregate sheets"));
   }
   LocalHarnessDefinitionIndex local_definitions;
-  if (auto room = reserve_items(local_definitions, aggregate_sheets.size(), kBuilderPhase,
-                                "local_harness_definition_index");
+  if (auto room =
+          reserve_items(local_definitions, aggregate_sheets.size(), kBuilderPhase, "local_harness_definition_index");
       !room) {
     return std::unexpected(std::move(room.error()));
   }
@@ -151,8 +150,8 @@ DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
                                 .channel_expansions = 0,
                                 .generated_string_bytes = merged->counters.string_bytes};
   if (budget.generated_string_bytes > limits.total_generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kBuilderPhase, "total_generated_string_bytes",
-                                          budget.generated_string_bytes, limits.total_generated_string_bytes));
+    return std::unexpected(limit_exceeded(kBuilderPhase, "total_generated_string_bytes", budget.generated_string_bytes,
+                                          limits.total_generated_string_bytes));
   }
 
   InterSheetAggregateModel model;
@@ -170,10 +169,10 @@ DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
     if (!connected) return std::unexpected(std::move(connected.error()));
     HarnessRelationList harness_relations(model.harness_relations);
     FallbackState fallback{port_types, model.fallback_sheet_entry_definitions, {}};
-    const EntryRelationInputs inputs{sheet_symbols,  sheet_index, project_definitions, *project_types,
-                                     local_definitions, *connected};
-    if (auto r = relate_sheet_entry_interfaces(model.bus_relations, harness_relations, fallback, budget, lookups,
-                                               inputs);
+    const EntryRelationInputs inputs{sheet_symbols,  sheet_index,       project_definitions,
+                                     *project_types, local_definitions, *connected};
+    if (auto r =
+            relate_sheet_entry_interfaces(model.bus_relations, harness_relations, fallback, budget, lookups, inputs);
         !r) {
       return std::unexpected(std::move(r.error()));
     }

@@ -6,8 +6,8 @@ namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
 
 DesignResult<void> raise(std::uint64_t& counter, std::uint64_t n, std::uint64_t limit, std::string_view resource) {
-  return add_to_total(counter, n,
-                      {.phase = kBuilderPhase, .resource = resource, .overflow_resource = kBuilderCount, .limit = limit});
+  return add_to_total(
+      counter, n, {.phase = kBuilderPhase, .resource = resource, .overflow_resource = kBuilderCount, .limit = limit});
 }
 
 }  // namespace
@@ -19,16 +19,15 @@ DesignResult<void> AggregateBuilderBudget::name_test(std::uint64_t n) {
   return raise(name_resolution_tests, n, limits.name_resolution_candidate_tests, "name_resolution_candidate_tests");
 }
 DesignResult<void> AggregateBuilderBudget::harness_member_expansion() {
-  return raise(harness_member_expansions, 1, limits.total_harness_member_expansions,
-               "total_harness_member_expansions");
+  return raise(harness_member_expansions, 1, limits.total_harness_member_expansions, "total_harness_member_expansions");
 }
 DesignResult<void> AggregateBuilderBudget::channel_expansion() {
   return raise(channel_expansions, 1, limits.total_channel_expansions, "total_channel_expansions");
 }
 
 DesignResult<std::string> copy_generated_string(AggregateBuilderBudget& budget, std::string_view text) {
-  if (auto r = check_text_length(text.size(), budget.limits.generated_string_bytes, kBuilderPhase,
-                                 "generated_string_bytes");
+  if (auto r =
+          check_text_length(text.size(), budget.limits.generated_string_bytes, kBuilderPhase, "generated_string_bytes");
       !r) {
     return std::unexpected(std::move(r.error()));
   }

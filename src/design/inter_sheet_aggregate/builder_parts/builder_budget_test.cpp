@@ -6,6 +6,7 @@
 
 #include "design/inter_sheet_aggregate/builder_parts/builder_fixture.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/harness_relations.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/occurrence_lists.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -60,6 +61,28 @@ TEST(HarnessRelationList, OneRelationPerEntryAndLeafGathersEveryMeeting) {
   // A leaf with neither a name nor a path makes nothing.
   ASSERT_TRUE(list.add_harness_relation(budget, "S", "C", entry, {}, local_aggregate::HarnessLeaf{}));
   EXPECT_EQ(relations.size(), 3u);
+}
+
+TEST(HarnessTypeGroups, OneGroupPerTypeIgnoringCaseEachPortOnce) {
+  AggregateBuilderBudget budget;
+  HarnessTypeGroups groups;
+  const local_aggregate::AggregateItem a = testing::port("A", "", "pa");
+  const local_aggregate::AggregateItem b = testing::port("B", "", "pb");
+  ASSERT_TRUE(groups.add(budget, "POWER", a));
+  ASSERT_TRUE(groups.add(budget, "Power", b));
+  ASSERT_TRUE(groups.add(budget, "power", a));
+  ASSERT_EQ(groups.groups().size(), 1u);
+  EXPECT_EQ(groups.groups()[0].type_name, "POWER");
+  ASSERT_EQ(groups.groups()[0].occurrences.size(), 2u);
+  EXPECT_EQ(groups.groups()[0].occurrences[1].harness_type, "Power");  // the type it came with
+  EXPECT_EQ(budget.name_resolution_tests, 3u);
+  // Copying three occurrences costs three cross references and all twelve texts.
+  std::vector<HarnessInterfaceOccurrence> three(3, {"T", "occ", "name", "obj"});
+  const std::uint64_t before = budget.generated_string_bytes;
+  const std::uint64_t references = budget.cross_references;
+  ASSERT_TRUE(copy_harness_interface_occurrences(budget, three));
+  EXPECT_EQ(budget.cross_references - references, 3u);
+  EXPECT_EQ(budget.generated_string_bytes - before, 3u * (1 + 3 + 4 + 3));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace norvex::design::inter_sheet_aggregate::builder_parts::testing {
 // Hand-built sheets, symbols and placements for the builder tests.
 
 inline local_aggregate::AggregateItem item(local_aggregate::AggregateItemKind kind, std::string name,
-                                           std::string type = "", std::string occurrence = "",
-                                           std::string owner = "", local_aggregate::ConnectivityPoint at = {}) {
+                                           std::string type = "", std::string occurrence = "", std::string owner = "",
+                                           local_aggregate::ConnectivityPoint at = {}) {
   local_aggregate::AggregateItem i;
   i.kind = kind;
   i.name = std::move(name);
@@ -39,14 +39,13 @@ inline local_aggregate::AggregateItem entry(std::string name, std::string owner,
               std::move(owner), at);
 }
 
-inline local_aggregate::HarnessDefinition harness(std::string type,
-                                                  std::initializer_list<local_aggregate::HarnessDefinitionEntry> entries,
-                                                  std::string source = "") {
+inline local_aggregate::HarnessDefinition harness(
+    std::string type, std::initializer_list<local_aggregate::HarnessDefinitionEntry> entries, std::string source = "") {
   return {std::move(type), entries, std::move(source), false};
 }
 
-inline logical_hierarchy::LogicalSheetSymbol symbol(std::string id, std::string owner, std::vector<std::string> children,
-                                                    bool repeated = false) {
+inline logical_hierarchy::LogicalSheetSymbol symbol(std::string id, std::string owner,
+                                                    std::vector<std::string> children, bool repeated = false) {
   logical_hierarchy::LogicalSheetSymbol s;
   s.logical_sheet_symbol_id = std::move(id);
   s.logical_document_id = std::move(owner);

@@ -111,8 +111,8 @@ class EntryRelations {
         if (auto r = typed_rule(pair, entry); !r) return r;
         continue;
       }
-      auto range = local_aggregate::parse_bus_range(entry.name, budget_.limits.bus_members_per_expression,
-                                                    kBuilderPhase);
+      auto range =
+          local_aggregate::parse_bus_range(entry.name, budget_.limits.bus_members_per_expression, kBuilderPhase);
       if (!range) return std::unexpected(std::move(range.error()));
       if (*range) {
         if (auto r = bus_rule(pair, entry); !r) return r;
@@ -235,9 +235,9 @@ class EntryRelations {
         auto definition = build_fallback_harness_definition(budget_, *d, novel);
         if (!definition) return std::unexpected(std::move(definition.error()));
         FallbackSheetEntryDefinition fallback;
-        if (auto r = copy_generated_fields(budget_, {{&fallback.document_id, pair.symbol.logical_document_id},
-                                                     {&fallback.entry_source_occurrence_id,
-                                                      entry.source_occurrence_id}});
+        if (auto r =
+                copy_generated_fields(budget_, {{&fallback.document_id, pair.symbol.logical_document_id},
+                                                {&fallback.entry_source_occurrence_id, entry.source_occurrence_id}});
             !r) {
           return r;
         }

@@ -8,8 +8,8 @@ DesignResult<local_aggregate::ResolvedHarnessDefinition> build_fallback_harness_
     AggregateBuilderBudget& budget, const local_aggregate::ResolvedHarnessDefinition& source,
     const std::vector<const local_aggregate::HarnessLeaf*>& leaves) {
   local_aggregate::ResolvedHarnessDefinition copy;
-  if (auto room = reserve_items(copy.entries, source.entries.size(), kBuilderPhase,
-                                "fallback_harness_definition_entries");
+  if (auto room =
+          reserve_items(copy.entries, source.entries.size(), kBuilderPhase, "fallback_harness_definition_entries");
       !room) {
     return std::unexpected(std::move(room.error()));
   }
@@ -41,8 +41,8 @@ DesignResult<local_aggregate::ResolvedHarnessDefinition> build_fallback_harness_
     }
     for (const local_aggregate::HarnessPathStep& step : leaf->path) {
       local_aggregate::HarnessPathStep s;
-      if (auto r = copy_generated_fields(budget, {{&s.entry_name, step.entry_name},
-                                                  {&s.definition_type, step.definition_type}});
+      if (auto r = copy_generated_fields(
+              budget, {{&s.entry_name, step.entry_name}, {&s.definition_type, step.definition_type}});
           !r) {
         return std::unexpected(std::move(r.error()));
       }
@@ -58,8 +58,8 @@ DesignResult<local_aggregate::ResolvedHarnessDefinition> build_fallback_harness_
     l.source_identity = std::move(*further);
     copy.leaves.push_back(std::move(l));
   }
-  if (auto r = copy_generated_fields(budget, {{&copy.type_name, source.type_name},
-                                              {&copy.source_identity, source.source_identity}});
+  if (auto r = copy_generated_fields(
+          budget, {{&copy.type_name, source.type_name}, {&copy.source_identity, source.source_identity}});
       !r) {
     return std::unexpected(std::move(r.error()));
   }

@@ -40,8 +40,7 @@ std::optional<std::string_view> harness_leaf_name(const local_aggregate::Harness
   return leaf.path.back().entry_name;
 }
 
-DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBudget& budget,
-                                                             std::string_view symbol_id,
+DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBudget& budget, std::string_view symbol_id,
                                                              std::string_view child_document_id,
                                                              const local_aggregate::AggregateItem& entry,
                                                              const std::vector<HarnessInterfaceOccurrence>& occurrences,
@@ -98,7 +97,8 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
   HarnessRelation relation;
   relation.leaf_index = leaf.member_index;
   const std::uint64_t depth = leaf.path.size();
-  if (auto room = reserve_items(relation.entries_path, depth, kBuilderPhase, "harness_entries_path"); !room) return room;
+  if (auto room = reserve_items(relation.entries_path, depth, kBuilderPhase, "harness_entries_path"); !room)
+    return room;
   if (auto room = reserve_items(relation.type_path, depth, kBuilderPhase, "harness_type_path"); !room) return room;
   for (auto step = leaf.path.rbegin(); step != leaf.path.rend(); ++step) {
     auto name = copy_generated_string(budget, step->entry_name);

@@ -7,8 +7,8 @@
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 
 DesignResult<HarnessInterfaceOccurrence> make_harness_interface_occurrence(AggregateBuilderBudget& budget,
-                                                                         std::string_view harness_type,
-                                                                         const local_aggregate::AggregateItem& port) {
+                                                                           std::string_view harness_type,
+                                                                           const local_aggregate::AggregateItem& port) {
   HarnessInterfaceOccurrence occurrence;
   if (auto r = copy_generated_fields(budget, {{&occurrence.harness_type, harness_type},
                                               {&occurrence.source_occurrence_id, port.source_occurrence_id},

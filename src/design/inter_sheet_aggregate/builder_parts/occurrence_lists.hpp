@@ -40,8 +40,8 @@ class HarnessTypeGroups {
 
 // The occurrence of a port with the given harness type, its texts charged.
 DesignResult<HarnessInterfaceOccurrence> make_harness_interface_occurrence(AggregateBuilderBudget& budget,
-                                                                         std::string_view harness_type,
-                                                                         const local_aggregate::AggregateItem& port);
+                                                                           std::string_view harness_type,
+                                                                           const local_aggregate::AggregateItem& port);
 
 DesignResult<void> push_harness_interface_occurrence(std::vector<HarnessInterfaceOccurrence>& list,
                                                      HarnessInterfaceOccurrence occurrence);

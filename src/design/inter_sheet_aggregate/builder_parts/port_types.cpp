@@ -102,10 +102,11 @@ DesignResult<void> complete_occurrence_harness_types(std::vector<HarnessRelation
       if (!occurrence.harness_type.empty()) continue;
       std::optional<std::string_view> held;
       bool disagree = false;
-      for (const auto& [list, rows] : {std::pair{&lists.inferred, &lists.inferred_rows},
-                                       std::pair{&lists.traced, &lists.traced_rows}}) {
+      for (const auto& [list, rows] :
+           {std::pair{&lists.inferred, &lists.inferred_rows}, std::pair{&lists.traced, &lists.traced_rows}}) {
         if (auto r = budget.cross_reference(); !r) return r;
-        for (const std::uint32_t position : rows->rows_of(relation.child_document_id, occurrence.source_occurrence_id)) {
+        for (const std::uint32_t position :
+             rows->rows_of(relation.child_document_id, occurrence.source_occurrence_id)) {
           const std::string_view type = (*list)[position].harness_type;
           if (type.empty()) continue;
           if (!held) {

@@ -82,9 +82,10 @@ class ProjectMerge {
   }
 
   DesignResult<void> merge(const local_aggregate::ResolvedHarnessDefinition& d) {
-    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), d.type_name, [&](std::size_t p, std::string_view n) {
-      return naming::compare_ignore_case(definitions_[p].type_name, n) < 0;
-    });
+    const auto at =
+        std::lower_bound(sorted_.begin(), sorted_.end(), d.type_name, [&](std::size_t p, std::string_view n) {
+          return naming::compare_ignore_case(definitions_[p].type_name, n) < 0;
+        });
     std::size_t position = 0;
     if (at == sorted_.end() || naming::compare_ignore_case(definitions_[*at].type_name, d.type_name) != 0) {
       WorkingDefinition fresh;
@@ -133,7 +134,8 @@ class ProjectMerge {
     auto name = local_aggregate::copy_aggregate_string(d.type_name, "project_harness_definition_type");
     if (!name) return std::unexpected(std::move(name.error()));
     if (auto r = raise(counters.string_bytes, d.source_identity.size()); !r) return r;
-    auto identity = local_aggregate::copy_aggregate_string(d.source_identity, "project_harness_definition_source_identity");
+    auto identity =
+        local_aggregate::copy_aggregate_string(d.source_identity, "project_harness_definition_source_identity");
     if (!identity) return std::unexpected(std::move(identity.error()));
     p.type_name = std::move(*name);
     p.source_identity = std::move(*identity);

@@ -56,8 +56,8 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
       "logical_symbol_index", "logical symbols require unique nonempty identities");
   if (!symbols) return std::unexpected(std::move(symbols.error()));
   auto documents = unique_index(
-      physical.documents, [](const PhysicalDocument& d) -> std::string_view { return d.id; },
-      "physical_document_index", "physical documents require unique nonempty identities");
+      physical.documents, [](const PhysicalDocument& d) -> std::string_view { return d.id; }, "physical_document_index",
+      "physical documents require unique nonempty identities");
   if (!documents) return std::unexpected(std::move(documents.error()));
   // The (symbol, child document, entry) triples the relations tie together.
   std::set<std::tuple<std::string_view, std::string_view, std::string_view>> related;
@@ -92,8 +92,8 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
       if (entry.harness_type.empty()) {
         if (harness_relations.empty()) continue;
         if (auto r = budget.cross_reference(); !r) return std::unexpected(std::move(r.error()));
-        if (!related.contains({(*symbol)->logical_sheet_symbol_id, (*child)->logical_document_id,
-                               entry.source_occurrence_id})) {
+        if (!related.contains(
+                {(*symbol)->logical_sheet_symbol_id, (*child)->logical_document_id, entry.source_occurrence_id})) {
           continue;
         }
       }
@@ -119,8 +119,8 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
     } else {
       if (auto r = budget.cross_reference(); !r) return std::unexpected(std::move(r.error()));
       HarnessRepeatBinding binding;
-      if (auto r = copy_generated_fields(budget, {{&binding.parent_occurrence_id, event.owner},
-                                                  {&binding.entry_occurrence_id, event.entry}});
+      if (auto r = copy_generated_fields(
+              budget, {{&binding.parent_occurrence_id, event.owner}, {&binding.entry_occurrence_id, event.entry}});
           !r) {
         return std::unexpected(std::move(r.error()));
       }

@@ -154,7 +154,8 @@ class AggregateCompiler {
     const PhysicalSheetSymbol& symbol = *symbol_found->second;
     if (symbol.owner_physical_document_id != parent.id || symbol.child_physical_document_id != child.id ||
         child.logical_document_id != symbol.child_logical_document_id ||
-        (*child.parent_sheet_symbol_id != symbol.id && *child.parent_sheet_symbol_id != symbol.logical_sheet_symbol_id)) {
+        (*child.parent_sheet_symbol_id != symbol.id &&
+         *child.parent_sheet_symbol_id != symbol.logical_sheet_symbol_id)) {
       return std::unexpected(aggregate_invariant("aggregate relation physical occurrence is inconsistent"));
     }
     DocumentNets& parent_nets = nets_of(parent.id);
@@ -203,11 +204,10 @@ class AggregateCompiler {
                                                     result_.name_resolution_test_count);
     if (!matches) return std::unexpected(std::move(matches.error()));
     if (matches->empty()) return unmatched();
-    auto parent_net = find_matching_harness_net(parent_nets, relation.entry_source_occurrence_id,
-                                                relation.entries_path, relation.leaf_index,
-                                                inter_sheet_scalar::repeat_channel_of(child),
-                                                limits_.name_resolution_candidate_tests,
-                                                result_.name_resolution_test_count);
+    auto parent_net =
+        find_matching_harness_net(parent_nets, relation.entry_source_occurrence_id, relation.entries_path,
+                                  relation.leaf_index, inter_sheet_scalar::repeat_channel_of(child),
+                                  limits_.name_resolution_candidate_tests, result_.name_resolution_test_count);
     if (!parent_net) return std::unexpected(std::move(parent_net.error()));
     if (!*parent_net) {
       return raise_aggregate_count(result_.harness_endpoint_only_count, references, "inter_sheet_harness_endpoint_only",
@@ -215,8 +215,8 @@ class AggregateCompiler {
     }
     auto tail = join_harness_link_identity(relation.entry_name, relation.entries_path);
     if (!tail) return std::unexpected(std::move(tail.error()));
-    HarnessMatchRequest request{std::move(*matches), &relation, *parent_net, *tail, &parent,
-                                &child,              &symbol,   &child_nets, &limits_};
+    HarnessMatchRequest request{std::move(*matches), &relation, *parent_net, *tail, &parent, &child, &symbol,
+                                &child_nets,         &limits_};
     return match_harness_context(std::move(request), identities_, result_);
   }
 

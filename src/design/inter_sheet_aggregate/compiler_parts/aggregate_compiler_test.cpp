@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
+
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 namespace {
 
@@ -103,10 +105,9 @@ TEST(InterSheetAggregateCompiler, BusesLinkMemberByMemberInTheirWrittenOrder) {
     CompiledEndpoint parent = member_endpoint("bus_member", "d[7..0]", "entry", k, "pe" + std::to_string(k));
     parent.endpoint_object_id = "ENTRY-OBJECT";
     design.nets.push_back(local_net("PN" + std::to_string(k), "P", {parent}));
-    design.nets.push_back(
-        local_net("CN" + std::to_string(k), "C",
-                  {member_endpoint("bus_member", "D[7..0]", "port1", k, "c1e" + std::to_string(k)),
-                   member_endpoint("bus_member", "D[7..0]", "port2", k, "c2e" + std::to_string(k))}));
+    design.nets.push_back(local_net("CN" + std::to_string(k), "C",
+                                    {member_endpoint("bus_member", "D[7..0]", "port1", k, "c1e" + std::to_string(k)),
+                                     member_endpoint("bus_member", "D[7..0]", "port2", k, "c2e" + std::to_string(k))}));
   }
   // Member 1 is carried by two parent nets and is skipped; member 0 has a label on the child
   // bus without a net label of its own.
@@ -164,9 +165,9 @@ TEST(InterSheetAggregateCompiler, WideRowsOfLinkedNetsAreLinkedOncePerRelation) 
     CompiledEndpoint parent = member_endpoint("bus_member", "D[0..1]", "entry", k, "pe" + std::to_string(k));
     parent.endpoint_object_id = "entry-object";
     design.nets.push_back(named(local_net("PN" + std::to_string(k), "P", {parent}), "bus-link:p", false));
-    design.nets.push_back(named(
-        local_net("CN" + std::to_string(k), "C", {member_endpoint("bus_member", "D[0..1]", "port1", k, "ce")}),
-        "bus-link:c", false));
+    design.nets.push_back(
+        named(local_net("CN" + std::to_string(k), "C", {member_endpoint("bus_member", "D[0..1]", "port1", k, "ce")}),
+              "bus-link:c", false));
   }
   design.nets.push_back(named(local_net("PW", "P", {}), "bus-link:p", true));
   design.nets.push_back(named(local_net("CW", "C", {}), "bus-link:c", true));
@@ -281,6 +282,24 @@ TEST(InterSheetAggregateCompiler, AHarnessRelationNeedsOneChildNetPerOccurrenceA
     EXPECT_EQ(std::get<DesignError::Invariant>(design.run().error().kind).reason,
               "aggregate input contains a non-physical-local net");
   }
+}
+
+TEST(LinkBudget, ChargesWhatTheUnionOfBothNetsHolds) {
+  CompiledNet a = local_net("A", "P", {member_endpoint("port", "X", "o", 0, "shared")});
+  CompiledNet b = local_net(
+      "B", "C", {member_endpoint("port", "X", "o", 0, "shared"), member_endpoint("port", "Y", "o", 0, "own")});
+  compiled_net::CompiledTerminal terminal;
+  terminal.terminal_id = "T1";
+  a.terminals = {terminal};
+  b.terminals = {terminal, terminal};
+  project::DesignLimits limits;
+  limits.endpoints = 4;
+  auto budget = charge_link_budget({}, a, b, 2, limits);
+  ASSERT_TRUE(budget.has_value());
+  EXPECT_EQ(*budget, (LinkBudget{1, 1, 4, 0, 0}));
+  EXPECT_EQ(charge_link_budget(*budget, a, b, 0, limits).error().structured(),
+            "LimitExceeded { phase: \"inter_sheet_aggregate\", resource: \"endpoints\", actual: 6, limit: 4, "
+            "source_identity: None }");
 }
 
 }  // namespace

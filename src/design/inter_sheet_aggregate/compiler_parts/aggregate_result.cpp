@@ -7,8 +7,9 @@ namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 
 DesignResult<void> raise_aggregate_count(std::uint64_t& count, std::uint64_t limit, std::string_view resource,
                                          std::uint64_t amount) {
-  return add_to_total(count, amount,
-                      {.phase = kAggregatePhase, .resource = resource, .overflow_resource = kAggregateCount, .limit = limit});
+  return add_to_total(
+      count, amount,
+      {.phase = kAggregatePhase, .resource = resource, .overflow_resource = kAggregateCount, .limit = limit});
 }
 
 namespace {

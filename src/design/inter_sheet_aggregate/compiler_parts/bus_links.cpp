@@ -65,7 +65,8 @@ class BusLinker {
       if (port.source_occurrence_id.empty()) continue;
       if (auto r = test(); !r) return r;
       if (naming::compare_ignore_case(port.name, relation_.name) != 0) continue;
-      auto port_range = local_aggregate::parse_bus_range(port.name, limits_.bus_members_per_expression, kAggregatePhase);
+      auto port_range =
+          local_aggregate::parse_bus_range(port.name, limits_.bus_members_per_expression, kAggregatePhase);
       if (!port_range) return std::unexpected(std::move(port_range.error()));
       if (*port_range) ports_.push_back(&port);
     }
@@ -152,10 +153,10 @@ class BusLinker {
     }
     auto hierarchy = build_link_hierarchy(relation_.name, port, member);
     if (!hierarchy) return std::unexpected(std::move(hierarchy.error()));
-    auto link = build_aggregate_link({std::move(*hierarchy), &parent, &child, member, member, relation_.name,
-                                      scope_.parent_document, scope_.child_document, scope_.sheet_symbol,
-                                      std::move(sources), AggregateLinkKind::BusMember},
-                                     limits_, result_.generated_string_bytes, identities_);
+    auto link = build_aggregate_link(
+        {std::move(*hierarchy), &parent, &child, member, member, relation_.name, scope_.parent_document,
+         scope_.child_document, scope_.sheet_symbol, std::move(sources), AggregateLinkKind::BusMember},
+        limits_, result_.generated_string_bytes, identities_);
     if (!link) return std::unexpected(std::move(link.error()));
     result_.matched_count = matched;
     result_.link_budget = *budget;
@@ -169,13 +170,13 @@ class BusLinker {
         child.name_source->name_source_link_id.empty()) {
       return {};
     }
-    auto wide_parents = find_matched_physical_wide_rows(*scope_.parent_nets, parent.name_source->name_source_link_id,
-                                                        limits_.name_resolution_candidate_tests,
-                                                        result_.name_resolution_test_count);
+    auto wide_parents =
+        find_matched_physical_wide_rows(*scope_.parent_nets, parent.name_source->name_source_link_id,
+                                        limits_.name_resolution_candidate_tests, result_.name_resolution_test_count);
     if (!wide_parents) return std::unexpected(std::move(wide_parents.error()));
-    auto wide_children = find_matched_physical_wide_rows(*scope_.child_nets, child.name_source->name_source_link_id,
-                                                         limits_.name_resolution_candidate_tests,
-                                                         result_.name_resolution_test_count);
+    auto wide_children =
+        find_matched_physical_wide_rows(*scope_.child_nets, child.name_source->name_source_link_id,
+                                        limits_.name_resolution_candidate_tests, result_.name_resolution_test_count);
     if (!wide_children) return std::unexpected(std::move(wide_children.error()));
     for (const CompiledNet* wp : *wide_parents) {
       for (const CompiledNet* wc : *wide_children) {
@@ -184,8 +185,8 @@ class BusLinker {
                                                                                      wp->net_id, wc->net_id};
         if (visits_.contains(visit)) continue;
         std::uint64_t matched = result_.matched_count;
-        if (auto r = raise_aggregate_count(matched, limits_.total_cross_references,
-                                           "matched_inter_sheet_aggregate_links");
+        if (auto r =
+                raise_aggregate_count(matched, limits_.total_cross_references, "matched_inter_sheet_aggregate_links");
             !r) {
           return r;
         }
@@ -199,13 +200,21 @@ class BusLinker {
         if (auto room = reserve_more(result_.links, 1, kAggregatePhase, "inter_sheet_aggregate_links"); !room) {
           return std::unexpected(allocation_failed(kAggregatePhase, "inter_sheet_aggregate_links", matched));
         }
-        auto tail = join({relation_.source_occurrence_id, ":", port.source_occurrence_id, ":", wp->net_id, ":",
-                          wc->net_id});
+        auto tail =
+            join({relation_.source_occurrence_id, ":", port.source_occurrence_id, ":", wp->net_id, ":", wc->net_id});
         if (!tail) return std::unexpected(std::move(tail.error()));
         auto hierarchy = build_link_hierarchy(relation_.name, port, relation_.name);
         if (!hierarchy) return std::unexpected(std::move(hierarchy.error()));
-        auto link = build_aggregate_link({std::move(*hierarchy), wp, wc, wp->net_name, *tail, relation_.name,
-                                          scope_.parent_document, scope_.child_document, scope_.sheet_symbol, {},
+        auto link = build_aggregate_link({std::move(*hierarchy),
+                                          wp,
+                                          wc,
+                                          wp->net_name,
+                                          *tail,
+                                          relation_.name,
+                                          scope_.parent_document,
+                                          scope_.child_document,
+                                          scope_.sheet_symbol,
+                                          {},
                                           AggregateLinkKind::BusWide},
                                          limits_, result_.generated_string_bytes, identities_);
         if (!link) return std::unexpected(std::move(link.error()));

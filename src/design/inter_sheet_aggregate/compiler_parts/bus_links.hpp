@@ -28,7 +28,7 @@ struct BusMemberQuery {
 // The one net holding a "bus_member" endpoint for the query; none when no net or more than one
 // does. Each candidate endpoint costs one test, and a second when the query names an object.
 DesignResult<const compiled_net::CompiledNet*> find_bus_member_net(DocumentNets& nets, const BusMemberQuery& query,
-                                                                  std::uint64_t limit, std::uint64_t& count);
+                                                                   std::uint64_t limit, std::uint64_t& count);
 
 struct BusLinkScope {
   const physical_hierarchy::PhysicalDocument* parent_document;

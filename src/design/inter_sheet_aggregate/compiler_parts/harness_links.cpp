@@ -20,7 +20,8 @@ DesignResult<std::vector<std::string>> copy_harness_context_path(const std::vect
     return std::unexpected(std::move(room.error()));
   }
   for (const std::string& text : texts) {
-    auto copy = join_generated_string({text}, limits.generated_string_bytes, limits.total_generated_string_bytes, total);
+    auto copy =
+        join_generated_string({text}, limits.generated_string_bytes, limits.total_generated_string_bytes, total);
     if (!copy) return std::unexpected(std::move(copy.error()));
     copies.push_back(std::move(*copy));
   }
@@ -47,7 +48,8 @@ DesignResult<LinkBudget> charge_link_budget(const LinkBudget& budget, const Comp
         std::tuple{&next.net_items, distinct_net_items(parent, child), limits.net_items, "net_items"},
         std::tuple{&next.graphical_artifact_links, distinct_graphical_artifacts(parent, child),
                    limits.graphical_artifact_links, "graphical_artifact_links"}}) {
-    if (auto r = raise_aggregate_count(*total, limit, resource, amount); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = raise_aggregate_count(*total, limit, resource, amount); !r)
+      return std::unexpected(std::move(r.error()));
   }
   return next;
 }
@@ -75,8 +77,8 @@ DesignResult<void> match_harness_context(HarnessMatchRequest request, LinkIdenti
         !r) {
       return r;
     }
-    if (auto r = raise_aggregate_count(harness_matched, limits.total_cross_references,
-                                       "matched_inter_sheet_harness_links");
+    if (auto r =
+            raise_aggregate_count(harness_matched, limits.total_cross_references, "matched_inter_sheet_harness_links");
         !r) {
       return r;
     }
@@ -96,20 +98,30 @@ DesignResult<void> match_harness_context(HarnessMatchRequest request, LinkIdenti
         }
         if (naming::compare_ignore_case(ref.endpoint->endpoint_name, occurrence->name) != 0) continue;
         if (auto r = add_child_object_id(hierarchy.hierarchy_child_ids, ref.endpoint->endpoint_object_id); !r) return r;
-        if (auto r = add_child_object_id(hierarchy.hierarchy_child_ids, ref.endpoint->endpoint_element_id); !r) return r;
+        if (auto r = add_child_object_id(hierarchy.hierarchy_child_ids, ref.endpoint->endpoint_element_id); !r)
+          return r;
       }
     }
     FieldCopier copy(kAggregatePhase);
     copy(hierarchy.hierarchy_parent_entry, relation.entry_name, "hierarchy_parent_entry_name");
     copy(hierarchy.hierarchy_link_name, relation.entry_name, "hierarchy_link_name");
-    copy(hierarchy.hierarchy_child_name, match.occurrences.empty() ? std::string_view(child.net_name)
-                                                                   : std::string_view(match.occurrences.front()->name),
+    copy(hierarchy.hierarchy_child_name,
+         match.occurrences.empty() ? std::string_view(child.net_name)
+                                   : std::string_view(match.occurrences.front()->name),
          "hierarchy_child_name");
     if (!copy.result()) return std::unexpected(copy.result().error());
     hierarchy.hierarchy_match_kind = "harness_name";
-    auto link = build_aggregate_link({std::move(hierarchy), request.parent_net, &child, relation.leaf_name,
-                                      request.identity_tail, relation.entry_name, request.parent_document,
-                                      request.child_document, request.sheet_symbol, {}, AggregateLinkKind::Harness},
+    auto link = build_aggregate_link({std::move(hierarchy),
+                                      request.parent_net,
+                                      &child,
+                                      relation.leaf_name,
+                                      request.identity_tail,
+                                      relation.entry_name,
+                                      request.parent_document,
+                                      request.child_document,
+                                      request.sheet_symbol,
+                                      {},
+                                      AggregateLinkKind::Harness},
                                      limits, result.generated_string_bytes, identities);
     if (!link) return std::unexpected(std::move(link.error()));
     result.matched_count = matched;
@@ -130,8 +142,9 @@ DesignResult<void> match_harness_context(HarnessMatchRequest request, LinkIdenti
       return room;
     }
     for (const builder_parts::HarnessInterfaceOccurrence* occurrence : match.occurrences) {
-      for (auto [list, text] : {std::pair{&context.occurrence_ids, std::string_view(occurrence->source_occurrence_id)},
-                                std::pair{&context.occurrence_harness_types, std::string_view(occurrence->harness_type)}}) {
+      for (auto [list, text] :
+           {std::pair{&context.occurrence_ids, std::string_view(occurrence->source_occurrence_id)},
+            std::pair{&context.occurrence_harness_types, std::string_view(occurrence->harness_type)}}) {
         auto joined = join_generated_string({text}, limits.generated_string_bytes, limits.total_generated_string_bytes,
                                             result.generated_string_bytes);
         if (!joined) return std::unexpected(std::move(joined.error()));

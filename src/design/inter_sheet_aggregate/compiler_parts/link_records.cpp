@@ -60,9 +60,12 @@ DesignResult<void> project_label(const CompiledEndpoint& source, std::string_vie
 
 std::string_view aggregate_link_token(AggregateLinkKind kind) {
   switch (kind) {
-    case AggregateLinkKind::Harness: return ":link:";
-    case AggregateLinkKind::BusMember: return ":bus_member_link:";
-    case AggregateLinkKind::BusWide: return ":bus_wide_link:";
+    case AggregateLinkKind::Harness:
+      return ":link:";
+    case AggregateLinkKind::BusMember:
+      return ":bus_member_link:";
+    case AggregateLinkKind::BusWide:
+      return ":bus_wide_link:";
   }
   return ":link:";
 }
@@ -85,8 +88,8 @@ std::uint64_t distinct_graphical_artifacts(const CompiledNet& a, const CompiledN
 }
 
 DesignResult<compiled_net::CompiledNetHierarchy> build_link_hierarchy(std::string_view parent_entry,
-                                                                     const builder_parts::BusPortOccurrence& port,
-                                                                     std::string_view link_name) {
+                                                                      const builder_parts::BusPortOccurrence& port,
+                                                                      std::string_view link_name) {
   compiled_net::CompiledNetHierarchy hierarchy;
   FieldCopier copy(kAggregatePhase);
   copy(hierarchy.hierarchy_parent_entry, parent_entry, "hierarchy_parent_entry_name");
@@ -97,7 +100,8 @@ DesignResult<compiled_net::CompiledNetHierarchy> build_link_hierarchy(std::strin
     if (id.empty() || (!hierarchy.hierarchy_child_ids.empty() && hierarchy.hierarchy_child_ids.front() == id)) continue;
     auto text = try_copy_string(id, kAggregatePhase, "aggregate_evidence_id");
     if (!text) return std::unexpected(std::move(text.error()));
-    if (auto pushed = push_item(hierarchy.hierarchy_child_ids, std::move(*text), kAggregatePhase, "deduplicated_strings");
+    if (auto pushed =
+            push_item(hierarchy.hierarchy_child_ids, std::move(*text), kAggregatePhase, "deduplicated_strings");
         !pushed) {
       return std::unexpected(std::move(pushed.error()));
     }
@@ -134,11 +138,13 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
   if (!active) return std::unexpected(std::move(active.error()));
   link.active_items = std::move(*active);
   if (!input.label_sources.empty()) {
-    if (auto room = reserve_more(link.endpoints, input.label_sources.size(), kAggregatePhase, "projected_label_endpoints");
+    if (auto room =
+            reserve_more(link.endpoints, input.label_sources.size(), kAggregatePhase, "projected_label_endpoints");
         !room) {
       return std::unexpected(std::move(room.error()));
     }
-    if (auto room = reserve_more(link.active_items, input.label_sources.size(), kAggregatePhase, "projected_label_items");
+    if (auto room =
+            reserve_more(link.active_items, input.label_sources.size(), kAggregatePhase, "projected_label_items");
         !room) {
       return std::unexpected(std::move(room.error()));
     }
@@ -176,8 +182,8 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
     if (!items) return std::unexpected(std::move(items.error()));
     *target = std::move(*items);
   }
-  auto visited = scalar::merge_evidence(parent.visited_objects, child.visited_objects, scalar::visited_identity,
-                                        kVisited);
+  auto visited =
+      scalar::merge_evidence(parent.visited_objects, child.visited_objects, scalar::visited_identity, kVisited);
   if (!visited) return std::unexpected(std::move(visited.error()));
   link.visited_objects = std::move(*visited);
   auto sources = scalar::merge_evidence_texts({parent.net_id}, {child.net_id}, kStrings, "aggregate_evidence_id");

@@ -47,8 +47,8 @@ DesignResult<compiled_net::CompiledNet> build_aggregate_link(AggregateLinkInput 
 // The hierarchy of a bus link: the parent's entry, the link name, and the child port's name
 // and identities.
 DesignResult<compiled_net::CompiledNetHierarchy> build_link_hierarchy(std::string_view parent_entry,
-                                                                     const builder_parts::BusPortOccurrence& port,
-                                                                     std::string_view link_name);
+                                                                      const builder_parts::BusPortOccurrence& port,
+                                                                      std::string_view link_name);
 
 // The distinct elements the two nets' lists hold together.
 std::uint64_t distinct_terminals(const compiled_net::CompiledNet& a, const compiled_net::CompiledNet& b);

@@ -116,9 +116,9 @@ DesignResult<const CompiledNet*> find_matching_harness_net(DocumentNets& nets, s
   return found;
 }
 
-DesignResult<std::vector<HarnessNetMatch>> find_matching_harness_interfaces(DocumentNets& child_nets,
-                                                                           const builder_parts::HarnessRelation& relation,
-                                                                           std::uint64_t limit, std::uint64_t& count) {
+DesignResult<std::vector<HarnessNetMatch>> find_matching_harness_interfaces(
+    DocumentNets& child_nets, const builder_parts::HarnessRelation& relation, std::uint64_t limit,
+    std::uint64_t& count) {
   std::vector<HarnessNetMatch> matches;
   std::map<const CompiledNet*, std::size_t> match_of;
   for (const builder_parts::HarnessInterfaceOccurrence& occurrence : relation.occurrences) {
@@ -148,8 +148,9 @@ DesignResult<std::vector<HarnessNetMatch>> find_matching_harness_interfaces(Docu
 }
 
 DesignResult<std::vector<const CompiledNet*>> find_matched_physical_wide_rows(DocumentNets& nets,
-                                                                            std::string_view link_id,
-                                                                            std::uint64_t limit, std::uint64_t& count) {
+                                                                              std::string_view link_id,
+                                                                              std::uint64_t limit,
+                                                                              std::uint64_t& count) {
   if (auto r = nets.index(); !r) return std::unexpected(std::move(r.error()));
   const std::vector<std::uint32_t>& rows = nets.wide_rows(link_id);
   if (auto r = raise_aggregate_count(count, limit, "name_resolution_candidate_tests",

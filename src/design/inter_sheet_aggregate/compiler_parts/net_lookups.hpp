@@ -61,8 +61,8 @@ class DocumentNets {
 };
 
 // The harness relations of each (symbol, child document), in model order.
-using HarnessRelationIndex = std::map<std::pair<std::string_view, std::string_view>,
-                                      std::vector<const builder_parts::HarnessRelation*>>;
+using HarnessRelationIndex =
+    std::map<std::pair<std::string_view, std::string_view>, std::vector<const builder_parts::HarnessRelation*>>;
 DesignResult<HarnessRelationIndex> build_harness_relation_index(
     const std::vector<builder_parts::HarnessRelation>& relations);
 
@@ -72,25 +72,27 @@ DesignResult<void> aggregate_name_test(std::uint64_t& count, std::uint64_t limit
 // The one net holding a harness entry endpoint of the occurrence for the leaf (its index, the
 // second index, the entries path compared ignoring case, each comparison one name test);
 // none when no net or more than one does.
-DesignResult<const compiled_net::CompiledNet*> find_matching_harness_net(
-    DocumentNets& nets, std::string_view occurrence, const std::vector<std::string>& entries_path,
-    std::optional<std::uint64_t> leaf_index, std::optional<std::uint64_t> second_index, std::uint64_t limit,
-    std::uint64_t& count);
+DesignResult<const compiled_net::CompiledNet*> find_matching_harness_net(DocumentNets& nets,
+                                                                         std::string_view occurrence,
+                                                                         const std::vector<std::string>& entries_path,
+                                                                         std::optional<std::uint64_t> leaf_index,
+                                                                         std::optional<std::uint64_t> second_index,
+                                                                         std::uint64_t limit, std::uint64_t& count);
 
 // The child nets a relation's occurrences reach, each with the occurrences that reached it.
 struct HarnessNetMatch {
   const compiled_net::CompiledNet* net;
   std::vector<const builder_parts::HarnessInterfaceOccurrence*> occurrences;
 };
-DesignResult<std::vector<HarnessNetMatch>> find_matching_harness_interfaces(DocumentNets& child_nets,
-                                                                           const builder_parts::HarnessRelation& relation,
-                                                                           std::uint64_t limit, std::uint64_t& count);
+DesignResult<std::vector<HarnessNetMatch>> find_matching_harness_interfaces(
+    DocumentNets& child_nets, const builder_parts::HarnessRelation& relation, std::uint64_t limit,
+    std::uint64_t& count);
 
 // The wide rows of a document for a bus link, in net order; one name test per row found (one
 // when there is none).
 DesignResult<std::vector<const compiled_net::CompiledNet*>> find_matched_physical_wide_rows(DocumentNets& nets,
-                                                                                         std::string_view link_id,
-                                                                                         std::uint64_t limit,
-                                                                                         std::uint64_t& count);
+                                                                                            std::string_view link_id,
+                                                                                            std::uint64_t limit,
+                                                                                            std::uint64_t& count);
 
 }  // namespace norvex::design::inter_sheet_aggregate::compiler_parts

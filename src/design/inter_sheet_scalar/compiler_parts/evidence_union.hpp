@@ -61,7 +61,8 @@ DesignResult<std::vector<std::string>> merge_evidence_texts(const std::vector<st
 inline std::string_view terminal_identity(const compiled_net::CompiledTerminal& t) { return t.terminal_id; }
 inline std::string_view endpoint_identity(const compiled_net::CompiledEndpoint& e) { return e.endpoint_id; }
 inline std::string_view item_identity(const compiled_net::CompiledNetItem& i) { return i.item_id; }
-inline std::tuple<std::string_view, std::uint64_t, std::uint8_t> visited_identity(const compiled_net::VisitedObject& v) {
+inline std::tuple<std::string_view, std::uint64_t, std::uint8_t> visited_identity(
+    const compiled_net::VisitedObject& v) {
   return {v.visited_schematic_id, v.object_key, v.interface_kind};
 }
 

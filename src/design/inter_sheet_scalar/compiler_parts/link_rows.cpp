@@ -39,8 +39,8 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
 
   CompiledNet row;
   row.scope = kInterSheetLinkScope;
-  auto documents = merge_evidence_texts(parent.physical_documents, child.physical_documents, kStrings,
-                                        "inter_sheet_evidence_id");
+  auto documents =
+      merge_evidence_texts(parent.physical_documents, child.physical_documents, kStrings, "inter_sheet_evidence_id");
   if (!documents) return std::unexpected(std::move(documents.error()));
   row.physical_documents = std::move(*documents);
   FieldCopier copy(kScalarPhase);

@@ -24,8 +24,8 @@ struct LinkBench {
 
   DesignResult<CompiledNet> link(std::string_view name, std::uint64_t k = 0,
                                  std::optional<std::string_view> alias = std::nullopt) {
-    const ScalarLinkRequest request{&row, &parent, &child, &parent_net, &child_net, name, "entry", "child",
-                                    alias, &object_ids, k};
+    const ScalarLinkRequest request{&row,    &parent, &child, &parent_net, &child_net, name,
+                                    "entry", "child", alias,  &object_ids, k};
     return build_inter_sheet_link_row(request, identities, context);
   }
 };

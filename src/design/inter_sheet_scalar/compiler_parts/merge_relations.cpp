@@ -52,9 +52,9 @@ DesignResult<void> charge_counted_length(std::uint64_t length, std::uint64_t str
                        .limit = total_limit});
 }
 
-DesignResult<std::string> join_counted_text(std::initializer_list<std::string_view> pieces,
-                                            std::uint64_t string_limit, std::uint64_t total_limit,
-                                            std::uint64_t& total, const GeneratedTextNames& names) {
+DesignResult<std::string> join_counted_text(std::initializer_list<std::string_view> pieces, std::uint64_t string_limit,
+                                            std::uint64_t total_limit, std::uint64_t& total,
+                                            const GeneratedTextNames& names) {
   std::uint64_t length = 0;
   for (const std::string_view piece : pieces) {
     auto sum = checked_add(length, piece.size(), names.phase, names.overflow_resource);
@@ -80,8 +80,8 @@ namespace {
 constexpr GeneratedTextNames kScalarTexts{kScalarPhase, kScalarCountResource};
 }  // namespace
 
-DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t string_limit,
-                                           std::uint64_t total_limit, std::uint64_t& total) {
+DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t string_limit, std::uint64_t total_limit,
+                                           std::uint64_t& total) {
   return charge_counted_length(length, string_limit, total_limit, total, kScalarTexts);
 }
 

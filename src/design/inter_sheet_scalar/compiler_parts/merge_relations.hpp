@@ -23,14 +23,14 @@ inline constexpr std::string_view kScalarCountResource = "count";
 
 // Why two nets were joined by name.
 enum class MergeRelationKind : std::uint8_t {
-  PowerRelative = 0,  // power ports (and net labels in GLOBAL) of one name
-  HiddenPin = 1,      // hidden pins that carry one net name
-  PortRelative = 2,   // ports and off-sheet connectors of one name, in FLAT and GLOBAL
+  PowerRelative = 0,    // power ports (and net labels in GLOBAL) of one name
+  HiddenPin = 1,        // hidden pins that carry one net name
+  PortRelative = 2,     // ports and off-sheet connectors of one name, in FLAT and GLOBAL
   MultisheetGroup = 3,  // off-sheet connectors on the child sheets of one multisheet symbol
 };
 
 struct MergeRelation {
-  std::string first;     // identity of the net that absorbed the other
+  std::string first;  // identity of the net that absorbed the other
   std::string second;
   std::string evidence;  // the name that joined them, as written on the first net's side
   MergeRelationKind kind = MergeRelationKind::PowerRelative;
@@ -63,9 +63,9 @@ struct GeneratedTextNames {
 // LimitExceeded "generated_string_bytes" above the ceiling on one text, then
 // "total_generated_string_bytes" for the total; the total is written only when the text is
 // made. An overflow of a length or the total is ArithmeticOverflow {phase, overflow_resource}.
-DesignResult<std::string> join_counted_text(std::initializer_list<std::string_view> pieces,
-                                            std::uint64_t string_limit, std::uint64_t total_limit,
-                                            std::uint64_t& total, const GeneratedTextNames& names);
+DesignResult<std::string> join_counted_text(std::initializer_list<std::string_view> pieces, std::uint64_t string_limit,
+                                            std::uint64_t total_limit, std::uint64_t& total,
+                                            const GeneratedTextNames& names);
 // The checks and the charge of a text of `length` bytes that is offered but never built.
 DesignResult<void> charge_counted_length(std::uint64_t length, std::uint64_t string_limit, std::uint64_t total_limit,
                                          std::uint64_t& total, const GeneratedTextNames& names);
@@ -78,8 +78,8 @@ DesignResult<std::string> concat_generated_string(std::initializer_list<std::str
                                                   std::uint64_t& total);
 
 // The checks and the charge of a text of `length` bytes that is offered but never built.
-DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t string_limit,
-                                           std::uint64_t total_limit, std::uint64_t& total);
+DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t string_limit, std::uint64_t total_limit,
+                                           std::uint64_t& total);
 
 // The order of a sheet entry among the entries of its symbol: the symbol number and the entry
 // number of an identity "sheet_symbol:<n>:entry:<m>", then the tie-break; an identity of

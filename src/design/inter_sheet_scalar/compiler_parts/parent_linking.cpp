@@ -131,12 +131,12 @@ DesignResult<ParentNames> index_parent_names(const std::vector<const CompiledNet
       const std::string_view role = endpoint.endpoint_role;
       if (role == "net_label") name(endpoint.endpoint_name, i);
       if (role != "bus_entry_member" && role != "bus_member") continue;
-      auto range = local_aggregate::parse_bus_range(endpoint.endpoint_name, limits.bus_members_per_expression,
-                                                    kScalarPhase);
+      auto range =
+          local_aggregate::parse_bus_range(endpoint.endpoint_name, limits.bus_members_per_expression, kScalarPhase);
       if (!range) return std::unexpected(std::move(range.error()));
       if (!*range) continue;
-      index.ranges[i].push_back({(*range)->prefix, std::min((*range)->first, (*range)->last),
-                                 std::max((*range)->first, (*range)->last)});
+      index.ranges[i].push_back(
+          {(*range)->prefix, std::min((*range)->first, (*range)->last), std::max((*range)->first, (*range)->last)});
     }
   }
   return index;
@@ -336,7 +336,7 @@ class ParentLinker {
     }
     for (std::uint64_t k = 0; k < matches->size(); ++k) {
       const MatchingChildNet& match = (*matches)[k];
-      const ScalarLinkRequest request{&row,       &parent,    &child, parent_net,         match.net, link_name,
+      const ScalarLinkRequest request{&row,       &parent,    &child, parent_net,        match.net, link_name,
                                       entry_name, child_name, alias,  &match.object_ids, k};
       auto link = build_inter_sheet_link_row(request, identities_, context_);
       if (!link) return std::unexpected(std::move(link.error()));
@@ -360,7 +360,8 @@ class ParentLinker {
     for (auto [counter, amount, limit, resource] :
          {std::tuple{&counters.matched_inter_sheet_links, std::uint64_t{1}, limits.total_cross_references,
                      std::string_view("matched_inter_sheet_links")},
-          std::tuple{&counters.compiled_nets, std::uint64_t{1}, limits.compiled_nets, std::string_view("compiled_nets")},
+          std::tuple{&counters.compiled_nets, std::uint64_t{1}, limits.compiled_nets,
+                     std::string_view("compiled_nets")},
           std::tuple{&counters.terminals, std::uint64_t{link.terminals.size()}, limits.terminals,
                      std::string_view("terminals")},
           std::tuple{&counters.endpoints, std::uint64_t{link.endpoints.size()}, limits.endpoints,

@@ -147,8 +147,8 @@ TEST(ParentLinking, RefusesInconsistentHierarchiesAndStillJoinsRootsByName) {
   const std::vector<CompiledNet> nets{net("N1", "A", {endpoint("power_port", "GND")}),
                                       net("N2", "B", {endpoint("power_port", "GND")})};
   InterSheetScalarContext context = testing::context_for(nets);
-  ASSERT_TRUE(link_parent_sheet_symbols(roots, nets, collect_scalar_link_nets(nets), EffectiveNetScope::Hierarchical,
-                                        context));
+  ASSERT_TRUE(
+      link_parent_sheet_symbols(roots, nets, collect_scalar_link_nets(nets), EffectiveNetScope::Hierarchical, context));
   EXPECT_TRUE(context.link_rows.empty());
   EXPECT_EQ(context.merge_relations.size(), 1u);
 }
@@ -158,10 +158,9 @@ TEST(ParentLinking, MultisheetSymbolsJoinOffSheetNamesOfTheirChildren) {
   hierarchy.documents = {testing::document("T", "t"), testing::document("A", "a", "T", "m1"),
                          testing::document("B", "b", "T", "m2"), testing::document("R1", "r", "T", "r1"),
                          testing::document("R2", "r", "T", "r2")};
-  hierarchy.sheet_symbols = {testing::placement("m1", "multi", "T", "A", "a"),
-                             testing::placement("m2", "multi", "T", "B", "b"),
-                             testing::placement("r1", "rep", "T", "R1", "r"),
-                             testing::placement("r2", "rep", "T", "R2", "r")};
+  hierarchy.sheet_symbols = {
+      testing::placement("m1", "multi", "T", "A", "a"), testing::placement("m2", "multi", "T", "B", "b"),
+      testing::placement("r1", "rep", "T", "R1", "r"), testing::placement("r2", "rep", "T", "R2", "r")};
   const std::vector<CompiledNet> nets{
       net("NA", "A", {endpoint("offsheet_connector", "SIG"), endpoint("port", "P")}),
       net("NB", "B", {endpoint("port", "sig"), endpoint("port", "P")}),

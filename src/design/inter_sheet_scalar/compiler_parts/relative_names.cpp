@@ -28,12 +28,20 @@ struct FamilyResources {
   std::string_view parent;
   std::string_view designator;
 };
-constexpr FamilyResources kPortFamily{"inter_sheet_port_relative_name_key", "port_relative_index",
-                                      "port_relative_entries", "port_relative_key", "port_relative_name",
-                                      "port_relative_parent", "port_relative_designator"};
-constexpr FamilyResources kPowerFamily{"inter_sheet_power_relative_name_key", "power_relative_index",
-                                       "power_relative_entries", "power_relative_key", "power_relative_name",
-                                       "power_relative_parent", "power_relative_designator"};
+constexpr FamilyResources kPortFamily{"inter_sheet_port_relative_name_key",
+                                      "port_relative_index",
+                                      "port_relative_entries",
+                                      "port_relative_key",
+                                      "port_relative_name",
+                                      "port_relative_parent",
+                                      "port_relative_designator"};
+constexpr FamilyResources kPowerFamily{"inter_sheet_power_relative_name_key",
+                                       "power_relative_index",
+                                       "power_relative_entries",
+                                       "power_relative_key",
+                                       "power_relative_name",
+                                       "power_relative_parent",
+                                       "power_relative_designator"};
 
 // The entries of one net, one per key, in order of each key's first appearance.
 class RelativeEntries {
@@ -128,8 +136,8 @@ DesignResult<std::vector<PortRelativeEntry>> collect_power_relative_entries(cons
     const bool is_label = labels && endpoint.endpoint_role == "net_label";
     if ((!is_power && !is_label) || endpoint.endpoint_name.empty()) continue;
     if (auto r = scalar_name_test(context); !r) return std::unexpected(std::move(r.error()));
-    auto member = compiled_net::expand_bus_label_members(endpoint, context.limits, context.generated_string_bytes,
-                                                         kScalarPhase);
+    auto member =
+        compiled_net::expand_bus_label_members(endpoint, context.limits, context.generated_string_bytes, kScalarPhase);
     if (!member) return std::unexpected(std::move(member.error()));
     if (member->text().empty()) continue;
     auto key = naming::make_name_key(member->text(), context.limits.generated_string_bytes, kPowerFamily.key_resource);
@@ -209,9 +217,10 @@ DesignResult<std::vector<PortRelativeEntry>> collect_port_relative_entries(const
 DesignResult<void> join_to_anchors(std::vector<ScalarMergeCandidate>& candidates, MergeRelationKind kind,
                                    RelativeAnchorMap& anchors, std::string_view anchor_resource,
                                    InterSheetScalarContext& context) {
-  std::stable_sort(candidates.begin(), candidates.end(), [](const ScalarMergeCandidate& a, const ScalarMergeCandidate& b) {
-    return relative_entry_less(a.entry, b.entry);
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const ScalarMergeCandidate& a, const ScalarMergeCandidate& b) {
+                     return relative_entry_less(a.entry, b.entry);
+                   });
   for (const ScalarMergeCandidate& candidate : candidates) {
     const auto found = anchors.find(candidate.entry.key);
     if (found == anchors.end()) {
@@ -249,8 +258,8 @@ DesignResult<RelativeAnchorMap> merge_power_relative_names(const std::vector<Com
       candidates.push_back({&net, std::move(entry)});
     }
   }
-  if (auto r = join_to_anchors(candidates, MergeRelationKind::PowerRelative, anchors, "power_relative_anchors",
-                               context);
+  if (auto r =
+          join_to_anchors(candidates, MergeRelationKind::PowerRelative, anchors, "power_relative_anchors", context);
       !r) {
     return std::unexpected(std::move(r.error()));
   }
@@ -272,9 +281,10 @@ DesignResult<void> merge_hidden_pin_names(const std::vector<CompiledNet>& nets, 
     const bool with_port = scope == EffectiveNetScope::Hierarchical && has_endpoint_role(net, "port");
     const auto take = [&](std::string_view name) -> DesignResult<void> {
       if (auto r = scalar_name_test(context); !r) return r;
-      const bool flag = with_port && std::any_of(net.endpoints.begin(), net.endpoints.end(), [&](const auto& e) {
-                          return e.endpoint_role == "power_port" && naming::compare_ignore_case(e.endpoint_name, name) == 0;
-                        });
+      const bool flag =
+          with_port && std::any_of(net.endpoints.begin(), net.endpoints.end(), [&](const auto& e) {
+            return e.endpoint_role == "power_port" && naming::compare_ignore_case(e.endpoint_name, name) == 0;
+          });
       auto key = naming::make_name_key(name, context.limits.generated_string_bytes, "inter_sheet_hidden_pin_name_key");
       if (!key) return std::unexpected(std::move(key.error()));
       std::vector<HiddenPin>* group = nullptr;

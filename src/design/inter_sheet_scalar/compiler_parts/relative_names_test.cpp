@@ -52,7 +52,8 @@ TEST(RelativeNames, PowerPortsAndLabelsJoinAsTheScopeAllows) {
   };
   for (const Case& c : std::initializer_list<Case>{
            {EffectiveNetScope::Global,
-            {{"A", "B", "DATA", MergeRelationKind::PowerRelative}, {"A", "C", "VCC", MergeRelationKind::PowerRelative}}},
+            {{"A", "B", "DATA", MergeRelationKind::PowerRelative},
+             {"A", "C", "VCC", MergeRelationKind::PowerRelative}}},
            {EffectiveNetScope::Flat,
             {{"A", "B", "VCC", MergeRelationKind::PowerRelative}, {"A", "C", "VCC", MergeRelationKind::PowerRelative}}},
            // B has a port, so its power port is not global here.
@@ -97,8 +98,9 @@ TEST(RelativeNames, HiddenPinsJoinAcrossDocumentsOrToThePowerAnchor) {
 }
 
 TEST(RelativeNames, APortNameKeepsTheLeastEntryOfItsKey) {
-  CompiledNet n = net("A", "P1", {endpoint("port", "CLK"), endpoint("offsheet_connector", "clk"),
-                                  endpoint("power_port", "x"), endpoint("port", ""), endpoint("net_label", "y")});
+  CompiledNet n = net("A", "P1",
+                      {endpoint("port", "CLK"), endpoint("offsheet_connector", "clk"), endpoint("power_port", "x"),
+                       endpoint("port", ""), endpoint("net_label", "y")});
   n.scalar_merge_name_sources = {{"CLK", local_scalar::MergeKind::Port}, {"RST", local_scalar::MergeKind::Port}};
   std::uint64_t tests = 0;
   std::uint64_t generated = 0;
@@ -117,7 +119,8 @@ TEST(RelativeNames, APortNameKeepsTheLeastEntryOfItsKey) {
 
 TEST(MergeCandidates, PortsJoinDesignWideUnderOneKey) {
   std::vector<CompiledNet> nets{
-      net("A", "P1", {endpoint("port", "clk")}),       net("B", "P2", {endpoint("port", "CLK")}),
+      net("A", "P1", {endpoint("port", "clk")}),
+      net("B", "P2", {endpoint("port", "CLK")}),
       net("C", "P3", {endpoint("offsheet_connector", "Clk"), endpoint("power_port", "VCC")}),
       net("D", "P4", {endpoint("port", "CLK"), endpoint("harness_port", "H")}),
       net("E", "P5", {endpoint("power_port", "VCC"), endpoint("port", "CLK")}),

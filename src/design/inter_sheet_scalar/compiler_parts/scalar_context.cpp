@@ -8,8 +8,9 @@ namespace norvex::design::inter_sheet_scalar::compiler_parts {
 
 DesignResult<void> advance_scalar_count(std::uint64_t& counter, std::uint64_t amount, std::uint64_t limit,
                                         std::string_view resource) {
-  return add_to_total(counter, amount,
-                      {.phase = kScalarPhase, .resource = resource, .overflow_resource = kScalarCountResource, .limit = limit});
+  return add_to_total(
+      counter, amount,
+      {.phase = kScalarPhase, .resource = resource, .overflow_resource = kScalarCountResource, .limit = limit});
 }
 
 DesignResult<void> scalar_name_test(InterSheetScalarContext& context) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "core/unicode_text.hpp"
@@ -14,8 +16,34 @@
 namespace norvex::design::inter_sheet_scalar::validation {
 namespace {
 
-using NameMap = std::unordered_map<std::string_view, std::vector<std::uint32_t>, naming::IgnoreCaseHash,
-                                   naming::IgnoreCaseEqual>;
+// Names with the position of what carries them, sorted ignoring case (equal names in the order
+// they were added), found by binary search. One list per document or symbol keeps the few
+// names of each in one allocation.
+class SortedNames {
+ public:
+  void add(std::string_view name, std::uint32_t position) { names_.push_back({name, position}); }
+  void seal() {
+    std::stable_sort(names_.begin(), names_.end(),
+                     [](const Named& a, const Named& b) { return naming::compare_ignore_case(a.name, b.name) < 0; });
+  }
+  bool empty() const { return names_.empty(); }
+  bool contains(std::string_view name) const { return !find(name).empty(); }
+  struct Named {
+    std::string_view name;
+    std::uint32_t position;
+  };
+  // The entries of the name, in the order they were added.
+  std::span<const Named> find(std::string_view name) const {
+    const auto less = [](const Named& a, std::string_view n) { return naming::compare_ignore_case(a.name, n) < 0; };
+    const auto low = std::lower_bound(names_.begin(), names_.end(), name, less);
+    auto high = low;
+    while (high != names_.end() && naming::compare_ignore_case(high->name, name) == 0) ++high;
+    return {low, high};
+  }
+
+ private:
+  std::vector<Named> names_;
+};
 
 // A signed 32-bit decimal number with an optional sign; none for anything else.
 std::optional<std::int32_t> parse_bound(std::string_view text) {
@@ -41,9 +69,9 @@ std::optional<std::int32_t> parse_bound(std::string_view text) {
 // The ports of one child document as the entry side looks them up: by whole name, by the
 // base of a plain bus form and by the base of a range form.
 struct PortIndex {
-  NameMap by_name;
-  NameMap plain_by_base;
-  NameMap range_by_base;
+  SortedNames by_name;
+  SortedNames plain_by_base;
+  SortedNames range_by_base;
   std::vector<InterfaceBusName> forms;  // per port
 };
 
@@ -53,12 +81,15 @@ DesignResult<std::unique_ptr<PortIndex>> index_ports(const InterfaceDocument& do
     index->forms.reserve(document.ports.size());
     for (std::uint32_t i = 0; i < document.ports.size(); ++i) {
       const std::string_view name = document.ports[i].name;
-      index->by_name[name].push_back(i);
+      index->by_name.add(name, i);
       const InterfaceBusName form = parse_interface_bus_name(name);
       index->forms.push_back(form);
-      if (form.form == InterfaceBusName::Form::Plain) index->plain_by_base[form.base].push_back(i);
-      if (form.form == InterfaceBusName::Form::Range) index->range_by_base[form.base].push_back(i);
+      if (form.form == InterfaceBusName::Form::Plain) index->plain_by_base.add(form.base, i);
+      if (form.form == InterfaceBusName::Form::Range) index->range_by_base.add(form.base, i);
     }
+    index->by_name.seal();
+    index->plain_by_base.seal();
+    index->range_by_base.seal();
     return index;
   } catch (const std::bad_alloc&) {
     return std::unexpected(allocation_failed(kValidationPhase, "interface_port_index", document.ports.size()));
@@ -103,13 +134,13 @@ DesignResult<bool> document_meets(const PortIndex& index, std::string_view name,
     const std::string_view suffix = name.substr(name.size() - j);
     if (suffix.size() > 1 && suffix.front() == '0') continue;
     const auto found = index.range_by_base.find(base);
-    if (found == index.range_by_base.end()) {
+    if (found.empty()) {
       if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
       continue;
     }
-    for (const std::uint32_t port : found->second) {
+    for (const SortedNames::Named& port : found) {
       if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
-      if (covers(index.forms[port], suffix)) return true;
+      if (covers(index.forms[port.position], suffix)) return true;
     }
   }
   return false;
@@ -132,8 +163,8 @@ DesignResult<std::uint64_t> total_of(std::uint64_t a, std::uint64_t b) {
   return checked_add(a, b, kValidationPhase, kValidationCount);
 }
 
-DesignResult<void> report(std::string_view code, std::string_view lead, std::string_view name,
-                          std::string_view middle, const InterfacePoint& location, bool metric,
+DesignResult<void> report(std::string_view code, std::string_view lead, std::string_view name, std::string_view middle,
+                          const InterfacePoint& location, bool metric,
                           const std::optional<std::string>& source_identity, const project::DesignLimits& limits,
                           DiagnosticCollector& collector, GeneratedStringBudget& budget) {
   auto text = format_diagnostic_location(location, metric);
@@ -142,6 +173,59 @@ DesignResult<void> report(std::string_view code, std::string_view lead, std::str
                                               limits.generated_string_bytes);
   if (!diagnostic) return std::unexpected(std::move(diagnostic.error()));
   return record_diagnostic(collector, std::move(*diagnostic), budget);
+}
+
+// Orders the items stably by name ignoring case. Interfaces repeat a few names many times
+// over (every channel and every copy of a sheet brings the same ports), so the distinct names
+// are sorted once and the items are then placed by the rank of their name, in their order:
+// the result is that of a stable sort by name, in time linear in the items.
+template <class T, class NameOf>
+DesignResult<void> stable_order_by_name(std::vector<T>& items, NameOf name_of, std::string_view resource) {
+  try {
+    std::unordered_map<std::string_view, std::uint32_t, naming::IgnoreCaseHash, naming::IgnoreCaseEqual> group_of;
+    std::vector<std::string_view> names;
+    std::vector<std::uint32_t> groups;
+    groups.reserve(items.size());
+    for (const T& item : items) {
+      const auto [at, inserted] = group_of.try_emplace(name_of(item), static_cast<std::uint32_t>(names.size()));
+      if (inserted) names.push_back(name_of(item));
+      groups.push_back(at->second);
+    }
+    std::vector<std::uint32_t> by_name(names.size());
+    for (std::uint32_t g = 0; g < by_name.size(); ++g) by_name[g] = g;
+    std::sort(by_name.begin(), by_name.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return naming::compare_ignore_case(names[a], names[b]) < 0; });
+    // The first place of each group in the ordered list, then each item at its group's next place.
+    std::vector<std::uint32_t> start(names.size() + 1, 0);
+    for (const std::uint32_t g : groups) ++start[g + 1];
+    std::vector<std::uint32_t> place(names.size());
+    std::uint32_t next = 0;
+    for (const std::uint32_t g : by_name) {
+      place[g] = next;
+      next += start[g + 1];
+    }
+    std::vector<T> ordered(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) ordered[place[groups[i]]++] = std::move(items[i]);
+    items = std::move(ordered);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kValidationPhase, resource, items.size()));
+  }
+  return {};
+}
+
+// What matching one entry or port found, and the name tests it took.
+struct MatchOutcome {
+  std::uint64_t tests = 0;
+  bool matched = false;
+  bool skipped = false;
+};
+
+// A count of tests without a ceiling, for matching before the tests are charged.
+RunningCount uncounted_tests() {
+  return {.rule = {.phase = kValidationPhase,
+                   .resource = "name_resolution_candidate_tests",
+                   .overflow_resource = kValidationCount,
+                   .limit = std::numeric_limits<std::uint64_t>::max()}};
 }
 
 }  // namespace
@@ -179,6 +263,7 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
   struct EntryPair {
     const InterfaceSheetSymbol* symbol;
     const InterfaceSheetEntry* entry;
+    MatchOutcome outcome;
   };
   std::uint64_t total = 0;
   for (const InterfaceSheetSymbol& symbol : input.sheet_symbols) {
@@ -190,39 +275,71 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
   if (auto room = reserve_items(pairs, total, kValidationPhase, "sorted_interface_entries"); !room) return room;
   for (const InterfaceSheetSymbol& symbol : input.sheet_symbols) {
     if (symbol.masked || !physical_documents.contains(symbol.owner)) continue;
-    for (const InterfaceSheetEntry& entry : symbol.entries) pairs.push_back({&symbol, &entry});
+    for (const InterfaceSheetEntry& entry : symbol.entries) pairs.push_back({&symbol, &entry, {}});
   }
-  std::stable_sort(pairs.begin(), pairs.end(), [](const EntryPair& a, const EntryPair& b) {
-    return naming::compare_ignore_case(a.entry->name, b.entry->name) < 0;
-  });
 
-  // The port indexes of the child documents, each built the first time an entry looks at it.
-  std::map<const InterfaceDocument*, std::unique_ptr<PortIndex>> port_indexes;
-  for (const EntryPair& pair : pairs) {
-    const InterfaceDocument& owner = *documents.at(pair.symbol->owner);
-    if (inside_any(owner.masks, pair.entry->location)) continue;
-    const std::string_view name = interface_match_name(*pair.symbol, *pair.entry);
-    bool matched = false;
-    for (const std::string& child : pair.symbol->children) {
-      const auto document = documents.find(child);
-      if (document == documents.end()) continue;
-      auto& index = port_indexes[document->second];
-      if (!index) {
-        auto built = index_ports(*document->second);
-        if (!built) return std::unexpected(std::move(built.error()));
-        index = std::move(*built);
+  // The port index of each child document and the child documents of each symbol, each found
+  // or built the first time an entry asks, by the position of the document or symbol.
+  std::vector<std::unique_ptr<PortIndex>> port_indexes(input.documents.size());
+  std::vector<std::optional<std::vector<const PortIndex*>>> children_of(input.sheet_symbols.size());
+  const auto children = [&](const InterfaceSheetSymbol& symbol) -> DesignResult<const std::vector<const PortIndex*>*> {
+    auto& slot = children_of[&symbol - input.sheet_symbols.data()];
+    if (slot) return &*slot;
+    try {
+      slot.emplace();
+      for (const std::string& child : symbol.children) {
+        const auto document = documents.find(child);
+        if (document == documents.end()) continue;
+        auto& index = port_indexes[document->second - input.documents.data()];
+        if (!index) {
+          auto built = index_ports(*document->second);
+          if (!built) return std::unexpected(std::move(built.error()));
+          index = std::move(*built);
+        }
+        slot->push_back(index.get());
       }
-      auto meets = document_meets(*index, name, tests);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kValidationPhase, "interface_port_index", symbol.children.size()));
+    }
+    return &*slot;
+  };
+  // Each entry is matched where it stands, symbol by symbol, so that the indexes it reads stay
+  // close; the tests and the diagnostics are then taken in name order, as if each entry were
+  // matched there.
+  for (EntryPair& pair : pairs) {
+    const InterfaceDocument& owner = *documents.at(pair.symbol->owner);
+    if (inside_any(owner.masks, pair.entry->location)) {
+      pair.outcome.skipped = true;
+      continue;
+    }
+    const std::string_view name = interface_match_name(*pair.symbol, *pair.entry);
+    auto child_ports = children(*pair.symbol);
+    if (!child_ports) return std::unexpected(std::move(child_ports.error()));
+    RunningCount spent = uncounted_tests();
+    for (const PortIndex* index : **child_ports) {
+      auto meets = document_meets(*index, name, spent);
       if (!meets) return std::unexpected(std::move(meets.error()));
       if (*meets) {
-        matched = true;
+        pair.outcome.matched = true;
         break;
       }
     }
-    if (matched) continue;
-    if (auto reported = report("sheet_entry_not_linked_to_port", "Sheet-Entry ", pair.entry->name,
-                               " not matched to Port at ", pair.entry->location, owner.metric,
-                               pair.entry->source_identity, limits, collector, budget);
+    pair.outcome.tests = spent.used;
+  }
+  if (auto ordered = stable_order_by_name(
+          pairs, [](const EntryPair& pair) -> std::string_view { return pair.entry->name; },
+          "sorted_interface_entries");
+      !ordered) {
+    return ordered;
+  }
+  for (const EntryPair& pair : pairs) {
+    if (pair.outcome.skipped) continue;
+    if (auto charged = tests.charge(pair.outcome.tests); !charged) return charged;
+    if (pair.outcome.matched) continue;
+    const InterfaceDocument& owner = *documents.at(pair.symbol->owner);
+    if (auto reported =
+            report("sheet_entry_not_linked_to_port", "Sheet-Entry ", pair.entry->name, " not matched to Port at ",
+                   pair.entry->location, owner.metric, pair.entry->source_identity, limits, collector, budget);
         !reported) {
       return reported;
     }
@@ -238,6 +355,7 @@ DesignResult<void> match_ports_to_sheet_entries(const InterfaceValidationInput& 
     const InterfaceDocument* document;
     const std::vector<const InterfaceSheetSymbol*>* parents;
     const InterfacePort* port;
+    MatchOutcome outcome;
   };
   std::uint64_t total = 0;
   for (const InterfaceDocument& document : input.documents) {
@@ -252,38 +370,45 @@ DesignResult<void> match_ports_to_sheet_entries(const InterfaceValidationInput& 
     if (parents == retained_parents.end()) continue;
     for (const InterfacePort& port : document.ports) {
       if (port_masked(document.masks, port)) continue;
-      triples.push_back({&document, &parents->second, &port});
+      triples.push_back({&document, &parents->second, &port, {}});
     }
   }
-  std::stable_sort(triples.begin(), triples.end(), [](const PortTriple& a, const PortTriple& b) {
-    return naming::compare_ignore_case(a.port->name, b.port->name) < 0;
-  });
-
   // The match names of each parent symbol's entries, built the first time a port asks.
-  std::map<const InterfaceSheetSymbol*, NameMap> entry_names;
-  const auto names_of = [&](const InterfaceSheetSymbol* symbol) -> DesignResult<const NameMap*> {
+  std::vector<std::optional<SortedNames>> entry_names(input.sheet_symbols.size());
+  const auto names_of = [&](const InterfaceSheetSymbol* symbol) -> DesignResult<const SortedNames*> {
     try {
-      auto [at, inserted] = entry_names.try_emplace(symbol);
-      if (inserted) {
-        for (const InterfaceSheetEntry& entry : symbol->entries) at->second[interface_match_name(*symbol, entry)];
+      auto& slot = entry_names[symbol - input.sheet_symbols.data()];
+      if (!slot) {
+        slot.emplace();
+        for (const InterfaceSheetEntry& entry : symbol->entries) slot->add(interface_match_name(*symbol, entry), 0);
+        slot->seal();
       }
-      return &at->second;
+      return &*slot;
     } catch (const std::bad_alloc&) {
       return std::unexpected(allocation_failed(kValidationPhase, "interface_entry_index", symbol->entries.size()));
     }
   };
-  for (const PortTriple& triple : triples) {
-    bool matched = false;
+  // As on the entry side: matched where they stand, charged and reported in name order.
+  for (PortTriple& triple : triples) {
     for (const InterfaceSheetSymbol* symbol : *triple.parents) {
       auto names = names_of(symbol);
       if (!names) return std::unexpected(std::move(names.error()));
-      if (auto charged = tests.charge(); !charged) return charged;
+      ++triple.outcome.tests;
       if ((*names)->contains(triple.port->name)) {
-        matched = true;
+        triple.outcome.matched = true;
         break;
       }
     }
-    if (matched) continue;
+  }
+  if (auto ordered = stable_order_by_name(
+          triples, [](const PortTriple& triple) -> std::string_view { return triple.port->name; },
+          "sorted_interface_ports");
+      !ordered) {
+    return ordered;
+  }
+  for (const PortTriple& triple : triples) {
+    if (auto charged = tests.charge(triple.outcome.tests); !charged) return charged;
+    if (triple.outcome.matched) continue;
     if (auto reported = report("port_not_linked_to_sheet_symbol", "Port ", triple.port->name,
                                " not matched to Sheet Entry at ", triple.port->location, triple.document->metric,
                                triple.port->source_identity, limits, collector, budget);

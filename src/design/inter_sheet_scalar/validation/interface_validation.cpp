@@ -48,7 +48,9 @@ DesignResult<void> check_interface_endpoint_budget(const InterfaceValidationInpu
 
 DesignResult<void> check_interface_input_strings(const InterfaceValidationInput& input, std::uint64_t references,
                                                  std::uint64_t string_limit) {
-  const auto check = [&](std::string_view text) { return check_count(text.size(), string_limit, "interface_input_string_bytes"); };
+  const auto check = [&](std::string_view text) {
+    return check_count(text.size(), string_limit, "interface_input_string_bytes");
+  };
   for (const InterfaceDocument& document : input.documents) {
     if (auto r = check(document.identity); !r) return r;
     for (const InterfacePort& port : document.ports) {
@@ -207,7 +209,8 @@ DesignResult<InterfaceValidationResult> validate_inter_sheet_interface(const phy
       !r) {
     return std::unexpected(std::move(r.error()));
   }
-  if (auto r = check_interface_endpoint_budget(input, limits.endpoints); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = check_interface_endpoint_budget(input, limits.endpoints); !r)
+    return std::unexpected(std::move(r.error()));
   if (auto r = check_interface_input_strings(input, limits.total_cross_references, limits.generated_string_bytes); !r) {
     return std::unexpected(std::move(r.error()));
   }

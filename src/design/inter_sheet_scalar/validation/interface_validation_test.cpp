@@ -15,7 +15,8 @@ using physical_hierarchy::PhysicalSheetSymbol;
 
 InterfacePoint point_at(std::int64_t x, std::int64_t y) { return {x, y, 0, 0}; }
 
-InterfacePort port(std::string name, InterfacePoint location = point_at(100, 254), std::vector<InterfacePoint> outline = {}) {
+InterfacePort port(std::string name, InterfacePoint location = point_at(100, 254),
+                   std::vector<InterfacePoint> outline = {}) {
   return {std::move(name), std::move(outline), std::nullopt, location};
 }
 
@@ -66,17 +67,17 @@ TEST(InterfaceValidation, EntriesMeetBusPortsWhoseRangeCoversThem) {
     bool matched;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"DATA3", true}, {"data3", true}, {"DATA0", true}, {"DATA7", true}, {"DATA[0..7]", true},
+           {"DATA3", true},   {"data3", true},  {"DATA0", true}, {"DATA7", true},   {"DATA[0..7]", true},
            {"DATA03", false}, {"DATA8", false}, {"DATA", false}, {"DATA3X", false}, {"DATA-1", false},
-           {"D5", true}, {"D8", false}, {"D2", false}, {"E2", true}, {"E3", false},
-           {"BUS", true}, {"bus", true}, {"BUS1", false}, {"X14", true}, {"X41", false},
+           {"D5", true},      {"D8", false},    {"D2", false},   {"E2", true},      {"E3", false},
+           {"BUS", true},     {"bus", true},    {"BUS1", false}, {"X14", true},     {"X41", false},
        }) {
-    const Hierarchy h({entry(c.entry)}, {port("DATA[0..7]"), port("D[7..3]"), port("E[2..2]"), port("BUS[x..y]"),
-                                         port("X1[3..5]")});
+    const Hierarchy h({entry(c.entry)},
+                      {port("DATA[0..7]"), port("D[7..3]"), port("E[2..2]"), port("BUS[x..y]"), port("X1[3..5]")});
     auto result = h.run();
     ASSERT_TRUE(result.has_value()) << c.entry;
-    const bool reported = !result->diagnostics.empty() && result->diagnostics.front().code ==
-                                                              "sheet_entry_not_linked_to_port";
+    const bool reported =
+        !result->diagnostics.empty() && result->diagnostics.front().code == "sheet_entry_not_linked_to_port";
     EXPECT_EQ(!reported, c.matched) << c.entry;
   }
 }
@@ -111,7 +112,8 @@ TEST(InterfaceValidation, MasksLeaveOutTheCheckedObjectOnly) {
   // The entry on the mask's edge is checked, the one strictly inside is not; a port with one
   // outline point outside the mask that holds its location is checked.
   Hierarchy h({entry("EDGE", point_at(10, 20)), entry("INSIDE", point_at(11, 21))},
-              {port("P", point_at(5, 5), {point_at(5, 5), point_at(50, 50)}), port("HIDDEN", point_at(5, 5), {point_at(6, 6)})});
+              {port("P", point_at(5, 5), {point_at(5, 5), point_at(50, 50)}),
+               port("HIDDEN", point_at(5, 5), {point_at(6, 6)})});
   h.input.documents[0].masks.push_back({1000000, 2000000, 2000000, 3000000});
   h.input.documents[1].masks.push_back({0, 0, 1000000, 1000000});
   auto result = h.run();
@@ -219,9 +221,9 @@ TEST(InterfaceValidation, EveryNameTestIsCounted) {
 
 TEST(EffectiveNetScope, ModesResolveToAScopeAndValidateWhereTheyShould) {
   const Hierarchy h({entry("A")}, {});
-  EXPECT_EQ(std::get<DesignError::Invariant>(
-                resolve_effective_net_scope(h.physical, h.input, 0, {}).error().kind).reason,
-            "effective net identifier scope is unresolved");
+  EXPECT_EQ(
+      std::get<DesignError::Invariant>(resolve_effective_net_scope(h.physical, h.input, 0, {}).error().kind).reason,
+      "effective net identifier scope is unresolved");
   for (const std::uint64_t mode : {1u, 3u, 9u}) {
     auto resolved = resolve_effective_net_scope(h.physical, h.input, mode, {});
     ASSERT_TRUE(resolved.has_value());

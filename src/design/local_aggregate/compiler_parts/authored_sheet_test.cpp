@@ -43,6 +43,11 @@ SheetAuthor authored_sheet() {
   const auto connector = sheet.harness_connector({4000, 1000}, 100, 300, 50, 0, "Cable", "HC1");
   sheet.harness_entry(connector, "DATA", 1, {}, "HEDATA");
   sheet.harness_entry(connector, "CLK", 2, {}, "HECLK");
+  // A typed entry standing for a nested harness of type Sub, which a second connector defines.
+  sheet.harness_entry(connector, "SUB", 3, "Sub", "HESUB");
+  const auto sub = sheet.harness_connector({8000, 1000}, 100, 300, 50, 0, "Sub", "HC2");
+  sheet.harness_entry(sub, "A", 1, {}, "HEA");
+  sheet.harness_entry(sub, "B", 2, {}, "HEB");
   sheet.signal_harness({{4000, 950}, {3500, 950}}, "SH1");
   sheet.net_label("HB", {3700, 950}, "LHB");
   sheet.power_port("PWR", {3600, 950}, "PPWR");
@@ -126,7 +131,7 @@ TEST(AuthoredAggregateSheet, CompilesThroughTheFourStagesAndAgainTheSame) {
   for (const LocalNet& net : nets) names.push_back(net.name);
   EXPECT_EQ(names, (std::vector<std::string>{"D[0..7]", "D3", "D9", "E[7..0]", "F[0..7]", "e2", "HB", "PWR", "X1",
                                              "X2", "D0", "D1", "D2", "D4", "D5", "D6", "D7", "E7", "E6", "E5", "E4",
-                                             "E3", "E1", "E0", "A"}));
+                                             "E3", "E1", "E0", "HP_SUB_A", "HP_SUB_B", "A"}));
   // The wire D3 reaches its bus through a bus entry; D9 is no member of D[0..7].
   const LocalNet& d3 = named(nets, "D3");
   EXPECT_TRUE(d3.aggregate_member);
@@ -154,6 +159,14 @@ TEST(AuthoredAggregateSheet, CompilesThroughTheFourStagesAndAgainTheSame) {
                                       "typed_harness_interface:port:1:4:DATA:None HP.DATA",
                                       "typed_harness_interface:net_label:6:4:DATA:None HB.DATA"}));
   EXPECT_FALSE(named(nets, "X1").signal_harness_name_candidates.empty());
+  // The nested harness of the typed entry SUB reaches no net: its members get nets of their own,
+  // under the fallback identity of a new member's entry, with the label on the harness.
+  const LocalNet& sub_a = named(nets, "HP_SUB_A");
+  EXPECT_TRUE(sub_a.aggregate_member);
+  EXPECT_EQ(sub_a.net_aliases, (std::vector<std::string>{"HP"}));
+  EXPECT_EQ(ids_of(sub_a), (std::vector<std::string>{"harness_entry:HP.SUB.A HP.SUB.A",
+                                                     "typed_harness_interface:net_label:6:1:A3:SUB:None HB.SUB.A"}));
+  EXPECT_EQ(sub_a.net_items[0].parent_id, "{HP}");
   // The sheet entries joined by a plain wire.
   EXPECT_EQ(ids_of(named(nets, "A")), (std::vector<std::string>{"sheet_entry:WSE:0 A", "sheet_entry:WSE:1 B"}));
   std::set<std::string> identities;

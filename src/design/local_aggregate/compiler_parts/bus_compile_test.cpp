@@ -46,8 +46,11 @@ TEST(BusCarriers, TheDominantLabelNamesThePositionsOfEveryLabelOnItsBus) {
     ASSERT_TRUE(run_bus_stage(sheet, state));
     std::vector<std::string> members;
     for (const LocalNet& net : sheet.nets) {
-      if (net.name.find('[') == std::string::npos) members.push_back(net.name);
-      if (net.name.find('[') != std::string::npos) EXPECT_TRUE(net.bound) << net.name;
+      if (net.name.find('[') == std::string::npos) {
+        members.push_back(net.name);
+      } else {
+        EXPECT_TRUE(net.bound) << net.name;
+      }
     }
     std::sort(members.begin(), members.end());
     EXPECT_EQ(members, c.members) << c.labels.front().first << c.power_ports_first;
@@ -280,6 +283,99 @@ TEST(BusSeeds, APlainLabelReachingTheBusPlacesItsMemberOnItsNet) {
     ASSERT_TRUE(run_bus_stage(sheet, state));
     EXPECT_TRUE(sheet.find("D3")) << wires.front().first;
   }
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+TEST(BusCarriers, ALabelAndAPowerPortOfOneNameShareACarrierAndTheLabelDescribesIt) {
+  for (const bool label_first : {true, false}) {
+    Sheet sheet;
+    sheet.source.buses.push_back(testing::line({pt(0, 0), pt(200, 0)}, "BUS1"));
+    AggregateItem power = testing::item(AggregateItemKind::PowerPort, "D[0..7]", {pt(30, 0)}, "PWR", "oPWR");
+    AggregateItem name = label("D[0..7]", pt(60, 0), "LBL", "oLBL");
+    if (label_first) {
+      sheet.source.items = {name, power};
+    } else {
+      sheet.source.items = {power, name};
+    }
+    AggregateCompileState state = sheet.state();
+    ASSERT_TRUE(run_bus_stage(sheet, state));
+    const auto carrier = sheet.find("D[0..7]");
+    ASSERT_TRUE(carrier);
+    const LocalNet& net = sheet.nets[*carrier];
+    EXPECT_EQ(testing::endpoint_roles(net), label_first
+                                                ? (std::vector<std::string>{"net_label D[0..7]", "power_port D[0..7]"})
+                                                : (std::vector<std::string>{"power_port D[0..7]", "net_label D[0..7]"}));
+    ASSERT_TRUE(net.bus_connection);
+    EXPECT_EQ(net.bus_connection->rank, 11);
+    EXPECT_EQ(net.bus_connection->item, label_first ? 0u : 1u);
+    EXPECT_EQ(state.bus_carrier_sequence, 2u);
+    EXPECT_EQ(state.power_port_bus_carriers, 1u);
+  }
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+TEST(BusMembers, PortMembersAreListedOnceAndOnlyFindOrCreateCountsAgainstItsCeiling) {
+  Sheet sheet;
+  sheet.nets.push_back(testing::net("N"));
+  sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "D[0..3]", {pt(0, 0)}, "PA", "oPA"));
+  sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "d[0..3]", {pt(9, 0)}, "PB", "oPB"));
+  sheet.limits.total_bus_member_expansions = 1;
+  AggregateCompileState state = sheet.state();
+  for (std::uint64_t port = 0; port < 2; ++port) {
+    const BusMemberRequest request{.carrier = &sheet.source.items[port],
+                                   .prefix = port == 0 ? "D" : "d",
+                                   .source_sheet = "s",
+                                   .position = port};
+    for (int twice = 0; twice < 2; ++twice) {
+      auto net = expand_bus_member(state, sheet.nets, request, 0, 0, BusMemberSelector::existing(0));
+      ASSERT_TRUE(net) << net.error().structured();
+    }
+  }
+  const LocalNet& net = sheet.nets[0];
+  EXPECT_EQ(net.aggregate_port_bus_member_names, (std::vector<std::string>{"D0"}));
+  EXPECT_EQ(testing::endpoint_ids(net), (std::vector<std::string>{"bus_member:PA", "port:PA", "bus_member:PB", "port:PB"}));
+  ASSERT_TRUE(net.name_source);
+  EXPECT_TRUE(net.name_source->fixed_name);  // port names do not name nets by default
+  // Of equal ranks the name first in natural order names the net: a case difference breaks the tie.
+  EXPECT_EQ(net.name_source->name_source_raw, "d0");
+  EXPECT_EQ(net.name_source->source_kind, 5);
+  EXPECT_EQ(state.total_bus_member_expansions.used, 0u);
+
+  const BusMemberRequest request{.carrier = &sheet.source.items[0], .prefix = "D", .source_sheet = "s"};
+  ASSERT_TRUE(expand_bus_member(state, sheet.nets, request, 1, 1, BusMemberSelector::find_or_create()));
+  const auto beyond = expand_bus_member(state, sheet.nets, request, 2, 2, BusMemberSelector::find_or_create());
+  ASSERT_FALSE(beyond);
+  EXPECT_EQ(beyond.error().structured(),
+            limit_exceeded(kLocalAggregatePhase, "total_bus_member_expansions", 2, 1).structured());
+  EXPECT_TRUE(expand_bus_member(state, sheet.nets, request, 3, 3, BusMemberSelector::existing(0)));
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+TEST(BusCarriers, TheWholeExpansionOfDominatedBusesIsCheckedBeforeAnyMember) {
+  Sheet sheet = bus_with_labels({{"D[0..7]", 10}, {"D[0..3]", 20}});
+  sheet.limits.total_bus_member_expansions = 7;  // 4 + 4 positions are walked
+  AggregateCompileState state = sheet.state();
+  const auto result = run_bus_stage(sheet, state);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().structured(),
+            limit_exceeded(kLocalAggregatePhase, "total_bus_member_expansions", 8, 7).structured());
+  EXPECT_TRUE(sheet.nets.empty());
+  EXPECT_EQ(state.total_bus_member_expansions.used, 0u);
 }
 
 }  // namespace

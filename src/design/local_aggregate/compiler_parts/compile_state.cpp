@@ -1,5 +1,6 @@
 #include "design/local_aggregate/compiler_parts/compile_state.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "design/allocation_site.hpp"
@@ -119,6 +120,82 @@ DesignResult<void> AggregateCompileState::occupy(const std::vector<LocalNet>& ne
     return kept->second->occupy(id);
   }
   return {};
+}
+
+DesignResult<void> AggregateCompileState::index_model() {
+  if (model_lookup_) return {};
+  return with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
+    ModelLookup lookup;
+    if (in_project()) {
+      const std::string& document = *document_identity;
+      site.mark("typed_port_types", model->inferred_port_harness_types.size());
+      for (std::uint64_t r = 0; r < model->inferred_port_harness_types.size(); ++r) {
+        const auto& record = model->inferred_port_harness_types[r];
+        if (record.document == document) lookup.inferred[record.port].push_back(r);
+      }
+      site.mark("matching_typed_interfaces", model->traced_typed_port_occurrences.size());
+      for (std::uint64_t r = 0; r < model->traced_typed_port_occurrences.size(); ++r) {
+        const auto& record = model->traced_typed_port_occurrences[r];
+        if (record.document == document) lookup.traced[record.port].push_back(r);
+      }
+      for (std::uint64_t r = 0; r < model->fallback_sheet_entry_definitions.size(); ++r) {
+        const auto& record = model->fallback_sheet_entry_definitions[r];
+        if (record.document_id == document) lookup.fallbacks[record.entry_source_occurrence_id].push_back(r);
+      }
+      const auto& definitions = model->project_harness_definitions;
+      site.mark("project_harness_definition_index", definitions.size());
+      for (std::uint64_t d = 0; d < definitions.size(); ++d) lookup.definitions_by_type.push_back(d);
+      std::stable_sort(lookup.definitions_by_type.begin(), lookup.definitions_by_type.end(),
+                       [&](std::uint64_t a, std::uint64_t b) {
+                         return naming::compare_ignore_case(definitions[a].type_name, definitions[b].type_name) < 0;
+                       });
+    }
+    model_lookup_ = std::move(lookup);
+    return {};
+  });
+}
+
+namespace {
+
+const std::vector<std::uint64_t>* listed_under(const std::map<std::string, std::vector<std::uint64_t>, std::less<>>& map,
+                                               std::string_view key) {
+  static const std::vector<std::uint64_t> kNone;
+  const auto found = map.find(key);
+  return found == map.end() ? &kNone : &found->second;
+}
+
+}  // namespace
+
+DesignResult<const std::vector<std::uint64_t>*> AggregateCompileState::inferred_port_types(std::string_view port) {
+  if (auto indexed = index_model(); !indexed) return std::unexpected(std::move(indexed.error()));
+  return listed_under(model_lookup_->inferred, port);
+}
+
+DesignResult<const std::vector<std::uint64_t>*> AggregateCompileState::traced_typed_ports(std::string_view port) {
+  if (auto indexed = index_model(); !indexed) return std::unexpected(std::move(indexed.error()));
+  return listed_under(model_lookup_->traced, port);
+}
+
+DesignResult<const std::vector<std::uint64_t>*> AggregateCompileState::fallback_definitions(
+    std::string_view sheet_entry) {
+  if (auto indexed = index_model(); !indexed) return std::unexpected(std::move(indexed.error()));
+  return listed_under(model_lookup_->fallbacks, sheet_entry);
+}
+
+DesignResult<std::pair<const ResolvedHarnessDefinition*, std::uint64_t>> AggregateCompileState::project_definition(
+    std::string_view type) {
+  if (auto indexed = index_model(); !indexed) return std::unexpected(std::move(indexed.error()));
+  const auto& sorted = model_lookup_->definitions_by_type;
+  if (!in_project() || sorted.empty()) return std::pair<const ResolvedHarnessDefinition*, std::uint64_t>{nullptr, 0};
+  const auto& definitions = model->project_harness_definitions;
+  const auto low = std::lower_bound(sorted.begin(), sorted.end(), type, [&](std::uint64_t d, std::string_view t) {
+    return naming::compare_ignore_case(definitions[d].type_name, t) < 0;
+  });
+  auto high = low;
+  while (high != sorted.end() && names_match(definitions[*high].type_name, type)) ++high;
+  // Equal types keep their order: the first is the first of the list.
+  const ResolvedHarnessDefinition* first = low == high ? nullptr : &definitions[*low];
+  return std::pair{first, static_cast<std::uint64_t>(high - low)};
 }
 
 }  // namespace norvex::design::local_aggregate

@@ -137,7 +137,27 @@ struct AggregateCompileState {
 
   const LocalNetIndex& index() const { return index_; }
 
+  // The model's records for this document, looked up instead of walked (in a project compile;
+  // empty otherwise): the harness types imposed on a port, the typed port occurrences traced to a
+  // port, the fallback definitions of a sheet entry, all by the item's source occurrence and in
+  // record order; and the first project definition of a type (ignoring case), with the count of
+  // definitions of that type.
+  DesignResult<const std::vector<std::uint64_t>*> inferred_port_types(std::string_view port);
+  DesignResult<const std::vector<std::uint64_t>*> traced_typed_ports(std::string_view port);
+  DesignResult<const std::vector<std::uint64_t>*> fallback_definitions(std::string_view sheet_entry);
+  DesignResult<std::pair<const ResolvedHarnessDefinition*, std::uint64_t>> project_definition(std::string_view type);
+
  private:
+  DesignResult<void> index_model();
+
+  struct ModelLookup {
+    std::map<std::string, std::vector<std::uint64_t>, std::less<>> inferred;
+    std::map<std::string, std::vector<std::uint64_t>, std::less<>> traced;
+    std::map<std::string, std::vector<std::uint64_t>, std::less<>> fallbacks;
+    std::vector<std::uint64_t> definitions_by_type;  // stable by type ignoring case
+  };
+  std::optional<ModelLookup> model_lookup_;
+
   LocalNetIndex index_;
   // The allocators of nets that have grown large; a small net's is made afresh when asked for.
   std::unordered_map<std::uint64_t, std::unique_ptr<EndpointIdAllocator>> large_allocators_;

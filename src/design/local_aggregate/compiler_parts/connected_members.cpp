@@ -31,10 +31,10 @@ bool indexes_agree(const std::optional<std::uint64_t>& source, const ResolvedHar
 }
 
 // One leaf's walk: the (component, position) pairs met so far, looked up in a set.
-class Walk {
+class MemberWalk {
  public:
-  Walk(AggregateCompileState& state, const std::vector<LocalNet>& nets, const ConnectedMemberContext& members,
-       const ResolvedHarnessLeaf& leaf, ConnectionReferences& references)
+  MemberWalk(AggregateCompileState& state, const std::vector<LocalNet>& nets, ConnectedMemberContext& members,
+             const ResolvedHarnessLeaf& leaf, ConnectionReferences& references)
       : state_(state), nets_(nets), members_(members), leaf_(leaf), references_(references) {}
 
   DesignResult<Outcome> run(std::uint64_t component) {
@@ -54,8 +54,9 @@ class Walk {
     std::uint64_t component = 0;
     std::uint64_t position = 0;
     std::size_t connector = 0;  // position in the component's connector list
-    std::size_t entry = 0;
+    std::size_t entry = 0;      // position in `entries`
     bool connector_counted = false;
+    std::vector<std::uint64_t> entries;  // the connector's entries named like the step
     bool in_entry = false;  // walking the components an inner entry leads to
     std::size_t next_component = 0;
     Outcome call;
@@ -97,33 +98,24 @@ class Walk {
     return Started{Outcome{}, true};
   }
 
-  // The anchors of a connector (and entry, when given), in anchor order, one reference per
-  // anchor found (one when none is).
-  DesignResult<std::vector<std::uint64_t>> anchors_of(std::uint64_t connector, std::optional<std::uint64_t> entry) {
-    std::vector<std::uint64_t> found;
-    if (const auto rows = members_.anchors_by_connector.find(connector); rows != members_.anchors_by_connector.end()) {
-      for (const std::uint64_t row : rows->second) {
-        if (!entry || members_.connected_scalar_anchors[row].entry == *entry) found.push_back(row);
-      }
-    }
-    if (auto counted = state_.cross_reference(std::max<std::uint64_t>(found.size(), 1)); !counted) {
-      return std::unexpected(std::move(counted.error()));
-    }
-    return found;
+  // Charges one reference per anchor a lookup found (one when it found none).
+  DesignResult<void> charge_found(std::size_t found) {
+    return state_.cross_reference(std::max<std::uint64_t>(found, 1));
   }
 
   // A one-step leaf at the component itself: every anchor on one of its connectors whose entry
   // names the leaf.
   DesignResult<Outcome> direct(const HarnessComponent& component) {
     std::vector<std::uint64_t> rows;
+    const std::string_view first_name = leaf_.path.front().entry_name;
+    // The anchors of entries named like the leaf's first step, and of entries carrying a range.
     for (const std::uint64_t c : component.connectors) {
-      auto found = anchors_of(c, std::nullopt);
-      if (!found) return std::unexpected(std::move(found.error()));
-      rows.insert(rows.end(), found->begin(), found->end());
+      const std::vector<std::uint64_t> found = members_.anchors_named(c, first_name);
+      if (auto counted = charge_found(found.size()); !counted) return std::unexpected(std::move(counted.error()));
+      rows.insert(rows.end(), found.begin(), found.end());
     }
     std::sort(rows.begin(), rows.end());
     Outcome outcome;
-    const std::string_view first_name = leaf_.path.front().entry_name;
     for (const std::uint64_t r : rows) {
       const HarnessAnchor& anchor = members_.connected_scalar_anchors[r];
       const AggregateConnectorEntry& entry = state_.source->connectors[anchor.connector].entries[anchor.entry];
@@ -160,11 +152,11 @@ class Walk {
   // The anchors of the entry at the end of the leaf's path.
   DesignResult<Outcome> last_level(std::uint64_t connector, std::uint64_t e, std::uint64_t p) {
     const AggregateConnectorEntry& entry = state_.source->connectors[connector].entries[e];
-    auto rows = anchors_of(connector, e);
-    if (!rows) return std::unexpected(std::move(rows.error()));
+    const std::vector<std::uint64_t> rows = members_.anchors_of_entry(connector, e);
+    if (auto counted = charge_found(rows.size()); !counted) return std::unexpected(std::move(counted.error()));
     Outcome outcome;
     const std::uint64_t length = path_length();
-    for (const std::uint64_t r : *rows) {
+    for (const std::uint64_t r : rows) {
       const HarnessAnchor& anchor = members_.connected_scalar_anchors[r];
       auto source = resolve_connected_scalar_anchor(nets_, entry, anchor.net, anchor.endpoint);
       if (!source) return std::unexpected(std::move(source.error()));
@@ -197,7 +189,7 @@ class Walk {
     const HarnessComponent& component = members_.context->components[frame.component];
     if (frame.in_entry) {
       const auto& connector_entries = members_.context->connector_entry_connections[component.connectors[frame.connector]];
-      const EntryConnection& connection = connector_entries[frame.entry];
+      const EntryConnection& connection = connector_entries[frame.entries[frame.entry]];
       if (frame.next_component < connection.components.size()) {
         if (auto counted = state_.cross_reference(); !counted) return counted;
         const std::uint64_t child = connection.components[frame.next_component++];
@@ -220,23 +212,23 @@ class Walk {
     }
     const std::uint64_t connector = component.connectors[frame.connector];
     if (!frame.connector_counted) {
+      // The connector's entries named like this step, found by name: one name test per entry
+      // found (one when none is), instead of one per entry of the connector.
       if (auto counted = state_.cross_reference(); !counted) return counted;
+      auto named = members_.entries_named(*state_.source, connector, leaf_.path[frame.position].entry_name);
+      if (!named) return std::unexpected(std::move(named.error()));
+      if (auto tested = state_.name_test(std::max<std::uint64_t>(named->size(), 1)); !tested) return tested;
+      frame.entries = std::move(*named);
       frame.connector_counted = true;
     }
-    const auto& entries = state_.source->connectors[connector].entries;
-    if (frame.entry >= entries.size()) {
+    if (frame.entry >= frame.entries.size()) {
       ++frame.connector;
       frame.entry = 0;
       frame.connector_counted = false;
       return {};
     }
-    const std::uint64_t e = frame.entry;
+    const std::uint64_t e = frame.entries[frame.entry];
     if (members_.context->connector_entry_connections[connector][e].masked) {
-      ++frame.entry;
-      return {};
-    }
-    if (auto tested = state_.name_test(); !tested) return tested;
-    if (!names_match(entries[e].name, leaf_.path[frame.position].entry_name)) {
       ++frame.entry;
       return {};
     }
@@ -255,7 +247,7 @@ class Walk {
 
   AggregateCompileState& state_;
   const std::vector<LocalNet>& nets_;
-  const ConnectedMemberContext& members_;
+  ConnectedMemberContext& members_;
   const ResolvedHarnessLeaf& leaf_;
   ConnectionReferences& references_;
   std::set<std::pair<std::uint64_t, std::uint64_t>> visited_;
@@ -288,12 +280,12 @@ DesignResult<const LocalNetItem*> resolve_connected_scalar_anchor(const std::vec
 
 DesignResult<ConnectedMemberOutcome> resolve_connected_member(AggregateCompileState& state,
                                                               const std::vector<LocalNet>& nets,
-                                                              const ConnectedMemberContext& members,
+                                                              ConnectedMemberContext& members,
                                                               const ResolvedHarnessLeaf& leaf,
                                                               std::uint64_t component,
                                                               ConnectionReferences& references) {
   if (leaf.path.empty()) return ConnectedMemberOutcome{};
-  Walk walk(state, nets, members, leaf, references);
+  MemberWalk walk(state, nets, members, leaf, references);
   return walk.run(component);
 }
 

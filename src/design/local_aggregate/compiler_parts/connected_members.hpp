@@ -16,7 +16,7 @@ namespace norvex::design::local_aggregate {
 // each is walked once per leaf. The walk keeps its own stack, as deep as the leaf's path.
 DesignResult<ConnectedMemberOutcome> resolve_connected_member(AggregateCompileState& state,
                                                               const std::vector<LocalNet>& nets,
-                                                              const ConnectedMemberContext& members,
+                                                              ConnectedMemberContext& members,
                                                               const ResolvedHarnessLeaf& leaf,
                                                               std::uint64_t component,
                                                               ConnectionReferences& references);

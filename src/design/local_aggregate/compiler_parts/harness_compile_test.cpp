@@ -19,6 +19,17 @@ using testing::label;
 using testing::pt;
 using testing::Sheet;
 
+ConnectedMemberContext members_of(const ConnectedHarnessContext& context, std::span<const std::uint8_t> roles = {}) {
+  ConnectedMemberContext members;
+  members.context = &context;
+  members.item_roles = roles;
+  members.geometric_tests = RunningCount{.rule = {.phase = kLocalAggregatePhase,
+                                                  .resource = "geometric_candidate_tests",
+                                                  .overflow_resource = "geometric_candidate_tests",
+                                                  .limit = 1000}};
+  return members;
+}
+
 AggregateConnectorEntry entry(std::string name, ConnectivityPoint at, std::string uid = "") {
   return {std::move(name), "", std::move(uid), at};
 }
@@ -62,10 +73,17 @@ TEST(HarnessProviders, TheBestItemOnAConnectorsHarnessNamesItsEntries) {
   const auto power = [](std::string name, ConnectivityPoint at) {
     return testing::item(AggregateItemKind::PowerPort, std::move(name), {at}, "P" + std::to_string(at.x));
   };
+  const auto port = [](std::string name, ConnectivityPoint at) {
+    return testing::item(AggregateItemKind::Port, std::move(name), {at}, "PO" + std::to_string(at.x));
+  };
+  const auto sheet_entry = [](std::string name, ConnectivityPoint at) {
+    return testing::item(AggregateItemKind::SheetEntry, std::move(name), {at}, "SE" + std::to_string(at.x));
+  };
   struct Case {
     std::vector<AggregateItem> items;
     bool power_ports_first;
     const char* member;
+    bool sheet_entry_names = false;
   };
   for (const Case& c : std::initializer_list<Case>{
            {{label("HB10", pt(50, 0), "L1"), label("HB2", pt(60, 0), "L2")}, false, "HB2.SIG"},
@@ -74,9 +92,15 @@ TEST(HarnessProviders, TheBestItemOnAConnectorsHarnessNamesItsEntries) {
            // A label beside the connector's point but off the harness still counts.
            {{label("NEAR", pt(0, 0), "L1")}, false, "NEAR.SIG"},
            {{}, false, "SIG"},
+           {{sheet_entry("SE", pt(40, 0)), port("PO", pt(50, 0))}, false, "PO.SIG"},
+           // Where sheet entries name nets and ports do not, a port only stands in when nothing
+           // else provides.
+           {{sheet_entry("SE", pt(40, 0)), port("PO", pt(50, 0))}, false, "SE.SIG", true},
+           {{port("PO", pt(50, 0))}, false, "PO.SIG", true},
        }) {
     Sheet sheet = connector_sheet(c.items);
     AggregateCompileState state = sheet.state(c.power_ports_first);
+    state.allow_sheet_entry_net_names = c.sheet_entry_names;
     const auto result = run_harness_stage(sheet, state);
     ASSERT_TRUE(result) << result.error().structured();
     ASSERT_FALSE(sheet.nets[0].endpoints.empty()) << c.member;
@@ -243,10 +267,7 @@ TEST(HarnessMembers, ADottedTraceMustLeadToOneScalarNet) {
   auto context = build_connected_harness_context(sheet.source, definitions, {}, {});
   ASSERT_TRUE(context) << context.error().structured();
   const std::vector<std::uint8_t> roles = sheet.roles();
-  ConnectedMemberContext members{.context = &*context, .item_roles = roles};
-  members.geometric_tests = RunningCount{.rule = {.phase = kLocalAggregatePhase, .resource = "geometric_candidate_tests",
-                                                  .overflow_resource = "geometric_candidate_tests",
-                                                  .limit = 1000}};
+  ConnectedMemberContext members = members_of(*context, roles);
   {
     // Both dotted labels on one net: the member joins it.
     Sheet one = sheet;
@@ -255,8 +276,7 @@ TEST(HarnessMembers, ADottedTraceMustLeadToOneScalarNet) {
     one.nets[0].endpoints.push_back(testing::endpoint("net_label", "h.data", "LD2", "LD2"));
     one.nets[0].net_items.resize(2);
     AggregateCompileState state = one.state();
-    ConnectedMemberContext fresh{.context = &*context, .item_roles = roles};
-    fresh.geometric_tests = members.geometric_tests;
+    ConnectedMemberContext fresh = members_of(*context, roles);
     const auto expanded =
         expand_harness_members(state, one.nets, 0, one.source.items[0], definitions[0], {}, fresh);
     ASSERT_TRUE(expanded) << expanded.error().structured();
@@ -364,8 +384,7 @@ struct AnchoredComponent {
     sheet.nets[n].endpoints.push_back(endpoint);
     sheet.nets[n].net_items.push_back({});
     sheet.nets[n].net_items.back().harness_entries_path = std::move(path);
-    members.anchors_by_connector[0].push_back(members.connected_scalar_anchors.size());
-    members.connected_scalar_anchors.push_back({0, e, n, sheet.nets[n].endpoints.size() - 1});
+    ASSERT_TRUE(members.add_anchor(sheet.source, {0, e, n, sheet.nets[n].endpoints.size() - 1}));
   }
   DesignResult<ConnectedMemberOutcome> resolve(const ResolvedHarnessLeaf& leaf) {
     AggregateCompileState state = sheet.state();
@@ -431,8 +450,7 @@ TEST(ConnectedMembers, TheAnchorsOfALeafAgreeOnOneNetOrConflict) {
     LocalEndpoint endpoint = testing::endpoint("harness_entry", "X", "V0", "V0");
     run.sheet.nets[5].endpoints.push_back(endpoint);
     run.sheet.nets[5].net_items.push_back({});
-    run.members.anchors_by_connector[1].push_back(0);
-    run.members.connected_scalar_anchors.push_back({1, 0, 5, 0});
+    ASSERT_TRUE(run.members.add_anchor(run.sheet.source, {1, 0, 5, 0}));
     AggregateCompileState state = run.sheet.state();
     ConnectionReferences references;
     auto outcome = resolve_connected_member(state, run.sheet.nets, run.members, leaf({"OUTER", "INNER"}), 0,
@@ -455,7 +473,7 @@ TEST(TypedInterfaces, ARequestNamingTwoTypedPortsWithoutAnObjectExpandsNeither) 
     sheet.nets.push_back(testing::net("N", {testing::endpoint("port", "P", "X", with_object ? "ob" : "")}));
     const std::vector<ResolvedHarnessDefinition> definitions{definition("t", {leaf({"DATA"})})};
     ConnectedHarnessContext context;
-    ConnectedMemberContext members{.context = &context};
+    ConnectedMemberContext members = members_of(context);
     AggregateCompileState state = sheet.state();
     auto requests = collect_typed_carriers(sheet.nets);
     ASSERT_TRUE(requests);
@@ -488,6 +506,105 @@ TEST(HarnessEntries, EntriesOnTheVerticesOfAWireOfNoNetMakeItsSyntheticNet) {
   EXPECT_EQ(testing::endpoint_roles(sheet.nets[0]), (std::vector<std::string>{"harness_entry A", "harness_entry B"}));
   EXPECT_EQ(testing::endpoint_ids(sheet.nets[0]), (std::vector<std::string>{"harness_entry:WN:0", "harness_entry:WN:1"}));
   EXPECT_EQ(state.harness_entry_visits, 3u);
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+using inter_sheet_aggregate::builder_parts::InterSheetAggregateModel;
+
+TEST(TypedPortTypes, APortIsKnownByItsOwnTypeAndThoseTheProjectImposesOnIt) {
+  Sheet sheet;
+  sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "P", {pt(0, 0)}, "PA", "port:0", "Cable"));
+  sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "Q", {pt(0, 9)}, "PB", "port:1"));
+  InterSheetAggregateModel model;
+  model.inferred_port_harness_types = {{"child", "port:0", "cable"},
+                                       {"child", "port:0", "Power"},
+                                       {"other", "port:0", "Audio"},
+                                       {"child", "port:1", "Audio"},
+                                       {"child", "port:0", "Power"}};
+  struct Case {
+    std::optional<std::string> document;
+    const InterSheetAggregateModel* model;
+    std::uint64_t item;
+    std::vector<std::string> types;
+  };
+  const InterSheetAggregateModel empty;
+  for (const Case& c : std::initializer_list<Case>{
+           {std::nullopt, &model, 0, {"Cable"}},
+           {"child", &empty, 0, {"Cable"}},  // a single sheet: the model has nothing for it
+           {"child", &model, 0, {"Cable", "Power", "Power"}},
+           {"child", &model, 1, {"Audio"}},
+           {"other", &model, 1, {}},
+       }) {
+    AggregateCompileState state = sheet.state();
+    state.document_identity = c.document;
+    state.model = c.model;
+    auto types = typed_port_types(state, c.item);
+    ASSERT_TRUE(types) << types.error().structured();
+    EXPECT_EQ(*types, c.types) << c.document.value_or("-") << c.item;
+  }
+}
+
+TEST(TypedInterfaces, TheProjectTracesTypedPortsAndStandsInForTypedSheetEntries) {
+  Sheet sheet;
+  sheet.source.sheet = "child.SchDoc";
+  sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "P", {pt(0, 0)}, "PA", "port:0"));
+  sheet.source.items.push_back(testing::item(AggregateItemKind::SheetEntry, "S", {pt(0, 50)}, "SE", "se:0", "Bus"));
+  sheet.nets.push_back(testing::net("N", {testing::endpoint("sheet_entry", "s", "SE")}));
+  InterSheetAggregateModel model;
+  model.project_harness_definitions = {definition("Cable", {leaf({"DATA"})})};
+  model.inferred_port_harness_types = {{"child", "port:0", "cable"}};
+  model.traced_typed_port_occurrences = {{"child", "port:0", "CABLE"}};
+  model.fallback_sheet_entry_definitions.push_back({"child", "se:0", definition("Bus", {leaf({"A"}), leaf({"B"})})});
+  ConnectedHarnessContext context;
+  ConnectedMemberContext members = members_of(context);
+  AggregateCompileState state = sheet.state();
+  state.document_identity = "child";
+  state.model = &model;
+  state.harness_stage_net_count = 1;
+  const auto matched = match_typed_interfaces(state, sheet.nets, {}, {}, {}, members);
+  ASSERT_TRUE(matched) << matched.error().structured();
+  // The traced port expands with the project's definition; the represented sheet entry with the
+  // fallback definition, its members shared under the entry's name.
+  EXPECT_EQ(sheet.names(), (std::vector<std::string>{"N", "P_DATA", "S_A", "S_B"}));
+  EXPECT_EQ(sheet.nets[2].endpoints[0].endpoint_id, "harness_entry:S.A");
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+TEST(HarnessEntries, TheOneTypedPortNamedLikeTheProviderTypesTheEntriesOfAHarnessWire) {
+  for (const bool second_port : {false, true}) {
+    Sheet sheet;
+    sheet.source.sheet = "h.SchDoc";
+    sheet.source.signal_harnesses.push_back(testing::line({pt(0, 0), pt(100, 0)}, "H1"));
+    sheet.source.connectors.push_back({"CONN", "Cable", {entry("A", pt(10, -10)), entry("B", pt(10, -20))}, pt(0, 0)});
+    sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "P", {pt(50, 0)}, "P1", "oP1", "Cable"));
+    if (second_port) {
+      sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "p", {pt(60, 0)}, "P2", "oP2", "cable"));
+    }
+    sheet.wire("WN", {pt(10, -10), pt(10, -20)});
+    AggregateCompileState state = sheet.state();
+    const auto result = run_harness_stage(sheet, state);
+    ASSERT_TRUE(result) << result.error().structured();
+    const auto wire = sheet.find("A");
+    ASSERT_TRUE(wire);
+    const LocalNet& net = sheet.nets[*wire];
+    // Of the two ports p orders first in natural order and provides; being two, neither types.
+    const std::string provider = second_port ? "p" : "P";
+    EXPECT_EQ(testing::endpoint_roles(net),
+              (std::vector<std::string>{"harness_entry " + provider + ".A", "harness_entry " + provider + ".B"}));
+    EXPECT_EQ(net.net_items[0].occurrence_id, second_port ? "" : "oP1");
+    EXPECT_EQ(net.net_items[0].harness_entries_path,
+              second_port ? std::vector<std::string>{} : std::vector<std::string>{"A"});
+  }
 }
 
 }  // namespace

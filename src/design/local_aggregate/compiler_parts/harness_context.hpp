@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/local_aggregate/connected_context/connected_context.hpp"
+#include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 
 namespace norvex::design::local_aggregate {
@@ -77,6 +79,8 @@ struct ConnectedMemberRow {
   bool created = false;
 };
 
+// What the harness compile knows of the connected members of its sheet: the anchors, the seeds
+// and the rows, each looked up by what identifies it instead of walked.
 struct ConnectedMemberContext {
   const ConnectedHarnessContext* context = nullptr;
   std::vector<HarnessAnchor> connected_scalar_anchors;
@@ -84,18 +88,46 @@ struct ConnectedMemberContext {
   std::vector<ConnectedMemberRow> connected_member_rows;
   // The role of each item of the document (its aggregate class).
   std::span<const std::uint8_t> item_roles;
-  // The anchors by connector and the seeds by component, in their order.
-  std::map<std::uint64_t, std::vector<std::uint64_t>> anchors_by_connector;
-  std::map<std::uint64_t, std::vector<std::uint64_t>> seeds_by_component;
   // The net labels whose first point touches a line of each component, in item order, found
   // once for the sheet when first asked for.
   std::optional<std::vector<std::vector<std::uint64_t>>> labels_by_component;
   // The net labels of the sheet by the hash of their name ignoring case, made when first asked
-  // for, and the member rows by every component their seed's walk went through.
+  // for.
   std::optional<std::unordered_multimap<std::uint64_t, std::uint64_t>> labels_by_name;
-  std::map<std::uint64_t, std::vector<std::uint64_t>> rows_by_component;
   // The geometric tests of the harness stages, under geometric_candidate_tests.
   RunningCount geometric_tests;
+
+  // Appends an anchor of the document's connector entry, a seed, a row.
+  DesignResult<void> add_anchor(const AggregateSource& source, const HarnessAnchor& anchor);
+  DesignResult<void> add_seed(ConnectedMemberSeed seed);
+  DesignResult<void> add_row(const ConnectedMemberRow& row);
+
+  // The anchors of one entry; of a connector's entries named `name` (ignoring case) together with
+  // those whose names carry a bus range; ascending.
+  std::vector<std::uint64_t> anchors_of_entry(std::uint64_t connector, std::uint64_t entry) const;
+  std::vector<std::uint64_t> anchors_named(std::uint64_t connector, std::string_view name) const;
+  // The seeds of a component whose leaves may be `leaf` (same member index, path names equal
+  // ignoring case), ascending; the caller tests each.
+  std::vector<std::uint64_t> seeds_for(std::uint64_t component, const ResolvedHarnessLeaf& leaf) const;
+  // The rows that may be reused for a seed: those of its component naming its leaf, and those
+  // whose seeds went through a component it went through with the same rest of the path.
+  std::vector<std::uint64_t> rows_for(const ConnectedMemberSeed& seed) const;
+  // The entries of a connector named `name`, ignoring case, ascending.
+  DesignResult<std::vector<std::uint64_t>> entries_named(const AggregateSource& source, std::uint64_t connector,
+                                                         std::string_view name);
+
+ private:
+  std::unordered_multimap<std::uint64_t, std::uint64_t> anchors_by_entry_;
+  std::unordered_multimap<std::uint64_t, std::uint64_t> anchors_by_name_;
+  std::unordered_multimap<std::uint64_t, std::uint64_t> ranged_anchors_;  // by connector
+  std::unordered_multimap<std::uint64_t, std::uint64_t> seeds_by_leaf_;
+  std::unordered_multimap<std::uint64_t, std::uint64_t> rows_by_leaf_;
+  std::unordered_multimap<std::uint64_t, std::uint64_t> rows_by_reference_;
+  std::optional<std::unordered_multimap<std::uint64_t, std::uint64_t>> entries_by_name_;
 };
+
+// A hash of what makes two leaves one from `depth` on: the member index and the remaining path
+// names ignoring case.
+std::uint64_t leaf_key(std::uint64_t component, const ResolvedHarnessLeaf& leaf, std::size_t depth);
 
 }  // namespace norvex::design::local_aggregate

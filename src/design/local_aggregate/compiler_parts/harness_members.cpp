@@ -145,16 +145,9 @@ DesignResult<bool> share_reference(AggregateCompileState& state, const Connected
 DesignResult<NetChoice> seed_net(AggregateCompileState& state, std::vector<LocalNet>& nets, std::uint64_t seed_index,
                                  std::string_view underscored, ConnectedMemberContext& members) {
   const ConnectedMemberSeed& found = members.connected_member_seeds[seed_index];
-  // Only rows whose seeds went through a component the found seed went through, or that belong
-  // to its component, can be reused: they are looked up by component.
-  std::set<std::uint64_t> candidates;
-  const auto add_rows = [&](std::uint64_t component) {
-    if (const auto rows = members.rows_by_component.find(component); rows != members.rows_by_component.end()) {
-      candidates.insert(rows->second.begin(), rows->second.end());
-    }
-  };
-  add_rows(found.component);
-  for (const auto& reference : found.references) add_rows(reference.first);
+  // Only rows of the component naming the same member, or whose seeds went through a component
+  // the found seed went through with the same rest of the path, can be reused: they are looked up.
+  const std::vector<std::uint64_t> candidates = members.rows_for(found);
   if (auto counted = state.cross_reference(std::max<std::uint64_t>(candidates.size(), 1)); !counted) {
     return std::unexpected(std::move(counted.error()));
   }
@@ -187,16 +180,7 @@ DesignResult<NetChoice> seed_net(AggregateCompileState& state, std::vector<Local
     row.net = *net;
     row.created = true;
   }
-  auto stored = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
-    site.mark("connected_member_rows", 1);
-    const std::uint64_t r = members.connected_member_rows.size();
-    members.connected_member_rows.push_back(row);
-    std::set<std::uint64_t> components{found.component};
-    for (const auto& reference : found.references) components.insert(reference.first);
-    for (const std::uint64_t c : components) members.rows_by_component[c].push_back(r);
-    return {};
-  });
-  if (!stored) return std::unexpected(std::move(stored.error()));
+  if (auto stored = members.add_row(row); !stored) return std::unexpected(std::move(stored.error()));
   return NetChoice{row.net, {row.created, row.created, true}};
 }
 
@@ -376,13 +360,12 @@ DesignResult<void> expand_harness_members_of_type(AggregateCompileState& state, 
     }
   }
   if (!found && state.in_project()) {
-    for (const ResolvedHarnessDefinition& definition : *state.project_definitions()) {
-      if (auto counted = state.cross_reference(); !counted) return counted;
-      if (names_match(definition.type_name, type_name)) {
-        found = &definition;
-        break;
-      }
-    }
+    // The project's definitions of the type, looked up: one reference per definition of it (one
+    // when there is none).
+    auto project = state.project_definition(type_name);
+    if (!project) return std::unexpected(std::move(project.error()));
+    if (auto counted = state.cross_reference(std::max<std::uint64_t>(project->second, 1)); !counted) return counted;
+    found = project->first;
   }
   if (!found) return {};
   return expand_harness_members(state, nets, item_position, item, *found,

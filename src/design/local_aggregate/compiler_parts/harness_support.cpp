@@ -12,18 +12,6 @@
 namespace norvex::design::local_aggregate {
 namespace {
 
-// Whether a source path (innermost entry first) names the leaf's path, ignoring case; one name
-// test per comparison.
-DesignResult<bool> path_names_leaf(AggregateCompileState& state, const std::vector<std::string>& path,
-                                   const ResolvedHarnessLeaf& leaf) {
-  if (path.size() != leaf.path.size()) return false;
-  for (std::size_t k = 0; k < path.size(); ++k) {
-    if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
-    if (!names_match(path[k], leaf.path[leaf.path.size() - 1 - k].entry_name)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 DesignResult<std::optional<std::uint64_t>> connected_harness_component_of(AggregateCompileState& state,
@@ -72,14 +60,13 @@ DesignResult<std::optional<std::uint64_t>> find_connected_member_seed(AggregateC
   auto component = connected_harness_component_of(state, members, item);
   if (!component) return std::unexpected(std::move(component.error()));
   if (!*component) return std::optional<std::uint64_t>();
-  // The seeds of the component only: one reference per seed of it (one when it has none).
-  const auto seeds = members.seeds_by_component.find(**component);
-  const std::uint64_t candidates = seeds == members.seeds_by_component.end() ? 0 : seeds->second.size();
-  if (auto counted = state.cross_reference(std::max<std::uint64_t>(candidates, 1)); !counted) {
+  // The seeds of the component for that leaf only: one reference per seed found (one when none
+  // is), instead of one per seed of the sheet.
+  const std::vector<std::uint64_t> seeds = members.seeds_for(**component, leaf);
+  if (auto counted = state.cross_reference(std::max<std::uint64_t>(seeds.size(), 1)); !counted) {
     return std::unexpected(std::move(counted.error()));
   }
-  if (candidates == 0) return std::optional<std::uint64_t>();
-  for (const std::uint64_t s : seeds->second) {
+  for (const std::uint64_t s : seeds) {
     const ConnectedMemberSeed& seed = members.connected_member_seeds[s];
     if (seed.kind == kSeedUnsupported || seed.leaf->member_index != leaf.member_index ||
         seed.leaf->path.size() != leaf.path.size()) {
@@ -97,20 +84,17 @@ DesignResult<std::optional<std::uint64_t>> find_connected_member_seed(AggregateC
 
 DesignResult<bool> typed_member_recorded(AggregateCompileState& state, const std::vector<LocalNet>& nets,
                                          std::string_view occurrence, const ResolvedHarnessLeaf& leaf) {
-  const auto found = state.index().endpoints(nets, LocalNetIndex::Key::HarnessEntryOccurrence, occurrence);
+  // Looked up by occurrence, member index and path, instead of walking every endpoint of every
+  // net: one reference for the look and one name test per path step of a record found.
+  std::vector<std::string_view> path;
+  for (auto step = leaf.path.rbegin(); step != leaf.path.rend(); ++step) path.push_back(step->entry_name);
+  const auto found = state.index().harness_entry_members(nets, occurrence, leaf.member_index, path);
   if (auto counted = state.cross_reference(std::max<std::uint64_t>(found.size(), 1)); !counted) {
     return std::unexpected(std::move(counted.error()));
   }
-  for (const EndpointRef& ref : found) {
-    const LocalNet& net = nets[ref.net];
-    if (ref.endpoint >= net.net_items.size()) continue;
-    const LocalNetItem& source = net.net_items[ref.endpoint];
-    if (source.member_index != leaf.member_index) continue;
-    auto named = path_names_leaf(state, source.harness_entries_path, leaf);
-    if (!named) return std::unexpected(std::move(named.error()));
-    if (*named) return true;
-  }
-  return false;
+  if (found.empty()) return false;
+  if (auto tested = state.name_test(leaf.path.size()); !tested) return std::unexpected(std::move(tested.error()));
+  return true;
 }
 
 DesignResult<std::optional<std::uint64_t>> find_label_scalar_net(AggregateCompileState& state,

@@ -401,12 +401,7 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
       if (auto followed = state.follow(nets, n); !followed) return followed;
       if (!context->components.empty()) {
         if (auto counted = state.cross_reference(); !counted) return counted;
-        auto anchored = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
-          site.mark("connected_scalar_anchors", 1);
-          members.anchors_by_connector[c].push_back(members.connected_scalar_anchors.size());
-          members.connected_scalar_anchors.push_back({c, e, n, position});
-          return {};
-        });
+        auto anchored = members.add_anchor(source, {c, e, n, position});
         if (!anchored) return anchored;
       }
       if (auto recorded = record_harness_entry_member(state, nets[n], c, entry.name, *member_name, *providers, provider);
@@ -433,12 +428,7 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
         case ConnectedMemberOutcome::Kind::Unresolved: seed.kind = kSeedNewNet; break;
         case ConnectedMemberOutcome::Kind::Conflicting: seed.kind = kSeedUnsupported; break;
       }
-      auto stored = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
-        site.mark("connected_member_seeds", 1);
-        members.seeds_by_component[c].push_back(members.connected_member_seeds.size());
-        members.connected_member_seeds.push_back(std::move(seed));
-        return {};
-      });
+      auto stored = members.add_seed(std::move(seed));
       if (!stored) return stored;
     }
   }

@@ -28,9 +28,9 @@ bool same_text(Key key, std::string_view a, std::string_view b) {
 }
 
 // The texts under which an endpoint is looked up, with the key of each; `visit` is called once
-// per (key, text).
+// per (key, text). The member key of a harness entry is made apart (it is no text).
 template <class Visit>
-void for_each_key(const LocalEndpoint& endpoint, const LocalNetItem* source, Visit&& visit) {
+void for_each_key(const LocalEndpoint& endpoint, Visit&& visit) {
   const std::string_view name = endpoint.endpoint_name;
   const std::string_view role = endpoint.endpoint_role;
   if (name.find("..") != std::string_view::npos) visit(Key::BusName, name);
@@ -39,7 +39,6 @@ void for_each_key(const LocalEndpoint& endpoint, const LocalNetItem* source, Vis
     for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
       visit(Key::HarnessEntryPrefix, name.substr(0, dot));
     }
-    if (source) visit(Key::HarnessEntryOccurrence, std::string_view(source->occurrence_id));
   } else if (role == "sheet_entry") {
     visit(Key::SheetEntryElement, std::string_view(endpoint.endpoint_element_id));
     visit(Key::InterfaceName, name);
@@ -53,11 +52,23 @@ void for_each_key(const LocalEndpoint& endpoint, const LocalNetItem* source, Vis
 // The text of `key` of an endpoint, for the comparison of a candidate.
 bool endpoint_has(const LocalNet& net, std::uint64_t e, Key key, std::string_view text) {
   bool found = false;
-  const LocalNetItem* source = e < net.net_items.size() ? &net.net_items[e] : nullptr;
-  for_each_key(net.endpoints[e], source, [&](Key k, std::string_view t) {
+  for_each_key(net.endpoints[e], [&](Key k, std::string_view t) {
     if (!found && k == key && same_text(key, t, text)) found = true;
   });
   return found;
+}
+
+template <class Names>
+std::uint64_t member_key(std::string_view occurrence, const std::optional<std::uint64_t>& member_index,
+                         const Names& path) {
+  WordHasher hasher;
+  hasher.add(static_cast<std::uint64_t>(Key::HarnessEntryMember));
+  hasher.add(hash_bytes(occurrence));
+  hasher.add(member_index ? 1 : 0);
+  hasher.add(member_index.value_or(0));
+  hasher.add(path.size());
+  for (const auto& name : path) hasher.add(naming::hash_ignore_case(name));
+  return hasher.finish();
 }
 
 }  // namespace
@@ -67,22 +78,30 @@ DesignResult<void> LocalNetIndex::take(const std::vector<LocalNet>& nets, std::u
   const LocalNetItem* source = endpoint < row.net_items.size() ? &row.net_items[endpoint] : nullptr;
   return with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
     site.mark("local_net_endpoint_index", 1);
-    for_each_key(row.endpoints[endpoint], source, [&](Key key, std::string_view text) {
+    for_each_key(row.endpoints[endpoint], [&](Key key, std::string_view text) {
       endpoint_keys_.emplace(key_hash(key, text), EndpointRef{net, endpoint});
     });
+    if (source && row.endpoints[endpoint].endpoint_role == "harness_entry") {
+      endpoint_keys_.emplace(member_key(source->occurrence_id, source->member_index, source->harness_entries_path),
+                             EndpointRef{net, endpoint});
+    }
     return {};
   });
 }
 
 DesignResult<void> LocalNetIndex::take_new_nets(const std::vector<LocalNet>& nets) {
   if (nets.size() < followed_.size()) return std::unexpected(invariant_failed(kLocalAggregatePhase, "local nets were removed"));
-  auto room = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
-    site.mark("local_net_index", nets.size());
-    followed_.reserve(nets.size());
-    net_names_.reserve(nets.size());
-    return {};
-  });
-  if (!room) return room;
+  // Room is made at once for many nets (the scalar ones); one net at a time grows the tables
+  // as they grow by themselves.
+  if (nets.size() - followed_.size() > 1) {
+    auto room = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
+      site.mark("local_net_index", nets.size());
+      followed_.reserve(nets.size());
+      net_names_.reserve(nets.size());
+      return {};
+    });
+    if (!room) return room;
+  }
   while (followed_.size() < nets.size()) {
     const std::uint64_t n = followed_.size();
     auto named = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
@@ -129,6 +148,34 @@ std::vector<EndpointRef> LocalNetIndex::endpoints(const std::vector<LocalNet>& n
         endpoint_has(nets[ref.net], ref.endpoint, key, text)) {
       found.push_back(ref);
     }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+std::vector<EndpointRef> LocalNetIndex::harness_entry_members(const std::vector<LocalNet>& nets,
+                                                             std::string_view occurrence,
+                                                             const std::optional<std::uint64_t>& member_index,
+                                                             const std::vector<std::string_view>& path) const {
+  std::vector<EndpointRef> found;
+  const auto [first, last] = endpoint_keys_.equal_range(member_key(occurrence, member_index, path));
+  for (auto it = first; it != last; ++it) {
+    const EndpointRef ref = it->second;
+    if (ref.net >= nets.size() || ref.endpoint >= nets[ref.net].endpoints.size() ||
+        ref.endpoint >= nets[ref.net].net_items.size()) {
+      continue;
+    }
+    const LocalNetItem& source = nets[ref.net].net_items[ref.endpoint];
+    if (nets[ref.net].endpoints[ref.endpoint].endpoint_role != "harness_entry" || source.occurrence_id != occurrence ||
+        source.member_index != member_index || source.harness_entries_path.size() != path.size()) {
+      continue;
+    }
+    bool same = true;
+    for (std::size_t k = 0; same && k < path.size(); ++k) {
+      same = naming::compare_ignore_case(source.harness_entries_path[k], path[k]) == 0;
+    }
+    if (same) found.push_back(ref);
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -33,7 +34,7 @@ class LocalNetIndex {
     BusName,             // the name of an endpoint whose name holds "..", exactly (any role)
     HarnessEntryName,    // "harness_entry" endpoints by name, ignoring case
     HarnessEntryPrefix,  // "harness_entry" endpoints by every text before a "." of their name
-    HarnessEntryOccurrence,  // "harness_entry" endpoints by the occurrence of their source
+    HarnessEntryMember,  // "harness_entry" endpoints by occurrence, member index and path (see below)
     SheetEntryElement,   // "sheet_entry" endpoints by element id, ignoring case
     InterfaceName,       // "sheet_entry" and "harness_port" endpoints by name, ignoring case
     LabelObject,         // "net_label" endpoints by object id, exactly
@@ -49,6 +50,12 @@ class LocalNetIndex {
   // The endpoints whose text of `key` is `text` (compared as that key compares), in net and
   // endpoint order.
   std::vector<EndpointRef> endpoints(const std::vector<LocalNet>& nets, Key key, std::string_view text) const;
+
+  // The "harness_entry" endpoints whose source has the occurrence, the member index and the
+  // entries path (innermost first, names compared ignoring case), in net and endpoint order.
+  std::vector<EndpointRef> harness_entry_members(const std::vector<LocalNet>& nets, std::string_view occurrence,
+                                                 const std::optional<std::uint64_t>& member_index,
+                                                 const std::vector<std::string_view>& path) const;
 
   std::uint64_t nets_taken() const { return followed_.size(); }
 

@@ -25,7 +25,7 @@ bool qualifies(const AggregateItem& item) {
          !item.parent_document_name.empty() && !item.points.empty();
 }
 
-struct Group {
+struct EntryGroup {
   std::string_view wire_name;
   const std::vector<std::uint64_t>* items = nullptr;
 };
@@ -118,21 +118,21 @@ DesignResult<void> append_synthetic_sheet_entry_wires(AggregateCompileState& sta
     }
   }
 
-  std::vector<Group> groups;
+  std::vector<EntryGroup> groups;
   for (const auto& [root, items] : by_root) {
     if (items.size() < 2) continue;
     const auto wires = wire->wire_ids_by_root.find(root);
     if (wires == wire->wire_ids_by_root.end() || wires->second.empty()) continue;
     const std::string_view least = *std::min_element(wires->second.begin(), wires->second.end());
-    if (auto pushed = push_item(groups, Group{least, &items}, kLocalAggregatePhase, "synthetic_sheet_entry_groups");
+    if (auto pushed = push_item(groups, EntryGroup{least, &items}, kLocalAggregatePhase, "synthetic_sheet_entry_groups");
         !pushed) {
       return pushed;
     }
   }
   std::stable_sort(groups.begin(), groups.end(),
-                   [](const Group& a, const Group& b) { return a.wire_name < b.wire_name; });
+                   [](const EntryGroup& a, const EntryGroup& b) { return a.wire_name < b.wire_name; });
 
-  for (const Group& group : groups) {
+  for (const EntryGroup& group : groups) {
     auto made = start_synthetic_net(state, source.items[group.items->front()].name, "sheet-entry-wire",
                                     "synthetic_sheet_entry_name");
     if (!made) return std::unexpected(std::move(made.error()));

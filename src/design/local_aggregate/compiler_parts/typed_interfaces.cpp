@@ -24,11 +24,12 @@ struct MatchRow {
 DesignResult<const ResolvedHarnessDefinition*> sheet_entry_definition(
     AggregateCompileState& state, const std::vector<ResolvedHarnessDefinition>& local, std::string_view type) {
   if (state.in_project()) {
-    for (const ResolvedHarnessDefinition& definition : *state.project_definitions()) {
-      if (auto counted = state.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
-      if (names_match(definition.type_name, type)) return &definition;
+    auto found = state.project_definition(type);
+    if (!found) return std::unexpected(std::move(found.error()));
+    if (auto counted = state.cross_reference(std::max<std::uint64_t>(found->second, 1)); !counted) {
+      return std::unexpected(std::move(counted.error()));
     }
-    return nullptr;
+    return found->first;
   }
   for (const ResolvedHarnessDefinition& definition : local) {
     if (names_match(definition.type_name, type)) return &definition;
@@ -53,9 +54,15 @@ DesignResult<std::vector<std::string>> typed_port_types(AggregateCompileState& s
     }
   }
   if (!state.in_project()) return types;
-  for (const auto& record : state.model->inferred_port_harness_types) {
-    if (auto counted = state.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
-    if (record.document != *state.document_identity || record.port != port.source_occurrence_id) continue;
+  // The records of this document and port, looked up: one reference per record found (one when
+  // none is), instead of one per record of the model.
+  auto records = state.inferred_port_types(port.source_occurrence_id);
+  if (!records) return std::unexpected(std::move(records.error()));
+  if (auto counted = state.cross_reference(std::max<std::uint64_t>((*records)->size(), 1)); !counted) {
+    return std::unexpected(std::move(counted.error()));
+  }
+  for (const std::uint64_t r : **records) {
+    const auto& record = state.model->inferred_port_harness_types[r];
     if (!port.harness_type.empty() && names_match(record.harness_type, port.harness_type)) continue;
     auto type = copy_aggregate_string(record.harness_type, "typed_port_type");
     if (!type) return std::unexpected(std::move(type.error()));
@@ -194,19 +201,19 @@ DesignResult<void> match_typed_interfaces(AggregateCompileState& state, std::vec
 
   // Step 3: the typed ports the project traced to this document.
   if (in_project) {
-    const std::string& document = *state.document_identity;
     for (std::uint64_t i = 0; i < source.items.size(); ++i) {
       const AggregateItem& port = source.items[i];
       if (port.kind != AggregateItemKind::Port) continue;
       auto types = typed_port_types(state, i);
       if (!types) return std::unexpected(std::move(types.error()));
+      auto traced = state.traced_typed_ports(port.source_occurrence_id);
+      if (!traced) return std::unexpected(std::move(traced.error()));
       for (const std::string& type : *types) {
-        for (const auto& traced : state.model->traced_typed_port_occurrences) {
-          if (auto counted = state.cross_reference(); !counted) return counted;
-          if (traced.document != document || traced.port != port.source_occurrence_id ||
-              !names_match(traced.harness_type, type)) {
-            continue;
-          }
+        if (auto counted = state.cross_reference(std::max<std::uint64_t>((*traced)->size(), 1)); !counted) {
+          return counted;
+        }
+        for (const std::uint64_t r : **traced) {
+          if (!names_match(state.model->traced_typed_port_occurrences[r].harness_type, type)) continue;
           if (auto expanded = expand_harness_members_of_type(state, nets, i, port, definitions, type, false, members);
               !expanded) {
             return expanded;
@@ -236,12 +243,14 @@ DesignResult<void> match_typed_interfaces(AggregateCompileState& state, std::vec
     }
     if (auto counted = state.cross_reference(std::max<std::uint64_t>(candidates, 1)); !counted) return counted;
     if (!represented || !in_project) continue;
-    for (const auto& fallback : state.model->fallback_sheet_entry_definitions) {
-      if (auto counted = state.cross_reference(); !counted) return counted;
-      if (fallback.document_id != *state.document_identity || fallback.entry_source_occurrence_id != entry.source_occurrence_id) {
-        continue;
-      }
-      if (auto expanded = expand_harness_members(state, nets, i, entry, fallback.definition,
+    auto fallbacks = state.fallback_definitions(entry.source_occurrence_id);
+    if (!fallbacks) return std::unexpected(std::move(fallbacks.error()));
+    if (auto counted = state.cross_reference(std::max<std::uint64_t>((*fallbacks)->size(), 1)); !counted) {
+      return counted;
+    }
+    for (const std::uint64_t r : **fallbacks) {
+      if (auto expanded = expand_harness_members(state, nets, i, entry,
+                                                 state.model->fallback_sheet_entry_definitions[r].definition,
                                                  {.reuse_entry_nets = false, .fallback = true, .typed_only = false},
                                                  members);
           !expanded) {

@@ -1,11 +1,11 @@
-#include "pcb/board_fixture_test_support.hpp"
+#include "pcb/pcblib/board_fixture_test_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include "pcb/extraction/board_model_index.hpp"
 #include "pcb/extraction/component_ownership.hpp"
 #include "pcb/extraction/pad_custom_shapes.hpp"
-#include "pcb/pcb_test_support.hpp"
+#include "pcb/streams/stream_test_support.hpp"
 #include "pcb/board/pcbdoc.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/primitives/text.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Test helper: the streams of a board or library put together by hand, and the layer references
+// and units their records use.
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -14,11 +17,7 @@
 
 namespace norvex::pcb::testing {
 
-inline std::string u32(std::uint32_t v) {
-  std::string out;
-  core::append_le(out, v);
-  return out;
-}
+using norvex::testing::u32;
 
 inline std::string u32s(std::initializer_list<std::uint32_t> values) {
   std::string out;

@@ -1,4 +1,4 @@
-#include "pcb/board_fixture_test_support.hpp"
+#include "pcb/pcblib/board_fixture_test_support.hpp"
 
 #include <zlib.h>
 

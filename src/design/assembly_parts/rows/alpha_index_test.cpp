@@ -1,8 +1,8 @@
-#include "design/assembly_parts/alpha_index.hpp"
+#include "design/assembly_parts/rows/alpha_index.hpp"
 
 #include <gtest/gtest.h>
 
-namespace norvex::design::assembly_parts {
+namespace norvex::design::assembly_parts::rows {
 namespace {
 
 TEST(AlphaIndex, ChannelLettersOfSignedIndices) {
@@ -17,4 +17,4 @@ TEST(AlphaIndex, ChannelLettersOfSignedIndices) {
 }
 
 }  // namespace
-}  // namespace norvex::design::assembly_parts
+}  // namespace norvex::design::assembly_parts::rows

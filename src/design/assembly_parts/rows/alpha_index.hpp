@@ -5,7 +5,7 @@
 
 #include "design/physical_hierarchy/rooms.hpp"
 
-namespace norvex::design::assembly_parts {
+namespace norvex::design::assembly_parts::rows {
 
 // The letters that stand for a channel's index: bijective base 26 in capitals (1 A, 26 Z,
 // 27 AA, 703 AAA); an index below 1 has no letters. The channel designators write the same
@@ -14,4 +14,4 @@ inline std::string format_alpha_index(std::int64_t index) {
   return std::string(physical_hierarchy::FormattedIndex::letters_signed(index).view());
 }
 
-}  // namespace norvex::design::assembly_parts
+}  // namespace norvex::design::assembly_parts::rows

@@ -16,7 +16,7 @@
 #include "pcb/records/primitive_frames.hpp"
 #include "pcb/records/record_reader.hpp"
 
-namespace norvex::pcb::primitives::testing {
+namespace norvex::pcb::testing {
 
 // A zero-filled payload of a given size with values placed at offsets.
 class Payload {
@@ -79,4 +79,4 @@ inline FramedStream frame_stream(std::string data, std::string_view section = "T
   return out;
 }
 
-}  // namespace norvex::pcb::primitives::testing
+}  // namespace norvex::pcb::testing

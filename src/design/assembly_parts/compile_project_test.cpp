@@ -1,0 +1,179 @@
+// A small project written by our own writers, compiled as far as this build's stages go: the
+// sequencer opens it with the hierarchy extraction, and the flat stages then join, name and
+// publish nets shaped like those the later stages make of it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/testing_temp_dir.hpp"
+#include "design/assembly_parts/compiler.hpp"
+#include "design/assembly_parts/sequencer.hpp"
+#include "design/flattened/compiler_parts/flatten.hpp"
+#include "design/flattened/naming/flat_naming.hpp"
+#include "design/flattened/publication_parts/publish.hpp"
+#include "design/source/native_loader.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/schdoc/schdoc_writer.hpp"
+
+namespace norvex::design::assembly_parts {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_text(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void write_sheet(const fs::path& path, const std::vector<std::string>& records) {
+  std::vector<std::string> all{std::string(sch::schdoc::testing::kSheet)};
+  all.insert(all.end(), records.begin(), records.end());
+  const std::string bytes = sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::warehouse(all)}});
+  const auto document = sch::schdoc::parse_schdoc_bytes(bytes).value();
+  ASSERT_TRUE(sch::schdoc::save_schdoc_file(document, path).has_value());
+}
+
+// Top places Channel four times (REPEAT(CH,1,4)) through one symbol with the entries CLK and
+// DATA; Channel has the ports CLK and DATA, power ports GND and VCC, a bus label and a part
+// of a three-part component. The annotation renames the net CLK.
+fs::path write_project(const fs::path& root) {
+  const fs::path folder = root / "Board";
+  write_text(folder / "Board.PrjPcb",
+             "[Design]\r\nHierarchyMode=2\r\n[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
+             "[Document2]\r\nDocumentPath=Channel.SchDoc\r\n");
+  write_sheet(folder / "Top.SchDoc",
+              {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMCH",
+               "|RECORD=32|OwnerIndex=1|Text=REPEAT(CH,1,4)",
+               "|RECORD=33|OwnerIndex=1|Text=Channel.SchDoc",
+               "|RECORD=16|OwnerIndex=1|Name=CLK|Side=0|DistanceFromTop=2|UniqueID=ENCLK",
+               "|RECORD=16|OwnerIndex=1|Name=DATA|Side=0|DistanceFromTop=4|UniqueID=ENDATA",
+               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=TOPGND"});
+  write_sheet(folder / "Channel.SchDoc",
+              {"|RECORD=18|OwnerIndex=0|Name=CLK|Location.X=100|Location.Y=100|Width=30|UniqueID=PCLK",
+               "|RECORD=18|OwnerIndex=0|Name=DATA|Location.X=100|Location.Y=200|Width=30|UniqueID=PDATA",
+               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=300|Location.Y=100|UniqueID=CHGND",
+               "|RECORD=17|OwnerIndex=0|Text=VCC|Location.X=300|Location.Y=300|UniqueID=CHVCC",
+               "|RECORD=25|OwnerIndex=0|Text=D[0..3]|Location.X=400|Location.Y=400|UniqueID=BUSL",
+               "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=2|UniqueID=CU1|Location.X=500|Location.Y=500",
+               "|RECORD=34|OwnerIndex=6|Name=Designator|Text=U1"});
+  write_text(folder / "Board.Annotation",
+             "[NetNameManager]\r\nOriginalNetName1=CLK\r\nOverrideNetName1=SYS_CLK\r\n");
+  return folder;
+}
+
+compiled_net::CompiledNet physical_net(std::string document, std::string local, std::string name,
+                                       std::vector<std::pair<std::string, std::string>> endpoints) {
+  compiled_net::CompiledNet net;
+  net.net_id = document + ":physical_net:" + local;
+  net.net_name = name;
+  net.physical_documents = {document};
+  net.scope = compiled_net::kPhysicalLocalScope;
+  net.name_source = compiled_net::CompiledNameSource{};
+  net.name_source->name_source_raw = name;
+  net.name_source->rank = 1;
+  for (auto& [role, item_name] : endpoints) {
+    compiled_net::CompiledEndpoint endpoint;
+    endpoint.endpoint_role = role;
+    endpoint.endpoint_name = item_name;
+    endpoint.endpoint_id = net.net_id + ":" + role;
+    net.endpoints.push_back(endpoint);
+    compiled_net::CompiledNetItem item;
+    item.item_id = endpoint.endpoint_id;
+    item.item_kind = role;
+    item.item_name = item_name;
+    item.item_physical_document = document;
+    net.active_items.push_back(item);
+  }
+  compiled_net::CompiledTerminal terminal;
+  terminal.terminal_id = net.net_id + ":terminal:0";
+  terminal.terminal_designator = "R" + local;
+  terminal.terminal_pin = "1";
+  net.terminals = {terminal};
+  return net;
+}
+
+TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
+  testing::ScopedTempDir dir;
+  write_project(dir.path());
+  const fs::path root = source::canonicalize_project_root(dir.path()).value();
+  auto design = source::load_native_project(root, "Board/Board.PrjPcb", {});
+  ASSERT_TRUE(design.has_value()) << design.error().structured();
+  auto compiler = Compiler::from_loader(std::move(*design));
+  ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
+
+  auto run = run_compile_stages(*compiler, false);
+  ASSERT_TRUE(run.has_value()) << run.error().structured();
+  EXPECT_EQ(run->state.steps[0].outcome, StepOutcome::Ran);
+  const HierarchyExtraction& extraction = run->state.extraction;
+  EXPECT_EQ(extraction.options->effective_hierarchy_mode, "HIERARCHICAL");
+  EXPECT_EQ(extraction.annotation_state->status, "loaded");
+  EXPECT_EQ(extraction.annotation_state->net_name_override_count, 1u);
+  ASSERT_EQ(extraction.logical_hierarchy.documents.size(), 2u);
+  EXPECT_EQ(extraction.logical_hierarchy.documents[0].logical_document_id, "logical:0:Board/Top.SchDoc");
+  ASSERT_EQ(extraction.logical_hierarchy.sheet_symbols.size(), 1u);
+  EXPECT_TRUE(extraction.logical_hierarchy.sheet_symbols[0].is_repeat);
+  const auto& physical_documents = extraction.physical_hierarchy.rows.documents;
+  ASSERT_EQ(physical_documents.size(), 5u);  // the top and four channels
+  EXPECT_EQ(extraction.physical_hierarchy.rows.sheet_symbols.size(), 4u);
+  EXPECT_EQ(extraction.sheet_inputs.size(), 2u);
+  EXPECT_EQ(extraction.multipart_designators.project_multipart_designators,
+            (rows::MultipartDesignatorSet{"U1"}));
+
+  // The nets the later stages make of the project: GND on the top and on every channel (one
+  // power relation each), CLK and DATA joined from the top's sheet entries to each channel's
+  // ports by links.
+  std::vector<compiled_net::CompiledNet> nets;
+  std::vector<compiled_net::CompiledNet> links;
+  std::vector<inter_sheet_scalar::compiler_parts::MergeRelation> relations;
+  const std::string top = physical_documents[0].id;
+  nets.push_back(physical_net(top, "0", "GND", {{"power_port", "GND"}}));
+  nets.push_back(physical_net(top, "1", "CLK", {{"sheet_entry", "CLK"}}));
+  nets.push_back(physical_net(top, "2", "DATA", {{"sheet_entry", "DATA"}}));
+  for (std::size_t c = 1; c < physical_documents.size(); ++c) {
+    const std::string channel = physical_documents[c].id;
+    nets.push_back(physical_net(channel, "0", "GND", {{"power_port", "GND"}}));
+    nets.push_back(physical_net(channel, "1", "CLK", {{"port", "CLK"}}));
+    nets.push_back(physical_net(channel, "2", "DATA", {{"port", "DATA"}}));
+    relations.push_back({top + ":physical_net:0", channel + ":physical_net:0", "GND",
+                         inter_sheet_scalar::compiler_parts::MergeRelationKind::PowerRelative});
+    for (const char* local : {"1", "2"}) {
+      compiled_net::CompiledNet link;
+      link.net_id = channel + ":link:" + local;
+      link.scope = flattened::kInterSheetLinkScope;
+      link.source_net_ids = {top + ":physical_net:" + local, channel + ":physical_net:" + local};
+      links.push_back(std::move(link));
+    }
+  }
+  const project::DesignLimits& limits = extraction.limits;
+  auto flat = flattened::flatten_connectivity(limits, nets, links, relations, extraction.options->effective_hierarchy_mode);
+  ASSERT_TRUE(flat.has_value()) << flat.error().structured();
+  ASSERT_TRUE(flattened::name_flattened_nets(limits, *flat, nets, links, {},
+                                             compiler->loaded_design()->annotation_state->net_name_overrides));
+  std::vector<flattened::SheetInterfaceEntry> entries;
+  for (const char* name : {"CLK", "DATA"}) {
+    entries.push_back({extraction.logical_hierarchy.sheet_symbols[0].logical_sheet_symbol_id, name, "", 0});
+  }
+  const flattened::PublicationContext context{physical_documents, extraction.physical_hierarchy.rows.sheet_symbols,
+                                              entries, &*extraction.options, nullptr};
+  ASSERT_TRUE(flattened::publish_flattened_nets(*flat, nets, links, context, limits));
+
+  std::vector<std::string> ids;
+  for (const auto& net : flat->published_nets) ids.push_back(net.net_id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"compiled_net:0:SYS_CLK", "compiled_net:1:GND", "compiled_net:2:DATA"}));
+  const compiled_net::CompiledNet& gnd = flat->published_nets[1];
+  EXPECT_EQ(gnd.physical_documents.size(), 5u);  // one flat net over the top and four channels
+  EXPECT_EQ(gnd.terminals.size(), 5u);
+  const compiled_net::CompiledNet& clk = flat->published_nets[0];
+  EXPECT_EQ(clk.original_name, "CLK");
+  EXPECT_EQ(clk.override_name, "SYS_CLK");
+  // The channels' CLK ports stand for the top's sheet entry: they are removed items.
+  std::size_t removed_ports = 0;
+  for (const auto& item : clk.removed_items) removed_ports += item.item_kind == "port" && item.removed ? 1 : 0;
+  EXPECT_EQ(removed_ports, 4u);
+}
+
+}  // namespace
+}  // namespace norvex::design::assembly_parts

@@ -1,0 +1,158 @@
+#include "design/assembly_parts/component_parameters.hpp"
+
+#include <array>
+#include <unordered_set>
+
+#include "design/assembly_parts/component_collapse.hpp"
+#include "design/assembly_parts/component_expressions.hpp"
+#include "design/budget.hpp"
+#include "design/naming/name_key.hpp"
+#include "design/netlist/support/component_formula.hpp"
+
+namespace norvex::design::assembly_parts {
+
+namespace {
+
+constexpr std::string_view kParameterPhase = "compiler_assembly";
+
+DesignResult<ComponentParameters> authored_parameters(const local_scalar::LocalComponent& component,
+                                                      const project::DesignLimits& limits) {
+  ComponentParameters authored;
+  if (auto reserved = reserve_items(authored, std::max<std::uint64_t>(component.parameters.size(), 4), kParameterPhase,
+                                    "component_authored_parameters", component.parameters.size());
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  std::unordered_set<std::string, StringHash, std::equal_to<>> seen;
+  for (const auto& [name, value] : component.parameters) {
+    if (name.empty()) continue;
+    auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_parameter_key");
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (!is_directive_parameter_name(name) && !seen.insert(std::move(*key)).second) continue;
+    authored.emplace_back(name, value);
+  }
+  return authored;
+}
+
+}  // namespace
+
+std::string_view component_kind_name(std::int64_t code) {
+  static constexpr std::array<std::string_view, 7> kNames = {
+      "STANDARD", "MECHANICAL", "GRAPHICAL", "NET_TIE_BOM", "NET_TIE_NO_BOM", "STANDARD_NO_BOM", "JUMPER"};
+  return code >= 0 && code < 7 ? kNames[static_cast<std::size_t>(code)] : std::string_view("UNKNOWN");
+}
+
+DesignResult<ComponentParameterValues> evaluate_component_parameters(const local_scalar::LocalComponent& component,
+                                                                     const ComponentParameterSources& sources,
+                                                                     const project::DesignLimits& limits) {
+  ComponentParameterValues out;
+  auto authored = authored_parameters(component, limits);
+  if (!authored) return std::unexpected(std::move(authored.error()));
+  out.authored = std::move(*authored);
+
+  static const ComponentParameters kNone;
+  const ComponentParameters& project = sources.project ? *sources.project : kNone;
+  const ComponentParameters& hierarchy = sources.hierarchy ? *sources.hierarchy : kNone;
+  const ComponentParameters& sheet = sources.sheet ? *sources.sheet : kNone;
+  ParameterRows values;
+  ParameterKeyMap keys;
+  const std::uint64_t capacity = out.authored.size() + project.size() + sheet.size() + hierarchy.size() + 7;
+  if (auto reserved = reserve_items(values, capacity, kParameterPhase, "component_expression_values"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  if (auto reserved = reserve_items(keys, capacity, kParameterPhase, "component_expression_value_index"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  ParameterKeyMap project_keys;
+  const auto upsert = [&](std::string_view name, std::string_view value) {
+    return upsert_component_expression_value(values, keys, name, value, limits.generated_string_bytes);
+  };
+  for (std::size_t i = 0; i < project.size(); ++i) {
+    if (auto done = upsert(project[i].first, project[i].second); !done) return std::unexpected(done.error());
+    auto key = naming::make_name_key(project[i].first, limits.generated_string_bytes, "component_project_parameter_key");
+    if (!key) return std::unexpected(std::move(key.error()));
+    project_keys.insert_or_assign(std::move(*key), i);
+  }
+  for (const auto& [name, value] : hierarchy) {
+    if (auto done = upsert(name, value); !done) return std::unexpected(done.error());
+  }
+  for (const auto& [name, value] : sheet) {
+    std::string_view taken = value;
+    if (value.empty() || value == "*") {
+      auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_sheet_parameter_key");
+      if (!key) return std::unexpected(std::move(key.error()));
+      if (const auto found = project_keys.find(*key); found != project_keys.end()) {
+        taken = project[found->second].second;
+      }
+    }
+    if (auto done = upsert(name, taken); !done) return std::unexpected(done.error());
+  }
+  for (const auto& [name, value] :
+       std::initializer_list<std::pair<std::string_view, std::string_view>>{
+           {"CurrentFootprint", component.footprint},
+           {"VariantName", "[No Variations]"},
+           {"Comment", component.comment},
+           {"Description", component.description},
+           {"Library Reference", component.library_ref},
+           {"Library Name", component.source_library_name},
+           {"Component Kind", component_kind_name(component.component_kind)}}) {
+    if (auto done = upsert(name, value); !done) return std::unexpected(done.error());
+  }
+  for (const auto& [name, value] : out.authored) {
+    if (is_directive_parameter_name(name)) continue;
+    if (auto done = upsert(name, value); !done) return std::unexpected(done.error());
+  }
+
+  ExpressionState state = new_expression_state(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    auto resolved = resolve_component_expression(i, values, state, 0, limits);
+    if (!resolved) return std::unexpected(std::move(resolved.error()));
+  }
+  auto context = build_component_expression_context(values, state.resolved);
+  if (!context) return std::unexpected(std::move(context.error()));
+
+  if (auto reserved = reserve_items(out.evaluated, out.authored.size(), kParameterPhase,
+                                    "evaluated_component_parameters");
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const auto& [name, value] : out.authored) {
+    if (is_directive_parameter_name(name)) {
+      if (!value.empty() && value.front() == '=') {
+        auto evaluated = netlist::support::evaluate_component_formula(value, *context, limits);
+        if (!evaluated) return std::unexpected(std::move(evaluated.error()));
+        out.evaluated.emplace_back(name, std::move(*evaluated));
+      } else {
+        out.evaluated.emplace_back(name, value);
+      }
+      continue;
+    }
+    auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_expression_parameter_key");
+    if (!key) return std::unexpected(std::move(key.error()));
+    const auto found = keys.find(*key);
+    if (found == keys.end()) {
+      return std::unexpected(invariant_failed(kParameterPhase, "component parameter expression value is absent"));
+    }
+    if (!state.resolved[found->second]) {
+      return std::unexpected(invariant_failed(kParameterPhase, "component expression value is unresolved"));
+    }
+    out.evaluated.emplace_back(name, *state.resolved[found->second]);
+  }
+  if (auto sorted = sort_parameters_by_name(out.evaluated); !sorted) return std::unexpected(sorted.error());
+  auto deduplicated = dedupe_component_directives(std::move(out.evaluated), limits.generated_string_bytes);
+  if (!deduplicated) return std::unexpected(std::move(deduplicated.error()));
+  out.evaluated = std::move(*deduplicated);
+  if (auto sorted = sort_parameters_by_name_and_value(out.evaluated); !sorted) return std::unexpected(sorted.error());
+
+  for (auto [name, target, fallback] :
+       {std::tuple{std::string_view("Comment"), &out.display_comment, std::string_view(component.comment)},
+        std::tuple{std::string_view("Description"), &out.display_description, std::string_view(component.description)},
+        std::tuple{std::string_view("Value"), &out.display_value, std::string_view()}}) {
+    auto found = lookup_component_parameter_value(name, keys, state.resolved, limits.generated_string_bytes);
+    if (!found) return std::unexpected(std::move(found.error()));
+    *target = found->has_value() ? std::move(**found) : std::string(fallback);
+  }
+  return out;
+}
+
+}  // namespace norvex::design::assembly_parts

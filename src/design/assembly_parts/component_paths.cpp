@@ -1,0 +1,273 @@
+#include "design/assembly_parts/component_paths.hpp"
+
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "design/assembly_parts/component_collapse.hpp"
+#include "design/budget.hpp"
+#include "design/naming/name_key.hpp"
+
+namespace norvex::design::assembly_parts {
+
+namespace {
+
+using components_parts::ComponentPathsResult;
+
+constexpr std::string_view kPathsPhase = "compiler_assembly";
+
+using FirstByText = std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>>;
+
+// The first row of each text: the hierarchy walks look documents and symbols up by identity
+// instead of walking every row at every step.
+template <class Rows, class Text>
+FirstByText first_by(const Rows& rows, Text&& text) {
+  FirstByText index;
+  index.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) index.try_emplace(text(rows[i]), i);
+  return index;
+}
+
+std::optional<std::size_t> find_in(const FirstByText& index, std::string_view text) {
+  const auto found = index.find(text);
+  return found == index.end() ? std::nullopt : std::optional(found->second);
+}
+
+struct HierarchyIndexes {
+  FirstByText logical_documents;
+  FirstByText logical_symbols;
+  FirstByText physical_documents;
+  FirstByText symbols_by_child;
+};
+
+// The parameters a physical document inherits from the sheet symbols above it, the nearest
+// first, one per name (letter case ignored), behind a "SheetSymbolDesignator" of the symbol that
+// places it unless a symbol states one.
+DesignResult<ComponentParameters> hierarchy_parameters(const ComponentPathsInput& input,
+                                                       const HierarchyIndexes& indexes,
+                                                       const physical_hierarchy::PhysicalDocument& document) {
+  ComponentParameters list;
+  if (!document.parent_id) return list;
+  std::unordered_set<std::string, StringHash, std::equal_to<>> keys;
+  const auto add = [&](std::string_view name, std::string_view value, bool front) -> DesignResult<void> {
+    auto key = naming::make_name_key(name, input.limits.generated_string_bytes, "component_hierarchy_parameter_key");
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (keys.contains(*key)) return {};
+    if (auto room = reserve_more(list, 1, kPathsPhase, "component_hierarchy_parameters"); !room) return room;
+    try {
+      keys.insert(std::move(*key));
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kPathsPhase, "component_hierarchy_parameter_index", 1));
+    }
+    list.emplace(front ? list.begin() : list.end(), std::string(name), std::string(value));
+    return {};
+  };
+  const physical_hierarchy::PhysicalDocument* walk = &document;
+  // Each step moves to a parent; a chain longer than the documents is a loop no hierarchy has.
+  for (std::size_t steps = 0; walk != nullptr && steps <= input.physical.rows.documents.size(); ++steps) {
+    if (walk->parent_sheet_symbol_id) {
+      if (const auto s = find_in(indexes.logical_symbols, *walk->parent_sheet_symbol_id)) {
+        const logical_hierarchy::LogicalSheetSymbol& symbol = input.logical.sheet_symbols[*s];
+        const auto owner = find_in(indexes.logical_documents, symbol.logical_document_id);
+        if (!owner) return std::unexpected(invariant_failed(kPathsPhase, "hierarchy parameter owner is absent"));
+        const auto& owned = input.sheet_inputs.at(*owner).sheet_symbol_parameters;
+        if (const auto found = owned.find(*walk->parent_sheet_symbol_id); found != owned.end()) {
+          for (const auto& [name, value] : found->second) {
+            if (auto added = add(name, value, false); !added) return std::unexpected(added.error());
+          }
+        }
+      }
+    }
+    if (!walk->parent_id) break;
+    const auto parent = find_in(indexes.physical_documents, *walk->parent_id);
+    if (!parent || !input.physical.rows.documents[*parent].parent_id) break;
+    walk = &input.physical.rows.documents[*parent];
+  }
+  if (const auto symbol = find_in(indexes.symbols_by_child, document.id)) {
+    if (auto added = add("SheetSymbolDesignator", input.physical.rows.sheet_symbols[*symbol].logical_designator, true);
+        !added) {
+      return std::unexpected(added.error());
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string component_id(std::string_view physical_document, std::string_view unique_id, std::uint64_t index) {
+  std::string id(physical_document);
+  id.append(":component:");
+  if (unique_id.empty()) {
+    id.append("component:");
+    append_decimal(id, index);
+  } else {
+    id.append(unique_id);
+  }
+  return id;
+}
+
+DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsInput& input) {
+  const auto& documents = input.physical.rows.documents;
+  const auto& occurrences = input.physical.occurrences;
+  std::uint64_t candidates = 0;
+  for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : occurrences) {
+    if (__builtin_add_overflow(candidates, input.sheet_inputs.at(occurrence.logical_document).local_scalar_source
+                                               .components.size(),
+                               &candidates)) {
+      return std::unexpected(invariant_failed(kPathsPhase, "component path candidate count overflow"));
+    }
+  }
+  ComponentPathIndex path_index;
+  if (auto reserved = reserve_items(path_index, candidates, kPathsPhase, "component_path_index"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : occurrences) {
+    if (occurrence.ordinal >= documents.size()) {
+      return std::unexpected(invariant_failed(kPathsPhase, "component occurrence document is absent"));
+    }
+    const physical_hierarchy::PhysicalDocument& document = documents[occurrence.ordinal];
+    for (const local_scalar::LocalComponent& component :
+         input.sheet_inputs[occurrence.logical_document].local_scalar_source.components) {
+      if (component.uid.empty()) continue;
+      auto key = make_annotation_path_key(join_with_backslash(document.instance_unique_id, component.uid),
+                                          input.limits.generated_string_bytes);
+      if (!key) return std::unexpected(std::move(key.error()));
+      path_index.insert(std::move(*key));
+    }
+  }
+  std::optional<AnnotationPathIndex> annotations;
+  if (input.annotation_file != nullptr) {
+    auto indexed = index_annotation_paths(input.annotation_file->designators, input.limits);
+    if (!indexed) return std::unexpected(std::move(indexed.error()));
+    annotations = std::move(*indexed);
+  }
+  HierarchyIndexes indexes{
+      first_by(input.logical.documents, [](const auto& d) -> std::string_view { return d.logical_document_id; }),
+      first_by(input.logical.sheet_symbols, [](const auto& s) -> std::string_view { return s.logical_sheet_symbol_id; }),
+      first_by(documents, [](const auto& d) -> std::string_view { return d.id; }),
+      first_by(input.physical.rows.sheet_symbols,
+               [](const auto& s) -> std::string_view { return s.child_physical_document_id; })};
+
+  // The pins of each component, counted once per document.
+  std::vector<std::vector<std::int64_t>> pin_counts(input.sheet_inputs.size());
+  for (std::size_t d = 0; d < input.sheet_inputs.size(); ++d) {
+    const local_scalar::LocalScalarSources& source = input.sheet_inputs[d].local_scalar_source;
+    pin_counts[d].assign(source.components.size(), 0);
+    for (const local_scalar::LocalPin& pin : source.pins) {
+      if (pin.component < pin_counts[d].size()) ++pin_counts[d][pin.component];
+    }
+  }
+
+  UsedAnnotationRows used;
+  std::vector<ComponentPartRow> part_rows;
+  ComponentPathsResult result;
+  std::vector<rows::ComponentBinding> bindings;
+  for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : occurrences) {
+    const physical_hierarchy::PhysicalDocument& document = documents[occurrence.ordinal];
+    const std::uint64_t l = occurrence.logical_document;
+    const sources::SheetInput& sheet = input.sheet_inputs.at(l);
+    auto inherited = hierarchy_parameters(input, indexes, document);
+    if (!inherited) return std::unexpected(std::move(inherited.error()));
+    const physical_hierarchy::RoomDetails& room = input.physical.document_rooms.at(l).at(occurrence.path_index);
+    const bool channel = input.physical.document_paths.at(l).size() > 1;
+    auto parts = project_component_parts({sheet, document.instance_unique_id, room, channel,
+                                          input.channel_designator_format, input.project_parameters, *inherited,
+                                          annotations ? &*annotations : nullptr, used, path_index, input.limits});
+    if (!parts) return std::unexpected(std::move(parts.error()));
+    const std::string& logical_id = input.logical.documents.at(l).logical_document_id;
+    for (ProjectedComponentPart& part : *parts) {
+      const local_scalar::LocalComponent& component = sheet.local_scalar_source.components.at(part.component);
+      auto key = naming::make_name_key(component.designator, input.limits.generated_string_bytes,
+                                       "component_multipart_designator_key");
+      if (!key) return std::unexpected(std::move(key.error()));
+      const bool multipart =
+          (l < input.multipart.local_multipart_designators.size() &&
+           input.multipart.local_multipart_designators[l].contains(*key)) ||
+          input.multipart.project_multipart_designators.contains(*key);
+      const std::int64_t counted = pin_counts[l][part.component];
+      const std::int64_t bound = std::max<std::int64_t>(std::max<std::int64_t>(component.all_pin_count, 0), counted);
+      ComponentPartRow row;
+      row.component_id = component_id(document.id, component.uid, part.component);
+      row.logical_document_id = logical_id;
+      row.physical_document_id = document.id;
+      row.unique_id = component.uid;
+      row.local_uid = join_with_backslash(document.instance_unique_id, component.uid);
+      row.source_designator = component.designator;
+      row.designator = part.designator;
+      row.second_designator = part.designator;
+      row.library_reference = component.library_ref;
+      row.design_item_id = component.design_item_id;
+      row.footprint = component.footprint;
+      row.kind_name = component_kind_name(component.component_kind);
+      row.value = part.parameters.display_value;
+      row.description = part.parameters.display_description;
+      row.parameters = part.parameters.evaluated;
+      row.part_reference = part.physical_designator;
+      row.diagnostics = part.diagnostics;
+      row.kind_code = static_cast<std::uint64_t>(component.component_kind);
+      row.pin_count = component.part_count >= 3 ? bound : counted;
+      row.pin_count_bound = bound;
+      if (component.part_count != 0) row.part_count = component.part_count - 1;
+      row.current_part_id = component.current_part_id;
+      row.flag_a = component.electrical ? 1 : 0;
+      row.flag_b = component.single_occurrence_naming ? 1 : 0;
+      row.annotation_locked = part.annotation_locked;
+      row.primary_source = {document.id, part.designator, l, part.component};
+      row.sources = {row.primary_source};
+      result.component_occurrence_rows.push_back({row.component_id, logical_id, document.id, component.uid,
+                                                  component.designator, part.designator, part.physical_designator,
+                                                  component.current_part_id, 0});
+      bindings.push_back({document.id,
+                          component.designator,
+                          part.designator,
+                          part.from_annotation ? part.designator : component.designator,
+                          l,
+                          component.source_object_id,
+                          row.part_count,
+                          multipart,
+                          part.from_annotation,
+                          component.no_channel_format});
+      part_rows.push_back(std::move(row));
+    }
+  }
+
+  auto collapse = collapse_component_parts(std::move(part_rows), input.limits);
+  if (!collapse) return std::unexpected(std::move(collapse.error()));
+  std::map<std::tuple<std::string_view, std::uint64_t, std::uint64_t>, std::uint64_t> legacy_bindings;
+  for (const components_parts::CollapsedComponentPinRow& pin_row : collapse->collapsed_component_pin_rows) {
+    for (const components_parts::ComponentSourceRef& source : pin_row.sources) {
+      const std::uint64_t legacy = input.sheet_inputs.at(source.logical_document_index)
+                                       .local_scalar_source.components.at(source.component_index)
+                                       .source_object_id;
+      if (legacy != 0) {
+        auto& inner = result.legacy_component_document_indexes[source.physical_document_id];
+        const auto [entry, inserted] = inner.try_emplace(legacy, pin_row.collapsed_row);
+        if (!inserted && entry->second && *entry->second != pin_row.collapsed_row) entry->second.reset();
+      }
+      legacy_bindings[{source.physical_document_id, source.logical_document_index, legacy}] = pin_row.collapsed_row;
+    }
+  }
+  if (auto reserved = reserve_items(result.surviving_component_bindings, std::max<std::uint64_t>(bindings.size(), 4),
+                                    kPathsPhase, "surviving_component_bindings", bindings.size());
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (rows::ComponentBinding& binding : bindings) {
+    const auto found =
+        legacy_bindings.find({binding.physical_document_id, binding.logical_document_index, binding.component_key});
+    if (found == legacy_bindings.end()) continue;
+    const std::string& designator = collapse->collapsed_component_rows.at(found->second).designator;
+    binding.physical_designator = designator;
+    binding.net_name_designator = designator;
+    result.surviving_component_bindings.push_back(std::move(binding));
+  }
+  for (const ComponentPartRow& row : collapse->collapsed_component_rows) {
+    result.physical_document_component_ids[row.physical_document_id].push_back(row.component_id);
+  }
+  result.collapsed_component_rows = std::move(collapse->collapsed_component_rows);
+  result.collapsed_component_pin_rows = std::move(collapse->collapsed_component_pin_rows);
+  result.physical_component_interfaces = std::move(collapse->physical_component_interfaces);
+  return result;
+}
+
+}  // namespace norvex::design::assembly_parts

@@ -1,0 +1,112 @@
+#include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
+
+#include "design/budget.hpp"
+
+namespace norvex::design::assembly_parts::evidence {
+
+namespace {
+
+constexpr std::string_view kEvidencePhase = "compiler_assembly";
+
+DesignResult<std::string> charged_key(std::string_view key, PreparedSourceEvidence& evidence,
+                                      const project::DesignLimits& limits, std::string_view resource) {
+  if (key.size() > limits.generated_string_bytes) {
+    return std::unexpected(limit_exceeded(kEvidencePhase, "generated_string_bytes", key.size(),
+                                          limits.generated_string_bytes));
+  }
+  std::uint64_t total = 0;
+  if (__builtin_add_overflow(evidence.retained_string_count, key.size(), &total)) {
+    return std::unexpected(arithmetic_overflow(kEvidencePhase, "total_generated_string_bytes", kCheckedAdd));
+  }
+  if (total > limits.total_generated_string_bytes) {
+    return std::unexpected(
+        limit_exceeded(kEvidencePhase, "total_generated_string_bytes", total, limits.total_generated_string_bytes));
+  }
+  auto copy = try_copy_string(key, kEvidencePhase, resource);
+  if (!copy) return copy;
+  evidence.retained_string_count = total;
+  return copy;
+}
+
+}  // namespace
+
+DesignResult<void> prepare_component_bodies(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence) {
+  const auto& rows = input.components.collapsed_component_rows;
+  for (const components_parts::CollapsedComponentPinRow& pin_row : input.components.collapsed_component_pin_rows) {
+    for (const components_parts::ComponentSourceRef& body : pin_row.sources) {
+      const local_scalar::LocalComponent& part = input.sheet_inputs.at(body.logical_document_index)
+                                                     .local_scalar_source.components.at(body.component_index);
+      if (part.source_object_id == 0) {
+        return std::unexpected(invariant_failed(kEvidencePhase, "component source ordinal unavailable"));
+      }
+      if (evidence.prepared_component_bodies.size() >= input.limits.component_body_evidence) {
+        return std::unexpected(limit_exceeded(kEvidencePhase, "component_body_evidence",
+                                              evidence.prepared_component_bodies.size() + 1,
+                                              input.limits.component_body_evidence));
+      }
+      PreparedComponentBody row;
+      auto component = charged_key(rows.at(pin_row.collapsed_row).component_id, evidence, input.limits,
+                                   "prepared_component_key");
+      if (!component) return std::unexpected(std::move(component.error()));
+      auto physical = charged_key(body.physical_document_id, evidence, input.limits, "prepared_physical_key");
+      if (!physical) return std::unexpected(std::move(physical.error()));
+      auto logical = charged_key(input.logical.documents.at(body.logical_document_index).logical_document_id, evidence,
+                                 input.limits, "prepared_logical_key");
+      if (!logical) return std::unexpected(std::move(logical.error()));
+      row.prepared_component_key = std::move(*component);
+      row.prepared_physical_key = std::move(*physical);
+      row.prepared_logical_key = std::move(*logical);
+      row.component_source_ordinal = part.source_object_id;
+      if (auto pushed = push_item(evidence.prepared_component_bodies, std::move(row), kEvidencePhase,
+                                  "prepared_component_bodies");
+          !pushed) {
+        return pushed;
+      }
+    }
+  }
+  return {};
+}
+
+DesignResult<void> prepare_active_source_pins(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence) {
+  for (std::uint64_t d = 0; d < input.sheet_inputs.size(); ++d) {
+    const local_scalar::LocalScalarSources& source = input.sheet_inputs[d].local_scalar_source;
+    if (source.pins.size() != source.pin_source_handles.size()) {
+      return std::unexpected(invariant_failed(kEvidencePhase, "active source pin handles misaligned"));
+    }
+    for (std::size_t i = 0; i < source.pins.size(); ++i) {
+      const std::pair<std::uint64_t, std::uint64_t> key{d, source.pins[i].source_object_id};
+      const auto found = evidence.active_source_pins.find(key);
+      if (found != evidence.active_source_pins.end()) {
+        found->second = source.pin_source_handles[i];
+        continue;
+      }
+      if (evidence.active_source_pins.size() >= input.limits.endpoints) {
+        return std::unexpected(limit_exceeded(kEvidencePhase, "endpoints", evidence.active_source_pins.size() + 1,
+                                              input.limits.endpoints));
+      }
+      try {
+        evidence.active_source_pins.emplace(key, source.pin_source_handles[i]);
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(allocation_failed(kEvidencePhase, "active_source_pins", 1));
+      }
+    }
+  }
+  return {};
+}
+
+DesignResult<void> prepare_repeat_keys(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence) {
+  for (const physical_hierarchy::PhysicalDocument& document : input.physical.rows.documents) {
+    // A channel of a repeated sheet symbol carries its member's number, the raw repeat value.
+    const std::optional<std::int64_t> value = document.channel_value;
+    auto key = charged_key(document.id, evidence, input.limits, "prepared_repeat_key");
+    if (!key) return std::unexpected(std::move(key.error()));
+    try {
+      evidence.prepared_repeat_keys.insert_or_assign(std::move(*key), value);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kEvidencePhase, "prepared_repeat_keys", 1));
+    }
+  }
+  return {};
+}
+
+}  // namespace norvex::design::assembly_parts::evidence

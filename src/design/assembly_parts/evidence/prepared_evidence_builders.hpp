@@ -1,0 +1,32 @@
+#pragma once
+
+#include <vector>
+
+#include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
+#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/components_parts/component_rows.hpp"
+#include "design/design_error.hpp"
+#include "design/logical_hierarchy/logical_records.hpp"
+#include "design/physical_hierarchy/physical_records.hpp"
+#include "design/project/design_limits.hpp"
+
+namespace norvex::design::assembly_parts::evidence {
+
+// The three parts of the prepared source evidence, built right after the hierarchy extraction:
+// the component bodies under their keys, where the record of every pin sits, and the raw repeat
+// value of every physical occurrence. Every key copied is charged to the evidence's retained
+// string count before it is made.
+
+struct PreparedEvidenceInput {
+  const components_parts::ComponentPathsResult& components;
+  const std::vector<sources::SheetInput>& sheet_inputs;
+  const logical_hierarchy::LogicalHierarchy& logical;
+  const physical_hierarchy::PhysicalHierarchy& physical;
+  const project::DesignLimits& limits;
+};
+
+DesignResult<void> prepare_component_bodies(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence);
+DesignResult<void> prepare_active_source_pins(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence);
+DesignResult<void> prepare_repeat_keys(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence);
+
+}  // namespace norvex::design::assembly_parts::evidence

@@ -1,0 +1,418 @@
+#include "design/assembly_parts/hierarchy_extraction.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "design/assembly_parts/component_paths.hpp"
+#include "design/assembly_parts/local_compile/local_compile.hpp"
+#include "design/assembly_parts/multipart_designators.hpp"
+#include "design/assembly_parts/sources/local_sources.hpp"
+#include "design/budget.hpp"
+#include "design/local_aggregate/extract/sheet_masks.hpp"
+#include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
+#include "design/logical_hierarchy/compiler.hpp"
+#include "design/logical_hierarchy/cycle.hpp"
+#include "design/logical_hierarchy/document_parameters.hpp"
+#include "design/logical_hierarchy/top_level.hpp"
+#include "design/naming/name_key.hpp"
+#include "design/naming/name_order.hpp"
+#include "design/physical_hierarchy/channels.hpp"
+#include "design/project/project_parameters.hpp"
+#include "design/source/source_fields.hpp"
+#include "design/source/source_records.hpp"
+#include "design/source_identity.hpp"
+#include "sch/components/sheet_entry_record.hpp"
+#include "sch/components/sheet_symbol_record.hpp"
+#include "sch/components/text_item_record.hpp"
+
+namespace norvex::design::assembly_parts {
+namespace {
+
+constexpr std::string_view kExtractPhase = "logical_hierarchy_extract";
+constexpr std::string_view kLogical = "logical_hierarchy";
+
+using sch::SchRecordVariant;
+
+// Whether two texts are equal once fully lower-cased, character by character.
+bool equal_lowercased(std::string_view a, std::string_view b) {
+  naming::LowercaseCharCursor left(a);
+  naming::LowercaseCharCursor right(b);
+  while (true) {
+    const auto l = naming::next_lowercase_char(left);
+    const auto r = naming::next_lowercase_char(right);
+    if (l != r) return false;
+    if (!l) return true;
+  }
+}
+
+std::optional<std::string> numbering_text(std::optional<std::string_view> text) {
+  if (!text || *text == "*") return std::nullopt;
+  return std::string(*text);
+}
+
+std::string_view file_name_of(std::string_view path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+netlist::ConnectivityPoint point_of(const sch::SchPoint& p) { return {p.x.whole, p.y.whole, p.x.fraction, p.y.fraction}; }
+
+// Whether a mask strictly holds the symbol's location and, when it has entries, the connection
+// point of every entry; masks are tried in order.
+DesignResult<bool> symbol_masked(const source::SheetSymbolFields& bound, const sch::SheetSymbolRecord& symbol,
+                                 const std::vector<local_scalar::CompileMaskRect>& masks) {
+  const netlist::ConnectivityPoint location = point_of(symbol.location);
+  for (const local_scalar::CompileMaskRect& mask : masks) {
+    if (!mask.strictly_contains(location)) continue;
+    bool all = true;
+    for (const source::OrdinalSourceField& bound_entry : bound.entries) {
+      const auto* entry = bound_entry.field.record->get_if<SchRecordVariant::SheetEntry>();
+      const local_scalar::compiler_parts::SheetEntryPlacement placement{
+          symbol.x_size.value, symbol.x_size_frac.value, symbol.y_size.value, symbol.y_size_frac.value,
+          entry->side.value,   entry->distance_from_top.whole, 0, entry->distance_from_top.fraction};
+      auto point = local_scalar::compiler_parts::sheet_entry_connection_point(location, placement);
+      if (!point) return std::unexpected(std::move(point.error()));
+      if (!mask.strictly_contains(*point)) {
+        all = false;
+        break;
+      }
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+DesignResult<std::vector<logical_hierarchy::SheetSymbolExtract>> gather_sheet_symbols(
+    const source::LoadedSchematicSource& source) {
+  auto bound = source::bind_sheet_symbol_fields(source.document, source.source_ignore);
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  const source::SourceExtractionContext context{source.source_identity, &source.document, &source.source_ignore};
+  auto masks = local_aggregate::extract_compile_masks(context);
+  if (!masks) return std::unexpected(std::move(masks.error()));
+  std::vector<logical_hierarchy::SheetSymbolExtract> symbols;
+  if (auto r = reserve_items(symbols, bound->size(), kExtractPhase, "logical_sheet_symbols"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const source::SheetSymbolFields& fields : *bound) {
+    const auto* symbol = fields.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
+    logical_hierarchy::SheetSymbolExtract extract;
+    const std::string_view uid = source::sheet_symbol_unique_id(*symbol);
+    std::string id;
+    if (uid.empty()) {
+      id = "sheet_symbol:";
+      append_decimal(id, fields.symbol_ordinal);
+    } else {
+      id = std::string(uid);
+    }
+    FieldCopier copy(kExtractPhase);
+    copy(extract.source_object_id, id, "sheet_symbol_source_id");
+    copy(extract.source_occurrence_id, id, "sheet_symbol_source_occurrence_id");
+    if (fields.sheet_name) {
+      copy(extract.designator, fields.sheet_name->record->get_if<SchRecordVariant::SheetName>()->text.value.view(),
+           "sheet_symbol_designator");
+    }
+    if (fields.sheet_file_name) {
+      copy(extract.child_filename, fields.sheet_file_name->record->get_if<SchRecordVariant::FileName>()->text.value.view(),
+           "sheet_symbol_child_filename");
+    }
+    if (!copy.result()) return std::unexpected(copy.result().error());
+    extract.source_position = {fields.entry_count, symbol->location.x.whole, symbol->location.y.whole};
+    extract.index_in_sheet = symbol->common.index_in_sheet().value_or(0);
+    auto masked = symbol_masked(fields, *symbol, *masks);
+    if (!masked) return std::unexpected(std::move(masked.error()));
+    extract.compile_masked = *masked;
+    symbols.push_back(std::move(extract));
+  }
+  return symbols;
+}
+
+// The project's DocumentNumber: the first parameter of that name (case ignored) decides; an
+// empty value or "*" gives none.
+DesignResult<std::optional<std::string>> project_document_number(const source::LoadedDesign& design) {
+  if (!design.project) return std::optional<std::string>();
+  auto parameters = project::project_parameter_rows(*design.project);
+  if (!parameters) return std::unexpected(std::move(parameters.error()));
+  for (const project::ProjectParameter& parameter : *parameters) {
+    if (naming::compare_ignore_case(parameter.name, "DocumentNumber") != 0) continue;
+    if (parameter.value.empty() || parameter.value == "*") return std::optional<std::string>();
+    return std::optional<std::string>(parameter.value);
+  }
+  return std::optional<std::string>();
+}
+
+}  // namespace
+
+project::ProjectOptions default_project_options(bool allow_device_sheet_editing) {
+  project::ProjectOptions options;
+  options.hierarchy_mode = "GLOBAL";
+  options.hierarchy_mode_value = 3;
+  options.effective_hierarchy_mode = "GLOBAL";
+  options.allow_port_net_names = false;
+  options.allow_sheet_entry_net_names = true;
+  options.allow_device_sheet_editing = allow_device_sheet_editing;
+  options.channel_room_naming_style = 0;
+  options.channel_room_level_separator = "_";
+  options.new_indexing_of_sheet_symbols = true;
+  options.deferred_options = {"UniqueIdsMappings"};
+  return options;
+}
+
+std::string_view hierarchy_mode_name(std::uint64_t mode) {
+  static constexpr std::string_view kNames[] = {"AUTOMATIC", "FLAT", "HIERARCHICAL", "GLOBAL", "STRICT_HIERARCHICAL"};
+  return mode < 5 ? kNames[mode] : std::string_view("UNKNOWN");
+}
+
+DesignResult<std::vector<LogicalDocumentSource>> gather_logical_document_sources(const source::LoadedDesign& design) {
+  auto project_number = project_document_number(design);
+  if (!project_number) return std::unexpected(std::move(project_number.error()));
+  std::vector<LogicalDocumentSource> sources;
+  if (auto r = reserve_items(sources, design.compile_order.size(), kExtractPhase, "logical_documents"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const std::size_t index : design.compile_order) {
+    const source::LoadedSchematicSource& loaded = design.schematic_sources[index];
+    LogicalDocumentSource source;
+    const auto sheet_number =
+        logical_hierarchy::find_document_parameter_text(loaded.document, loaded.source_ignore, "SheetNumber");
+    if (design.project) {
+      const auto& documents = design.project->documents;
+      for (std::size_t d = 0; d < documents.size(); ++d) {
+        if (!documents[d].normalized_path || !equal_lowercased(*documents[d].normalized_path, loaded.source_identity)) {
+          continue;
+        }
+        source.project_document_index = d;
+        source.device_sheet = documents[d].is_device_sheet;
+        break;
+      }
+    }
+    if (source.device_sheet) {
+      source.preserved_device_sheet_number = sheet_number ? std::optional<std::string>(*sheet_number) : std::nullopt;
+      if (design.saved_structure && !design.saved_structure->sheet_numbers.empty()) {
+        const auto& saved = design.saved_structure->sheet_numbers;
+        for (auto entry = saved.rbegin(); entry != saved.rend(); ++entry) {
+          if (!equal_lowercased(entry->first, loaded.source_identity)) continue;
+          source.preserved_device_sheet_number = entry->second;
+          break;
+        }
+      }
+    }
+    auto symbols = gather_sheet_symbols(loaded);
+    if (!symbols) return std::unexpected(std::move(symbols.error()));
+    source.sheet_symbols = std::move(*symbols);
+    FieldCopier copy(kExtractPhase);
+    copy(source.source_path, loaded.source_identity, "logical_source_path");
+    copy(source.file_name, file_name_of(loaded.source_identity), "logical_file_name");
+    if (!copy.result()) return std::unexpected(copy.result().error());
+    source.has_sheet_number_parameter = sheet_number.has_value();
+    source.sheet_number = numbering_text(sheet_number);
+    const auto own_number =
+        logical_hierarchy::find_document_parameter_text(loaded.document, loaded.source_ignore, "DocumentNumber");
+    if (own_number) {
+      source.document_number =
+          own_number->empty() || *own_number == "*" ? *project_number : std::optional<std::string>(*own_number);
+    }
+    source.component_count = source::count_unignored_components(loaded.document, loaded.source_ignore);
+    sources.push_back(std::move(source));
+  }
+  return sources;
+}
+
+DesignResult<LogicalDocumentRecords> build_logical_documents(const std::vector<LogicalDocumentSource>& sources,
+                                                             logical_hierarchy::LogicalCounts& counts) {
+  LogicalDocumentRecords records;
+  if (auto r = reserve_items(records.documents, sources.size(), kLogical, "logical_documents"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  if (auto r = reserve_items(records.keys, sources.size(), kLogical, "logical_document_keys"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const LogicalDocumentSource& source = sources[i];
+    const std::uint64_t digits = decimal_length(static_cast<std::uint64_t>(i));
+    const std::uint64_t tail = source.source_path.empty() ? 8 + digits : source.source_path.size();
+    std::uint64_t length = 0;
+    if (__builtin_add_overflow(9 + digits, tail, &length)) return std::unexpected(logical_hierarchy::logical_count_overflow());
+    if (length > counts.limits.generated_string_bytes) {
+      return std::unexpected(limit_exceeded(kLogical, "logical_document_id", length, counts.limits.generated_string_bytes));
+    }
+    if (auto r = counts.generated_string_bytes.add(length); !r) return std::unexpected(std::move(r.error()));
+    auto id = reserve_text(length, kLogical, "logical_document_id");
+    if (!id) return std::unexpected(std::move(id.error()));
+    id->append("logical:");
+    append_decimal(*id, static_cast<std::uint64_t>(i));
+    id->push_back(':');
+    if (source.source_path.empty()) {
+      id->append("document");
+      append_decimal(*id, static_cast<std::uint64_t>(i));
+    } else {
+      id->append(source.source_path);
+    }
+    logical_hierarchy::LogicalDocument document;
+    document.logical_document_id = std::move(*id);
+    const auto account = [&](std::string_view text, std::string_view resource) {
+      return copy_charged_text(counts.generated_string_bytes, text, counts.text(resource));
+    };
+    auto path = account(source.source_path, "logical_source_path");
+    if (!path) return std::unexpected(std::move(path.error()));
+    document.source_path = std::move(*path);
+    auto file = account(source.file_name, "logical_file_name");
+    if (!file) return std::unexpected(std::move(file.error()));
+    document.file_name = std::move(*file);
+    for (const auto& [target, text, resource] :
+         {std::tuple{&document.sheet_number, &source.sheet_number, "logical_sheet_number"},
+          std::tuple{&document.preserved_device_sheet_number, &source.preserved_device_sheet_number,
+                     "logical_preserved_device_sheet_number"},
+          std::tuple{&document.document_number, &source.document_number, "logical_document_number"}}) {
+      if (!*text) continue;
+      auto copy = account(**text, resource);
+      if (!copy) return std::unexpected(std::move(copy.error()));
+      *target = std::move(*copy);
+    }
+    if (auto r = reserve_items(document.document_sheet_symbol_ids, source.sheet_symbols.size(), kLogical,
+                               "document_sheet_symbol_ids");
+        !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+    document.numbering_position = source.project_document_index;
+    document.ordinal = i;
+    document.takes_sheet_number = source.has_sheet_number_parameter;
+    document.is_device_sheet = source.device_sheet;
+    logical_hierarchy::LogicalDocumentKeys keys;
+    auto name_key = naming::make_name_key(document.file_name, counts.limits.generated_string_bytes, "file_name_key");
+    if (!name_key) return std::unexpected(std::move(name_key.error()));
+    keys.file_name_key = std::move(*name_key);
+    auto stem_key = naming::make_name_key(logical_hierarchy::strip_schematic_extension(document.file_name),
+                                          counts.limits.generated_string_bytes, "file_stem_key");
+    if (!stem_key) return std::unexpected(std::move(stem_key.error()));
+    keys.file_stem_key = std::move(*stem_key);
+    auto path_key = lowercase_with_limit(document.source_path, kLogical, "source_path_key",
+                                         std::numeric_limits<std::uint64_t>::max());
+    if (!path_key) return std::unexpected(std::move(path_key.error()));
+    keys.source_path_key = std::move(*path_key);
+    records.documents.push_back(std::move(document));
+    records.keys.push_back(std::move(keys));
+  }
+  return records;
+}
+
+DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& design,
+                                                    bool allow_device_sheet_editing) {
+  HierarchyExtraction extraction;
+  const std::uint64_t mode = design.effective_hierarchy_mode;
+  if (design.project) {
+    auto options = project::resolve_project_options(*design.project, hierarchy_mode_name(mode), allow_device_sheet_editing);
+    if (!options) return std::unexpected(std::move(options.error()));
+    extraction.options = std::move(*options);
+  } else {
+    extraction.options = default_project_options(allow_device_sheet_editing);
+  }
+  if (design.annotation_state) {
+    auto state = annotation::annotation_state_from_file(*design.annotation_state);
+    if (!state) return std::unexpected(std::move(state.error()));
+    extraction.annotation_state = std::move(*state);
+  } else {
+    annotation::AnnotationState absent;
+    absent.status = "absent";
+    extraction.annotation_state = std::move(absent);
+  }
+
+  auto sources = gather_logical_document_sources(design);
+  if (!sources) return std::unexpected(std::move(sources.error()));
+  std::optional<std::string> saved_top_level;
+  if ((mode == 2 || mode == 4) && design.top_level_document &&
+      *design.top_level_document < design.schematic_sources.size()) {
+    auto copy = try_copy_string(design.schematic_sources[*design.top_level_document].source_identity, kExtractPhase,
+                                "saved_top_level_identity");
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    saved_top_level = std::move(*copy);
+  }
+  auto limits = project::validate_design_limits(design.limits);
+  if (!limits) return std::unexpected(std::move(limits.error()));
+  extraction.limits = *limits;
+  if (sources->size() > limits->schematic_documents) {
+    return std::unexpected(limit_exceeded(kLogical, "schematic_documents", sources->size(), limits->schematic_documents));
+  }
+  std::uint64_t symbol_total = 0;
+  for (const LogicalDocumentSource& source : *sources) {
+    if (__builtin_add_overflow(symbol_total, source.sheet_symbols.size(), &symbol_total)) {
+      return std::unexpected(logical_hierarchy::logical_count_overflow());
+    }
+  }
+  if (symbol_total > limits->sheet_symbols) {
+    return std::unexpected(limit_exceeded(kLogical, "sheet_symbols", symbol_total, limits->sheet_symbols));
+  }
+
+  logical_hierarchy::LogicalCounts counts(*limits);
+  auto records = build_logical_documents(*sources, counts);
+  if (!records) return std::unexpected(std::move(records.error()));
+  logical_hierarchy::LogicalHierarchy& hierarchy = extraction.logical_hierarchy;
+  hierarchy.documents = std::move(records->documents);
+  std::vector<std::vector<logical_hierarchy::SheetSymbolExtract>> extracts;
+  if (auto r = reserve_items(extracts, sources->size(), kLogical, "logical_sheet_symbols"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (LogicalDocumentSource& source : *sources) extracts.push_back(std::move(source.sheet_symbols));
+  auto table = logical_hierarchy::compile_logical_hierarchy(extracts, hierarchy.documents, records->keys, counts);
+  if (!table) return std::unexpected(std::move(table.error()));
+  std::vector<DesignDiagnostic> diagnostics;
+  auto graph = logical_hierarchy::check_sheet_symbol_cycles(hierarchy.documents, *table, diagnostics, counts);
+  if (!graph) return std::unexpected(std::move(graph.error()));
+  auto candidates = logical_hierarchy::collect_top_level_candidates(saved_top_level, hierarchy.documents,
+                                                                   graph->hierarchy_parent_counts, counts);
+  if (!candidates) return std::unexpected(std::move(candidates.error()));
+  auto top = logical_hierarchy::choose_top_level_document(hierarchy.documents, *candidates,
+                                                          graph->hierarchy_child_counts, counts);
+  if (!top) return std::unexpected(std::move(top.error()));
+  auto off_path = logical_hierarchy::find_main_path_documents(*top, hierarchy.documents, graph->hierarchy_edges,
+                                                              graph->hierarchy_edge_ranges, counts);
+  if (!off_path) return std::unexpected(std::move(off_path.error()));
+  hierarchy.no_main_path_document_ids = std::move(*off_path);
+  if (*top) {
+    auto id = logical_hierarchy::top_level_document_id(counts, hierarchy.documents, **top);
+    if (!id) return std::unexpected(std::move(id.error()));
+    hierarchy.top_level_document_id = std::move(*id);
+  }
+  auto edges = logical_hierarchy::build_managed_hierarchy_edges(graph->hierarchy_edges.size());
+  if (!edges) return std::unexpected(std::move(edges.error()));
+  hierarchy.managed_edges = std::move(*edges);
+  for (const logical_hierarchy::HierarchyEdge& edge : graph->hierarchy_edges) {
+    hierarchy.managed_edges.push_back(
+        {edge.parent_document, edge.child_document, edge.sheet_symbol, edge.member_count, edge.cyclic});
+  }
+  hierarchy.sheet_symbols = std::move(table->logical_sheet_symbols);
+  hierarchy.generated_string_bytes = counts.generated_string_bytes.used;
+
+  const auto* sheet_numbers = design.annotation_state ? &design.annotation_state->sheet_numbers : nullptr;
+  auto physical = physical_hierarchy::build_physical_hierarchy(hierarchy, *extraction.options, sheet_numbers, *limits);
+  if (!physical) return std::unexpected(std::move(physical.error()));
+  extraction.physical_hierarchy = std::move(*physical);
+  auto local_sources = sources::extract_local_sources(design, hierarchy, *limits);
+  if (!local_sources) return std::unexpected(std::move(local_sources.error()));
+  extraction.sheet_inputs = std::move(*local_sources);
+  auto multipart = assign_multipart_designators(extraction.sheet_inputs, limits->generated_string_bytes,
+                                                limits->total_generated_string_bytes);
+  if (!multipart) return std::unexpected(std::move(multipart.error()));
+  extraction.multipart_designators = std::move(multipart->designators);
+  auto local = local_compile::compile_local_nets({extraction.logical_hierarchy, extraction.sheet_inputs,
+                                                  extraction.multipart_designators, *extraction.options, *limits});
+  if (!local) return std::unexpected(std::move(local.error()));
+  extraction.local_compile = std::move(*local);
+  std::optional<ComponentParameters> project_parameters;
+  if (design.project) {
+    auto rows = project::project_parameter_rows(*design.project);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    project_parameters.emplace();
+    for (project::ProjectParameter& row : *rows) project_parameters->emplace_back(std::move(row.name), std::move(row.value));
+  }
+  auto paths = resolve_component_paths({extraction.logical_hierarchy, extraction.physical_hierarchy,
+                                        extraction.sheet_inputs, extraction.multipart_designators,
+                                        extraction.options->channel_designator_format,
+                                        project_parameters ? &*project_parameters : nullptr,
+                                        design.annotation_state ? &*design.annotation_state : nullptr, *limits});
+  if (!paths) return std::unexpected(std::move(paths.error()));
+  extraction.component_paths = std::move(*paths);
+  return extraction;
+}
+
+}  // namespace norvex::design::assembly_parts

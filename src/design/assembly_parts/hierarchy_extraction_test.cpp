@@ -1,0 +1,87 @@
+#include "design/assembly_parts/hierarchy_extraction.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/testing_corpus.hpp"
+#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/source/native_loader.hpp"
+
+namespace norvex::design::assembly_parts {
+namespace {
+
+using local_aggregate::testing::Mils;
+using local_aggregate::testing::SheetAuthor;
+
+source::LoadedDesign loaded(std::vector<std::pair<std::string, sch::schdoc::SchDocument>> documents) {
+  source::LoadedDesign design;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    design.schematic_sources.push_back({documents[i].first, std::move(documents[i].second), {}});
+    design.compile_order.push_back(i);
+  }
+  design.effective_hierarchy_mode = 3;
+  return design;
+}
+
+TEST(HierarchyExtraction, SingleSheetsWithoutProjectTakeTheDefaultOptions) {
+  SheetAuthor parent;
+  const std::size_t symbol = parent.sheet_symbol(Mils{1000, 1000}, 400, 300, "SYM1", "child.SchDoc");
+  parent.sheet_entry(symbol, "CLK", 0, 1);
+  parent.sheet_symbol(Mils{3000, 1000}, 400, 300, "SYM2", "child.SchDoc");
+  parent.sheet_symbol(Mils{5000, 1000}, 400, 300, std::nullopt, "child.SchDoc");  // third record, no uid
+  parent.compile_mask(Mils{4900, 0}, Mils{6000, 2000});
+  SheetAuthor child;
+  child.port("CLK", Mils{100, 100}, 50, false);
+  const source::LoadedDesign design = loaded({{"parent.SchDoc", parent.document()}, {"child.SchDoc", child.document()}});
+
+  const auto sources = gather_logical_document_sources(design).value();
+  ASSERT_EQ(sources[0].sheet_symbols.size(), 3u);
+  EXPECT_EQ(sources[0].sheet_symbols[2].source_object_id, "sheet_symbol:2");
+  EXPECT_TRUE(sources[0].sheet_symbols[2].compile_masked);
+  EXPECT_FALSE(sources[0].sheet_symbols[0].compile_masked);
+  EXPECT_EQ(sources[0].sheet_symbols[0].source_position.entry_count, 1u);
+
+  const HierarchyExtraction extraction = extract_hierarchy(design, true).value();
+  EXPECT_EQ(extraction.options->effective_hierarchy_mode, "GLOBAL");
+  EXPECT_TRUE(extraction.options->allow_device_sheet_editing);
+  EXPECT_EQ(extraction.annotation_state->status, "absent");
+  ASSERT_EQ(extraction.logical_hierarchy.documents.size(), 2u);
+  EXPECT_EQ(extraction.logical_hierarchy.documents[0].logical_document_id, "logical:0:parent.SchDoc");
+  EXPECT_EQ(extraction.logical_hierarchy.sheet_symbols.size(), 2u);  // the masked symbol takes no part
+  EXPECT_EQ(extraction.logical_hierarchy.top_level_document_id, "logical:0:parent.SchDoc");
+  EXPECT_FALSE(extraction.physical_hierarchy.rows.documents.empty());
+  EXPECT_EQ(extraction.sheet_inputs.size(), 2u);
+  EXPECT_EQ(extraction.multipart_designators.local_multipart_designators.size(), 2u);
+}
+
+TEST(HierarchyExtraction, LogicalDocumentIdentifiersAreChargedBeforeTheyAreMade) {
+  std::vector<LogicalDocumentSource> sources(13);
+  sources[0].source_path = "A.SchDoc";
+  sources[0].file_name = "A.SchDoc";
+  logical_hierarchy::LogicalCounts counts;
+  const auto records = build_logical_documents(sources, counts).value();
+  EXPECT_EQ(records.documents[0].logical_document_id, "logical:0:A.SchDoc");
+  EXPECT_EQ(records.documents[12].logical_document_id, "logical:12:document12");
+  EXPECT_EQ(records.keys[0].file_stem_key, "A");
+
+  project::DesignLimits limits;
+  limits.generated_string_bytes = 17;
+  logical_hierarchy::LogicalCounts tight(limits);
+  EXPECT_EQ(build_logical_documents(sources, tight).error().structured(),
+            limit_exceeded("logical_hierarchy", "logical_document_id", 18, 17).structured());
+}
+
+TEST(HierarchyExtraction, RealProjectOpensItsCompile) {
+  const auto root = source::canonicalize_project_root(testing::corpus_project_folder());
+  ASSERT_TRUE(root.has_value()) << root.error().structured();
+  auto design = source::load_native_project(*root, testing::kCorpusProjectFile, {});
+  ASSERT_TRUE(design.has_value()) << design.error().structured();
+  const auto extraction = extract_hierarchy(*design, false);
+  ASSERT_TRUE(extraction.has_value()) << extraction.error().structured();
+  EXPECT_EQ(extraction->logical_hierarchy.documents.size(), 10u);
+  EXPECT_TRUE(extraction->logical_hierarchy.top_level_document_id.has_value());
+  EXPECT_GE(extraction->physical_hierarchy.rows.documents.size(), 10u);
+  EXPECT_EQ(extraction->sheet_inputs.size(), 10u);
+}
+
+}  // namespace
+}  // namespace norvex::design::assembly_parts

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <span>
+
+#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/design_error.hpp"
+#include "design/inter_sheet_scalar/validation/interface_input.hpp"
+#include "design/logical_hierarchy/logical_records.hpp"
+
+namespace norvex::design::assembly_parts {
+
+// What each sheet offers as an interface (its ports with points) and what each logical sheet
+// symbol expects (its sheet entries with points, found under any identity of the symbol), for
+// the check of ports against sheet entries. A symbol is masked when its location (whole units)
+// lies strictly inside a compile mask of its owner.
+DesignResult<inter_sheet_scalar::validation::InterfaceValidationInput> collect_interface_sheet_symbols(
+    const logical_hierarchy::LogicalHierarchy& hierarchy, std::span<const sources::SheetInput> sources);
+
+}  // namespace norvex::design::assembly_parts

@@ -1,0 +1,58 @@
+#include "design/assembly_parts/public_physical_rows.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace norvex::design::assembly_parts {
+namespace {
+
+TEST(PublicPhysicalRows, DocumentsAreCopiedWithTheirLastLevelIndex) {
+  physical_hierarchy::PhysicalHierarchy hierarchy;
+  physical_hierarchy::PhysicalDocument top;
+  top.id = "P0";
+  top.room_name = "ROOM";
+  top.ordinal = 0;
+  physical_hierarchy::PhysicalDocument channel = top;
+  channel.id = "P1";
+  channel.ordinal = 1;
+  channel.parent_id = "P0";
+  physical_hierarchy::PhysicalDocument beyond = top;
+  beyond.id = "P2";
+  beyond.ordinal = 7;
+  hierarchy.rows.documents = {top, channel, beyond};
+  hierarchy.occurrences = {{std::nullopt, std::nullopt, 0, 0, 0}, {0, 0, 1, 0, 1}};
+  physical_hierarchy::PathLevel level;
+  level.channel_value = 3;
+  hierarchy.document_paths = {{{}}, {{level}}};
+  StringBudget budget;
+  const auto rows = build_public_physical_documents(hierarchy, budget).value();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].last_level_index, std::nullopt);  // a path without levels
+  EXPECT_EQ(rows[1].last_level_index, 3);
+  EXPECT_EQ(rows[2].last_level_index, std::nullopt);  // no occurrence at its ordinal
+  EXPECT_EQ(rows[1].parent_id, "P0");
+  EXPECT_FALSE(rows[0].parent_id.has_value());
+  EXPECT_EQ(rows[1].physical_room_name, "ROOM");
+  EXPECT_EQ(budget.generated_string_bytes, 3u * (2 + 4) + 2);
+
+  hierarchy.rows.documents[2].ordinal = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+  StringBudget again;
+  EXPECT_EQ(build_public_physical_documents(hierarchy, again).error().structured(),
+            invariant_failed("compiler_assembly", "compiled count is outside Int64").structured());
+}
+
+TEST(PublicPhysicalRows, SheetSymbolEntryCountIsSigned) {
+  physical_hierarchy::PhysicalSheetSymbol symbol;
+  symbol.id = "S";
+  symbol.entry_count = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  StringBudget budget;
+  EXPECT_EQ(build_public_physical_sheet_symbols({symbol}, budget)->at(0).entry_count,
+            std::numeric_limits<std::int64_t>::max());
+  symbol.entry_count += 1;
+  EXPECT_FALSE(build_public_physical_sheet_symbols({symbol}, budget).has_value());
+  EXPECT_TRUE(build_public_physical_sheet_symbols({}, budget).value().empty());
+}
+
+}  // namespace
+}  // namespace norvex::design::assembly_parts

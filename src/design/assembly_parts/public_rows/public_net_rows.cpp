@@ -1,0 +1,297 @@
+#include "design/assembly_parts/public_rows/public_net_rows.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "design/budget.hpp"
+
+namespace norvex::design::assembly_parts::public_rows {
+
+namespace {
+
+constexpr std::string_view kRowPhase = "compiler_assembly";
+constexpr std::string_view kPhysicalNetMark = ":physical_net:";
+constexpr std::string_view kSourceLabelTail = ":source:net_label";
+
+using IdPositions = std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>>;
+
+// A stored point as the row publishes it: absent, or each coordinate's value, or 1 and 0 for a
+// set and a clear flag.
+std::optional<compiled_design::ConnectionPoint> published_point(
+    const std::optional<compiled_net::EndpointLocation>& location) {
+  if (!location || location->x.tag == local_scalar::kNoPosition) return std::nullopt;
+  const auto coordinate = [](const local_scalar::EndpointCoordinate& c) -> std::int64_t {
+    if (c.tag % 2 == 1) return c.flag != 0 ? 1 : 0;
+    return c.value;
+  };
+  return compiled_design::ConnectionPoint{coordinate(location->x), coordinate(location->y)};
+}
+
+struct Copier {
+  AssemblyBudget& budget;
+  DesignResult<void> result;
+  void operator()(std::string& target, std::string_view text, std::string_view resource) {
+    if (!result) return;
+    auto copy = copy_string_with_budget(text, budget, resource);
+    if (!copy) {
+      result = std::unexpected(std::move(copy.error()));
+      return;
+    }
+    target = std::move(*copy);
+  }
+};
+
+DesignResult<void> index_positions(IdPositions& positions, std::string_view id, std::uint64_t position) {
+  try {
+    positions.try_emplace(id, position);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kRowPhase, "public_net_id_positions", 1));
+  }
+  return {};
+}
+
+struct GatheredItem {
+  const compiled_net::CompiledNetItem* item = nullptr;
+  std::uint8_t tag = 0;
+};
+
+DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::CompiledNet& net) {
+  const std::array<const std::vector<compiled_net::CompiledNetItem>*, 5> lists = {
+      &net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines, &net.graphical_artifacts};
+  std::uint64_t total = 0;
+  for (const auto* list : lists) {
+    if (__builtin_add_overflow(total, list->size(), &total)) {
+      return std::unexpected(invariant_failed(kRowPhase, "public net item count overflow"));
+    }
+  }
+  std::vector<GatheredItem> items;
+  if (auto reserved = reserve_items(items, std::max<std::uint64_t>(total, 4), kRowPhase, "public_net_internal_items",
+                                    total);
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (std::uint8_t tag = 0; tag < lists.size(); ++tag) {
+    for (const compiled_net::CompiledNetItem& item : *lists[tag]) items.push_back({&item, tag});
+  }
+  if (net.scope == compiled_net::kCompiledFlatScope) return items;
+  IdPositions terminals;
+  IdPositions endpoints;
+  IdPositions gathered;
+  for (std::uint64_t i = 0; i < net.terminals.size(); ++i) {
+    if (auto done = index_positions(terminals, net.terminals[i].terminal_id, i); !done) return std::unexpected(done.error());
+  }
+  for (std::uint64_t i = 0; i < net.endpoints.size(); ++i) {
+    if (auto done = index_positions(endpoints, net.endpoints[i].endpoint_id, i); !done) return std::unexpected(done.error());
+  }
+  for (std::uint64_t i = 0; i < items.size(); ++i) {
+    if (auto done = index_positions(gathered, items[i].item->item_id, i); !done) return std::unexpected(done.error());
+  }
+  const bool link = net.scope == "inter_sheet_link";
+  IdPositions sources;
+  if (link) {
+    for (std::uint64_t i = 0; i < net.source_net_ids.size(); ++i) {
+      if (auto done = index_positions(sources, net.source_net_ids[i], i); !done) return std::unexpected(done.error());
+    }
+  }
+  using Key = std::array<std::uint64_t, 3>;
+  const auto key_of = [&](const GatheredItem& entry) -> Key {
+    const std::string_view id = entry.item->item_id;
+    std::uint64_t category = 2;
+    std::uint64_t position = std::numeric_limits<std::uint64_t>::max();
+    if (const auto t = terminals.find(id); t != terminals.end()) {
+      category = 0;
+      position = t->second;
+    } else if (const auto e = endpoints.find(id); e != endpoints.end()) {
+      category = 1;
+      position = e->second;
+    } else if (const auto g = gathered.find(id); g != gathered.end()) {
+      position = g->second;
+    }
+    if (!link) return {category, position, 0};
+    if (id.size() >= kSourceLabelTail.size() && id.substr(id.size() - kSourceLabelTail.size()) == kSourceLabelTail) {
+      category = 3;
+    }
+    std::uint64_t rank = net.source_net_ids.size();
+    if (const auto s = sources.find(id); s != sources.end()) rank = std::min(rank, s->second);
+    for (std::size_t at = id.find(':'); at != std::string_view::npos; at = id.find(':', at + 1)) {
+      if (const auto s = sources.find(id.substr(0, at)); s != sources.end()) rank = std::min(rank, s->second);
+    }
+    return {rank, category, position};
+  };
+  std::vector<std::pair<Key, GatheredItem>> keyed;
+  if (auto reserved = reserve_items(keyed, items.size(), kRowPhase, "public_net_internal_items"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const GatheredItem& entry : items) keyed.emplace_back(key_of(entry), entry);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].second;
+  return items;
+}
+
+DesignResult<std::vector<std::string>> copy_ids(const std::vector<std::string>& ids, AssemblyBudget& budget) {
+  std::vector<std::string> copies;
+  if (ids.empty()) return copies;
+  if (auto reserved = reserve_items(copies, std::max<std::uint64_t>(ids.size(), 4), kRowPhase, "public_net_ids",
+                                    ids.size());
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const std::string& id : ids) {
+    auto copy = copy_string_with_budget(id, budget, "public_net_id_reference");
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    copies.push_back(std::move(*copy));
+  }
+  return copies;
+}
+
+}  // namespace
+
+std::string_view public_pin_type(std::uint32_t code) {
+  static constexpr std::array<std::string_view, 8> kTypes = {"INPUT",    "IO",       "OUTPUT",       "OPEN_COLLECTOR",
+                                                             "PASSIVE",  "TRISTATE", "OPEN_EMITTER", "POWER"};
+  return code < kTypes.size() ? kTypes[code] : std::string_view("UNKNOWN");
+}
+
+DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
+    const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
+    const PublicComponentIndex& component_index, AssemblyBudget& budget) {
+  compiled_design::CompiledNetRow row;
+  Copier copy{budget, {}};
+  if (auto reserved = reserve_items(row.terminals, net.terminals.size(), kRowPhase, "public_net_terminals"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const compiled_net::CompiledTerminal& terminal : net.terminals) {
+    compiled_design::CompiledNetTerminal out;
+    const std::string_view id = terminal.terminal_id;
+    if (const std::size_t mark = id.find(kPhysicalNetMark); mark != std::string_view::npos) {
+      const auto document = component_index.find(id.substr(0, mark));
+      if (document != component_index.end()) {
+        const auto entry = document->second.find(terminal.component_key);
+        if (entry != document->second.end() && entry->second.present && entry->second.index < components.size() &&
+            !components[entry->second.index].display_designator.empty()) {
+          copy(out.legacy_display_designator, components[entry->second.index].display_designator,
+               "public_terminal_legacy_display_designator");
+        }
+      }
+    }
+    copy(out.id, terminal.terminal_id, "public_terminal_id");
+    copy(out.designator, terminal.terminal_designator, "public_terminal_designator");
+    copy(out.pin, terminal.terminal_pin, "public_terminal_pin");
+    copy(out.pin_name, terminal.terminal_pin_name, "public_terminal_pin_name");
+    copy(out.pin_type, public_pin_type(terminal.carried_code), "public_terminal_pin_type");
+    copy(out.component_uid, terminal.terminal_component_uid, "public_terminal_component_uid");
+    copy(out.pin_uid, terminal.terminal_pin_uid, "public_terminal_pin_uid");
+    if (!copy.result) return std::unexpected(copy.result.error());
+    out.occurrence_key = terminal.component_key;
+    out.carried_first = terminal.object_key;
+    out.carried_second = static_cast<std::uint64_t>(terminal.part_index);
+    row.terminals.push_back(std::move(out));
+  }
+  if (auto reserved = reserve_items(row.endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const compiled_net::CompiledEndpoint& endpoint : net.endpoints) {
+    compiled_design::CompiledNetEndpoint out;
+    copy(out.id, endpoint.endpoint_id, "public_endpoint_id");
+    copy(out.role, endpoint.endpoint_role == "harness_power" ? std::string_view("power_port")
+                                                             : std::string_view(endpoint.endpoint_role),
+         "public_endpoint_role");
+    copy(out.element_id, endpoint.endpoint_element_id, "public_endpoint_element_id");
+    copy(out.object_id, endpoint.endpoint_object_id, "public_endpoint_object_id");
+    copy(out.name, endpoint.endpoint_name, "public_endpoint_name");
+    copy(out.parent_id, endpoint.endpoint_parent_id, "public_endpoint_parent_id");
+    copy(out.designator, endpoint.endpoint_designator, "public_endpoint_designator");
+    copy(out.pin, endpoint.endpoint_pin, "public_endpoint_pin");
+    copy(out.pin_name, endpoint.endpoint_pin_name, "public_endpoint_pin_name");
+    if (!copy.result) return std::unexpected(copy.result.error());
+    out.connection_point = published_point(endpoint.location);
+    row.endpoints.push_back(std::move(out));
+  }
+  auto items = ordered_items(net);
+  if (!items) return std::unexpected(std::move(items.error()));
+  if (auto reserved = reserve_items(row.items, std::max<std::uint64_t>(items->size(), 4), kRowPhase, "public_net_items",
+                                    items->size());
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const GatheredItem& entry : *items) {
+    const compiled_net::CompiledNetItem& item = *entry.item;
+    compiled_design::CompiledNetItem out;
+    copy(out.id, item.item_id, "public_item_id");
+    copy(out.kind, item.item_kind, "public_item_kind");
+    copy(out.name, item.item_name, "public_item_name");
+    copy(out.parent_id, item.item_parent_id, "public_item_parent_id");
+    copy(out.element_id, item.item_element_id, "public_item_element_id");
+    copy(out.object_id, item.item_object_id, "public_item_object_id");
+    copy(out.designator, item.item_designator, "public_item_designator");
+    copy(out.pin, item.item_pin, "public_item_pin");
+    copy(out.pin_name, item.item_pin_name, "public_item_pin_name");
+    copy(out.physical_document_id, item.item_physical_document, "public_item_physical_document_id");
+    if (!copy.result) return std::unexpected(copy.result.error());
+    out.connection_point = published_point(item.location);
+    out.removed = item.removed;
+    out.inferred_from_harness = item.in_harness;
+    row.items.push_back(std::move(out));
+  }
+  std::vector<std::string> terminal_ids;
+  std::vector<std::string> endpoint_ids;
+  std::vector<std::string> item_ids;
+  for (const auto& t : row.terminals) terminal_ids.push_back(t.id);
+  for (const auto& e : row.endpoints) endpoint_ids.push_back(e.id);
+  for (const auto& i : row.items) item_ids.push_back(i.id);
+  for (auto [target, ids] : {std::pair{&row.terminal_ids, &terminal_ids}, std::pair{&row.endpoint_ids, &endpoint_ids},
+                             std::pair{&row.item_ids, &item_ids}}) {
+    auto copies = copy_ids(*ids, budget);
+    if (!copies) return std::unexpected(std::move(copies.error()));
+    *target = std::move(*copies);
+  }
+  if (net.hierarchy) {
+    compiled_design::CompiledNetHierarchyLink link;
+    copy(link.parent_entry, net.hierarchy->hierarchy_parent_entry, "public_hierarchy_parent_entry");
+    copy(link.link_name, net.hierarchy->hierarchy_link_name, "public_hierarchy_link_name");
+    copy(link.child_name, net.hierarchy->hierarchy_child_name, "public_hierarchy_child_name");
+    if (!copy.result) return std::unexpected(copy.result.error());
+    auto children = copy_strings_with_budget(net.hierarchy->hierarchy_child_ids, budget, "public_hierarchy_child_ids");
+    if (!children) return std::unexpected(std::move(children.error()));
+    link.child_ids = std::move(*children);
+    copy(link.match_kind, net.hierarchy->hierarchy_match_kind, "public_hierarchy_match_kind");
+    if (!copy.result) return std::unexpected(copy.result.error());
+    row.hierarchy_link = std::move(link);
+  }
+  copy(row.id, net.net_id, "public_net_id");
+  copy(row.name, net.net_name, "public_net_name");
+  if (!copy.result) return std::unexpected(copy.result.error());
+  for (auto [target, text, resource] :
+       {std::tuple{&row.original_name, &net.original_name, std::string_view("public_net_original_name")},
+        std::tuple{&row.override_name, &net.override_name, std::string_view("public_net_override_name")}}) {
+    auto copied = copy_optional_string_with_budget(*text, budget, resource);
+    if (!copied) return std::unexpected(std::move(copied.error()));
+    *target = std::move(*copied);
+  }
+  copy(row.scope, net.scope, "public_net_scope");
+  if (!copy.result) return std::unexpected(copy.result.error());
+  auto logical = copy_optional_string_with_budget(net.logical_document_id, budget, "public_net_logical_document_id");
+  if (!logical) return std::unexpected(std::move(logical.error()));
+  row.logical_document_id = std::move(*logical);
+  for (auto [target, texts, resource] :
+       {std::tuple{&row.physical_document_ids, &net.physical_documents,
+                   std::string_view("public_net_physical_document_ids")},
+        std::tuple{&row.aliases, &net.aliases, std::string_view("public_net_aliases")},
+        std::tuple{&row.source_net_ids, &net.source_net_ids, std::string_view("public_net_source_ids")}}) {
+    auto copied = copy_strings_with_budget(*texts, budget, resource);
+    if (!copied) return std::unexpected(std::move(copied.error()));
+    *target = std::move(*copied);
+  }
+  copy(row.parent_net_id, net.parent_net_id, "public_net_parent_id");
+  copy(row.child_net_id, net.child_net_id, "public_net_child_id");
+  if (!copy.result) return std::unexpected(copy.result.error());
+  auto links = copy_strings_with_budget(net.link_ids, budget, "public_net_link_ids");
+  if (!links) return std::unexpected(std::move(links.error()));
+  row.link_ids = std::move(*links);
+  row.auto_named = net.auto_named;
+  row.single_pin = net.single_pin;
+  return row;
+}
+
+}  // namespace norvex::design::assembly_parts::public_rows

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "design/assembly_parts/public_rows/assembly_budget.hpp"
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_net/compiled_net.hpp"
+#include "design/design_error.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::assembly_parts::public_rows {
+
+// The public row of a compiled net: a deep copy of its texts charged to the assembly budget, the
+// pin type of each terminal by name, the legacy display designator of each terminal from the
+// public component rows, each endpoint's published role, and the items the row publishes in the
+// order its scope asks for.
+
+// Component source ordinal to the position of its public component row, per physical document;
+// an entry without a row is marked absent.
+struct PublicComponentEntry {
+  std::uint64_t index = 0;
+  bool present = false;
+};
+using PublicComponentIndex =
+    std::unordered_map<std::string, std::map<std::uint64_t, PublicComponentEntry>, StringHash, std::equal_to<>>;
+
+// "INPUT", "IO", "OUTPUT", "OPEN_COLLECTOR", "PASSIVE", "TRISTATE", "OPEN_EMITTER", "POWER", and
+// "UNKNOWN" for any other code.
+std::string_view public_pin_type(std::uint32_t code);
+
+DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
+    const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
+    const PublicComponentIndex& component_index, AssemblyBudget& budget);
+
+}  // namespace norvex::design::assembly_parts::public_rows

@@ -1,0 +1,111 @@
+#include "design/assembly_parts/public_rows/public_net_rows.hpp"
+
+#include <gtest/gtest.h>
+
+namespace norvex::design::assembly_parts::public_rows {
+namespace {
+
+compiled_net::CompiledNetItem item(std::string id, std::uint8_t list_marker = 0) {
+  compiled_net::CompiledNetItem made;
+  made.item_id = std::move(id);
+  made.item_kind = "k" + std::to_string(list_marker);
+  return made;
+}
+
+std::vector<std::string> item_ids(const compiled_design::CompiledNetRow& row) {
+  std::vector<std::string> ids;
+  for (const auto& i : row.items) ids.push_back(i.id);
+  return ids;
+}
+
+TEST(PublicNetRows, ItemsFollowTerminalsThenEndpointsOrTheirSources) {
+  compiled_net::CompiledNet net;
+  net.net_id = "N";
+  net.terminals.resize(3);
+  net.terminals[2].terminal_id = "T3";
+  net.endpoints.resize(1);
+  net.endpoints[0].endpoint_id = "E1";
+  net.active_items = {item("other"), item("E1"), item("T3")};
+  net.lines = {item("line")};
+  AssemblyBudget budget;
+  net.scope = "logical_local";
+  auto row = build_public_net_row(net, {}, {}, budget);
+  ASSERT_TRUE(row.has_value()) << row.error().structured();
+  EXPECT_EQ(item_ids(*row), (std::vector<std::string>{"T3", "E1", "other", "line"}));
+  net.scope = compiled_net::kCompiledFlatScope;
+  row = build_public_net_row(net, {}, {}, budget);
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(item_ids(*row), (std::vector<std::string>{"other", "E1", "T3", "line"}));
+
+  compiled_net::CompiledNet link;
+  link.scope = "inter_sheet_link";
+  link.source_net_ids = {"S1", "S2"};
+  link.active_items = {item("S9:y"), item("S2:x"), item("S1:a:b"), item("S1:z:source:net_label"), item("S1:c")};
+  row = build_public_net_row(link, {}, {}, budget);
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(item_ids(*row),
+            (std::vector<std::string>{"S1:a:b", "S1:c", "S1:z:source:net_label", "S2:x", "S9:y"}));
+  link.source_net_ids = {"A", "A:B"};
+  link.active_items = {item("A:B:C")};
+  row = build_public_net_row(link, {}, {}, budget);
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(item_ids(*row), (std::vector<std::string>{"A:B:C"}));
+}
+
+TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
+  compiled_net::CompiledNet net;
+  net.net_id = "P1:physical_net:N";
+  net.terminals.resize(2);
+  net.terminals[0].terminal_id = "P1:physical_net:N:terminal:0";
+  net.terminals[0].component_key = 4;
+  net.terminals[0].carried_code = 1;
+  net.terminals[1].terminal_id = "N:terminal:1";
+  net.terminals[1].carried_code = 8;
+  net.endpoints.resize(2);
+  net.endpoints[0].endpoint_role = "harness_power";
+  net.endpoints[1].endpoint_role = "net_label";
+  net.endpoints[1].location = compiled_net::EndpointLocation{{0, 0, 12}, {1, 1, 0}};
+  std::vector<compiled_design::CompiledComponentRow> components(1);
+  components[0].display_designator = "U4A";
+  PublicComponentIndex index;
+  index["P1"][4] = {0, true};
+  AssemblyBudget budget;
+  auto row = build_public_net_row(net, components, index, budget);
+  ASSERT_TRUE(row.has_value()) << row.error().structured();
+  EXPECT_EQ(row->terminals[0].pin_type, "IO");
+  EXPECT_EQ(row->terminals[0].legacy_display_designator, "U4A");
+  EXPECT_EQ(row->terminals[1].pin_type, "UNKNOWN");
+  EXPECT_EQ(row->terminals[1].legacy_display_designator, "");
+  EXPECT_EQ(row->endpoints[0].role, "power_port");
+  EXPECT_EQ(row->endpoints[0].connection_point, std::nullopt);
+  EXPECT_EQ(row->endpoints[1].connection_point, (compiled_design::ConnectionPoint{12, 1}));
+  // Every id is charged twice: once in its row and once in its id list.
+  std::uint64_t expected = 0;
+  for (const auto& t : row->terminals) expected += 2 * t.id.size() + t.pin_type.size();
+  expected += row->terminals[0].legacy_display_designator.size();
+  expected += row->endpoints[0].role.size() + row->endpoints[1].role.size();
+  expected += row->id.size() + row->scope.size();
+  EXPECT_EQ(budget.used, expected);
+}
+
+TEST(AssemblyBudgetCopies, AreBoundedOneByOneAndInTotal) {
+  AssemblyBudget budget;
+  budget.limits.generated_string_bytes = 3;
+  budget.limits.total_generated_string_bytes = 5;
+  EXPECT_TRUE(copy_string_with_budget("abc", budget, "r").has_value());
+  auto refused = copy_string_with_budget("abcd", budget, "r");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            limit_exceeded("compiler_assembly", "generated_string_bytes", 4, 3).structured());
+  auto list = copy_strings_with_budget({"ab", "cd"}, budget, "r");
+  ASSERT_FALSE(list.has_value());
+  EXPECT_EQ(list.error().structured(),
+            limit_exceeded("compiler_assembly", "total_generated_string_bytes", 7, 5).structured());
+  EXPECT_EQ(budget.used, 5u);
+  auto absent = copy_optional_string_with_budget(std::nullopt, budget, "r");
+  ASSERT_TRUE(absent.has_value());
+  EXPECT_FALSE(absent->has_value());
+}
+
+}  // namespace
+}  // namespace norvex::design::assembly_parts::public_rows

@@ -1,0 +1,47 @@
+#include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
+
+#include "design/budget.hpp"
+#include "design/compiled_graph/projection_parts/projection_budget.hpp"
+
+namespace norvex::design::compiled_graph::projection_parts {
+
+namespace {
+constexpr std::string_view kLinkType = "sch.graphical_artifact_link";
+constexpr std::string_view kArtifactKey = "sch.dwg_scene";
+}  // namespace
+
+DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, std::string_view page_occurrence_ref,
+                                                   std::string_view target_type, std::string_view target_ref,
+                                                   std::string_view element_id) {
+  using core::JsonValue;
+  const JsonValue topology = JsonValue::object({{"page_occurrence_ref", JsonValue::string(std::string(page_occurrence_ref))},
+                                                {"target_type", JsonValue::string(std::string(target_type))},
+                                                {"target_ref", JsonValue::string(std::string(target_ref))},
+                                                {"artifact_key", JsonValue::string(std::string(kArtifactKey))},
+                                                {"element_id", JsonValue::string(std::string(element_id))}});
+  auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::GraphicalArtifactLink, kLinkType, topology);
+  if (!id) return std::unexpected(std::move(id.error()));
+  auto& links = state.graph.graphical_artifact_links;
+  if (auto room = reserve_one_more(links, "graphical_artifact_links"); !room) return room;
+  auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kArtifactElementKey, element_id}});
+  if (!source_identity) return std::unexpected(std::move(source_identity.error()));
+
+  ProjectionSize size;
+  size.text(kLinkType).text(kArtifactKey).text(*id).text(page_occurrence_ref).text(target_type).text(target_ref);
+  size.text(element_id);
+  if (auto charged = charge_graph_row(state, size, *source_identity); !charged) return charged;
+
+  json_output::GraphGraphicalArtifactLink row;
+  row.id = std::move(*id);
+  FieldCopier copy(kGraphProjectionPhase);
+  copy(row.page_occurrence_ref, page_occurrence_ref, "graphical_link_page_ref");
+  copy(row.target_type, target_type, "graphical_link_target_type");
+  copy(row.target_ref, target_ref, "graphical_link_target_ref");
+  copy(row.element_id, element_id, "graphical_link_element_id");
+  if (!copy.result()) return copy.result();
+  row.source_identity = std::move(*source_identity);
+  links.push_back(std::move(row));
+  return {};
+}
+
+}  // namespace norvex::design::compiled_graph::projection_parts

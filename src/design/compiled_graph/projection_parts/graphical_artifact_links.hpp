@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "design/compiled_graph/projection_parts/projection_state.hpp"
+#include "design/design_error.hpp"
+
+namespace norvex::design::compiled_graph::projection_parts {
+
+// Ties one element of a page's drawing to the graph row it draws: appends the link row with
+// its id derived from (page occurrence, target type, target, "sch.dwg_scene", element), its
+// source identity naming the element, and its size charged. The same four texts twice are one
+// link allocated twice, which the identity registry refuses.
+DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, std::string_view page_occurrence_ref,
+                                                   std::string_view target_type, std::string_view target_ref,
+                                                   std::string_view element_id);
+
+}  // namespace norvex::design::compiled_graph::projection_parts

@@ -1,0 +1,154 @@
+#include "design/compiled_graph/projection_parts/local_net_rows.hpp"
+
+#include <algorithm>
+
+#include "design/budget.hpp"
+#include "design/compiled_graph/projection_parts/projection_budget.hpp"
+
+namespace norvex::design::compiled_graph::projection_parts {
+
+namespace {
+
+constexpr std::string_view kLocalNetType = "sch.local_net_occurrence";
+
+DesignResult<core::JsonValue> text_array(std::vector<std::string> texts) {
+  core::JsonValue::Array values;
+  if (!core::try_reserve(values, texts.size())) return std::unexpected(projection_allocation("local_net_identity_key", texts.size()));
+  for (std::string& text : texts) values.push_back(core::JsonValue::string(std::move(text)));
+  return core::JsonValue::array(std::move(values));
+}
+
+}  // namespace
+
+std::string_view item_drawing_element_id(const compiled_design::CompiledNetItem& item) {
+  if (item.removed) return {};
+  for (const std::string_view kind : {"port", "power_port", "sheet_entry", "harness_port", "harness_entry"}) {
+    if (item.kind == kind) return {};
+  }
+  return item.element_id.empty() ? std::string_view(item.object_id) : std::string_view(item.element_id);
+}
+
+DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
+    GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
+    const TerminalNetPageIndex& terminal_net_page_index, const TextPairSet& aggregate_elements) {
+  LocalNetReferenceIndex references;
+  try {
+    references.reserve(terminal_net_page_index.size());
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(projection_allocation("local_net_reference_index", terminal_net_page_index.size()));
+  }
+  auto& terminals = state.graph.terminal_occurrences;
+  for (const compiled_design::CompiledNetRow* net : scalar_local_nets) {
+    const std::string& document = net->physical_document_ids.front();
+    const auto pages_found = state.physical_page_occurrences.find(document);
+    if (pages_found == state.physical_page_occurrences.end()) {
+      return std::unexpected(invariant_failed(kGraphProjectionPhase, "physical-local net page is absent"));
+    }
+    auto pages = try_copy_string_list(pages_found->second, "local_net_page_occurrences");
+    if (!pages) return std::unexpected(std::move(pages.error()));
+    for (const std::string& page : *pages) {
+      const auto found = terminal_net_page_index.find(TextPairView(net->id, page));
+      if (found == terminal_net_page_index.end()) {
+        return std::unexpected(invariant_failed(kGraphProjectionPhase, "terminal candidate set is absent"));
+      }
+      const std::vector<std::uint64_t>& positions = found->second;
+      std::vector<std::string> refs;
+      if (!core::try_reserve(refs, std::max<std::size_t>(positions.size(), 4))) {
+        return std::unexpected(projection_allocation("local_net_terminal_refs", positions.size()));
+      }
+      for (const std::uint64_t q : positions) {
+        auto ref = join_projection_string(state, {terminals[q].id}, false, "local_net_terminal_ref");
+        if (!ref) return std::unexpected(std::move(ref.error()));
+        refs.push_back(std::move(*ref));
+      }
+      std::sort(refs.begin(), refs.end());
+
+      std::vector<std::string> selectors;
+      if (refs.empty()) {
+        TextSet seen;
+        try {
+          seen.reserve(net->items.size());
+        } catch (const std::bad_alloc&) {
+          return std::unexpected(projection_allocation("local_net_graphical_selectors", net->items.size()));
+        }
+        for (const compiled_design::CompiledNetItem& item : net->items) {
+          const std::string_view element = item_drawing_element_id(item);
+          if (element.empty()) continue;
+          const TextPairView pair(document, element);
+          if (state.component_owned_drawings.contains(pair) || aggregate_elements.contains(pair)) continue;
+          auto selector = join_projection_string(state, {"sch.dwg_scene", kUnitSeparator, element}, false,
+                                                 "local_net_graphical_selector");
+          if (!selector) return std::unexpected(std::move(selector.error()));
+          try {
+            seen.insert(std::move(*selector));
+          } catch (const std::bad_alloc&) {
+            return std::unexpected(projection_allocation("local_net_graphical_selectors", 1));
+          }
+        }
+        if (!core::try_reserve(selectors, std::max<std::size_t>(seen.size(), 4))) {
+          return std::unexpected(projection_allocation("local_net_graphical_selectors", seen.size()));
+        }
+        for (auto node = seen.begin(); node != seen.end();) {
+          selectors.push_back(std::move(seen.extract(node++).value()));
+        }
+        std::sort(selectors.begin(), selectors.end());
+      }
+      if (refs.empty() && selectors.empty()) continue;
+
+      const bool by_terminals = !refs.empty();
+      auto members = text_array(by_terminals ? std::move(refs) : std::move(selectors));
+      if (!members) return std::unexpected(std::move(members.error()));
+      core::JsonValue topology = core::JsonValue::object();
+      topology.as_object().reserve(2);
+      topology.as_object().emplace_back(by_terminals ? "terminal_occurrence_refs" : "graphical_selectors",
+                                        std::move(*members));
+      topology.as_object().emplace_back("page_occurrence_ref", core::JsonValue::string(page));
+      auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::LocalNetOccurrence, kLocalNetType,
+                                              topology);
+      if (!id) return std::unexpected(std::move(id.error()));
+      if (auto room = reserve_one_more(state.graph.local_net_occurrences, "graph_local_net_occurrences"); !room) {
+        return std::unexpected(std::move(room.error()));
+      }
+      auto key = try_copy_string_pair(net->id, page, "local_net_reference_index");
+      if (!key) return std::unexpected(std::move(key.error()));
+
+      auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kCompiledNetKey, net->id}});
+      if (!source_identity) return std::unexpected(std::move(source_identity.error()));
+      ProjectionSize size;
+      size.text(*id).text(kLocalNetType).text(page).text(net->name).text(net->name).texts(net->aliases);
+      if (auto charged = charge_graph_row(state, size, *source_identity); !charged) {
+        return std::unexpected(std::move(charged.error()));
+      }
+
+      json_output::GraphLocalNetOccurrence row;
+      FieldCopier copy(kGraphProjectionPhase);
+      copy(row.id, *id, "local_net_occurrence_id");
+      copy(row.page_occurrence_ref, page, "local_net_page_occurrence_ref");
+      copy(row.display_name, net->name, "local_net_display_name");
+      copy(row.qualified_name, net->name, "local_net_qualified_name");
+      if (!copy.result()) return std::unexpected(copy.result().error());
+      auto aliases = try_copy_string_list(net->aliases, "local_net_aliases");
+      if (!aliases) return std::unexpected(std::move(aliases.error()));
+      row.aliases = std::move(*aliases);
+      row.source_identity = std::move(*source_identity);
+      state.graph.local_net_occurrences.push_back(std::move(row));
+      try {
+        references.insert_or_assign(std::move(*key), *id);
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(projection_allocation("local_net_reference_index", id->size()));
+      }
+
+      for (const std::uint64_t q : positions) {
+        if (auto charged = charge_graph_strings(state, id->size()); !charged) {
+          return std::unexpected(std::move(charged.error()));
+        }
+        auto ref = try_copy_string(*id, kGraphProjectionPhase, "terminal_local_net_occurrence_ref");
+        if (!ref) return std::unexpected(std::move(ref.error()));
+        terminals[q].local_net_occurrence_ref = std::move(*ref);
+      }
+    }
+  }
+  return references;
+}
+
+}  // namespace norvex::design::compiled_graph::projection_parts

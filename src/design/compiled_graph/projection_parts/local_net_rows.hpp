@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_graph/projection_parts/projection_state.hpp"
+#include "design/design_error.hpp"
+
+namespace norvex::design::compiled_graph::projection_parts {
+
+// The terminal occurrence rows of each (net, page occurrence), by position in the graph's list.
+using TerminalNetPageIndex = TextPairMap<std::vector<std::uint64_t>>;
+// The local net occurrence row made for each (net, page occurrence).
+using LocalNetReferenceIndex = TextPairMap<std::string>;
+
+// The drawing element a net item stands for on its page, or the empty text for a removed item
+// and for the ports and entries, which aggregate connectivity draws rather than one net.
+std::string_view item_drawing_element_id(const compiled_design::CompiledNetItem& item);
+
+// One local net occurrence per scalar local net and page occurrence of its page where the net
+// shows something: its id derived from the ids of its terminal occurrences there or, without
+// any, from the drawing elements of its items that neither a component nor aggregate
+// connectivity owns. The terminal occurrences covered learn the row's id.
+DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
+    GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
+    const TerminalNetPageIndex& terminal_net_page_index, const TextPairSet& aggregate_elements);
+
+}  // namespace norvex::design::compiled_graph::projection_parts

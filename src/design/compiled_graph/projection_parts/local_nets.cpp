@@ -1,0 +1,367 @@
+#include "design/compiled_graph/projection_parts/local_nets.hpp"
+
+#include <algorithm>
+#include <new>
+
+#include "design/budget.hpp"
+#include "design/compiled_graph/projection_parts/projection_budget.hpp"
+
+namespace norvex::design::compiled_graph::projection_parts {
+
+namespace {
+
+using compiled_design::CompiledNetRow;
+
+constexpr std::string_view kPageSchema = "norvex_tembly.compiled_schematic_graph.a0";
+
+DesignError one_page_contract() {
+  return DesignError{DesignError::Contract{kPageSchema, "physical-local nets must belong to exactly one physical page"}};
+}
+
+std::string_view element_key(std::string_view element_id, std::string_view object_id) {
+  return element_id.empty() ? object_id : element_id;
+}
+
+template <class Set, class Key>
+DesignResult<void> insert_into(Set& set, Key&& key, std::string_view resource) {
+  try {
+    set.insert(std::forward<Key>(key));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(projection_allocation(resource, 1));
+  }
+  return {};
+}
+
+// The pages of a candidate as one number, so that the redundancy buckets compare a number
+// instead of whole lists.
+struct PageListHash {
+  std::size_t operator()(const std::vector<std::string>* list) const {
+    WordHasher hasher;
+    for (const std::string& text : *list) hasher.add(hash_bytes(text));
+    return hasher.finish();
+  }
+};
+struct PageListEqual {
+  bool operator()(const std::vector<std::string>* a, const std::vector<std::string>* b) const { return *a == *b; }
+};
+
+struct BucketKey {
+  std::uint32_t pages;
+  std::string_view evidence;
+  bool operator==(const BucketKey&) const = default;
+};
+struct BucketKeyHash {
+  std::size_t operator()(const BucketKey& key) const {
+    const std::uint64_t words[2] = {key.pages, hash_bytes(key.evidence)};
+    return hash_words(words);
+  }
+};
+
+// The evidence of a net: one key per terminal, per endpoint with a drawing element and per
+// item with one.
+DesignResult<void> collect_evidence(GraphProjectionState& state, const CompiledNetRow& net, TextSet& evidence) {
+  constexpr std::string_view kResource = "physical_local_net_evidence";
+  const std::uint64_t sum = net.terminals.size() + net.endpoints.size() + net.items.size();
+  if (sum != 0) {
+    try {
+      evidence.reserve(sum);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(projection_allocation(kResource, sum));
+    }
+  }
+  for (const auto& t : net.terminals) {
+    auto key = join_projection_string(state,
+                                      {"terminal", kUnitSeparator, t.component_uid, kUnitSeparator, t.pin_uid,
+                                       kUnitSeparator, t.designator, kUnitSeparator, t.pin, kUnitSeparator, t.pin_name},
+                                      false, kResource);
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (auto added = insert_into(evidence, std::move(*key), kResource); !added) return added;
+  }
+  for (const auto& e : net.endpoints) {
+    const std::string_view element = element_key(e.element_id, e.object_id);
+    if (element.empty()) continue;
+    auto key = join_projection_string(state, {"endpoint", kUnitSeparator, e.role, kUnitSeparator, element}, false, kResource);
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (auto added = insert_into(evidence, std::move(*key), kResource); !added) return added;
+  }
+  for (const auto& item : net.items) {
+    const std::string_view element = element_key(item.element_id, item.object_id);
+    if (element.empty()) continue;
+    auto key = join_projection_string(state, {"artifact", kUnitSeparator, element}, false, kResource);
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (auto added = insert_into(evidence, std::move(*key), kResource); !added) return added;
+  }
+  return {};
+}
+
+// The flag of every candidate: true when another candidate of the same pages covers its
+// evidence. Each net is compared only with the nets of its smallest bucket, and the number of
+// comparisons is charged to the candidate-test ceiling before they are made.
+DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
+                                                 const std::vector<const CompiledNetRow*>& candidates,
+                                                 const std::vector<const TextSet*>& evidence, std::uint64_t& tests) {
+  const std::uint64_t ceiling = state.limits.name_resolution_candidate_tests;
+  ProjectionSize entries;
+  for (const TextSet* set : evidence) entries.add(set->size());
+  auto entry_count = entries.result();
+  if (!entry_count) return std::unexpected(std::move(entry_count.error()));
+  if (*entry_count > ceiling) {
+    return std::unexpected(
+        limit_exceeded(kGraphProjectionPhase, "local_net_redundancy_index_entries", *entry_count, ceiling));
+  }
+
+  std::unordered_map<const std::vector<std::string>*, std::uint32_t, PageListHash, PageListEqual> page_groups;
+  std::vector<std::uint32_t> group_of(candidates.size());
+  std::unordered_map<BucketKey, std::vector<std::uint32_t>, BucketKeyHash> buckets;
+  try {
+    page_groups.reserve(candidates.size());
+    buckets.reserve(*entry_count);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(projection_allocation("local_net_redundancy_index", *entry_count));
+  }
+  for (std::size_t p = 0; p < candidates.size(); ++p) {
+    try {
+      group_of[p] = page_groups.try_emplace(&candidates[p]->physical_document_ids,
+                                            static_cast<std::uint32_t>(page_groups.size()))
+                        .first->second;
+      for (const std::string& key : *evidence[p]) {
+        std::vector<std::uint32_t>& bucket = buckets[BucketKey{group_of[p], key}];
+        if (bucket.capacity() == 0) bucket.reserve(4);
+        bucket.push_back(static_cast<std::uint32_t>(p));
+      }
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(projection_allocation("local_net_redundancy_bucket", 1));
+    }
+  }
+
+  std::vector<bool> flags;
+  if (!core::try_reserve(flags, std::max<std::size_t>(candidates.size(), 8))) {
+    return std::unexpected(projection_allocation("redundant_local_net_flags", candidates.size()));
+  }
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const TextSet& mine = *evidence[i];
+    if (mine.empty()) {
+      flags.push_back(true);
+      continue;
+    }
+    const std::vector<std::uint32_t>* smallest = nullptr;
+    for (const std::string& key : mine) {
+      const std::vector<std::uint32_t>& bucket = buckets.find(BucketKey{group_of[i], key})->second;
+      if (smallest == nullptr || bucket.size() < smallest->size()) smallest = &bucket;
+    }
+    std::uint64_t product = 0;
+    if (__builtin_mul_overflow(static_cast<std::uint64_t>(smallest->size() - 1), mine.size(), &product) ||
+        __builtin_add_overflow(total, product, &total)) {
+      return std::unexpected(projection_count_overflow());
+    }
+    if (total > ceiling) {
+      return std::unexpected(limit_exceeded(kGraphProjectionPhase, "local_net_redundancy_candidate_tests", total, ceiling));
+    }
+    bool redundant = false;
+    for (const std::uint32_t j : *smallest) {
+      if (j == i) continue;
+      const TextSet& theirs = *evidence[j];
+      if (mine.size() > theirs.size()) continue;
+      const bool covered = std::all_of(mine.begin(), mine.end(), [&](const std::string& k) { return theirs.contains(k); });
+      if (covered && (j < i || mine.size() < theirs.size())) {
+        redundant = true;
+        break;
+      }
+    }
+    flags.push_back(redundant);
+  }
+  tests = total;
+  return flags;
+}
+
+}  // namespace
+
+DesignError local_net_page_absent() {
+  return invariant_failed(kGraphProjectionPhase, "physical-local net page is absent");
+}
+
+DesignResult<void> register_aggregate_element(GraphProjectionState& state, AggregateElementIndex& index,
+                                              std::string_view physical_document_id, std::string_view element_id,
+                                              std::string_view net_id, bool harness_port) {
+  if (element_id.empty()) return {};
+  auto document = join_projection_string(state, {physical_document_id}, false, "aggregate_physical_document_id");
+  if (!document) return std::unexpected(std::move(document.error()));
+  auto element = join_projection_string(state, {element_id}, false, "aggregate_element_id");
+  if (!element) return std::unexpected(std::move(element.error()));
+  try {
+    auto found = index.find(TextPairView(*document, *element));
+    if (found == index.end()) {
+      found = index.try_emplace(TextPair{std::move(*document), std::move(*element)}).first;
+    }
+    AggregateElementEntry& entry = found->second;
+    if (!entry.net_ids.contains(net_id)) entry.net_ids.emplace(net_id);
+    entry.harness_port = entry.harness_port || harness_port;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(projection_allocation("aggregate_net_ids", 1));
+  }
+  return {};
+}
+
+DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, const compiled_design::CompiledDesign& design,
+                                               LocalNetTerminalStage& terminal_stage) {
+  TextPairSet aggregate_elements;
+  for (const CompiledNetRow& net : design.nets) {
+    if (net.scope != "physical_local") continue;
+    for (const auto& endpoint : net.endpoints) {
+      if (endpoint.role != "bus_member") continue;
+      if (net.physical_document_ids.size() != 1) return std::unexpected(one_page_contract());
+      const std::string& document = net.physical_document_ids.front();
+      for (const std::string_view element : {element_key(endpoint.element_id, endpoint.object_id),
+                                             std::string_view(endpoint.object_id)}) {
+        if (element.empty() || aggregate_elements.contains(TextPairView(document, element))) continue;
+        auto document_copy = join_projection_string(state, {document}, false, "aggregate_physical_document_id");
+        if (!document_copy) return std::unexpected(std::move(document_copy.error()));
+        auto element_copy = join_projection_string(state, {element}, false, "aggregate_element_id");
+        if (!element_copy) return std::unexpected(std::move(element_copy.error()));
+        if (auto added = insert_into(aggregate_elements, TextPair{std::move(*document_copy), std::move(*element_copy)},
+                                     "aggregate_element_result");
+            !added) {
+          return std::unexpected(std::move(added.error()));
+        }
+      }
+    }
+  }
+
+  std::vector<const CompiledNetRow*> candidates;
+  if (!core::try_reserve(candidates, std::max<std::size_t>(design.nets.size(), 4))) {
+    return std::unexpected(projection_allocation("physical_local_net_candidates", design.nets.size()));
+  }
+  for (const CompiledNetRow& net : design.nets) {
+    if (net.scope == "physical_local") candidates.push_back(&net);
+  }
+
+  // The evidence of each candidate; a later net with the same id stands for both.
+  std::vector<TextSet> sets;
+  TextMap<std::size_t> evidence_by_id;
+  try {
+    sets.resize(candidates.size());
+    evidence_by_id.reserve(candidates.size());
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(projection_allocation("physical_local_evidence_index", candidates.size()));
+  }
+  for (std::size_t p = 0; p < candidates.size(); ++p) {
+    if (auto collected = collect_evidence(state, *candidates[p], sets[p]); !collected) {
+      return std::unexpected(std::move(collected.error()));
+    }
+    evidence_by_id.insert_or_assign(candidates[p]->id, p);
+  }
+  std::vector<const TextSet*> evidence(candidates.size());
+  for (std::size_t p = 0; p < candidates.size(); ++p) evidence[p] = &sets[evidence_by_id.find(candidates[p]->id)->second];
+
+  std::uint64_t tests = 0;
+  auto flags = redundancy_flags(state, candidates, evidence, tests);
+  if (!flags) return std::unexpected(std::move(flags.error()));
+  std::vector<const CompiledNetRow*> scalar;
+  if (!core::try_reserve(scalar, std::max<std::size_t>(candidates.size(), 4))) {
+    return std::unexpected(projection_allocation("scalar_local_nets", candidates.size()));
+  }
+  for (std::size_t p = 0; p < candidates.size(); ++p) {
+    if (!(*flags)[p]) scalar.push_back(candidates[p]);
+  }
+  state.candidate_test_count = tests;
+  sets.clear();
+  for (const CompiledNetRow* net : scalar) {
+    if (net->physical_document_ids.size() != 1) return std::unexpected(one_page_contract());
+  }
+
+  ProjectionSize capacity;
+  for (const CompiledNetRow* net : scalar) capacity.add(net->endpoints.size()).add(net->endpoints.size()).add(net->items.size());
+  auto index_size = capacity.result();
+  if (!index_size) return std::unexpected(std::move(index_size.error()));
+  {
+    AggregateElementIndex index;
+    try {
+      index.reserve(*index_size);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(projection_allocation("aggregate_element_index", *index_size));
+    }
+    for (const CompiledNetRow* net : scalar) {
+      const std::string& document = net->physical_document_ids.front();
+      for (const auto& endpoint : net->endpoints) {
+        const bool harness = endpoint.role == "harness_port";
+        const std::string_view primary = element_key(endpoint.element_id, endpoint.object_id);
+        if (auto r = register_aggregate_element(state, index, document, primary, net->id, harness); !r) {
+          return std::unexpected(std::move(r.error()));
+        }
+        if (endpoint.object_id != primary) {
+          if (auto r = register_aggregate_element(state, index, document, endpoint.object_id, net->id, harness); !r) {
+            return std::unexpected(std::move(r.error()));
+          }
+        }
+      }
+      for (const auto& item : net->items) {
+        if (auto r = register_aggregate_element(state, index, document, element_key(item.element_id, item.object_id),
+                                                net->id, false);
+            !r) {
+          return std::unexpected(std::move(r.error()));
+        }
+      }
+    }
+    try {
+      aggregate_elements.reserve(aggregate_elements.size() + index.size());
+      for (auto node = index.begin(); node != index.end();) {
+        const bool shared = node->second.harness_port || node->second.net_ids.size() >= 2;
+        auto taken = index.extract(node++);
+        if (shared) aggregate_elements.insert(std::move(taken.key()));
+      }
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(projection_allocation("aggregate_element_result", index.size()));
+    }
+  }
+
+  LocalNetPages pages;
+  try {
+    pages.terminal_net_page_index.reserve(scalar.size());
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(projection_allocation("terminal_net_page_index", scalar.size()));
+  }
+  if (auto r = reserve_items(pages.terminal_net_page_order, scalar.size(), kGraphProjectionPhase, "terminal_net_page_order");
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  if (auto r = terminal_stage.reserve_terminal_page_elements(scalar.size()); !r) return std::unexpected(std::move(r.error()));
+  for (const CompiledNetRow* net : scalar) {
+    const std::string& document = net->physical_document_ids.front();
+    const auto found = state.physical_page_occurrences.find(document);
+    if (found == state.physical_page_occurrences.end()) return std::unexpected(local_net_page_absent());
+    auto page_list = try_copy_string_list(found->second, "net_page_occurrences");
+    if (!page_list) return std::unexpected(std::move(page_list.error()));
+    for (const std::string& page : *page_list) {
+      auto positions =
+          terminal_stage.project_net_page_terminal_occurrences(state, *net, document, page, aggregate_elements);
+      if (!positions) return std::unexpected(std::move(positions.error()));
+      auto key = try_copy_string_pair(net->id, page, "terminal_net_page_index");
+      if (!key) return std::unexpected(std::move(key.error()));
+      try {
+        auto slot = pages.terminal_net_page_index.find(TextPairView(net->id, page));
+        if (slot == pages.terminal_net_page_index.end()) {
+          if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
+            return std::unexpected(std::move(room.error()));
+          }
+          pages.terminal_net_page_order.push_back(*key);
+          pages.terminal_net_page_index.emplace(std::move(*key), std::move(*positions));
+        } else {
+          slot->second = std::move(*positions);
+        }
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(projection_allocation("terminal_net_page_index", 1));
+      }
+    }
+  }
+
+  auto references = project_local_net_occurrences(state, scalar, pages.terminal_net_page_index, aggregate_elements);
+  if (!references) return std::unexpected(std::move(references.error()));
+  if (auto linked = terminal_stage.project_local_net_drawing_links(state, scalar, aggregate_elements, *references);
+      !linked) {
+    return std::unexpected(std::move(linked.error()));
+  }
+  return pages;
+}
+
+}  // namespace norvex::design::compiled_graph::projection_parts

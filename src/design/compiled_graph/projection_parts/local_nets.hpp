@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_graph/projection_parts/local_net_rows.hpp"
+#include "design/compiled_graph/projection_parts/projection_state.hpp"
+#include "design/design_error.hpp"
+
+namespace norvex::design::compiled_graph::projection_parts {
+
+// The nets of one drawing element of a page, and whether a harness port stands there.
+struct AggregateElementEntry {
+  TextSet net_ids;
+  bool harness_port = false;
+};
+using AggregateElementIndex = TextPairMap<AggregateElementEntry>;
+
+// Records that `net_id` touches the element (document, element) of a page; both texts are
+// copied as generated text (charged even when the pair is known already). An empty element id
+// records nothing.
+DesignResult<void> register_aggregate_element(GraphProjectionState& state, AggregateElementIndex& index,
+                                              std::string_view physical_document_id, std::string_view element_id,
+                                              std::string_view net_id, bool harness_port);
+
+// The terminal stage the local nets hand their pages to: it appends each net's terminal
+// occurrences on one page occurrence and links the nets' drawings once the rows exist. It owns
+// the index of terminal page elements that both of its steps share.
+class LocalNetTerminalStage {
+ public:
+  virtual ~LocalNetTerminalStage() = default;
+  // Room in the terminal page element index for `scalar_local_nets` nets.
+  virtual DesignResult<void> reserve_terminal_page_elements(std::uint64_t scalar_local_nets) = 0;
+  // The positions of the terminal occurrence rows appended for `net` on the page occurrence.
+  virtual DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(
+      GraphProjectionState& state, const compiled_design::CompiledNetRow& net, std::string_view physical_document_id,
+      std::string_view page_occurrence_id, const TextPairSet& aggregate_elements) = 0;
+  virtual DesignResult<void> project_local_net_drawing_links(
+      GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
+      const TextPairSet& aggregate_elements, const LocalNetReferenceIndex& local_net_reference_index) = 0;
+};
+
+// Every (net, page occurrence) of the scalar local nets, in the order first met, with the
+// positions of its terminal occurrences.
+struct LocalNetPages {
+  std::vector<NetPageKey> terminal_net_page_order;
+  TerminalNetPageIndex terminal_net_page_index;
+};
+
+// The physical-local nets of the design become the local nets of the graph. A net whose
+// terminals, endpoints and drawing elements another net of the same pages covers as well (all
+// of them and more, or the same and earlier) is redundant and left out; what is compared is
+// bounded by the candidate-test ceiling before the comparisons are made. The survivors' pages
+// get their terminal occurrences, local net occurrences and drawing links.
+DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, const compiled_design::CompiledDesign& design,
+                                               LocalNetTerminalStage& terminal_stage);
+
+// The Invariant of a scalar local net whose page has no page occurrences.
+DesignError local_net_page_absent();
+
+}  // namespace norvex::design::compiled_graph::projection_parts

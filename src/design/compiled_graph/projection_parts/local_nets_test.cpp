@@ -1,0 +1,231 @@
+#include "design/compiled_graph/projection_parts/local_nets.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "design/compiled_graph/projection_parts/projection_fixture.hpp"
+
+namespace norvex::design::compiled_graph::projection_parts {
+namespace {
+
+using compiled_design::CompiledNetRow;
+using testing::projection_state;
+using testing::recount;
+
+// The terminal stage of the projection, reduced to what the local nets see of it: one terminal
+// occurrence per net terminal and page occurrence, with the id `terminal_ids` gives it (its own
+// id by default), charged as the projection charges it.
+struct FakeTerminalStage : LocalNetTerminalStage {
+  std::map<std::string, std::string> terminal_ids;
+  std::set<std::pair<std::string, std::string>> aggregate_seen;
+  std::vector<std::string> linked_nets;
+
+  DesignResult<void> reserve_terminal_page_elements(std::uint64_t) override { return {}; }
+  DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(
+      GraphProjectionState& state, const CompiledNetRow& net, std::string_view, std::string_view page,
+      const TextPairSet& aggregate_elements) override {
+    for (const auto& pair : aggregate_elements) aggregate_seen.emplace(pair.first, pair.second);
+    std::vector<std::uint64_t> positions;
+    for (const auto& terminal : net.terminals) {
+      json_output::GraphTerminalOccurrence row;
+      const auto named = terminal_ids.find(terminal.id);
+      row.id = (named != terminal_ids.end() ? named->second : terminal.id) + std::string(page.substr(1));
+      row.page_occurrence_ref = std::string(page);
+      std::uint64_t size = 0;
+      (void)add_projection_size(size, row);
+      if (auto charged = charge_graph_strings(state, size); !charged) return std::unexpected(charged.error());
+      if (auto pushed = push_graph_terminal_occurrence(state.graph.terminal_occurrences, positions, row); !pushed) {
+        return std::unexpected(pushed.error());
+      }
+    }
+    return positions;
+  }
+  DesignResult<void> project_local_net_drawing_links(GraphProjectionState&,
+                                                     std::span<const CompiledNetRow* const> nets, const TextPairSet&,
+                                                     const LocalNetReferenceIndex&) override {
+    for (const CompiledNetRow* net : nets) linked_nets.push_back(net->id);
+    return {};
+  }
+};
+
+CompiledNetRow local_net(std::string id, std::string document, std::vector<std::string> terminals,
+                         std::vector<std::string> items = {}) {
+  CompiledNetRow net;
+  net.id = id;
+  net.name = id;
+  net.scope = "physical_local";
+  net.physical_document_ids = {document};
+  for (const std::string& t : terminals) {
+    compiled_design::CompiledNetTerminal terminal;
+    terminal.id = id + "." + t;
+    terminal.designator = t;
+    terminal.pin = "1";
+    net.terminals.push_back(terminal);
+  }
+  for (const std::string& e : items) net.items.push_back(compiled_design::CompiledNetItem{.kind = "wire", .element_id = e});
+  return net;
+}
+
+struct Projection {
+  compiled_design::CompiledDesign design;
+  GraphProjectionState state;
+  FakeTerminalStage stage;
+
+  explicit Projection(std::vector<CompiledNetRow> nets, project::DesignLimits limits = {}, int pages_per_document = 1)
+      : state(projection_state(limits)) {
+    design.nets = std::move(nets);
+    std::set<std::string> documents;
+    for (const auto& net : design.nets) documents.insert(net.physical_document_ids.begin(), net.physical_document_ids.end());
+    for (const std::string& document : documents) {
+      for (int i = 0; i < pages_per_document; ++i) {
+        testing::add_page(state, document + std::to_string(i), "U" + document + std::to_string(i),
+                          "P" + document + std::to_string(i), document);
+      }
+    }
+  }
+
+  DesignResult<LocalNetPages> run() { return project_local_nets(state, design, stage); }
+
+  std::vector<std::string> row_names() const {
+    std::vector<std::string> names;
+    for (const auto& row : state.graph.local_net_occurrences) names.push_back(row.display_name + "@" + row.page_occurrence_ref);
+    return names;
+  }
+};
+
+TEST(LocalNets, ANetCoveredByAnotherOfItsPageIsLeftOut) {
+  CompiledNetRow empty = local_net("E", "d1", {});
+  empty.items.push_back(compiled_design::CompiledNetItem{.kind = "wire"});  // no drawing element: no evidence
+  Projection p({local_net("N1", "d1", {}, {"w1", "w2"}), local_net("N2", "d1", {}, {"w2", "w1"}),
+                local_net("S", "d1", {}, {"w3"}), local_net("B", "d1", {}, {"w3", "w4"}), empty,
+                local_net("O", "d2", {}, {"w1", "w2"})});
+  ASSERT_TRUE(p.run());
+  EXPECT_EQ(p.row_names(), (std::vector<std::string>{"N1@Pd10", "B@Pd10", "O@Pd20"}));
+  EXPECT_EQ(p.stage.linked_nets, (std::vector<std::string>{"N1", "B", "O"}));
+  EXPECT_EQ(recount(p.state), p.state.graph_string_bytes);
+}
+
+TEST(LocalNets, EveryTerminalIsEvidenceEvenWithAllItsPartsEmpty) {
+  CompiledNetRow first = local_net("N1", "d1", {});
+  CompiledNetRow second = local_net("N2", "d1", {});
+  first.terminals.resize(1);
+  second.terminals.resize(1);
+  second.terminals[0].id = "other";
+  Projection p({first, second});
+  ASSERT_TRUE(p.run());
+  EXPECT_EQ(p.row_names(), std::vector<std::string>{"N1@Pd10"});
+  // Each evidence key is "terminal" and five separators, 13 bytes: with room for exactly the
+  // header and the two keys, the first terminal row (23 + 3 + 4 bytes) is the charge refused.
+  project::DesignLimits limits;
+  limits.total_generated_string_bytes = 100 + 2 * 13;
+  Projection exact({first, second}, limits);
+  EXPECT_EQ(exact.run().error().structured(),
+            R"(LimitExceeded { phase: "compiled_schematic_graph_projection", resource: "total_generated_string_bytes", actual: 156, limit: 126, source_identity: None })");
+}
+
+TEST(LocalNets, ComparisonsAreChargedBeforeTheyAreMade) {
+  // a is held by three nets and b by five: the net {a, b} is compared with the two others of a's
+  // bucket, for each of its two keys.
+  std::vector<CompiledNetRow> nets = {local_net("X", "d", {}, {"a", "b"}), local_net("A1", "d", {}, {"a", "z1"}),
+                                      local_net("A2", "d", {}, {"a", "z2"})};
+  for (int i = 0; i < 4; ++i) nets.push_back(local_net("B" + std::to_string(i), "d", {}, {"b", "y" + std::to_string(i)}));
+  Projection measured(nets);
+  ASSERT_TRUE(measured.run());
+  EXPECT_EQ(measured.state.candidate_test_count, 4u);
+
+  // Five nets of one key: each is charged four comparisons, 20 in all, though the first
+  // comparison of each already decides it.
+  std::vector<CompiledNetRow> same;
+  for (int i = 0; i < 5; ++i) same.push_back(local_net("S" + std::to_string(i), "d", {}, {"k"}));
+  project::DesignLimits limits;
+  limits.name_resolution_candidate_tests = 20;
+  Projection exact(same, limits);
+  ASSERT_TRUE(exact.run());
+  EXPECT_EQ(exact.row_names(), std::vector<std::string>{"S0@Pd0"});
+  limits.name_resolution_candidate_tests = 19;
+  Projection over(same, limits);
+  EXPECT_EQ(over.run().error().structured(),
+            R"(LimitExceeded { phase: "compiled_schematic_graph_projection", resource: "local_net_redundancy_candidate_tests", actual: 20, limit: 19, source_identity: None })");
+
+  limits.name_resolution_candidate_tests = 13;  // 14 evidence keys in all
+  Projection too_many(nets, limits);
+  EXPECT_EQ(too_many.run().error().structured(),
+            R"(LimitExceeded { phase: "compiled_schematic_graph_projection", resource: "local_net_redundancy_index_entries", actual: 14, limit: 13, source_identity: None })");
+}
+
+TEST(LocalNets, ABusMemberOfSeveralPagesIsRefusedEvenWhenRedundant) {
+  CompiledNetRow bus = local_net("N", "d1", {});
+  bus.physical_document_ids.push_back("d2");
+  bus.endpoints.push_back(compiled_design::CompiledNetEndpoint{.role = "bus_member", .element_id = "e"});
+  Projection p({bus});
+  EXPECT_EQ(p.run().error().structured(),
+            R"(Contract { schema: "norvex_tembly.compiled_schematic_graph.a0", reason: "physical-local nets must belong to exactly one physical page" })");
+}
+
+TEST(LocalNets, SharedElementsHarnessPortsAndBusMembersAreAggregate) {
+  CompiledNetRow a = local_net("A", "d", {"R1"}, {"shared"});
+  CompiledNetRow b = local_net("B", "d", {"R2"}, {"shared", "own"});
+  b.endpoints.push_back(compiled_design::CompiledNetEndpoint{.role = "harness_port", .element_id = "hp", .object_id = "ho"});
+  CompiledNetRow c = local_net("C", "d", {"R3"});
+  c.endpoints.push_back(compiled_design::CompiledNetEndpoint{.role = "bus_member", .object_id = "bm"});
+  Projection p({a, b, c});
+  ASSERT_TRUE(p.run());
+  EXPECT_EQ(p.stage.aggregate_seen, (std::set<std::pair<std::string, std::string>>{
+                                        {"d", "shared"}, {"d", "hp"}, {"d", "ho"}, {"d", "bm"}}));
+}
+
+TEST(LocalNets, RowsTakeTheirIdsFromTheirTerminalsOrElsewiseFromTheirDrawings) {
+  CompiledNetRow terminals = local_net("VCC", "d", {"x", "y"});
+  terminals.aliases = {"A", "B"};
+  CompiledNetRow drawn = local_net("W", "d", {}, {"w2", "owned", "w1", "w1", "agg"});
+  drawn.items.push_back(compiled_design::CompiledNetItem{.kind = "port", .element_id = "port"});
+  drawn.items.push_back(compiled_design::CompiledNetItem{.kind = "wire", .element_id = "gone", .removed = true});
+  CompiledNetRow nothing = local_net("Z", "e", {}, {"owned"});
+  CompiledNetRow other = local_net("O", "d", {}, {"agg", "o2"});
+  Projection p({terminals, drawn, nothing, other}, {}, 2);
+  p.stage.terminal_ids = {{"VCC.x", "T2"}, {"VCC.y", "T10"}};
+  p.state.component_owned_drawings.insert(TextPair{"d", "owned"});
+  p.state.component_owned_drawings.insert(TextPair{"e", "owned"});
+  const auto before = p.state.graph_string_bytes;
+  auto pages = p.run();
+  ASSERT_TRUE(pages);
+  EXPECT_EQ(p.row_names(), (std::vector<std::string>{"VCC@Pd0", "VCC@Pd1", "W@Pd0", "W@Pd1", "O@Pd0", "O@Pd1"}));
+  ASSERT_EQ(pages->terminal_net_page_order.size(), 8u);
+  EXPECT_EQ(pages->terminal_net_page_order[0], (TextPair{"VCC", "Pd0"}));
+  EXPECT_EQ(pages->terminal_net_page_order[1], (TextPair{"VCC", "Pd1"}));
+
+  // The ids are those derived from the topology: terminal ids in byte order, or the drawing
+  // selectors of what neither a component nor aggregate connectivity owns.
+  GraphProjectionState fresh = projection_state();
+  const auto derived = [&](std::string_view topology) {
+    return identity::source::derive_graph_row_id(fresh, identity::StableIdentityKind::LocalNetOccurrence,
+                                         "sch.local_net_occurrence", core::parse_json_strict(topology).value())
+        .value();
+  };
+  const auto& rows = p.state.graph.local_net_occurrences;
+  EXPECT_EQ(rows[0].id, derived(R"({"terminal_occurrence_refs":["T10d0","T2d0"],"page_occurrence_ref":"Pd0"})"));
+  EXPECT_EQ(rows[2].id, derived("{\"graphical_selectors\":[\"sch.dwg_scene\\u001fw1\",\"sch.dwg_scene\\u001fw2\"],"
+                                "\"page_occurrence_ref\":\"Pd0\"}"));
+  EXPECT_EQ(rows[0].aliases, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(std::get<std::string>(*rows[0].source_identity.find("sch.source_key.compiled_net")), "VCC");
+  for (const auto& terminal : p.state.graph.terminal_occurrences) {
+    EXPECT_EQ(terminal.local_net_occurrence_ref, terminal.page_occurrence_ref == "Pd0" ? rows[0].id : rows[1].id);
+  }
+  EXPECT_EQ(recount(p.state), p.state.graph_string_bytes);
+  EXPECT_GT(p.state.graph_string_bytes, before);
+}
+
+TEST(LocalNets, NoPhysicalLocalNetsGiveNothing) {
+  CompiledNetRow flat = local_net("F", "d", {"R1"});
+  flat.scope = "compiled_flat";
+  Projection p({flat});
+  p.state.candidate_test_count = 9;
+  auto pages = p.run();
+  ASSERT_TRUE(pages);
+  EXPECT_TRUE(pages->terminal_net_page_order.empty());
+  EXPECT_EQ(p.state.candidate_test_count, 0u);
+}
+
+}  // namespace
+}  // namespace norvex::design::compiled_graph::projection_parts

@@ -1,0 +1,325 @@
+#include "design/compiled_graph/projection_parts/projection_budget.hpp"
+
+#include "design/budget.hpp"
+
+namespace norvex::design::compiled_graph::projection_parts {
+
+namespace {
+
+namespace jo = json_output;
+
+constexpr std::string_view kCountResource = "projection_count";
+constexpr std::string_view kTotalResource = "total_generated_string_bytes";
+
+DesignResult<std::string> copy_text(std::string_view text, std::string_view resource) {
+  return try_copy_string(text, kGraphProjectionPhase, resource);
+}
+
+// The row's own members with its tag, then its source identity.
+DesignResult<void> add_row(std::uint64_t& size, const ProjectionSize& members,
+                           const jo::GraphSourceIdentity& source_identity) {
+  auto own = members.result();
+  if (!own) return std::unexpected(std::move(own.error()));
+  std::uint64_t total = size;
+  if (__builtin_add_overflow(total, *own, &total)) return std::unexpected(projection_count_overflow());
+  if (auto added = add_source_identity_projection_size(total, source_identity); !added) return added;
+  size = total;
+  return {};
+}
+
+}  // namespace
+
+DesignError projection_allocation(std::string_view resource, std::uint64_t requested) {
+  return allocation_failed(kGraphProjectionPhase, resource, requested);
+}
+
+DesignError projection_count_overflow() { return arithmetic_overflow(kGraphProjectionPhase, kCountResource, kCheckedAdd); }
+
+DesignResult<std::uint64_t> ProjectionSize::result() const {
+  if (overflow_) return std::unexpected(projection_count_overflow());
+  return value_;
+}
+
+DesignResult<std::uint64_t> json_value_projection_size(const core::JsonValue& value) {
+  ProjectionSize size;
+  if (value.is_string()) return size.text(value.as_string()).result();
+  if (value.is_array()) {
+    for (const core::JsonValue& element : value.as_array()) {
+      auto inner = json_value_projection_size(element);
+      if (!inner) return inner;
+      size.add(*inner);
+    }
+    return size.result();
+  }
+  if (value.is_object()) {
+    for (const auto& [name, member] : value.as_object()) {
+      auto inner = json_value_projection_size(member);
+      if (!inner) return inner;
+      size.text(name).add(*inner);
+    }
+    return size.result();
+  }
+  return std::uint64_t{0};
+}
+
+DesignResult<void> add_source_identity_projection_size(std::uint64_t& size,
+                                                       const jo::GraphSourceIdentity& source_identity) {
+  ProjectionSize total(size);
+  for (const auto& [name, value] : source_identity) {
+    total.text(name);
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      total.text(*text);
+    } else if (const auto* list = std::get_if<std::vector<core::JsonValue>>(&value)) {
+      for (const core::JsonValue& element : *list) {
+        auto inner = json_value_projection_size(element);
+        if (!inner) return std::unexpected(std::move(inner.error()));
+        total.add(*inner);
+      }
+    }
+  }
+  auto result = total.result();
+  if (!result) return std::unexpected(std::move(result.error()));
+  size = *result;
+  return {};
+}
+
+DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphUnitDefinition& r) {
+  ProjectionSize s;
+  s.text("sch.unit_definition").text(r.id).text(r.display_name).texts(r.page_definition_refs);
+  return add_row(size, s, r.source_identity);
+}
+
+DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphPageDefinition& r) {
+  ProjectionSize s;
+  s.text("sch.page_definition").text(r.id).text(r.unit_definition_ref).text(r.display_name);
+  return add_row(size, s, r.source_identity);
+}
+
+DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphUnitOccurrence& r) {
+  ProjectionSize s;
+  s.text("sch.unit_occurrence").text(r.id).text(r.unit_definition_ref).text(r.display_name);
+  s.texts(r.page_occurrence_refs).optional_text(r.parent_hierarchy_occurrence_ref);
+  return add_row(size, s, r.source_identity);
+}
+
+DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphPageOccurrence& r) {
+  ProjectionSize s;
+  s.text("sch.page_occurrence").text(r.id).text(r.page_definition_ref).text(r.unit_occurrence_ref);
+  s.text(r.display_name).text(r.sheet_number);
+  return add_row(size, s, r.source_identity);
+}
+
+DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphHierarchyOccurrence& r) {
+  ProjectionSize s;
+  s.text("sch.hierarchy_occurrence").text(r.id).text(r.parent_unit_occurrence_ref);
+  s.text(r.parent_page_occurrence_ref).text(r.child_unit_occurrence_ref);
+  return add_row(size, s, r.source_identity);
+}
+
+DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphComponentOccurrence& r) {
+  ProjectionSize s;
+  s.text("sch.component_occurrence").text(r.id).text(r.page_occurrence_ref).text(r.source_designator);
+  s.text(r.physical_designator).text(r.display_designator);
+  return add_row(size, s, r.source_identity);
+}
+
+DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphLocalNetOccurrence& r) {
+  ProjectionSize s;
+  s.text("sch.local_net_occurrence").text(r.id).text(r.page_occurrence_ref).text(r.display_name);
+  s.text(r.qualified_name).texts(r.aliases);
+  return add_row(size, s, r.source_identity);
+}
+
+DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphTerminalOccurrence& r) {
+  ProjectionSize s;
+  s.text("sch.terminal_occurrence").text(r.id).text(r.page_occurrence_ref).text(r.local_net_occurrence_ref);
+  s.text(r.role).text(r.name).text(r.pin_designator).texts(r.resolution_diagnostics);
+  s.optional_text(r.component_occurrence_ref).optional_text(r.design_component_pin_ref).optional_text(r.design_net_ref);
+  return add_row(size, s, r.source_identity);
+}
+
+DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphHierarchyTerminalBinding& r) {
+  ProjectionSize s;
+  s.text("sch.hierarchy_terminal_binding").text(r.id).text(r.hierarchy_occurrence_ref);
+  s.text(r.parent_terminal_occurrence_ref).text(r.child_terminal_occurrence_ref).optional_text(r.design_net_ref);
+  return add_row(size, s, r.source_identity);
+}
+
+DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphGraphicalArtifactLink& r) {
+  ProjectionSize s;
+  s.text("sch.graphical_artifact_link").text("sch.dwg_scene").text(r.id).text(r.page_occurrence_ref);
+  s.text(r.target_type).text(r.target_ref).text(r.element_id);
+  return add_row(size, s, r.source_identity);
+}
+
+DesignResult<std::uint64_t> recount_graph_string_bytes(const CompiledSchematicGraph& graph) {
+  std::uint64_t size = kGraphHeaderStringBytes;
+  const auto all = [&](const auto& rows) -> DesignResult<void> {
+    for (const auto& row : rows) {
+      if (auto added = add_projection_size(size, row); !added) return added;
+    }
+    return {};
+  };
+  for (auto step : {all(graph.unit_definitions), all(graph.page_definitions), all(graph.unit_occurrences),
+                    all(graph.page_occurrences), all(graph.hierarchy_occurrences), all(graph.component_occurrences),
+                    all(graph.local_net_occurrences), all(graph.terminal_occurrences),
+                    all(graph.hierarchy_terminal_bindings), all(graph.graphical_artifact_links)}) {
+    if (!step) return std::unexpected(std::move(step.error()));
+  }
+  return size;
+}
+
+DesignResult<void> charge_graph_strings(GraphProjectionState& state, std::uint64_t size) {
+  auto total = total_after(state.string_budget.used, size, state.string_budget.rule);
+  if (!total) return std::unexpected(std::move(total.error()));
+  std::uint64_t graph_total = 0;
+  if (__builtin_add_overflow(state.graph_string_bytes, size, &graph_total)) {
+    return std::unexpected(projection_count_overflow());
+  }
+  state.string_budget.used = *total;
+  state.graph_string_bytes = graph_total;
+  return {};
+}
+
+DesignResult<void> charge_graph_strings(GraphProjectionState& state, const ProjectionSize& size) {
+  auto value = size.result();
+  if (!value) return std::unexpected(std::move(value.error()));
+  return charge_graph_strings(state, *value);
+}
+
+DesignResult<void> charge_graph_row(GraphProjectionState& state, const ProjectionSize& members,
+                                    const jo::GraphSourceIdentity& source_identity) {
+  std::uint64_t size = 0;
+  if (auto added = add_row(size, members, source_identity); !added) return added;
+  return charge_graph_strings(state, size);
+}
+
+DesignResult<void> add_projection_diagnostic(GraphProjectionState& state, std::string_view code,
+                                             std::string_view message, std::string_view source) {
+  if (const auto sources = state.diagnostic_index.find(code);
+      sources != state.diagnostic_index.end() && sources->second.contains(source)) {
+    return {};
+  }
+  ProjectionSize count(state.prior_diagnostic_count);
+  count.add(state.diagnostics.size()).add(1);
+  auto made = count.result();
+  if (!made) return std::unexpected(std::move(made.error()));
+  if (*made > state.limits.diagnostics) {
+    return std::unexpected(limit_exceeded(kGraphProjectionPhase, "diagnostics", *made, state.limits.diagnostics));
+  }
+  ProjectionSize bytes;
+  bytes.text(code).text(message).text(source);
+  auto own = bytes.result();
+  if (!own) return std::unexpected(std::move(own.error()));
+  auto diagnostic_bytes = ProjectionSize(state.diagnostic_bytes_total).add(*own).result();
+  if (!diagnostic_bytes) return std::unexpected(std::move(diagnostic_bytes.error()));
+  if (*diagnostic_bytes > state.limits.diagnostic_bytes) {
+    return std::unexpected(
+        limit_exceeded(kGraphProjectionPhase, "diagnostic_bytes", *diagnostic_bytes, state.limits.diagnostic_bytes));
+  }
+  auto total = total_after(state.string_budget.used, *own, state.string_budget.rule);
+  if (!total) return std::unexpected(std::move(total.error()));
+
+  if (auto room = reserve_one_more(state.diagnostics, "projection_diagnostics"); !room) return room;
+  auto code_copy = copy_text(code, "projection_diagnostic_code");
+  if (!code_copy) return std::unexpected(std::move(code_copy.error()));
+  auto message_copy = copy_text(message, "projection_diagnostic_message");
+  if (!message_copy) return std::unexpected(std::move(message_copy.error()));
+  auto source_copy = copy_text(source, "projection_diagnostic_source");
+  if (!source_copy) return std::unexpected(std::move(source_copy.error()));
+  TextSet* sources = nullptr;
+  try {
+    sources = &state.diagnostic_index.try_emplace(std::string(code)).first->second;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(projection_allocation("projection_diagnostic_code_index", code.size()));
+  }
+  try {
+    sources->emplace(source);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(projection_allocation("projection_diagnostic_source_index", source.size()));
+  }
+  state.diagnostics.push_back(DesignDiagnostic{DiagnosticSeverity::Warning, std::move(*code_copy),
+                                               std::move(*message_copy), std::move(*source_copy)});
+  state.diagnostic_bytes_total = *diagnostic_bytes;
+  state.string_budget.used = *total;
+  return {};
+}
+
+DesignResult<TextPair> try_copy_string_pair(std::string_view first, std::string_view second,
+                                            std::string_view resource) {
+  auto a = copy_text(first, resource);
+  if (!a) return std::unexpected(std::move(a.error()));
+  auto b = copy_text(second, resource);
+  if (!b) return std::unexpected(std::move(b.error()));
+  return TextPair{std::move(*a), std::move(*b)};
+}
+
+DesignResult<TextTriple> try_copy_string_triple(std::string_view first, std::string_view second,
+                                                std::string_view third, std::string_view resource) {
+  auto pair = try_copy_string_pair(first, second, resource);
+  if (!pair) return std::unexpected(std::move(pair.error()));
+  auto c = copy_text(third, resource);
+  if (!c) return std::unexpected(std::move(c.error()));
+  return TextTriple{std::move(pair->first), std::move(pair->second), std::move(*c)};
+}
+
+DesignResult<std::vector<std::string>> try_copy_string_list(std::span<const std::string> texts,
+                                                            std::string_view resource) {
+  std::vector<std::string> copy;
+  if (!texts.empty() && !core::try_reserve(copy, std::max<std::size_t>(texts.size(), 4))) {
+    return std::unexpected(projection_allocation(resource, texts.size()));
+  }
+  for (const std::string& text : texts) {
+    auto element = copy_text(text, resource);
+    if (!element) return std::unexpected(std::move(element.error()));
+    copy.push_back(std::move(*element));
+  }
+  return copy;
+}
+
+DesignResult<std::vector<std::string>> try_single_string_list(std::string_view text, std::string_view resource) {
+  std::vector<std::string> list;
+  if (!core::try_reserve(list, 4)) return std::unexpected(projection_allocation(resource, 1));
+  auto copy = copy_text(text, resource);
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  list.push_back(std::move(*copy));
+  return list;
+}
+
+DesignResult<std::string> join_projection_string(GraphProjectionState& state,
+                                                 std::initializer_list<std::string_view> parts,
+                                                 bool convert_backslashes, std::string_view resource) {
+  ProjectionSize length;
+  for (const std::string_view part : parts) length.text(part);
+  auto sum = length.result();
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (auto fits = check_text_length(*sum, state.limits.generated_string_bytes, kGraphProjectionPhase,
+                                    "generated_string_bytes");
+      !fits) {
+    return std::unexpected(std::move(fits.error()));
+  }
+  auto total = total_after(state.string_budget.used, *sum, state.string_budget.rule);
+  if (!total) return std::unexpected(std::move(total.error()));
+  auto text = reserve_text(*sum, kGraphProjectionPhase, resource);
+  if (!text) return text;
+  for (const std::string_view part : parts) text->append(part);
+  if (convert_backslashes) std::replace(text->begin(), text->end(), '\\', '/');
+  state.string_budget.used = *total;
+  return text;
+}
+
+DesignResult<void> push_graph_terminal_occurrence(std::vector<jo::GraphTerminalOccurrence>& terminals,
+                                                  std::vector<std::uint64_t>& positions,
+                                                  jo::GraphTerminalOccurrence row) {
+  if (auto room = reserve_one_more(terminals, "graph_terminal_occurrences"); !room) return room;
+  if (auto room = reserve_one_more(positions, "terminal_net_page_index"); !room) return room;
+  positions.push_back(terminals.size());
+  terminals.push_back(std::move(row));
+  return {};
+}
+
+DesignResult<void> reserve_terminal_resolution_diagnostic(std::vector<std::string>& list) {
+  return reserve_one_more(list, "terminal_resolution_diagnostics");
+}
+
+}  // namespace norvex::design::compiled_graph::projection_parts

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fallible_reserve.hpp"
+#include "core/json.hpp"
+#include "design/compiled_graph/projection_parts/projection_state.hpp"
+#include "design/design_error.hpp"
+#include "design/json_output/graph_rows.hpp"
+
+namespace norvex::design::compiled_graph::projection_parts {
+
+// The string accounting of the compiled schematic graph. Every row is charged, when it is
+// built, the bytes of its type tag, its texts and its source identity, against the compile's
+// ceiling on generated text and into the graph's own total; the finished graph is recounted by
+// the same rule and must give that total. Sizes come from the lengths the rows hold: nothing is
+// rendered to measure it.
+
+inline constexpr std::uint64_t kGraphHeaderStringBytes = 100;
+
+// A size added up with checked additions; the first overflow is kept and reported once, as the
+// projection's count overflow.
+class ProjectionSize {
+ public:
+  explicit ProjectionSize(std::uint64_t start = 0) : value_(start) {}
+  ProjectionSize& add(std::uint64_t n) {
+    overflow_ = overflow_ || __builtin_add_overflow(value_, n, &value_);
+    return *this;
+  }
+  ProjectionSize& text(std::string_view t) { return add(t.size()); }
+  ProjectionSize& texts(std::span<const std::string> list) {
+    for (const std::string& t : list) text(t);
+    return *this;
+  }
+  ProjectionSize& optional_text(const std::optional<std::string>& t) { return t ? text(*t) : *this; }
+  bool overflowed() const { return overflow_; }
+  DesignResult<std::uint64_t> result() const;
+
+ private:
+  std::uint64_t value_;
+  bool overflow_ = false;
+};
+
+// ArithmeticOverflow {projection phase, "projection_count", "checked_add"}.
+DesignError projection_count_overflow();
+// AllocationFailed {projection phase, resource, requested}.
+DesignError projection_allocation(std::string_view resource, std::uint64_t requested);
+
+// The separator of the parts of the projection's composite keys.
+inline constexpr std::string_view kUnitSeparator = "\x1f";
+
+// The JSON size of a value: the bytes of its texts and member names at any depth.
+DesignResult<std::uint64_t> json_value_projection_size(const core::JsonValue& value);
+// Adds the size of a source identity (its member names and values) to `size`.
+DesignResult<void> add_source_identity_projection_size(std::uint64_t& size,
+                                                       const json_output::GraphSourceIdentity& source_identity);
+
+// The graph string size of a row: its tag, texts, text lists, present optional texts and its
+// source identity, added to `size`.
+DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphUnitDefinition& row);
+DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphPageDefinition& row);
+DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphUnitOccurrence& row);
+DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphPageOccurrence& row);
+DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphHierarchyOccurrence& row);
+DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphComponentOccurrence& row);
+DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphLocalNetOccurrence& row);
+DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphTerminalOccurrence& row);
+DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphHierarchyTerminalBinding& row);
+DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphGraphicalArtifactLink& row);
+
+// The graph string bytes of a whole graph: the header and every row.
+DesignResult<std::uint64_t> recount_graph_string_bytes(const CompiledSchematicGraph& graph);
+
+// Charges `size` to the compile's generated text (against its ceiling) and to the graph's
+// total; both are written only when every check passes. The header and every row go through it.
+DesignResult<void> charge_graph_strings(GraphProjectionState& state, std::uint64_t size);
+// The same for a size not yet added up: its overflow is reported first.
+DesignResult<void> charge_graph_strings(GraphProjectionState& state, const ProjectionSize& size);
+// The charge of a new row: the sizes of its tag and texts, then of its source identity.
+DesignResult<void> charge_graph_row(GraphProjectionState& state, const ProjectionSize& members,
+                                    const json_output::GraphSourceIdentity& source_identity);
+
+// Adds a warning {code, message, source} once per (code, source) under the diagnostics count,
+// diagnostic bytes and generated text ceilings; a repeated pair changes nothing.
+DesignResult<void> add_projection_diagnostic(GraphProjectionState& state, std::string_view code,
+                                             std::string_view message, std::string_view source);
+
+// Owned copies for the projection's keys; a failed copy names the caller's resource.
+DesignResult<TextPair> try_copy_string_pair(std::string_view first, std::string_view second,
+                                            std::string_view resource);
+struct TextTriple {
+  std::string first;
+  std::string second;
+  std::string third;
+};
+DesignResult<TextTriple> try_copy_string_triple(std::string_view first, std::string_view second,
+                                                std::string_view third, std::string_view resource);
+DesignResult<std::vector<std::string>> try_copy_string_list(std::span<const std::string> texts,
+                                                            std::string_view resource);
+// A list of one copied text, with room for four.
+DesignResult<std::vector<std::string>> try_single_string_list(std::string_view text, std::string_view resource);
+
+// Joins parts into one generated text, held to the ceiling on one text and charged to the
+// compile's generated text (not to the graph's total); backslashes become "/" when asked.
+DesignResult<std::string> join_projection_string(GraphProjectionState& state,
+                                                 std::initializer_list<std::string_view> parts,
+                                                 bool convert_backslashes, std::string_view resource);
+
+// Appends a terminal occurrence row and its position to the caller's positions.
+DesignResult<void> push_graph_terminal_occurrence(std::vector<json_output::GraphTerminalOccurrence>& terminals,
+                                                  std::vector<std::uint64_t>& positions,
+                                                  json_output::GraphTerminalOccurrence row);
+// Room for one more entry in a terminal's resolution diagnostics.
+DesignResult<void> reserve_terminal_resolution_diagnostic(std::vector<std::string>& list);
+
+// Room for one more element, growing by doubling with a minimum of four.
+template <class Container>
+DesignResult<void> reserve_one_more(Container& container, std::string_view resource) {
+  if (container.size() < container.capacity()) return {};
+  const std::size_t want = std::max<std::size_t>(container.size() * 2, 4);
+  if (!core::try_reserve(container, want)) return std::unexpected(allocation_failed(kGraphProjectionPhase, resource, 1));
+  return {};
+}
+
+// The walk from a physical document that no sheet placement reaches. Root documents that share
+// an occurrence path are told apart by prefixing every occurrence after the first with the
+// document's own identifier. `build_paths(document)` gives the document's occurrence path (its
+// charges made); `walk(document_id, prefix)` projects its page occurrences.
+template <class Document, class BuildPaths, class Walk>
+DesignResult<void> project_root_physical_document(const Document& document, std::string_view document_id,
+                                                  TextMap<std::uint64_t>& root_occurrence_counts,
+                                                  BuildPaths&& build_paths, Walk&& walk) {
+  DesignResult<std::string> occurrence_path = build_paths(document);
+  if (!occurrence_path) return std::unexpected(std::move(occurrence_path.error()));
+  std::uint64_t seen = 0;
+  try {
+    std::uint64_t& count = root_occurrence_counts.try_emplace(std::move(*occurrence_path), 0).first->second;
+    if (count == UINT64_MAX) return std::unexpected(projection_count_overflow());
+    seen = count++;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kGraphProjectionPhase, "root_occurrence_counts", 1));
+  }
+  return walk(document_id, seen == 0 ? std::string_view() : document_id);
+}
+
+}  // namespace norvex::design::compiled_graph::projection_parts

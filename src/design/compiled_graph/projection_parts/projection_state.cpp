@@ -1,0 +1,27 @@
+#include "design/compiled_graph/projection_parts/projection_state.hpp"
+
+#include "design/compiled_design/compiled_design_limits.hpp"
+
+namespace norvex::design::compiled_graph::projection_parts {
+
+DesignResult<GraphProjectionState> GraphProjectionState::create(const project::DesignLimits& limits,
+                                                                core::JsonValue design_scope,
+                                                                std::uint64_t string_total,
+                                                                const compiled_design::CompiledDesign& design) {
+  auto registry = identity::StableIdentityRegistry::create(std::move(design_scope), limits);
+  if (!registry) return std::unexpected(std::move(registry.error()));
+  GraphProjectionState state(limits, std::move(*registry), string_total);
+  std::uint64_t bytes = 0;
+  bool overflow = false;
+  compiled_design::for_each_compiled_design_diagnostic(design, [&](const DesignDiagnostic& d) {
+    const std::uint64_t own = d.code.size() + d.message.size() + (d.source_id ? d.source_id->size() : 0);
+    overflow = overflow || __builtin_add_overflow(bytes, own, &bytes);
+    return true;
+  });
+  if (overflow) return std::unexpected(arithmetic_overflow(kGraphProjectionPhase, "projection_count", "checked_add"));
+  state.prior_diagnostic_count = compiled_design::count_compiled_design_diagnostics(design);
+  state.diagnostic_bytes_total = bytes;
+  return state;
+}
+
+}  // namespace norvex::design::compiled_graph::projection_parts

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/json.hpp"
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/design_diagnostic.hpp"
+#include "design/design_error.hpp"
+#include "design/identity/source/graph_row_identity.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::compiled_graph::projection_parts {
+
+using identity::source::kGraphProjectionPhase;
+
+// Two owned texts used together as one key (a page and a drawing element, a net and a page
+// occurrence, a parent and a child terminal). Looked up by a pair of views, so that finding a
+// key never copies it.
+struct TextPair {
+  std::string first;
+  std::string second;
+  bool operator==(const TextPair&) const = default;
+};
+using TextPairView = std::pair<std::string_view, std::string_view>;
+
+struct TextPairHash {
+  using is_transparent = void;
+  std::size_t operator()(const TextPairView& key) const {
+    const std::uint64_t words[2] = {hash_bytes(key.first), hash_bytes(key.second)};
+    return hash_words(words);
+  }
+  std::size_t operator()(const TextPair& key) const { return (*this)(TextPairView(key.first, key.second)); }
+};
+struct TextPairEqual {
+  using is_transparent = void;
+  static TextPairView view(const TextPair& p) { return {p.first, p.second}; }
+  static TextPairView view(const TextPairView& p) { return p; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return view(a) == view(b);
+  }
+};
+using TextPairSet = std::unordered_set<TextPair, TextPairHash, TextPairEqual>;
+template <class Value>
+using TextPairMap = std::unordered_map<TextPair, Value, TextPairHash, TextPairEqual>;
+
+// A net and one page occurrence of its page.
+using NetPageKey = TextPair;
+
+template <class Value>
+using TextMap = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
+using TextSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+
+// The sheet placement through which a physical page occurrence is reached.
+struct PhysicalSheetPlacement {
+  std::string symbol_source_id;  // the stable source id of the placed sheet symbol
+};
+
+// One physical page occurrence of the walk; a root page has neither parent nor placement.
+struct PhysicalOccurrenceEntry {
+  std::string occurrence_key;
+  std::optional<std::string> occurrence_parent_key;
+  std::optional<PhysicalSheetPlacement> placement;
+};
+
+// The working state of the projection of one compiled design into its compiled schematic
+// graph, passed by exclusive reference through every step. The base holds the limits, the
+// identity registry and the compile's running total of generated text (string_limit is
+// `string_budget.rule.limit`, string_total is `string_budget.used`).
+struct GraphProjectionState : identity::source::GraphIdentityState {
+  // The graph string bytes charged so far: the header, every row, every source identity. It
+  // has no ceiling of its own; the recount of the finished graph must give the same figure.
+  std::uint64_t graph_string_bytes = 0;
+
+  // The projection's own diagnostics, each (code, source) once, under the compile's ceilings.
+  std::vector<DesignDiagnostic> diagnostics;
+  TextMap<TextSet> diagnostic_index;
+  std::uint64_t prior_diagnostic_count = 0;
+  std::uint64_t diagnostic_bytes_total = 0;
+
+  CompiledSchematicGraph graph;
+
+  std::vector<PhysicalOccurrenceEntry> physical_occurrence_entries;
+  TextMap<std::string> page_occurrence_key_index;  // occurrence key -> page occurrence id
+  TextMap<std::string> hierarchy_occurrence_by_child_page;  // child page occurrence -> hierarchy occurrence
+  TextMap<std::vector<std::string>> physical_page_occurrences;  // physical document -> its page occurrences
+  TextPairSet component_owned_drawings;  // (physical document, drawing element) drawn by a component
+  std::uint64_t candidate_test_count = 0;
+
+  GraphProjectionState(const project::DesignLimits& limits, identity::StableIdentityRegistry registry,
+                       std::uint64_t string_total)
+      : GraphIdentityState(limits, std::move(registry), string_total) {}
+
+  // A state for the projection of `design`: its diagnostics are counted as already made, and
+  // their code, message and source bytes as already used.
+  static DesignResult<GraphProjectionState> create(const project::DesignLimits& limits, core::JsonValue design_scope,
+                                                   std::uint64_t string_total,
+                                                   const compiled_design::CompiledDesign& design);
+};
+
+}  // namespace norvex::design::compiled_graph::projection_parts

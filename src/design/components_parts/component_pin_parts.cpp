@@ -1,0 +1,187 @@
+#include "design/components_parts/component_pin_parts.hpp"
+
+#include <limits>
+
+#include "design/budget.hpp"
+
+namespace norvex::design::components_parts {
+
+namespace {
+
+constexpr std::string_view kPinPartPhase = "compiler_assembly";
+
+DesignResult<std::int32_t> to_int32(std::int64_t value, std::string_view field) {
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+    std::string reason(field);
+    reason.append(" is outside Int32");
+    return std::unexpected(invariant_failed(kPinPartPhase, std::move(reason)));
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+DesignResult<std::uint64_t> charge_signal(std::uint64_t length, std::uint64_t& retained, std::uint64_t per_text,
+                                          std::uint64_t total) {
+  if (length > per_text) {
+    return std::unexpected(limit_exceeded(kPinPartPhase, "component_pin_signal_bytes", length, per_text));
+  }
+  std::uint64_t after = 0;
+  if (__builtin_add_overflow(retained, length, &after)) {
+    return std::unexpected(arithmetic_overflow(kPinPartPhase, "component_pin_signal_retained_bytes", kCheckedAdd));
+  }
+  if (after > total) {
+    return std::unexpected(limit_exceeded(kPinPartPhase, "component_pin_signal_retained_bytes", after, total));
+  }
+  retained = after;
+  return length;
+}
+
+}  // namespace
+
+DesignResult<std::string> copy_pin_signal_name(std::string_view text, std::uint64_t& retained_bytes,
+                                               std::uint64_t per_text_limit, std::uint64_t total_limit) {
+  if (text.empty()) return std::string();
+  if (auto charged = charge_signal(text.size(), retained_bytes, per_text_limit, total_limit); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  return try_copy_string(text, kPinPartPhase, "component_pin_signal");
+}
+
+DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccurrence& occurrence,
+                                                         const ComponentPinPartSources& sources,
+                                                         std::uint64_t& retained_bytes) {
+  if (occurrence.logical_document_index >= sources.sheet_inputs.size()) {
+    return std::unexpected(invariant_failed(kPinPartPhase, "component pin part sheet is absent"));
+  }
+  const std::uint64_t per_text = sources.limits.generated_string_bytes;
+  const std::uint64_t total = sources.limits.total_generated_string_bytes;
+  const local_scalar::LocalScalarSources& sheet =
+      sources.sheet_inputs[occurrence.logical_document_index].local_scalar_source;
+  const local_scalar::LocalComponent& component = sheet.components.at(occurrence.part_index);
+  const std::string_view file_name = occurrence.logical_document_index < sources.logical_documents.size()
+                                         ? std::string_view(sources.logical_documents[occurrence.logical_document_index].file_name)
+                                         : std::string_view();
+  const auto room_entry = sources.signals.component_physical_room_index.find(occurrence.document);
+  const std::string_view room =
+      room_entry == sources.signals.component_physical_room_index.end() ? std::string_view() : room_entry->second;
+  const auto signal_copy = [&](std::string_view text) {
+    return copy_pin_signal_name(text, retained_bytes, per_text, total);
+  };
+  ComponentPinPart part;
+  if (auto reserved = reserve_items(part.raw_pins, component.raw_pins.size(), kPinPartPhase, "component_part_raw_pins");
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const local_scalar::RawPin& raw : component.raw_pins) {
+    ComponentRawPin pin;
+    auto uid = signal_copy(raw.uid);
+    if (!uid) return std::unexpected(std::move(uid.error()));
+    pin.uid = std::move(*uid);
+    auto name = signal_copy(raw.name);
+    if (!name) return std::unexpected(std::move(name.error()));
+    pin.name = std::move(*name);
+    auto designator = try_copy_string(raw.designator, kPinPartPhase, "component_raw_pin_designator");
+    if (!designator) return std::unexpected(std::move(designator.error()));
+    pin.designator = std::move(*designator);
+    auto owner = to_int32(raw.owner_part_id, "raw_pin_owner_part_id");
+    if (!owner) return std::unexpected(std::move(owner.error()));
+    auto x = to_int32(raw.connection_point.x, "raw_pin_location_x");
+    if (!x) return std::unexpected(std::move(x.error()));
+    auto y = to_int32(raw.connection_point.y, "raw_pin_location_y");
+    if (!y) return std::unexpected(std::move(y.error()));
+    pin.owner_part_id = *owner;
+    pin.location_x = *x;
+    pin.location_y = *y;
+    pin.owner_part_display_mode = raw.owner_part_display_mode;
+    part.raw_pins.push_back(std::move(pin));
+  }
+  for (const local_scalar::LocalPin& entry : sheet.pins) {
+    if (entry.component != occurrence.part_index) continue;
+    bool masked = false;
+    for (const local_scalar::CompileMaskRect& mask : sheet.compile_masks) {
+      masked = masked || mask.strictly_contains(entry.location);
+    }
+    if (masked) continue;
+    ComponentActivePin pin;
+    const auto physical =
+        sources.signals.component_physical_signal_index.find(TextNumberKey{occurrence.document, entry.source_object_id});
+    const bool has_physical = physical != sources.signals.component_physical_signal_index.end();
+    const auto local = sources.signals.component_local_signal_index.find(
+        {occurrence.logical_document_index, entry.source_object_id});
+    if (local != sources.signals.component_local_signal_index.end()) {
+      std::uint64_t length = 0;
+      if (__builtin_add_overflow(occurrence.document.size(), std::uint64_t{1}, &length) ||
+          __builtin_add_overflow(length, local->second.size(), &length)) {
+        return std::unexpected(invariant_failed(kPinPartPhase, "component local-signal identity length overflow"));
+      }
+      if (auto charged = charge_signal(length, retained_bytes, per_text, total); !charged) {
+        return std::unexpected(std::move(charged.error()));
+      }
+      auto identity = reserve_text(length, kPinPartPhase, "component_local_signal");
+      if (!identity) return std::unexpected(std::move(identity.error()));
+      identity->append(occurrence.document).append(":").append(local->second);
+      pin.local_signal = std::move(*identity);
+    } else if (has_physical) {
+      auto copied = signal_copy(physical->second.first);
+      if (!copied) return std::unexpected(std::move(copied.error()));
+      pin.local_signal = std::move(*copied);
+    }
+    if (has_physical) {
+      auto copied = signal_copy(physical->second.second);
+      if (!copied) return std::unexpected(std::move(copied.error()));
+      pin.global_signal = std::move(*copied);
+    }
+    auto uid = signal_copy(entry.uid);
+    if (!uid) return std::unexpected(std::move(uid.error()));
+    pin.uid = std::move(*uid);
+    auto name = signal_copy(entry.name);
+    if (!name) return std::unexpected(std::move(name.error()));
+    pin.name = std::move(*name);
+    if (has_physical) {
+      const auto owner = sources.signals.component_flat_signal_index.find(physical->second.first);
+      if (owner != sources.signals.component_flat_signal_index.end()) {
+        auto copied = signal_copy(owner->second);
+        if (!copied) return std::unexpected(std::move(copied.error()));
+        pin.owner_net = std::move(*copied);
+      }
+    }
+    FieldCopier copy(kPinPartPhase);
+    copy(pin.designator, occurrence.designator, "component_active_pin_designator");
+    copy(pin.pin_designator, entry.designator, "component_active_pin_designator");
+    if (!copy.result()) return std::unexpected(copy.result().error());
+    auto part_id = to_int32(component.current_part_id, "component_part_id");
+    if (!part_id) return std::unexpected(std::move(part_id.error()));
+    copy(pin.document, occurrence.document, "component_active_pin_document");
+    copy(pin.logical_file_name, file_name, "component_active_pin_document");
+    copy(pin.room, room, "component_active_pin_room");
+    if (!copy.result()) return std::unexpected(copy.result().error());
+    auto x = to_int32(entry.location.x, "pin_location_x");
+    if (!x) return std::unexpected(std::move(x.error()));
+    auto y = to_int32(entry.location.y, "pin_location_y");
+    if (!y) return std::unexpected(std::move(y.error()));
+    pin.source_object_id = entry.source_object_id;
+    pin.part_id = *part_id;
+    pin.location_x = *x;
+    pin.location_y = *y;
+    pin.common = entry.owner_part_id == 0;
+    if (auto pushed = push_item(part.active_pins, std::move(pin), kPinPartPhase, "component_active_pins"); !pushed) {
+      return std::unexpected(std::move(pushed.error()));
+    }
+  }
+  auto part_id = to_int32(component.current_part_id, "component_part_id");
+  if (!part_id) return std::unexpected(std::move(part_id.error()));
+  part.part_id = *part_id;
+  part.part_count = component.part_count == std::numeric_limits<std::int64_t>::min()
+                        ? 0
+                        : std::max<std::int64_t>(component.part_count - 1, 0);
+  part.display_mode = component.display_mode;
+  part.display_mode_count = std::max<std::int64_t>(component.display_mode_count, 0);
+  FieldCopier copy(kPinPartPhase);
+  copy(part.designator, occurrence.designator, "component_part_pin_designator");
+  copy(part.document, occurrence.document, "component_part_pin_document");
+  copy(part.logical_file_name, file_name, "component_part_pin_document");
+  copy(part.room, room, "component_part_pin_room");
+  if (!copy.result()) return std::unexpected(copy.result().error());
+  return part;
+}
+
+}  // namespace norvex::design::components_parts

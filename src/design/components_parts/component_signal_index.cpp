@@ -1,0 +1,90 @@
+#include "design/components_parts/component_signal_index.hpp"
+
+#include "design/budget.hpp"
+
+namespace norvex::design::components_parts {
+
+namespace {
+constexpr std::string_view kSignalPhase = "compiler_assembly";
+}  // namespace
+
+DesignResult<ComponentSignalIndexes> index_component_flat_signals(const ComponentSignalInput& input,
+                                                                   const ComponentSignalGroups* groups) {
+  ComponentSignalIndexes out;
+  const std::uint64_t nets = input.physical_local_nets.size();
+  if (auto r = reserve_items(out.component_physical_net_ids, nets, kSignalPhase, "component_physical_net_ids"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const compiled_net::CompiledNet& net : input.physical_local_nets) out.component_physical_net_ids.insert(net.net_id);
+  if (auto r = reserve_items(out.component_flat_signal_index, nets, kSignalPhase, "component_flat_signal_index"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  if (groups != nullptr) {
+    for (const std::vector<std::string>& group : *groups) {
+      if (group.empty()) {
+        return std::unexpected(invariant_failed(kSignalPhase, "flattened component signal group has no source"));
+      }
+      for (const std::string& source : group) {
+        if (out.component_physical_net_ids.contains(source)) out.component_flat_signal_index.try_emplace(source, group.front());
+      }
+    }
+  } else if (!out.component_physical_net_ids.empty()) {
+    for (const compiled_net::CompiledNet& net : input.inter_sheet_nets) {
+      for (const std::string& source : net.source_net_ids) {
+        if (out.component_physical_net_ids.contains(source)) out.component_flat_signal_index.try_emplace(source, net.net_id);
+      }
+    }
+  }
+  std::uint64_t members = 0;
+  for (const compiled_net::CompiledNet& net : input.physical_local_nets) {
+    if (__builtin_add_overflow(members, net.terminals.size(), &members)) {
+      return std::unexpected(invariant_failed(kSignalPhase, "component physical-signal index size overflow"));
+    }
+  }
+  if (auto r = reserve_items(out.component_physical_signal_index, members, kSignalPhase,
+                             "component_physical_signal_index");
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const compiled_net::CompiledNet& net : input.physical_local_nets) {
+    if (net.physical_documents.empty()) continue;
+    const auto flat = out.component_flat_signal_index.find(net.net_id);
+    const std::string& representative = flat == out.component_flat_signal_index.end() ? net.net_id : flat->second;
+    for (const compiled_net::CompiledTerminal& terminal : net.terminals) {
+      if (terminal.object_key == 0) continue;
+      out.component_physical_signal_index.try_emplace(TextNumberKey{net.physical_documents.front(), terminal.object_key},
+                                                      net.net_id, representative);
+    }
+  }
+  std::uint64_t local = input.extra_local_signals.size();
+  for (const compiled_net::CompiledNet& net : input.logical_local_nets) {
+    if (__builtin_add_overflow(local, net.terminals.size(), &local)) {
+      return std::unexpected(invariant_failed(kSignalPhase, "component local-signal index size overflow"));
+    }
+  }
+  if (auto r = reserve_items(out.component_local_signal_index, local, kSignalPhase, "component_local_signal_index"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (std::size_t i = 0; i < input.logical_local_nets.size(); ++i) {
+    const compiled_net::CompiledNet& net = input.logical_local_nets[i];
+    const std::uint64_t document = i < input.logical_local_net_documents.size() ? input.logical_local_net_documents[i] : 0;
+    for (const compiled_net::CompiledTerminal& terminal : net.terminals) {
+      if (terminal.object_key == 0) continue;
+      out.component_local_signal_index.try_emplace({document, terminal.object_key}, net.net_name);
+    }
+  }
+  for (const assembly_parts::rows::RemovedPinSignal& extra : input.extra_local_signals) {
+    out.component_local_signal_index.try_emplace({extra.document, extra.signal}, extra.signal_identity);
+  }
+  if (auto r = reserve_items(out.component_physical_room_index, input.physical_documents.size(), kSignalPhase,
+                             "component_physical_room_index");
+      !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const physical_hierarchy::PhysicalDocument& document : input.physical_documents) {
+    out.component_physical_room_index.insert_or_assign(document.id, document.room_name);
+  }
+  return out;
+}
+
+}  // namespace norvex::design::components_parts

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "design/components_parts/component_pin_parts.hpp"
+#include "design/components_parts/component_signal_index.hpp"
+#include "design/components_parts/physical_interfaces.hpp"
+
+namespace norvex::design::components_parts {
+namespace {
+
+compiled_net::CompiledNet net(std::string id, std::vector<std::string> documents, std::vector<std::uint64_t> pins,
+                              std::vector<std::string> sources = {}) {
+  compiled_net::CompiledNet made;
+  made.net_id = std::move(id);
+  made.net_name = made.net_id + "_name";
+  made.physical_documents = std::move(documents);
+  for (const std::uint64_t pin : pins) {
+    compiled_net::CompiledTerminal terminal;
+    terminal.object_key = pin;
+    made.terminals.push_back(terminal);
+  }
+  made.source_net_ids = std::move(sources);
+  return made;
+}
+
+TEST(ComponentSignalIndexes, MapPinsToTheirNetsAndRepresentatives) {
+  const std::vector<compiled_net::CompiledNet> physical{net("N1", {"P1"}, {5, 0}), net("N2", {"P1"}, {6}),
+                                                        net("N3", {"P2"}, {7})};
+  const std::vector<compiled_net::CompiledNet> inter_sheet{net("F1", {}, {}, {"N1", "X"}), net("F2", {}, {}, {"N1", "N3"})};
+  std::vector<physical_hierarchy::PhysicalDocument> documents(2);
+  documents[0].id = "P1";
+  documents[0].room_name = "R1";
+  documents[1].id = "P2";
+  auto indexes = index_component_flat_signals({physical, inter_sheet, {}, {}, {}, documents});
+  ASSERT_TRUE(indexes.has_value()) << indexes.error().structured();
+  EXPECT_EQ(indexes->component_flat_signal_index.at("N1"), "F1");
+  EXPECT_EQ(indexes->component_flat_signal_index.at("N3"), "F2");
+  EXPECT_FALSE(indexes->component_flat_signal_index.contains("N2"));
+  EXPECT_FALSE(indexes->component_flat_signal_index.contains("X"));
+  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 5}), (std::pair<std::string, std::string>{"N1", "F1"}));
+  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 6}), (std::pair<std::string, std::string>{"N2", "N2"}));
+  EXPECT_FALSE(indexes->component_physical_signal_index.contains({"P1", 0}));
+  EXPECT_EQ(indexes->component_physical_room_index.at("P1"), "R1");
+
+  const ComponentSignalGroups groups{{"G", "N2", "N3"}};
+  indexes = index_component_flat_signals({physical, inter_sheet, {}, {}, {}, documents}, &groups);
+  ASSERT_TRUE(indexes.has_value());
+  EXPECT_EQ(indexes->component_flat_signal_index.at("N2"), "G");
+  EXPECT_FALSE(indexes->component_flat_signal_index.contains("N1"));
+  const ComponentSignalGroups empty_group{{}};
+  auto refused = index_component_flat_signals({physical, inter_sheet, {}, {}, {}, documents}, &empty_group);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            invariant_failed("compiler_assembly", "flattened component signal group has no source").structured());
+}
+
+struct PinSheet {
+  std::vector<assembly_parts::sources::SheetInput> inputs{1};
+  std::vector<logical_hierarchy::LogicalDocument> documents{1};
+  ComponentSignalIndexes signals;
+
+  PinSheet() {
+    documents[0].file_name = "a.SchDoc";
+    local_scalar::LocalComponent component;
+    component.current_part_id = 1;
+    component.part_count = 1;
+    component.display_mode_count = -3;
+    inputs[0].local_scalar_source.components.push_back(component);
+    inputs[0].local_scalar_source.compile_masks.push_back({0, 0, 100 * 100000, 100 * 100000});
+  }
+  void pin(std::string designator, std::int64_t x, std::uint64_t object) {
+    local_scalar::LocalPin pin;
+    pin.designator = std::move(designator);
+    pin.uid = "uid" + std::to_string(object);
+    pin.location = {x, 50, 0, 0};
+    pin.source_object_id = object;
+    inputs[0].local_scalar_source.pins.push_back(pin);
+  }
+  DesignResult<ComponentPinPart> build(const project::DesignLimits& limits = {}) {
+    std::uint64_t retained = 0;
+    return build_component_pin_parts({"P1", "U1", 0, 0}, {inputs, documents, signals, limits}, retained);
+  }
+};
+
+TEST(ComponentPinParts, ActivePinsCarryTheirSignals) {
+  PinSheet sheet;
+  sheet.pin("1", 100, 1);  // on the mask's edge
+  sheet.pin("2", 50, 2);   // inside it
+  sheet.pin("3", 200, 3);
+  sheet.signals.component_local_signal_index[{0, 1}] = "LOCAL";
+  sheet.signals.component_physical_signal_index[{"P1", 3}] = {"PN", "FLAT"};
+  sheet.signals.component_flat_signal_index["PN"] = "OWNER";
+  auto part = sheet.build();
+  ASSERT_TRUE(part.has_value()) << part.error().structured();
+  ASSERT_EQ(part->active_pins.size(), 2u);
+  EXPECT_EQ(part->active_pins[0].local_signal, "P1:LOCAL");
+  EXPECT_EQ(part->active_pins[0].global_signal, std::nullopt);
+  EXPECT_EQ(part->active_pins[0].owner_net, std::nullopt);
+  EXPECT_EQ(part->active_pins[1].local_signal, "PN");
+  EXPECT_EQ(part->active_pins[1].global_signal, "FLAT");
+  EXPECT_EQ(part->active_pins[1].owner_net, "OWNER");
+  EXPECT_EQ(part->active_pins[1].logical_file_name, "a.SchDoc");
+  EXPECT_EQ(part->room, "");
+  EXPECT_EQ(part->part_count, 0);
+  EXPECT_EQ(part->display_mode_count, 0);
+}
+
+TEST(ComponentPinParts, BoundTheirIdentitiesAndPartIds) {
+  PinSheet sheet;
+  sheet.pin("1", 200, 1);
+  sheet.signals.component_local_signal_index[{0, 1}] = "LOCAL";
+  project::DesignLimits limits;
+  limits.generated_string_bytes = 8;  // "P1:LOCAL"
+  EXPECT_TRUE(sheet.build(limits).has_value());
+  limits.generated_string_bytes = 7;
+  auto refused = sheet.build(limits);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            limit_exceeded("compiler_assembly", "component_pin_signal_bytes", 8, 7).structured());
+
+  sheet.inputs[0].local_scalar_source.components[0].current_part_id = 2147483648;
+  refused = sheet.build();
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            invariant_failed("compiler_assembly", "component_part_id is outside Int32").structured());
+}
+
+TEST(PhysicalInterfaces, BoundedByTheBodyEvidenceCeiling) {
+  PinSheet sheet;
+  std::vector<PhysicalComponentInterface> interfaces(2);
+  for (PhysicalComponentInterface& interface : interfaces) {
+    interface.metadata_size = 3;
+    interface.parts.push_back({"P1", "U1", 0, 0});
+  }
+  project::DesignLimits limits;
+  auto built = build_physical_component_interfaces(interfaces, {sheet.inputs, sheet.documents, sheet.signals, limits});
+  ASSERT_TRUE(built.has_value()) << built.error().structured();
+  EXPECT_EQ(built->physical_component_interfaces.size(), 2u);
+  EXPECT_EQ(built->stage_generated_string_bytes, 6u);
+  limits.component_body_evidence = 1;
+  auto refused = build_physical_component_interfaces(interfaces, {sheet.inputs, sheet.documents, sheet.signals, limits});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            limit_exceeded("compiler_assembly", "physical_component_interfaces", 2, 1).structured());
+}
+
+}  // namespace
+}  // namespace norvex::design::components_parts

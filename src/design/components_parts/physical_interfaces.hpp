@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/components_parts/component_pin_parts.hpp"
+#include "design/components_parts/component_rows.hpp"
+#include "design/components_parts/managed_pin.hpp"
+#include "design/design_error.hpp"
+
+namespace norvex::design::components_parts {
+
+// Every physical component interface of a compile with its placed parts and their pins, its body
+// evidence and its interface pins, each pin with its own copies of the texts that identify it.
+
+struct InterfacePin {
+  std::optional<std::string> owner_net;
+  std::string uid;
+  std::string name;
+  std::string designator;
+  std::string document;
+  bool operator==(const InterfacePin&) const = default;
+};
+
+struct PhysicalComponentInterfaceRecord {
+  ComponentBodyEvidence body_evidence;
+  std::vector<ComponentPinPart> occupied_parts;
+  std::vector<InterfacePin> interface_pins;
+};
+
+struct PhysicalInterfaces {
+  std::vector<PhysicalComponentInterfaceRecord> physical_component_interfaces;
+  // The generated-string bytes of the interfaces: their recorded texts and every pin text.
+  std::uint64_t stage_generated_string_bytes = 0;
+};
+
+DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
+    std::vector<PhysicalComponentInterface> interfaces, const ComponentPinPartSources& sources);
+
+}  // namespace norvex::design::components_parts

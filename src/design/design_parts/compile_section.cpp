@@ -1,0 +1,85 @@
+#include "design/design_parts/compile_section.hpp"
+
+#include "core/fallible_reserve.hpp"
+#include "design/compiled_design/compiled_design_limits.hpp"
+#include "design/compiled_design/summary.hpp"
+#include "design/design_parts/design_b0_format.hpp"
+
+namespace norvex::design::design_parts {
+
+DesignResult<DesignCompile> build_design_b0_compile_section(const compiled_design::CompiledDesign& design) {
+  using core::JsonValue;
+  DesignCompile section;
+  section.schema = design.schema;
+  auto summary = compiled_design::summarize_compiled_design_model(design);
+  if (!summary) return std::unexpected(std::move(summary.error()));
+  const auto& s = *summary;
+  auto summary_map = json_object_to_sorted_map(JsonValue::object({
+      {"logical_document_count", JsonValue::integer(s.logical_document_count)},
+      {"physical_document_count", JsonValue::integer(s.physical_document_count)},
+      {"sheet_symbol_count", JsonValue::integer(s.sheet_symbol_count)},
+      {"physical_sheet_symbol_count", JsonValue::integer(s.physical_sheet_symbol_count)},
+      {"component_count", JsonValue::integer(s.component_count)},
+      {"net_count", JsonValue::integer(s.net_count)},
+      {"flattened_net_count", JsonValue::integer(s.flattened_net_count)},
+      {"diagnostic_count", JsonValue::integer(s.diagnostic_count)},
+      {"has_errors", JsonValue::boolean(s.has_errors)},
+      {"has_warnings", JsonValue::boolean(s.has_warnings)},
+  }));
+  if (!summary_map) return std::unexpected(std::move(summary_map.error()));
+  section.summary = std::move(*summary_map);
+  auto options = project::write_project_options_json(design.options);
+  if (!options) return std::unexpected(std::move(options.error()));
+  auto options_map = json_object_to_sorted_map(std::move(*options));
+  if (!options_map) return std::unexpected(std::move(options_map.error()));
+  section.options = std::move(*options_map);
+  auto annotation = annotation::write_annotation_state_json(design.annotation);
+  if (!annotation) return std::unexpected(std::move(annotation.error()));
+  auto annotation_map = json_object_to_sorted_map(std::move(*annotation));
+  if (!annotation_map) return std::unexpected(std::move(annotation_map.error()));
+  section.annotation = std::move(*annotation_map);
+  section.stats = design.compile;
+  return section;
+}
+
+DesignResult<void> append_owned_diagnostics(std::vector<SortedJsonObject>& rows, std::string_view owner_kind,
+                                            std::string_view owner_id, const std::vector<DesignDiagnostic>& diagnostics) {
+  for (const DesignDiagnostic& diagnostic : diagnostics) {
+    core::JsonValue json = diagnostic.to_json_value();
+    json.set_member("owner_kind", core::JsonValue::string(std::string(owner_kind)));
+    if (!owner_id.empty()) json.set_member("owner_id", core::JsonValue::string(std::string(owner_id)));
+    auto row = json_object_to_sorted_map(std::move(json));
+    if (!row) return std::unexpected(std::move(row.error()));
+    rows.push_back(std::move(*row));
+  }
+  return {};
+}
+
+DesignResult<std::vector<SortedJsonObject>> collect_design_b0_diagnostics(const compiled_design::CompiledDesign& design) {
+  const std::uint64_t count = compiled_design::count_compiled_design_diagnostics(design);
+  std::vector<SortedJsonObject> rows;
+  if (count && !core::try_reserve(rows, std::max<std::uint64_t>(4, count))) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "diagnostics", count));
+  }
+  DesignResult<void> done = append_owned_diagnostics(rows, "compile", "", design.diagnostics);
+  if (done) done = append_owned_diagnostics(rows, "annotation", "", design.annotation.diagnostics);
+  for (const auto& row : design.logical_documents) {
+    if (done) done = append_owned_diagnostics(rows, "logical_document", row.id, row.diagnostics);
+  }
+  for (const auto& row : design.physical_documents) {
+    if (done) done = append_owned_diagnostics(rows, "physical_document", row.id, row.diagnostics);
+  }
+  for (const auto& row : design.sheet_symbols) {
+    if (done) done = append_owned_diagnostics(rows, "sheet_symbol", row.id, row.diagnostics);
+  }
+  for (const auto& row : design.components) {
+    if (done) done = append_owned_diagnostics(rows, "component", row.id, row.diagnostics);
+  }
+  for (const auto& row : design.nets) {
+    if (done) done = append_owned_diagnostics(rows, "net", row.id, row.diagnostics);
+  }
+  if (!done) return std::unexpected(std::move(done.error()));
+  return rows;
+}
+
+}  // namespace norvex::design::design_parts

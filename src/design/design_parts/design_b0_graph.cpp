@@ -1,0 +1,115 @@
+#include "design/design_parts/design_b0_graph.hpp"
+
+#include "core/json_read/row_reader.hpp"
+#include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
+#include "design/design_parts/design_b0_format.hpp"
+#include "design/json_input/hierarchy_readers.hpp"
+
+namespace norvex::design::design_parts {
+
+namespace {
+
+using core::JsonValue;
+namespace jr = core::json_read;
+
+constexpr std::string_view kHierarchyMembers[] = {"schema",   "requested_scope", "effective_scope",      "documents",
+                                                  "sheet_symbols", "hierarchy_paths", "channels", "links",
+                                                  "harness_bundle_links", "unresolved"};
+
+bool read_hierarchy_member(JsonValue& value, std::size_t i, SchematicHierarchy& h, jr::ReadContext& ctx) {
+  switch (i) {
+    case 0: return json_input::read_hierarchy_schema_tag(value, ctx);
+    case 1: return jr::read_value(value, h.requested_scope, ctx);
+    case 2: return jr::read_value(value, h.effective_scope, ctx);
+    case 3: return jr::read_value(value, h.documents, ctx);
+    case 4: return jr::read_value(value, h.sheet_symbols, ctx);
+    case 5: return jr::read_value(value, h.hierarchy_paths, ctx);
+    case 6: return jr::read_value(value, h.channels, ctx);
+    case 7: return jr::read_value(value, h.links, ctx);
+    case 8: return jr::read_value(value, h.harness_bundle_links.emplace(), ctx);
+    default: return jr::read_value(value, h.unresolved, ctx);
+  }
+}
+
+bool read_hierarchy(JsonValue& value, SchematicHierarchy& h, jr::ReadContext& ctx) {
+  constexpr std::size_t kCount = std::size(kHierarchyMembers);
+  if (value.is_object()) {
+    std::uint32_t seen = 0;
+    for (auto& [key, member] : value.as_object()) {
+      const auto at = std::find(std::begin(kHierarchyMembers), std::end(kHierarchyMembers), key);
+      if (at == std::end(kHierarchyMembers)) return ctx.fail([&] { return jr::unknown_field(key, kHierarchyMembers); });
+      const auto i = static_cast<std::size_t>(at - std::begin(kHierarchyMembers));
+      if ((seen >> i) & 1) return ctx.fail([&] { return jr::duplicate_field(key); });
+      seen |= 1u << i;
+      if (!read_hierarchy_member(member, i, h, ctx)) return false;
+    }
+    for (std::size_t i = 0; i < kCount; ++i) {
+      if ((seen >> i) & 1) continue;
+      if (i == 8) {
+        h.harness_bundle_links.emplace();
+        continue;
+      }
+      return ctx.fail([&] { return jr::missing_field(kHierarchyMembers[i]); });
+    }
+    return true;
+  }
+  if (value.is_array()) {
+    JsonValue::Array& elements = value.as_array();
+    if (elements.size() < kCount) {
+      return ctx.fail([&] { return jr::invalid_length(elements.size(), "struct SchematicHierarchy with 10 elements"); });
+    }
+    if (elements.size() > kCount) return ctx.fail([&] { return jr::invalid_length(elements.size(), "fewer elements in array"); });
+    for (std::size_t i = 0; i < kCount; ++i) {
+      if (!read_hierarchy_member(elements[i], i, h, ctx)) return false;
+    }
+    return true;
+  }
+  return ctx.fail([&] { return jr::invalid_type(jr::describe_value(value), jr::struct_expected("SchematicHierarchy")); });
+}
+
+}  // namespace
+
+DesignResult<SchematicHierarchy> schematic_hierarchy_from_json_value(JsonValue value) {
+  jr::ReadContext ctx;
+  SchematicHierarchy h;
+  if (!read_hierarchy(value, h, ctx)) return std::unexpected(design_b0_conversion_error(ctx.error().text()));
+  return h;
+}
+
+DesignResult<SchematicHierarchy> schematic_hierarchy_from_design(const compiled_design::CompiledDesign& design,
+                                                                 const project::DesignLimits& limits) {
+  auto value = compiled_design::hierarchy_parts::build_schematic_hierarchy_json(design, limits);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return schematic_hierarchy_from_json_value(std::move(*value));
+}
+
+DesignResult<compiled_graph::projection_parts::GraphPair> read_compiled_schematic_graph_pair(std::string_view text) {
+  core::JsonTextReader in(text);
+  jr::ReadContext ctx;
+  compiled_graph::projection_parts::GraphPair pair;
+  const auto read = [&] {
+    core::JsonValueKind kind;
+    if (!in.peek_kind(kind)) return false;
+    if (kind != core::JsonValueKind::Array) {
+      return ctx.fail([&] { return jr::invalid_type(jr::describe_value(in), "a sequence"); });
+    }
+    return in.begin_array() && compiled_graph::projection_parts::deserialize_compiled_schematic_graph(in, pair, ctx) &&
+           in.end_array_exact() && in.finish();
+  };
+  if (!read()) return std::unexpected(design_b0_conversion_error(ctx.error_at(in).text()));
+  return pair;
+}
+
+DesignResult<compiled_graph::projection_parts::GraphPair> convert_compiled_schematic_graph(
+    const compiled_graph::CompiledSchematicGraph& graph, std::span<const PhysicalPageMetadata> rows, std::uint64_t limit) {
+  auto length = measure_design_b0_graph_pair(graph, rows, limit);
+  if (!length) return std::unexpected(std::move(length.error()));
+  auto buffer = json_output::JsonByteVec::with_capacity(*length);
+  if (!buffer) return std::unexpected(allocation_failed(kDesignB0Phase, "json_output_bytes", *length));
+  if (!write_design_b0_graph_pair(*buffer, graph, rows)) {
+    return std::unexpected(design_b0_conversion_error(buffer->failure()));
+  }
+  return read_compiled_schematic_graph_pair(buffer->bytes());
+}
+
+}  // namespace norvex::design::design_parts

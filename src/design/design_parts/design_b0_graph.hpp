@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/json.hpp"
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_graph/projection_parts/graph_reader.hpp"
+#include "design/design_error.hpp"
+#include "design/design_parts/design_b0.hpp"
+#include "design/project/design_limits.hpp"
+
+namespace norvex::design::design_parts {
+
+// The typed schematic hierarchy from the JSON value the hierarchy builder makes, read strictly:
+// the ten members by exact name (an object) or by position (an array), "harness_bundle_links"
+// alone may be missing.
+DesignResult<SchematicHierarchy> schematic_hierarchy_from_json_value(core::JsonValue value);
+// The hierarchy of a compiled design under the limits, built and read.
+DesignResult<SchematicHierarchy> schematic_hierarchy_from_design(const compiled_design::CompiledDesign& design,
+                                                                 const project::DesignLimits& limits);
+
+// Typed copies of a graph and its page metadata rows, made by writing the pair as one compact
+// text of exactly its measured length and reading that text back.
+DesignResult<compiled_graph::projection_parts::GraphPair> convert_compiled_schematic_graph(
+    const compiled_graph::CompiledSchematicGraph& graph, std::span<const PhysicalPageMetadata> rows, std::uint64_t limit);
+
+// Reads a graph pair text; the reader's failure as its message with its place.
+DesignResult<compiled_graph::projection_parts::GraphPair> read_compiled_schematic_graph_pair(std::string_view text);
+
+}  // namespace norvex::design::design_parts

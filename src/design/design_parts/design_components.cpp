@@ -1,0 +1,276 @@
+#include "design/design_parts/design_components.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/fallible_reserve.hpp"
+#include "design/compiled_design/component_parameters.hpp"
+#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
+#include "design/components_parts/variation_index.hpp"
+#include "design/design_parts/design_b0_format.hpp"
+#include "design/design_parts/flat_design_nets.hpp"
+#include "design/design_parts/legacy_net_rows.hpp"
+#include "design/netlist/component_prefix.hpp"
+#include "design/netlist/netlist_fragments.hpp"
+
+namespace norvex::design::design_parts {
+
+namespace {
+
+using core::JsonValue;
+using compiled_design::CompiledComponentRow;
+
+std::string_view file_name_of(const FileNameIndex& index, std::string_view document) {
+  const auto found = index.find(document);
+  return found == index.end() ? std::string_view() : found->second;
+}
+
+// The variation lookups of one build: the index made at most once, for the first component
+// that can be looked up, and one candidate-test count shared by every lookup.
+class FittedState {
+ public:
+  FittedState(const std::vector<project::ManagedVariation>* variations, const project::DesignLimits& limits)
+      : variations_(variations), limits_(limits) {}
+
+  template <class Components, class Lookupable>
+  DesignResult<void> prepare(const Components& components, Lookupable&& lookupable) {
+    if (variations_ == nullptr) return {};
+    for (const auto& component : components) {
+      if (!lookupable(component)) continue;
+      auto built = components_parts::build_variation_index(*variations_, limits_);
+      if (!built) return std::unexpected(std::move(built.error()));
+      index_ = std::move(*built);
+      return {};
+    }
+    return {};
+  }
+
+  // Not fitted when the variation that applies says Kind 1.
+  DesignResult<bool> dnp(const CompiledComponentRow& component) {
+    if (!index_ || component.source_object_id.empty()) return false;
+    auto found = components_parts::find_component_variation(*index_, component.source_object_id,
+                                                            component.source_unique_id_path,
+                                                            component.physical_designator, tests_);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return *found != nullptr && components_parts::variation_field(**found, "Kind") == "1";
+  }
+
+ private:
+  const std::vector<project::ManagedVariation>* variations_;
+  project::DesignLimits limits_;
+  std::optional<components_parts::VariationIndex> index_;
+  std::uint64_t tests_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::string_view> designator_key(const CompiledComponentRow& component) {
+  if (!component.display_designator.empty()) return component.display_designator;
+  if (!component.physical_designator.empty()) return component.physical_designator;
+  return std::nullopt;
+}
+
+DesignResult<FileNameIndex> index_physical_document_file_names(
+    std::span<const compiled_design::CompiledPhysicalDocumentRow> documents) {
+  FileNameIndex index;
+  try {
+    index.reserve(documents.size());
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "physical_documents", documents.size()));
+  }
+  for (const auto& document : documents) index.insert_or_assign(document.id, document.file_name);
+  return index;
+}
+
+DesignResult<SortedJsonObject> classify_design_component(std::string_view designator, std::int64_t pin_count) {
+  if (pin_count < 0) return std::unexpected(invariant_failed(kDesignB0Phase, "negative component pin count"));
+  auto info = netlist::classify_component_prefix(designator, static_cast<std::uint64_t>(pin_count));
+  if (!info) return std::unexpected(std::move(info.error()));
+  auto json = netlist::write_netlist_components(*info);
+  if (!json) return std::unexpected(std::move(json.error()));
+  return json_object_to_sorted_map(std::move(*json));
+}
+
+DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
+    const compiled_design::CompiledDesign& design, const std::vector<project::ManagedVariation>* variations,
+    const project::DesignLimits& limits) {
+  auto netlist = compiled_design::netlist_parts::build_compiled_design_netlist(design, limits);
+  if (!netlist) return std::unexpected(std::move(netlist.error()));
+  return build_design_b0_netlist_components(design, *netlist, variations, limits);
+}
+
+DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
+    const compiled_design::CompiledDesign& design, const compiled_design::CompiledDesignNetlist& netlist,
+    const std::vector<project::ManagedVariation>* variations, const project::DesignLimits& limits) {
+  std::unordered_map<std::string_view, const CompiledComponentRow*, StringHash, std::equal_to<>> winners;
+  try {
+    winners.reserve(design.components.size());
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "component_winners", design.components.size()));
+  }
+  for (const CompiledComponentRow& component : design.components) {
+    const auto key = designator_key(component);
+    if (component.include_in_netlist && key) winners.insert_or_assign(*key, &component);
+  }
+  auto files = index_physical_document_file_names(design.physical_documents);
+  if (!files) return std::unexpected(std::move(files.error()));
+  const auto& parts = netlist.components;
+  std::vector<DesignComponent> rows;
+  if (!parts.empty() && !core::try_reserve(rows, std::max<std::size_t>(4, parts.size()))) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "components", parts.size()));
+  }
+  const auto winner_of = [&](std::string_view designator) -> const CompiledComponentRow* {
+    const auto found = winners.find(designator);
+    return found == winners.end() ? nullptr : found->second;
+  };
+  FittedState fitted(variations, limits);
+  if (auto prepared = fitted.prepare(parts, [&](const auto& part) {
+        const CompiledComponentRow* winner = winner_of(part.designator);
+        return winner != nullptr && !winner->source_object_id.empty();
+      });
+      !prepared) {
+    return std::unexpected(std::move(prepared.error()));
+  }
+  for (const auto& part : parts) {
+    const CompiledComponentRow* winner = winner_of(part.designator);
+    DesignComponent row;
+    row.designator = part.designator;
+    bool dnp = false;
+    std::string_view sheet;
+    if (winner != nullptr) {
+      sheet = file_name_of(*files, winner->physical_document_id);
+      auto not_fitted = fitted.dnp(*winner);
+      if (!not_fitted) return std::unexpected(std::move(not_fitted.error()));
+      dnp = *not_fitted;
+    }
+    auto classification = classify_design_component(part.designator, winner ? winner->pin_count : 0);
+    if (!classification) return std::unexpected(std::move(classification.error()));
+    row.svg_id = std::optional<std::string>(winner ? winner->source_object_id : std::string());
+    row.value = part.value;
+    row.footprint = part.footprint;
+    row.library_ref = part.library_ref;
+    row.description = part.description;
+    row.hierarchy = designator_parts(part.designator, sheet);
+    row.classification = std::move(*classification);
+    row.parameters = part.parameters;
+    row.compiled_component_id = winner ? winner->id : std::string();
+    row.source_unique_id = std::optional<std::string>(winner ? winner->source_object_id : std::string());
+    row.source_unique_id_path = std::optional<std::string>(winner ? winner->source_unique_id_path : std::string());
+    row.dnp = dnp;
+    row.fitted = !dnp;
+    row.ambiguous_physical_designator = false;
+    row.additional_properties = SortedJsonObject::from_entries(
+        {{"logical_designator", json_text(winner ? std::string_view(winner->logical_designator) : part.designator)},
+         {"physical_designator", json_text(winner ? std::string_view(winner->physical_designator) : part.designator)},
+         {"physical_sheet_id", json_text(winner ? std::string_view(winner->physical_document_id) : "")}});
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
+    const compiled_design::CompiledDesign& design, const std::vector<project::ManagedVariation>* variations,
+    const project::DesignLimits& limits) {
+  std::vector<const CompiledComponentRow*> order;
+  if (!design.components.empty() && !core::try_reserve(order, std::max<std::size_t>(4, design.components.size()))) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "component_order", design.components.size()));
+  }
+  for (const CompiledComponentRow& component : design.components) order.push_back(&component);
+  std::stable_sort(order.begin(), order.end(), [](const CompiledComponentRow* a, const CompiledComponentRow* b) {
+    const std::string_view ka = designator_key(*a).value_or(""), kb = designator_key(*b).value_or("");
+    return std::tie(a->physical_document_id, ka, a->id) < std::tie(b->physical_document_id, kb, b->id);
+  });
+  auto files = index_physical_document_file_names(design.physical_documents);
+  if (!files) return std::unexpected(std::move(files.error()));
+
+  // The names of the flat nets that reach each terminal designator, once each, in byte order.
+  std::unordered_map<std::string_view, std::vector<std::string_view>, StringHash, std::equal_to<>> component_nets;
+  try {
+    std::unordered_map<std::string_view, std::unordered_set<std::string_view, StringHash, std::equal_to<>>, StringHash,
+                       std::equal_to<>>
+        names;
+    for (const auto& net : design.nets) {
+      if (net.scope != kFlatNetScope || net.name.empty()) continue;
+      for (const auto& terminal : net.terminals) {
+        if (!terminal.designator.empty()) names[terminal.designator].insert(net.name);
+      }
+    }
+    component_nets.reserve(names.size());
+    for (auto& [designator, set] : names) {
+      std::vector<std::string_view> list(set.begin(), set.end());
+      std::sort(list.begin(), list.end());
+      component_nets.emplace(designator, std::move(list));
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "component_nets", 1));
+  }
+
+  std::vector<DesignComponent> rows;
+  if (!order.empty() && !core::try_reserve(rows, std::max<std::size_t>(4, order.size()))) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "components", design.components.size()));
+  }
+  FittedState fitted(variations, limits);
+  if (auto prepared = fitted.prepare(order, [](const CompiledComponentRow* c) {
+        return designator_key(*c).has_value() && !c->source_object_id.empty();
+      });
+      !prepared) {
+    return std::unexpected(std::move(prepared.error()));
+  }
+  for (const CompiledComponentRow* c : order) {
+    const auto key = designator_key(*c);
+    if (!key) continue;
+    auto not_fitted = fitted.dnp(*c);
+    if (!not_fitted) return std::unexpected(std::move(not_fitted.error()));
+    const std::string_view sheet = file_name_of(*files, c->physical_document_id);
+    JsonValue::Array nets;
+    if (const auto found = component_nets.find(*key); found != component_nets.end()) {
+      nets.reserve(found->second.size());
+      for (const std::string_view name : found->second) nets.push_back(json_text(name));
+    }
+    auto classification = classify_design_component(*key, c->pin_count);
+    if (!classification) return std::unexpected(std::move(classification.error()));
+    auto parameters = compiled_design::dedupe_component_parameters(c->parameters);
+    if (!parameters) return std::unexpected(invariant_failed(kDesignB0Phase, std::string(parameters.error())));
+    std::vector<SortedJsonObject::Entry> parameter_entries;
+    parameter_entries.reserve(parameters->size());
+    for (const auto& [name, value] : *parameters) parameter_entries.emplace_back(std::string(name), json_text(value));
+
+    DesignComponent row;
+    row.designator = std::string(*key);
+    row.svg_id = std::optional<std::string>(c->source_object_id);
+    row.value = c->value;
+    row.footprint = c->footprint;
+    row.library_ref = c->lib_reference;
+    row.description = c->description;
+    row.hierarchy = designator_parts(*key, sheet);
+    row.classification = std::move(*classification);
+    row.parameters = SortedJsonObject::from_entries(std::move(parameter_entries));
+    row.compiled_component_id = c->id;
+    row.source_unique_id = std::optional<std::string>(c->source_object_id);
+    row.source_unique_id_path = std::optional<std::string>(c->source_unique_id_path);
+    row.dnp = *not_fitted;
+    row.fitted = !*not_fitted;
+    row.additional_properties = SortedJsonObject::from_entries({
+        {"annotation_locked", JsonValue::boolean(c->annotation_locked)},
+        {"annotation_state", json_text(c->annotation_state)},
+        {"component_kind", json_text(c->component_kind)},
+        {"component_kind_value", JsonValue::integer(c->component_kind_value)},
+        {"current_part_id", JsonValue::integer(c->current_part_id)},
+        {"design_item_id", json_text(c->design_item_id)},
+        {"exclude_from_bom", JsonValue::boolean(c->exclude_from_bom)},
+        {"id", json_text(c->id)},
+        {"include_in_netlist", JsonValue::boolean(c->include_in_netlist)},
+        {"logical_designator", json_text(c->logical_designator)},
+        {"nets", JsonValue::array(std::move(nets))},
+        {"part_count", JsonValue::integer(c->part_count)},
+        {"physical_designator", json_text(c->physical_designator)},
+        {"physical_sheet_id", json_text(c->physical_document_id)},
+        {"pin_count", JsonValue::integer(c->pin_count)},
+        {"sheet", json_text(sheet)},
+    });
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace norvex::design::design_parts

@@ -1,0 +1,110 @@
+#include "design/design_parts/design_indexes.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "design/design_parts/design_b0_format.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::design_parts {
+
+namespace {
+
+template <class Value>
+using ViewMap = std::unordered_map<std::string_view, Value, StringHash, std::equal_to<>>;
+using ViewSet = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
+
+
+std::vector<std::string> sorted_texts(const ViewSet& set) {
+  std::vector<std::string> list(set.begin(), set.end());
+  std::sort(list.begin(), list.end());
+  return list;
+}
+
+}  // namespace
+
+DesignResult<DesignIndexes> build_design_indexes(std::span<const DesignComponent> components,
+                                                 std::span<const DesignNet> nets,
+                                                 const compiled_graph::CompiledSchematicGraph& graph) {
+  ViewMap<std::vector<std::string>> svg_index;
+  ViewMap<std::string_view> occurrence_designators;
+  try {
+    svg_index.reserve(components.size() + graph.graphical_artifact_links.size());
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(
+        allocation_failed(kDesignB0Phase, "svg_index", components.size() + graph.graphical_artifact_links.size()));
+  }
+  try {
+    for (const DesignComponent& component : components) {
+      if (component.svg_id && *component.svg_id && !(*component.svg_id)->empty()) {
+        svg_index[**component.svg_id].push_back(component.designator);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "svg_index", 1));
+  }
+  try {
+    occurrence_designators.reserve(graph.component_occurrences.size());
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "component_designators", graph.component_occurrences.size()));
+  }
+  for (const auto& o : graph.component_occurrences) {
+    occurrence_designators.insert_or_assign(o.id, o.display_designator.empty() ? std::string_view(o.physical_designator)
+                                                                               : std::string_view(o.display_designator));
+  }
+  try {
+    for (const auto& link : graph.graphical_artifact_links) {
+      if (link.target_type != "sch.component_occurrence") continue;
+      const auto found = occurrence_designators.find(link.target_ref);
+      if (found == occurrence_designators.end() || found->second.empty() || link.element_id.empty()) continue;
+      svg_index[link.element_id].emplace_back(found->second);
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "svg_index", 1));
+  }
+
+  std::vector<json_output::StringMap::Entry> single;
+  std::vector<json_output::StringListMap::Entry> all;
+  all.reserve(svg_index.size());
+  for (auto& [svg, designators] : svg_index) {
+    auto unique = unique_sorted_strings(std::move(designators));
+    if (!unique) return std::unexpected(std::move(unique.error()));
+    if (unique->size() == 1) single.emplace_back(std::string(svg), unique->front());
+    all.emplace_back(std::string(svg), std::move(*unique));
+  }
+
+  ViewMap<ViewSet> designator_nets;
+  std::vector<json_output::StringListMap::Entry> net_components;
+  try {
+    for (const DesignNet& net : nets) {
+      if (net.name.empty()) continue;
+      ViewSet designators;
+      designators.reserve(net.terminals.size());
+      for (const DesignTerminal& terminal : net.terminals) {
+        if (terminal.designator.empty()) continue;
+        designators.insert(terminal.designator);
+        designator_nets[terminal.designator].insert(net.name);
+      }
+      // A later net of the same name replaces the earlier entry: the map keeps the last.
+      net_components.emplace_back(net.name, sorted_texts(designators));
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "component_to_nets", 1));
+  }
+  std::vector<json_output::StringListMap::Entry> component_nets;
+  component_nets.reserve(designator_nets.size());
+  for (const auto& [designator, names] : designator_nets) {
+    auto unique = unique_sorted_strings(sorted_texts(names));
+    if (!unique) return std::unexpected(std::move(unique.error()));
+    component_nets.emplace_back(std::string(designator), std::move(*unique));
+  }
+  DesignIndexes indexes;
+  indexes.svg_to_component = json_output::StringMap::from_entries(std::move(single));
+  indexes.svg_to_components = json_output::StringListMap::from_entries(std::move(all));
+  indexes.component_to_nets = json_output::StringListMap::from_entries(std::move(component_nets));
+  indexes.net_to_components = json_output::StringListMap::from_entries(std::move(net_components));
+  return indexes;
+}
+
+}  // namespace norvex::design::design_parts

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_error.hpp"
+#include "design/design_parts/design_b0.hpp"
+#include "design/project/design_limits.hpp"
+
+namespace norvex::design::design_parts {
+
+// The nets of the design b0 document: one per flat net in compiled order, taken from the
+// netlist's row for it when there is one (with the flat net's merged aliases and name sources)
+// and built from the flat net otherwise, then the netlist rows that name no flat net; each is
+// numbered by its place and read into its typed form.
+DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::CompiledDesign& design,
+                                                       const project::DesignLimits& limits);
+// The same from the design's netlist built already.
+DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::CompiledDesign& design,
+                                                       const compiled_design::CompiledDesignNetlist& netlist);
+
+}  // namespace norvex::design::design_parts

@@ -1,0 +1,204 @@
+#include "design/design_parts/flat_design_nets.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+#include "design/design_parts/design_b0_format.hpp"
+#include "design/design_parts/net_name_sources.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::design_parts {
+
+namespace {
+
+using core::JsonValue;
+using compiled_design::CompiledNetEndpoint;
+using compiled_design::CompiledNetItem;
+
+JsonValue text_array(std::span<const std::string> texts) {
+  JsonValue::Array values;
+  values.reserve(texts.size());
+  for (const std::string& text : texts) values.push_back(JsonValue::string(text));
+  return JsonValue::array(std::move(values));
+}
+
+std::string_view svg_id(const CompiledNetItem& item) { return item.element_id.empty() ? item.object_id : item.element_id; }
+
+struct PlacementList {
+  std::string_view resource;
+  std::vector<std::string> ids;
+};
+
+}  // namespace
+
+std::string design_net_uid(std::uint64_t position) { return fmt::format("{:012}", position); }
+
+DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const CompiledNetItem> items) {
+  std::uint64_t pins = 0;
+  std::uint64_t counts[4] = {};  // labels, power ports, ports, sheet entries
+  std::uint64_t objects = 0;
+  const auto list_of = [](std::string_view kind) -> int {
+    if (kind == "net_label") return 0;
+    if (kind == "power_port") return 1;
+    if (kind == "port" || kind == "harness_port") return 2;
+    if (kind == "sheet_entry" || kind == "harness_entry") return 3;
+    return -1;
+  };
+  for (const CompiledNetItem& item : items) {
+    if (item.kind == "pin") ++pins;
+    if (const int list = list_of(item.kind); list >= 0) ++counts[list];
+    if (!svg_id(item).empty()) ++objects;
+  }
+  struct Pin {
+    std::string_view designator, pin, svg_id;
+  };
+  std::vector<Pin> pin_rows;
+  PlacementList lists[4] = {{"graphical_labels", {}}, {"graphical_power_ports", {}}, {"graphical_ports", {}},
+                            {"graphical_sheet_entries", {}}};
+  PlacementList object_ids{"graphical_object_ids", {}};
+  if (pins && !core::try_reserve(pin_rows, std::max<std::uint64_t>(4, pins))) {
+    return std::unexpected(design_b0_allocation("graphical_pins", pins));
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (counts[i] && !core::try_reserve(lists[i].ids, std::max<std::uint64_t>(4, counts[i]))) {
+      return std::unexpected(design_b0_allocation(lists[i].resource, counts[i]));
+    }
+  }
+  if (objects && !core::try_reserve(object_ids.ids, std::max<std::uint64_t>(4, objects))) {
+    return std::unexpected(design_b0_allocation(object_ids.resource, objects));
+  }
+  for (const CompiledNetItem& item : items) {
+    const std::string_view id = svg_id(item);
+    if (id.empty()) continue;
+    object_ids.ids.emplace_back(id);
+    if (item.kind == "pin") {
+      pin_rows.push_back(Pin{item.designator, item.pin, id});
+    } else if (const int list = list_of(item.kind); list >= 0) {
+      lists[list].ids.emplace_back(id);
+    }
+  }
+  std::stable_sort(pin_rows.begin(), pin_rows.end(), [](const Pin& a, const Pin& b) {
+    return std::tie(a.designator, a.pin, a.svg_id) < std::tie(b.designator, b.pin, b.svg_id);
+  });
+  JsonValue::Array pin_values;
+  pin_values.reserve(pin_rows.size());
+  for (const Pin& pin : pin_rows) {
+    pin_values.push_back(JsonValue::object(
+        {{"designator", json_text(pin.designator)}, {"pin", json_text(pin.pin)}, {"svg_id", json_text(pin.svg_id)}}));
+  }
+  std::vector<SortedJsonObject::Entry> members;
+  members.reserve(6);
+  members.emplace_back("pins", JsonValue::array(std::move(pin_values)));
+  constexpr std::string_view kNames[4] = {"labels", "power_ports", "ports", "sheet_entries"};
+  for (int i = 0; i < 4; ++i) {
+    auto unique = unique_sorted_strings(std::move(lists[i].ids));
+    if (!unique) return std::unexpected(std::move(unique.error()));
+    members.emplace_back(std::string(kNames[i]), text_array(*unique));
+  }
+  auto unique = unique_sorted_strings(std::move(object_ids.ids));
+  if (!unique) return std::unexpected(std::move(unique.error()));
+  members.emplace_back("object_ids", text_array(*unique));
+  return SortedJsonObject::from_entries(std::move(members));
+}
+
+DesignResult<std::vector<SortedJsonObject>> build_endpoint_json_rows(std::span<const CompiledNetEndpoint> endpoints) {
+  std::vector<SortedJsonObject> rows;
+  if (!core::try_reserve(rows, endpoints.size())) return std::unexpected(design_b0_allocation("json_rows", endpoints.size()));
+  for (const CompiledNetEndpoint& e : endpoints) {
+    JsonValue point;
+    if (e.connection_point) {
+      point = JsonValue::object({{"x", JsonValue::integer(e.connection_point->x)},
+                                 {"y", JsonValue::integer(e.connection_point->y)},
+                                 {"units", JsonValue::string("norvex_coord")}});
+    }
+    // Built straight in key order.
+    rows.push_back(SortedJsonObject::from_entries({{"connection_point", std::move(point)},
+                                                   {"designator", json_text(e.designator)},
+                                                   {"element_id", json_text(e.element_id)},
+                                                   {"id", json_text(e.id)},
+                                                   {"name", json_text(e.name)},
+                                                   {"object_id", json_text(e.object_id)},
+                                                   {"parent_id", json_text(e.parent_id)},
+                                                   {"pin", json_text(e.pin)},
+                                                   {"pin_name", json_text(e.pin_name)},
+                                                   {"role", json_text(e.role)}}));
+  }
+  return rows;
+}
+
+DesignResult<std::vector<std::string>> merge_net_aliases(std::string_view net_name, std::span<const std::string> aliases,
+                                                         std::span<const DesignNameSource> name_sources) {
+  std::vector<std::string> merged;
+  const std::uint64_t n = aliases.size() + name_sources.size();
+  if (!core::try_reserve(merged, n)) return std::unexpected(design_b0_allocation("net_aliases", n));
+  merged.assign(aliases.begin(), aliases.end());
+  for (const DesignNameSource& source : name_sources) {
+    if (source.name != net_name) merged.push_back(source.name);
+  }
+  return unique_sorted_strings(std::move(merged));
+}
+
+DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNetRow& net, std::uint64_t k) {
+  auto sources = collect_net_name_sources(net);
+  if (!sources) return std::unexpected(std::move(sources.error()));
+  auto aliases = merge_net_aliases(net.name, net.aliases, *sources);
+  if (!aliases) return std::unexpected(std::move(aliases.error()));
+  DesignNet row;
+  if (!core::try_reserve(row.terminals, net.terminals.size())) {
+    return std::unexpected(design_b0_allocation("terminals", net.terminals.size()));
+  }
+  for (const auto& t : net.terminals) {
+    row.terminals.push_back(DesignTerminal{t.designator, t.pin, t.pin_name, t.pin_type,
+                                           SortedJsonObject::from_entries({{"id", json_text(t.id)}})});
+  }
+  std::vector<std::string> endpoint_ids;
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
+  try {
+    for (const auto& e : net.endpoints) {
+      const std::string_view id = core::trim_unicode_white_space(e.id);
+      if (!id.empty() && seen.insert(id).second) endpoint_ids.emplace_back(id);
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(design_b0_allocation("unique_strings", endpoint_ids.size() + 1));
+  }
+  row.additional_properties = SortedJsonObject::from_entries({
+      {"endpoint_ids", text_array(endpoint_ids)},
+      {"id", json_text(net.id)},
+      {"physical_document_ids", text_array(net.physical_document_ids)},
+      {"single_pin", JsonValue::boolean(net.single_pin)},
+      {"terminal_count", JsonValue::unsigned_integer(net.terminals.size())},
+  });
+  row.uid = design_net_uid(k + 1);
+  row.name = net.name;
+  row.auto_named = net.auto_named;
+  row.source_sheets = net.physical_document_ids;
+  auto graphical = build_graphical_object_placements(net.items);
+  if (!graphical) return std::unexpected(std::move(graphical.error()));
+  row.graphical = std::move(*graphical);
+  auto endpoints = build_endpoint_json_rows(net.endpoints);
+  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  row.endpoints = std::move(*endpoints);
+  row.aliases = std::move(*aliases);
+  if (sources->size() >= 2) row.name_sources = std::move(*sources);
+  return row;
+}
+
+DesignResult<std::vector<DesignNet>> build_flat_design_nets(std::span<const compiled_design::CompiledNetRow> nets) {
+  const auto flat = static_cast<std::uint64_t>(
+      std::count_if(nets.begin(), nets.end(), [](const auto& n) { return n.scope == kFlatNetScope; }));
+  std::vector<DesignNet> rows;
+  if (!core::try_reserve(rows, flat)) return std::unexpected(design_b0_allocation("nets", flat));
+  for (const auto& net : nets) {
+    if (net.scope != kFlatNetScope) continue;
+    auto row = build_flat_design_net(net, rows.size());
+    if (!row) return std::unexpected(std::move(row.error()));
+    rows.push_back(std::move(*row));
+  }
+  return rows;
+}
+
+}  // namespace norvex::design::design_parts

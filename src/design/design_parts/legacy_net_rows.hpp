@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/json.hpp"
+#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_error.hpp"
+#include "design/design_parts/design_b0.hpp"
+
+namespace norvex::design::design_parts {
+
+// The name of a pin's electrical type; the same names the netlist writes.
+std::string_view design_pin_type_name(compiled_design::NetlistPinType type);
+
+// One JSON object per netlist net, in netlist order: uid, name, auto_named, its source sheets and
+// aliases in byte order once each, its terminals ordered by designator, pin, pin name and pin
+// type name, its drawn objects and its endpoints (equal ones once, the first kept), and its
+// hierarchy paths as arrays of level objects when it has any.
+DesignResult<std::vector<core::JsonValue>> build_legacy_design_net_rows(
+    std::span<const compiled_design::NetlistModelNet> nets);
+
+// Whether two endpoint objects have the same sort key: texts, sheet indexes, connection point.
+bool same_legacy_endpoint(const core::JsonValue& a, const core::JsonValue& b);
+
+// A designator split into its base and its channel letter (U1A, IC3_B), with the caller's sheet.
+SortedJsonObject designator_parts(std::string_view designator, std::string_view sheet);
+
+}  // namespace norvex::design::design_parts

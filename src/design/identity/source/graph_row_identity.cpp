@@ -1,0 +1,232 @@
+#include "design/identity/source/graph_row_identity.hpp"
+
+#include <new>
+#include <vector>
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+#include "design/identity/canonical_json.hpp"
+#include "design/identity/source/graph_source_identity.hpp"
+
+namespace norvex::design::identity::source {
+
+namespace {
+
+using core::JsonValue;
+
+constexpr std::string_view kGraphSchema = "sch.compiled_schematic_graph.a0";
+
+DesignError graph_contract(std::string reason) { return DesignError{DesignError::Contract{kGraphSchema, std::move(reason)}}; }
+
+DesignError projection_allocation(std::string_view resource, std::uint64_t requested) {
+  return allocation_failed(kGraphProjectionPhase, resource, requested);
+}
+
+DesignResult<std::string> copy_text(std::string_view text, std::string_view resource) {
+  return try_copy_string(text, kGraphProjectionPhase, resource);
+}
+
+template <class Entries, class Entry>
+DesignResult<void> append(Entries& entries, Entry&& entry, std::string_view resource, std::uint64_t requested = 1) {
+  try {
+    entries.push_back(std::forward<Entry>(entry));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(projection_allocation(resource, requested));
+  }
+  return {};
+}
+
+// A source identity as the JSON object the normalisation reads: its members in key order.
+DesignResult<JsonValue> identity_object(const GraphSourceIdentity& identity) {
+  JsonValue::Object members;
+  if (!core::try_reserve(members, identity.size())) {
+    return std::unexpected(projection_allocation("source_identity_allocator_key", identity.size()));
+  }
+  for (const auto& [name, value] : identity) {
+    auto key = copy_text(name, "source_identity_allocator_key");
+    if (!key) return std::unexpected(std::move(key.error()));
+    JsonValue json;
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      auto copy = copy_text(*text, "source_identity_allocator_value");
+      if (!copy) return std::unexpected(std::move(copy.error()));
+      json = JsonValue::string(std::move(*copy));
+    } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+      json = JsonValue::integer(*integer);
+    } else if (const auto* number = std::get_if<core::JsonNumber>(&value)) {
+      json = JsonValue::number(*number);
+    } else if (const auto* flag = std::get_if<bool>(&value)) {
+      json = JsonValue::boolean(*flag);
+    } else {
+      auto list = try_clone_json_list(std::get<std::vector<JsonValue>>(value));
+      if (!list) return std::unexpected(std::move(list.error()));
+      json = JsonValue::array(std::move(*list));
+    }
+    members.emplace_back(std::move(*key), std::move(json));
+  }
+  return JsonValue::object(std::move(members));
+}
+
+// The governed members of a normalised source identity, by object type.
+JsonValue governed_members(const JsonValue& normalised, std::string_view object_type) {
+  const auto first_truthy = [&] {
+    for (const std::string_view key :
+         {kSourceUuidKey, kCompiledNetKey, kSourcePathKey, kArtifactElementKey, kSourceRecordKey}) {
+      JsonValue selected = select_present_identity_members(normalised, {key});
+      if (!selected.as_object().empty()) return selected;
+    }
+    return JsonValue::object();
+  };
+  if (object_type == "sch.unit_occurrence") {
+    JsonValue path = select_present_identity_members(normalised, {kSourcePathKey});
+    return path.as_object().empty() ? first_truthy() : path;
+  }
+  if (object_type == "sch.unit_definition" || object_type == "sch.page_definition") {
+    return select_present_identity_members(normalised, {kSourcePathKey, kSourceUuidKey});
+  }
+  if (object_type == "sch.terminal_occurrence") {
+    if (select_present_identity_members(normalised, {kSourceUuidKey}).as_object().empty()) return JsonValue::object();
+    return select_present_identity_members(normalised, {kSourceUuidKey, kSourceSubobjectKey});
+  }
+  if (object_type == "sch.local_net_occurrence") return JsonValue::object();
+  return first_truthy();
+}
+
+DesignResult<JsonValue> normalized_owner_refs(std::span<const std::string> owner_refs,
+                                              const project::DesignLimits& valid) {
+  if (owner_refs.size() > valid.total_cross_references) {
+    return std::unexpected(
+        limit_exceeded(kGraphIdentityPhase, "total_cross_references", owner_refs.size(), valid.total_cross_references));
+  }
+  JsonValue::Array refs;
+  if (!owner_refs.empty() && !core::try_reserve(refs, std::max<std::size_t>(owner_refs.size(), 4))) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_owner_refs", owner_refs.size()));
+  }
+  std::uint64_t total = 0;
+  for (const std::string& ref : owner_refs) {
+    const std::string_view trimmed = core::trim_unicode_white_space(ref);
+    if (trimmed.empty()) continue;
+    if (trimmed.size() > valid.generated_string_bytes) {
+      return std::unexpected(
+          limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", trimmed.size(), valid.generated_string_bytes));
+    }
+    auto sum = checked_add(total, trimmed.size(), kGraphIdentityPhase, "normalized_identity");
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    total = *sum;
+    if (total > valid.total_generated_string_bytes) {
+      return std::unexpected(limit_exceeded(kGraphIdentityPhase, "total_generated_string_bytes", total,
+                                            valid.total_generated_string_bytes));
+    }
+    auto copy = try_copy_string(trimmed, kGraphIdentityPhase, "normalized_owner_ref");
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    refs.push_back(JsonValue::string(std::move(*copy)));  // room was reserved for every reference
+  }
+  return JsonValue::array(std::move(refs));
+}
+
+}  // namespace
+
+GraphIdentityState::GraphIdentityState(const project::DesignLimits& design_limits, StableIdentityRegistry registry,
+                                       std::uint64_t string_total)
+    : limits(design_limits),
+      identity_allocator(std::move(registry)),
+      string_budget{CountRule{kGraphProjectionPhase, "total_generated_string_bytes", "total_generated_string_bytes",
+                              design_limits.total_generated_string_bytes},
+                    string_total} {}
+
+DesignResult<GraphSourceIdentity> source_identity_from_pairs(
+    std::span<const std::pair<std::string_view, std::string_view>> pairs) {
+  std::vector<GraphSourceIdentity::Entry> entries;
+  if (!core::try_reserve(entries, pairs.size())) {
+    return std::unexpected(projection_allocation("source_identity_key", pairs.size()));
+  }
+  for (const auto& [name, value] : pairs) {
+    if (value.empty()) continue;
+    auto key = copy_text(name, "source_identity_key");
+    if (!key) return std::unexpected(std::move(key.error()));
+    auto text = copy_text(value, "source_identity_value");
+    if (!text) return std::unexpected(std::move(text.error()));
+    entries.emplace_back(std::move(*key), GraphSourceIdentityValue(std::move(*text)));
+  }
+  return GraphSourceIdentity::from_entries(std::move(entries));
+}
+
+DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
+                                                         std::string_view object_type,
+                                                         const GraphSourceIdentity& source_identity,
+                                                         std::span<const std::string> owner_refs) {
+  auto object = identity_object(source_identity);
+  if (!object) return std::unexpected(std::move(object.error()));
+  auto normalised = normalize_graph_source_identity(*object, state.limits);
+  if (!normalised) return std::unexpected(std::move(normalised.error()));
+  if (!normalised->is_object()) return std::unexpected(graph_contract("compiled schematic source identity must be an object"));
+  JsonValue selection = governed_members(*normalised, object_type);
+  if (selection.as_object().empty()) {
+    return std::unexpected(
+        graph_contract(std::string(object_type) + " requires governed source identity for stable allocation"));
+  }
+  auto valid = project::validate_design_limits(state.limits);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  auto refs = normalized_owner_refs(owner_refs, *valid);
+  if (!refs) return std::unexpected(std::move(refs.error()));
+  JsonValue governed = JsonValue::object();
+  governed.as_object().reserve(2);
+  governed.as_object().emplace_back("source_identity", std::move(selection));
+  governed.as_object().emplace_back("owner_refs", std::move(*refs));
+  return allocate_stable_identity(state.identity_allocator, kind, object_type, governed, state.string_budget);
+}
+
+DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
+                                              std::string_view object_type, const core::JsonValue& topology) {
+  auto normalised = normalize_graph_source_identity(topology, state.limits);
+  if (!normalised) return std::unexpected(std::move(normalised.error()));
+  if (!normalised->is_object() || normalised->as_object().empty()) {
+    return std::unexpected(graph_contract(std::string(object_type) + " derived identity must not be empty"));
+  }
+  return allocate_stable_identity(state.identity_allocator, kind, object_type, *normalised, state.string_budget);
+}
+
+DesignResult<JsonValue> try_clone_json_value(const JsonValue& value) {
+  if (value.is_string()) {
+    auto copy = copy_text(value.as_string(), "source_identity_json_string");
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    return JsonValue::string(std::move(*copy));
+  }
+  if (value.is_array()) {
+    auto list = try_clone_json_list(value.as_array());
+    if (!list) return std::unexpected(std::move(list.error()));
+    return JsonValue::array(std::move(*list));
+  }
+  if (value.is_object()) {
+    JsonValue copy = JsonValue::object();
+    for (const auto& [name, member] : value.as_object()) {
+      auto key = copy_text(name, "source_identity_json_key");
+      if (!key) return std::unexpected(std::move(key.error()));
+      auto inner = try_clone_json_value(member);
+      if (!inner) return std::unexpected(std::move(inner.error()));
+      try {
+        copy.set_member(*key, std::move(*inner));
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(projection_allocation("source_identity_json_key", key->size()));
+      }
+    }
+    return copy;
+  }
+  return value;
+}
+
+DesignResult<JsonValue::Array> try_clone_json_list(const JsonValue::Array& values) {
+  JsonValue::Array copy;
+  if (!values.empty() && !core::try_reserve(copy, std::max<std::size_t>(values.size(), 4))) {
+    return std::unexpected(projection_allocation("source_identity_json_array", values.size()));
+  }
+  for (const JsonValue& value : values) {
+    auto element = try_clone_json_value(value);
+    if (!element) return std::unexpected(std::move(element.error()));
+    if (auto added = append(copy, std::move(*element), "source_identity_json_array", values.size()); !added) {
+      return std::unexpected(std::move(added.error()));
+    }
+  }
+  return copy;
+}
+
+}  // namespace norvex::design::identity::source

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/json.hpp"
+#include "design/budget.hpp"
+#include "design/design_error.hpp"
+#include "design/identity/stable_identity.hpp"
+#include "design/json_output/source_keys.hpp"
+#include "design/project/design_limits.hpp"
+
+namespace norvex::design::identity::source {
+
+// The ids of the compiled schematic graph's rows. A row that stands for one source object
+// (a definition, an occurrence, a terminal) takes its id from the members of its source identity
+// that say which object it is, with the references to the rows that own it; a row that stands
+// for a relation or a drawing takes its id from the topology its builder assembles. Both end in
+// the compile's stable identity registry.
+
+inline constexpr std::string_view kGraphProjectionPhase = "compiled_schematic_graph_projection";
+
+// The source keys of a row's source identity, beside those the normalisation names.
+inline constexpr std::string_view kCompiledNetKey = "sch.source_key.compiled_net";
+inline constexpr std::string_view kArtifactElementKey = "sch.source_key.artifact_element";
+inline constexpr std::string_view kSourceRecordKey = "sch.source_key.source_record";
+
+using json_output::GraphSourceIdentity;
+using json_output::GraphSourceIdentityValue;
+
+// What every id of the projection is made with: the compile's limits, its identity registry and
+// its running total of generated text. `string_budget.rule.limit` is the ceiling on that total
+// (total_generated_string_bytes) and `string_budget.used` the total the compile has reached;
+// the canonical text of every identity is charged to it.
+struct GraphIdentityState {
+  project::DesignLimits limits;
+  StableIdentityRegistry identity_allocator;
+  RunningCount string_budget;
+
+  GraphIdentityState(const project::DesignLimits& design_limits, StableIdentityRegistry registry,
+                     std::uint64_t string_total);
+};
+
+// A source identity of text members from (name, text) pairs in any order; pairs with an empty
+// text are left out and a name given twice keeps its later text.
+DesignResult<GraphSourceIdentity> source_identity_from_pairs(
+    std::span<const std::pair<std::string_view, std::string_view>> pairs);
+inline DesignResult<GraphSourceIdentity> source_identity_from_pairs(
+    std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+  return source_identity_from_pairs(std::span(pairs.begin(), pairs.size()));
+}
+
+// The id of a row that stands for one source object: only the members of its source identity
+// that its object type governs by, and its owner references trimmed (blank ones dropped), enter
+// the identity. A row whose source identity names none of its governing members is refused, so
+// no id is ever made from owner references alone.
+DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
+                                                         std::string_view object_type,
+                                                         const GraphSourceIdentity& source_identity,
+                                                         std::span<const std::string> owner_refs);
+
+// The id of a relation or drawing row from its normalised topology, which must keep a member.
+DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
+                                              std::string_view object_type, const core::JsonValue& topology);
+
+// Owned deep copies whose failed allocations are reported with the resource that failed.
+DesignResult<core::JsonValue> try_clone_json_value(const core::JsonValue& value);
+DesignResult<core::JsonValue::Array> try_clone_json_list(const core::JsonValue::Array& values);
+
+}  // namespace norvex::design::identity::source

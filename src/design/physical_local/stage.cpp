@@ -1,0 +1,115 @@
+#include "design/physical_local/stage.hpp"
+
+#include "design/budget.hpp"
+#include "design/physical_local/designator_format.hpp"
+
+namespace norvex::design::physical_local {
+
+DesignResult<void> accumulate_physical_net_projection_counts(PhysicalNetProjectionCounts& counts,
+                                                             const compiled_net::CompiledNet& net,
+                                                             const project::DesignLimits& limits) {
+  std::uint64_t items = 0;
+  for (const auto* list : {&net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines,
+                           &net.graphical_artifacts}) {
+    items += list->size();
+  }
+  PhysicalNetProjectionCounts after = counts;
+  struct Step {
+    std::uint64_t* total;
+    std::uint64_t add;
+    std::uint64_t limit;
+    std::string_view resource;
+  };
+  for (const Step& step : {Step{&after.compiled_nets, 1, limits.compiled_nets, "compiled_nets"},
+                           Step{&after.terminals, net.terminals.size(), limits.terminals, "terminals"},
+                           Step{&after.endpoints, net.endpoints.size(), limits.endpoints, "endpoints"},
+                           Step{&after.net_items, items, limits.net_items, "net_items"},
+                           Step{&after.graphical_artifact_links, net.lines.size() + net.graphical_artifacts.size(),
+                                limits.graphical_artifact_links, "graphical_artifact_links"}}) {
+    auto sum = add_projection_count(*step.total, step.add);
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (*sum > step.limit) return std::unexpected(limit_exceeded(kPhysicalLocalPhase, step.resource, *sum, step.limit));
+    *step.total = *sum;
+  }
+  counts = after;
+  return {};
+}
+
+DesignResult<PhysicalLocalStageResult> run_physical_local_stage(const PhysicalLocalStageInput& input,
+                                                                const project::DesignLimits& limits) {
+  if (auto owned = check_physical_component_owner(input.bindings, input.physical); !owned) {
+    return std::unexpected(std::move(owned.error()));
+  }
+  auto bindings = bind_physical_components(input.bindings);
+  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  auto repeats = bind_harness_repeats(input.options.harness_repeat_bindings, input.physical.rows.documents, limits);
+  if (!repeats) return std::unexpected(std::move(repeats.error()));
+  auto first_children = project_physical_rows(input.logical);
+  if (!first_children) return std::unexpected(std::move(first_children.error()));
+
+  // The occurrence rows of each logical document in row order, so that a net finds its
+  // occurrences without a walk over every row.
+  const std::size_t documents = input.logical.documents.size();
+  std::vector<std::uint64_t> first_row(documents + 1, 0);
+  for (const auto& row : input.physical.occurrences) {
+    if (row.logical_document < documents) ++first_row[row.logical_document + 1];
+  }
+  for (std::size_t d = 0; d < documents; ++d) first_row[d + 1] += first_row[d];
+  std::vector<const physical_hierarchy::PhysicalOccurrenceRow*> rows(first_row[documents]);
+  {
+    std::vector<std::uint64_t> next(first_row.begin(), first_row.end() - 1);
+    for (const auto& row : input.physical.occurrences) {
+      if (row.logical_document < documents) rows[next[row.logical_document]++] = &row;
+    }
+  }
+  std::uint64_t count = 0;
+  for (const PhysicalLocalNetEntry& entry : input.nets) {
+    if (entry.logical_document_index >= documents) continue;  // refused by the source check below
+    auto sum = add_projection_count(
+        count, first_row[entry.logical_document_index + 1] - first_row[entry.logical_document_index]);
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    count = *sum;
+  }
+  if (count > limits.compiled_nets) {
+    return std::unexpected(limit_exceeded(kPhysicalLocalPhase, "compiled_nets", count, limits.compiled_nets));
+  }
+  auto list = new_physical_local_net_list(count);
+  if (!list) return std::unexpected(std::move(list.error()));
+  auto power_names = collect_local_power_names(input.nets, limits.endpoints);
+  if (!power_names) return std::unexpected(std::move(power_names.error()));
+  const LocalPowerNameIndex power_index(*power_names);
+  const NetNameAnnotationIndex annotations(input.options.net_name_annotations);
+  const NameSourceHierarchy hierarchy{input.logical.sheet_symbols, &input.physical, &*first_children};
+
+  PhysicalLocalStageResult result{std::move(*list)};
+  PhysicalLocalCounters counters{input.generated_string_bytes_used, input.candidate_tests_used, false};
+  for (const PhysicalLocalNetEntry& entry : input.nets) {
+    if (auto checked = check_physical_local_sources(*entry.net, entry.logical_document_index, input.logical.documents);
+        !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
+    auto keep = name_absent_ignore_case(*entry.net, entry.logical_document_index, power_index,
+                                        input.options.effective_net_identifier_scope,
+                                        limits.name_resolution_candidate_tests,
+                                        counters.name_resolution_candidate_tests_used);
+    if (!keep) return std::unexpected(std::move(keep.error()));
+    counters.keep_name = *keep;
+    for (std::uint64_t r = first_row[entry.logical_document_index]; r < first_row[entry.logical_document_index + 1];
+         ++r) {
+      auto context = align_physical_occurrences(*rows[r], input.physical, *bindings, input.options, annotations, limits);
+      if (!context) return std::unexpected(std::move(context.error()));
+      auto physical = compile_physical_local_nets(*entry.net, *context, hierarchy, *repeats, counters);
+      if (!physical) return std::unexpected(std::move(physical.error()));
+      counters = physical->counters;
+      if (auto counted = accumulate_physical_net_projection_counts(result.counts, physical->net, limits); !counted) {
+        return std::unexpected(std::move(counted.error()));
+      }
+      result.nets.push_back(std::move(physical->net));
+    }
+  }
+  result.generated_string_bytes_used = counters.total_generated_string_bytes_used;
+  result.candidate_tests_used = counters.name_resolution_candidate_tests_used;
+  return result;
+}
+
+}  // namespace norvex::design::physical_local

@@ -1,0 +1,160 @@
+#pragma once
+
+// Test helper: sample records of the kinds whose kept fields are written back as they are, with
+// keys of every form, odd values and edge cases, for the checks of the written-back rule.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sch/fields/raw_fields.hpp"
+
+namespace norvex::sch::testing {
+
+// Values for keys read as numbers, flags and texts: plain ones the writers keep, then odd ones
+// and edge cases.
+struct WrittenBackValuePool {
+  std::vector<std::string> plain;
+  std::vector<std::string> odd;
+};
+inline const WrittenBackValuePool kWrittenBackNumberValues{
+    {"0", "1", "2", "3"},
+    {"-1",  "100",   "-2",    "4",      "7",      "8",     "9",        "127",      "128",        "255",
+     "256", "32767", "32768", "-32768", "-32769", "65536", "16777215", "16777216", "2147483647", "2147483648",
+     "+5",  " 10",   "10 ",   "010",    "-0",     "T",     "x",        ""}};
+inline const WrittenBackValuePool kWrittenBackFlagValues{{"T"}, {"F", "t", "TRUE", "1", ""}};
+inline const WrittenBackValuePool kWrittenBackTextValues{
+    {"R1", "10k", "Value", "a b", "*", "T", "0", " 10k ", " a", "b ", "  R2", "Q  "},
+    {" ", "ProbeValueDisplay", "probevaluedisplay", " ProbeValueDisplay ", "50%", "", "x\x08y", " x\x08", "\xe9t\xe9",
+     "\t1", "        ", "         ", "abcdefgh%", "abcdefghijkl\x7f", "abc\x1f" "efghijklmnop", "Value\xe9", "    abc"}};
+// Values of "%UTF8%" twins: UTF-8 texts, then ones whose folding or writing is not plain.
+inline const WrittenBackValuePool kWrittenBackTwinValues{
+    {"\xCE\xA9" "1", "R1", "\xC3\xA9t\xC3\xA9", "a b"},
+    {"", " ", " \xCE\xA9 ", "ProbeValueDisplay", "PROBEVALUEDISPLAY", "50%", "%UTF8%", "x\x08y", "a\xC2\xA6" "b", "\xE9"}};
+
+struct WrittenBackCandidateKey {
+  std::string key;
+  const WrittenBackValuePool* values;
+};
+
+inline std::vector<WrittenBackCandidateKey> written_back_candidate_keys(std::initializer_list<const char*> numbers,
+                                                                 std::initializer_list<const char*> flags,
+                                                                 std::initializer_list<const char*> texts) {
+  std::vector<WrittenBackCandidateKey> keys;
+  for (const char* k : {"OwnerIndex", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode", "Color", "AreaColor",
+                        "Location.X", "Location.Y"}) {
+    keys.push_back({k, &kWrittenBackNumberValues});
+  }
+  keys.push_back({"UniqueID", &kWrittenBackTextValues});
+  for (const char* k : numbers) keys.push_back({k, &kWrittenBackNumberValues});
+  for (const char* k : flags) keys.push_back({k, &kWrittenBackFlagValues});
+  for (const char* k : texts) {
+    keys.push_back({k, &kWrittenBackTextValues});
+    keys.push_back({std::string("%UTF8%") + k, &kWrittenBackTwinValues});
+  }
+  return keys;
+}
+
+// Records too rare among the random ones whose writers change a text that reads as stored:
+// a name or twin that names the probe parameter, a designator's backspace, a twin's pipe escape
+// or blanks, a padded identifier.
+struct WrittenBackEdge {
+  std::string_view record;
+  std::string text;
+};
+inline const std::vector<WrittenBackEdge> kWrittenBackEdges{
+    {"41", "|RECORD=41|Name=x|%UTF8%Name=ProbeValueDisplay|Text=5"},
+    {"41", "|RECORD=41|%UTF8%NAME=probeVALUEdisplay|Text=5"},
+    {"41", "|RECORD=41|Name= ProbeValueDisplay |Text=5"},
+    {"34", "|RECORD=34|Name=Designator|%UTF8%Text=R\x08" "1|Text=R1"},
+    {"34", "|RECORD=34|%UTF8%Text=\x08|Text=R1"},
+    {"4", "|RECORD=4|%UTF8%Text= \xCE\xA9 |Text=O"},
+    {"4", "|RECORD=4|%UTF8%Text=a\xC2\xA6" "b|Text=ab"},
+    {"25", "|RECORD=25|Text=N|%UTF8%Text=\xC2\x8E"},
+    {"1", "|RECORD=1|UniqueID= ABC|LibReference=R"},
+};
+
+inline std::string written_back_field_list(const RawFields& fields) {
+  std::string out;
+  for (const auto& [key, value] : fields.fields()) out += "|" + std::string(key) + "=" + std::string(value);
+  return out;
+}
+
+struct WrittenBackKindCase {
+  const char* record;
+  std::vector<WrittenBackCandidateKey> keys;
+};
+
+// Every kind whose records may be written back as they are, with the keys its records are made of.
+inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
+  static const std::vector<WrittenBackKindCase> kinds{
+      {"1", written_back_candidate_keys(
+                {"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation", "PinColor"},
+                {"IsMirrored", "ShowHiddenFields", "ShowHiddenPins", "DisplayFieldNames", "PinsMoveable",
+                 "OverideColors", "DesignatorLocked", "PartIDLocked"},
+                {"LibReference", "DesignItemId", "ComponentDescription", "SourceLibraryName", "TargetFileName"})},
+      {"2", written_back_candidate_keys({"PinLength", "Electrical", "PinConglomerate", "FormalType"}, {},
+                                        {"Name", "Designator", "Description"})},
+      {"4", written_back_candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"},
+                                        {"Text", "URL"})},
+      {"13", written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle", "LineStyleExt"}, {}, {})},
+      {"14",
+       written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle"}, {"IsSolid", "Transparent"}, {})},
+      {"26", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X01", "X0"}, {}, {})},
+      {"27", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X3", "Y3"}, {}, {})},
+      {"25",
+       written_back_candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"}, {"Text"})},
+      {"17", written_back_candidate_keys({"FontID", "Orientation", "Style", "Justification"},
+                                         {"ShowNetName", "IsMirrored", "IsHidden", "IsCrossSheetConnector"},
+                                         {"Text", "URL"})},
+      {"29", written_back_candidate_keys({"Size"}, {"Locked"}, {})},
+      {"34", written_back_candidate_keys({"FontID", "Orientation", "ReadOnlyState", "Justification"},
+                                         {"IsHidden", "IsMirrored", "NotAutoPosition", "OverrideNotAutoPosition"},
+                                         {"Text", "Name"})},
+      {"41", written_back_candidate_keys(
+                 {"FontID", "Orientation", "ReadOnlyState", "ParamType"},
+                 {"IsHidden", "IsMirrored", "ShowName", "NotAutoPosition", "NotAllowLibrarySynchronize"},
+                 {"Text", "Name", "Description"})},
+  };
+  return kinds;
+}
+
+// A thousand records of random fields of the kind (plain values mostly, odd ones now and then,
+// other spellings, empty fields, duplicates, stray keys), then the kind's rare edge records.
+inline std::vector<std::string> written_back_sample_records(const WrittenBackKindCase& kind) {
+  std::mt19937 random(15);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::vector<std::string> records;
+  for (int round = 0; round < 1000; ++round) {
+    std::vector<std::string> fields{std::string("RECORD=") + (pick(20) == 0 ? "0" : "") + kind.record};
+    if (pick(4) != 0) fields.push_back("OwnerIndex=0");
+    for (const WrittenBackCandidateKey& candidate : kind.keys) {
+      if (pick(4) != 0) continue;
+      std::string key = candidate.key;
+      // Now and then under another spelling.
+      if (pick(12) == 0)
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+      const auto& values = pick(10) == 0 ? candidate.values->odd : candidate.values->plain;
+      fields.push_back(key + "=" + values[pick(values.size())]);
+    }
+    if (pick(10) == 0) fields.push_back("Extra=1");
+    // Empty fields, kept under placeholder keys.
+    if (pick(6) == 0) fields.push_back("");
+    if (pick(20) == 0) fields.push_back("");
+    if (pick(10) == 0) fields.push_back(fields[pick(fields.size())]);  // a duplicate
+    std::shuffle(fields.begin() + 1, fields.end(), random);
+    std::string text;
+    for (const std::string& field : fields) text += "|" + field;
+    records.push_back(std::move(text));
+  }
+  for (const WrittenBackEdge& edge : kWrittenBackEdges) {
+    if (edge.record == kind.record) records.push_back(edge.text);
+  }
+  return records;
+}
+
+}  // namespace norvex::sch::testing
