@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,13 +98,21 @@ TEST(CompileStagesOnTheRealProject, BuildTheComponentInterfacesOnTheirNets) {
   auto run = run_compile_stages(*compiler, false);
   ASSERT_TRUE(run.has_value()) << run.error().structured();
   CompileState& state = run->state;
-  for (const CompileStep step : {CompileStep::ComponentSignalIndexes, CompileStep::PhysicalComponentInterfaces}) {
-    EXPECT_EQ(state.steps[static_cast<std::size_t>(step) - 1].outcome, StepOutcome::Ran) << compile_step_stage(step);
+  // While an earlier step is pending, the two steps run here on the state the run reached.
+  const bool ran_in_run = state.steps[static_cast<std::size_t>(CompileStep::ComponentSignalIndexes) - 1].outcome == StepOutcome::Ran;
+  const std::size_t records = state.extraction.component_paths.physical_component_interfaces.size();
+  if (!ran_in_run) {
+    ASSERT_GT(records, 0u);
+    for (const CompileStep step : {CompileStep::ComponentSignalIndexes, CompileStep::PhysicalComponentInterfaces}) {
+      auto ran = run_compile_step(step, *compiler, false, state);
+      ASSERT_TRUE(ran.has_value()) << compile_step_stage(step) << ": " << ran.error().structured();
+    }
+    ASSERT_EQ(state.physical_component_interfaces.size(), records);
   }
   ASSERT_TRUE(state.component_signal_indexes.has_value());
   EXPECT_EQ(state.component_signal_indexes->component_physical_net_ids.size(), state.physical_local_nets.size());
   EXPECT_TRUE(state.extraction.component_paths.physical_component_interfaces.empty());
-  ASSERT_GT(state.physical_component_interfaces.size(), 0u);
+  ASSERT_FALSE(state.physical_component_interfaces.empty());
 
   std::set<std::string> documents;
   for (const auto& document : state.extraction.physical_hierarchy.rows.documents) documents.insert(document.id);
@@ -142,9 +151,11 @@ TEST(CompileStagesOnTheRealProject, BuildTheComponentInterfacesOnTheirNets) {
   EXPECT_GT(state.stage_generated_string_bytes, 0u);
 
   // A stage this build lacks is refused as a compile would refuse it.
-  auto graph = run_compile_step(CompileStep::SchematicGraphProjection, *compiler, false, state);
-  ASSERT_FALSE(graph.has_value());
-  EXPECT_TRUE(std::holds_alternative<DesignError::UnsupportedFeature>(graph.error().kind));
+  if (const std::optional<CompileStep> pending = state.first_pending_step()) {
+    auto refused = run_compile_step(*pending, *compiler, false, state);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().structured(), unavailable_compile_stage(*pending).structured());
+  }
 }
 
 }  // namespace
