@@ -163,39 +163,6 @@ DesignResult<void> run_name_flattened_nets(StepContext& context) {
       state.physical_local_options->net_name_annotations);
 }
 
-// The tables through which every placed pin finds its signals, owner net and room.
-DesignResult<void> run_component_signal_indexes(StepContext& context) {
-  CompileState& state = context.state;
-  if (!state.inter_sheet) return std::unexpected(compiler_assembly_invariant("inter-sheet nets are absent"));
-  const local_compile::LocalCompileResult& local = state.extraction.local_compile;
-  auto indexes = components_parts::index_component_flat_signals(
-      {state.physical_local_nets, state.inter_sheet->inter_sheet_nets, local.logical_local_nets,
-       local.logical_local_net_documents, local.removed_pin_signals,
-       state.extraction.physical_hierarchy.rows.documents});
-  if (!indexes) return std::unexpected(std::move(indexes.error()));
-  state.component_signal_indexes = std::move(*indexes);
-  return {};
-}
-
-// The interface of every physical component, built from the records the component paths left;
-// its texts start the compile's own count of generated-string bytes.
-DesignResult<void> run_physical_component_interfaces(StepContext& context) {
-  CompileState& state = context.state;
-  if (!state.component_signal_indexes) {
-    return std::unexpected(compiler_assembly_invariant("component signal indexes are absent"));
-  }
-  std::vector<components_parts::PhysicalComponentInterface> records =
-      std::move(state.extraction.component_paths.physical_component_interfaces);
-  state.extraction.component_paths.physical_component_interfaces.clear();
-  auto interfaces = components_parts::build_physical_component_interfaces(
-      std::move(records), {state.extraction.sheet_inputs, state.extraction.logical_hierarchy.documents,
-                           *state.component_signal_indexes, step_limits(state)});
-  if (!interfaces) return std::unexpected(std::move(interfaces.error()));
-  state.physical_component_interfaces = std::move(interfaces->physical_component_interfaces);
-  state.stage_generated_string_bytes = interfaces->stage_generated_string_bytes;
-  return {};
-}
-
 // The pin counts of every component row from its body evidence, and the duplicate pins the
 // evidence dropped. The placed pins find their signals through the named flat groups.
 DesignResult<void> run_component_pin_designators(StepContext& context) {
@@ -291,6 +258,39 @@ DesignResult<void> run_publish_flattened_nets(StepContext& context) {
                                                   state.sheet_entry_symbol_rows, &*extraction.options, nullptr};
   return flattened::publish_flattened_nets(*state.flattened, std::move(state.published_physical_nets),
                                            std::move(state.published_link_nets), publication, step_limits(state));
+}
+
+// The tables through which every placed pin finds its signals, owner net and room.
+DesignResult<void> run_component_signal_indexes(StepContext& context) {
+  CompileState& state = context.state;
+  if (!state.inter_sheet) return std::unexpected(compiler_assembly_invariant("inter-sheet nets are absent"));
+  const local_compile::LocalCompileResult& local = state.extraction.local_compile;
+  auto indexes = components_parts::index_component_flat_signals(
+      {state.physical_local_nets, state.inter_sheet->inter_sheet_nets, local.logical_local_nets,
+       local.logical_local_net_documents, local.removed_pin_signals,
+       state.extraction.physical_hierarchy.rows.documents});
+  if (!indexes) return std::unexpected(std::move(indexes.error()));
+  state.component_signal_indexes = std::move(*indexes);
+  return {};
+}
+
+// The interface of every physical component, built from the records the component paths left;
+// its texts start the compile's own count of generated-string bytes.
+DesignResult<void> run_physical_component_interfaces(StepContext& context) {
+  CompileState& state = context.state;
+  if (!state.component_signal_indexes) {
+    return std::unexpected(compiler_assembly_invariant("component signal indexes are absent"));
+  }
+  std::vector<components_parts::PhysicalComponentInterface> records =
+      std::move(state.extraction.component_paths.physical_component_interfaces);
+  state.extraction.component_paths.physical_component_interfaces.clear();
+  auto interfaces = components_parts::build_physical_component_interfaces(
+      std::move(records), {state.extraction.sheet_inputs, state.extraction.logical_hierarchy.documents,
+                           *state.component_signal_indexes, step_limits(state)});
+  if (!interfaces) return std::unexpected(std::move(interfaces.error()));
+  state.physical_component_interfaces = std::move(interfaces->physical_component_interfaces);
+  state.stage_generated_string_bytes = interfaces->stage_generated_string_bytes;
+  return {};
 }
 
 DesignResult<void> run_assembly_options(StepContext& context) {
