@@ -1,0 +1,58 @@
+#pragma once
+
+// The compilation c0, the product of `compile` for a schematic document or a board project:
+// definitions (instances with known components, terminals with pins, nets with naming,
+// project, variants, source, realized schematic, boards, definition issues) and the
+// compilation's issues, written as "norvex_tembly.compilation.c0".
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/json_output/compilation_rows.hpp"
+#include "design/json_output/json_members.hpp"
+#include "design/project/schematic_contract.hpp"
+
+namespace norvex::design::compilation {
+
+inline constexpr std::string_view kCompilationC0Schema = "norvex_tembly.compilation.c0";
+
+struct CompilationC0 {
+  std::string root_definition_ref;
+  std::vector<json_output::CompilationDefinition> definitions;
+  std::vector<json_output::CompilationIssue> issues;
+  bool operator==(const CompilationC0&) const = default;
+};
+
+template <class Sink>
+bool write_compilation_c0(Sink& sink, const CompilationC0& compilation) {
+  json_output::JsonObjectOut<Sink> o(sink);
+  return o.open() && o.str("schema", kCompilationC0Schema) &&
+         o.str("root_definition_ref", compilation.root_definition_ref) &&
+         o.list("definitions", compilation.definitions) && o.list("issues", compilation.issues) && o.close();
+}
+
+// The compact text under a byte limit; past it, the Framing error with the caller's code at the
+// root ("JSON byte limit exceeded"). Neither the limits nor the text are checked here.
+compile_errors::GraphContractResult<std::string> render_compilation_c0_json(const CompilationC0& compilation,
+                                                                            std::uint64_t byte_limit,
+                                                                            std::string_view overflow_code);
+
+// What keeps the sources of a compilation made from files alive (the owned compiler loader),
+// so that a source document can still be exported from it; defined by the file preparation.
+struct RetainedSources;
+
+// A compilation that passed validation, with the compiled view derived from it and the limits it
+// was validated under. Only its producer sets the retained sources, once, right after.
+struct ValidatedCompilation {
+  CompilationC0 compilation;
+  ValidatedCompiledView view;
+  project::ContractLimits limits;
+  std::shared_ptr<const RetainedSources> retained_sources;
+};
+
+}  // namespace norvex::design::compilation

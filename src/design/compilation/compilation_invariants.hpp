@@ -1,0 +1,20 @@
+#pragma once
+
+#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/compilation_lookups.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+
+namespace norvex::design::compilation {
+
+// What the compilation c0 format alone cannot say: collection totals within the limits, each
+// definition's kind agreeing with its source, facts only where the source backs them,
+// references that resolve, well-formed variants and boards, reasons present, the realized
+// schematic consistent, and issues naming owners that exist. The first violation is the answer.
+compile_errors::GraphContractResult<void> check_compilation_invariants(const ValidatedCompilation& validated);
+
+// The realized schematic of one definition (the definition at that position).
+compile_errors::GraphContractResult<void> check_realized_schematic(const ValidatedCompilation& validated,
+                                                                   const CompilationIndex& index,
+                                                                   std::size_t definition);
+
+}  // namespace norvex::design::compilation

@@ -1,0 +1,78 @@
+#pragma once
+
+// The look-ups and small checks the compilation's validation shares: definitions reached along
+// an instance path, instances, terminals, nets and realized pages by id (first in list order,
+// answered through indexes built once per validation), bindings, local issues and source
+// evidence.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/compilation/compilation_c0.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/id_index.hpp"
+#include "design/json_output/compilation_rows.hpp"
+
+namespace norvex::design::compilation {
+
+using compile_errors::GraphContractResult;
+
+// First positions by id of one definition's rows and of its realized schematic's rows.
+struct DefinitionRowIndex {
+  FirstIdIndex instances, terminals, nets;
+  FirstIdIndex pages, bodies, contacts;
+};
+
+class CompilationIndex {
+ public:
+  explicit CompilationIndex(const CompilationC0& compilation);
+  const CompilationC0& compilation() const { return compilation_; }
+  const FirstIdIndex& definitions() const { return definitions_; }
+  const DefinitionRowIndex& rows(std::size_t definition) const { return rows_[definition]; }
+
+ private:
+  const CompilationC0& compilation_;
+  FirstIdIndex definitions_;
+  std::vector<DefinitionRowIndex> rows_;
+};
+
+// A definition with the index of its rows.
+struct IndexedDefinition {
+  const json_output::CompilationDefinition& definition;
+  const DefinitionRowIndex& rows;
+};
+
+IndexedDefinition indexed_definition(const CompilationIndex& index, std::size_t position);
+
+// The root, then for each id the first instance of that id (which must be composite) and the
+// first definition of its definition_ref.
+GraphContractResult<std::size_t> resolve_definition_at_instance_path(const CompilationIndex& index,
+                                                                     std::span<const std::string> instance_path);
+
+GraphContractResult<const json_output::CompilationInstance*> find_physical_instance(const IndexedDefinition& d,
+                                                                                    std::string_view id);
+GraphContractResult<const json_output::CompilationTerminal*> find_terminal(const IndexedDefinition& d,
+                                                                           std::string_view id);
+GraphContractResult<const json_output::CompilationNet*> find_net(const IndexedDefinition& d, std::string_view id);
+GraphContractResult<const json_output::SchematicPage*> find_realized_page(const IndexedDefinition& d,
+                                                                          std::string_view id);
+
+GraphContractResult<void> check_instance_binding(const IndexedDefinition& d, const json_output::InstanceBinding& binding);
+GraphContractResult<void> check_local_issues(bool system_definition, std::span<const json_output::LocalIssue> issues);
+GraphContractResult<void> require_nonempty_text(std::string_view text, std::string_view message);
+
+// The key of exact evidence (checked), none for evidence that is not exact (whose document and
+// reason must be present).
+GraphContractResult<const json_output::SchematicSourceKey*> check_realized_source_evidence(
+    const json_output::ObservedSourceBinding& evidence);
+
+// The record kind that evidence names, and the document it lies on.
+json_output::SchematicObjectKind evidence_record_kind(const json_output::ObservedSourceBinding& evidence);
+const std::string& evidence_document_path(const json_output::ObservedSourceBinding& evidence);
+
+bool has_design_source(const json_output::CompilationDefinition& d);
+
+}  // namespace norvex::design::compilation

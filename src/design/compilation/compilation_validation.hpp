@@ -1,0 +1,30 @@
+#pragma once
+
+// No compilation leaves the compiler unchecked: its limits are sound, it renders as compilation
+// c0 within the input ceiling and that text passes the strict reader, its compiled view derives
+// and is admitted, and every invariant holds. The compile command renders it once more for
+// output, under the output ceiling.
+
+#include <string>
+
+#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/compilation_lookups.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/project/schematic_contract.hpp"
+
+namespace norvex::design::compilation {
+
+// The retained-sources handle of the result is empty; its producer may set it.
+compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(CompilationC0 compilation,
+                                                                               const project::ContractLimits& limits);
+
+// The text of a validated compilation under max_output_bytes ("output_too_large").
+compile_errors::GraphContractResult<std::string> render_compilation_c0_output(const CompilationC0& compilation,
+                                                                              const project::ContractLimits& limits);
+
+// The query issue of one compilation issue: its ends copied, and for a realized page the
+// physical document key of that page when its owner has a design source.
+compile_errors::GraphContractResult<json_output::QueryIssue> query_issue_from_compilation_issue(
+    const CompilationIndex& index, const json_output::CompilationIssue& issue);
+
+}  // namespace norvex::design::compilation

@@ -1,0 +1,240 @@
+#include "design/compilation/compilation_validation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "design/compilation/compilation_test_support.hpp"
+
+namespace norvex::design::compilation {
+namespace {
+
+namespace jo = json_output;
+using K = jo::SchematicObjectKind;
+using testing::compilation_source;
+using testing::design_definition;
+using testing::realized;
+using testing::record_key;
+using testing::small_compilation;
+
+std::string validate(CompilationC0 c, const project::ContractLimits& limits = {}) {
+  auto r = validate_compilation(std::move(c), limits);
+  return r ? "ok" : r.error().message();
+}
+
+TEST(CompilationValidation, RendersRereadsAndDerivesItsView) {
+  auto validated = validate_compilation(small_compilation(), {});
+  ASSERT_TRUE(validated) << validated.error().message();
+  EXPECT_EQ(validated->compilation, small_compilation());
+  EXPECT_FALSE(validated->retained_sources);
+  const auto& view = validated->view.view;
+  ASSERT_EQ(view.definitions.size(), 1u);
+  EXPECT_EQ(view.definitions[0].id, "design");
+  // The realized page of the issue is named by its physical document key.
+  ASSERT_EQ(view.issues.size(), 1u);
+  EXPECT_EQ(view.issues[0].page_ref, "PD1");
+
+  const std::string output = render_compilation_c0_output(validated->compilation, {}).value();
+  EXPECT_TRUE(output.starts_with(R"({"schema":"norvex_tembly.compilation.c0","root_definition_ref":"design",)"));
+  project::ContractLimits tight;
+  tight.max_output_bytes = output.size();
+  EXPECT_EQ(render_compilation_c0_output(validated->compilation, tight).value(), output);
+  tight.max_output_bytes = output.size() - 1;
+  EXPECT_EQ(render_compilation_c0_output(validated->compilation, tight).error().message(),
+            "output_too_large at <root>: JSON byte limit exceeded");
+  tight = {};
+  tight.max_input_bytes = output.size() - 1;
+  EXPECT_EQ(validate(small_compilation(), tight), "input_too_large at <root>: JSON byte limit exceeded");
+}
+
+TEST(CompilationValidation, CountsCollectionsAgainstTheContract) {
+  project::ContractLimits limits;
+  limits.max_terminals = 3;  // three contacts
+  EXPECT_EQ(validate(small_compilation(), limits), "ok");
+  limits.max_terminals = 2;
+  EXPECT_EQ(validate(small_compilation(), limits),
+            "collection_limit at /definitions: compilation collection exceeds limit");
+  // Parameter pairs are counted over every place that holds them.
+  limits = {};
+  limits.max_parameter_pairs = 1;
+  EXPECT_EQ(validate(small_compilation(), limits), "ok");
+  CompilationC0 c = small_compilation();
+  realized(c).bodies[0].authored.parameters = jo::StringMap::from_entries({{"A", "1"}});
+  EXPECT_EQ(validate(std::move(c), limits), "collection_limit at /definitions: compilation collection exceeds limit");
+}
+
+TEST(CompilationValidation, RefusesEachBrokenRule) {
+  struct Case {
+    const char* name;
+    std::function<void(CompilationC0&)> mutate;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"realized page without owner", [](auto& c) { c.issues = {{std::nullopt, std::nullopt, "PG1", "r"}}; },
+       "realized issue page has no owner"},
+      {"realized page unknown", [](auto& c) { c.issues[0].realized_page_ref = "PG9"; }, "realized page unavailable"},
+      {"system kind with design source", [](auto& c) { design_definition(c).system = true; },
+       "source kind contradicts definition kind"},
+      {"composite with component",
+       [](auto& c) {
+         jo::CompilationDefinition child;
+         child.id = "child";
+         c.definitions.push_back(child);
+         design_definition(c).instances.push_back({"S1", "child", jo::KnownComponent{}});
+       },
+       "composite instance carries component facts"},
+      {"physical instance without facts", [](auto& c) { design_definition(c).instances[0].component.reset(); },
+       "source-bearing physical instance lacks component facts"},
+      {"pin without owner", [](auto& c) { design_definition(c).terminals[0].instance_ref.reset(); },
+       "pin facts require physical instance ownership"},
+      {"terminal without pin", [](auto& c) { design_definition(c).terminals[0].pin.reset(); },
+       "source-bearing terminal lacks pin facts"},
+      {"empty hardware designation",
+       [](auto& c) { design_definition(c).terminals[0].pin->hardware_designation = ""; },
+       "empty pin hardware designation"},
+      {"empty variant name", [](auto& c) { design_definition(c).variants[0].name = ""; },
+       "empty or duplicate variant name"},
+      {"duplicate variant target before lookup",
+       [](auto& c) { design_definition(c).variants[0].changes = {{"X", false}, {"X", true}}; }, "duplicate variant target"},
+      {"variant target unknown", [](auto& c) { design_definition(c).variants[0].changes = {{"X", false}}; },
+       "physical instance unavailable"},
+      {"unknown selected variant", [](auto& c) { design_definition(c).selected_variant = "Other"; },
+       "unknown selected variant"},
+      {"non-finite placement",
+       [](auto& c) {
+         jo::AvailableBoard board;
+         board.document_path = "x/c.PcbDoc";
+         jo::BoardPlacement p;
+         p.rotation = core::JsonNumber::from_float(std::nan(""));
+         p.instance_binding = jo::ExactInstance{"U1"};
+         board.placements = {p};
+         design_definition(c).boards.push_back(board);
+       },
+       "non-finite board coordinate"},
+      {"duplicate board",
+       [](auto& c) {
+         jo::AvailableBoard board;
+         board.document_path = "x/b.PcbDoc";
+         design_definition(c).boards.push_back(board);
+       },
+       "duplicate board document path"},
+      {"empty coverage reason",
+       [](auto& c) { std::get<jo::CoverageIssue>(design_definition(c).issues[0]).reason = ""; }, "empty coverage reason"},
+      {"admission of an admitted body",
+       [](auto& c) {
+         design_definition(c).issues.push_back(jo::ComponentAdmissionIssue{
+             "not admitted", "PD1", {{"PD1", jo::ObservedExact{record_key(K::Component, "C1")}}}, {}});
+       },
+       "component admission duplicates admitted body"},
+      {"admission evidence of a pin",
+       [](auto& c) {
+         design_definition(c).issues.push_back(jo::ComponentAdmissionIssue{
+             "not admitted", "PD1", {{"PD1", jo::ObservedExact{record_key(K::Pin, "P9")}}}, {}});
+       },
+       "component admission source requires component evidence"},
+      {"admission on another document",
+       [](auto& c) {
+         design_definition(c).issues.push_back(jo::ComponentAdmissionIssue{
+             "not admitted", "PD2", {{"PD2", jo::ObservedExact{record_key(K::Component, "C9")}}}, {}});
+       },
+       "admission body source document contradicts represented physical context"},
+      {"duplicate exact admission claim",
+       [](auto& c) {
+         const jo::SourceBody body{"PD1", jo::ObservedExact{record_key(K::Component, "C9")}};
+         design_definition(c).issues.push_back(jo::ComponentAdmissionIssue{"not admitted", "PD1", {body, body}, {}});
+       },
+       "duplicate exact component admission claim"},
+      {"realized pages conflict",
+       [](auto& c) { realized(c).pages[1].physical_document_key = "PD1"; },
+       "physical context has conflicting source documents"},
+      {"page is its own parent",
+       [](auto& c) {
+         realized(c).pages[1].parent->page_ref = "PG2";
+         realized(c).pages[1].parent->sheet_symbol = jo::ObservedExact{record_key(K::SheetSymbol, "SS1", "b.SchDoc")};
+       },
+       "realized page parent cycle"},
+      {"sheet symbol on another document",
+       [](auto& c) {
+         realized(c).pages[1].parent->sheet_symbol = jo::ObservedExact{record_key(K::SheetSymbol, "SS1", "b.SchDoc")};
+       },
+       "source evidence belongs to foreign document"},
+      {"body kind", [](auto& c) { realized(c).bodies[0].source = jo::ObservedExact{record_key(K::Pin, "C1")}; },
+       "source evidence record kind contradicts role"},
+      {"body binding ambiguous",
+       [](auto& c) { realized(c).bodies[0].instance_binding = jo::Ambiguous{"two"}; },
+       "non-exact realization binding contradicts provider source index"},
+      {"body binding elsewhere",
+       [](auto& c) {
+         design_definition(c).instances.push_back({"U2", std::nullopt, jo::KnownComponent{}});
+         realized(c).bodies[0].instance_binding = jo::ExactInstance{"U2"};
+       },
+       "precise realization target disagrees with provider source index"},
+      {"port with a terminal",
+       [](auto& c) { realized(c).contacts[2].terminal_binding = jo::ExactTerminal{"T1"}; },
+       "interface contact requires not-applicable physical terminal binding"},
+      {"sheet entry with a body", [](auto& c) { realized(c).contacts[1].body_ref = "B1"; },
+       "contact body/page ownership mismatch"},
+      {"empty terminal reason", [](auto& c) { realized(c).contacts[0].terminal_binding = jo::Unresolved{""}; },
+       "empty unresolved terminal reason"},
+      {"contact in two islands",
+       [](auto& c) { realized(c).local_islands.push_back({"L2", "PG1", "", "", {}, {"K1"}, jo::Unresolved{"open"}}); },
+       "contact belongs to several local islands"},
+      {"contact twice in an island", [](auto& c) { realized(c).local_islands[0].contact_refs.push_back("K1"); },
+       "duplicate island contact"},
+      {"island on another page",
+       [](auto& c) { realized(c).local_islands[0].contact_refs.push_back("K3"); }, "local island contact on foreign page"},
+      {"island net lacks terminal",
+       [](auto& c) {
+         design_definition(c).nets.push_back({"N2", std::nullopt, {}, design_definition(c).nets[0].naming});
+         realized(c).local_islands[0].net_binding = jo::ExactNet{"N2"};
+       },
+       "local island net lacks exact contact terminal"},
+      {"interface on its field's net",
+       [](auto& c) {
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).fields = {
+             {record_key(K::SheetEntry, "SE1"), jo::SourceFieldName::Name, "IN", {{"PD1", "N1", "IN", false}}}};
+       },
+       "ok"},
+      {"interface off its field's net",
+       [](auto& c) {
+         design_definition(c).nets.push_back({"N2", std::nullopt, {}, design_definition(c).nets[0].naming});
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).fields = {
+             {record_key(K::SheetEntry, "SE1"), jo::SourceFieldName::Name, "IN", {{"PD1", "N2", "IN", false}}}};
+       },
+       "local island contradicts active interface source nets"},
+      {"duplicate hierarchy link", [](auto& c) { realized(c).hierarchy_links.push_back({"K2", "K3"}); },
+       "duplicate hierarchy link"},
+      {"link roles reversed", [](auto& c) { realized(c).hierarchy_links = {{"K3", "K2"}}; },
+       "hierarchy link requires source interfaces"},
+      {"unknown link contact", [](auto& c) { realized(c).hierarchy_links = {{"K2", "K9"}}; },
+       "child hierarchy contact unavailable"},
+      {"issue on another document",
+       [](auto& c) { c.issues[0].source->source_key = record_key(K::Pin, "P1", "b.SchDoc"); },
+       "realized issue source/page ownership mismatch"},
+      {"issue net unknown",
+       [](auto& c) {
+         c.issues.push_back({std::nullopt, jo::NetOccurrence{{}, "N9"}, std::nullopt, "r"});
+       },
+       "net unavailable in definition scope"},
+  };
+  for (const Case& c : cases) {
+    CompilationC0 compilation = small_compilation();
+    c.mutate(compilation);
+    EXPECT_EQ(validate(std::move(compilation)), c.message) << c.name;
+  }
+}
+
+TEST(CompilationValidation, AnIssueOfASourcelessOwnerKeepsNoPage) {
+  CompilationC0 c = small_compilation();
+  design_definition(c).source.reset();
+  const CompilationIndex index(c);
+  const auto query = query_issue_from_compilation_issue(index, c.issues[0]).value();
+  EXPECT_FALSE(query.page_ref);
+  EXPECT_EQ(query.reason, "pin issue");
+}
+
+}  // namespace
+}  // namespace norvex::design::compilation

@@ -1,0 +1,336 @@
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "core/overloaded.hpp"
+#include "design/compilation/compilation_invariants.hpp"
+#include "design/compilation/realized_source_index.hpp"
+#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compile_errors/contract_failures.hpp"
+#include "design/compiled_view/validation/definition_scopes.hpp"
+#include "design/id_index.hpp"
+
+namespace norvex::design::compilation {
+namespace {
+
+namespace jo = json_output;
+using compile_errors::relationship_failure;
+using K = jo::SchematicObjectKind;
+
+K role_record_kind(jo::ContactRole role) {
+  switch (role) {
+    case jo::ContactRole::ComponentPin: return K::Pin;
+    case jo::ContactRole::Port: return K::Port;
+    case jo::ContactRole::SheetEntry: return K::SheetEntry;
+    case jo::ContactRole::HarnessEntry: return K::HarnessEntry;
+    case jo::ContactRole::PowerPort: return K::PowerPort;
+  }
+  return K::Pin;
+}
+
+bool is_interface(jo::ContactRole role) { return role != jo::ContactRole::ComponentPin; }
+
+template <class Rows>
+bool unique_nonempty_ids(const Rows& rows) {
+  SeenTexts seen;
+  seen.reserve(rows.size());
+  for (const auto& row : rows) {
+    if (row.id.empty() || !seen.insert(row.id)) return false;
+  }
+  return true;
+}
+
+// The binding's reason must be present, under the message of its status.
+template <class Binding>
+GraphContractResult<void> check_non_exact_reason(const Binding& binding, std::string_view unresolved,
+                                                 std::string_view ambiguous, std::string_view not_applicable) {
+  if (const auto* b = std::get_if<jo::Unresolved>(&binding)) return require_nonempty_text(b->reason, unresolved);
+  if (const auto* b = std::get_if<jo::Ambiguous>(&binding)) return require_nonempty_text(b->reason, ambiguous);
+  if (const auto* b = std::get_if<jo::NotApplicable>(&binding)) return require_nonempty_text(b->reason, not_applicable);
+  return {};
+}
+
+GraphContractResult<void> check_source_evidence_owner(const jo::ObservedSourceBinding& evidence,
+                                                      std::string_view page_document_path, K expected) {
+  if (auto key = check_realized_source_evidence(evidence); !key) return std::unexpected(key.error());
+  if (evidence_document_path(evidence) != page_document_path) {
+    return relationship_failure("source evidence belongs to foreign document");
+  }
+  if (evidence_record_kind(evidence) != expected) return relationship_failure("source evidence record kind contradicts role");
+  return {};
+}
+
+enum class EntryKind { Body, Contact };
+
+class RealizedSchematicCheck {
+ public:
+  RealizedSchematicCheck(const ValidatedCompilation& validated, const CompilationIndex& index, std::size_t position)
+      : validated_(validated), d_(indexed_definition(index, position)), schematic_(*d_.definition.schematic),
+        sources_(d_.definition) {}
+
+  GraphContractResult<void> run() {
+    if (!unique_nonempty_ids(schematic_.pages)) return relationship_failure("duplicate realized page");
+    if (!unique_nonempty_ids(schematic_.bodies)) return relationship_failure("duplicate drawn body");
+    if (!unique_nonempty_ids(schematic_.contacts)) return relationship_failure("duplicate drawn contact");
+    if (!unique_nonempty_ids(schematic_.local_islands)) return relationship_failure("duplicate local island");
+    if (auto r = check_local_issues(d_.definition.system, schematic_.issues); !r) return r;
+    if (auto r = check_pages(); !r) return r;
+    for (const auto& body : schematic_.bodies) {
+      if (auto r = check_body(body); !r) return r;
+    }
+    for (const auto& contact : schematic_.contacts) {
+      if (auto r = check_contact(contact); !r) return r;
+    }
+    if (auto r = check_islands(); !r) return r;
+    return check_links();
+  }
+
+ private:
+  GraphContractResult<const jo::SchematicPage*> page(std::string_view id) const { return find_realized_page(d_, id); }
+
+  GraphContractResult<void> check_pages() {
+    std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> context_documents;
+    // Pages whose parent chain is already known to end; a walk that reaches one stops there.
+    std::vector<char> ends(schematic_.pages.size(), 0);
+    for (std::size_t i = 0; i < schematic_.pages.size(); ++i) {
+      const jo::SchematicPage& p = schematic_.pages[i];
+      if (p.document_path.empty()) return relationship_failure("empty realized document path");
+      if (p.physical_document_key.empty()) return relationship_failure("empty physical context");
+      const auto [entry, fresh] = context_documents.try_emplace(p.physical_document_key, p.document_path);
+      if (!fresh && entry->second != p.document_path) {
+        return relationship_failure("physical context has conflicting source documents");
+      }
+      if (!p.parent) {
+        ends[i] = 1;
+        continue;
+      }
+      auto parent = page(p.parent->page_ref);
+      if (!parent) return std::unexpected(parent.error());
+      if (auto r = check_source_evidence_owner(p.parent->sheet_symbol, (*parent)->document_path, K::SheetSymbol); !r) {
+        return r;
+      }
+      SeenTexts walked;
+      std::vector<std::size_t> chain{i};
+      walked.insert(p.id);
+      const jo::SchematicPage* current = &p;
+      while (current->parent) {
+        auto next = page(current->parent->page_ref);
+        if (!next) return std::unexpected(next.error());
+        const std::size_t at = static_cast<std::size_t>(*next - schematic_.pages.data());
+        if (ends[at]) break;
+        if (!walked.insert((*next)->id)) return relationship_failure("realized page parent cycle");
+        chain.push_back(at);
+        current = *next;
+      }
+      for (std::size_t at : chain) ends[at] = 1;
+    }
+    return {};
+  }
+
+  GraphContractResult<void> check_provider_source_index(const jo::SchematicPage& p, const jo::ObservedSourceBinding& evidence,
+                                                        EntryKind kind, const std::string* exact_target) const {
+    auto key = check_realized_source_evidence(evidence);
+    if (!key) return std::unexpected(key.error());
+    if (!*key || !has_design_source(d_.definition)) return {};
+    std::vector<const std::string*> candidates;
+    for (std::size_t b : sources_.bindings(source_key_text(**key), p.physical_document_key)) {
+      for (const auto& target : sources_.design().source_bindings[b].targets) {
+        if (kind == EntryKind::Body) {
+          if (const auto* t = std::get_if<jo::LocalInstanceTarget>(&target)) candidates.push_back(&t->instance_ref);
+        } else if (const auto* t = std::get_if<jo::LocalTerminalTarget>(&target)) {
+          candidates.push_back(&t->terminal_ref);
+        }
+      }
+    }
+    if (exact_target) {
+      if (candidates.size() != 1 || *candidates[0] != *exact_target) {
+        return relationship_failure("precise realization target disagrees with provider source index");
+      }
+    } else if (!candidates.empty()) {
+      return relationship_failure("non-exact realization binding contradicts provider source index");
+    }
+    return {};
+  }
+
+  GraphContractResult<void> check_body(const jo::SchematicBody& body) const {
+    auto p = page(body.page_ref);
+    if (!p) return std::unexpected(p.error());
+    if (auto r = check_source_evidence_owner(body.source, (*p)->document_path, K::Component); !r) return r;
+    if (auto r = check_instance_binding(d_, body.instance_binding); !r) return r;
+    const auto* exact = std::get_if<jo::ExactInstance>(&body.instance_binding);
+    return check_provider_source_index(**p, body.source, EntryKind::Body, exact ? &exact->instance_ref : nullptr);
+  }
+
+  GraphContractResult<void> check_contact(const jo::SchematicContact& contact) const {
+    if (is_interface(contact.role) && !std::holds_alternative<jo::NotApplicable>(contact.terminal_binding)) {
+      return relationship_failure("interface contact requires not-applicable physical terminal binding");
+    }
+    auto p = page(contact.page_ref);
+    if (!p) return std::unexpected(p.error());
+    if (auto r = check_source_evidence_owner(contact.source, (*p)->document_path, role_record_kind(contact.role)); !r) {
+      return r;
+    }
+    const jo::SchematicBody* body = nullptr;
+    if (contact.body_ref) {
+      const auto found = d_.rows.bodies.find(*contact.body_ref);
+      if (!found) return relationship_failure("contact body unavailable");
+      body = &schematic_.bodies[*found];
+      if (is_interface(contact.role) || body->page_ref != contact.page_ref) {
+        return relationship_failure("contact body/page ownership mismatch");
+      }
+    }
+    if (auto r = check_non_exact_reason(contact.terminal_binding, "empty unresolved terminal reason",
+                                        "empty ambiguous terminal reason", "empty not-applicable terminal reason");
+        !r) {
+      return r;
+    }
+    const auto* exact = std::get_if<jo::ExactTerminal>(&contact.terminal_binding);
+    if (exact) {
+      auto terminal = find_terminal(d_, exact->terminal_ref);
+      if (!terminal) return std::unexpected(terminal.error());
+      if (!(*terminal)->instance_ref) return relationship_failure("drawn pin requires physical terminal");
+      if (auto r = find_physical_instance(d_, *(*terminal)->instance_ref); !r) return std::unexpected(r.error());
+      if (body) {
+        if (const auto* bound = std::get_if<jo::ExactInstance>(&body->instance_binding);
+            bound && bound->instance_ref != *(*terminal)->instance_ref) {
+          return relationship_failure("contact terminal contradicts body instance");
+        }
+      }
+    }
+    return check_provider_source_index(**p, contact.source, EntryKind::Contact, exact ? &exact->terminal_ref : nullptr);
+  }
+
+  // The net occurrences the design source gives a source record on a page, if it speaks of it.
+  GraphContractResult<std::optional<std::vector<jo::NetOccurrence>>> active_interface_source_nets(
+      const jo::SchematicSourceKey& key, std::string_view page_key) const {
+    if (!has_design_source(d_.definition)) return std::nullopt;
+    const std::string key_text = source_key_text(key);
+    std::vector<jo::NetOccurrence> nets;
+    SeenTexts listed;
+    bool matched = false;
+    const auto list = [&](jo::NetOccurrence occurrence) {
+      if (listed.insert(row_key_text(occurrence))) nets.push_back(std::move(occurrence));
+    };
+    for (std::size_t f : sources_.fields(key_text)) {
+      for (const auto& context : sources_.design().fields[f].contexts) {
+        if (context.physical_document_key != page_key) continue;
+        matched = true;
+        if (!context.removed) list({{}, context.net_ref});
+      }
+    }
+    for (std::size_t b : sources_.bindings(key_text, page_key)) {
+      matched = true;
+      for (const auto& target : sources_.design().source_bindings[b].targets) {
+        auto derived = compiled_view::derive_target_nets(validated_.view, d_.definition.id, {}, target);
+        if (!derived) return std::unexpected(derived.error());
+        for (auto& occurrence : *derived) list(std::move(occurrence));
+      }
+    }
+    if (!matched) return std::nullopt;
+    return nets;
+  }
+
+  GraphContractResult<void> check_interface_contact(const jo::LocalIsland& island, const jo::SchematicPage& island_page,
+                                                    const jo::SchematicContact& contact) const {
+    auto key = check_realized_source_evidence(contact.source);
+    if (!key) return std::unexpected(key.error());
+    if (!*key) return {};
+    auto nets = active_interface_source_nets(**key, island_page.physical_document_key);
+    if (!nets) return std::unexpected(nets.error());
+    if (!*nets) return {};
+    const bool bound = !sources_.bindings(source_key_text(**key), island_page.physical_document_key).empty();
+    if ((*nets)->empty() && !bound) return {};
+    const std::string& net_ref = std::get<jo::ExactNet>(island.net_binding).net_ref;
+    for (const auto& occurrence : **nets) {
+      if (occurrence.instance_path.empty() && occurrence.net_ref == net_ref) return {};
+    }
+    return relationship_failure("local island contradicts active interface source nets");
+  }
+
+  GraphContractResult<void> check_islands() {
+    SeenTexts claimed;
+    std::unordered_map<std::size_t, SeenTexts> net_terminals;
+    for (const jo::LocalIsland& island : schematic_.local_islands) {
+      auto p = page(island.page_ref);
+      if (!p) return std::unexpected(p.error());
+      SeenTexts refs;
+      for (const std::string& ref : island.contact_refs) {
+        if (ref.empty() || !refs.insert(ref)) return relationship_failure("duplicate island contact");
+      }
+      if (auto r = check_non_exact_reason(island.net_binding, "empty unresolved net reason", "empty ambiguous net reason",
+                                          "empty not-applicable net reason");
+          !r) {
+        return r;
+      }
+      const SeenTexts* members = nullptr;
+      if (const auto* exact = std::get_if<jo::ExactNet>(&island.net_binding)) {
+        auto net = find_net(d_, exact->net_ref);
+        if (!net) return std::unexpected(net.error());
+        const std::size_t at = static_cast<std::size_t>(*net - d_.definition.nets.data());
+        auto [entry, fresh] = net_terminals.try_emplace(at);
+        if (fresh) {
+          for (const auto& member : (*net)->members) {
+            if (const auto* t = std::get_if<jo::StructuralTerminalMember>(&member)) entry->second.insert(t->terminal_ref);
+          }
+        }
+        members = &entry->second;
+      }
+      for (const std::string& ref : island.contact_refs) {
+        if (!claimed.insert(ref)) return relationship_failure("contact belongs to several local islands");
+        const auto found = d_.rows.contacts.find(ref);
+        if (!found) return relationship_failure("local island contact unavailable");
+        const jo::SchematicContact& contact = schematic_.contacts[*found];
+        if (contact.page_ref != island.page_ref) return relationship_failure("local island contact on foreign page");
+        if (!members) continue;
+        if (const auto* t = std::get_if<jo::ExactTerminal>(&contact.terminal_binding);
+            t && !members->contains(t->terminal_ref)) {
+          return relationship_failure("local island net lacks exact contact terminal");
+        }
+        if (is_interface(contact.role)) {
+          if (auto r = check_interface_contact(island, **p, contact); !r) return r;
+        }
+      }
+    }
+    return {};
+  }
+
+  GraphContractResult<void> check_links() const {
+    SeenTexts pairs;
+    for (const jo::HierarchyContactLink& link : schematic_.hierarchy_links) {
+      const std::string pair =
+          std::to_string(link.parent_contact_ref.size()) + ':' + link.parent_contact_ref + link.child_contact_ref;
+      if (!pairs.insert(pair)) return relationship_failure("duplicate hierarchy link");
+      const auto parent = d_.rows.contacts.find(link.parent_contact_ref);
+      if (!parent) return relationship_failure("parent hierarchy contact unavailable");
+      const auto child = d_.rows.contacts.find(link.child_contact_ref);
+      if (!child) return relationship_failure("child hierarchy contact unavailable");
+      const auto& pc = schematic_.contacts[*parent];
+      const auto& cc = schematic_.contacts[*child];
+      const bool parent_role = pc.role == jo::ContactRole::SheetEntry || pc.role == jo::ContactRole::HarnessEntry;
+      const bool child_role = cc.role == jo::ContactRole::Port || cc.role == jo::ContactRole::HarnessEntry;
+      if (!parent_role || !child_role) return relationship_failure("hierarchy link requires source interfaces");
+      auto child_page = page(cc.page_ref);
+      if (!child_page) return std::unexpected(child_page.error());
+      if (!(*child_page)->parent || (*child_page)->parent->page_ref != pc.page_ref) {
+        return relationship_failure("hierarchy link does not join direct parent/child pages");
+      }
+    }
+    return {};
+  }
+
+  const ValidatedCompilation& validated_;
+  IndexedDefinition d_;
+  const jo::CompilationSchematic& schematic_;
+  RealizedSourceIndex sources_;
+};
+
+}  // namespace
+
+compile_errors::GraphContractResult<void> check_realized_schematic(const ValidatedCompilation& validated,
+                                                                   const CompilationIndex& index, std::size_t definition) {
+  return RealizedSchematicCheck(validated, index, definition).run();
+}
+
+}  // namespace norvex::design::compilation
