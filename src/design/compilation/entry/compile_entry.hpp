@@ -1,0 +1,62 @@
+#pragma once
+
+// The road from one SchDoc or PrjPcb on disk to its checked compilation: the limits checked,
+// the input resolved, loaded by its kind, prepared against its files, then realized as one
+// Design definition and validated.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/compilation/compilation_c0.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/json_output/view_members.hpp"
+#include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/prepared_design/prepared_design.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/schematic_contract.hpp"
+#include "design/source/loaded_design.hpp"
+
+namespace norvex::design::compilation {
+
+// What keeps a compilation made from files tied to them: the capture of its prepared design,
+// with the compiler that owns the loaded sources.
+struct RetainedSources {
+  std::shared_ptr<const prepared_design::PreparedGraphicsCapture> capture;
+};
+
+inline constexpr std::string_view kCompilationInputKind = "compilation file input must be SchDoc or PrjPcb";
+
+// What every realization stage of a native compilation reads, gathered once and never changed.
+struct NativeCompilationContext {
+  std::vector<source::SourceView> source_views;
+  // Every locatable record of the sources, its key naming the document as the compiled view does.
+  std::vector<prepared_compiled_view::OwnedSourceRecord> source_selectors;
+  json_output::CompiledDefinition definition;
+  std::shared_ptr<const prepared_design::PreparedGraphicsCapture> owned_loader;
+  const prepared_design::PreparedDesign* prepared = nullptr;
+  // A loaded document path to the path the source keys of its records carry.
+  std::map<std::string, std::string, std::less<>> document_owners;
+  std::string entry_path;
+  std::filesystem::path entry_folder;
+};
+
+// Whether a file name names a SchDoc ("schdoc") or a PrjPcb ("prjpcb"), ignoring ASCII case;
+// anything else fails with "compilation file input must be SchDoc or PrjPcb".
+compile_errors::NativeCompilationResult<std::string_view> compilation_input_kind(std::string_view file_name);
+
+// The context of a prepared design's native compilation, from a design prepared against its files.
+compile_errors::NativeCompilationResult<NativeCompilationContext> native_compilation_context(
+    const prepared_design::PreparedDesign& prepared);
+
+compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
+    const prepared_design::PreparedDesign& prepared, const project::ContractLimits& contract_limits);
+
+compile_errors::NativeCompilationResult<ValidatedCompilation> compile_entry_file(const std::filesystem::path& input,
+                                                                                const project::DesignLimits& design_limits,
+                                                                                const project::ContractLimits& contract_limits);
+
+}  // namespace norvex::design::compilation

@@ -1,0 +1,147 @@
+#include "design/compilation/entry/compile_entry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/testing_temp_dir.hpp"
+#include "design/prepared_design/prepared_design_test_support.hpp"
+
+namespace norvex::design::compilation {
+namespace {
+
+namespace fs = std::filesystem;
+namespace jo = json_output;
+using prepared_design::PreparedDesign;
+
+template <class T>
+std::string failure_of(const compile_errors::NativeCompilationResult<T>& result) {
+  return result ? std::string("(made)") : result.error().message();
+}
+
+TEST(CompilationEntry, TheInputKindIsTheExtensionIgnoringAsciiCase) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"Board.SCHDOC", "schdoc"}, {"board.PrjPcb", "prjpcb"}, {"a.b.SchDoc", "schdoc"},
+      {"board.SchDocx", ""},      {"board", ""},              {".SchDoc", ""},
+      {"board.PrjMbd", ""},       {"board.", ""},
+  };
+  for (const auto& [name, kind] : cases) {
+    auto found = compilation_input_kind(name);
+    EXPECT_EQ(found ? std::string(*found) : failure_of(found), kind.empty() ? std::string(kCompilationInputKind) : kind)
+        << name;
+  }
+}
+
+TEST(CompilationEntry, LimitsComeBeforeThePathAndThePathBeforeAnyRead) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path missing = dir.path() / "gone.SchDoc";
+  project::ContractLimits loose;
+  loose.max_nets += 1;
+  EXPECT_EQ(failure_of(compile_entry_file(missing, {}, loose)), "invalid_limits at /max_nets: limit exceeds default");
+  project::DesignLimits wide;
+  wide.schematic_documents += 1;
+  auto refused = compile_entry_file(missing, wide, loose);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(std::holds_alternative<compile_errors::NativeCompilationError::Input>(refused.error().kind));
+
+  auto unresolved = compile_entry_file(missing, {}, {});
+  ASSERT_FALSE(unresolved.has_value());
+  const auto* input = std::get_if<compile_errors::NativeCompilationError::Input>(&unresolved.error().kind);
+  ASSERT_NE(input, nullptr);
+  const auto* io = std::get_if<DesignError::Io>(&input->error.kind);
+  ASSERT_NE(io, nullptr) << unresolved.error().message();
+  EXPECT_EQ(io->operation, "resolve compilation input");
+  EXPECT_EQ(io->path, missing.string());
+
+  prepared_design::testing::write_text(dir.path() / "notes.txt", "x");
+  EXPECT_EQ(failure_of(compile_entry_file(dir.path() / "notes.txt", {}, {})), kCompilationInputKind);
+}
+
+TEST(CompilationEntry, AWrittenSheetOrProjectEndsCleanlyWhereThisBuildsCompileEnds) {
+  prepared_design::testing::WrittenProject written;
+  for (const fs::path& input : {written.sheet_a, written.project}) {
+    auto compiled = compile_entry_file(input, {}, {});
+    ASSERT_FALSE(compiled.has_value()) << input;
+    const auto* preparation = std::get_if<compile_errors::NativeCompilationError::Preparation>(&compiled.error().kind);
+    ASSERT_NE(preparation, nullptr) << compiled.error().message();
+    const auto* compile = std::get_if<compile_errors::PreparedDesignError::Compile>(&preparation->error.kind);
+    ASSERT_NE(compile, nullptr) << compiled.error().message();
+    EXPECT_TRUE(std::holds_alternative<DesignError::UnsupportedFeature>(compile->error.kind)) << compiled.error().message();
+  }
+}
+
+PreparedDesign file_prepared(prepared_design::testing::WrittenProject& written) {
+  return prepared_design::file_prepare_design(prepared_design::testing::compiled_result(), std::move(written.compiler),
+                                              written.project, {})
+      .value();
+}
+
+TEST(NativeCompilationContext, SelectorsNameTheirDocumentsAsTheCompiledViewDoes) {
+  prepared_design::testing::WrittenProject written;
+  const PreparedDesign prepared = file_prepared(written);
+  auto context = native_compilation_context(prepared);
+  ASSERT_TRUE(context.has_value()) << context.error().message();
+  EXPECT_EQ(context->source_views.size(), 2u);
+  EXPECT_EQ(context->entry_path, written.project.string());
+  EXPECT_EQ(context->entry_folder, written.project.parent_path());
+  EXPECT_EQ(context->definition.id, "root");
+  EXPECT_EQ(context->document_owners,
+            (std::map<std::string, std::string, std::less<>>{{"a.SchDoc", written.sheet_a.string()},
+                                                             {"b.SchDoc", written.sheet_b.string()}}));
+  // Each sheet's sheet record and power port, keyed under the canonical path of its file.
+  ASSERT_EQ(context->source_selectors.size(), 4u);
+  EXPECT_EQ(context->source_selectors[1].unique_id, "GA");
+  EXPECT_EQ(context->source_selectors[1].source_key.document_path, written.sheet_a.string());
+  EXPECT_EQ(context->source_selectors[3].source_key.document_path, written.sheet_b.string());
+}
+
+TEST(NativeCompilationContext, RefusesADesignNotPreparedFromItsOwnFiles) {
+  struct Case {
+    std::string name;
+    std::function<void(PreparedDesign&)> change;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"no capture", [](PreparedDesign& d) { d.graphics_capture.reset(); },
+       "complete compilation requires an owned file-prepared design"},
+      {"a capture without loader",
+       [](PreparedDesign& d) {
+         d.graphics_capture = std::make_shared<const prepared_design::PreparedGraphicsCapture>();
+       },
+       "owned compiler loader unavailable"},
+      {"a system definition first",
+       [](PreparedDesign& d) { d.compiled_view.view.definitions.front().source.reset(); },
+       "prepared Design source view unavailable"},
+      {"an entry without folder",
+       [](PreparedDesign& d) {
+         std::get<jo::DesignSource>(*d.compiled_view.view.definitions.front().source).project_path = "board.PrjPcb";
+       },
+       "entry folder unavailable"},
+      {"a document without owner", [](PreparedDesign& d) { d.source_documents.erase("L1"); },
+       "source selector document owner unavailable"},
+  };
+  for (const Case& c : cases) {
+    prepared_design::testing::WrittenProject written;
+    PreparedDesign prepared = file_prepared(written);
+    c.change(prepared);
+    EXPECT_EQ(failure_of(native_compilation_context(prepared)), c.expected) << c.name;
+  }
+}
+
+TEST(NativeCompilation, ChecksItsLimitsFirstAndMakesNoCompilationFromPartOfItsStages) {
+  prepared_design::testing::WrittenProject written;
+  const PreparedDesign prepared = file_prepared(written);
+  project::ContractLimits loose;
+  loose.max_output_bytes += 1;
+  EXPECT_EQ(failure_of(run_native_compilation(prepared, loose)), "invalid_limits at /max_output_bytes: limit exceeds default");
+  auto pending = run_native_compilation(prepared, {});
+  ASSERT_FALSE(pending.has_value());
+  EXPECT_TRUE(std::holds_alternative<compile_errors::NativeCompilationError::Input>(pending.error().kind));
+}
+
+}  // namespace
+}  // namespace norvex::design::compilation
