@@ -32,10 +32,11 @@ inline void write_text(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline void write_sheet(const fs::path& path, std::string_view unique_id) {
-  const std::vector<std::string> records{std::string(sch::schdoc::testing::kSheet),
-                                         "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=" +
-                                             std::string(unique_id)};
+inline void write_sheet(const fs::path& path, std::string_view unique_id, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> records{std::string(sch::schdoc::testing::kSheet),
+                                   "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=" +
+                                       std::string(unique_id)};
+  records.insert(records.end(), more.begin(), more.end());
   const std::string bytes =
       sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::warehouse(records)}});
   const auto document = sch::schdoc::parse_schdoc_bytes(bytes).value();
@@ -55,7 +56,7 @@ struct WrittenProject {
     write_text(folder / "Board.PrjPcb",
                "[Document1]\r\nDocumentPath=a.SchDoc\r\n[Document2]\r\nDocumentPath=b.SchDoc\r\n"
                "[Parameter1]\r\nName=Revision\r\nValue=2v4\r\n");
-    write_sheet(folder / "a.SchDoc", "GA");
+    write_sheet(folder / "a.SchDoc", "GA", {"|RECORD=4|OwnerIndex=0|Text=LONGTEXT|Location.X=20|Location.Y=30|UniqueID=LA"});
     write_sheet(folder / "b.SchDoc", "GB");
     project = platform::canonical_path(folder / "Board.PrjPcb").value();
     sheet_a = project.parent_path() / "a.SchDoc";

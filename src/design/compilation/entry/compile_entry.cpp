@@ -8,6 +8,7 @@
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/design_error.hpp"
+#include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/source_paths.hpp"
 #include "design/source/native_loader.hpp"
 #include "platform/files.hpp"
@@ -128,6 +129,23 @@ NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path&
   auto prepared = prepared_design::build_prepared_design(std::move(*compiler), *canonical, "design", contract_limits);
   if (!prepared) return std::unexpected(NativeCompilationError::preparation(std::move(prepared.error())));
   return run_native_compilation(*prepared, contract_limits);
+}
+
+compile_errors::SourceExportResult<std::vector<source_document_export::SchematicTextRecord>>
+export_compilation_source_document(const ValidatedCompilation& compilation, std::string_view document_path,
+                                   const project::ContractLimits& contract_limits) {
+  using compile_errors::SourceExportError;
+  auto checked = project::validate_contract_limits(contract_limits);
+  if (!checked) return std::unexpected(SourceExportError{SourceExportError::Contract{std::move(checked.error())}});
+  const project::ContractLimits limits = prepared_design::min_contract_limits(compilation, contract_limits);
+  const auto& retained = compilation.retained_sources;
+  const source::LoadedDesign* loaded =
+      retained && retained->capture ? retained->capture->compiler.loaded_design() : nullptr;
+  if (loaded == nullptr) return std::unexpected(SourceExportError{SourceExportError::UnavailableOwnership{}});
+  static const std::map<std::string, std::string, std::less<>> kNoPages;
+  const source_document_export::RetainedSourceStore store{loaded->schematic_sources, &retained->capture->owned_documents,
+                                                          &kNoPages};
+  return source_document_export::check_source_document_export_limits(store, document_path, limits);
 }
 
 }  // namespace norvex::design::compilation

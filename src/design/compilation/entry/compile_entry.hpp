@@ -19,6 +19,7 @@
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "design/source/loaded_design.hpp"
+#include "design/source_document_export/source_document_export.hpp"
 
 namespace norvex::design::compilation {
 
@@ -58,5 +59,11 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
 compile_errors::NativeCompilationResult<ValidatedCompilation> compile_entry_file(const std::filesystem::path& input,
                                                                                 const project::DesignLimits& design_limits,
                                                                                 const project::ContractLimits& contract_limits);
+
+// The notes, text frames and labels of one schematic document of a compilation made from files,
+// under the smaller of the given limits and those the compilation was validated under.
+compile_errors::SourceExportResult<std::vector<source_document_export::SchematicTextRecord>>
+export_compilation_source_document(const ValidatedCompilation& compilation, std::string_view document_path,
+                                   const project::ContractLimits& contract_limits);
 
 }  // namespace norvex::design::compilation

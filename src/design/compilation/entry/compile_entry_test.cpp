@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
+#include "design/compilation/view_admission.hpp"
+#include "design/compilation/view_document/view_test_support.hpp"
+#include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
 
 namespace norvex::design::compilation {
@@ -141,6 +144,65 @@ TEST(NativeCompilation, ChecksItsLimitsFirstAndMakesNoCompilationFromPartOfItsSt
   auto pending = run_native_compilation(prepared, {});
   ASSERT_FALSE(pending.has_value());
   EXPECT_TRUE(std::holds_alternative<compile_errors::NativeCompilationError::Input>(pending.error().kind));
+}
+
+}  // namespace
+}  // namespace norvex::design::compilation
+
+namespace norvex::design::compilation {
+namespace {
+
+ValidatedCompilation compilation_of(std::shared_ptr<const prepared_design::PreparedGraphicsCapture> capture,
+                                    project::ContractLimits limits) {
+  ValidatedCompilation compilation{{}, render_compiled_view_c0_json(testing::small_view(), {}).value(), limits, nullptr};
+  if (capture) compilation.retained_sources = std::make_shared<const RetainedSources>(RetainedSources{std::move(capture)});
+  return compilation;
+}
+
+TEST(CompilationSourceExport, ExportsUnderTheNarrowerLimitsAndOnlyFromOwnedSources) {
+  prepared_design::testing::WrittenProject written;
+  const PreparedDesign prepared = file_prepared(written);
+  const std::string sheet = written.sheet_a.string();
+  project::ContractLimits tight;
+  tight.max_string_bytes = 4;
+
+  auto exported = export_compilation_source_document(compilation_of(prepared.graphics_capture, {}), sheet, {});
+  ASSERT_TRUE(exported.has_value()) << exported.error().message();
+  ASSERT_EQ(exported->size(), 1u);
+  EXPECT_EQ((*exported)[0].text, "LONGTEXT");
+  // The tighter of the two sets holds, whichever side gives it.
+  for (const auto& [held, requested] : {std::pair{tight, project::ContractLimits{}}, std::pair{project::ContractLimits{}, tight}}) {
+    auto refused = export_compilation_source_document(compilation_of(prepared.graphics_capture, held), sheet, requested);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(std::holds_alternative<compile_errors::SourceExportError::Contract>(refused.error().kind))
+        << refused.error().message();
+  }
+
+  auto unowned = export_compilation_source_document(compilation_of(nullptr, {}), sheet, {});
+  ASSERT_FALSE(unowned.has_value());
+  EXPECT_TRUE(std::holds_alternative<compile_errors::SourceExportError::UnavailableOwnership>(unowned.error().kind));
+  project::ContractLimits loose;
+  loose.max_nets += 1;
+  auto invalid = export_compilation_source_document(compilation_of(nullptr, {}), sheet, loose);
+  ASSERT_FALSE(invalid.has_value());
+  EXPECT_TRUE(std::holds_alternative<compile_errors::SourceExportError::Contract>(invalid.error().kind));
+}
+
+TEST(NarrowedLimits, EveryMemberIsTheSmallerOfTheTwoAndNeverWidened) {
+  project::ContractLimits held;
+  held.max_nets = 10;
+  held.max_total_string_bytes = 100;
+  project::ContractLimits requested;
+  requested.max_nets = 20;
+  requested.max_string_bytes = 5;
+  requested.max_total_string_bytes = 50;
+  const auto narrowed = prepared_design::min_contract_limits(compilation_of(nullptr, held), requested);
+  project::ContractLimits expected;
+  expected.max_nets = 10;
+  expected.max_string_bytes = 5;
+  expected.max_total_string_bytes = 50;
+  EXPECT_EQ(narrowed, expected);
+  EXPECT_EQ(prepared_design::min_contract_limits(compilation_of(nullptr, {}), {}), project::ContractLimits{});
 }
 
 }  // namespace
