@@ -35,33 +35,6 @@ FirstTextIndex index_by_key(const Rows& rows) {
   return index;
 }
 
-// The module owning a pin: the first, in list order, on the pin's document whose owner path
-// is a prefix of the pin's. Modules are indexed by document and whole owner path, so each
-// prefix of the pin's path is one look-up.
-class ModuleOwners {
- public:
-  explicit ModuleOwners(const std::vector<jo::SystemModule>& modules) : modules_(modules) {
-    for (std::size_t i = 0; i < modules.size(); ++i) by_path_.insert(system_key_text(placed(modules[i].source_key)), i);
-  }
-  const jo::SystemModule* find(const jo::SystemSourceKey& pin) const {
-    std::optional<std::size_t> best;
-    jo::SystemSourceKey probe = placed(pin);
-    for (std::size_t length = 0; length <= pin.owner_path.size(); ++length) {
-      probe.owner_path.assign(pin.owner_path.begin(), pin.owner_path.begin() + static_cast<std::ptrdiff_t>(length));
-      if (const auto found = by_path_.find(system_key_text(probe)); found && (!best || *found < *best)) best = found;
-    }
-    return best ? &modules_[*best] : nullptr;
-  }
-
- private:
-  // Object kinds take no part in the match.
-  static jo::SystemSourceKey placed(const jo::SystemSourceKey& key) {
-    return jo::SystemSourceKey{key.document_path, jo::SystemObjectKind::Module, key.owner_path};
-  }
-  const std::vector<jo::SystemModule>& modules_;
-  FirstTextIndex by_path_;
-};
-
 struct SystemIndexes {
   FirstTextIndex modules, entries, pins, connections, physical_connections;
   ModuleOwners owners;
@@ -191,6 +164,29 @@ GraphContractResult<void> validate_system_link(const compilation::ValidatedCompi
 }
 
 }  // namespace
+
+namespace {
+
+// Object kinds take no part in the match.
+jo::SystemSourceKey placed(const jo::SystemSourceKey& key) {
+  return jo::SystemSourceKey{key.document_path, jo::SystemObjectKind::Module, key.owner_path};
+}
+
+}  // namespace
+
+ModuleOwners::ModuleOwners(const std::vector<jo::SystemModule>& modules) : modules_(modules) {
+  for (std::size_t i = 0; i < modules.size(); ++i) by_path_.insert(system_key_text(placed(modules[i].source_key)), i);
+}
+
+const jo::SystemModule* ModuleOwners::find(const jo::SystemSourceKey& pin) const {
+  std::optional<std::size_t> best;
+  jo::SystemSourceKey probe = placed(pin);
+  for (std::size_t length = 0; length <= pin.owner_path.size(); ++length) {
+    probe.owner_path.assign(pin.owner_path.begin(), pin.owner_path.begin() + static_cast<std::ptrdiff_t>(length));
+    if (const auto found = by_path_.find(system_key_text(probe)); found && (!best || *found < *best)) best = found;
+  }
+  return best ? &modules_[*best] : nullptr;
+}
 
 std::string system_key_text(const jo::SystemSourceKey& key) {
   auto buffer = jo::JsonByteVec::growable();

@@ -6,6 +6,7 @@
 
 #include "design/compilation/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
+#include "design/id_index.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/system_source.hpp"
 
@@ -14,6 +15,19 @@ namespace norvex::design::compiled_view {
 // The compact JSON text of a system key, equal for two keys exactly when their document,
 // object kind and owner path are.
 std::string system_key_text(const json_output::SystemSourceKey& key);
+
+// The module owning a pin: the first, in list order, on the pin's document whose owner path
+// is a prefix of the pin's. Modules are indexed by document and whole owner path, so each
+// prefix of the pin's path is one look-up.
+class ModuleOwners {
+ public:
+  explicit ModuleOwners(const std::vector<json_output::SystemModule>& modules);
+  const json_output::SystemModule* find(const json_output::SystemSourceKey& pin) const;
+
+ private:
+  const std::vector<json_output::SystemModule>& modules_;
+  FirstTextIndex by_path_;
+};
 
 // The keys of every module, entry, pin, connection, physical connection and link, in that order.
 std::vector<const json_output::SystemSourceKey*> collect_system_source_keys(const json_output::SystemSource& source);

@@ -17,47 +17,14 @@ using compilation::CompiledViewC0;
 using compilation::testing::design_source;
 using compilation::testing::small_view;
 using compilation::testing::uid_key;
+using compilation::testing::sys;
+using compilation::testing::system_source;
+using compilation::testing::system_view;
 
 std::string admit(CompiledViewC0 v, const project::ContractLimits& limits = {}) {
   auto r = compilation::check_compiled_view_c0(std::move(v), limits);
   return r ? "ok" : r.error().message();
 }
-
-jo::SystemSourceKey sys(jo::SystemObjectKind kind, std::vector<std::int32_t> path, std::string doc = "s.MbsDoc") {
-  return jo::SystemSourceKey{std::move(doc), kind, std::move(path)};
-}
-
-// A system definition "sys" placing board "root" as module M (instance B1): an entry, two pins,
-// a connection with its physical connection, and one link between the pins on system net SN.
-CompiledViewC0 system_view() {
-  CompiledViewC0 v = small_view();
-  v.root_definition_ref = "sys";
-  jo::CompiledDefinition sys_def;
-  sys_def.id = "sys";
-  sys_def.instances = {{"B1", "root"}};
-  sys_def.nets = {{"SN", "SYS", {jo::StructuralChildNetMember{"B1", "N1"}}}};
-  jo::SystemSource s;
-  s.project_path = "s.PrjMbd";
-  s.modules = {{sys(jo::SystemObjectKind::Module, {1}), "M", jo::ExactInstance{"B1"}}};
-  s.entries = {{sys(jo::SystemObjectKind::Entry, {1, 2}), sys(jo::SystemObjectKind::Module, {1}), "J1"}};
-  const jo::ChildBinding to_t1 = jo::ExactChildTerminal{{{"B1"}, "T1"}};
-  s.pins = {{sys(jo::SystemObjectKind::Pin, {1, 2, 1}), sys(jo::SystemObjectKind::Entry, {1, 2}), "1", "A", std::nullopt,
-             std::nullopt, to_t1, jo::ExactNet{"SN"}},
-            {sys(jo::SystemObjectKind::Pin, {1, 2, 2}), std::nullopt, "2", "B", std::nullopt, std::nullopt,
-             jo::Unresolved{"no child"}, jo::Unresolved{"no net"}}};
-  s.connections = {{sys(jo::SystemObjectKind::Connection, {5}), "W1"}};
-  s.physical_connections = {{sys(jo::SystemObjectKind::PhysicalConnection, {5}), sys(jo::SystemObjectKind::Connection, {5})}};
-  s.links = {{sys(jo::SystemObjectKind::PinPair, {5, 1}), sys(jo::SystemObjectKind::PhysicalConnection, {5}),
-              {jo::PresentEndpoint{sys(jo::SystemObjectKind::Pin, {1, 2, 1})}, jo::NoPinEndpoint{}},
-              "LINK",
-              std::nullopt,
-              jo::ExactNet{"SN"}}};
-  sys_def.source = jo::DefinitionSource{std::move(s)};
-  v.definitions.insert(v.definitions.begin(), std::move(sys_def));
-  return v;
-}
-
-jo::SystemSource& system_source(CompiledViewC0& v) { return std::get<jo::SystemSource>(*v.definitions[0].source); }
 
 TEST(CompiledViewValidation, AdmitsSoundViews) {
   // A view needs its root definition: the structural graph's gate refuses a graph without one.

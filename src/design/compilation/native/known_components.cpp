@@ -1,0 +1,182 @@
+#include "design/compilation/native/known_components.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "design/id_index.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::compilation {
+namespace {
+
+namespace jo = json_output;
+using compile_errors::NativeCompilationError;
+
+struct LocatorHash {
+  std::size_t operator()(const std::pair<std::string_view, RecordLocator>& key) const {
+    const std::uint64_t words[3] = {hash_bytes(key.first), key.second.document_id, key.second.serial};
+    return hash_words(words);
+  }
+};
+
+std::string selector_key(std::string_view component, std::string_view physical, std::string_view document,
+                         RecordLocator locator) {
+  std::string key;
+  for (std::string_view part : {component, physical, document}) {
+    key += std::to_string(part.size());
+    key += ':';
+    key += part;
+  }
+  key += std::to_string(locator.document_id);
+  key += ':';
+  key += std::to_string(locator.serial);
+  return key;
+}
+
+}  // namespace
+
+jo::StringMap parameters_by_name(std::vector<std::pair<std::string, std::string>> pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::string, std::string>> kept;
+  kept.reserve(pairs.size());
+  for (auto& pair : pairs) {
+    if (!kept.empty() && kept.back().first == pair.first) {
+      kept.back().second = std::move(pair.second);
+    } else {
+      kept.push_back(std::move(pair));
+    }
+  }
+  return jo::StringMap::from_entries(std::move(kept));
+}
+
+NativeCompilationError selection_failure(std::string_view text) {
+  return NativeCompilationError::preparation(compile_errors::PreparedDesignError::selection(std::string(text)));
+}
+
+NativeCompilationResult<jo::KnownComponent> build_known_component(const PublicComponentRow& row) {
+  auto kind_value = compile_errors::native_int32("component_kind_value", row.component_kind_value);
+  if (!kind_value) return std::unexpected(std::move(kind_value.error()));
+  jo::KnownComponent c;
+  c.base = jo::KnownComponentBase{row.designator,  row.logical_designator, row.value,
+                                  row.description, row.library_ref,        row.footprint,
+                                  parameters_by_name(row.parameters), true};
+  c.includes_in_netlist = row.include_in_netlist;
+  c.includes_in_bom = !row.exclude_from_bom;
+  c.native = jo::NativeComponentAttributes{row.component_kind,       *kind_value,
+                                           row.design_item_id,       row.annotation_state,
+                                           row.annotation_locked,    row.declared_pin_count,
+                                           row.declared_all_pin_count, row.declared_subpart_count};
+  return c;
+}
+
+NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instances(
+    const NativeCompilationContext& context) {
+  std::unordered_map<std::string_view, const PublicComponentRow*, StringHash, std::equal_to<>> rows;
+  for (const auto& row : context.public_components) rows.insert_or_assign(row.key, &row);
+  std::map<std::string_view, const PublicComponentRow*> proved;
+  for (const auto& [key, instance] : context.component_proofs) {
+    const auto row = rows.find(key);
+    if (row == rows.end()) return std::unexpected(selection_failure("canonical component proof has no retained native row"));
+    proved.insert_or_assign(instance, row->second);
+  }
+  std::vector<jo::CompilationInstance> instances;
+  instances.reserve(context.design_definition.instances.size());
+  for (const auto& instance : context.design_definition.instances) {
+    const auto row = proved.find(instance.id);
+    if (row == proved.end()) {
+      return std::unexpected(selection_failure("canonical component proof has no retained native row"));
+    }
+    auto component = build_known_component(*row->second);
+    if (!component) return std::unexpected(std::move(component.error()));
+    instances.push_back({instance.id, instance.definition_ref, std::move(*component)});
+  }
+  return instances;
+}
+
+NativeCompilationResult<const SourceViewRecords*> source_view_of_document(const NativeCompilationContext& context,
+                                                                           std::string_view document_path) {
+  const auto& rows = context.logical_documents;
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.document_path == document_path; });
+  if (row == rows.end()) return std::unexpected(selection_failure("logical source row unavailable"));
+  if (row->source_view >= context.source_views.size()) {
+    return std::unexpected(selection_failure("logical source handle unavailable"));
+  }
+  return &context.source_views[row->source_view];
+}
+
+NativeCompilationResult<std::vector<const SourceViewRecords*>> source_views_of_documents(
+    const NativeCompilationContext& context) {
+  const auto& rows = context.logical_documents;
+  const FirstIdIndex first_row(rows, [](const LogicalDocumentRow& row) -> const std::string& { return row.document_path; });
+  std::vector<const SourceViewRecords*> views;
+  views.reserve(rows.size());
+  for (const LogicalDocumentRow& row : rows) {
+    const LogicalDocumentRow& first = rows[*first_row.find(row.document_path)];
+    if (first.source_view >= context.source_views.size()) {
+      return std::unexpected(selection_failure("logical source handle unavailable"));
+    }
+    views.push_back(&context.source_views[first.source_view]);
+  }
+  return views;
+}
+
+NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_components(
+    const NativeCompilationContext& context) {
+  if (!context.body_evidence) return std::unexpected(selection_failure("retained component body evidence unavailable"));
+  std::unordered_map<std::string_view, std::vector<const ComponentBodyEvidence*>, StringHash, std::equal_to<>> evidence;
+  for (const auto& item : *context.body_evidence) evidence[item.component_key].push_back(&item);
+  std::unordered_map<std::string, const RetainedComponentSelector*, StringHash, std::equal_to<>> retained;
+  for (const auto& s : context.retained_selectors) {
+    retained.insert_or_assign(selector_key(s.component_key, s.physical_document_key, s.document_path, s.locator), &s);
+  }
+  std::unordered_map<std::pair<std::string_view, RecordLocator>, const SourceSelectorRow*, LocatorHash> selector_rows;
+  for (const auto& row : context.source_selectors) selector_rows.try_emplace({row.document_path, row.locator}, &row);
+  std::unordered_map<std::string_view, const SourceViewRecords*, StringHash, std::equal_to<>> components_of;
+  auto views = source_views_of_documents(context);
+  if (!views) return std::unexpected(std::move(views.error()));
+  for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
+    components_of.insert_or_assign(context.logical_documents[i].document_path, (*views)[i]);
+  }
+
+  std::vector<jo::ComponentAdmissionIssue> entries;
+  for (const PublicComponentRow& row : context.public_components) {
+    if (context.component_proofs.contains(row.key)) continue;
+    std::vector<jo::SourceBody> bodies;
+    if (const auto items = evidence.find(row.key); items != evidence.end()) {
+      for (const ComponentBodyEvidence* item : items->second) {
+        const auto records = components_of.find(item->document_path);
+        if (records == components_of.end() || item->component_ordinal >= records->second->components.size()) {
+          return std::unexpected(selection_failure("retained component source ordinal unavailable"));
+        }
+        const auto& record = records->second->components[item->component_ordinal];
+        std::optional<jo::ObservedSourceBinding> source;
+        if (retained.contains(selector_key(row.key, item->physical_document_key, item->document_path, record.locator))) {
+          if (const auto found = selector_rows.find({item->document_path, record.locator}); found != selector_rows.end()) {
+            source = jo::ObservedExact{found->second->source_key};
+          }
+        }
+        const auto owner = context.document_owners.find(item->document_path);
+        if (owner == context.document_owners.end()) {
+          return std::unexpected(selection_failure("failed body source document unavailable"));
+        }
+        if (!source) {
+          jo::ObservedUnavailable miss;
+          miss.document_path = owner->second;
+          miss.record_kind = jo::SchematicObjectKind::Component;
+          miss.observed_unique_id = record.unique_id;
+          miss.reason = "retained component source selector unavailable or ambiguous";
+          source = miss;
+        }
+        jo::SourceBody body{item->physical_document_key, std::move(*source)};
+        if (std::find(bodies.begin(), bodies.end(), body) == bodies.end()) bodies.push_back(std::move(body));
+      }
+    }
+    auto known = build_known_component(row);
+    if (!known) return std::unexpected(std::move(known.error()));
+    entries.push_back({"Compiled component has no admitted canonical source identity", row.physical_document_key,
+                       std::move(bodies), std::move(*known)});
+  }
+  return entries;
+}
+
+}  // namespace norvex::design::compilation

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "design/compilation/native/native_context.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/json_output/compilation_rows.hpp"
+
+namespace norvex::design::compilation {
+
+using compile_errors::NativeCompilationResult;
+
+// A failed result carrying the message as a selection failure of the preparation.
+compile_errors::NativeCompilationError selection_failure(std::string_view text);
+
+// Name/value pairs as a map in byte order of the names; of two pairs of one name, the later.
+json_output::StringMap parameters_by_name(std::vector<std::pair<std::string, std::string>> pairs);
+
+// The known component of one public component row: its fields, its parameters by name (a
+// repeated name keeps the later value), fitted, and its native attributes; the kind value must
+// fit 32 bits.
+NativeCompilationResult<json_output::KnownComponent> build_known_component(const PublicComponentRow& row);
+
+// The Design definition's instances, each with the known component its canonical proof names.
+NativeCompilationResult<std::vector<json_output::CompilationInstance>> build_known_instances(
+    const NativeCompilationContext& context);
+
+// The records of a logical document's source view.
+NativeCompilationResult<const SourceViewRecords*> source_view_of_document(const NativeCompilationContext& context,
+                                                                           std::string_view document_path);
+
+// For every logical document row in order, the records source_view_of_document gives for its
+// path (that of the first row of the path), found through one index; the first row that does not
+// resolve ends it with that failure.
+NativeCompilationResult<std::vector<const SourceViewRecords*>> source_views_of_documents(
+    const NativeCompilationContext& context);
+
+// One admission entry per compiled component without a canonical proof, listing the drawn
+// bodies its retained evidence ties to it with the most exact selector that can be proven.
+NativeCompilationResult<std::vector<json_output::ComponentAdmissionIssue>> admit_components(
+    const NativeCompilationContext& context);
+
+}  // namespace norvex::design::compilation

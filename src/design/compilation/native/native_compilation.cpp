@@ -1,0 +1,75 @@
+#include "design/compilation/native/native_compilation.hpp"
+
+#include <utility>
+
+#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation/native/engineering_terminals.hpp"
+#include "design/compilation/native/known_components.hpp"
+#include "design/compilation/native/project_facts.hpp"
+#include "design/compilation/net_naming_facts.hpp"
+
+namespace norvex::design::compilation {
+
+namespace jo = json_output;
+using compile_errors::NativeCompilationError;
+
+compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
+    const NativeCompilationContext& context, const project::ContractLimits& limits) {
+  if (auto checked = project::validate_contract_limits(limits); !checked) {
+    return std::unexpected(NativeCompilationError{
+        NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(checked.error()))}});
+  }
+  const jo::CompiledDefinition& prepared = context.design_definition;
+  if (!prepared.source || !std::holds_alternative<jo::DesignSource>(*prepared.source)) {
+    return std::unexpected(selection_failure("prepared Design source view unavailable"));
+  }
+  jo::CompilationDefinition d;
+  d.issues = {jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kSchematicCoverageNote)},
+              jo::CoverageIssue{jo::CoverageArea::Components, std::string(kComponentCoverageNote)},
+              jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kOptionCoverageNote)}};
+  d.schematic = context.schematic;
+  auto instances = build_known_instances(context);
+  if (!instances) return std::unexpected(std::move(instances.error()));
+  d.instances = std::move(*instances);
+  auto terminals = build_engineering_terminals(context, d.issues);
+  if (!terminals) return std::unexpected(std::move(terminals.error()));
+  d.terminals = std::move(*terminals);
+  auto admissions = admit_components(context);
+  if (!admissions) return std::unexpected(std::move(admissions.error()));
+  for (auto& entry : *admissions) d.issues.push_back(std::move(entry));
+
+  const auto& view_source = std::get<jo::DesignSource>(*prepared.source);
+  NetNamingFacts facts;
+  for (const jo::DesignNetNaming& row : view_source.net_naming) {
+    facts.try_emplace(row.net_ref, jo::CompilationNetNaming{row.auto_named, row.aliases, row.original_name,
+                                                            row.override_name, row.origin});
+  }
+  std::vector<jo::CompilationNet> nets;
+  nets.reserve(prepared.nets.size());
+  for (const auto& net : prepared.nets) nets.push_back({net.id, net.name, net.members, std::nullopt});
+  auto named = prepared_net_naming_facts(nets, facts);
+  if (!named) return std::unexpected(std::move(named.error()));
+  d.nets = std::move(*named);
+  d.id = prepared.id;
+
+  auto project = project_facts(context.entry_path, context.project);
+  if (!project) return std::unexpected(std::move(project.error()));
+  d.project = std::move(*project);
+  auto variants = variant_facts(context.project);
+  if (!variants) return std::unexpected(std::move(variants.error()));
+  d.variants = std::move(*variants);
+  d.source = std::variant<jo::CompilationDesignSource, jo::SystemSource>(design_source_facts(context));
+  auto boards = board_facts(context.entry_folder, context.project);
+  if (!boards) return std::unexpected(std::move(boards.error()));
+  d.boards = std::move(*boards);
+
+  CompilationC0 compilation;
+  compilation.root_definition_ref = d.id;
+  compilation.definitions.push_back(std::move(d));
+  auto validated = validate_compilation(std::move(compilation), limits);
+  if (!validated) return std::unexpected(NativeCompilationError{NativeCompilationError::Contract{std::move(validated.error())}});
+  validated->retained_sources = context.retained_sources;
+  return std::move(*validated);
+}
+
+}  // namespace norvex::design::compilation

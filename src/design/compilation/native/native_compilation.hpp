@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/native/native_context.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/project/schematic_contract.hpp"
+
+namespace norvex::design::compilation {
+
+inline constexpr std::string_view kSchematicCoverageNote =
+    "Realization retains the existing admitted compiled graph; excluded graphical bodies, untraced contacts and "
+    "terminal-free islands are not a complete all-source inventory.";
+inline constexpr std::string_view kComponentCoverageNote =
+    "Canonical component admission retains the existing qualified source identity proof; provider declared counts "
+    "do not assert terminal, contact or PCB-pad completeness.";
+inline constexpr std::string_view kOptionCoverageNote =
+    "Native option-source and annotation details are not fully represented in this compilation revision.";
+
+// The prepared design realized as a compilation of one Design definition (its three coverage
+// notes first, then terminal notes and admission entries), validated under the limits, with
+// the owned loader's handle kept.
+compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
+    const NativeCompilationContext& context, const project::ContractLimits& limits);
+
+}  // namespace norvex::design::compilation

@@ -1,0 +1,215 @@
+#include "design/compilation/native/native_compilation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "design/compilation/native/engineering_terminals.hpp"
+#include "design/compilation/native/known_components.hpp"
+#include "design/compilation/native/project_facts.hpp"
+#include "design/project/project_fixture.hpp"
+
+namespace norvex::design::compilation {
+namespace {
+
+namespace jo = json_output;
+using K = jo::SchematicObjectKind;
+
+jo::SchematicSourceKey key_of(K kind, std::string uid) {
+  return jo::SchematicSourceKey{"a.SchDoc", jo::PersistedUidLocator{std::nullopt, kind, std::move(uid)}};
+}
+
+// One document a.SchDoc with components C1 (proved as instance U1) and C2 (not proved, two
+// bodies of evidence on one record), and the pins of U1's terminal T1.
+NativeCompilationContext small_context() {
+  NativeCompilationContext c;
+  const RecordLocator c1{1, 1}, c2{1, 2}, p1{1, 3}, p2{1, 4};
+  c.source_views = {SourceViewRecords{{{c1, "UC1"}, {c2, "UC2"}}, {{p1, "VCC", 7}, {p2, "VCC", 7}}}};
+  c.logical_documents = {{"/p/a.SchDoc", 0}};
+  c.document_owners = {{"/p/a.SchDoc", "a.SchDoc"}};
+  c.source_selectors = {{"/p/a.SchDoc", c1, key_of(K::Component, "UC1")}, {"/p/a.SchDoc", c2, key_of(K::Component, "UC2")}};
+  c.design_definition.id = "design";
+  c.design_definition.instances = {{"U1", std::nullopt}};
+  c.design_definition.terminals = {{"T1", "U1"}};
+  c.design_definition.nets = {{"N1", "VCC", {jo::StructuralTerminalMember{"T1"}}}};
+  jo::DesignSource source;
+  source.project_path = "/p/Amp.PrjPcb";
+  source.compile_context = jo::UnavailableCompileContext{"not read"};
+  source.net_naming = {{"N1", false, {}, std::nullopt, std::nullopt, jo::UnavailableNamingOrigin{"none"}}};
+  c.design_definition.source = jo::DefinitionSource{std::move(source)};
+  c.entry_path = "/p/Amp.PrjPcb";
+  c.entry_folder = "/p";
+  c.body_evidence = std::vector<ComponentBodyEvidence>{{"K2", "PD1", "/p/a.SchDoc", 1}, {"K2", "PD1", "/p/a.SchDoc", 1}};
+  PublicComponentRow r1;
+  r1.key = "K1";
+  r1.physical_document_key = "PD1";
+  r1.designator = "U1";
+  r1.parameters = {{"b", "1"}, {"A", "2"}, {"b", "3"}};
+  r1.exclude_from_bom = true;
+  PublicComponentRow r2 = r1;
+  r2.key = "K2";
+  r2.designator = "U2";
+  c.public_components = {r1, r2};
+  c.component_proofs = {{"K1", "U1"}};
+  c.retained_selectors = {{"K2", "PD1", "/p/a.SchDoc", c2}};
+  c.terminal_proofs = {{"T1", TerminalProof{"K1", "1"}}};
+  c.terminal_source_rows = {{"/p/a.SchDoc", p1, "K1", "1"}, {"/p/a.SchDoc", p2, "K1", "1"}};
+  c.compile_diagnostics = {{DiagnosticSeverity::Warning, "c", "m", std::nullopt}};
+  c.components_diagnosed = {{"K1", {{DiagnosticSeverity::Info, "d", "n", "src"}}}};
+  return c;
+}
+
+std::string reason_of(const jo::DefinitionIssue& issue) {
+  return std::visit([](const auto& i) { return i.reason; }, issue);
+}
+
+TEST(NativeCompilation, RealizesAValidatedDesignDefinition) {
+  auto validated = run_native_compilation(small_context(), {});
+  ASSERT_TRUE(validated) << validated.error().message();
+  const jo::CompilationDefinition& d = validated->compilation.definitions.at(0);
+  EXPECT_EQ(validated->compilation.root_definition_ref, "design");
+  EXPECT_FALSE(d.selected_variant);
+  ASSERT_EQ(d.issues.size(), 4u);
+  EXPECT_EQ(reason_of(d.issues[0]), kSchematicCoverageNote);
+  EXPECT_EQ(reason_of(d.issues[1]), kComponentCoverageNote);
+  EXPECT_EQ(reason_of(d.issues[2]), kOptionCoverageNote);
+  const auto& admission = std::get<jo::ComponentAdmissionIssue>(d.issues[3]);
+  EXPECT_EQ(admission.reason, "Compiled component has no admitted canonical source identity");
+  // Both evidence items name one record, retained: one exact body.
+  ASSERT_EQ(admission.source_bodies.size(), 1u);
+  EXPECT_EQ(admission.source_bodies[0].source, (jo::ObservedSourceBinding{jo::ObservedExact{key_of(K::Component, "UC2")}}));
+
+  const jo::KnownComponent& part = *d.instances.at(0).component;
+  EXPECT_EQ(part.base.parameters, jo::StringMap::from_entries({{"A", "2"}, {"b", "3"}}));
+  EXPECT_TRUE(part.base.fitted);
+  EXPECT_FALSE(part.includes_in_bom);
+  EXPECT_EQ(d.terminals.at(0).pin, (jo::CompilationPin{"1", "VCC", "Power"}));
+  EXPECT_EQ(d.nets.at(0).naming->origin, (jo::NamingOrigin{jo::UnavailableNamingOrigin{"none"}}));
+  EXPECT_EQ(d.project->name, "Amp");
+  EXPECT_TRUE(d.project->parameters.empty());
+  EXPECT_TRUE(d.variants.empty());
+  EXPECT_TRUE(d.boards.empty());
+  const auto& diagnostics = std::get<jo::CompilationDesignSource>(*d.source).diagnostics;
+  ASSERT_EQ(diagnostics.size(), 2u);
+  EXPECT_EQ(diagnostics[0], (jo::NativeDiagnostic{"warning", "c", "m", "compile", std::nullopt, std::nullopt}));
+  EXPECT_EQ(diagnostics[1], (jo::NativeDiagnostic{"info", "d", "n", "component", "K1", "src"}));
+}
+
+TEST(NativeCompilation, StopsAtTheFirstFailingStage) {
+  struct Case {
+    const char* name;
+    std::function<void(NativeCompilationContext&)> mutate;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"no design source", [](auto& c) { c.design_definition.source.reset(); }, "prepared Design source view unavailable"},
+      {"proof without row", [](auto& c) { c.component_proofs["K9"] = "U9"; },
+       "canonical component proof has no retained native row"},
+      {"instance without proof", [](auto& c) { c.design_definition.instances.push_back({"U9", std::nullopt}); },
+       "canonical component proof has no retained native row"},
+      {"kind value past 32 bits", [](auto& c) { c.public_components[0].component_kind_value = 2147483648; },
+       "native component_kind_value value 2147483648 is outside the compilation Int32 contract"},
+      {"pin not in view", [](auto& c) { c.terminal_source_rows[0].locator = {1, 99}; },
+       "terminal source pin handle unavailable"},
+      {"terminal without proof", [](auto& c) { c.terminal_proofs.clear(); }, "canonical terminal proof unavailable"},
+      {"no body evidence", [](auto& c) { c.body_evidence.reset(); }, "retained component body evidence unavailable"},
+      {"ordinal past the records", [](auto& c) { (*c.body_evidence)[0].component_ordinal = 2; },
+       "retained component source ordinal unavailable"},
+      {"document without owner", [](auto& c) { c.document_owners.clear(); }, "failed body source document unavailable"},
+      {"unknown view", [](auto& c) { c.logical_documents[0].source_view = 5; }, "logical source handle unavailable"},
+      {"net without naming",
+       [](auto& c) { std::get<jo::DesignSource>(*c.design_definition.source).net_naming.clear(); },
+       "prepared net naming facts unavailable"},
+  };
+  for (const Case& c : cases) {
+    NativeCompilationContext context = small_context();
+    c.mutate(context);
+    auto r = run_native_compilation(context, {});
+    EXPECT_EQ(r ? "ok" : r.error().message(), c.message) << c.name;
+  }
+}
+
+TEST(KnownComponents, CarryTheKindValueAsSigned32Bits) {
+  for (std::int64_t v : {std::int64_t{2147483647}, std::int64_t{-2147483648}}) {
+    PublicComponentRow row;
+    row.component_kind_value = v;
+    EXPECT_EQ(build_known_component(row).value().native->component_kind_value, v);
+  }
+  PublicComponentRow low;
+  low.component_kind_value = -2147483649;
+  EXPECT_EQ(build_known_component(low).error().message(),
+            "native component_kind_value value -2147483649 is outside the compilation Int32 contract");
+}
+
+TEST(KnownComponents, AdmitBodiesWithoutARetainedSelectorAsUnavailable) {
+  NativeCompilationContext c = small_context();
+  c.retained_selectors.clear();
+  const auto entries = admit_components(c).value();
+  ASSERT_EQ(entries.size(), 1u);
+  const auto& miss = std::get<jo::ObservedUnavailable>(entries[0].source_bodies.at(0).source);
+  EXPECT_EQ(miss.document_path, "a.SchDoc");
+  EXPECT_EQ(miss.observed_unique_id, "UC2");
+  EXPECT_EQ(miss.reason, "retained component source selector unavailable or ambiguous");
+  c.body_evidence->clear();
+  EXPECT_TRUE(admit_components(c).value().at(0).source_bodies.empty());
+}
+
+TEST(EngineeringTerminals, DescribeATerminalOnlyWhenItsPinsAgree) {
+  struct Case {
+    std::vector<SourceViewRecords::Pin> pins;
+    std::optional<std::string> name;
+    std::optional<std::string> type;
+    bool note;
+  };
+  const RecordLocator p1{1, 3}, p2{1, 4};
+  const std::vector<Case> cases = {
+      {{{p1, "VCC", 7}, {p2, "VCC", 7}}, "VCC", "Power", false},
+      {{{p1, "VCC", 7}, {p2, "VDD", 7}}, std::nullopt, "Power", true},
+      {{{p1, "vcc", 7}, {p2, "VCC", 4}}, std::nullopt, std::nullopt, true},
+  };
+  for (const Case& test : cases) {
+    NativeCompilationContext c = small_context();
+    c.source_views[0].pins = test.pins;
+    std::vector<jo::DefinitionIssue> notes;
+    const auto terminals = build_engineering_terminals(c, notes).value();
+    EXPECT_EQ(terminals.at(0).pin->pin_name, test.name);
+    EXPECT_EQ(terminals.at(0).pin->electrical_type, test.type);
+    ASSERT_EQ(notes.size(), test.note ? 1u : 0u);
+    if (test.note) {
+      EXPECT_EQ(reason_of(notes[0]), "Conflicting or unavailable source descriptions for canonical terminal T1");
+    }
+  }
+  NativeCompilationContext none = small_context();
+  none.terminal_source_rows.clear();
+  std::vector<jo::DefinitionIssue> notes;
+  EXPECT_FALSE(build_engineering_terminals(none, notes).value().at(0).pin->pin_name);
+  EXPECT_EQ(notes.size(), 1u);
+  std::vector<std::string_view> names;
+  for (std::uint8_t v = 0; v < 8; ++v) names.push_back(electrical_type_name(v));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"Input", "I/O", "Output", "Open Collector", "Passive", "Hi-Z",
+                                                  "Open Emitter", "Power"}));
+}
+
+TEST(ProjectFacts, StateTheProjectAroundTheSchematic) {
+  const project::PrjPcbProject project = project::parse_test_project(
+      "[Document1]\nDocumentPath=boards\\main.PcbDoc\n[Document2]\nDocumentPath=boards/main.PcbDoc\n"
+      "[Document3]\nDocumentPath=top.SchDoc\n[Parameter1]\nName=Rev\nValue=A\n[Parameter2]\nName=Rev\nValue=B\n"
+      "[ProjectVariant1]\nDescription=Lite\n[ProjectVariant2]\n");
+  const auto boards = board_facts("/p", &project).value();
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_EQ(boards[0], (jo::CompilationBoard{jo::UnavailableBoard{"/p/boards/main.PcbDoc", std::string(kBoardNotSupplied)}}));
+  EXPECT_TRUE(board_facts("/p", nullptr).value().empty());
+
+  const auto variants = variant_facts(&project).value();
+  ASSERT_EQ(variants.size(), 2u);
+  EXPECT_EQ(variants[0].name, "Lite");
+  EXPECT_EQ(variants[1].name, "Unknown");
+  EXPECT_EQ(variants[0].issues, (std::vector<jo::LocalIssue>{{std::nullopt, std::string(kBaseOnlyVariant)}}));
+
+  EXPECT_EQ(project_facts("/p/Amp.PrjPcb", &project).value().parameters, jo::StringMap::from_entries({{"Rev", "B"}}));
+  EXPECT_EQ(project_facts("/p/.PrjPcb", nullptr).value().name, ".PrjPcb");
+  EXPECT_EQ(project_facts("/p/Amp.PrjPcb", nullptr).value().entry_path, "/p/Amp.PrjPcb");
+}
+
+}  // namespace
+}  // namespace norvex::design::compilation

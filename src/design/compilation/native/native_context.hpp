@@ -1,0 +1,146 @@
+#pragma once
+
+// What the native compilation reads, gathered once from a prepared board design and never
+// changed by its stages: the source records each logical document's view admits, the source
+// selectors (their keys already carrying the owner document path), the prepared Design
+// definition, the owned loader's project and retained body evidence, the prepared design's
+// public component rows, canonical component and terminal proofs, terminal source rows,
+// logical document rows and diagnostics, and the document owner table.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "design/compilation/compilation_c0.hpp"
+#include "design/design_diagnostic.hpp"
+#include "design/json_output/compilation_rows.hpp"
+#include "design/json_output/source_keys.hpp"
+#include "design/json_output/view_members.hpp"
+#include "design/project/prjpcb.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::design::compilation {
+
+using RecordLocator = sch::schdoc::ObjectHandle;
+
+// The records of one schematic document that its source view admits, in record order (the
+// first record collection before the second), as the stages read them.
+struct SourceViewRecords {
+  struct Component {
+    RecordLocator locator;
+    std::optional<std::string> unique_id;
+  };
+  struct Pin {
+    RecordLocator locator;
+    std::string name;
+    std::uint8_t electrical_type = 0;  // 0 to 7
+  };
+  std::vector<Component> components;
+  std::vector<Pin> pins;  // those the view does not exclude
+};
+
+struct LogicalDocumentRow {
+  std::string document_path;  // the loaded document path
+  std::size_t source_view = 0;
+};
+
+struct SourceSelectorRow {
+  std::string document_path;  // the loaded document path
+  RecordLocator locator;
+  json_output::SchematicSourceKey source_key;
+};
+
+struct PublicComponentRow {
+  std::string key;
+  std::string physical_document_key;
+  std::string designator;
+  std::string logical_designator;
+  std::string value;
+  std::string description;
+  std::string library_ref;
+  std::string footprint;
+  std::vector<std::pair<std::string, std::string>> parameters;
+  std::string component_kind;
+  std::int64_t component_kind_value = 0;
+  std::string design_item_id;
+  std::string annotation_state;
+  bool annotation_locked = false;
+  std::int64_t declared_pin_count = 0;
+  std::int64_t declared_all_pin_count = 0;
+  std::int64_t declared_subpart_count = 0;
+  bool include_in_netlist = true;
+  bool exclude_from_bom = false;
+};
+
+struct RetainedComponentSelector {
+  std::string component_key;
+  std::string physical_document_key;
+  std::string document_path;
+  RecordLocator locator;
+};
+
+struct TerminalProof {
+  std::string owner_key;
+  std::string pin_designator;
+};
+
+struct TerminalSourceRow {
+  std::string document_path;
+  RecordLocator locator;
+  std::string owner_key;
+  std::string pin_designator;
+};
+
+struct ComponentBodyEvidence {
+  std::string component_key;
+  std::string physical_document_key;
+  std::string document_path;
+  std::uint64_t component_ordinal = 0;
+};
+
+// One row of the compiled design (a document, sheet symbol, component or net) with its
+// diagnostics.
+struct DiagnosedRow {
+  std::string id;
+  std::vector<DesignDiagnostic> diagnostics;
+};
+
+struct NativeCompilationContext {
+  std::vector<SourceViewRecords> source_views;
+  std::vector<SourceSelectorRow> source_selectors;
+  // The first definition of the prepared compiled view; its source is a design source.
+  json_output::CompiledDefinition design_definition;
+  std::string entry_path;    // the prepared input path the source view records
+  std::string entry_folder;  // its parent folder
+  // Of the owned loader: its project (none for a single schematic document) and its body
+  // evidence (none when it retained none).
+  const project::PrjPcbProject* project = nullptr;
+  std::optional<std::vector<ComponentBodyEvidence>> body_evidence;
+  // Of the prepared design.
+  std::vector<PublicComponentRow> public_components;
+  std::map<std::string, std::string, std::less<>> component_proofs;  // component key -> instance id
+  std::vector<RetainedComponentSelector> retained_selectors;
+  std::map<std::string, TerminalProof, std::less<>> terminal_proofs;  // terminal id -> proof
+  std::vector<TerminalSourceRow> terminal_source_rows;
+  std::vector<LogicalDocumentRow> logical_documents;
+  std::vector<DesignDiagnostic> compile_diagnostics;
+  std::vector<DesignDiagnostic> annotation_diagnostics;
+  std::vector<DiagnosedRow> logical_documents_diagnosed;
+  std::vector<DiagnosedRow> physical_documents_diagnosed;
+  std::vector<DiagnosedRow> sheet_symbols_diagnosed;
+  std::vector<DiagnosedRow> components_diagnosed;
+  std::vector<DiagnosedRow> nets_diagnosed;
+  // Loaded document path -> the document path source keys carry for it.
+  std::map<std::string, std::string, std::less<>> document_owners;
+  // The realized schematic of the design, as the realization stage made it from the retained
+  // compiled graph; none when the design has none.
+  std::optional<json_output::CompilationSchematic> schematic;
+  // The handle the compilation keeps to the owned loader.
+  std::shared_ptr<const RetainedSources> retained_sources;
+};
+
+}  // namespace norvex::design::compilation

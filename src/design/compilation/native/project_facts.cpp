@@ -1,0 +1,107 @@
+#include "design/compilation/native/project_facts.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/unicode_text.hpp"
+#include "design/compilation/native/known_components.hpp"
+#include "design/id_index.hpp"
+#include "design/project/project_documents.hpp"
+#include "design/project/project_parameters.hpp"
+#include "design/project/project_variants.hpp"
+
+namespace norvex::design::compilation {
+
+namespace jo = json_output;
+
+compile_errors::NativeCompilationResult<jo::CompilationProject> project_facts(std::string_view entry_path,
+                                                                             const project::PrjPcbProject* project) {
+  jo::CompilationProject facts;
+  if (project) {
+    auto rows = project::project_parameter_rows(*project);
+    if (!rows) return std::unexpected(compile_errors::NativeCompilationError{compile_errors::NativeCompilationError::Input{std::move(rows.error())}});
+    std::vector<std::pair<std::string, std::string>> pairs;
+    pairs.reserve(rows->size());
+    for (auto& row : *rows) pairs.emplace_back(std::move(row.name), std::move(row.value));
+    facts.parameters = parameters_by_name(std::move(pairs));
+  }
+  const std::string name = std::filesystem::path(entry_path).filename().string();
+  if (!name.empty()) {
+    const std::size_t point = name.rfind('.');
+    const std::string stem = point == std::string::npos || point == 0 ? name : name.substr(0, point);
+    if (core::is_valid_utf8(stem)) facts.name = stem;
+  }
+  if (core::is_valid_utf8(entry_path)) facts.entry_path = std::string(entry_path);
+  return facts;
+}
+
+compile_errors::NativeCompilationResult<std::vector<jo::CompilationVariant>> variant_facts(
+    const project::PrjPcbProject* project) {
+  std::vector<jo::CompilationVariant> variants;
+  if (!project) return variants;
+  auto listed = project::project_variant_list(*project);
+  if (!listed) return std::unexpected(compile_errors::NativeCompilationError{compile_errors::NativeCompilationError::Input{std::move(listed.error())}});
+  variants.reserve(listed->size());
+  for (const auto& v : *listed) variants.push_back({v.description, {}, {}, {{std::nullopt, std::string(kBaseOnlyVariant)}}});
+  return variants;
+}
+
+void append_diagnostic_rows(std::vector<jo::NativeDiagnostic>& rows, std::string_view owner_kind,
+                            const std::string* owner_id, const std::vector<DesignDiagnostic>& diagnostics) {
+  for (const DesignDiagnostic& d : diagnostics) {
+    rows.push_back({std::string(diagnostic_severity_name(d.severity)), d.code, d.message, std::string(owner_kind),
+                    owner_id ? std::optional<std::string>(*owner_id) : std::nullopt, d.source_id});
+  }
+}
+
+jo::CompilationDesignSource design_source_facts(const NativeCompilationContext& context) {
+  const auto& view = std::get<jo::DesignSource>(*context.design_definition.source);
+  jo::CompilationDesignSource source;
+  source.entry_path = view.project_path;
+  source.compile_context = view.compile_context;
+  const auto& graph = view.schematic_graph;
+  source.fields.reserve(graph.fields.size());
+  for (const auto& field : graph.fields) {
+    jo::CompilationAuthoredField copy{field.source_key, field.field, field.raw_value, {}};
+    copy.contexts.reserve(field.contexts.size());
+    for (const auto& c : field.contexts) copy.contexts.push_back({c.physical_document_key, c.net_ref, c.effective_value, c.removed});
+    source.fields.push_back(std::move(copy));
+  }
+  source.source_bindings.reserve(graph.source_bindings.size());
+  for (const auto& b : graph.source_bindings) {
+    source.source_bindings.push_back({b.source_key, b.physical_document_key, b.targets, b.issues});
+  }
+  source.naming_gaps = graph.naming_gaps;
+  auto& rows = source.diagnostics;
+  append_diagnostic_rows(rows, "compile", nullptr, context.compile_diagnostics);
+  append_diagnostic_rows(rows, "annotation", nullptr, context.annotation_diagnostics);
+  const std::pair<std::string_view, const std::vector<DiagnosedRow>*> owners[] = {
+      {"logical_document", &context.logical_documents_diagnosed},
+      {"physical_document", &context.physical_documents_diagnosed},
+      {"sheet_symbol", &context.sheet_symbols_diagnosed},
+      {"component", &context.components_diagnosed},
+      {"net", &context.nets_diagnosed}};
+  for (const auto& [kind, list] : owners) {
+    for (const DiagnosedRow& row : *list) append_diagnostic_rows(rows, kind, &row.id, row.diagnostics);
+  }
+  return source;
+}
+
+compile_errors::NativeCompilationResult<std::vector<jo::CompilationBoard>> board_facts(
+    std::string_view entry_folder, const project::PrjPcbProject* project) {
+  std::vector<jo::CompilationBoard> boards;
+  if (!project) return boards;
+  SeenTexts listed;
+  for (const project::ProjectDocument* document : project::project_pcb_documents(*project)) {
+    if (document->document_path.empty()) return std::unexpected(selection_failure("declared board path unavailable"));
+    std::string declared(document->document_path);
+    std::replace(declared.begin(), declared.end(), '\\', '/');
+    const std::string joined = (std::filesystem::path(entry_folder) / std::filesystem::path(declared)).string();
+    std::string path = core::utf8_lossy(joined);
+    if (!listed.insert(path)) continue;
+    boards.push_back(jo::UnavailableBoard{std::move(path), std::string(kBoardNotSupplied)});
+  }
+  return boards;
+}
+
+}  // namespace norvex::design::compilation

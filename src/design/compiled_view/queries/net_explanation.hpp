@@ -1,0 +1,19 @@
+#pragma once
+
+// What one net occurrence of an admitted compiled view is and where its name comes from: its
+// name in its own definition, the System links bound to the nets it reaches, every board-design
+// net it reaches with that net's naming facts, the authored fields on those nets with their
+// impacts, and the issues met on the way. The same view and target always give the same rows in
+// the same order; everything derived counts against one max_endpoints budget.
+
+#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/compiled_view/queries/query_rows.hpp"
+#include "design/json_output/source_keys.hpp"
+
+namespace norvex::design::compiled_view {
+
+compile_errors::GraphContractResult<NetExplanation> explain_net(const compilation::ValidatedCompiledView& view,
+                                                                const json_output::NetOccurrence& target);
+
+}  // namespace norvex::design::compiled_view

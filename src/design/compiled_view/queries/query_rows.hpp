@@ -1,0 +1,145 @@
+#pragma once
+
+// What the queries over an admitted compiled view answer with: the explanation of a net, of an
+// authored field and of a System link, and the selection of one source object. Every row is a
+// plain value; two rows are equal when every member is.
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "design/json_output/source_keys.hpp"
+#include "design/json_output/view_members.hpp"
+
+namespace norvex::design::compiled_view {
+
+// ---- Authored fields
+
+struct FieldKey {
+  std::string definition_ref;
+  json_output::SchematicSourceKey source_key;
+  json_output::SourceFieldName field = json_output::SourceFieldName::Name;
+  bool operator==(const FieldKey&) const = default;
+};
+
+// One context of a field at one instantiated net occurrence.
+struct FieldImpact {
+  json_output::NetOccurrence target;
+  std::string project_path;
+  std::optional<std::string> name;
+  std::optional<std::string> page_ref;
+  std::string physical_document_key;
+  std::string effective_value;
+  bool removed = false;
+  bool operator==(const FieldImpact&) const = default;
+};
+
+struct FieldExplanation {
+  FieldKey key;
+  std::string project_path;
+  std::string raw_value;
+  std::vector<FieldImpact> impacts;
+  bool operator==(const FieldExplanation&) const = default;
+};
+
+// ---- Nets of board designs
+
+struct NetNamingSummary {
+  bool auto_named = false;
+  std::vector<std::string> aliases;
+  std::optional<std::string> original_name;
+  std::optional<std::string> override_name;
+  json_output::NamingOrigin origin;
+  bool operator==(const NetNamingSummary&) const = default;
+};
+
+struct ChildNetSummary {
+  json_output::NetOccurrence target;
+  std::string project_path;
+  std::optional<std::string> name;
+  NetNamingSummary naming;
+  bool naming_complete = true;
+  bool operator==(const ChildNetSummary&) const = default;
+};
+
+// ---- Bindings placed at an instance path
+
+struct ExactNetOccurrence {
+  json_output::NetOccurrence target;
+  bool operator==(const ExactNetOccurrence&) const = default;
+};
+struct TerminalOccurrence {
+  std::vector<std::string> instance_path;
+  std::string terminal_ref;
+  bool operator==(const TerminalOccurrence&) const = default;
+};
+struct ExactTerminalOccurrence {
+  TerminalOccurrence target;
+  bool operator==(const ExactTerminalOccurrence&) const = default;
+};
+using QueryNetBinding =
+    std::variant<ExactNetOccurrence, json_output::Unresolved, json_output::Ambiguous, json_output::NotApplicable>;
+using QueryTerminalBinding =
+    std::variant<ExactTerminalOccurrence, json_output::Unresolved, json_output::Ambiguous, json_output::NotApplicable>;
+
+// ---- System links
+
+struct EndpointExplanation {
+  json_output::SourceOccurrence source;
+  std::optional<std::string> module;
+  std::optional<std::string> connector;
+  std::optional<std::string> pin_number;
+  std::optional<std::string> pin_name;
+  std::optional<std::string> snapshot_name;
+  std::optional<std::string> resolved_snapshot_name;
+  QueryTerminalBinding child_binding;
+  QueryNetBinding system_net_binding;
+  std::optional<ChildNetSummary> child_net;
+  bool operator==(const EndpointExplanation&) const = default;
+};
+
+struct PresentEndpointExplanation {
+  EndpointExplanation endpoint;
+  bool operator==(const PresentEndpointExplanation&) const = default;
+};
+using ExplainedLinkEndpoint = std::variant<PresentEndpointExplanation, json_output::NoPinEndpoint,
+                                           json_output::UnresolvedEndpoint, json_output::AmbiguousEndpoint>;
+
+struct LinkExplanation {
+  json_output::SourceOccurrence source;
+  json_output::SourceOccurrence connection_source;
+  std::optional<std::string> connection_designator;
+  std::optional<std::string> defined_name;
+  std::optional<std::string> derived_name;
+  std::optional<std::string> effective_name;
+  std::vector<ExplainedLinkEndpoint> endpoints;
+  QueryNetBinding system_net_binding;
+  bool operator==(const LinkExplanation&) const = default;
+};
+
+// ---- Query results
+
+struct NetExplanation {
+  json_output::NetOccurrence target;
+  std::optional<std::string> primary_name;
+  std::vector<LinkExplanation> system_links;
+  std::vector<ChildNetSummary> design_nets;
+  std::vector<FieldExplanation> fields;
+  std::vector<json_output::QueryIssue> issues;
+  bool operator==(const NetExplanation&) const = default;
+};
+
+struct SourceSelection {
+  json_output::SourceOccurrence selected;
+  std::optional<std::string> page_ref;
+  bool expansion_complete = true;
+  std::vector<EndpointExplanation> pins;
+  std::vector<LinkExplanation> links;
+  std::vector<FieldExplanation> fields;
+  std::vector<json_output::NetOccurrence> nets;
+  std::vector<json_output::QueryIssue> issues;
+  bool operator==(const SourceSelection&) const = default;
+};
+
+}  // namespace norvex::design::compiled_view
