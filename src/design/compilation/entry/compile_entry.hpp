@@ -13,8 +13,7 @@
 
 #include "design/compilation/compilation_c0.hpp"
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/json_output/view_members.hpp"
-#include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/compilation/native/native_context.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
@@ -31,28 +30,19 @@ struct RetainedSources {
 
 inline constexpr std::string_view kCompilationInputKind = "compilation file input must be SchDoc or PrjPcb";
 
-// What every realization stage of a native compilation reads, gathered once and never changed.
-struct NativeCompilationContext {
-  std::vector<source::SourceView> source_views;
-  // Every locatable record of the sources, its key naming the document as the compiled view does.
-  std::vector<prepared_compiled_view::OwnedSourceRecord> source_selectors;
-  json_output::CompiledDefinition definition;
-  std::shared_ptr<const prepared_design::PreparedGraphicsCapture> owned_loader;
-  const prepared_design::PreparedDesign* prepared = nullptr;
-  // A loaded document path to the path the source keys of its records carry.
-  std::map<std::string, std::string, std::less<>> document_owners;
-  std::string entry_path;
-  std::filesystem::path entry_folder;
-};
-
 // Whether a file name names a SchDoc ("schdoc") or a PrjPcb ("prjpcb"), ignoring ASCII case;
 // anything else fails with "compilation file input must be SchDoc or PrjPcb".
 compile_errors::NativeCompilationResult<std::string_view> compilation_input_kind(std::string_view file_name);
 
-// The context of a prepared design's native compilation, from a design prepared against its files.
+// The context of a prepared design's native compilation, from a design prepared against its
+// files: its source selectors, Design definition, entry path and folder, project, logical
+// documents, document owner table and the handle on its owned loader. The rows that come from
+// the prepared design's partition and proofs are left empty until the preparation makes them.
 compile_errors::NativeCompilationResult<NativeCompilationContext> native_compilation_context(
     const prepared_design::PreparedDesign& prepared);
 
+// The context of the prepared design, then its realization; until the preparation makes the
+// rows the stages read from the partition and proofs, it ends after the context.
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
     const prepared_design::PreparedDesign& prepared, const project::ContractLimits& contract_limits);
 

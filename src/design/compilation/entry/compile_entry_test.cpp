@@ -88,18 +88,23 @@ TEST(NativeCompilationContext, SelectorsNameTheirDocumentsAsTheCompiledViewDoes)
   const PreparedDesign prepared = file_prepared(written);
   auto context = native_compilation_context(prepared);
   ASSERT_TRUE(context.has_value()) << context.error().message();
-  EXPECT_EQ(context->source_views.size(), 2u);
   EXPECT_EQ(context->entry_path, written.project.string());
-  EXPECT_EQ(context->entry_folder, written.project.parent_path());
-  EXPECT_EQ(context->definition.id, "root");
+  EXPECT_EQ(context->entry_folder, written.project.parent_path().string());
+  EXPECT_EQ(context->design_definition.id, "root");
+  EXPECT_NE(context->project, nullptr);
+  ASSERT_NE(context->retained_sources, nullptr);
+  EXPECT_EQ(context->retained_sources->capture, prepared.graphics_capture);
   EXPECT_EQ(context->document_owners,
             (std::map<std::string, std::string, std::less<>>{{"a.SchDoc", written.sheet_a.string()},
                                                              {"b.SchDoc", written.sheet_b.string()}}));
-  // Each sheet's sheet record and power port, keyed under the canonical path of its file.
-  ASSERT_EQ(context->source_selectors.size(), 4u);
-  EXPECT_EQ(context->source_selectors[1].unique_id, "GA");
-  EXPECT_EQ(context->source_selectors[1].source_key.document_path, written.sheet_a.string());
-  EXPECT_EQ(context->source_selectors[3].source_key.document_path, written.sheet_b.string());
+  // Each sheet's records, keyed under the canonical path of its file, each selector keeping the
+  // loaded path it was found under.
+  ASSERT_FALSE(context->source_selectors.empty());
+  for (const auto& selector : context->source_selectors) {
+    EXPECT_EQ(selector.source_key.document_path, context->document_owners.at(selector.document_path));
+  }
+  EXPECT_EQ(context->source_selectors.front().document_path, "a.SchDoc");
+  EXPECT_EQ(context->source_selectors.back().document_path, "b.SchDoc");
 }
 
 TEST(NativeCompilationContext, RefusesADesignNotPreparedFromItsOwnFiles) {
