@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "design/compilation/view_document/view_lookups.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/link_explanation.hpp"
@@ -34,7 +35,7 @@ struct Builder {
   compilation::CountedQueryIssues issues;
 
   static std::string field_bucket(const FieldExplanation& f) {
-    return f.key.definition_ref + '\n' + schematic_key_text(f.key.source_key) +
+    return f.key.definition_ref + '\n' + compilation::row_key_text(f.key.source_key) +
            (f.key.field == jo::SourceFieldName::Name ? "#name" : "#text");
   }
 
@@ -82,7 +83,7 @@ GraphContractResult<void> select_design_source(const compilation::ValidatedCompi
   const auto& source = std::get<jo::DesignSource>(*d.source);
   const auto& graph = source.schematic_graph;
   const QueryDesignIndex& index = indexes.design(definition);
-  const std::string text = schematic_key_text(key);
+  const std::string text = compilation::row_key_text(key);
   const auto fields = index.fields_by_source.find(text);
   const auto bindings = index.bindings_by_source.find(text);
   if (fields == index.fields_by_source.end() && bindings == index.bindings_by_source.end()) {
