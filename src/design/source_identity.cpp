@@ -22,6 +22,13 @@ FullCaseMapping lowercase_scalar(char32_t c) { return core::unicode_tables::full
 
 FullCaseMapping fold_scalar(char32_t c) { return core::identity_case_fold_16_0(c); }
 
+FullCaseMapping simple_lowercase_scalar(char32_t c) {
+  FullCaseMapping mapped{};
+  mapped.chars[0] = core::unicode_tables::simple_lowercase_15_1(c);
+  mapped.length = 1;
+  return mapped;
+}
+
 // The byte length of a text mapped character by character.
 template <class Mapping>
 DesignResult<std::uint64_t> mapped_length(std::string_view text, std::string_view phase, std::string_view resource,
@@ -143,6 +150,18 @@ DesignResult<std::string> case_fold_with_limit(std::string_view text, std::strin
   const DesignResult<std::uint64_t> length = case_folded_length(text, phase, resource);
   if (!length) return std::unexpected(length.error());
   return build_mapped(text, *length, phase, resource, limit, fold_scalar);
+}
+
+DesignResult<std::uint64_t> simple_lowercase_length(std::string_view text, std::string_view phase,
+                                                    std::string_view resource) {
+  return mapped_length(text, phase, resource, simple_lowercase_scalar);
+}
+
+DesignResult<std::string> simple_lowercase_with_limit(std::string_view text, std::string_view phase,
+                                                      std::string_view resource, std::uint64_t limit) {
+  const DesignResult<std::uint64_t> length = simple_lowercase_length(text, phase, resource);
+  if (!length) return std::unexpected(length.error());
+  return build_mapped(text, *length, phase, resource, limit, simple_lowercase_scalar);
 }
 
 EndpointResolution unresolved_paired_endpoint(const PairedConnector& endpoint, std::uint8_t reason_kind,

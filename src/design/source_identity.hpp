@@ -33,6 +33,13 @@ std::string resolve_source_path(std::string_view base_folder, std::string_view p
 DesignResult<std::string> lowercase_with_limit(std::string_view text, std::string_view phase, std::string_view resource,
                                                std::uint64_t limit);
 
+// The same with each character replaced by its simple (one to one) lowercase mapping, and the
+// length of that copy, measured without making it.
+DesignResult<std::string> simple_lowercase_with_limit(std::string_view text, std::string_view phase,
+                                                      std::string_view resource, std::uint64_t limit);
+DesignResult<std::uint64_t> simple_lowercase_length(std::string_view text, std::string_view phase,
+                                                    std::string_view resource);
+
 // The byte length of the case-folded copy, for callers that charge a running total before they
 // build it; fails only with ArithmeticOverflow.
 DesignResult<std::uint64_t> case_folded_length(std::string_view text, std::string_view phase,

@@ -1,6 +1,6 @@
 // A small project written by our own writers, compiled as far as this build's stages go: the
-// sequencer opens it with the hierarchy extraction, and the flat stages then join, name and
-// publish nets shaped like those the later stages make of it.
+// sequencer runs it through its physical-local nets, and the flat stages then join, name and
+// publish those nets with the power relations and links the inter-sheet integration makes.
 
 #include <gtest/gtest.h>
 
@@ -64,37 +64,6 @@ fs::path write_project(const fs::path& root) {
   return folder;
 }
 
-compiled_net::CompiledNet physical_net(std::string document, std::string local, std::string name,
-                                       std::vector<std::pair<std::string, std::string>> endpoints) {
-  compiled_net::CompiledNet net;
-  net.net_id = document + ":physical_net:" + local;
-  net.net_name = name;
-  net.physical_documents = {document};
-  net.scope = compiled_net::kPhysicalLocalScope;
-  net.name_source = compiled_net::CompiledNameSource{};
-  net.name_source->name_source_raw = name;
-  net.name_source->rank = 1;
-  for (auto& [role, item_name] : endpoints) {
-    compiled_net::CompiledEndpoint endpoint;
-    endpoint.endpoint_role = role;
-    endpoint.endpoint_name = item_name;
-    endpoint.endpoint_id = net.net_id + ":" + role;
-    net.endpoints.push_back(endpoint);
-    compiled_net::CompiledNetItem item;
-    item.item_id = endpoint.endpoint_id;
-    item.item_kind = role;
-    item.item_name = item_name;
-    item.item_physical_document = document;
-    net.active_items.push_back(item);
-  }
-  compiled_net::CompiledTerminal terminal;
-  terminal.terminal_id = net.net_id + ":terminal:0";
-  terminal.terminal_designator = "R" + local;
-  terminal.terminal_pin = "1";
-  net.terminals = {terminal};
-  return net;
-}
-
 TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   testing::ScopedTempDir dir;
   write_project(dir.path());
@@ -121,32 +90,39 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(extraction.sheet_inputs.size(), 2u);
   EXPECT_EQ(extraction.multipart_designators.project_multipart_designators,
             (rows::MultipartDesignatorSet{"U1"}));
+  ASSERT_TRUE(extraction.net_scope && extraction.net_scope->scope);
+  EXPECT_EQ(*extraction.net_scope->scope, inter_sheet_scalar::EffectiveNetScope::Hierarchical);
+  EXPECT_EQ(extraction.local_compile.documents.size(), 2u);
 
-  // The nets the later stages make of the project: GND on the top and on every channel (one
-  // power relation each), CLK and DATA joined from the top's sheet entries to each channel's
-  // ports by links.
-  std::vector<compiled_net::CompiledNet> nets;
+  // The steps that exist run through the physical-local nets: every channel holds its own GND,
+  // CLK (named by the annotation), DATA, VCC and bus label net.
+  const std::vector<compiled_net::CompiledNet>& nets = run->state.physical_local_nets;
+  ASSERT_EQ(nets.size(), 3u + 4u * 5u);
+  // What the inter-sheet integration makes of them: GND joined by its power relation, CLK and
+  // DATA by links from the top's sheet entries to each channel's ports.
+  const std::string top = physical_documents[0].id;
+  const auto on_top = [&](const compiled_net::CompiledNet& net) { return net.physical_documents.front() == top; };
   std::vector<compiled_net::CompiledNet> links;
   std::vector<inter_sheet_scalar::compiler_parts::MergeRelation> relations;
-  const std::string top = physical_documents[0].id;
-  nets.push_back(physical_net(top, "0", "GND", {{"power_port", "GND"}}));
-  nets.push_back(physical_net(top, "1", "CLK", {{"sheet_entry", "CLK"}}));
-  nets.push_back(physical_net(top, "2", "DATA", {{"sheet_entry", "DATA"}}));
-  for (std::size_t c = 1; c < physical_documents.size(); ++c) {
-    const std::string channel = physical_documents[c].id;
-    nets.push_back(physical_net(channel, "0", "GND", {{"power_port", "GND"}}));
-    nets.push_back(physical_net(channel, "1", "CLK", {{"port", "CLK"}}));
-    nets.push_back(physical_net(channel, "2", "DATA", {{"port", "DATA"}}));
-    relations.push_back({top + ":physical_net:0", channel + ":physical_net:0", "GND",
-                         inter_sheet_scalar::compiler_parts::MergeRelationKind::PowerRelative});
-    for (const char* local : {"1", "2"}) {
-      compiled_net::CompiledNet link;
-      link.net_id = channel + ":link:" + local;
-      link.scope = flattened::kInterSheetLinkScope;
-      link.source_net_ids = {top + ":physical_net:" + local, channel + ":physical_net:" + local};
-      links.push_back(std::move(link));
+  for (const compiled_net::CompiledNet& top_net : nets) {
+    if (!on_top(top_net)) continue;
+    for (const compiled_net::CompiledNet& child : nets) {
+      if (on_top(child) || child.net_name != top_net.net_name) continue;
+      if (top_net.net_name == "GND") {
+        relations.push_back({top_net.net_id, child.net_id, "GND",
+                             inter_sheet_scalar::compiler_parts::MergeRelationKind::PowerRelative});
+      } else {
+        compiled_net::CompiledNet link;
+        link.net_id = child.net_id + ":link";
+        link.scope = flattened::kInterSheetLinkScope;
+        link.source_net_ids = {top_net.net_id, child.net_id};
+        links.push_back(std::move(link));
+      }
     }
   }
+  ASSERT_EQ(relations.size(), 4u);
+  ASSERT_EQ(links.size(), 8u);
+
   const project::DesignLimits& limits = extraction.limits;
   auto flat = flattened::flatten_connectivity(limits, nets, links, relations, extraction.options->effective_hierarchy_mode);
   ASSERT_TRUE(flat.has_value()) << flat.error().structured();
@@ -162,17 +138,21 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
 
   std::vector<std::string> ids;
   for (const auto& net : flat->published_nets) ids.push_back(net.net_id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"compiled_net:0:SYS_CLK", "compiled_net:1:GND", "compiled_net:2:DATA"}));
-  const compiled_net::CompiledNet& gnd = flat->published_nets[1];
-  EXPECT_EQ(gnd.physical_documents.size(), 5u);  // one flat net over the top and four channels
-  EXPECT_EQ(gnd.terminals.size(), 5u);
-  const compiled_net::CompiledNet& clk = flat->published_nets[0];
+  EXPECT_EQ(ids, (std::vector<std::string>{"compiled_net:0:VCC", "compiled_net:1:VCC", "compiled_net:2:VCC",
+                                           "compiled_net:3:VCC", "compiled_net:4:SYS_CLK", "compiled_net:5:GND",
+                                           "compiled_net:6:DATA", "compiled_net:7:D[0..3]"}));
+  const compiled_net::CompiledNet& gnd = flat->published_nets[5];
+  EXPECT_EQ(gnd.physical_documents.size(), 5u);  // one flat net over the top and the four channels
+  EXPECT_EQ(gnd.source_net_ids.size(), 5u);
+  const compiled_net::CompiledNet& clk = flat->published_nets[4];
   EXPECT_EQ(clk.original_name, "CLK");
   EXPECT_EQ(clk.override_name, "SYS_CLK");
   // The channels' CLK ports stand for the top's sheet entry: they are removed items.
   std::size_t removed_ports = 0;
   for (const auto& item : clk.removed_items) removed_ports += item.item_kind == "port" && item.removed ? 1 : 0;
   EXPECT_EQ(removed_ports, 4u);
+  // The four channels' bus label nets of one name are one published net.
+  EXPECT_EQ(flat->published_nets[7].source_net_ids.size(), 4u);
 }
 
 }  // namespace

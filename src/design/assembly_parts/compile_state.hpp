@@ -7,6 +7,8 @@
 
 #include "design/annotation/annotation_file.hpp"
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
+#include "design/assembly_parts/inter_sheet_integration.hpp"
+#include "design/flattened/compiler_parts/flat_connectivity.hpp"
 #include "design/assembly_parts/local_compile/completed_local_nets.hpp"
 #include "design/assembly_parts/rows/local_net_rows.hpp"
 #include "design/assembly_parts/rows/multipart_parts.hpp"
@@ -16,6 +18,8 @@
 #include "design/components_parts/component_rows.hpp"
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/components_parts/physical_interfaces.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
+#include "design/inter_sheet_scalar/validation/interface_validation.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
@@ -41,6 +45,10 @@ struct HierarchyExtraction {
   components_parts::ComponentPathsResult component_paths;
   std::vector<rows::HarnessRepeatBinding> harness_repeat_bindings;
   project::DesignLimits limits;
+  // The buses and harnesses that cross sheets, and the effective net scope with the check of
+  // ports against sheet entries.
+  std::optional<inter_sheet_aggregate::builder_parts::InterSheetAggregateModel> aggregate_model;
+  std::optional<inter_sheet_scalar::validation::EffectiveNetScopeResolution> net_scope;
 };
 
 // The steps of a compile, in the order they run.
@@ -94,6 +102,9 @@ struct CompileState {
   std::optional<project::DesignLimits> validated_limits;
   // The physical-local nets, one per (logical local net, physical document of its document).
   std::vector<compiled_net::CompiledNet> physical_local_nets;
+  std::optional<InterSheetIntegration> inter_sheet;
+  // The flat groups of the physical-local nets and, once named and published, the flat nets.
+  std::optional<flattened::FlatConnectivity> flattened;
   std::optional<components_parts::ComponentSignalIndexes> component_signal_indexes;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   std::optional<compiled_design::CompiledDesign> compiled_design;

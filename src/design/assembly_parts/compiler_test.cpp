@@ -12,6 +12,7 @@ source::LoadedDesign loaded_design(std::uint64_t loader_bytes, std::uint64_t cei
   source::LoadedDesign design;
   design.generated_string_bytes = loader_bytes;
   design.limits.total_generated_string_bytes = ceiling;
+  design.effective_hierarchy_mode = 3;  // a loader always resolves the mode
   return design;
 }
 

@@ -5,10 +5,12 @@
 #include <new>
 
 #include "design/assembly_parts/component_paths.hpp"
+#include "design/assembly_parts/interface_sheet_symbols.hpp"
 #include "design/assembly_parts/local_compile/local_compile.hpp"
 #include "design/assembly_parts/multipart_designators.hpp"
 #include "design/assembly_parts/sources/local_sources.hpp"
 #include "design/budget.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/aggregate_builder.hpp"
 #include "design/local_aggregate/extract/sheet_masks.hpp"
 #include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
@@ -394,8 +396,33 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
                                                 limits->total_generated_string_bytes);
   if (!multipart) return std::unexpected(std::move(multipart.error()));
   extraction.multipart_designators = std::move(multipart->designators);
+
+  auto model = build_aggregate_builder_input(extraction.logical_hierarchy, extraction.physical_hierarchy.rows,
+                                             extraction.sheet_inputs, *limits);
+  if (!model) return std::unexpected(std::move(model.error()));
+  for (const auto& binding : model->harness_repeat_bindings) {
+    if (auto r = push_item(extraction.harness_repeat_bindings,
+                           rows::HarnessRepeatBinding{binding.parent_occurrence_id, binding.entry_occurrence_id,
+                                                      binding.repeat_values},
+                           "compiler_assembly", "harness_repeat_bindings");
+        !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+  }
+  extraction.aggregate_model = std::move(*model);
+
+  {
+    auto interfaces = collect_interface_sheet_symbols(hierarchy, extraction.sheet_inputs);
+    if (!interfaces) return std::unexpected(std::move(interfaces.error()));
+    auto scope = inter_sheet_scalar::validation::resolve_effective_net_scope(extraction.physical_hierarchy.rows,
+                                                                            *interfaces, mode, *limits);
+    if (!scope) return std::unexpected(std::move(scope.error()));
+    extraction.net_scope = std::move(*scope);
+  }
+
   auto local = local_compile::compile_local_nets({extraction.logical_hierarchy, extraction.sheet_inputs,
-                                                  extraction.multipart_designators, *extraction.options, *limits});
+                                                  extraction.multipart_designators, *extraction.options, *limits,
+                                                  &*extraction.aggregate_model});
   if (!local) return std::unexpected(std::move(local.error()));
   extraction.local_compile = std::move(*local);
   std::optional<ComponentParameters> project_parameters;

@@ -51,6 +51,10 @@ TEST(HierarchyExtraction, SingleSheetsWithoutProjectTakeTheDefaultOptions) {
   EXPECT_FALSE(extraction.physical_hierarchy.rows.documents.empty());
   EXPECT_EQ(extraction.sheet_inputs.size(), 2u);
   EXPECT_EQ(extraction.multipart_designators.local_multipart_designators.size(), 2u);
+  ASSERT_TRUE(extraction.net_scope && extraction.net_scope->scope);
+  EXPECT_EQ(*extraction.net_scope->scope, inter_sheet_scalar::EffectiveNetScope::Global);
+  EXPECT_TRUE(extraction.aggregate_model.has_value());
+  EXPECT_EQ(extraction.local_compile.documents.size(), 2u);
 }
 
 TEST(HierarchyExtraction, LogicalDocumentIdentifiersAreChargedBeforeTheyAreMade) {
@@ -81,6 +85,7 @@ TEST(HierarchyExtraction, RealProjectOpensItsCompile) {
   EXPECT_TRUE(extraction->logical_hierarchy.top_level_document_id.has_value());
   EXPECT_GE(extraction->physical_hierarchy.rows.documents.size(), 10u);
   EXPECT_EQ(extraction->sheet_inputs.size(), 10u);
+  EXPECT_EQ(extraction->local_compile.documents.size(), 10u);
 }
 
 }  // namespace

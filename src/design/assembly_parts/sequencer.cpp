@@ -7,6 +7,8 @@
 #include "design/assembly_parts/hierarchy_extraction.hpp"
 #include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
+#include "design/flattened/compiler_parts/flatten.hpp"
+#include "design/flattened/naming/flat_naming.hpp"
 #include "design/physical_local/stage.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -114,6 +116,41 @@ DesignResult<void> run_physical_local_nets(StepContext& context) {
   return {};
 }
 
+DesignResult<void> run_inter_sheet_integration(StepContext& context) {
+  CompileState& state = context.state;
+  const HierarchyExtraction& extraction = state.extraction;
+  if (!extraction.aggregate_model) {
+    return std::unexpected(compiler_assembly_invariant("inter-sheet aggregate model is absent"));
+  }
+  auto integrated = integrate_inter_sheet(
+      {extraction.logical_hierarchy, extraction.physical_hierarchy, extraction.sheet_inputs,
+       *extraction.aggregate_model, state.physical_local_options->effective_net_identifier_scope, step_limits(state)},
+      state.physical_local_nets);
+  if (!integrated) return std::unexpected(std::move(integrated.error()));
+  state.inter_sheet = std::move(*integrated);
+  return {};
+}
+
+DesignResult<void> run_flatten_connectivity(StepContext& context) {
+  CompileState& state = context.state;
+  auto flat = flattened::flatten_connectivity(step_limits(state), state.physical_local_nets,
+                                              state.inter_sheet->inter_sheet_nets,
+                                              state.inter_sheet->scalar.merge_relations,
+                                              state.extraction.options->effective_hierarchy_mode);
+  if (!flat) return std::unexpected(std::move(flat.error()));
+  state.flattened = std::move(*flat);
+  return {};
+}
+
+DesignResult<void> run_name_flattened_nets(StepContext& context) {
+  CompileState& state = context.state;
+  const project::ProjectOptions& options = *state.extraction.options;
+  return flattened::name_flattened_nets(
+      step_limits(state), *state.flattened, state.physical_local_nets, state.inter_sheet->inter_sheet_nets,
+      {static_cast<std::uint32_t>(options.channel_room_naming_style), options.name_nets_hierarchically},
+      state.physical_local_options->net_name_annotations);
+}
+
 DesignResult<void> run_assembly_options(StepContext& context) {
   CompileState& state = context.state;
   if (!state.extraction.options) {
@@ -163,9 +200,9 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
     {CompileStep::AssemblyOptions, &run_assembly_options},
     {CompileStep::SecondLimitValidation, &run_second_limit_validation},
     {CompileStep::PhysicalLocalNets, &run_physical_local_nets},
-    {CompileStep::InterSheetIntegration, nullptr},
-    {CompileStep::FlattenConnectivity, nullptr},
-    {CompileStep::NameFlattenedNets, nullptr},
+    {CompileStep::InterSheetIntegration, &run_inter_sheet_integration},
+    {CompileStep::FlattenConnectivity, &run_flatten_connectivity},
+    {CompileStep::NameFlattenedNets, &run_name_flattened_nets},
     {CompileStep::ComponentPinDesignators, nullptr},
     {CompileStep::CompiledNetCopies, nullptr},
     {CompileStep::ManagedTerminals, nullptr},

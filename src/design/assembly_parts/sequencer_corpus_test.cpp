@@ -11,7 +11,7 @@ namespace {
 // The real project runs through the sequencer as far as its stages are available: its
 // hierarchy, local nets and components are extracted, the prepared evidence and the options
 // made, and its logical nets compiled in each of their physical documents.
-TEST(CompileStagesOnTheRealProject, ReachThePhysicalLocalNets) {
+TEST(CompileStagesOnTheRealProject, ReachTheFlatNetNames) {
   const auto root = source::canonicalize_project_root(norvex::testing::corpus_project_folder());
   ASSERT_TRUE(root.has_value()) << root.error().structured();
   auto design = source::load_native_project(*root, norvex::testing::kCorpusProjectFile, {});
@@ -21,7 +21,7 @@ TEST(CompileStagesOnTheRealProject, ReachThePhysicalLocalNets) {
   auto run = run_compile_stages(*compiler, false);
   ASSERT_TRUE(run.has_value()) << run.error().structured();
   const CompileState& state = run->state;
-  for (std::size_t step = 0; step < 7; ++step) {
+  for (std::size_t step = 0; step < 10; ++step) {
     EXPECT_EQ(state.steps[step].outcome, StepOutcome::Ran) << compile_step_stage(state.steps[step].step);
   }
   const HierarchyExtraction& extraction = state.extraction;
@@ -36,6 +36,10 @@ TEST(CompileStagesOnTheRealProject, ReachThePhysicalLocalNets) {
     ASSERT_EQ(net.physical_documents.size(), 1u);
     EXPECT_EQ(net.net_id.rfind(net.physical_documents[0] + ":physical_net:", 0), 0u) << net.net_id;
   }
+  ASSERT_TRUE(state.inter_sheet.has_value());
+  EXPECT_EQ(state.inter_sheet->inter_sheet_net_count, state.inter_sheet->inter_sheet_nets.size());
+  ASSERT_TRUE(state.flattened.has_value());
+  EXPECT_FALSE(state.flattened->groups.empty());
   // No partial design is published.
   auto compiled = compiler->compile(false, false);
   ASSERT_FALSE(compiled.has_value());

@@ -63,7 +63,10 @@ std::string SchematicGraphicsError::message() const {
           [](const ProjectMetadata& v) { return shared_design_message(v.error); },
           [](const SourceMetadata& v) {
             return "captured schematic metadata unavailable for " + v.document_path + ": " + io_message(v.source);
-          }},
+          },
+          [](const Unsupported& v) { return v.error.message(); },
+          [](const Paint& v) { return v.error.message(); },
+          [](const Svg& v) { return v.error.message(); }},
       kind);
 }
 
@@ -88,7 +91,10 @@ std::string SchematicGraphicsError::structured() const {
             form.text("document_path", v.document_path);
             if (v.source) form.io_error("source", *v.source);
             return form.str();
-          }},
+          },
+          [](const Unsupported& v) { return core::tuple_form("Unsupported", v.error.structured()); },
+          [](const Paint& v) { return core::tuple_form("Paint", v.error.structured()); },
+          [](const Svg& v) { return core::tuple_form("Svg", v.error.structured()); }},
       kind);
 }
 

@@ -8,6 +8,8 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "platform/os_error.hpp"
 #include "sch/sch_error.hpp"
+#include "schematic/source_render_error.hpp"
+#include "schematic/svg/svg_render_error.hpp"
 
 namespace norvex::design::compile_errors {
 
@@ -67,8 +69,19 @@ struct SchematicGraphicsError {
     std::string document_path;
     std::shared_ptr<const platform::IoError> source;
   };
+  // A page the drawing stage does not support, and one it failed to draw: the same error,
+  // told apart by where it arose.
+  struct Unsupported {
+    schematic::SourceRenderError error;
+  };
+  struct Paint {
+    schematic::SourceRenderError error;
+  };
+  struct Svg {
+    schematic::svg::SvgRenderError error;
+  };
   std::variant<UnavailableOwnership, UnknownPage, Relationship, Source, Preparation, Contract, Framing, SourceEvidence,
-               ProjectMetadata, SourceMetadata>
+               ProjectMetadata, SourceMetadata, Unsupported, Paint, Svg>
       kind;
 
   std::string message() const;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
+#include "design/assembly_parts/rows/alpha_index.hpp"
 #include "design/local_scalar/compiler_parts/charged_sort.hpp"
 #include "design/local_scalar/compiler_parts/identities.hpp"
 #include "design/naming/name_key.hpp"
@@ -224,16 +225,6 @@ DesignResult<std::vector<std::uint64_t>> completed_local_net_order(const rows::D
 
 namespace {
 
-std::string alpha_letters(std::uint64_t number) {
-  std::string letters;
-  while (number > 0) {
-    --number;
-    letters.insert(letters.begin(), static_cast<char>('A' + number % 26));
-    number /= 26;
-  }
-  return letters;
-}
-
 DesignResult<void> charge_multipart_text(std::uint64_t length, const project::DesignLimits& limits,
                                          compiled_net::CompiledNetTotals& totals) {
   if (length > limits.generated_string_bytes) {
@@ -292,7 +283,7 @@ DesignResult<void> letter_multipart_terminals(compiled_net::CompiledNet& net,
     if (found == designators.end()) continue;
     const std::string& designator = found->second;
     const std::uint64_t part = terminal.part_index >= 2 ? static_cast<std::uint64_t>(terminal.part_index) : 1;
-    std::string lettered = designator + alpha_letters(part);
+    std::string lettered = designator + rows::format_alpha_index(static_cast<std::int64_t>(part));
     std::string segment = ":" + designator + ":";
     const std::size_t at = terminal.terminal_id.find(segment);
     if (at == std::string::npos) {

@@ -1,0 +1,82 @@
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "cli/commands/commands.hpp"
+#include "cli/commands/compile/compile_arguments.hpp"
+#include "cli/commands/compile/compile_road.hpp"
+#include "cli/commands/path_checks.hpp"
+#include "cli/console.hpp"
+#include "cli/extension.hpp"
+#include "cli/project_discovery.hpp"
+#include "cli/staged_output.hpp"
+#include "platform/files.hpp"
+#include "platform/invariant.hpp"
+
+namespace norvex::cli {
+
+namespace {
+
+// Every line of this command on standard error must reach it: a run whose failure or progress
+// cannot be told must not end as if it had been.
+void report_line(std::string_view text) {
+  std::string line(text);
+  line.push_back('\n');
+  if (!write_stream(StreamId::Stderr, line)) platform::invariant_failure("standard error is not writable");
+}
+
+int argument_error(std::string_view message) {
+  std::string text(message);
+  text.push_back('\n');
+  text.append(compile::kCompileHelp);
+  text.push_back('\n');
+  if (!write_stream(StreamId::Stderr, text)) platform::invariant_failure("standard error is not writable");
+  return 2;
+}
+
+int work_failed(std::string_view message) {
+  report_line("Compilation failed: " + std::string(message));
+  return 1;
+}
+
+}  // namespace
+
+int run_compile_command(const ArgumentList& args) {
+  if (compile::asks_for_compile_help(args)) return print_to_stdout(compile::kCompileHelp);
+  auto parsed = compile::parse_compile_arguments(args);
+  if (!parsed) return argument_error(parsed.error());
+  if (parsed->output) {
+    if (auto checked = compile::check_compile_output(*parsed->output); !checked) {
+      return work_failed(checked.error().message());
+    }
+  }
+  std::filesystem::path input;
+  if (parsed->input) {
+    input = *parsed->input;
+  } else {
+    auto here = platform::current_directory();
+    if (!here) return work_failed(here.error().display());
+    auto found = discover_project_file(*here);
+    if (!found) return argument_error(found.error());
+    // The project is named as the user would type it from here.
+    auto shown = path_inside(*found, *here);
+    if (!shown) return work_failed("prefix not found");
+    report_line("Auto-detected project: " + shown->string());
+    input = *shown;
+  }
+  const bool is_board = has_extension_ignore_case(input, "PrjPcb") || has_extension_ignore_case(input, "SchDoc");
+  const bool is_system = !is_board && has_extension_ignore_case(input, "PrjMbd");
+  if (!is_board && !is_system) return argument_error("Compilation input must be a .SchDoc, .PrjPcb or .PrjMbd");
+  report_line("Preparing compilation: " + input.string());
+
+  auto text = is_board ? compile::compile_design_road(input) : compile::compile_system_road(input);
+  if (!text) return work_failed(text.error());
+  if (!parsed->output) return print_json_to_stdout(*text);
+  if (auto published = publish_staged_output(*parsed->output, *text); !published) {
+    return work_failed(published.error().message());
+  }
+  report_line("Compilation: " + *parsed->output);
+  return 0;
+}
+
+}  // namespace norvex::cli

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+
+#include "cli/commands/compile/compile_arguments.hpp"
+#include "cli/program_runner_test_support.hpp"
+#include "core/testing_temp_dir.hpp"
+
+namespace norvex::cli::compile {
+namespace {
+
+using norvex::testing::ProgramOptions;
+using norvex::testing::run_program_process;
+
+std::string after_argument_error(std::string_view message) {
+  return std::string(message) + "\n" + std::string(kCompileHelp) + "\n";
+}
+
+TEST(CompileCommand, HelpAndArgumentErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::string help(kCompileHelp);
+  for (const Case& c : std::initializer_list<Case>{
+           {{"compile", "--help"}, 0, help, ""},
+           {{"compile", "a.SchDoc", "-o", "-h"}, 0, help, ""},
+           {{"compile", "--", "--help"}, 0, help, ""},
+           {{"compile", "-x"}, 2, "", after_argument_error("Unknown option: -x")},
+           {{"compile", "a.SchDoc", "b.SchDoc"}, 2, "", after_argument_error("Exactly one nonempty input path may be supplied")},
+           {{"compile", "-o", "-out.json", "a.SchDoc"}, 2, "", after_argument_error("--output requires a filename")},
+           {{"compile", "x.txt"}, 2, "", after_argument_error("Compilation input must be a .SchDoc, .PrjPcb or .PrjMbd")},
+           {{"compile", "--", "-x.txt"}, 2, "", after_argument_error("Compilation input must be a .SchDoc, .PrjPcb or .PrjMbd")},
+       }) {
+    auto result = run_program_process(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args.back();
+    EXPECT_EQ(result.out, c.out) << c.args.back();
+    EXPECT_EQ(result.err, c.err) << c.args.back();
+  }
+}
+
+// The output is checked before the input is even looked at, so that a run which could never
+// publish fails at once; the existing file is left exactly as it was.
+TEST(CompileCommand, OutputChecksComeBeforeTheInput) {
+  norvex::testing::ScopedTempDir dir;
+  const auto taken = dir.path() / "taken.json";
+  std::ofstream(taken) << "keep";
+  auto result = run_program_process({"compile", "x.txt", "-o", taken.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Compilation failed: output already exists\n");
+  std::ifstream in(taken);
+  std::string kept((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(kept, "keep");
+
+  result = run_program_process({"compile", "x.SchDoc", "--output=" + (dir.path() / "none" / "x.json").string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Compilation failed: inspect output directory failed: No such file or directory (os error 2)\n");
+}
+
+TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
+  norvex::testing::ScopedTempDir dir;
+  std::filesystem::create_directory(dir.path() / "system");
+  std::ofstream(dir.path() / "system" / "Rack.PrjMbd") << "";
+  auto result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "Auto-detected project: system/Rack.PrjMbd\n"
+            "Preparing compilation: system/Rack.PrjMbd\n"
+            "Compilation failed: multi-board projects are not available in this build\n");
+
+  std::ofstream(dir.path() / "system" / "Other.PrjMbd") << "";
+  result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(result.err.starts_with("Multiple projects found")) << result.err;
+  EXPECT_TRUE(result.err.ends_with(std::string(kCompileHelp) + "\n")) << result.err;
+}
+
+}  // namespace
+}  // namespace norvex::cli::compile

@@ -1,0 +1,153 @@
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "cli/commands/commands.hpp"
+#include "cli/commands/path_checks.hpp"
+#include "cli/commands/semantic_compile/semantic_compile_arguments.hpp"
+#include "cli/commands/semantic_compile/semantic_compile_error.hpp"
+#include "cli/commands/semantic_compile/semantic_compile_products.hpp"
+#include "cli/console.hpp"
+#include "cli/extension.hpp"
+#include "cli/staged_output.hpp"
+#include "core/overloaded.hpp"
+#include "core/unicode_text.hpp"
+#include "design/assembly_parts/compiler.hpp"
+#include "design/compiled_design/model/model_document.hpp"
+#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
+#include "design/compiled_design/summary.hpp"
+#include "design/netlist/netlist_b0.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/source/native_loader.hpp"
+#include "platform/files.hpp"
+
+namespace norvex::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using semantic_compile::SemanticCompileArguments;
+using semantic_compile::SemanticCompileError;
+using semantic_compile::SemanticCompileMode;
+using semantic_compile::SemanticCompileResult;
+
+SemanticCompileError compile_failed(design::DesignError error) {
+  return {SemanticCompileError::CompileFailed{std::move(error)}};
+}
+
+// The name under which the loader finds the input inside the project root.
+SemanticCompileResult<std::string> source_name_of(const SemanticCompileArguments& args, const fs::path& root) {
+  const fs::path input(args.input);
+  fs::path name;
+  if (!args.project_root) {
+    name = input.filename();
+  } else if (input.is_absolute()) {
+    auto canonical = platform::canonical_path(input);
+    if (!canonical) return std::unexpected(SemanticCompileError{SemanticCompileError::Io{"resolve input", canonical.error()}});
+    auto below = path_inside(*canonical, root);
+    if (!below) return std::unexpected(SemanticCompileError{SemanticCompileError::InputOutsideRoot{}});
+    name = *below;
+  } else {
+    name = input;
+  }
+  if (name.empty() || !input.has_filename() || !core::is_valid_utf8(name.native())) {
+    return std::unexpected(SemanticCompileError{SemanticCompileError::InputNameNotUnicode{}});
+  }
+  return name.native();
+}
+
+SemanticCompileResult<std::string> produce(const SemanticCompileArguments& args) {
+  const design::project::DesignLimits limits;
+  fs::path root_argument = args.project_root ? fs::path(*args.project_root) : fs::path(args.input).parent_path();
+  if (root_argument.empty()) root_argument = ".";
+  auto root = design::source::canonicalize_project_root(root_argument);
+  if (!root) return std::unexpected(compile_failed(std::move(root.error())));
+  auto name = source_name_of(args, *root);
+  if (!name) return std::unexpected(std::move(name.error()));
+  auto loaded = has_extension_ignore_case(args.input, "PrjPcb")
+                    ? design::source::load_native_project(*root, *name, limits)
+                    : design::source::load_native_schematics(*root, *name, limits);
+  if (!loaded) return std::unexpected(compile_failed(std::move(loaded.error())));
+  auto compiler = design::assembly_parts::Compiler::from_loader(std::move(*loaded));
+  if (!compiler) return std::unexpected(compile_failed(std::move(compiler.error())));
+
+  auto with_design = [&](auto&& render) -> SemanticCompileResult<std::string> {
+    auto compiled = compiler->compile(false, args.allow_device_sheet_editing);
+    if (!compiled) return std::unexpected(compile_failed(std::move(compiled.error())));
+    return render(compiled->get());
+  };
+  auto as_result = [](design::DesignResult<std::string> text) -> SemanticCompileResult<std::string> {
+    if (!text) return std::unexpected(compile_failed(std::move(text.error())));
+    return std::move(*text);
+  };
+  switch (args.mode) {
+    case SemanticCompileMode::Summary:
+      return with_design([](const design::compiled_design::CompiledDesign& design) -> SemanticCompileResult<std::string> {
+        auto summary = design::compiled_design::summarize_compiled_design_model(design);
+        if (!summary) return std::unexpected(compile_failed(std::move(summary.error())));
+        return semantic_compile::write_semantic_compile_summary(*summary);
+      });
+    case SemanticCompileMode::CompiledJson:
+      return with_design([&](const design::compiled_design::CompiledDesign& design) {
+        return as_result(design::compiled_design::model::render_compiled_design_model_b0_json(design, false, limits));
+      });
+    case SemanticCompileMode::NetlistJson:
+      return with_design([&](const design::compiled_design::CompiledDesign& design) -> SemanticCompileResult<std::string> {
+        auto netlist = design::compiled_design::netlist_parts::build_compiled_design_netlist(design, limits);
+        if (!netlist) return std::unexpected(compile_failed(std::move(netlist.error())));
+        return as_result(design::netlist::render_netlist_b0_json(*netlist, limits));
+      });
+    case SemanticCompileMode::DesignJson:
+      return semantic_compile::render_design_json(*compiler);
+    case SemanticCompileMode::BomJson: {
+      std::optional<std::string_view> variant;
+      if (args.variant) variant = *args.variant;
+      return as_result(compiler->compile_published(variant, args.allow_device_sheet_editing));
+    }
+  }
+  return std::unexpected(compile_failed(design::invariant_failed("semantic_compile", "unknown mode")));
+}
+
+SemanticCompileResult<void> publish(const fs::path& output, std::string_view text) {
+  auto published = publish_staged_output(output, text);
+  if (published) return {};
+  return std::unexpected(std::visit(
+      core::Overloaded{
+          [](StagedOutputError::Io& e) { return SemanticCompileError{SemanticCompileError::Io{e.operation, e.error}}; },
+          [](StagedOutputError::OutputExists&) { return SemanticCompileError{SemanticCompileError::OutputExists{}}; },
+          [](StagedOutputError::TemporaryNameExhausted&) {
+            return SemanticCompileError{SemanticCompileError::TemporaryNameExhausted{}};
+          },
+      },
+      published.error().kind));
+}
+
+int failed(const SemanticCompileError& error) {
+  print_error_line("error: " + error.message());
+  return 1;
+}
+
+}  // namespace
+
+int run_semantic_compile_command(const ArgumentList& args) {
+  if (semantic_compile::asks_for_semantic_compile_help(args)) {
+    return print_to_stdout(semantic_compile::kSemanticCompileUsage);
+  }
+  auto parsed = semantic_compile::parse_semantic_compile_arguments(args);
+  if (!parsed) {
+    (void)write_stream(StreamId::Stderr, semantic_compile::kSemanticCompileUsage);
+    return 2;
+  }
+  if (parsed->output && platform::status_of_link(*parsed->output)) {
+    return failed(SemanticCompileError{SemanticCompileError::OutputExists{}});
+  }
+  auto text = produce(*parsed);
+  if (!text) return failed(text.error());
+  if (!parsed->output) return print_json_to_stdout(*text);
+  if (auto published = publish(*parsed->output, *text); !published) return failed(published.error());
+  return 0;
+}
+
+}  // namespace norvex::cli

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <variant>
+
+#include "design/design_error.hpp"
+#include "platform/os_error.hpp"
+
+namespace norvex::cli::semantic_compile {
+
+// Why a semantic compile produced no result.
+struct SemanticCompileError {
+  struct CompileFailed {
+    design::DesignError error;
+  };
+  struct Io {
+    std::string operation;  // "resolve input", or the publication step that failed
+    platform::IoError error;
+  };
+  struct InputNameNotUnicode {};
+  struct InputOutsideRoot {};
+  struct OutputExists {};
+  struct TemporaryNameExhausted {};
+  struct OutputAllocation {};
+  std::variant<CompileFailed, Io, InputNameNotUnicode, InputOutsideRoot, OutputExists, TemporaryNameExhausted,
+               OutputAllocation>
+      kind;
+
+  std::string message() const;
+  std::string structured() const;
+};
+
+template <class T>
+using SemanticCompileResult = std::expected<T, SemanticCompileError>;
+
+}  // namespace norvex::cli::semantic_compile

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_diagnostic.hpp"
+#include "design/design_error.hpp"
+
+namespace norvex::design::assembly_parts::public_rows {
+
+// How a compile went, as the compiled design model writes it under "compile": the generator and
+// implementation, the hierarchy mode, the top-level documents, and the counters of the local
+// connectivity, the inter-sheet linking and the net flattening with the policies they ran under.
+
+struct CompileSummaryCounts {
+  std::array<std::uint64_t, 12> local_connectivity{};
+  std::uint64_t scalar_candidates = 0;
+  std::uint64_t scalar_matched = 0;
+  std::uint64_t scalar_unmatched = 0;
+  std::uint64_t aggregate_candidates = 0;
+  std::uint64_t aggregate_matched = 0;
+  std::uint64_t aggregate_unmatched = 0;
+  std::uint64_t harness_candidates = 0;
+  std::uint64_t harness_matched = 0;
+  std::uint64_t harness_endpoint_only = 0;
+  std::uint64_t inter_sheet_link_count = 0;
+  std::uint64_t physical_net_count = 0;
+  std::uint64_t flattened_net_count = 0;
+  std::uint64_t hierarchy_link_merges = 0;
+  std::uint64_t port_merges = 0;
+  std::uint64_t harness_entry_merges = 0;
+  std::uint64_t power_merges = 0;
+  std::uint64_t same_name_merges = 0;
+  std::uint64_t physical_sheet_symbol_count = 0;
+};
+
+DesignResult<compiled_design::CompileSummaryMap> build_compile_summary(std::optional<std::string> top_logical_id,
+                                                                      std::optional<std::string> top_physical_id,
+                                                                      std::int64_t hierarchy_mode_code,
+                                                                      const CompileSummaryCounts& counts);
+
+// Every diagnostic of the three lists, in order, once their number and bytes are within the
+// ceilings.
+DesignResult<std::vector<DesignDiagnostic>> build_compile_diagnostic_rows(
+    std::initializer_list<const std::vector<DesignDiagnostic>*> lists, std::uint64_t diagnostics_limit,
+    std::uint64_t bytes_limit);
+
+}  // namespace norvex::design::assembly_parts::public_rows

@@ -1,0 +1,177 @@
+#include "design/assembly_parts/public_rows/published_nets.hpp"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "design/budget.hpp"
+#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/local_aggregate/range/bus_range.hpp"
+#include "design/naming/name_key.hpp"
+#include "design/naming/name_order.hpp"
+
+namespace norvex::design::assembly_parts::public_rows {
+
+namespace {
+
+constexpr std::string_view kNetsPhase = "compiler_assembly";
+
+// The bus prefixes of each document that are both a ranged label's prefix and a REPEAT entry's
+// inner name, by their name keys.
+using StructuralBases = std::map<std::string_view, std::vector<std::pair<std::string, std::string_view>>>;
+
+DesignResult<StructuralBases> structural_bases(std::span<const compiled_net::CompiledNet> nets,
+                                               const project::DesignLimits& limits) {
+  std::map<std::string_view, std::set<std::string>> repeats;
+  std::map<std::string_view, std::map<std::string, std::string_view>> buses;
+  for (const compiled_net::CompiledNet& net : nets) {
+    for (const std::string& document : net.physical_documents) {
+      for (const compiled_net::CompiledEndpoint& endpoint : net.endpoints) {
+        if (endpoint.endpoint_role == "sheet_entry") {
+          const auto inner = inter_sheet_scalar::parse_repeat_name(endpoint.endpoint_name);
+          if (!inner) continue;
+          auto key = naming::make_name_key(*inner, limits.generated_string_bytes, "physical_repeat_bus_base_key");
+          if (!key) return std::unexpected(std::move(key.error()));
+          repeats[document].insert(std::move(*key));
+        } else if (endpoint.endpoint_role == "net_label") {
+          auto range = local_aggregate::parse_bus_range(endpoint.endpoint_name, limits.bus_members_per_expression,
+                                                        "local_aggregate");
+          if (!range) return std::unexpected(std::move(range.error()));
+          if (!*range || (*range)->prefix.empty()) continue;
+          auto key = naming::make_name_key((*range)->prefix, limits.generated_string_bytes,
+                                           "physical_repeat_bus_base_key");
+          if (!key) return std::unexpected(std::move(key.error()));
+          buses[document].insert_or_assign(std::move(*key), (*range)->prefix);
+        }
+      }
+    }
+  }
+  StructuralBases bases;
+  for (auto& [document, prefixes] : buses) {
+    const auto repeat = repeats.find(document);
+    if (repeat == repeats.end()) continue;
+    std::vector<std::pair<std::string, std::string_view>> list;
+    for (auto& [key, prefix] : prefixes) {
+      if (repeat->second.contains(key)) list.emplace_back(key, prefix);
+    }
+    if (!list.empty()) bases.emplace(document, std::move(list));
+  }
+  return bases;
+}
+
+DesignResult<bool> shadows_repeated_bus(const compiled_net::CompiledNet& net, const StructuralBases& bases,
+                                        const project::DesignLimits& limits) {
+  std::set<std::string> labels;
+  for (const compiled_net::CompiledEndpoint& endpoint : net.endpoints) {
+    if (endpoint.endpoint_role != "net_label") continue;
+    auto key = naming::make_name_key(endpoint.endpoint_name, limits.generated_string_bytes,
+                                     "physical_repeat_bus_label_key");
+    if (!key) return std::unexpected(std::move(key.error()));
+    labels.insert(std::move(*key));
+  }
+  for (const std::string& document : net.physical_documents) {
+    const auto found = bases.find(document);
+    if (found == bases.end()) continue;
+    for (const auto& [key, prefix] : found->second) {
+      if (!labels.contains(key) || net.endpoints.empty()) continue;
+      for (const compiled_net::CompiledEndpoint& endpoint : net.endpoints) {
+        if (endpoint.endpoint_role != "sheet_entry") continue;
+        const auto inner = inter_sheet_scalar::parse_repeat_name(endpoint.endpoint_name);
+        if (inner && naming::compare_ignore_case(*inner, prefix) == 0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+DesignResult<std::pair<std::uint64_t, std::uint64_t>> net_totals(std::span<const compiled_net::CompiledNet> nets) {
+  std::uint64_t endpoints = 0;
+  for (const compiled_net::CompiledNet& net : nets) {
+    if (__builtin_add_overflow(endpoints, net.endpoints.size(), &endpoints)) {
+      return std::unexpected(arithmetic_overflow(kNetsPhase, "endpoints", kCheckedAdd));
+    }
+  }
+  return std::pair<std::uint64_t, std::uint64_t>{nets.size(), endpoints};
+}
+
+}  // namespace
+
+DesignResult<std::uint64_t> check_total_within_limit(std::uint64_t a, std::uint64_t b, std::uint64_t c,
+                                                     std::uint64_t d, std::uint64_t limit, std::string_view resource) {
+  std::uint64_t total = 0;
+  if (__builtin_add_overflow(a, b, &total) || __builtin_add_overflow(total, c, &total) ||
+      __builtin_add_overflow(total, d, &total)) {
+    return std::unexpected(arithmetic_overflow(kNetsPhase, resource, kCheckedAdd));
+  }
+  if (total > limit) return std::unexpected(limit_exceeded(kNetsPhase, resource, total, limit));
+  return total;
+}
+
+DesignResult<PublicNetRows> build_public_net_rows(const PublicNetRowsInput& input, AssemblyBudget& budget) {
+  const project::DesignLimits& limits = budget.limits;
+  auto bases = structural_bases(input.physical_local_nets, limits);
+  if (!bases) return std::unexpected(std::move(bases.error()));
+  std::vector<std::uint8_t> published;
+  if (auto reserved = reserve_items(published, std::max<std::uint64_t>(input.physical_local_nets.size(), 8), kNetsPhase,
+                                    "published_physical_net_mask", input.physical_local_nets.size());
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  PublicNetRows out;
+  std::uint64_t physical_endpoints = 0;
+  for (const compiled_net::CompiledNet& net : input.physical_local_nets) {
+    bool publish = true;
+    if (net.terminals.empty()) {
+      auto shadow = shadows_repeated_bus(net, *bases, limits);
+      if (!shadow) return std::unexpected(std::move(shadow.error()));
+      publish = !*shadow;
+    }
+    published.push_back(publish ? 1 : 0);
+    if (!publish) continue;
+    if (__builtin_add_overflow(out.published_physical_net_count, std::uint64_t{1}, &out.published_physical_net_count)) {
+      return std::unexpected(invariant_failed(kNetsPhase, "published physical net count overflow"));
+    }
+    if (__builtin_add_overflow(physical_endpoints, net.endpoints.size(), &physical_endpoints)) {
+      return std::unexpected(invariant_failed(kNetsPhase, "published physical endpoint count overflow"));
+    }
+  }
+  auto logical = net_totals(input.logical_local_nets);
+  if (!logical) return std::unexpected(std::move(logical.error()));
+  auto first = net_totals(input.first_flat_list);
+  if (!first) return std::unexpected(std::move(first.error()));
+  auto second = net_totals(input.second_flat_list);
+  if (!second) return std::unexpected(std::move(second.error()));
+  auto total = check_total_within_limit(logical->first, out.published_physical_net_count, first->first, second->first,
+                                        limits.compiled_nets, "compiled_nets");
+  if (!total) return std::unexpected(std::move(total.error()));
+  if (auto checked = check_total_within_limit(logical->second, physical_endpoints, first->second, second->second,
+                                              limits.endpoints, "endpoints");
+      !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  if (auto reserved = reserve_items(out.rows, std::max<std::uint64_t>(*total, 4), kNetsPhase, "compiled_nets", *total);
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  const auto publish_row = [&](const compiled_net::CompiledNet& net) -> DesignResult<void> {
+    auto row = build_public_net_row(net, input.components, input.component_index, budget);
+    if (!row) return std::unexpected(std::move(row.error()));
+    out.rows.push_back(std::move(*row));
+    return {};
+  };
+  for (const compiled_net::CompiledNet& net : input.logical_local_nets) {
+    if (auto done = publish_row(net); !done) return std::unexpected(done.error());
+  }
+  for (std::size_t i = 0; i < input.physical_local_nets.size(); ++i) {
+    if (published[i] == 0) continue;
+    if (auto done = publish_row(input.physical_local_nets[i]); !done) return std::unexpected(done.error());
+  }
+  for (const auto list : {input.first_flat_list, input.second_flat_list}) {
+    for (const compiled_net::CompiledNet& net : list) {
+      if (auto done = publish_row(net); !done) return std::unexpected(done.error());
+    }
+  }
+  return out;
+}
+
+}  // namespace norvex::design::assembly_parts::public_rows

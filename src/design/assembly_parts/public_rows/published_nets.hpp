@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "design/assembly_parts/public_rows/public_net_rows.hpp"
+
+namespace norvex::design::assembly_parts::public_rows {
+
+// The public net rows of a compile, in this order: the logical local nets, the published
+// physical-local nets, then the two lists of the flat publication. A physical net without
+// terminals is left out when it shadows a repeated bus: on one of its documents a bus prefix
+// both starts a ranged net label and is the inner name of a REPEAT sheet entry, and the net
+// carries a label of that base name and such a sheet entry.
+
+struct PublicNetRowsInput {
+  std::span<const compiled_net::CompiledNet> logical_local_nets;
+  std::span<const compiled_net::CompiledNet> physical_local_nets;
+  std::span<const compiled_net::CompiledNet> first_flat_list;
+  std::span<const compiled_net::CompiledNet> second_flat_list;
+  std::span<const compiled_design::CompiledComponentRow> components;
+  const PublicComponentIndex& component_index;
+};
+
+struct PublicNetRows {
+  std::vector<compiled_design::CompiledNetRow> rows;
+  std::uint64_t published_physical_net_count = 0;
+};
+
+DesignResult<PublicNetRows> build_public_net_rows(const PublicNetRowsInput& input, AssemblyBudget& budget);
+
+// The sum of four counts within a ceiling: ArithmeticOverflow or LimitExceeded
+// {"compiler_assembly", resource}.
+DesignResult<std::uint64_t> check_total_within_limit(std::uint64_t a, std::uint64_t b, std::uint64_t c,
+                                                     std::uint64_t d, std::uint64_t limit, std::string_view resource);
+
+}  // namespace norvex::design::assembly_parts::public_rows

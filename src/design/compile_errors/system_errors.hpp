@@ -1,0 +1,84 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/compile_errors/product_errors.hpp"
+#include "platform/os_error.hpp"
+
+namespace norvex::design::compile_errors {
+
+// A step of a multi-board command that failed: reading a file, a product that breaks its
+// contract, a board project that could not be prepared, or something the step needs missing.
+struct SystemCommandError {
+  struct Io {
+    platform::IoError error;
+  };
+  struct Graph {
+    GraphContractError error;
+  };
+  struct Prepared {
+    std::shared_ptr<const PreparedDesignError> error;
+  };
+  struct Selection {
+    std::string text;
+  };
+  std::variant<Io, Graph, Prepared, Selection> kind;
+
+  static SystemCommandError prepared(PreparedDesignError error) {
+    return {Prepared{std::make_shared<const PreparedDesignError>(std::move(error))}};
+  }
+
+  std::string message() const;
+  std::string structured() const;
+};
+
+// A System root that could not be realized as a compilation.
+struct SystemCompilationError {
+  struct Contract {
+    GraphContractError error;
+  };
+  // One board of the system whose own compilation failed.
+  struct Child {
+    std::filesystem::path project_path;
+    std::string definition_id;
+    NativeCompilationError source;
+  };
+  std::variant<Contract, Child> kind;
+
+  std::string message() const;
+  std::string structured() const;
+};
+
+// The graphics of a System.
+struct SystemGraphicsError {
+  struct SystemDrawingUnsupported {};
+  struct Compilation {
+    SystemCompilationError error;
+  };
+  struct Context {
+    GraphContractError error;
+  };
+  struct Child {
+    std::filesystem::path project_path;
+    std::string definition_id;
+    SchematicGraphicsError source;
+  };
+  std::variant<SystemDrawingUnsupported, Compilation, Context, Child> kind;
+
+  std::string message() const;
+  std::string structured() const;
+};
+
+template <class T>
+using SystemCommandResult = std::expected<T, SystemCommandError>;
+template <class T>
+using SystemCompilationResult = std::expected<T, SystemCompilationError>;
+template <class T>
+using SystemGraphicsResult = std::expected<T, SystemGraphicsError>;
+
+}  // namespace norvex::design::compile_errors

@@ -1,0 +1,112 @@
+#include "design/compile_errors/review_errors.hpp"
+#include "design/compile_errors/system_errors.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace norvex::design::compile_errors {
+namespace {
+
+struct Texts {
+  std::string message;
+  std::string structured;
+};
+
+template <class Error>
+Texts texts_of(const Error& error) {
+  return {error.message(), error.structured()};
+}
+
+const DesignError kLimit{DesignError::LimitExceeded{"compiler", "total_generated_string_bytes", 70, 64, std::nullopt}};
+const char* const kLimitForm =
+    "LimitExceeded { phase: \"compiler\", resource: \"total_generated_string_bytes\", actual: 70, limit: 64, "
+    "source_identity: None }";
+
+TEST(SystemErrors, MessagesShowTheInnerMessageAndFormsEveryLevel) {
+  const NativeCompilationError native{NativeCompilationError::Preparation{PreparedDesignError{PreparedDesignError::Compile{kLimit}}}};
+  const std::filesystem::path board = "C:\\boards\\io.PrjPcb";
+  struct Case {
+    Texts got;
+    std::string message;
+    std::string structured;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {texts_of(SystemCommandError{SystemCommandError::Io{platform::IoError::from_errno(2)}}),
+            "No such file or directory (os error 2)",
+            "Io(Os { code: 2, kind: NotFound, message: \"No such file or directory\" })"},
+           {texts_of(SystemCommandError{SystemCommandError::Graph{GraphContractError::relationship("net without members")}}),
+            "net without members", "Graph(Relationship(\"net without members\"))"},
+           {texts_of(SystemCommandError::prepared(PreparedDesignError::selection("no board"))), "no board",
+            "Prepared(Selection(\"no board\"))"},
+           {texts_of(SystemCommandError{SystemCommandError::Selection{"x"}}), "x", "Selection(\"x\")"},
+           {texts_of(SystemCompilationError{SystemCompilationError::Contract{GraphContractError::framing(
+                project::SchematicContractError::make("collection_limit", "", "too many"))}}),
+            "collection_limit at <root>: too many",
+            "Contract(Framing(SchematicContractError { code: \"collection_limit\", path: \"\", detail: \"too many\" }))"},
+           {texts_of(SystemCompilationError{SystemCompilationError::Child{board, "definition:1", native}}),
+            std::string("complete child C:\\boards\\io.PrjPcb (definition:1): ") + kLimitForm,
+            std::string("Child { project_path: \"C:\\\\boards\\\\io.PrjPcb\", definition_id: \"definition:1\", source: "
+                        "Preparation(Compile(") + kLimitForm + ")) }"},
+           {texts_of(SystemGraphicsError{SystemGraphicsError::SystemDrawingUnsupported{}}),
+            "System drawing graphics are not supplied by this producer", "SystemDrawingUnsupported"},
+           {texts_of(SystemGraphicsError{SystemGraphicsError::Compilation{
+                SystemCompilationError{SystemCompilationError::Contract{GraphContractError::relationship("r")}}}}),
+            "r", "Compilation(Contract(Relationship(\"r\")))"},
+           {texts_of(SystemGraphicsError{SystemGraphicsError::Context{GraphContractError::relationship("c")}}), "c",
+            "Context(Relationship(\"c\"))"},
+           {texts_of(SystemGraphicsError{SystemGraphicsError::Child{
+                "io.PrjPcb", "d", SchematicGraphicsError{SchematicGraphicsError::UnknownPage{"page:2"}}}}),
+            "schematic graphics for child io.PrjPcb (d): unknown realized schematic page: page:2",
+            "Child { project_path: \"io.PrjPcb\", definition_id: \"d\", source: UnknownPage { realized_page_ref: "
+            "\"page:2\" } }"},
+       }) {
+    EXPECT_EQ(c.got.message, c.message);
+    EXPECT_EQ(c.got.structured, c.structured);
+  }
+}
+
+TEST(ReviewAndEditErrors, MessagesAndForms) {
+  const sch::SchError document{sch::SchError::Invariant{"rename", "record moved"}};
+  struct Case {
+    Texts got;
+    std::string message;
+    std::string structured;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {texts_of(ReviewGraphicsError{ReviewGraphicsError::Design{
+                SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}}}}),
+            "schematic graphics require an owned file preparation", "Design(UnavailableOwnership)"},
+           {texts_of(ReviewGraphicsError{ReviewGraphicsError::System{SystemGraphicsError{SystemGraphicsError::SystemDrawingUnsupported{}}}}),
+            "System drawing graphics are not supplied by this producer", "System(SystemDrawingUnsupported)"},
+           {texts_of(ReviewGraphicsError::context(platform::IoError::from_errno(13))), "Permission denied (os error 13)",
+            "Context(Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" })"},
+           {texts_of(ReviewGraphicsError::context(kLimit)), kLimitForm, std::string("Context(") + kLimitForm + ")"},
+           {texts_of(SourceEditError{SourceEditError::InvalidSelector{"no such net label"}}), "no such net label",
+            "InvalidSelector(\"no such net label\")"},
+           {texts_of(SourceEditError::preparation(kLimit)), kLimitForm, std::string("Preparation(") + kLimitForm + ")"},
+           {texts_of(SourceEditError::document(document)), document.structured(),
+            "Document(" + document.structured() + ")"},
+       }) {
+    EXPECT_EQ(c.got.message, c.message);
+    EXPECT_EQ(c.got.structured, c.structured);
+  }
+}
+
+// A page the drawing stage refuses and one it fails to draw read alike; only the form tells
+// them apart.
+TEST(SchematicGraphicsError, DrawingFailuresCarryTheirPrefixedMessages) {
+  const schematic::SourceRenderError render{schematic::SourceRenderError::Limit{"too many commands"}};
+  const SchematicGraphicsError unsupported{SchematicGraphicsError::Unsupported{render}};
+  const SchematicGraphicsError paint{SchematicGraphicsError::Paint{render}};
+  EXPECT_EQ(unsupported.message(), "schematic source render error: Limit { reason: \"too many commands\" }");
+  EXPECT_EQ(paint.message(), unsupported.message());
+  EXPECT_EQ(unsupported.structured(), "Unsupported(Limit { reason: \"too many commands\" })");
+  EXPECT_EQ(paint.structured(), "Paint(Limit { reason: \"too many commands\" })");
+  const SchematicGraphicsError svg{SchematicGraphicsError::Svg{{schematic::svg::SvgRenderError::InvalidPoint{12}}}};
+  EXPECT_EQ(svg.message(), "schematic Paint IR SVG render error: InvalidPoint(12)");
+  EXPECT_EQ(svg.structured(), "Svg(InvalidPoint(12))");
+}
+
+}  // namespace
+}  // namespace norvex::design::compile_errors

@@ -1,0 +1,372 @@
+#include "design/compiled_graph/graph_validation.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/fallible_reserve.hpp"
+#include "design/compiled_graph/graph_a0_json.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::compiled_graph {
+
+namespace {
+
+enum class RowKind : std::uint8_t {
+  UnitDefinition,
+  PageDefinition,
+  UnitOccurrence,
+  PageOccurrence,
+  HierarchyOccurrence,
+  ComponentOccurrence,
+  LocalNetOccurrence,
+  TerminalOccurrence,
+  HierarchyTerminalBinding,
+  GraphicalArtifactLink,
+};
+
+constexpr std::string_view kTypeNames[] = {
+    "sch.unit_definition",      "sch.page_definition",      "sch.unit_occurrence",
+    "sch.page_occurrence",      "sch.hierarchy_occurrence", "sch.component_occurrence",
+    "sch.local_net_occurrence", "sch.terminal_occurrence",  "sch.hierarchy_terminal_binding",
+    "sch.graphical_artifact_link"};
+std::string_view type_name(RowKind kind) { return kTypeNames[static_cast<std::size_t>(kind)]; }
+
+struct RowEntry {
+  RowKind kind;
+  std::size_t position;
+};
+using RowIndex = std::unordered_map<std::string_view, RowEntry, StringHash, std::equal_to<>>;
+
+std::unexpected<DesignError> rule(std::string reason) {
+  return std::unexpected(DesignError{DesignError::Contract{kCompiledSchematicGraphA0Schema, std::move(reason)}});
+}
+std::unexpected<DesignError> reservation(std::string_view resource, std::uint64_t requested) {
+  return std::unexpected(allocation_failed(kGraphValidationPhase, resource, requested));
+}
+
+using core::try_reserve;
+
+bool contains(std::span<const std::string> list, std::string_view text) {
+  return std::ranges::find(list, text) != list.end();
+}
+
+constexpr std::string_view kRoles[] = {"port", "power_port", "sheet_entry", "component_pin", "harness_entry"};
+constexpr std::string_view kDiagnostics[] = {"design_net_unresolved", "logical_pin_unresolved",
+                                             "component_occurrence_unresolved",
+                                             "hierarchy_terminal_binding_unresolved"};
+
+bool present(const std::optional<std::string>& ref) { return ref && !ref->empty(); }
+
+class Validator {
+ public:
+  explicit Validator(const CompiledSchematicGraph& g) : g_(g) {}
+
+  DesignResult<void> run() {
+    if (auto r = index_rows(); !r) return r;
+    if (auto r = check_references(); !r) return r;
+    if (auto r = check_pages(); !r) return r;
+    if (auto r = check_hierarchy(); !r) return r;
+    if (auto r = check_terminals(); !r) return r;
+    if (auto r = check_bindings(); !r) return r;
+    return check_links();
+  }
+
+ private:
+  template <class Row>
+  bool index(const std::vector<Row>& rows, RowKind kind) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].id.empty() || rows[i].source_identity.empty()) return false;
+      if (!index_.emplace(rows[i].id, RowEntry{kind, i}).second) return false;
+    }
+    return true;
+  }
+
+  DesignResult<void> index_rows() {
+    const std::size_t total = g_.unit_definitions.size() + g_.page_definitions.size() + g_.unit_occurrences.size() +
+                              g_.page_occurrences.size() + g_.hierarchy_occurrences.size() +
+                              g_.component_occurrences.size() + g_.local_net_occurrences.size() +
+                              g_.terminal_occurrences.size() + g_.hierarchy_terminal_bindings.size() +
+                              g_.graphical_artifact_links.size();
+    if (total > 0 && !try_reserve(index_, total)) return reservation("graph_row_index", total);
+    const bool unique = index(g_.unit_definitions, RowKind::UnitDefinition) &&
+                        index(g_.page_definitions, RowKind::PageDefinition) &&
+                        index(g_.unit_occurrences, RowKind::UnitOccurrence) &&
+                        index(g_.page_occurrences, RowKind::PageOccurrence) &&
+                        index(g_.hierarchy_occurrences, RowKind::HierarchyOccurrence) &&
+                        index(g_.component_occurrences, RowKind::ComponentOccurrence) &&
+                        index(g_.local_net_occurrences, RowKind::LocalNetOccurrence) &&
+                        index(g_.terminal_occurrences, RowKind::TerminalOccurrence) &&
+                        index(g_.hierarchy_terminal_bindings, RowKind::HierarchyTerminalBinding) &&
+                        index(g_.graphical_artifact_links, RowKind::GraphicalArtifactLink);
+    if (!unique) return rule("graph row IDs and source identities must be non-empty and IDs unique");
+    return {};
+  }
+
+  DesignResult<void> ref(std::string_view id, RowKind kind) const {
+    const auto found = index_.find(id);
+    if (found == index_.end()) return rule("unresolved graph reference: " + std::string(id));
+    if (found->second.kind != kind) {
+      return rule("graph reference " + std::string(id) + " must target " + std::string(type_name(kind)));
+    }
+    return {};
+  }
+  DesignResult<void> optional_ref(const std::optional<std::string>& id, RowKind kind) const {
+    return present(id) ? ref(*id, kind) : DesignResult<void>{};
+  }
+  DesignResult<void> refs(std::span<const std::string> ids, RowKind kind) const {
+    for (const std::string& id : ids) {
+      if (auto r = ref(id, kind); !r) return r;
+    }
+    return {};
+  }
+  // The row a reference names, once the references have been checked.
+  std::size_t at(std::string_view id) const { return index_.find(id)->second.position; }
+
+  DesignResult<void> check_references() const {
+    using enum RowKind;
+    for (const auto& r : g_.unit_definitions) {
+      if (auto c = refs(r.page_definition_refs, PageDefinition); !c) return c;
+    }
+    for (const auto& r : g_.page_definitions) {
+      if (auto c = ref(r.unit_definition_ref, UnitDefinition); !c) return c;
+    }
+    for (const auto& r : g_.unit_occurrences) {
+      DesignResult<void> c = ref(r.unit_definition_ref, UnitDefinition);
+      if (c) c = optional_ref(r.parent_hierarchy_occurrence_ref, HierarchyOccurrence);
+      if (c) c = refs(r.page_occurrence_refs, PageOccurrence);
+      if (!c) return c;
+    }
+    for (const auto& r : g_.page_occurrences) {
+      DesignResult<void> c = ref(r.page_definition_ref, PageDefinition);
+      if (c) c = ref(r.unit_occurrence_ref, UnitOccurrence);
+      if (!c) return c;
+    }
+    for (const auto& r : g_.hierarchy_occurrences) {
+      DesignResult<void> c = ref(r.parent_unit_occurrence_ref, UnitOccurrence);
+      if (c) c = ref(r.parent_page_occurrence_ref, PageOccurrence);
+      if (c) c = ref(r.child_unit_occurrence_ref, UnitOccurrence);
+      if (!c) return c;
+    }
+    for (const auto& r : g_.component_occurrences) {
+      if (auto c = ref(r.page_occurrence_ref, PageOccurrence); !c) return c;
+    }
+    for (const auto& r : g_.local_net_occurrences) {
+      if (auto c = ref(r.page_occurrence_ref, PageOccurrence); !c) return c;
+    }
+    for (const auto& r : g_.terminal_occurrences) {
+      DesignResult<void> c = ref(r.page_occurrence_ref, PageOccurrence);
+      if (c) c = ref(r.local_net_occurrence_ref, LocalNetOccurrence);
+      if (c) c = optional_ref(r.component_occurrence_ref, ComponentOccurrence);
+      if (!c) return c;
+    }
+    for (const auto& r : g_.hierarchy_terminal_bindings) {
+      DesignResult<void> c = ref(r.hierarchy_occurrence_ref, HierarchyOccurrence);
+      if (c) c = ref(r.parent_terminal_occurrence_ref, TerminalOccurrence);
+      if (c) c = ref(r.child_terminal_occurrence_ref, TerminalOccurrence);
+      if (!c) return c;
+    }
+    for (const auto& r : g_.graphical_artifact_links) {
+      if (auto c = ref(r.page_occurrence_ref, PageOccurrence); !c) return c;
+    }
+    return {};
+  }
+
+  DesignResult<void> check_pages() const {
+    for (const auto& page : g_.page_definitions) {
+      if (!contains(g_.unit_definitions[at(page.unit_definition_ref)].page_definition_refs, page.id)) {
+        return rule("page definition is not listed by its owning unit");
+      }
+    }
+    for (const auto& page : g_.page_occurrences) {
+      const auto& definition = g_.page_definitions[at(page.page_definition_ref)];
+      const auto& unit = g_.unit_occurrences[at(page.unit_occurrence_ref)];
+      if (definition.unit_definition_ref != unit.unit_definition_ref) {
+        return rule("page occurrence definition has the wrong unit owner");
+      }
+      if (!contains(unit.page_occurrence_refs, page.id)) {
+        return rule("page occurrence is not listed by its owning unit occurrence");
+      }
+    }
+    return {};
+  }
+
+  DesignResult<void> check_hierarchy() const {
+    const std::size_t units = g_.unit_occurrences.size();
+    constexpr std::size_t kNone = SIZE_MAX;
+    std::vector<std::size_t> parent;
+    std::vector<std::uint8_t> colour;
+    std::vector<std::size_t> path;
+    if (!try_reserve(parent, units)) return reservation("hierarchy_parent_index", units);
+    if (!try_reserve(colour, units)) return reservation("hierarchy_cycle_colors", units);
+    if (!try_reserve(path, units)) return reservation("hierarchy_cycle_path", units);
+    parent.assign(units, kNone);
+    colour.assign(units, 0);
+    // The unit occurrence positions come from the row index, which holds exactly the unit
+    // occurrences' ids under their kind.
+    for (const auto& h : g_.hierarchy_occurrences) {
+      if (g_.page_occurrences[at(h.parent_page_occurrence_ref)].unit_occurrence_ref != h.parent_unit_occurrence_ref) {
+        return rule("hierarchy parent page has the wrong unit owner");
+      }
+      const std::size_t child = at(h.child_unit_occurrence_ref);
+      if (parent[child] != kNone) return rule("unit occurrence has multiple incoming hierarchy owners");
+      parent[child] = at(h.parent_unit_occurrence_ref);
+      const auto& inverse = g_.unit_occurrences[child].parent_hierarchy_occurrence_ref;
+      if (!inverse || *inverse != h.id) return rule("unit occurrence hierarchy inverse is inconsistent");
+    }
+    for (std::size_t start = 0; start < units; ++start) {
+      if (colour[start] != 0) continue;
+      for (std::size_t at = start; at != kNone; at = parent[at]) {
+        if (colour[at] == 2) break;
+        if (colour[at] == 1) return rule("schematic hierarchy occurrences must be acyclic");
+        colour[at] = 1;
+        path.push_back(at);
+      }
+      for (std::size_t visited : path) colour[visited] = 2;
+      path.clear();
+    }
+    return {};
+  }
+
+  DesignResult<void> check_terminals() const {
+    for (const auto& t : g_.terminal_occurrences) {
+      const bool legal = contains_view(kRoles, t.role) &&
+                         std::ranges::all_of(t.resolution_diagnostics,
+                                             [](const std::string& d) { return contains_view(kDiagnostics, d); });
+      if (!legal) return rule("terminal occurrence has an invalid role or diagnostic");
+      if (t.component_occurrence_ref) {
+        const auto found = index_.find(*t.component_occurrence_ref);
+        if (found == index_.end() || found->second.kind != RowKind::ComponentOccurrence) {
+          return rule("terminal component owner is absent");
+        }
+        if (g_.component_occurrences[found->second.position].page_occurrence_ref != t.page_occurrence_ref) {
+          return rule("terminal and component occurrence owners differ");
+        }
+      }
+      if (g_.local_net_occurrences[at(t.local_net_occurrence_ref)].page_occurrence_ref != t.page_occurrence_ref) {
+        return rule("terminal and local-net occurrence owners differ");
+      }
+      if (t.role == "component_pin") {
+        if (!t.component_occurrence_ref && !contains(t.resolution_diagnostics, "component_occurrence_unresolved")) {
+          return rule("component-pin terminal needs component ownership or a diagnostic");
+        }
+        if (!t.design_component_pin_ref && !contains(t.resolution_diagnostics, "logical_pin_unresolved")) {
+          return rule("component-pin terminal needs logical-pin ownership or a diagnostic");
+        }
+      }
+    }
+    return {};
+  }
+
+  DesignResult<void> check_bindings() const {
+    using ViewSet = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
+    ViewSet bound_parents;
+    ViewSet parent_pages;
+    if (!try_reserve(bound_parents, g_.hierarchy_terminal_bindings.size())) {
+      return reservation("bound_parent_index", g_.hierarchy_terminal_bindings.size());
+    }
+    if (!try_reserve(parent_pages, g_.hierarchy_occurrences.size())) {
+      return reservation("hierarchy_parent_page_index", g_.hierarchy_occurrences.size());
+    }
+    for (const auto& h : g_.hierarchy_occurrences) parent_pages.insert(h.parent_page_occurrence_ref);
+    for (const auto& b : g_.hierarchy_terminal_bindings) {
+      const auto& h = g_.hierarchy_occurrences[at(b.hierarchy_occurrence_ref)];
+      const auto& parent = g_.terminal_occurrences[at(b.parent_terminal_occurrence_ref)];
+      const auto& child = g_.terminal_occurrences[at(b.child_terminal_occurrence_ref)];
+      if (parent.role != "sheet_entry" || child.role != "port") {
+        return rule("hierarchy binding must connect a sheet_entry to a port");
+      }
+      if (parent.page_occurrence_ref != h.parent_page_occurrence_ref) {
+        return rule("hierarchy binding parent terminal has wrong page owner");
+      }
+      if (!contains(g_.unit_occurrences[at(h.child_unit_occurrence_ref)].page_occurrence_refs, child.page_occurrence_ref)) {
+        return rule("hierarchy binding child terminal has wrong unit owner");
+      }
+      std::optional<std::string_view> net;
+      for (const std::optional<std::string>* candidate : {&parent.design_net_ref, &child.design_net_ref, &b.design_net_ref}) {
+        if (!present(*candidate)) continue;
+        if (net && *net != **candidate) return rule("hierarchy binding resolves to different design nets");
+        net = **candidate;
+      }
+      bound_parents.insert(parent.id);
+    }
+    for (const auto& t : g_.terminal_occurrences) {
+      if (t.role != "sheet_entry" || !parent_pages.contains(t.page_occurrence_ref)) continue;
+      if (!present(t.design_net_ref) && !contains(t.resolution_diagnostics, "design_net_unresolved")) {
+        return rule("hierarchy sheet-entry terminal needs a design net or diagnostic");
+      }
+      if (!bound_parents.contains(t.id) && !contains(t.resolution_diagnostics, "hierarchy_terminal_binding_unresolved")) {
+        return rule("hierarchy sheet-entry terminal needs a binding or diagnostic");
+      }
+    }
+    return {};
+  }
+
+  // The page a row is drawn on, or nothing for the rows that belong to no page.
+  std::optional<std::string_view> page_owner(const RowEntry& row) const {
+    switch (row.kind) {
+      case RowKind::PageOccurrence: return g_.page_occurrences[row.position].id;
+      case RowKind::HierarchyOccurrence: return g_.hierarchy_occurrences[row.position].parent_page_occurrence_ref;
+      case RowKind::ComponentOccurrence: return g_.component_occurrences[row.position].page_occurrence_ref;
+      case RowKind::LocalNetOccurrence: return g_.local_net_occurrences[row.position].page_occurrence_ref;
+      case RowKind::TerminalOccurrence: return g_.terminal_occurrences[row.position].page_occurrence_ref;
+      case RowKind::GraphicalArtifactLink: return g_.graphical_artifact_links[row.position].page_occurrence_ref;
+      default: return std::nullopt;
+    }
+  }
+
+  DesignResult<void> check_links() const {
+    using Pair = std::pair<std::string_view, std::string_view>;
+    struct PairHash {
+      std::size_t operator()(const Pair& p) const {
+        const std::uint64_t words[2] = {hash_bytes(p.first), hash_bytes(p.second)};
+        return hash_words(words);
+      }
+    };
+    std::unordered_map<Pair, Pair, PairHash> selectors;
+    if (!try_reserve(selectors, g_.graphical_artifact_links.size())) {
+      return reservation("graphical_selector_index", g_.graphical_artifact_links.size());
+    }
+    for (const auto& link : g_.graphical_artifact_links) {
+      if (link.page_occurrence_ref.empty() || link.element_id.empty() || link.target_type.empty() ||
+          link.target_ref.empty()) {
+        return rule("graphical artifact selector and target fields must be non-empty");
+      }
+      const Pair target{link.target_type, link.target_ref};
+      const auto [entry, inserted] = selectors.try_emplace(Pair{link.page_occurrence_ref, link.element_id}, target);
+      if (!inserted && entry->second != target) return rule("graphical artifact selector resolves to multiple targets");
+      const auto row = index_.find(link.target_ref);
+      if (row == index_.end()) return rule("graphical artifact target_ref does not resolve");
+      if (type_name(row->second.kind) != link.target_type) {
+        return rule("graphical artifact target type does not match target row");
+      }
+      const auto owner = page_owner(row->second);
+      if (!owner || *owner != link.page_occurrence_ref) return rule("graphical artifact target has wrong page owner");
+    }
+    return {};
+  }
+
+  template <std::size_t N>
+  static bool contains_view(const std::string_view (&list)[N], std::string_view text) {
+    return std::ranges::find(list, text) != std::end(list);
+  }
+
+  const CompiledSchematicGraph& g_;
+  RowIndex index_;
+};
+
+}  // namespace
+
+DesignResult<void> validate_compiled_schematic_graph(const CompiledSchematicGraph& graph) {
+  return Validator(graph).run();
+}
+
+}  // namespace norvex::design::compiled_graph

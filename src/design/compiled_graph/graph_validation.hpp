@@ -1,0 +1,18 @@
+#pragma once
+
+#include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/design_error.hpp"
+
+namespace norvex::design::compiled_graph {
+
+inline constexpr std::string_view kGraphValidationPhase = "compiled_schematic_graph_validation";
+
+// The whole-graph check of a finished compiled schematic graph, stage by stage: unique ids with
+// source identities, every reference resolving to a row of its kind, pages owned consistently
+// by their units, unit occurrences forming a forest through the hierarchy, terminal roles,
+// owners and diagnostics, bindings from a parent sheet entry to a child port, and every drawing
+// selector naming one target on its own page. The first broken rule is a Contract error of the
+// graph's schema; the graph is only read.
+DesignResult<void> validate_compiled_schematic_graph(const CompiledSchematicGraph& graph);
+
+}  // namespace norvex::design::compiled_graph

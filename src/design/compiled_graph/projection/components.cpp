@@ -1,0 +1,196 @@
+#include <new>
+#include <string>
+
+#include "core/fallible_reserve.hpp"
+#include "design/budget.hpp"
+#include "design/compiled_graph/projection/projection_steps.hpp"
+#include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
+#include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "design/identity/source/graph_source_identity.hpp"
+
+namespace norvex::design::compiled_graph::projection {
+
+namespace {
+
+using projection_parts::kGraphProjectionPhase;
+using projection_parts::projection_allocation;
+using projection_parts::TextPair;
+using projection_parts::TextPairView;
+
+constexpr std::string_view kComponentOccurrence = "sch.component_occurrence";
+
+
+template <class Set>
+DesignResult<void> reserve_for(Set& set, std::size_t n, std::string_view resource) {
+  if (!core::try_reserve(set, n)) return std::unexpected(projection_allocation(resource, n));
+  return {};
+}
+
+// Whether an owned record draws this body: its part (when it names one) and display mode.
+bool draws_body(const OwnedDrawingRecord& record, const SourceComponent& component) {
+  if (record.drawing_class == DrawingClass::NeverBodyElement) return false;
+  if (record.owner_part_id && *record.owner_part_id > 0 && *record.owner_part_id != component.current_part_id) {
+    return false;
+  }
+  return record.owner_part_display_mode == component.display_mode && record.shows_content && !record.element_id.empty();
+}
+
+}  // namespace
+
+DesignResult<void> project_component_drawing(ProjectionContext& context, const ComponentBody& body,
+                                             const SourceComponent& component, std::string_view page_occurrence_id,
+                                             std::string_view component_occurrence_id) {
+  GraphProjectionState& state = context.state;
+  const auto& records = component.owned_records;
+  try {
+    state.component_owned_drawings.reserve(state.component_owned_drawings.size() + records.size());
+    for (const OwnedDrawingRecord& record : records) {
+      if (record.drawing_class != DrawingClass::Drawable || record.element_id.empty()) continue;
+      if (!state.component_owned_drawings.contains(TextPairView(body.physical_document_id, record.element_id))) {
+        state.component_owned_drawings.insert(TextPair{body.physical_document_id, record.element_id});
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(projection_allocation("component_owned_drawing_elements", records.size()));
+  }
+
+  std::vector<std::string> chosen;
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
+  if (!records.empty()) {
+    if (!core::try_reserve(chosen, std::max<std::size_t>(records.size(), 4))) {
+      return std::unexpected(projection_allocation("component_body_drawing_elements", records.size()));
+    }
+    if (auto r = reserve_for(seen, records.size(), "component_body_drawing_element_index"); !r) return r;
+  }
+  // Drawable records first, then the records of other kinds that are not accessible.
+  for (const bool drawable_walk : {true, false}) {
+    for (const OwnedDrawingRecord& record : records) {
+      const bool drawable = record.drawing_class == DrawingClass::Drawable;
+      if (drawable != drawable_walk || (!drawable && !record.not_accessible)) continue;
+      if (!draws_body(record, component) || !seen.insert(record.element_id).second) continue;
+      auto element = projection_parts::join_projection_string(state, {record.element_id}, false,
+                                                              "component_body_drawing_element_id");
+      if (!element) return std::unexpected(std::move(element.error()));
+      chosen.push_back(std::move(*element));
+    }
+  }
+  if (chosen.empty()) {
+    return projection_parts::project_graphical_artifact_link(state, page_occurrence_id, kComponentOccurrence,
+                                                             component_occurrence_id, body.source_uid);
+  }
+  for (const std::string& element : chosen) {
+    if (auto linked = projection_parts::project_graphical_artifact_link(state, page_occurrence_id, kComponentOccurrence,
+                                                                        component_occurrence_id, element);
+        !linked) {
+      return linked;
+    }
+  }
+  return {};
+}
+
+DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& context,
+                                                             std::span<const ComponentBody> bodies,
+                                                             std::span<const ProjectionSourceView> sources) {
+  GraphProjectionState& state = context.state;
+  const auto fail = [](DesignError e) { return DesignResult<ComponentLookups>(std::unexpected(std::move(e))); };
+  ComponentLookups lookups;
+  if (auto r = reserve_for(lookups.source_components, context.design->components.size(), "source_component_uid_index"); !r) {
+    return fail(r.error());
+  }
+  try {
+    for (const auto& document : context.design->logical_documents) {
+      if (document.ordinal < 0) return fail(invariant_failed(kGraphProjectionPhase, "logical document ordinal is negative"));
+      if (static_cast<std::uint64_t>(document.ordinal) >= sources.size()) continue;
+      for (const SourceComponent& component : sources[document.ordinal].components) {
+        if (component.uid.empty()) continue;
+        if (!lookups.source_components.try_emplace(TextPair{document.id, component.uid}, &component).second) {
+          return fail(graph_contract("duplicate component source UID in one logical document: " + document.id + ":" + component.uid));
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return fail(projection_allocation("source_component_uid_index", 1));
+  }
+
+  TextPairSet uniqueness;
+  if (auto r = reserve_for(lookups.component_occurrences, bodies.size(), "component_occurrence_index"); !r) return fail(r.error());
+  if (auto r = reserve_for(lookups.bodies_by_page, bodies.size(), "source_component_body_index"); !r) return fail(r.error());
+  if (auto r = reserve_for(uniqueness, bodies.size(), "component_body_uniqueness_index"); !r) return fail(r.error());
+
+  for (std::size_t position = 0; position < bodies.size(); ++position) {
+    const ComponentBody& body = bodies[position];
+    if (body.source_uid.empty()) {
+      if (auto pushed = projection_parts::add_projection_diagnostic(
+              state, "missing_component_source_identity",
+              "Component body was omitted from the compiled schematic graph because it has no stable source identity.",
+              body.body_id);
+          !pushed) {
+        return fail(std::move(pushed.error()));
+      }
+      continue;
+    }
+    try {
+      if (!uniqueness.insert(TextPair{body.physical_document_id, body.source_uid}).second) {
+        return fail(graph_contract("duplicate component body source UID in one physical document: " + body.physical_document_id +
+                             ":" + body.source_uid));
+      }
+    } catch (const std::bad_alloc&) {
+      return fail(projection_allocation("component_body_uniqueness_index", 1));
+    }
+    const auto source = lookups.source_components.find(TextPairView(body.logical_document_id, body.source_uid));
+    if (source == lookups.source_components.end()) {
+      return fail(graph_contract("compiled component body has unresolved source UID: " + body.logical_document_id + ":" +
+                           body.source_uid));
+    }
+    const auto pages = state.physical_page_occurrences.find(body.physical_document_id);
+    if (pages == state.physical_page_occurrences.end()) continue;
+    auto page_ids = projection_parts::try_copy_string_list(pages->second, "component_page_occurrences");
+    if (!page_ids) return fail(std::move(page_ids.error()));
+    for (const std::string& page : *page_ids) {
+      auto source_identity =
+          identity::source::source_identity_from_pairs({{identity::source::kSourceUuidKey, body.source_uid}});
+      if (!source_identity) return fail(std::move(source_identity.error()));
+      const std::string owner[] = {page};
+      auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::ComponentOccurrence,
+                                                                 kComponentOccurrence, *source_identity, owner);
+      if (!id) return fail(std::move(id.error()));
+      if (auto room = projection_parts::reserve_one_more(state.graph.component_occurrences, "graph_component_occurrences");
+          !room) {
+        return fail(std::move(room.error()));
+      }
+      projection_parts::ProjectionSize size;
+      size.text(kComponentOccurrence).text(*id).text(page).text(body.source_designator).text(body.physical_designator).text(
+          body.display_designator);
+      if (auto charged = projection_parts::charge_graph_row(state, size, *source_identity); !charged) {
+        return fail(std::move(charged.error()));
+      }
+      if (lookups.bodies_by_page.contains(TextPairView(page, body.source_uid))) {
+        return fail(graph_contract("duplicate component source UID in one realized page: " + page + ":" + body.source_uid));
+      }
+      json_output::GraphComponentOccurrence row;
+      FieldCopier copy(kGraphProjectionPhase);
+      copy(row.id, *id, "component_occurrence_id");
+      copy(row.page_occurrence_ref, page, "component_page_occurrence_ref");
+      copy(row.source_designator, body.source_designator, "component_source_designator");
+      copy(row.physical_designator, body.physical_designator, "component_physical_designator");
+      copy(row.display_designator, body.display_designator, "component_display_designator");
+      if (!copy.result()) return fail(copy.result().error());
+      row.unit = body.part_number < 1 ? 1 : body.part_number;
+      row.body_style = body.display_mode;
+      row.source_identity = std::move(*source_identity);
+      state.graph.component_occurrences.push_back(std::move(row));
+      try {
+        lookups.component_occurrences.try_emplace(TextPair{body.body_id, page}, *id);
+        lookups.bodies_by_page.try_emplace(TextPair{page, body.source_uid}, position);
+      } catch (const std::bad_alloc&) {
+        return fail(projection_allocation("component_occurrence_index", 1));
+      }
+      if (auto drawn = project_component_drawing(context, body, *source->second, page, *id); !drawn) {
+        return fail(std::move(drawn.error()));
+      }
+    }
+  }
+  return lookups;
+}
+
+}  // namespace norvex::design::compiled_graph::projection

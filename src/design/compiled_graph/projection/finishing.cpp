@@ -1,0 +1,99 @@
+#include "design/compiled_graph/projection/finishing.hpp"
+
+#include <string>
+
+#include "core/fallible_reserve.hpp"
+#include "design/budget.hpp"
+#include "design/compiled_graph/graph_a0_json.hpp"
+#include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "design/json_output/json_sinks.hpp"
+
+namespace norvex::design::compiled_graph::projection {
+
+namespace {
+
+using projection_parts::kGraphProjectionPhase;
+using projection_parts::ProjectionSize;
+
+ProjectionSize& add_metadata(ProjectionSize& size, const json_output::PhysicalPageMetadata& row) {
+  return size.text(row.page_occurrence_ref)
+      .text(row.physical_instance_path)
+      .text(row.channel_prefix)
+      .text(row.channel_alpha)
+      .text(row.room_name)
+      .text(row.physical_room_name)
+      .text(row.document_number);
+}
+
+}  // namespace
+
+DesignResult<std::vector<json_output::PhysicalPageMetadata>> project_physical_page_metadata(ProjectionContext& context) {
+  std::vector<json_output::PhysicalPageMetadata> rows;
+  const std::size_t count = context.occurrences.size();
+  if (count > 0 && !core::try_reserve(rows, std::max<std::size_t>(count, 4))) {
+    return std::unexpected(projection_parts::projection_allocation("physical_page_metadata", count));
+  }
+  for (const PhysicalPageOccurrence& occurrence : context.occurrences) {
+    const auto found = context.physical_documents.find(occurrence.document->id);
+    if (found == context.physical_documents.end()) {
+      return std::unexpected(invariant_failed(kGraphProjectionPhase, "physical metadata document is absent"));
+    }
+    const compiled_design::CompiledPhysicalDocumentRow& document = *found->second;
+    const auto page = context.state.page_occurrence_key_index.find(occurrence.occurrence_key);
+    if (page == context.state.page_occurrence_key_index.end()) {
+      return std::unexpected(invariant_failed(kGraphProjectionPhase, "physical occurrence key has no projected occurrence"));
+    }
+    json_output::PhysicalPageMetadata row;
+    FieldCopier copy(kGraphProjectionPhase);
+    copy(row.page_occurrence_ref, page->second, "physical_metadata_page_ref");
+    copy(row.physical_instance_path, occurrence.instance_path, "physical_metadata_instance_path");
+    copy(row.channel_prefix, document.channel_prefix.value_or(""), "physical_metadata_channel_prefix");
+    copy(row.channel_alpha, document.channel_alpha.value_or(""), "physical_metadata_channel_alpha");
+    copy(row.room_name, document.room_name, "physical_metadata_room_name");
+    copy(row.physical_room_name, document.physical_room_name, "physical_metadata_physical_room_name");
+    copy(row.document_number, document.document_number.value_or(""), "physical_metadata_document_number");
+    if (!copy.result()) return std::unexpected(copy.result().error());
+    row.channel_index = document.channel_index;
+    ProjectionSize size;
+    if (auto charged = projection_parts::charge_graph_strings(context.state, add_metadata(size, row)); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
+    const GraphProjectionState& state, std::span<const json_output::PhysicalPageMetadata> metadata,
+    std::span<const RealizedPageContext> realized_page_contexts) {
+  json_output::CompiledGraphByteCounter counter(state.limits.json_output_bytes);
+  const bool written = write_compiled_schematic_graph(counter, state.graph) &&
+                       json_output::write_array(counter, metadata, [](auto& sink, const auto& row) {
+                         return json_output::write_json(sink, row);
+                       });
+  if (!written) {
+    if (counter.exceeded()) {
+      return std::unexpected(
+          limit_exceeded(kGraphProjectionPhase, "json_output_bytes", counter.count(), state.limits.json_output_bytes));
+    }
+    return std::unexpected(DesignError{DesignError::Serialization{kGraphSchema, std::string(counter.failure())}});
+  }
+
+  auto graph_bytes = projection_parts::recount_graph_string_bytes(state.graph);
+  if (!graph_bytes) return std::unexpected(std::move(graph_bytes.error()));
+  ProjectionSize recount(*graph_bytes);
+  for (const auto& row : metadata) add_metadata(recount, row);
+  for (const RealizedPageContext& page : realized_page_contexts) {
+    recount.text(page.page_occurrence_ref).text(page.physical_document_id);
+    if (page.sheet_number && page.sheet_number->text) recount.text(*page.sheet_number->text);
+  }
+  auto total = recount.result();
+  if (!total) return std::unexpected(std::move(total.error()));
+  if (*total != state.graph_string_bytes) {
+    return std::unexpected(
+        invariant_failed(kGraphProjectionPhase, "incremental graph string accounting differs from the retained product"));
+  }
+  return state.string_budget.used;
+}
+
+}  // namespace norvex::design::compiled_graph::projection

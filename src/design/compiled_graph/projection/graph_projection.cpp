@@ -1,0 +1,129 @@
+#include "design/compiled_graph/projection/graph_projection.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+#include "design/compiled_graph/graph_validation.hpp"
+#include "design/compiled_graph/projection/finishing.hpp"
+#include "design/compiled_graph/projection/preparation.hpp"
+#include "design/compiled_graph/projection/projection_steps.hpp"
+#include "design/compiled_graph/projection_parts/local_nets.hpp"
+#include "design/identity/source/graph_source_identity.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/source_identity.hpp"
+
+namespace norvex::design::compiled_graph::projection {
+
+namespace {
+
+constexpr std::string_view kIdentityPhase = "graph_identity";
+
+DesignError identity_contract(std::string_view reason) {
+  return DesignError{DesignError::Contract{kIdentityNamespace, std::string(reason)}};
+}
+
+// The text after the last "/" or "\", the whole text without either.
+std::string_view last_component(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+DesignResult<core::JsonValue> graph_design_scope(const std::optional<std::string>& project_identity,
+                                                 const compiled_design::CompiledDesign& design,
+                                                 const project::DesignLimits& limits) {
+  std::string_view name;
+  if (project_identity) {
+    name = last_component(*project_identity);
+  } else if (design.source_path) {
+    name = last_component(*design.source_path);
+  } else if (!design.logical_documents.empty()) {
+    name = design.logical_documents.front().file_name;
+  } else {
+    name = "untitled.SchDoc";
+  }
+  name = core::trim_unicode_white_space(name);
+  if (name.empty()) return std::unexpected(identity_contract("compiled schematic identity requires a source project filename or name"));
+  if (name.size() > limits.generated_string_bytes) {
+    return std::unexpected(limit_exceeded(kIdentityPhase, "generated_string_bytes", name.size(), limits.generated_string_bytes));
+  }
+  std::string portable;
+  if (!core::try_reserve(portable, name.size())) {
+    return std::unexpected(allocation_failed(kIdentityPhase, "portable_project_file", name.size()));
+  }
+  portable.assign(name);
+  std::ranges::replace(portable, '\\', '/');
+  auto project_file = lowercase_with_limit(portable, kIdentityPhase, "project_file", limits.generated_string_bytes);
+  if (!project_file) return std::unexpected(std::move(project_file.error()));
+  auto source_cad = simple_lowercase_with_limit("norvex", kIdentityPhase, "source_cad", limits.generated_string_bytes);
+  if (!source_cad) return std::unexpected(std::move(source_cad.error()));
+  // Checked only: these bytes are not added to the generated text.
+  if (source_cad->size() > limits.generated_string_bytes) {
+    return std::unexpected(limit_exceeded(kIdentityPhase, "generated_string_bytes", source_cad->size(), limits.generated_string_bytes));
+  }
+  if (source_cad->size() > limits.total_generated_string_bytes) {
+    return std::unexpected(
+        limit_exceeded(kIdentityPhase, "total_generated_string_bytes", source_cad->size(), limits.total_generated_string_bytes));
+  }
+  if (project_file->size() > limits.generated_string_bytes) {
+    return std::unexpected(limit_exceeded(kIdentityPhase, "generated_string_bytes", project_file->size(), limits.generated_string_bytes));
+  }
+  std::uint64_t sum = 0;
+  if (__builtin_add_overflow(source_cad->size(), project_file->size(), &sum)) {
+    return std::unexpected(arithmetic_overflow(kIdentityPhase, "normalized_identity", "checked_add"));
+  }
+  if (sum > limits.total_generated_string_bytes) {
+    return std::unexpected(limit_exceeded(kIdentityPhase, "total_generated_string_bytes", sum, limits.total_generated_string_bytes));
+  }
+  const core::JsonValue raw = core::JsonValue::object({{"source_cad", core::JsonValue::string(std::move(*source_cad))},
+                                                       {"project_file", core::JsonValue::string(std::move(*project_file))}});
+  auto normalized = identity::source::normalize_graph_source_identity(raw, limits);
+  if (!normalized) return std::unexpected(std::move(normalized.error()));
+  if (!normalized->is_object() || normalized->as_object().empty()) {
+    return std::unexpected(identity_contract("schematic identity design_scope must be a nonempty object"));
+  }
+  return normalized;
+}
+
+DesignResult<GraphProjectionOutput> project_compiled_schematic_graph(const GraphProjectionInput& input) {
+  const auto fail = [](DesignError e) { return DesignResult<GraphProjectionOutput>(std::unexpected(std::move(e))); };
+  auto limits = project::validate_design_limits(input.limits);
+  if (!limits) return fail(std::move(limits.error()));
+  auto scope = graph_design_scope(input.project_identity, input.design, input.limits);
+  if (!scope) return fail(std::move(scope.error()));
+  auto prepared = prepare_graph_projection(input.design, input.limits, input.generated_string_bytes_used,
+                                           std::move(*scope), input.sheet_numbers);
+  if (!prepared) return fail(std::move(prepared.error()));
+  ProjectionContext& context = *prepared;
+  if (input.bodies.size() > input.limits.component_body_evidence) {
+    return fail(limit_exceeded(projection_parts::kGraphProjectionPhase, "component_body_evidence", input.bodies.size(),
+                               input.limits.component_body_evidence));
+  }
+  auto components = project_component_occurrences(context, input.bodies, input.sources);
+  if (!components) return fail(std::move(components.error()));
+  GraphTerminalStage terminals(*components, input.bodies);
+  auto pages = projection_parts::project_local_nets(context.state, input.design, terminals);
+  if (!pages) return fail(std::move(pages.error()));
+  if (auto linked = project_hierarchy_terminal_links(context, *pages, input.sources); !linked) {
+    return fail(std::move(linked.error()));
+  }
+  if (auto valid = validate_compiled_schematic_graph(context.state.graph); !valid) return fail(std::move(valid.error()));
+  auto metadata = project_physical_page_metadata(context);
+  if (!metadata) return fail(std::move(metadata.error()));
+  auto total = measure_compiled_schematic_graph_a0(context.state, *metadata, context.realized_page_contexts);
+  if (!total) return fail(std::move(total.error()));
+
+  GraphProjectionOutput output;
+  output.graph = std::move(context.state.graph);
+  output.physical_page_metadata = std::move(*metadata);
+  output.cross_references = 2 * static_cast<std::uint64_t>(context.realized_page_contexts.size());
+  output.realized_page_contexts = std::move(context.realized_page_contexts);
+  output.diagnostics = std::move(context.state.diagnostics);
+  output.generated_string_bytes = *total;
+  return output;
+}
+
+}  // namespace norvex::design::compiled_graph::projection

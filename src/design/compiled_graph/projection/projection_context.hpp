@@ -1,0 +1,160 @@
+#pragma once
+
+// The inputs, the working context and the output of the projection of a finished compile into
+// its compiled schematic graph.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/compiled_graph/projection_parts/projection_state.hpp"
+#include "design/design_diagnostic.hpp"
+#include "design/design_error.hpp"
+#include "design/json_output/graph_rows.hpp"
+#include "design/project/design_limits.hpp"
+
+namespace norvex::design::compiled_graph::projection {
+
+using projection_parts::GraphProjectionState;
+using projection_parts::TextMap;
+using projection_parts::TextPairMap;
+using projection_parts::TextPairSet;
+using projection_parts::TextSet;
+
+inline constexpr std::string_view kGraphSchema = "norvex_tembly.compiled_schematic_graph.a0";
+inline constexpr std::string_view kIdentityNamespace = "sch.compiled_schematic_graph.a0";
+
+// A refusal of the graph's contract.
+inline DesignError graph_contract(std::string reason) {
+  return DesignError{DesignError::Contract{kGraphSchema, std::move(reason)}};
+}
+
+// A component body the compile admitted, on one physical document.
+struct ComponentBody {
+  std::string body_id;
+  std::string logical_document_id;
+  std::string physical_document_id;
+  std::string source_uid;  // empty when the body has none
+  std::string source_designator;
+  std::string physical_designator;
+  std::string display_designator;
+  std::int64_t part_number = 0;
+  std::int64_t display_mode = 0;
+  bool operator==(const ComponentBody&) const = default;
+};
+
+// The sheet number a realized page takes, with the two marks of its page graphics.
+struct RealizedPageSheetNumber {
+  std::optional<std::string> text;
+  bool page_mark = false;
+  bool document_mark = false;
+  bool operator==(const RealizedPageSheetNumber&) const = default;
+};
+using RealizedPageSheetNumbers = TextMap<RealizedPageSheetNumber>;
+
+// One realized page beside the graph: its page occurrence, its physical document and its sheet
+// number when the compile gave one.
+struct RealizedPageContext {
+  std::string page_occurrence_ref;
+  std::string physical_document_id;
+  std::optional<RealizedPageSheetNumber> sheet_number;
+  bool operator==(const RealizedPageContext&) const = default;
+};
+
+// How a record owned by a source component takes part in its drawing.
+enum class DrawingClass : std::uint8_t { Drawable, NeverBodyElement, Other };
+
+// A record a source component owns in its document, as the drawing steps read it.
+struct OwnedDrawingRecord {
+  DrawingClass drawing_class = DrawingClass::Other;
+  std::optional<std::int64_t> owner_part_id;
+  std::int64_t owner_part_display_mode = 0;
+  bool not_accessible = false;
+  // False for a label or net label with no text, and for a sheet or file name with no text or
+  // hidden; true for every other record.
+  bool shows_content = true;
+  std::string element_id;  // the trimmed UniqueID; empty when the record has none
+};
+
+// A pin of a source component, with the identity the compile prepared for it.
+struct SourcePin {
+  std::string designator;
+  std::string name;
+  std::optional<std::int64_t> owner_part_id;
+  std::optional<std::string> unique_id;
+  std::string runtime_identity;
+};
+
+// A source component of one schematic document, found by its UID.
+struct SourceComponent {
+  std::string uid;  // the components without one are not listed
+  std::int64_t current_part_id = 0;
+  std::int64_t display_mode = 0;
+  std::vector<SourcePin> pins;
+  std::vector<OwnedDrawingRecord> owned_records;
+};
+
+// A sheet symbol of a schematic source document and the unique ids of its entries.
+struct SourceSheetSymbol {
+  std::string unique_id;
+  std::vector<std::string> entry_unique_ids;
+};
+
+// What the projection reads of the compile's schematic sources, one entry per selected source
+// view in the loaded design's order (a view's position is its logical document's ordinal).
+struct ProjectionSourceView {
+  std::vector<SourceComponent> components;
+  std::vector<SourceSheetSymbol> sheet_symbols;
+};
+
+struct GraphProjectionInput {
+  // The project file path, when the loaded design has a project and its bytes.
+  std::optional<std::string> project_identity;
+  const compiled_design::CompiledDesign& design;
+  std::span<const ComponentBody> bodies;
+  std::span<const ProjectionSourceView> sources;
+  std::uint64_t generated_string_bytes_used = 0;
+  project::DesignLimits limits;
+  const RealizedPageSheetNumbers* sheet_numbers = nullptr;
+};
+
+struct GraphProjectionOutput {
+  CompiledSchematicGraph graph;
+  std::vector<json_output::PhysicalPageMetadata> physical_page_metadata;
+  std::vector<RealizedPageContext> realized_page_contexts;
+  std::vector<DesignDiagnostic> diagnostics;
+  std::uint64_t cross_references = 0;
+  std::uint64_t generated_string_bytes = 0;
+};
+
+// One realized physical page: where it sits in the hierarchy, the page it realizes and the
+// sheet symbol that placed it (none for a root).
+struct PhysicalPageOccurrence {
+  std::string occurrence_key;
+  std::string occurrence_path;
+  std::string instance_path;
+  std::optional<std::string> parent_occurrence_key;
+  const compiled_design::CompiledPhysicalDocumentRow* document = nullptr;
+  std::uint64_t position = 0;
+  const compiled_design::CompiledPhysicalSheetSymbolRow* placement = nullptr;
+};
+
+// The projection state with what the steps of this folder keep beside it.
+struct ProjectionContext {
+  explicit ProjectionContext(GraphProjectionState s) : state(std::move(s)) {}
+  GraphProjectionState state;
+  const compiled_design::CompiledDesign* design = nullptr;
+  const RealizedPageSheetNumbers* sheet_numbers = nullptr;
+  std::vector<PhysicalPageOccurrence> occurrences;
+  TextMap<const compiled_design::CompiledPhysicalDocumentRow*> physical_documents;
+  TextSet compiled_diagnostic_codes;
+  TextMap<TextSet> compiled_diagnostic_sources;
+  std::vector<RealizedPageContext> realized_page_contexts;
+};
+
+}  // namespace norvex::design::compiled_graph::projection

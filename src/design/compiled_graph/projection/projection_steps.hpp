@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "design/compiled_graph/projection/projection_context.hpp"
+#include "design/compiled_graph/projection_parts/local_net_rows.hpp"
+#include "design/compiled_graph/projection_parts/local_nets.hpp"
+
+namespace norvex::design::compiled_graph::projection {
+
+// What the component step leaves for the terminals: the source components by (logical
+// document, UID), the component occurrence of each (body, page occurrence) and the body of each
+// (page occurrence, UID).
+struct ComponentLookups {
+  TextPairMap<const SourceComponent*> source_components;
+  TextPairMap<std::string> component_occurrences;
+  TextPairMap<std::size_t> bodies_by_page;
+};
+
+// The component occurrences: every admitted body once per page occurrence of its physical
+// document, each with the links of the records that draw it. A body without a source UID is
+// left out with a warning.
+DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& context,
+                                                             std::span<const ComponentBody> bodies,
+                                                             std::span<const ProjectionSourceView> sources);
+
+// The drawing of one component occurrence: every drawable record the component owns is marked
+// as the component's, and the records that draw this body (its part and display mode) are
+// linked to the occurrence; a body with none is linked once through its UID.
+DesignResult<void> project_component_drawing(ProjectionContext& context, const ComponentBody& body,
+                                             const SourceComponent& component, std::string_view page_occurrence_id,
+                                             std::string_view component_occurrence_id);
+
+// The terminal occurrences of the local nets (component pins resolved against the source pins
+// of the body drawn on the page, and the ports, power ports, sheet entries and harness entries
+// of each net), and the links of the nets' drawn elements once the local net rows exist.
+class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage {
+ public:
+  GraphTerminalStage(const ComponentLookups& lookups, std::span<const ComponentBody> bodies)
+      : lookups_(lookups), bodies_(bodies) {}
+  DesignResult<void> reserve_terminal_page_elements(std::uint64_t scalar_local_nets) override;
+  DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(
+      GraphProjectionState& state, const compiled_design::CompiledNetRow& net, std::string_view physical_document_id,
+      std::string_view page_occurrence_id, const TextPairSet& aggregate_elements) override;
+  DesignResult<void> project_local_net_drawing_links(
+      GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
+      const TextPairSet& aggregate_elements,
+      const projection_parts::LocalNetReferenceIndex& local_net_reference_index) override;
+
+ private:
+  const ComponentLookups& lookups_;
+  std::span<const ComponentBody> bodies_;
+  TextPairMap<std::string> terminal_page_elements_;  // (page occurrence, drawn element) -> terminal
+};
+
+// The drawn element that stands for an endpoint, or the empty text.
+std::string_view endpoint_drawing_owner(const compiled_design::CompiledNetEndpoint& endpoint);
+
+// Binds the sheet entries of parent pages to the ports of the child pages their sheet symbols
+// place: first through the design's inter-sheet link nets, then through each placement by
+// name. Names compare in their simple lower-case form, every comparison counted.
+DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
+                                                    const projection_parts::LocalNetPages& pages,
+                                                    std::span<const ProjectionSourceView> sources);
+
+}  // namespace norvex::design::compiled_graph::projection

@@ -1,0 +1,338 @@
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "core/fallible_reserve.hpp"
+#include "design/budget.hpp"
+#include "design/compiled_graph/projection/projection_steps.hpp"
+#include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
+#include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "design/identity/source/graph_source_identity.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::compiled_graph::projection {
+
+namespace {
+
+using compiled_design::CompiledNetEndpoint;
+using compiled_design::CompiledNetRow;
+using compiled_design::CompiledNetTerminal;
+using projection_parts::kGraphProjectionPhase;
+using projection_parts::projection_allocation;
+using projection_parts::ProjectionSize;
+using projection_parts::TextPair;
+using projection_parts::TextPairView;
+
+constexpr std::string_view kTerminalType = "sch.terminal_occurrence";
+constexpr std::string_view kMissingTerminalIdentity = "missing_terminal_source_identity";
+constexpr std::string_view kMissingTerminalMessage =
+    "Component-pin terminal was omitted from the compiled schematic graph because it has no stable source identity.";
+
+
+// The graph's form of a normalised source identity: each member as one of the five value forms.
+DesignResult<json_output::GraphSourceIdentity> graph_source_identity(const core::JsonValue& normalized) {
+  constexpr std::string_view kOutside =
+      "normalized source identity is outside graph schema: data did not match any variant of untagged enum "
+      "GraphSourceIdentityValue";
+  if (!normalized.is_object()) return std::unexpected(invariant_failed(kGraphProjectionPhase, std::string(kOutside)));
+  std::vector<json_output::GraphSourceIdentity::Entry> entries;
+  if (!core::try_reserve(entries, normalized.as_object().size())) {
+    return std::unexpected(projection_allocation("source_identity_key", normalized.as_object().size()));
+  }
+  for (const auto& [key, value] : normalized.as_object()) {
+    json_output::GraphSourceIdentityValue converted;
+    if (value.is_string()) {
+      converted = value.as_string();
+    } else if (value.is_bool()) {
+      converted = value.as_bool();
+    } else if (value.is_number()) {
+      if (const auto integer = value.as_i64()) {
+        converted = *integer;
+      } else {
+        converted = value.as_number();
+      }
+    } else if (value.is_array()) {
+      converted = value.as_array();
+    } else {
+      return std::unexpected(invariant_failed(kGraphProjectionPhase, std::string(kOutside)));
+    }
+    entries.emplace_back(key, std::move(converted));
+  }
+  return json_output::GraphSourceIdentity::from_entries(std::move(entries));
+}
+
+bool pin_matches(const SourcePin& pin, const CompiledNetTerminal& terminal, const ComponentBody& body) {
+  if (!terminal.pin_uid.empty()) {
+    if (pin.runtime_identity != terminal.pin_uid) return false;
+  } else if (pin.designator != terminal.pin || pin.name != terminal.pin_name) {
+    return false;
+  }
+  if (pin.owner_part_id && *pin.owner_part_id != 0) {
+    const std::int64_t part = body.part_number < 2 ? 1 : body.part_number;
+    return *pin.owner_part_id == part;
+  }
+  return true;
+}
+
+struct NewTerminal {
+  std::string id;
+  std::string_view page;
+  std::optional<std::string_view> component;
+  std::string_view role;
+  std::string_view name;
+  std::string_view pin;
+  std::initializer_list<std::string_view> diagnostics;
+  json_output::GraphSourceIdentity source_identity;
+};
+
+// Charges, copies and appends one terminal row; its local net reference is filled later.
+DesignResult<void> append_terminal(GraphProjectionState& state, std::vector<std::uint64_t>& positions, NewTerminal t) {
+  ProjectionSize size;
+  size.text(kTerminalType).text(t.id).text(t.page).text(t.role).text(t.name).text(t.pin);
+  if (t.component) size.text(*t.component);
+  for (std::string_view d : t.diagnostics) size.text(d);
+  if (auto charged = projection_parts::charge_graph_row(state, size, t.source_identity); !charged) return charged;
+  json_output::GraphTerminalOccurrence row;
+  FieldCopier copy(kGraphProjectionPhase);
+  row.id = std::move(t.id);
+  copy(row.page_occurrence_ref, t.page, "terminal_page_occurrence_ref");
+  if (t.component) {
+    row.component_occurrence_ref.emplace();
+    copy(*row.component_occurrence_ref, *t.component, "terminal_component_occurrence_ref");
+  }
+  copy(row.role, t.role, "terminal_role");
+  copy(row.name, t.name, "terminal_name");
+  copy(row.pin_designator, t.pin, "terminal_pin_designator");
+  if (!copy.result()) return copy.result();
+  if (!core::try_reserve(row.resolution_diagnostics, t.diagnostics.size())) {
+    return std::unexpected(projection_allocation("terminal_resolution_diagnostics", t.diagnostics.size()));
+  }
+  for (std::string_view d : t.diagnostics) row.resolution_diagnostics.emplace_back(d);
+  row.source_identity = std::move(t.source_identity);
+  return projection_parts::push_graph_terminal_occurrence(state.graph.terminal_occurrences, positions, std::move(row));
+}
+
+}  // namespace
+
+std::string_view endpoint_drawing_owner(const CompiledNetEndpoint& endpoint) {
+  const std::string_view role = endpoint.role;
+  if (role == "port" || role == "power_port" || role == "sheet_entry" || role == "harness_entry") {
+    return endpoint.object_id.empty() ? std::string_view(endpoint.element_id) : std::string_view(endpoint.object_id);
+  }
+  if (role == "harness_port") return {};
+  return endpoint.element_id.empty() ? std::string_view(endpoint.object_id) : std::string_view(endpoint.element_id);
+}
+
+DesignResult<void> GraphTerminalStage::reserve_terminal_page_elements(std::uint64_t scalar_local_nets) {
+  if (!core::try_reserve(terminal_page_elements_, scalar_local_nets)) {
+    return std::unexpected(projection_allocation("terminal_page_element_index", scalar_local_nets));
+  }
+  return {};
+}
+
+DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_terminal_occurrences(
+    GraphProjectionState& state, const CompiledNetRow& net, std::string_view physical_document_id,
+    std::string_view page, const TextPairSet& aggregate_elements) {
+  using Result = DesignResult<std::vector<std::uint64_t>>;
+  const auto fail = [](DesignError e) { return Result(std::unexpected(std::move(e))); };
+  std::vector<std::uint64_t> positions;
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> harness_entries;
+  if (!core::try_reserve(harness_entries, net.endpoints.size())) {
+    return fail(projection_allocation("harness_entry_terminal_ids", net.endpoints.size()));
+  }
+
+  for (const CompiledNetTerminal& terminal : net.terminals) {
+    const auto placed = lookups_.bodies_by_page.find(TextPairView(page, terminal.component_uid));
+    if (placed == lookups_.bodies_by_page.end()) {
+      // The body is not on this page occurrence: the pin is kept with what the net knows of it.
+      auto pin_identity = identity::source::build_pin_source_identity(
+          terminal.component_uid, std::nullopt, terminal.pin, terminal.pin_name,
+          terminal.pin_uid.empty() ? std::nullopt : std::optional<std::string_view>(terminal.pin_uid), state.limits);
+      if (!pin_identity) {
+        if (!std::holds_alternative<DesignError::Contract>(pin_identity.error().kind)) {
+          return fail(std::move(pin_identity.error()));
+        }
+        if (auto pushed = projection_parts::add_projection_diagnostic(state, kMissingTerminalIdentity,
+                                                                      kMissingTerminalMessage, terminal.id);
+            !pushed) {
+          return fail(std::move(pushed.error()));
+        }
+        continue;
+      }
+      auto source_identity = graph_source_identity(*pin_identity);
+      if (!source_identity) return fail(std::move(source_identity.error()));
+      const std::string owners[] = {std::string(page)};
+      auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
+                                                                 kTerminalType, *source_identity, owners);
+      if (!id) return fail(std::move(id.error()));
+      if (auto appended = append_terminal(state, positions,
+                                          {std::move(*id), page, std::nullopt, "component_pin", terminal.pin_name,
+                                           terminal.pin,
+                                           {"component_occurrence_unresolved", "logical_pin_unresolved"},
+                                           std::move(*source_identity)});
+          !appended) {
+        return fail(std::move(appended.error()));
+      }
+      continue;
+    }
+
+    if (placed->second >= bodies_.size()) return fail(invariant_failed(kGraphProjectionPhase, "source body index is absent"));
+    const ComponentBody& body = bodies_[placed->second];
+    const auto source = lookups_.source_components.find(TextPairView(body.logical_document_id, body.source_uid));
+    if (source == lookups_.source_components.end()) {
+      return fail(invariant_failed(kGraphProjectionPhase, "source body component is absent"));
+    }
+    const SourcePin* match = nullptr;
+    std::size_t matches = 0;
+    for (const SourcePin& pin : source->second->pins) {
+      if (!pin_matches(pin, terminal, body)) continue;
+      if (++matches == 1) match = &pin;
+    }
+    if (matches != 1) {
+      return fail(graph_contract("compiled schematic terminal must resolve to exactly one source pin: " + body.body_id + ":" +
+                           terminal.pin + ":" + terminal.pin_name + " (" + std::to_string(matches) + " matches)"));
+    }
+    auto pin_identity = identity::source::build_pin_source_identity(body.source_uid, match->owner_part_id,
+                                                                    match->designator, match->name,
+                                                                    std::string_view(match->runtime_identity), state.limits);
+    if (!pin_identity) return fail(std::move(pin_identity.error()));
+    auto source_identity = graph_source_identity(*pin_identity);
+    if (!source_identity) return fail(std::move(source_identity.error()));
+    const auto component = lookups_.component_occurrences.find(TextPairView(body.body_id, page));
+    if (component == lookups_.component_occurrences.end()) {
+      return fail(invariant_failed(kGraphProjectionPhase, "component terminal owner occurrence is absent"));
+    }
+    const std::string owners[] = {std::string(page), component->second};
+    auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
+                                                               kTerminalType, *source_identity, owners);
+    if (!id) return fail(std::move(id.error()));
+    const std::string row_id = *id;
+    if (auto appended = append_terminal(state, positions,
+                                        {std::move(*id), page, std::string_view(component->second), "component_pin",
+                                         terminal.pin_name, terminal.pin, {"logical_pin_unresolved"},
+                                         std::move(*source_identity)});
+        !appended) {
+      return fail(std::move(appended.error()));
+    }
+    // The pin's own drawing, when its record names one, stands for this terminal.
+    const std::string_view pin_uid = match->unique_id ? std::string_view(*match->unique_id) : std::string_view();
+    if (!pin_uid.empty()) {
+      try {
+        terminal_page_elements_.insert_or_assign(TextPair{std::string(page), std::string(pin_uid)}, row_id);
+      } catch (const std::bad_alloc&) {
+        return fail(projection_allocation("terminal_page_element_index", 1));
+      }
+      if (auto linked = projection_parts::project_graphical_artifact_link(state, page, kTerminalType, row_id, pin_uid);
+          !linked) {
+        return fail(std::move(linked.error()));
+      }
+    }
+  }
+
+  for (const CompiledNetEndpoint& endpoint : net.endpoints) {
+    const std::string_view role = endpoint.role;
+    if (role != "port" && role != "power_port" && role != "sheet_entry" && role != "harness_entry") continue;
+    const std::string_view a = endpoint.element_id.empty() ? std::string_view(endpoint.object_id) : endpoint.element_id;
+    const std::string_view b = endpoint.object_id.empty() ? std::string_view(endpoint.element_id) : endpoint.object_id;
+    if (aggregate_elements.contains(TextPairView(physical_document_id, a)) ||
+        aggregate_elements.contains(TextPairView(physical_document_id, b))) {
+      continue;
+    }
+    if (role == "harness_entry" && !harness_entries.insert(b).second) continue;
+    if (b.empty()) return fail(graph_contract("semantic schematic endpoint requires source object identity"));
+    auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kSourceUuidKey, b}});
+    if (!source_identity) return fail(std::move(source_identity.error()));
+    const std::string owners[] = {std::string(page)};
+    auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
+                                                               kTerminalType, *source_identity, owners);
+    if (!id) return fail(std::move(id.error()));
+    const std::string row_id = *id;
+    const bool sheet_entry = role == "sheet_entry";
+    const std::initializer_list<std::string_view> entry_diagnostics = {"design_net_unresolved",
+                                                                       "hierarchy_terminal_binding_unresolved"};
+    const std::initializer_list<std::string_view> other_diagnostics = {"design_net_unresolved"};
+    if (auto appended = append_terminal(state, positions,
+                                        {std::move(*id), page, std::nullopt, role, endpoint.name, "",
+                                         sheet_entry ? entry_diagnostics : other_diagnostics, std::move(*source_identity)});
+        !appended) {
+      return fail(std::move(appended.error()));
+    }
+    if (const std::string_view owner = endpoint_drawing_owner(endpoint); !owner.empty()) {
+      try {
+        terminal_page_elements_.insert_or_assign(TextPair{std::string(page), std::string(owner)}, row_id);
+      } catch (const std::bad_alloc&) {
+        return fail(projection_allocation("terminal_page_element_index", 1));
+      }
+    }
+  }
+  return positions;
+}
+
+DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
+    GraphProjectionState& state, std::span<const CompiledNetRow* const> nets, const TextPairSet& aggregate_elements,
+    const projection_parts::LocalNetReferenceIndex& local_nets) {
+  using Pair = std::pair<std::string, std::string>;
+  TextPairMap<Pair> targets;
+  TextPairSet emitted;
+  const std::size_t existing = state.graph.graphical_artifact_links.size();
+  if (!core::try_reserve(targets, existing)) return std::unexpected(projection_allocation("drawing_target_index", existing));
+  if (!core::try_reserve(emitted, existing)) return std::unexpected(projection_allocation("emitted_drawing_selectors", existing));
+  try {
+    for (const auto& link : state.graph.graphical_artifact_links) {
+      targets.insert_or_assign(TextPair{link.page_occurrence_ref, link.element_id}, Pair{link.target_type, link.target_ref});
+      emitted.insert(TextPair{link.page_occurrence_ref, link.element_id});
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(projection_allocation("drawing_target_index", 1));
+  }
+  const auto visit = [&](std::string_view document, std::string_view page, const std::string* local_net,
+                         std::string_view element, std::string_view owner) -> DesignResult<void> {
+    if (owner.empty() || state.component_owned_drawings.contains(TextPairView(document, owner))) return {};
+    Pair chosen;
+    if (aggregate_elements.contains(TextPairView(document, element)) ||
+        aggregate_elements.contains(TextPairView(document, owner))) {
+      chosen = {"sch.page_occurrence", std::string(page)};
+    } else if (local_net) {
+      const auto terminal = terminal_page_elements_.find(TextPairView(page, owner));
+      chosen = terminal != terminal_page_elements_.end() ? Pair{std::string(kTerminalType), terminal->second}
+                                                         : Pair{"sch.local_net_occurrence", *local_net};
+    } else {
+      return {};
+    }
+    try {
+      const auto held = targets.try_emplace(TextPair{std::string(page), std::string(owner)}, chosen).first;
+      if (held->second != chosen || emitted.contains(TextPairView(page, owner))) return {};
+      emitted.insert(TextPair{std::string(page), std::string(owner)});
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(projection_allocation("emitted_drawing_selectors", 1));
+    }
+    return projection_parts::project_graphical_artifact_link(state, page, chosen.first, chosen.second, owner);
+  };
+  for (const CompiledNetRow* net : nets) {
+    if (net->physical_document_ids.empty()) return std::unexpected(projection_parts::local_net_page_absent());
+    const std::string& document = net->physical_document_ids.front();
+    const auto pages = state.physical_page_occurrences.find(document);
+    if (pages == state.physical_page_occurrences.end()) return std::unexpected(projection_parts::local_net_page_absent());
+    auto page_list = projection_parts::try_copy_string_list(pages->second, "drawing_page_occurrences");
+    if (!page_list) return std::unexpected(std::move(page_list.error()));
+    for (const std::string& page : *page_list) {
+      const auto local = local_nets.find(TextPairView(net->id, page));
+      const std::string* local_net = local == local_nets.end() ? nullptr : &local->second;
+      for (const auto& endpoint : net->endpoints) {
+        const std::string_view element = endpoint.element_id.empty() ? endpoint.object_id : endpoint.element_id;
+        if (auto r = visit(document, page, local_net, element, endpoint_drawing_owner(endpoint)); !r) return r;
+      }
+      for (const auto& item : net->items) {
+        const std::string_view element = item.element_id.empty() ? item.object_id : item.element_id;
+        if (auto r = visit(document, page, local_net, element, projection_parts::item_drawing_element_id(item)); !r) {
+          return r;
+        }
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace norvex::design::compiled_graph::projection

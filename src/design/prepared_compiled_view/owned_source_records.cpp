@@ -1,0 +1,213 @@
+#include "design/prepared_compiled_view/owned_source_records.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "design/prepared_compiled_view/source_locator_key.hpp"
+#include "design/source/source_ignore.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/record/record_common.hpp"
+
+namespace norvex::design::prepared_compiled_view {
+
+namespace {
+
+using json_output::OwnedSourceLocator;
+using json_output::SchematicObjectKind;
+using sch::SchRecordVariant;
+using sch::schdoc::ObjectHandle;
+using sch::schdoc::ObjectHandleHash;
+using sch::schdoc::SchDocument;
+using sch::schdoc::Warehouse;
+
+std::optional<SchematicObjectKind> locatable_kind(SchRecordVariant variant) {
+  switch (variant) {
+    case SchRecordVariant::Component: return SchematicObjectKind::Component;
+    case SchRecordVariant::Pin: return SchematicObjectKind::Pin;
+    case SchRecordVariant::SheetSymbol: return SchematicObjectKind::SheetSymbol;
+    case SchRecordVariant::SheetEntry: return SchematicObjectKind::SheetEntry;
+    case SchRecordVariant::PowerPort: return SchematicObjectKind::PowerPort;
+    case SchRecordVariant::Port: return SchematicObjectKind::Port;
+    case SchRecordVariant::NetLabel: return SchematicObjectKind::NetLabel;
+    case SchRecordVariant::Bus: return SchematicObjectKind::Bus;
+    case SchRecordVariant::Wire: return SchematicObjectKind::Wire;
+    case SchRecordVariant::Junction: return SchematicObjectKind::Junction;
+    case SchRecordVariant::Sheet: return SchematicObjectKind::Sheet;
+    case SchRecordVariant::HarnessConnector: return SchematicObjectKind::HarnessConnector;
+    case SchRecordVariant::HarnessEntry: return SchematicObjectKind::HarnessEntry;
+    case SchRecordVariant::SignalHarness: return SchematicObjectKind::SignalHarness;
+    default: return std::nullopt;  // the cross-sheet connector among them
+  }
+}
+
+struct SourceRecord {
+  std::optional<ObjectHandle> owner;
+  const sch::SchRecord* record = nullptr;
+  std::uint64_t source_ordinal = 0;
+  bool duplicate_unique_id = false;
+};
+
+using Located = std::optional<OwnedSourceLocator>;
+
+// The records of one document and the locators found so far.
+class DocumentLocators {
+ public:
+  explicit DocumentLocators(const SchDocument& document);
+
+  const std::vector<ObjectHandle>& order() const { return order_; }
+  const SourceRecord* find(const ObjectHandle& handle) const {
+    auto it = table_.find(handle);
+    return it == table_.end() ? nullptr : &it->second;
+  }
+  DesignResult<Located> resolve(const ObjectHandle& handle);
+
+ private:
+  // The locator of a record whose owner's locator (when it has an owner) is known.
+  DesignResult<Located> own_locator(const SourceRecord& entry, SchematicObjectKind kind, const Located* owner) const;
+
+  std::unordered_map<ObjectHandle, SourceRecord, ObjectHandleHash> table_;
+  std::vector<ObjectHandle> order_;  // each handle once, where it first stood
+  std::unordered_map<ObjectHandle, Located, ObjectHandleHash> cache_;
+};
+
+DocumentLocators::DocumentLocators(const SchDocument& document) {
+  std::optional<ObjectHandle> root;
+  std::uint64_t top_level_count = 0;
+  std::unordered_map<ObjectHandle, std::uint64_t, ObjectHandleHash> child_counts;
+  for (Warehouse warehouse : {Warehouse::FileHeader, Warehouse::Additional}) {
+    const auto& list = document.in(warehouse);
+    const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
+    if (warehouse == Warehouse::FileHeader && length > 0) root = list.handles[0];
+    for (std::size_t i = 0; i < length; ++i) {
+      std::optional<ObjectHandle> owner = list.owners[i];
+      // A record owned by the sheet itself stands at the top level.
+      if (owner && root && *owner == *root) owner.reset();
+      std::uint64_t& counter = owner ? child_counts[*owner] : top_level_count;
+      const ObjectHandle handle = list.handles[i];
+      auto [it, inserted] = table_.insert_or_assign(handle, SourceRecord{owner, &list.records[i], counter++, false});
+      if (inserted) order_.push_back(handle);
+    }
+  }
+  // Copies of one object under one owner share their UniqueID; none of them can be told apart
+  // by it.
+  using Key = std::tuple<bool, std::uint64_t, std::uint64_t, std::uint8_t, std::string_view>;
+  std::map<Key, std::uint64_t> counts;
+  auto key_of = [](const SourceRecord& entry) {
+    return Key{entry.owner.has_value(), entry.owner ? entry.owner->document_id : 0, entry.owner ? entry.owner->serial : 0,
+               entry.record->record_number(), record_unique_id(*entry.record)};
+  };
+  for (const auto& handle : order_) {
+    const SourceRecord& entry = table_.at(handle);
+    if (!record_unique_id(*entry.record).empty()) ++counts[key_of(entry)];
+  }
+  for (auto& [handle, entry] : table_) {
+    if (!record_unique_id(*entry.record).empty()) entry.duplicate_unique_id = counts[key_of(entry)] > 1;
+  }
+}
+
+DesignResult<Located> DocumentLocators::own_locator(const SourceRecord& entry, SchematicObjectKind kind,
+                                                    const Located* owner) const {
+  std::optional<std::string> owner_key;
+  if (owner != nullptr) {
+    if (!owner->has_value()) return Located{};
+    owner_key = source_key_of_locator(**owner);
+  }
+  const std::string_view common_id = record_unique_id(*entry.record);
+  const auto& kept = entry.record->common().kept_fields;
+  const auto stored_id = kept.get("UniqueID");
+  if (!common_id.empty() && stored_id && *stored_id == common_id) {
+    if (entry.duplicate_unique_id) return Located{};
+    return Located{json_output::PersistedUidLocator{std::move(owner_key), kind, std::string(common_id)}};
+  }
+  if (common_id.empty() && !stored_id) {
+    // Only a record read from the file has a position there; one the program made has none.
+    if (!kept.get("RECORD")) return Located{};
+    if (entry.source_ordinal > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return std::unexpected(DesignError{DesignError::InvalidSourceBundle{"source_ordinal", "ordinal overflow"}});
+    }
+    return Located{json_output::SourceOrdinalLocator{std::move(owner_key), kind,
+                                                     static_cast<std::int64_t>(entry.source_ordinal)}};
+  }
+  return Located{};
+}
+
+// The owner chain is walked upwards in a loop and the locators are then made from the top
+// down, so that however deep a file nests its owners, the stack does not grow with it.
+DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
+  std::vector<std::pair<ObjectHandle, SchematicObjectKind>> chain;
+  std::unordered_set<ObjectHandle, ObjectHandleHash> on_chain;
+  Located top;
+  ObjectHandle current = handle;
+  for (;;) {
+    if (auto cached = cache_.find(current); cached != cache_.end()) {
+      top = cached->second;
+      break;
+    }
+    if (!on_chain.insert(current).second) {
+      top = Located{};  // an ownership cycle: nothing on it can be located
+      break;
+    }
+    const SourceRecord* entry = find(current);
+    const auto kind = entry ? locatable_kind(entry->record->variant()) : std::nullopt;
+    if (!kind) {
+      top = Located{};
+      cache_.emplace(current, top);
+      break;
+    }
+    if (!entry->owner) {
+      auto located = own_locator(*entry, *kind, nullptr);
+      if (!located) return std::unexpected(std::move(located.error()));
+      top = std::move(*located);
+      cache_.emplace(current, top);
+      break;
+    }
+    chain.emplace_back(current, *kind);
+    current = *entry->owner;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    auto located = own_locator(*find(it->first), it->second, &top);
+    if (!located) return std::unexpected(std::move(located.error()));
+    top = std::move(*located);
+    cache_.insert_or_assign(it->first, top);
+  }
+  return top;
+}
+
+}  // namespace
+
+std::string_view record_unique_id(const sch::SchRecord& record) {
+  const auto& id = record.common().unique_id;
+  return id.has_value() ? id.view() : std::string_view();
+}
+
+DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::span<const LogicalSourceDocument> documents,
+                                                                          std::span<const source::SourceView> views) {
+  std::vector<OwnedSourceRecord> records;
+  for (const LogicalSourceDocument& logical : documents) {
+    if (logical.source_view >= views.size()) continue;
+    const source::SourceView& view = views[logical.source_view];
+    DocumentLocators locators(*view.document);
+    for (const ObjectHandle& handle : locators.order()) {
+      if (view.source_ignore != nullptr && view.source_ignore->excludes(handle)) continue;
+      auto located = locators.resolve(handle);
+      if (!located) return std::unexpected(std::move(located.error()));
+      if (!located->has_value()) continue;
+      const SourceRecord& entry = *locators.find(handle);
+      const SourceRecord* owner = entry.owner ? locators.find(*entry.owner) : nullptr;
+      const auto kind = std::visit([](const auto& l) { return l.record_kind; }, **located);
+      records.push_back(OwnedSourceRecord{
+          logical.id, std::string(record_unique_id(*entry.record)),
+          owner ? std::string(record_unique_id(*owner->record)) : std::string(),
+          json_output::SchematicSourceKey{*view.source_identity, std::move(**located)}, handle, kind});
+    }
+  }
+  return records;
+}
+
+}  // namespace norvex::design::prepared_compiled_view

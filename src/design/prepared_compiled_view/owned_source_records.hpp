@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/design_error.hpp"
+#include "design/json_output/source_keys.hpp"
+#include "design/source/loaded_design.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::design::prepared_compiled_view {
+
+// A record's UniqueID, empty when it has none.
+std::string_view record_unique_id(const sch::SchRecord& record);
+
+// A logical document of a compiled design and the position of its source among the source
+// views.
+struct LogicalSourceDocument {
+  std::string id;
+  std::size_t source_view = 0;
+};
+
+// One record of an owned schematic source that a product can point back to.
+struct OwnedSourceRecord {
+  std::string document;         // the logical document's id
+  std::string unique_id;        // empty when the record has none
+  std::string owner_unique_id;  // the effective owner's, empty when there is none or it has none
+  json_output::SchematicSourceKey source_key;
+  sch::schdoc::ObjectHandle handle;
+  json_output::SchematicObjectKind record_kind = json_output::SchematicObjectKind::Line;
+  bool operator==(const OwnedSourceRecord&) const = default;
+};
+
+// Every record of the logical documents' sources that has a locator, document by document in
+// the given order and, within one, in the order the records stand (FileHeader, then
+// Additional). A record is located by its stored UniqueID when that identifies it among its
+// siblings, else, when it was read from the file without one, by its position among them; a
+// child's locator names its owner's key, so a record whose owner cannot be located has none.
+// Records the compile ignores are never listed but count among their siblings. A document whose
+// source view does not exist contributes nothing.
+DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(
+    std::span<const LogicalSourceDocument> documents, std::span<const source::SourceView> views);
+
+}  // namespace norvex::design::prepared_compiled_view

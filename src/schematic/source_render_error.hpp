@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "schematic/svg/svg_render_error.hpp"
+
+namespace norvex::schematic {
+
+// A fact the drawing of a page needs from the prepared design and did not find there.
+enum class PreparedFact { ModifiedTime };
+
+// Why a schematic document could not be turned into a drawing-command document.
+struct SourceRenderError {
+  struct MissingPreparedFact { PreparedFact fact; };
+  struct InvalidSource { std::string_view reason; };
+  struct InvalidOptions { std::string_view reason; };
+  struct Limit { std::string_view reason; };
+  struct InvalidGeometry { std::string_view reason; };
+  struct UnsupportedAppearance {
+    std::uint64_t slot = 0;
+    std::string_view reason;
+  };
+  struct Svg { svg::SvgRenderError error; };
+  struct ResourceInvalidSource { std::string reason; };
+  struct ResourceBackend { std::string reason; };
+  std::variant<MissingPreparedFact, InvalidSource, InvalidOptions, Limit, InvalidGeometry, UnsupportedAppearance, Svg,
+               ResourceInvalidSource, ResourceBackend>
+      kind;
+
+  // "schematic source render error: " and the structured form, in which a carried SVG error
+  // shows its own structured form without its prefix.
+  std::string message() const;
+  std::string structured() const;
+};
+
+template <class T>
+using SourceRenderResult = std::expected<T, SourceRenderError>;
+
+}  // namespace norvex::schematic
