@@ -20,7 +20,8 @@ namespace {
 
 namespace cd = norvex::design::compiled_design;
 namespace gp = norvex::design::compiled_graph::projection;
-namespace sg = norvex::design::compiled_graph::structural;
+namespace sg = norvex::design::compiled_graph;
+namespace jo = norvex::design::json_output;
 using namespace norvex::bench;
 
 std::string num(std::size_t i) { return std::to_string(i); }
@@ -94,10 +95,10 @@ sg::StructuralGraphC0 flat_graph(std::size_t terminals) {
   d.nets.reserve(terminals / 4);
   for (std::size_t n = 0; n < terminals / 4; ++n) {
     d.instances.push_back({"U" + num(n), std::nullopt});
-    sg::StructuralNet net{"N" + num(n), "NET" + num(n), {}};
+    jo::StructuralNet net{"N" + num(n), "NET" + num(n), {}};
     for (std::size_t t = 0; t < 4; ++t) {
       d.terminals.push_back({"T" + num(4 * n + t), "U" + num(n)});
-      net.members.push_back(sg::StructuralTerminalMember{"T" + num(4 * n + t)});
+      net.members.push_back(jo::StructuralTerminalMember{"T" + num(4 * n + t)});
     }
     d.nets.push_back(std::move(net));
   }
@@ -131,12 +132,12 @@ sg::StructuralGraphC0 shared_hierarchy(std::size_t width) {
       sg::StructuralDefinition d;
       d.id = "d" + num(level) + "." + num(i);
       d.terminals = {{"t", std::nullopt}};
-      sg::StructuralNet net{"n", std::nullopt, {sg::StructuralTerminalMember{"t"}}};
+      jo::StructuralNet net{"n", std::nullopt, {jo::StructuralTerminalMember{"t"}}};
       if (level + 1 < kLevels) {
         for (std::size_t k : {i, (i + 1) % width}) {
           const std::string instance = "i" + num(k);
           d.instances.push_back({instance, "d" + num(level + 1) + "." + num(k)});
-          net.members.push_back(sg::StructuralChildNetMember{instance, "n"});
+          net.members.push_back(jo::StructuralChildNetMember{instance, "n"});
         }
       }
       d.nets.push_back(std::move(net));

@@ -39,11 +39,13 @@ void BM_NetlistJson(benchmark::State& state) {
     auto netlist = cd::netlist_parts::build_compiled_design_netlist(design, {});
     if (!ok_or_skip(state, netlist)) return;
     const double model_seconds = seconds_since(start);
+    const double model_allocations = static_cast<double>(scope->allocations());
     start = std::chrono::steady_clock::now();
     auto text = norvex::design::netlist::render_netlist_b0_json(*netlist, {});
     if (!ok_or_skip(state, text)) return;
     const double render_seconds = seconds_since(start);
     report_heap(state, *scope);
+    state.counters["render_allocations"] = static_cast<double>(scope->allocations()) - model_allocations;
     state.counters["peak_over_text"] = static_cast<double>(scope->peak_bytes()) / static_cast<double>(text->size());
     scope.reset();
     state.SetIterationTime(model_seconds + render_seconds);

@@ -1,18 +1,18 @@
 // A small project written by our own writers, compiled as far as this build's stages go: the
-// sequencer runs it through its physical-local nets, and the flat stages then join, name and
-// publish those nets with the power relations and links the inter-sheet integration makes.
+// sequencer runs it through its physical-local nets, joins them across its sheets, and
+// flattens, names and publishes them.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/sequencer.hpp"
-#include "design/flattened/compiler_parts/flatten.hpp"
-#include "design/flattened/naming/flat_naming.hpp"
-#include "design/flattened/publication_parts/publish.hpp"
 #include "design/source/native_loader.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
@@ -37,7 +37,7 @@ void write_sheet(const fs::path& path, const std::vector<std::string>& records) 
 }
 
 // Top places Channel four times (REPEAT(CH,1,4)) through one symbol with the entries CLK and
-// DATA; Channel has the ports CLK and DATA, power ports GND and VCC, a bus label and a part
+// DATA, and the two parts of R1, each with the common pin 1 on a GND power port; Channel has the ports CLK and DATA, power ports GND and VCC, a bus label and a part
 // of a three-part component. The annotation renames the net CLK.
 fs::path write_project(const fs::path& root) {
   const fs::path folder = root / "Board";
@@ -50,7 +50,14 @@ fs::path write_project(const fs::path& root) {
                "|RECORD=33|OwnerIndex=1|Text=Channel.SchDoc",
                "|RECORD=16|OwnerIndex=1|Name=CLK|Side=0|DistanceFromTop=2|UniqueID=ENCLK",
                "|RECORD=16|OwnerIndex=1|Name=DATA|Side=0|DistanceFromTop=4|UniqueID=ENDATA",
-               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=TOPGND"});
+               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=TOPGND",
+               "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=1|UniqueID=CR1|Location.X=0|Location.Y=0",
+               "|RECORD=34|OwnerIndex=7|Name=Designator|Text=R1",
+               "|RECORD=2|OwnerIndex=7|OwnerPartId=0|Designator=1|Name=A|Location.X=10|Location.Y=10|UniqueID=PIN1",
+               "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=2|UniqueID=CR2|Location.X=40|Location.Y=0",
+               "|RECORD=34|OwnerIndex=10|Name=Designator|Text=R1",
+               "|RECORD=2|OwnerIndex=10|OwnerPartId=0|Designator=1|Name=A|Location.X=50|Location.Y=10|UniqueID=PIN2",
+               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=50|Location.Y=10|UniqueID=TOPGND2"});
   write_sheet(folder / "Channel.SchDoc",
               {"|RECORD=18|OwnerIndex=0|Name=CLK|Location.X=100|Location.Y=100|Width=30|UniqueID=PCLK",
                "|RECORD=18|OwnerIndex=0|Name=DATA|Location.X=100|Location.Y=200|Width=30|UniqueID=PDATA",
@@ -89,7 +96,7 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(extraction.physical_hierarchy.rows.sheet_symbols.size(), 4u);
   EXPECT_EQ(extraction.sheet_inputs.size(), 2u);
   EXPECT_EQ(extraction.multipart_designators.project_multipart_designators,
-            (rows::MultipartDesignatorSet{"U1"}));
+            (rows::MultipartDesignatorSet{"R1", "U1"}));
   ASSERT_TRUE(extraction.net_scope && extraction.net_scope->scope);
   EXPECT_EQ(*extraction.net_scope->scope, inter_sheet_scalar::EffectiveNetScope::Hierarchical);
   EXPECT_EQ(extraction.local_compile.documents.size(), 2u);
@@ -98,61 +105,53 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   // CLK (named by the annotation), DATA, VCC and bus label net.
   const std::vector<compiled_net::CompiledNet>& nets = run->state.physical_local_nets;
   ASSERT_EQ(nets.size(), 3u + 4u * 5u);
-  // What the inter-sheet integration makes of them: GND joined by its power relation, CLK and
-  // DATA by links from the top's sheet entries to each channel's ports.
-  const std::string top = physical_documents[0].id;
-  const auto on_top = [&](const compiled_net::CompiledNet& net) { return net.physical_documents.front() == top; };
-  std::vector<compiled_net::CompiledNet> links;
-  std::vector<inter_sheet_scalar::compiler_parts::MergeRelation> relations;
-  for (const compiled_net::CompiledNet& top_net : nets) {
-    if (!on_top(top_net)) continue;
-    for (const compiled_net::CompiledNet& child : nets) {
-      if (on_top(child) || child.net_name != top_net.net_name) continue;
-      if (top_net.net_name == "GND") {
-        relations.push_back({top_net.net_id, child.net_id, "GND",
-                             inter_sheet_scalar::compiler_parts::MergeRelationKind::PowerRelative});
-      } else {
-        compiled_net::CompiledNet link;
-        link.net_id = child.net_id + ":link";
-        link.scope = flattened::kInterSheetLinkScope;
-        link.source_net_ids = {top_net.net_id, child.net_id};
-        links.push_back(std::move(link));
-      }
-    }
-  }
-  ASSERT_EQ(relations.size(), 4u);
-  ASSERT_EQ(links.size(), 8u);
-
-  const project::DesignLimits& limits = extraction.limits;
-  auto flat = flattened::flatten_connectivity(limits, nets, links, relations, extraction.options->effective_hierarchy_mode);
-  ASSERT_TRUE(flat.has_value()) << flat.error().structured();
-  ASSERT_TRUE(flattened::name_flattened_nets(limits, *flat, nets, links, {},
-                                             compiler->loaded_design()->annotation_state->net_name_overrides));
-  std::vector<flattened::SheetInterfaceEntry> entries;
-  for (const char* name : {"CLK", "DATA"}) {
-    entries.push_back({extraction.logical_hierarchy.sheet_symbols[0].logical_sheet_symbol_id, name, "", 0});
-  }
-  const flattened::PublicationContext context{physical_documents, extraction.physical_hierarchy.rows.sheet_symbols,
-                                              entries, &*extraction.options, nullptr};
-  ASSERT_TRUE(flattened::publish_flattened_nets(*flat, nets, links, context, limits));
-
+  // The flat stages publish them: GND joined over the top and the four channels and VCC over
+  // the four channels by their power relations, CLK and DATA by the links from the top's sheet
+  // entries to each channel's ports.
+  for (std::size_t step = 0; step < 15; ++step) EXPECT_EQ(run->state.steps[step].outcome, StepOutcome::Ran);
+  ASSERT_TRUE(run->state.flattened.has_value());
+  const std::vector<compiled_net::CompiledNet>& published = run->state.flattened->published_nets;
   std::vector<std::string> ids;
-  for (const auto& net : flat->published_nets) ids.push_back(net.net_id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"compiled_net:0:VCC", "compiled_net:1:VCC", "compiled_net:2:VCC",
-                                           "compiled_net:3:VCC", "compiled_net:4:SYS_CLK", "compiled_net:5:GND",
-                                           "compiled_net:6:DATA", "compiled_net:7:D[0..3]"}));
-  const compiled_net::CompiledNet& gnd = flat->published_nets[5];
+  for (const auto& net : published) ids.push_back(net.net_id);
+  ASSERT_EQ(ids, (std::vector<std::string>{"compiled_net:0:VCC", "compiled_net:1:SYS_CLK", "compiled_net:2:GND",
+                                           "compiled_net:3:DATA", "compiled_net:4:D[0..3]"}));
+  EXPECT_EQ(published[0].physical_documents.size(), 4u);
+  const compiled_net::CompiledNet& gnd = published[2];
   EXPECT_EQ(gnd.physical_documents.size(), 5u);  // one flat net over the top and the four channels
   EXPECT_EQ(gnd.source_net_ids.size(), 5u);
-  const compiled_net::CompiledNet& clk = flat->published_nets[4];
+  // R1's two parts both place its common pin 1 on the top's GND: the body evidence keeps one,
+  // and the published net loses the other's terminal and has its pin item among the removed.
+  const std::string& top = physical_documents[0].id;
+  const auto top_gnd = std::find_if(nets.begin(), nets.end(), [&](const compiled_net::CompiledNet& net) {
+    return net.net_name == "GND" && net.physical_documents.front() == top;
+  });
+  ASSERT_NE(top_gnd, nets.end());
+  EXPECT_EQ(top_gnd->terminals.size(), 2u);  // the compile state keeps its own nets unchanged
+  ASSERT_EQ(run->state.component_duplicate_pin_ids.size(), 1u);
+  EXPECT_EQ(run->state.component_duplicate_pin_ids.begin()->first, top);
+  EXPECT_EQ(run->state.component_duplicate_pin_ids.begin()->second.size(), 1u);
+  ASSERT_EQ(gnd.terminals.size(), 1u);
+  EXPECT_EQ(gnd.terminals[0].terminal_pin_uid, "PIN1");
+  const auto is_second_pin = [](const compiled_net::CompiledNetItem& item) {
+    return item.item_kind == "pin" && item.item_id.ends_with(":PIN2");
+  };
+  EXPECT_TRUE(std::none_of(gnd.active_items.begin(), gnd.active_items.end(), is_second_pin));
+  EXPECT_EQ(std::count_if(gnd.removed_items.begin(), gnd.removed_items.end(), is_second_pin), 1);
+  const auto& rows = extraction.component_paths.collapsed_component_rows;
+  const auto r1 = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.designator == "R1"; });
+  ASSERT_NE(r1, rows.end());
+  EXPECT_EQ(r1->pin_count, 1);
+  EXPECT_EQ(r1->all_pin_count, 1);
+  const compiled_net::CompiledNet& clk = published[1];
   EXPECT_EQ(clk.original_name, "CLK");
   EXPECT_EQ(clk.override_name, "SYS_CLK");
+  EXPECT_EQ(clk.physical_documents.size(), 5u);
   // The channels' CLK ports stand for the top's sheet entry: they are removed items.
   std::size_t removed_ports = 0;
   for (const auto& item : clk.removed_items) removed_ports += item.item_kind == "port" && item.removed ? 1 : 0;
   EXPECT_EQ(removed_ports, 4u);
   // The four channels' bus label nets of one name are one published net.
-  EXPECT_EQ(flat->published_nets[7].source_net_ids.size(), 4u);
+  EXPECT_EQ(published[4].source_net_ids.size(), 4u);
 }
 
 }  // namespace

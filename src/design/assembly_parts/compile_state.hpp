@@ -10,6 +10,7 @@
 #include "design/assembly_parts/inter_sheet_integration.hpp"
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
 #include "design/assembly_parts/local_compile/completed_local_nets.hpp"
+#include "design/assembly_parts/managed_terminals.hpp"
 #include "design/assembly_parts/rows/local_net_rows.hpp"
 #include "design/assembly_parts/rows/multipart_parts.hpp"
 #include "design/assembly_parts/rows/physical_local_rows.hpp"
@@ -18,6 +19,8 @@
 #include "design/components_parts/component_rows.hpp"
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/components_parts/physical_interfaces.hpp"
+#include "design/components_parts/pin_designators.hpp"
+#include "design/flattened/publication_parts/publication_records.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
@@ -105,6 +108,16 @@ struct CompileState {
   std::optional<InterSheetIntegration> inter_sheet;
   // The flat groups of the physical-local nets and, once named and published, the flat nets.
   std::optional<flattened::FlatConnectivity> flattened;
+  // The duplicate pins the body evidence dropped, by physical document; the component rows
+  // have their pin counts from then on.
+  components_parts::ComponentDuplicatePinIds component_duplicate_pin_ids;
+  // The copies of the physical-local and inter-sheet nets the publication takes over, once
+  // the duplicate pins have left their terminals and items; the identities of those terminals.
+  std::vector<compiled_net::CompiledNet> published_physical_nets;
+  std::vector<compiled_net::CompiledNet> published_link_nets;
+  TerminalIdSet duplicate_publication_terminal_ids;
+  // Every sheet entry with the logical sheet symbol that carries it.
+  std::vector<flattened::SheetInterfaceEntry> sheet_entry_symbol_rows;
   std::optional<components_parts::ComponentSignalIndexes> component_signal_indexes;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   std::optional<compiled_design::CompiledDesign> compiled_design;

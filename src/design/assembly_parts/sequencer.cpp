@@ -1,14 +1,21 @@
 #include "design/assembly_parts/sequencer.hpp"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "design/assembly_parts/assembly_options.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/hierarchy_extraction.hpp"
+#include "design/assembly_parts/managed_terminals.hpp"
+#include "design/assembly_parts/sheet_entry_symbols.hpp"
 #include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
+#include "design/compiled_net/compiled_net_copy.hpp"
+#include "design/components_parts/pin_designators.hpp"
 #include "design/flattened/compiler_parts/flatten.hpp"
 #include "design/flattened/naming/flat_naming.hpp"
+#include "design/flattened/publication_parts/publish.hpp"
 #include "design/physical_local/stage.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -151,6 +158,103 @@ DesignResult<void> run_name_flattened_nets(StepContext& context) {
       state.physical_local_options->net_name_annotations);
 }
 
+// The pin counts of every component row from its body evidence, and the duplicate pins the
+// evidence dropped. The placed pins find their signals through the named flat groups.
+DesignResult<void> run_component_pin_designators(StepContext& context) {
+  CompileState& state = context.state;
+  if (!state.flattened || !state.inter_sheet) {
+    return std::unexpected(compiler_assembly_invariant("flattened connectivity is absent"));
+  }
+  HierarchyExtraction& extraction = state.extraction;
+  components_parts::ComponentSignalGroups groups;
+  if (auto reserved = reserve_items(groups, state.flattened->groups.size(), kSequencerPhase,
+                                    "component_signal_groups");
+      !reserved) {
+    return reserved;
+  }
+  for (const flattened::FlatGroup& group : state.flattened->groups) {
+    std::vector<std::string> sources;
+    if (auto reserved = reserve_items(sources, group.sources.size(), kSequencerPhase, "component_signal_groups");
+        !reserved) {
+      return reserved;
+    }
+    for (const std::string& source : group.sources) {
+      auto copied = try_copy_string(source, kSequencerPhase, "component_signal_groups");
+      if (!copied) return std::unexpected(std::move(copied.error()));
+      sources.push_back(std::move(*copied));
+    }
+    groups.push_back(std::move(sources));
+  }
+  const local_compile::LocalCompileResult& local = extraction.local_compile;
+  const components_parts::ComponentSignalInput signals{state.physical_local_nets,
+                                                        state.inter_sheet->inter_sheet_nets,
+                                                        local.logical_local_nets,
+                                                        local.logical_local_net_documents,
+                                                        local.removed_pin_signals,
+                                                        extraction.physical_hierarchy.rows.documents};
+  components_parts::ComponentPathsResult& components = extraction.component_paths;
+  auto duplicates = components_parts::project_component_pin_designators(
+      {signals, &groups, components.collapsed_component_pin_rows, extraction.sheet_inputs,
+       extraction.logical_hierarchy.documents, step_limits(state)},
+      components.collapsed_component_rows);
+  if (!duplicates) return std::unexpected(std::move(duplicates.error()));
+  state.component_duplicate_pin_ids = std::move(*duplicates);
+  return {};
+}
+
+// The copies the publication takes over: the physical-local nets first, then the inter-sheet
+// nets; the state keeps its own lists for the steps after it.
+DesignResult<void> run_compiled_net_copies(StepContext& context) {
+  CompileState& state = context.state;
+  if (!state.inter_sheet) return std::unexpected(compiler_assembly_invariant("inter-sheet nets are absent"));
+  auto physical = compiled_net::copy_compiled_nets(state.physical_local_nets);
+  if (!physical) return std::unexpected(std::move(physical.error()));
+  auto links = compiled_net::copy_compiled_nets(state.inter_sheet->inter_sheet_nets);
+  if (!links) return std::unexpected(std::move(links.error()));
+  state.published_physical_nets = std::move(*physical);
+  state.published_link_nets = std::move(*links);
+  return {};
+}
+
+DesignResult<void> run_managed_terminals(StepContext& context) {
+  CompileState& state = context.state;
+  auto removed = collect_managed_terminals(state.published_physical_nets, state.component_duplicate_pin_ids);
+  if (!removed) return std::unexpected(std::move(removed.error()));
+  state.duplicate_publication_terminal_ids = std::move(*removed);
+  return {};
+}
+
+DesignResult<void> run_managed_pin_items(StepContext& context) {
+  CompileState& state = context.state;
+  for (compiled_net::CompiledNet& net : state.published_link_nets) {
+    if (auto split = split_managed_pin_items(net, state.component_duplicate_pin_ids,
+                                             state.duplicate_publication_terminal_ids);
+        !split) {
+      return split;
+    }
+  }
+  return {};
+}
+
+// The flat nets published from the named groups; both copies are handed over.
+DesignResult<void> run_publish_flattened_nets(StepContext& context) {
+  CompileState& state = context.state;
+  const HierarchyExtraction& extraction = state.extraction;
+  if (!state.flattened || !extraction.options) {
+    return std::unexpected(compiler_assembly_invariant("flattened connectivity is absent"));
+  }
+  auto entries = build_sheet_entry_symbol_rows(extraction.logical_hierarchy, extraction.sheet_inputs);
+  if (!entries) return std::unexpected(std::move(entries.error()));
+  state.sheet_entry_symbol_rows = std::move(*entries);
+  // No stage of this build records the harness members that link rows carry, so no harness
+  // trace is planned.
+  const flattened::PublicationContext publication{extraction.physical_hierarchy.rows.documents,
+                                                  extraction.physical_hierarchy.rows.sheet_symbols,
+                                                  state.sheet_entry_symbol_rows, &*extraction.options, nullptr};
+  return flattened::publish_flattened_nets(*state.flattened, std::move(state.published_physical_nets),
+                                           std::move(state.published_link_nets), publication, step_limits(state));
+}
+
 DesignResult<void> run_assembly_options(StepContext& context) {
   CompileState& state = context.state;
   if (!state.extraction.options) {
@@ -203,11 +307,11 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
     {CompileStep::InterSheetIntegration, &run_inter_sheet_integration},
     {CompileStep::FlattenConnectivity, &run_flatten_connectivity},
     {CompileStep::NameFlattenedNets, &run_name_flattened_nets},
-    {CompileStep::ComponentPinDesignators, nullptr},
-    {CompileStep::CompiledNetCopies, nullptr},
-    {CompileStep::ManagedTerminals, nullptr},
-    {CompileStep::ManagedPinItems, nullptr},
-    {CompileStep::PublishFlattenedNets, nullptr},
+    {CompileStep::ComponentPinDesignators, &run_component_pin_designators},
+    {CompileStep::CompiledNetCopies, &run_compiled_net_copies},
+    {CompileStep::ManagedTerminals, &run_managed_terminals},
+    {CompileStep::ManagedPinItems, &run_managed_pin_items},
+    {CompileStep::PublishFlattenedNets, &run_publish_flattened_nets},
     {CompileStep::ComponentSignalIndexes, nullptr},
     {CompileStep::PhysicalComponentInterfaces, nullptr},
     {CompileStep::PublicDesign, nullptr},

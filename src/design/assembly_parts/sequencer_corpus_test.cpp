@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "core/testing_corpus.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/sequencer.hpp"
@@ -10,8 +15,9 @@ namespace {
 
 // The real project runs through the sequencer as far as its stages are available: its
 // hierarchy, local nets and components are extracted, the prepared evidence and the options
-// made, and its logical nets compiled in each of their physical documents.
-TEST(CompileStagesOnTheRealProject, ReachTheFlatNetNames) {
+// made, its logical nets compiled in each of their physical documents, joined across sheets,
+// flattened and published.
+TEST(CompileStagesOnTheRealProject, ReachThePublishedFlatNets) {
   const auto root = source::canonicalize_project_root(norvex::testing::corpus_project_folder());
   ASSERT_TRUE(root.has_value()) << root.error().structured();
   auto design = source::load_native_project(*root, norvex::testing::kCorpusProjectFile, {});
@@ -21,7 +27,7 @@ TEST(CompileStagesOnTheRealProject, ReachTheFlatNetNames) {
   auto run = run_compile_stages(*compiler, false);
   ASSERT_TRUE(run.has_value()) << run.error().structured();
   const CompileState& state = run->state;
-  for (std::size_t step = 0; step < 10; ++step) {
+  for (std::size_t step = 0; step < 15; ++step) {
     EXPECT_EQ(state.steps[step].outcome, StepOutcome::Ran) << compile_step_stage(state.steps[step].step);
   }
   const HierarchyExtraction& extraction = state.extraction;
@@ -40,6 +46,37 @@ TEST(CompileStagesOnTheRealProject, ReachTheFlatNetNames) {
   EXPECT_EQ(state.inter_sheet->inter_sheet_net_count, state.inter_sheet->inter_sheet_nets.size());
   ASSERT_TRUE(state.flattened.has_value());
   EXPECT_FALSE(state.flattened->groups.empty());
+
+  // The flat nets are published, numbered in their order under their own names; the six
+  // sheets' GND nets are one.
+  const std::vector<compiled_net::CompiledNet>& published = state.flattened->published_nets;
+  ASSERT_FALSE(published.empty());
+  std::set<std::string, std::less<>> names;
+  for (std::size_t i = 0; i < published.size(); ++i) {
+    EXPECT_EQ(published[i].scope, "compiled_flat");
+    EXPECT_EQ(published[i].net_id, "compiled_net:" + std::to_string(i) + ":" + published[i].net_name);
+    EXPECT_TRUE(names.insert(published[i].net_name).second) << published[i].net_name;
+  }
+  std::set<std::string, std::less<>> gnd_sources;
+  for (const compiled_net::CompiledNet& net : state.physical_local_nets) {
+    if (net.net_name == "GND") gnd_sources.insert(net.net_id);
+  }
+  EXPECT_EQ(gnd_sources.size(), 6u);
+  const auto gnd = std::find_if(published.begin(), published.end(),
+                                [](const compiled_net::CompiledNet& net) { return net.net_name == "GND"; });
+  ASSERT_NE(gnd, published.end());
+  const std::set<std::string, std::less<>> joined(gnd->source_net_ids.begin(), gnd->source_net_ids.end());
+  EXPECT_EQ(joined, gnd_sources);
+  EXPECT_EQ(gnd->physical_documents.size(), 6u);
+  EXPECT_GT(gnd->terminals.size(), 400u);
+  // Every component row has its pin counts from its body evidence: only the three mechanical
+  // parts have no pins.
+  std::size_t without_pins = 0;
+  for (const components_parts::ComponentPartRow& row : extraction.component_paths.collapsed_component_rows) {
+    without_pins += row.pin_count == 0 ? 1 : 0;
+    EXPECT_GE(row.all_pin_count, row.pin_count) << row.designator;
+  }
+  EXPECT_EQ(without_pins, 3u);
   // No partial design is published.
   auto compiled = compiler->compile(false, false);
   ASSERT_FALSE(compiled.has_value());

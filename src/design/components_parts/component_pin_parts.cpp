@@ -46,6 +46,31 @@ DesignResult<std::string> copy_pin_signal_name(std::string_view text, std::uint6
   return try_copy_string(text, kPinPartPhase, "component_pin_signal");
 }
 
+DesignResult<ComponentRawPin> read_raw_pin_fields(const local_scalar::RawPin& raw, std::uint64_t& retained_bytes,
+                                                 std::uint64_t per_text_limit, std::uint64_t total_limit) {
+  ComponentRawPin pin;
+  auto uid = copy_pin_signal_name(raw.uid, retained_bytes, per_text_limit, total_limit);
+  if (!uid) return std::unexpected(std::move(uid.error()));
+  pin.uid = std::move(*uid);
+  auto name = copy_pin_signal_name(raw.name, retained_bytes, per_text_limit, total_limit);
+  if (!name) return std::unexpected(std::move(name.error()));
+  pin.name = std::move(*name);
+  auto designator = try_copy_string(raw.designator, kPinPartPhase, "component_raw_pin_designator");
+  if (!designator) return std::unexpected(std::move(designator.error()));
+  pin.designator = std::move(*designator);
+  auto owner = to_int32(raw.owner_part_id, "raw_pin_owner_part_id");
+  if (!owner) return std::unexpected(std::move(owner.error()));
+  auto x = to_int32(raw.connection_point.x, "raw_pin_location_x");
+  if (!x) return std::unexpected(std::move(x.error()));
+  auto y = to_int32(raw.connection_point.y, "raw_pin_location_y");
+  if (!y) return std::unexpected(std::move(y.error()));
+  pin.owner_part_id = *owner;
+  pin.location_x = *x;
+  pin.location_y = *y;
+  pin.owner_part_display_mode = raw.owner_part_display_mode;
+  return pin;
+}
+
 DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccurrence& occurrence,
                                                          const ComponentPinPartSources& sources,
                                                          std::uint64_t& retained_bytes) {
@@ -72,27 +97,9 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
     return std::unexpected(std::move(reserved.error()));
   }
   for (const local_scalar::RawPin& raw : component.raw_pins) {
-    ComponentRawPin pin;
-    auto uid = signal_copy(raw.uid);
-    if (!uid) return std::unexpected(std::move(uid.error()));
-    pin.uid = std::move(*uid);
-    auto name = signal_copy(raw.name);
-    if (!name) return std::unexpected(std::move(name.error()));
-    pin.name = std::move(*name);
-    auto designator = try_copy_string(raw.designator, kPinPartPhase, "component_raw_pin_designator");
-    if (!designator) return std::unexpected(std::move(designator.error()));
-    pin.designator = std::move(*designator);
-    auto owner = to_int32(raw.owner_part_id, "raw_pin_owner_part_id");
-    if (!owner) return std::unexpected(std::move(owner.error()));
-    auto x = to_int32(raw.connection_point.x, "raw_pin_location_x");
-    if (!x) return std::unexpected(std::move(x.error()));
-    auto y = to_int32(raw.connection_point.y, "raw_pin_location_y");
-    if (!y) return std::unexpected(std::move(y.error()));
-    pin.owner_part_id = *owner;
-    pin.location_x = *x;
-    pin.location_y = *y;
-    pin.owner_part_display_mode = raw.owner_part_display_mode;
-    part.raw_pins.push_back(std::move(pin));
+    auto pin = read_raw_pin_fields(raw, retained_bytes, per_text, total);
+    if (!pin) return std::unexpected(std::move(pin.error()));
+    part.raw_pins.push_back(std::move(*pin));
   }
   for (const local_scalar::LocalPin& entry : sheet.pins) {
     if (entry.component != occurrence.part_index) continue;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/assembly_parts/sources/sheet_input.hpp"
 #include "design/components_parts/component_pin_part.hpp"
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/design_error.hpp"
+#include "design/local_scalar/sources.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/project/design_limits.hpp"
 
@@ -27,6 +30,11 @@ struct ComponentPinPartSources {
 DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccurrence& occurrence,
                                                          const ComponentPinPartSources& sources,
                                                          std::uint64_t& retained_bytes);
+
+// One pin of a part's symbol with its own copies: uid and name charged as pin signals, the
+// designator copied; the owner part id and the connection point must fit Int32.
+DesignResult<ComponentRawPin> read_raw_pin_fields(const local_scalar::RawPin& raw, std::uint64_t& retained_bytes,
+                                                 std::uint64_t per_text_limit, std::uint64_t total_limit);
 
 // A copy of a pin-signal text charged to `retained_bytes`: LimitExceeded {"compiler_assembly",
 // "component_pin_signal_bytes"} above the per-text limit, then ArithmeticOverflow or

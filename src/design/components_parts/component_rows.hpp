@@ -51,6 +51,7 @@ struct ComponentPartRow {
   std::uint64_t kind_code = 0;
   std::int64_t pin_count = 0;
   std::int64_t pin_count_bound = 0;
+  std::int64_t all_pin_count = 0;  // set with the pin count once the body evidence is known
   std::optional<std::int64_t> part_count;  // the stored PartCount less one
   std::int64_t current_part_id = 0;
   std::uint8_t flag_a = 0;

@@ -3,7 +3,9 @@
 #include <limits>
 #include <new>
 
+#include "design/budget.hpp"
 #include "design/components_parts/body_evidence.hpp"
+#include "design/components_parts/component_pin_parts.hpp"
 #include "design/components_parts/managed_pins.hpp"
 
 namespace norvex::design::components_parts {
@@ -65,6 +67,64 @@ DesignResult<ComponentPinCounts> project_component_pin_counts(const ComponentPin
     }
   }
   return ComponentPinCounts{*pin_count, *all_pin_count};
+}
+
+DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const ComponentPinDesignatorInput& input,
+                                                                         std::span<ComponentPartRow> rows) {
+  auto signals = index_component_flat_signals(input.signals, input.groups);
+  if (!signals) return std::unexpected(std::move(signals.error()));
+  const project::DesignLimits& limits = input.limits;
+  const ComponentPinPartSources sources{input.sheet_inputs, input.logical_documents, *signals, limits};
+  // The part a source names must exist before its pins are read.
+  const auto definition_of = [&](const ComponentSourceRef& source) -> DesignResult<const local_scalar::LocalComponent*> {
+    if (source.logical_document_index >= input.sheet_inputs.size()) {
+      return std::unexpected(invariant_failed(kAssemblyPhase, "component pin sheet is absent"));
+    }
+    const auto& components = input.sheet_inputs[source.logical_document_index].local_scalar_source.components;
+    if (source.component_index >= components.size()) {
+      return std::unexpected(invariant_failed(kAssemblyPhase, "component pin definition is absent"));
+    }
+    return &components[source.component_index];
+  };
+  ComponentDuplicatePinIds duplicates;
+  for (const CollapsedComponentPinRow& component : input.components) {
+    auto definition = definition_of(component.primary_source);
+    if (!definition) return std::unexpected(std::move(definition.error()));
+    std::uint64_t retained = 0;
+    std::vector<ComponentRawPin> raw_pins;
+    if (auto reserved = reserve_items(raw_pins, (*definition)->raw_pins.size(), kAssemblyPhase,
+                                      "component_raw_pin_projection");
+        !reserved) {
+      return std::unexpected(std::move(reserved.error()));
+    }
+    for (const local_scalar::RawPin& raw : (*definition)->raw_pins) {
+      auto pin = read_raw_pin_fields(raw, retained, limits.generated_string_bytes, limits.total_generated_string_bytes);
+      if (!pin) return std::unexpected(std::move(pin.error()));
+      raw_pins.push_back(std::move(*pin));
+    }
+    std::vector<ComponentPinPart> parts;
+    if (auto reserved = reserve_items(parts, component.sources.size(), kAssemblyPhase, "component_occupied_parts");
+        !reserved) {
+      return std::unexpected(std::move(reserved.error()));
+    }
+    for (const ComponentSourceRef& source : component.sources) {
+      if (auto placed = definition_of(source); !placed) return std::unexpected(std::move(placed.error()));
+      auto part = build_component_pin_parts(
+          {source.physical_document_id, source.designator, source.logical_document_index, source.component_index},
+          sources, retained);
+      if (!part) return std::unexpected(std::move(part.error()));
+      parts.push_back(std::move(*part));
+    }
+    auto counts = project_component_pin_counts(
+        {raw_pins, (*definition)->all_pin_count, (*definition)->display_mode}, parts, limits, retained, duplicates);
+    if (!counts) return std::unexpected(std::move(counts.error()));
+    if (component.collapsed_row >= rows.size()) {
+      return std::unexpected(invariant_failed(kAssemblyPhase, "component pin projection row is absent"));
+    }
+    rows[component.collapsed_row].pin_count = counts->pin_count;
+    rows[component.collapsed_row].all_pin_count = counts->all_pin_count;
+  }
+  return duplicates;
 }
 
 }  // namespace norvex::design::components_parts

@@ -5,9 +5,14 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
+#include "design/assembly_parts/sources/sheet_input.hpp"
 #include "design/components_parts/component_pin_part.hpp"
+#include "design/components_parts/component_rows.hpp"
+#include "design/components_parts/component_signal_index.hpp"
 #include "design/design_error.hpp"
+#include "design/logical_hierarchy/logical_records.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/seeded_hash.hpp"
 
@@ -39,5 +44,23 @@ DesignResult<ComponentPinCounts> project_component_pin_counts(const ComponentPin
                                                               const project::DesignLimits& limits,
                                                               std::uint64_t retained_signal_bytes,
                                                               ComponentDuplicatePinIds& duplicates);
+
+// What the pin designators of a compile read: the nets and groups the placed pins find their
+// signals through, every component with its placed parts and the row it fills, the sheets
+// that hold the definitions.
+struct ComponentPinDesignatorInput {
+  ComponentSignalInput signals;
+  const ComponentSignalGroups* groups = nullptr;
+  std::span<const CollapsedComponentPinRow> components;
+  const std::vector<assembly_parts::sources::SheetInput>& sheet_inputs;
+  const std::vector<logical_hierarchy::LogicalDocument>& logical_documents;
+  const project::DesignLimits& limits;
+};
+
+// Every component's placed parts and body evidence, from which its row gets its pin counts;
+// the duplicate pins the evidence dropped are returned by physical document. Each component's
+// pin signal texts are charged on their own.
+DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const ComponentPinDesignatorInput& input,
+                                                                         std::span<ComponentPartRow> rows);
 
 }  // namespace norvex::design::components_parts

@@ -73,12 +73,6 @@ bool CompiledDesignByteCounter::write(std::string_view piece) {
   return true;
 }
 
-bool NetlistByteCounter::count_bytes(std::uint64_t n) {
-  if (n > kMax - count_) return fail(kOverflow);
-  count_ += n;
-  return true;
-}
-
 bool HierarchyByteCounter::write(std::string_view piece) {
   if (piece.size() > kMax - count_) return fail(kOverflow);
   count_ += piece.size();

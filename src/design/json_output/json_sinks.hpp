@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -132,7 +133,12 @@ class NetlistByteCounter : public ByteCounter {
   static constexpr std::string_view kOverflow = "netlist JSON byte count overflow";
   NetlistByteCounter() : ByteCounter(0) {}
   bool write(std::string_view piece) { return count_bytes(piece.size()); }
-  bool count_bytes(std::uint64_t n);
+  // Inline: a long document hands its counter millions of pieces.
+  bool count_bytes(std::uint64_t n) {
+    if (n > std::numeric_limits<std::uint64_t>::max() - count_) return fail(kOverflow);
+    count_ += n;
+    return true;
+  }
 };
 
 class HierarchyByteCounter : public ByteCounter {

@@ -50,6 +50,42 @@ DesignResult<void> reserve_rows(Container& container, std::uint64_t count, std::
   return reserve_items(container, count, kRowsPhase, resource);
 }
 
+// Most lists of a net are short and arrive in order: a list already in order is left as it is,
+// without the buffer a stable sort asks for.
+template <class Rows, class Less>
+void stable_sort_rows(Rows& rows, Less less) {
+  if (std::is_sorted(rows.begin(), rows.end(), less)) return;
+  std::stable_sort(rows.begin(), rows.end(), less);
+}
+
+// The whole rows of the document in the stable order of `less`. A component or net row holds
+// many texts, and sorting the rows themselves moves each of them many times; here the
+// positions are sorted, and each row then moves once along its cycle of the permutation.
+template <class Row, class Less>
+DesignResult<void> stable_order_rows(std::vector<Row>& rows, Less less, std::string_view resource) {
+  if (std::is_sorted(rows.begin(), rows.end(), less)) return {};
+  std::vector<std::size_t> order;
+  if (auto r = reserve_rows(order, rows.size(), resource); !r) return r;
+  for (std::size_t i = 0; i < rows.size(); ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return less(rows[a], rows[b]); });
+  // order[i] is the row that belongs at i; a finished position is marked with the row count.
+  const std::size_t done = rows.size();
+  for (std::size_t start = 0; start < rows.size(); ++start) {
+    if (order[start] == done || order[start] == start) continue;
+    Row held = std::move(rows[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      const std::size_t from = order[at];
+      rows[at] = std::move(rows[from]);
+      order[at] = done;
+      at = from;
+    }
+    rows[at] = std::move(held);
+    order[at] = done;
+  }
+  return {};
+}
+
 // Absent before present, then the texts by their bytes.
 std::strong_ordering compare_optional(const std::optional<std::string>& a, const std::optional<std::string>& b) {
   if (a.has_value() != b.has_value()) return a.has_value() ? std::strong_ordering::greater : std::strong_ordering::less;
@@ -88,7 +124,7 @@ DesignResult<std::vector<NetlistSourcePage>> normalize_source_pages(const std::v
     if (auto checked = check_page(page); !checked) return std::unexpected(std::move(checked.error()));
     order.push_back(&page);
   }
-  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return page_less(*a, *b); });
+  stable_sort_rows(order, [](const auto* a, const auto* b) { return page_less(*a, *b); });
   order.erase(std::unique(order.begin(), order.end(), [](const auto* a, const auto* b) { return *a == *b; }), order.end());
   std::vector<NetlistSourcePage> copied;
   if (auto r = reserve_rows(copied, order.size(), "netlist_b0_source_pages"); !r) return std::unexpected(std::move(r.error()));
@@ -291,7 +327,7 @@ DesignResult<std::vector<out::NetlistTerminal>> build_terminals(const NetlistMod
     row.pin_type = terminal.pin_type;
     rows.push_back(std::move(row));
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const out::NetlistTerminal& a, const out::NetlistTerminal& b) {
+  stable_sort_rows(rows, [](const out::NetlistTerminal& a, const out::NetlistTerminal& b) {
     return std::forward_as_tuple(a.component_id, a.pin, a.designator, a.pin_name, out::netlist_pin_type_name(a.pin_type)) <
            std::forward_as_tuple(b.component_id, b.pin, b.designator, b.pin_name, out::netlist_pin_type_name(b.pin_type));
   });
@@ -347,7 +383,7 @@ DesignResult<std::vector<out::NetlistEndpoint>> build_endpoints(const NetlistMod
     }
     rows.push_back(std::move(row));
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const out::NetlistEndpoint& a, const out::NetlistEndpoint& b) {
+  stable_sort_rows(rows, [](const out::NetlistEndpoint& a, const out::NetlistEndpoint& b) {
     return std::tie(a.endpoint_id, a.role) < std::tie(b.endpoint_id, b.role);
   });
   for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -379,7 +415,7 @@ DesignResult<out::NetlistGraphical> build_netlist_b0_graphical(const NetlistGrap
     row.pins.push_back(std::move(copied));
   }
   const auto key = [](const out::NetlistGraphicalPin& p) { return std::tie(p.component_id, p.pin, p.svg_id, p.designator); };
-  std::stable_sort(row.pins.begin(), row.pins.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+  stable_sort_rows(row.pins, [&](const auto& a, const auto& b) { return key(a) < key(b); });
   row.pins.erase(std::unique(row.pins.begin(), row.pins.end(),
                              [&](const auto& a, const auto& b) { return key(a) == key(b); }),
                  row.pins.end());
@@ -731,11 +767,21 @@ DesignResult<NetlistB0> build_netlist_b0(const CompiledDesignNetlist& netlist, s
     row.hierarchy_paths = std::move(*paths);
     document.nets.push_back(std::move(row));
   }
-  std::stable_sort(document.components.begin(), document.components.end(), [](const auto& a, const auto& b) {
-    return std::tie(a.component_id, a.designator) < std::tie(b.component_id, b.designator);
-  });
-  std::stable_sort(document.nets.begin(), document.nets.end(),
-                   [](const auto& a, const auto& b) { return std::tie(a.uid, a.name) < std::tie(b.uid, b.name); });
+  if (auto ordered = stable_order_rows(
+          document.components,
+          [](const auto& a, const auto& b) {
+            return std::tie(a.component_id, a.designator) < std::tie(b.component_id, b.designator);
+          },
+          "netlist_b0_components");
+      !ordered) {
+    return std::unexpected(std::move(ordered.error()));
+  }
+  if (auto ordered = stable_order_rows(
+          document.nets, [](const auto& a, const auto& b) { return std::tie(a.uid, a.name) < std::tie(b.uid, b.name); },
+          "netlist_b0_nets");
+      !ordered) {
+    return std::unexpected(std::move(ordered.error()));
+  }
   for (std::size_t i = 1; i < document.nets.size(); ++i) {
     if (document.nets[i].uid == document.nets[i - 1].uid) return std::unexpected(contract("/nets", "duplicate uid"));
   }

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/json.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 
 namespace norvex::design::netlist {
@@ -136,6 +142,87 @@ TEST(NetlistB0Document, WritesTheCountedTextWithEscapesAndSortedRows) {
   EXPECT_NE(text.find(R"("wires":["w1","w2"])"), std::string::npos);
 }
 
+// A netlist that reaches every kind of row and member the document writes, each list given out
+// of order, with repeats, escapes and characters beyond ASCII.
+CompiledDesignNetlist every_kind_of_row() {
+  CompiledDesignNetlist netlist;
+  netlist.components = {netlist_component("U10", "U10"), netlist_component("", "R\u00e9"), netlist_component("U2", "U2")};
+  NetlistComponent& u10 = netlist.components[0];
+  u10.logical_designator = "U10";
+  u10.physical_designator = "U10_CH1";
+  u10.source_page = NetlistSourcePage{"P1", "Top.SchDoc"};
+  u10.value = "74HC\t00";
+  u10.footprint = "SOIC-14";
+  u10.library_ref = "LOGIC";
+  u10.description = "Quad \"NAND\" \\ gate \u2014 \U0001F50C";
+  u10.parameters = NetlistParameterMap::from_entries({{"Value", core::JsonValue::string("74HC00")},
+                                                      {"b", core::JsonValue::string("")},
+                                                      {"A\u00e9", core::JsonValue::string("\x1f")}});
+  netlist.components[1].source_page = NetlistSourcePage{std::nullopt, "Top.SchDoc"};
+  netlist.components[2].source_page = NetlistSourcePage{"P2", std::nullopt};
+
+  NetlistModelNet net = netlist_net("n2");
+  net.name = "D\u00c9";
+  net.auto_named = true;
+  net.source_pages = {NetlistSourcePage{"P2", std::nullopt}, NetlistSourcePage{"P1", "Top.SchDoc"},
+                      NetlistSourcePage{"P2", std::nullopt}};
+  net.terminals = {netlist_terminal("U2", "", "3"), netlist_terminal("", "R\u00e9", "1"),
+                   netlist_terminal("U10", "U10", "14")};
+  net.terminals[0].pin_name = "Y";
+  net.terminals[0].pin_type = NetlistPinType::Output;
+  net.terminals[2].pin_type = NetlistPinType::Power;
+  NetlistEndpoint pin_end;
+  pin_end.endpoint_id = "e2";
+  pin_end.role = "pin";
+  pin_end.element_id = "PIN3";
+  pin_end.object_id = "U2";
+  pin_end.designator = "U2";
+  pin_end.pin = "3";
+  pin_end.pin_name = "Y";
+  pin_end.pin_type = NetlistPinType::OpenCollector;
+  pin_end.connection_point = NetlistConnectionPoint{std::int64_t{-100}, std::int64_t{2540}};
+  pin_end.source_page = NetlistSourcePage{"P2", std::nullopt};
+  NetlistEndpoint label;
+  label.endpoint_id = "e1";
+  label.role = "net_label";
+  label.object_id = "L1";
+  label.name = "D\u00c9";
+  net.endpoints = {pin_end, label};
+  net.aliases = {"z", "D\u00c9", "z", "a"};
+  net.graphical.wires = {"w2", "w1"};
+  net.graphical.junctions = {"j1", "j1"};
+  net.graphical.labels = {"L1"};
+  net.graphical.power_ports = {"VCC"};
+  net.graphical.ports = {"PORT\"1"};
+  net.graphical.sheet_entries = {"E2", "E1"};
+  net.graphical.pins = {NetlistGraphicalPin{"U2", "", "3", "svg:U2.3"}, NetlistGraphicalPin{"", "R\u00e9", "1", "svg:R.1"},
+                        NetlistGraphicalPin{"U2", "U2", "3", "svg:U2.3"}};
+  net.hierarchy_paths = {{NetlistHierarchyLevel{"S2", "Ch\u00e9.SchDoc", "CH", "CH2", 1, 2}},
+                         {NetlistHierarchyLevel{"S1", "Ch.SchDoc", "", "", -1, std::nullopt},
+                          NetlistHierarchyLevel{"S3", "Leaf.SchDoc", "L", "", 0, std::nullopt}},
+                         {NetlistHierarchyLevel{"S2", "Ch\u00e9.SchDoc", "CH", "CH2", 1, 2}}};
+  netlist.nets.push_back(net);
+  NetlistModelNet gnd = netlist_net("n10");
+  gnd.name = "GND";
+  gnd.terminals = {netlist_terminal("U10", "", "7")};
+  netlist.nets.push_back(gnd);
+  netlist.nets.push_back(netlist_net("n1"));
+  return netlist;
+}
+
+// The document's exact bytes are kept beside the tests: any change to how the rows are built
+// or written that moves a byte shows here.
+TEST(NetlistB0Document, WritesEveryKindOfRowAsItAlwaysHas) {
+  const std::filesystem::path file = std::filesystem::path(NORVEX_TESTDATA_DIR) / "netlist" / "every_kind_of_row.json";
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << file;
+  std::ostringstream expected;
+  expected << in.rdbuf();
+  const std::string text = render(every_kind_of_row());
+  EXPECT_EQ(text, expected.str());
+  EXPECT_TRUE(core::parse_json_strict(text).has_value());
+}
+
 TEST(NetlistB0Rows, RefusesBrokenReferencesAndIdentities) {
   struct Case {
     const char* name;
@@ -198,6 +285,28 @@ TEST(NetlistB0Rows, RefusesBrokenReferencesAndIdentities) {
     netlist.nets.push_back(netlist_net("n"));
     c.change(netlist);
     EXPECT_EQ(render(netlist), contract(c.reason)) << c.name;
+  }
+}
+
+TEST(NetlistB0Rows, PutsManyRowsInOrderWhateverOrderTheyCameIn) {
+  // 7 and 40 share no factor: every row stands in the wrong place, and its moves form cycles of
+  // many lengths.
+  CompiledDesignNetlist netlist;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 40; ++i) {
+    const std::string id = "c" + std::to_string(i * 7 % 40);
+    netlist.components.push_back(netlist_component(id, "R" + id));
+    netlist.nets.push_back(netlist_net("n" + id));
+    ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  const auto document = build_netlist_b0(netlist, 1000).value();
+  ASSERT_EQ(document.components.size(), ids.size());
+  ASSERT_EQ(document.nets.size(), ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(document.components[i].component_id, ids[i]);
+    EXPECT_EQ(document.components[i].designator, "R" + ids[i]);
+    EXPECT_EQ(document.nets[i].uid, "n" + ids[i]);
   }
 }
 

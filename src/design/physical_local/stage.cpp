@@ -1,37 +1,43 @@
 #include "design/physical_local/stage.hpp"
 
+#include <cstdint>
+#include <string_view>
+
 #include "design/budget.hpp"
 #include "design/physical_local/designator_format.hpp"
+#include "design/physical_local/generated_strings.hpp"
 
 namespace norvex::design::physical_local {
 
 DesignResult<void> accumulate_physical_net_projection_counts(PhysicalNetProjectionCounts& counts,
                                                              const compiled_net::CompiledNet& net,
                                                              const project::DesignLimits& limits) {
-  std::uint64_t items = 0;
-  for (const auto* list : {&net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines,
-                           &net.graphical_artifacts}) {
-    items += list->size();
-  }
-  PhysicalNetProjectionCounts after = counts;
+  // A net's items are its merge name sources and every item list; its drawn items (lines and
+  // graphical artifacts) are counted again as the links they become. Every sum is made before
+  // any ceiling is compared, so an overflow wins over a ceiling.
+  const std::uint64_t drawn = net.lines.size() + net.graphical_artifacts.size();
+  const std::uint64_t items = net.scalar_merge_name_sources.size() + net.active_items.size() +
+                              net.removed_items.size() + net.removed_harness_entries.size() + drawn;
   struct Step {
-    std::uint64_t* total;
+    std::uint64_t total;
     std::uint64_t add;
     std::uint64_t limit;
     std::string_view resource;
   };
-  for (const Step& step : {Step{&after.compiled_nets, 1, limits.compiled_nets, "compiled_nets"},
-                           Step{&after.terminals, net.terminals.size(), limits.terminals, "terminals"},
-                           Step{&after.endpoints, net.endpoints.size(), limits.endpoints, "endpoints"},
-                           Step{&after.net_items, items, limits.net_items, "net_items"},
-                           Step{&after.graphical_artifact_links, net.lines.size() + net.graphical_artifacts.size(),
-                                limits.graphical_artifact_links, "graphical_artifact_links"}}) {
-    auto sum = add_projection_count(*step.total, step.add);
+  Step steps[] = {{counts.compiled_nets, 1, limits.compiled_nets, "compiled_nets"},
+                  {counts.terminals, net.terminals.size(), limits.terminals, "terminals"},
+                  {counts.endpoints, net.endpoints.size(), limits.endpoints, "endpoints"},
+                  {counts.net_items, items, limits.net_items, "net_items"},
+                  {counts.graphical_artifact_links, drawn, limits.graphical_artifact_links, "graphical_artifact_links"}};
+  for (Step& step : steps) {
+    auto sum = add_projection_count(step.total, step.add);
     if (!sum) return std::unexpected(std::move(sum.error()));
-    if (*sum > step.limit) return std::unexpected(limit_exceeded(kPhysicalLocalPhase, step.resource, *sum, step.limit));
-    *step.total = *sum;
+    step.total = *sum;
   }
-  counts = after;
+  for (const Step& step : steps) {
+    if (step.total > step.limit) return std::unexpected(limit_exceeded(kPhysicalLocalPhase, step.resource, step.total, step.limit));
+  }
+  counts = {steps[0].total, steps[1].total, steps[2].total, steps[3].total, steps[4].total};
   return {};
 }
 

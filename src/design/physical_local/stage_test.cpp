@@ -2,6 +2,7 @@
 
 #include "design/physical_local/net_compiler.hpp"
 #include "design/physical_local/physical_local_fixture.hpp"
+#include "design/physical_local/stage.hpp"
 #include "design/physical_local/stage_preparation.hpp"
 
 namespace norvex::design::physical_local {
@@ -141,6 +142,41 @@ TEST(PhysicalLocalNetCompiler, EachOccurrenceGetsItsOwnNetRootedUnderItsDocument
   counters.total_generated_string_bytes_used += 1;
   auto over = compile_physical_local_nets(net, f.context(1), hierarchy, repeats, counters);
   EXPECT_EQ(std::get<DesignError::LimitExceeded>(over.error().kind).actual, counters.total_generated_string_bytes_used);
+}
+
+// The running counts of the physical-local nets: a net's merge name sources and items are its
+// net items, its lines and graphical artifacts count again as links, totals may reach their
+// ceilings, the first ceiling passed fails and leaves the counts as they were, and an overflow
+// is reported before any ceiling.
+TEST(PhysicalNetProjectionCounts, AddEachNetsListsAndHoldThemToTheirCeilings) {
+  project::DesignLimits limits;
+  limits.compiled_nets = 2;
+  limits.terminals = 1;
+  PhysicalNetProjectionCounts counts;
+  CompiledNet drawn;
+  drawn.lines.resize(3);
+  drawn.graphical_artifacts.resize(2);
+  drawn.scalar_merge_name_sources.resize(1);
+  ASSERT_TRUE(accumulate_physical_net_projection_counts(counts, drawn, limits).has_value());
+  EXPECT_EQ(counts.net_items, 6u);
+  EXPECT_EQ(counts.graphical_artifact_links, 5u);
+
+  CompiledNet pin;
+  pin.terminals.resize(1);
+  ASSERT_TRUE(accumulate_physical_net_projection_counts(counts, pin, limits).has_value());
+  EXPECT_EQ(counts.compiled_nets, 2u);
+  EXPECT_EQ(counts.terminals, 1u);
+
+  const auto third = accumulate_physical_net_projection_counts(counts, CompiledNet{}, limits);
+  ASSERT_FALSE(third.has_value());
+  EXPECT_EQ(third.error().structured(), limit_exceeded("physical_local", "compiled_nets", 3, 2).structured());
+  EXPECT_EQ(counts.compiled_nets, 2u);
+
+  counts.endpoints = UINT64_MAX;
+  CompiledNet endpoint;
+  endpoint.endpoints.resize(1);
+  EXPECT_EQ(accumulate_physical_net_projection_counts(counts, endpoint, limits).error().structured(),
+            arithmetic_overflow("physical_local", "compiled_net_projection", "checked_count").structured());
 }
 
 }  // namespace

@@ -95,6 +95,27 @@ TEST(GraphProjection, ABodyWithoutUidIsLeftOutWithOneWarning) {
   EXPECT_EQ(out->graph.component_occurrences.size(), 3u);
 }
 
+// A part number below 1 draws unit 1; a component occurrence charges its tag, id, page, three
+// designators and its source identity: 24 + 36 + 36 + 2 + 2 + 2 + 26 + 8 bytes for R1 with an
+// eight-letter UID (the projection's own recount holds the charge to the row's size).
+TEST(GraphProjection, ComponentOccurrencesTakeUnitOneBelowPartOneAndChargeTheirRow) {
+  auto fixture = placed_twice();
+  fixture.bodies[0].source_uid = fixture.sources[0].components[0].uid = "UIDRONE1";
+  fixture.design.nets[0].terminals[0].component_uid = "UIDRONE1";
+  fixture.bodies[0].part_number = 2;
+  fixture.bodies[1].part_number = -3;
+  const auto out = project_compiled_schematic_graph(fixture.input());
+  ASSERT_TRUE(out) << out.error().structured();
+  const auto& rows = out->graph.component_occurrences;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].unit, 2);
+  EXPECT_EQ(rows[1].unit, 1);
+  EXPECT_EQ(rows[2].unit, 1);
+  std::uint64_t size = 0;
+  ASSERT_TRUE(projection_parts::add_projection_size(size, rows[0]));
+  EXPECT_EQ(size, 136u);
+}
+
 TEST(GraphProjection, RefusesBodiesThatCannotBeTracedToOneSourceComponent) {
   struct Case {
     const char* name;

@@ -1,0 +1,186 @@
+#include "design/compiled_graph/projection/projection_sources.hpp"
+
+#include <unordered_map>
+
+#include "core/fallible_reserve.hpp"
+#include "core/unicode_text.hpp"
+#include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "design/source/loader.hpp"
+#include "design/source/source_fields.hpp"
+#include "sch/components/component_record.hpp"
+#include "sch/components/sheet_symbol_record.hpp"
+#include "sch/components/text_item_record.hpp"
+#include "sch/pins/pin.hpp"
+#include "sch/primitives/connectivity_records.hpp"
+#include "sch/primitives/label_records.hpp"
+#include "sch/typed_record/sch_record.hpp"
+
+namespace norvex::design::compiled_graph::projection {
+
+namespace {
+
+using sch::SchRecordVariant;
+using sch::schdoc::ObjectHandle;
+using sch::schdoc::Warehouse;
+
+DrawingClass drawing_class(SchRecordVariant variant) {
+  switch (variant) {
+    case SchRecordVariant::Label:
+    case SchRecordVariant::Bezier:
+    case SchRecordVariant::Polyline:
+    case SchRecordVariant::Polygon:
+    case SchRecordVariant::Ellipse:
+    case SchRecordVariant::RoundRectangle:
+    case SchRecordVariant::EllipticalArc:
+    case SchRecordVariant::Arc:
+    case SchRecordVariant::Line:
+    case SchRecordVariant::Rectangle:
+    case SchRecordVariant::PowerPort:  // the cross-sheet connector is a variant of its own
+    case SchRecordVariant::Port:
+    case SchRecordVariant::NoErc:
+    case SchRecordVariant::NetLabel:
+    case SchRecordVariant::TextFrame:
+    case SchRecordVariant::Image:
+    case SchRecordVariant::SheetName:
+    case SchRecordVariant::FileName:
+    case SchRecordVariant::ParameterSet:
+    case SchRecordVariant::CompileMask:
+    case SchRecordVariant::HarnessConnector:
+    case SchRecordVariant::SignalHarness:
+    case SchRecordVariant::Blanket: return DrawingClass::Drawable;
+    case SchRecordVariant::Pin:
+    case SchRecordVariant::SheetEntry:
+    case SchRecordVariant::Designator:
+    case SchRecordVariant::Parameter:
+    case SchRecordVariant::ImplementationList:
+    case SchRecordVariant::HarnessEntry: return DrawingClass::NeverBodyElement;
+    default: return DrawingClass::Other;
+  }
+}
+
+// A label or net label shows something when it has text (a net label also not flagged); a
+// sheet or file name when it has text and is not hidden.
+bool shows_content(const sch::SchRecord& record) {
+  if (const auto* label = record.get_if<SchRecordVariant::Label>()) return !std::string_view(label->text.value).empty();
+  if (const auto* net_label = record.get_if<SchRecordVariant::NetLabel>()) {
+    return !std::string_view(net_label->text.value).empty() && !net_label->is_hidden;
+  }
+  const auto* name = record.get_if<SchRecordVariant::SheetName>();
+  if (!name) name = record.get_if<SchRecordVariant::FileName>();
+  if (name) return !std::string_view(name->text.value).empty() && !name->is_hidden.value;
+  return true;
+}
+
+OwnedDrawingRecord owned_record(const sch::SchRecord& record) {
+  const sch::RecordCommon& common = record.common();
+  OwnedDrawingRecord owned;
+  owned.drawing_class = drawing_class(record.variant());
+  if (const auto part = common.owner_part_id()) owned.owner_part_id = *part;
+  owned.owner_part_display_mode = common.owner_part_display_mode().value_or(0);
+  owned.not_accessible = common.is_not_accessible;
+  owned.shows_content = shows_content(record);
+  if (common.unique_id) owned.element_id = std::string(core::trim_unicode_white_space(*common.unique_id));
+  return owned;
+}
+
+DesignError sources_allocation(std::string_view resource, std::uint64_t n) {
+  return projection_parts::projection_allocation(resource, n);
+}
+
+DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
+  const sch::schdoc::SchDocument& document = *source.document;
+  const source::SourceIgnore& ignore = *source.source_ignore;
+  ProjectionSourceView view;
+  auto components = source::bind_component_fields(document, ignore);
+  if (!components) return std::unexpected(std::move(components.error()));
+  auto identities = source::build_pin_identity_state(document, ignore, *components);
+  if (!identities) return std::unexpected(std::move(identities.error()));
+
+  // The records of both warehouses by owner, in order, the ignored ones left out.
+  std::unordered_map<ObjectHandle, std::vector<const sch::SchRecord*>, sch::schdoc::ObjectHandleHash> owned;
+  try {
+    for (const Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+      const auto& records = document.in(w);
+      for (std::size_t i = 0; i < records.records.size(); ++i) {
+        const auto owner = records.owners[i];
+        if (!owner || ignore.excludes(records.handles[i])) continue;
+        owned[*owner].push_back(&records.records[i]);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(sources_allocation("component_owned_drawing_elements", 1));
+  }
+
+  if (!core::try_reserve(view.components, components->size())) {
+    return std::unexpected(sources_allocation("source_component_uid_index", components->size()));
+  }
+  for (const source::ComponentFields& fields : *components) {
+    const sch::SchRecord& record = *fields.component.record;
+    const auto* component = record.get_if<SchRecordVariant::Component>();
+    const sch::OptionalText& uid = record.common().unique_id;
+    if (component == nullptr || !uid || uid->empty()) continue;
+    SourceComponent c;
+    c.uid = std::string(*uid);
+    c.current_part_id = component->current_part_id.value;
+    c.display_mode = component->extras().display_mode.value;
+    c.pins.reserve(fields.pins.size());
+    for (const source::SourceField& pin_field : fields.pins) {
+      const auto* pin = pin_field.record->get_if<SchRecordVariant::Pin>();
+      const auto identity = identities->find(pin_field.handle);
+      if (pin == nullptr || identity == identities->end()) {
+        return std::unexpected(invariant_failed(projection_parts::kGraphProjectionPhase,
+                                                "admitted source pin has no prepared runtime identity"));
+      }
+      SourcePin p;
+      p.designator = std::string(std::string_view(pin->designator.value));
+      p.name = std::string(std::string_view(pin->name.value));
+      if (const auto part = pin_field.record->common().owner_part_id()) p.owner_part_id = *part;
+      p.unique_id = pin_field.record->common().unique_id;
+      p.runtime_identity = identity->second;
+      c.pins.push_back(std::move(p));
+    }
+    if (const auto records = owned.find(fields.component.handle); records != owned.end()) {
+      c.owned_records.reserve(records->second.size());
+      for (const sch::SchRecord* r : records->second) c.owned_records.push_back(owned_record(*r));
+    }
+    view.components.push_back(std::move(c));
+  }
+
+  auto symbols = source::bind_sheet_symbol_fields(document, ignore);
+  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  view.sheet_symbols.reserve(symbols->size());
+  for (const source::SheetSymbolFields& fields : *symbols) {
+    SourceSheetSymbol symbol;
+    if (const auto* record = fields.symbol.record->get_if<SchRecordVariant::SheetSymbol>()) {
+      symbol.unique_id = std::string(source::sheet_symbol_unique_id(*record));
+    }
+    for (const source::OrdinalSourceField& entry : fields.entries) {
+      const sch::OptionalText& id = entry.field.record->common().unique_id;
+      symbol.entry_unique_ids.emplace_back(id ? std::string(*id) : std::string());
+    }
+    view.sheet_symbols.push_back(std::move(symbol));
+  }
+  return view;
+}
+
+}  // namespace
+
+DesignResult<std::vector<ProjectionSourceView>> collect_projection_sources(const source::LoadedDesign& design) {
+  std::vector<source::SourceView> selected;
+  if (!core::try_reserve(selected, std::max<std::size_t>(design.compile_order.size(), 4))) {
+    return std::unexpected(sources_allocation("selected_schematic_index", design.compile_order.size()));
+  }
+  source::extend_source_views(selected, design.compile_order, design);
+  std::vector<ProjectionSourceView> views;
+  if (!core::try_reserve(views, selected.size())) {
+    return std::unexpected(sources_allocation("selected_schematic_index", selected.size()));
+  }
+  for (const source::SourceView& source : selected) {
+    auto view = view_of(source);
+    if (!view) return std::unexpected(std::move(view.error()));
+    views.push_back(std::move(*view));
+  }
+  return views;
+}
+
+}  // namespace norvex::design::compiled_graph::projection

@@ -1,0 +1,54 @@
+#include "design/components_parts/component_pin_parts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace norvex::design::components_parts {
+namespace {
+
+constexpr std::int64_t kBeyondInt32 = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+
+TEST(RawPinFields, CopyTheSignalTextsAndRefuseValuesBeyondInt32) {
+  local_scalar::RawPin raw;
+  raw.uid = "UID7";
+  raw.name = "CLK";
+  raw.designator = "A12";
+  raw.owner_part_id = 2;
+  raw.owner_part_display_mode = 1;
+  raw.connection_point = {-40, 70, 0, 0};
+  std::uint64_t retained = 3;
+  auto pin = read_raw_pin_fields(raw, retained, 100, 100);
+  ASSERT_TRUE(pin.has_value()) << pin.error().structured();
+  EXPECT_EQ(*pin, (ComponentRawPin{"UID7", "CLK", "A12", 1, 2, -40, 70}));
+  EXPECT_EQ(retained, 3u + 4u + 3u);  // the designator is not a signal text
+
+  // The total is held against its ceiling across the texts.
+  retained = 0;
+  auto refused = read_raw_pin_fields(raw, retained, 100, 6);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            limit_exceeded("compiler_assembly", "component_pin_signal_retained_bytes", 7, 6).structured());
+
+  struct Case {
+    std::int64_t owner, x, y;
+    std::string_view reason;
+  };
+  for (const Case& c : {Case{kBeyondInt32, kBeyondInt32, 0, "raw_pin_owner_part_id is outside Int32"},
+                        Case{std::numeric_limits<std::int32_t>::min() - std::int64_t{1}, 0, 0,
+                             "raw_pin_owner_part_id is outside Int32"},
+                        Case{0, kBeyondInt32, kBeyondInt32, "raw_pin_location_x is outside Int32"},
+                        Case{0, 0, -kBeyondInt32 - 1, "raw_pin_location_y is outside Int32"}}) {
+    raw.owner_part_id = c.owner;
+    raw.connection_point = {c.x, c.y, 0, 0};
+    retained = 0;
+    refused = read_raw_pin_fields(raw, retained, 100, 100);
+    ASSERT_FALSE(refused.has_value()) << c.reason;
+    EXPECT_EQ(refused.error().structured(), invariant_failed("compiler_assembly", std::string(c.reason)).structured());
+  }
+}
+
+}  // namespace
+}  // namespace norvex::design::components_parts

@@ -1,0 +1,227 @@
+#include "design/prepared_design/prepared_design.hpp"
+
+#include <variant>
+
+#include "core/unicode_text.hpp"
+#include "design/compilation/view_admission.hpp"
+#include "design/json_output/source_keys.hpp"
+#include "design/json_output/view_members.hpp"
+#include "design/prepared_design/source_paths.hpp"
+#include "design/project/project_parameters.hpp"
+#include "design/source/native_loader.hpp"
+#include "platform/files.hpp"
+#include "platform/invariant.hpp"
+
+namespace norvex::design::prepared_design {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace jo = json_output;
+using PathMap = std::map<std::string, std::string, std::less<>>;
+
+PreparedDesignError message(std::string text) { return PreparedDesignError::selection(std::move(text)); }
+PreparedDesignError design_error(DesignError error) { return {PreparedDesignError::Compile{std::move(error)}}; }
+
+std::string path_text(const fs::path& path) { return core::utf8_lossy(path.native()); }
+
+// Every loaded document path of the design to the canonical path of its file.
+PreparedDesignResult<PathMap> resolve_sources(const PathMap& source_documents, const fs::path& project_folder) {
+  PathMap resolved;
+  for (const auto& [id, loaded_path] : source_documents) {
+    auto canonical = resolve_schematic_source(loaded_path, project_folder);
+    if (!canonical) return std::unexpected(std::move(canonical.error()));
+    resolved.insert_or_assign(loaded_path, std::move(canonical->canonical_path));
+  }
+  return resolved;
+}
+
+// Paths the preparation itself recorded: each has its entry by construction.
+void rewrite_own_path(std::string& path, const PathMap& resolved) {
+  const auto found = resolved.find(path);
+  platform::check_invariant(found != resolved.end(), "a traced source path was not resolved");
+  path = found->second;
+}
+
+class ViewPathRewriter {
+ public:
+  explicit ViewPathRewriter(const PathMap& resolved) : resolved_(resolved) {}
+
+  // The winning field of a net's naming names a field row of the graph, so it moves with it:
+  // rewriting the rows alone would leave every authored name pointing at no field.
+  PreparedDesignResult<void> rewrite(std::vector<jo::DesignNetNaming>& net_naming) {
+    for (auto& naming : net_naming) {
+      auto* known = std::get_if<jo::KnownNamingOrigin>(&naming.origin);
+      if (known != nullptr && known->winning_field && !path(known->winning_field->source_key.document_path)) {
+        return failed();
+      }
+    }
+    return {};
+  }
+
+  PreparedDesignResult<void> rewrite(jo::CompiledSchematicGraphB0& graph) {
+    for (auto& page : graph.pages) {
+      if (!path(page.document_path)) return failed();
+    }
+    for (auto& field : graph.fields) {
+      if (!path(field.source_key.document_path)) return failed();
+    }
+    for (auto& binding : graph.source_bindings) {
+      if (!path(binding.source_key.document_path)) return failed();
+      for (auto& issue : binding.issues) {
+        if (!issue_key(issue)) return failed();
+      }
+    }
+    for (auto& gap : graph.naming_gaps) {
+      if (gap.source_key && !path(gap.source_key->document_path)) return failed();
+    }
+    for (auto& issue : graph.issues) {
+      if (!issue_key(issue)) return failed();
+    }
+    return {};
+  }
+
+ private:
+  static std::unexpected<PreparedDesignError> failed() { return std::unexpected(message(std::string(kRegistrationUnavailable))); }
+
+  bool path(std::string& document_path) {
+    auto registered = registered_document_path(resolved_, document_path);
+    if (!registered) return false;
+    document_path = std::move(*registered);
+    return true;
+  }
+  bool issue_key(jo::LocalIssue& issue) {
+    if (!issue.source_key) return true;
+    auto* schematic = std::get_if<jo::SchematicSourceKey>(&*issue.source_key);
+    return schematic == nullptr || path(schematic->document_path);
+  }
+
+  const PathMap& resolved_;
+};
+
+std::optional<std::expected<ProjectMetadata, DesignError>> project_metadata_of(const assembly_parts::Compiler& compiler,
+                                                                               const fs::path& project_path) {
+  const source::LoadedDesign* loaded = compiler.loaded_design();
+  if (loaded == nullptr || !loaded->project) return std::nullopt;
+  auto rows = project::project_parameter_rows(*loaded->project);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  ProjectMetadata metadata;
+  metadata.name = path_text(project_path.filename());
+  metadata.parameters.reserve(rows->size());
+  for (auto& row : *rows) metadata.parameters.emplace_back(std::move(row.name), std::move(row.value));
+  return metadata;
+}
+
+}  // namespace
+
+PreparedDesignResult<std::string> registered_document_path(const PathMap& registrations, std::string_view document_path) {
+  const auto found = registrations.find(document_path);
+  if (found == registrations.end()) return std::unexpected(message(std::string(kRegistrationUnavailable)));
+  return found->second;
+}
+
+PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Compiler& compiler, std::string_view label,
+                                                             const project::ContractLimits& contract_limits) {
+  (void)label;
+  (void)contract_limits;
+  auto compiled = compiler.compile(true, false);
+  if (!compiled) return std::unexpected(design_error(std::move(compiled.error())));
+  if (compiler.compiled_design() == nullptr) return std::unexpected(message("compiled design unavailable"));
+  if (compiler.loaded_design() == nullptr) return std::unexpected(message("prepared source loader unavailable"));
+  if (compiler.prepared_source_evidence() == nullptr) return std::unexpected(message("prepared source evidence unavailable"));
+  // The stages that derive the partition, the source trace and the prepared compiled view from a
+  // finished compile come with the compile's last stages; until then no prepared design is made
+  // from a partial one.
+  return std::unexpected(
+      design_error(DesignError{DesignError::UnsupportedFeature{"prepared terminal partitions are not available in this build",
+                                                               std::nullopt}}));
+}
+
+PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, assembly_parts::Compiler compiler,
+                                                         const fs::path& project_path,
+                                                         const project::ContractLimits& contract_limits) {
+  const fs::path project_folder = project_path.parent_path();
+  if (project_folder.empty()) return std::unexpected(message("project folder unavailable"));
+
+  auto resolved = resolve_sources(design.source_documents, project_folder);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+
+  for (auto& field : design.source_trace.carrier_fields) rewrite_own_path(field.document_path, *resolved);
+  for (auto& [id, path] : design.source_documents) rewrite_own_path(path, *resolved);
+
+  compilation::CompiledViewC0 view = design.compiled_view.view;
+  platform::check_invariant(!view.definitions.empty(), "a prepared compiled view has no definition");
+  auto& source = view.definitions.front().source;
+  if (source) {
+    if (auto* design_source = std::get_if<jo::DesignSource>(&*source)) {
+      design_source->project_path = path_text(project_path);
+      ViewPathRewriter rewriter(*resolved);
+      if (auto rewritten = rewriter.rewrite(design_source->schematic_graph); !rewritten) {
+        return std::unexpected(std::move(rewritten.error()));
+      }
+      if (auto rewritten = rewriter.rewrite(design_source->net_naming); !rewritten) {
+        return std::unexpected(std::move(rewritten.error()));
+      }
+    }
+  }
+  auto admitted = compilation::render_compiled_view_c0_json(std::move(view), contract_limits);
+  if (!admitted) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(admitted.error())}});
+  design.compiled_view = std::move(*admitted);
+
+  const source::LoadedDesign* loaded = compiler.loaded_design();
+  if (loaded == nullptr) return std::unexpected(message("owned source loader unavailable"));
+
+  std::map<std::string, std::set<std::uint64_t>, std::less<>> owned_documents;
+  for (const auto& row : design.compiled_design.logical_documents) {
+    if (row.ordinal < 0 || static_cast<std::uint64_t>(row.ordinal) >= loaded->schematic_sources.size()) {
+      return std::unexpected(message("owned source registration unavailable"));
+    }
+    const auto path = design.source_documents.find(row.id);
+    if (path == design.source_documents.end()) return std::unexpected(message("owned source document path unavailable"));
+    owned_documents[path->second].insert(static_cast<std::uint64_t>(row.ordinal));
+  }
+
+  auto metadata = project_metadata_of(compiler, project_path);
+
+  std::map<std::string, std::expected<platform::FileTime, platform::IoError>, std::less<>> modified_times;
+  for (const auto& [path, handles] : owned_documents) {
+    modified_times.emplace(path, platform::file_last_write_time(fs::path(path)));
+  }
+
+  design.graphics_capture.reset();
+  design.graphics_capture = std::make_shared<const PreparedGraphicsCapture>(
+      PreparedGraphicsCapture{std::move(compiler), std::move(metadata), std::move(modified_times), std::move(owned_documents),
+                              design.source_documents});
+  return design;
+}
+
+PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compiler compiler, const fs::path& project_path,
+                                                           std::string_view label,
+                                                           const project::ContractLimits& contract_limits) {
+  if (project_path.parent_path().empty()) return std::unexpected(message("project folder unavailable"));
+  auto prepared = compile_prepared_design(compiler, label, contract_limits);
+  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  return file_prepare_design(std::move(*prepared), std::move(compiler), project_path, contract_limits);
+}
+
+PreparedDesignResult<PreparedDesign> prepare_project_design(const fs::path& project_path, std::string_view label,
+                                                            const project::DesignLimits& design_limits,
+                                                            const project::ContractLimits& contract_limits) {
+  auto canonical = platform::canonical_path(project_path);
+  if (!canonical) return std::unexpected(message("cannot resolve project: " + canonical.error().display()));
+  const fs::path folder = canonical->parent_path();
+  if (folder.empty()) return std::unexpected(message("project folder unavailable"));
+  auto root = source::canonicalize_project_root(folder);
+  if (!root) return std::unexpected(design_error(std::move(root.error())));
+  const fs::path file_name = canonical->filename();
+  if (file_name.empty() || !core::is_valid_utf8(file_name.native())) {
+    return std::unexpected(message("project filename unavailable"));
+  }
+  auto loaded = source::load_native_project(*root, file_name.native(), design_limits);
+  if (!loaded) return std::unexpected(design_error(std::move(loaded.error())));
+  auto compiler = assembly_parts::Compiler::from_loader(std::move(*loaded));
+  if (!compiler) return std::unexpected(design_error(std::move(compiler.error())));
+  return build_prepared_design(std::move(*compiler), *canonical, label, contract_limits);
+}
+
+}  // namespace norvex::design::prepared_design

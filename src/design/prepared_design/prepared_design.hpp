@@ -1,0 +1,121 @@
+#pragma once
+
+// A board project or a single schematic, compiled once and held together with everything the
+// later stages need to point back into its sources: the structural graph, the admitted compiled
+// view, the stable identities, the terminal partition and the source trace, and a capture of the
+// compiler with its loaded sources that every later holder shares.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "design/assembly_parts/compiler.hpp"
+#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/design_error.hpp"
+#include "design/prepared_identity/prepared_identity.hpp"
+#include "design/prepared_parent_interface/terminal_partition.hpp"
+#include "design/prepared_source_trace/prepared_source_trace.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/schematic_contract.hpp"
+#include "platform/file_time.hpp"
+#include "platform/os_error.hpp"
+
+namespace norvex::design::prepared_design {
+
+using compile_errors::PreparedDesignError;
+using compile_errors::PreparedDesignResult;
+
+inline constexpr std::string_view kRegistrationUnavailable = "source document registration unavailable";
+
+// One component of a board that a multi-board system may pair with another board.
+struct ComponentPairingPin {
+  std::string pin_source_identity;
+  bool operator==(const ComponentPairingPin&) const = default;
+};
+struct ComponentPairingRow {
+  std::string physical_document_id;
+  std::string component_source_id;
+  std::string component_key;
+  std::vector<std::pair<std::string, std::string>> parameters;
+  std::vector<ComponentPairingPin> pins;
+  bool operator==(const ComponentPairingRow&) const = default;
+};
+
+// The project's name (its file name) and its parameters in project order.
+struct ProjectMetadata {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> parameters;
+};
+
+// What the drawing of the sources needs later, captured once after the compile and then only
+// read: the compiler with its loaded sources, the project's metadata (none without a project,
+// or the error met reading its parameters), which loaded sources each document path owns and
+// when each of those files was last written (or why that could not be read).
+struct PreparedGraphicsCapture {
+  assembly_parts::Compiler compiler;
+  std::optional<std::expected<ProjectMetadata, DesignError>> project_metadata;
+  std::map<std::string, std::expected<platform::FileTime, platform::IoError>, std::less<>> modified_times;
+  std::map<std::string, std::set<std::uint64_t>, std::less<>> owned_documents;
+  std::map<std::string, std::string, std::less<>> source_documents;
+};
+
+struct PreparedDesign {
+  compiled_graph::IndexedStructuralGraph structural_graph;
+  // Its naming gaps are dropped once the compiled view is built.
+  prepared_source_trace::PreparedSourceTrace source_trace;
+  compiled_design::CompiledDesign compiled_design;
+  std::vector<ComponentPairingRow> component_pairings;
+  prepared_identity::PreparedSourceIdentities document_source_identities;
+  prepared_parent_interface::PreparedTerminalPartition terminal_partitions;
+  compilation::ValidatedCompiledView compiled_view;
+  // A schematic document's source path to the unique id the suite knows it by.
+  std::map<std::string, std::optional<std::string>, std::less<>> document_identities;
+  std::uint64_t compile_generation = 0;
+  // A compiled schematic document's id to the path of its loaded source: as the project spells
+  // it after the compile, the file's canonical path once the design is file-prepared.
+  std::map<std::string, std::string, std::less<>> source_documents;
+  std::shared_ptr<const PreparedGraphicsCapture> graphics_capture;
+};
+
+// The registered path stored under a document path, or "source document registration
+// unavailable".
+PreparedDesignResult<std::string> registered_document_path(const std::map<std::string, std::string, std::less<>>& registrations,
+                                                           std::string_view document_path);
+
+// Compiles again (always, even when the compiler holds a design) and assembles the prepared
+// design under `label`, the id of its one structural definition; no graphics capture.
+PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Compiler& compiler, std::string_view label,
+                                                             const project::ContractLimits& contract_limits);
+
+// Ties a compiled prepared design to its files: every document path becomes the canonical
+// path of its source file (the compiled view is admitted again with them), and the compiler
+// moves into the capture with the owned documents, their write times and the project's
+// metadata. `project_path` is the canonical path of the project file, or of the schematic
+// given alone.
+PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, assembly_parts::Compiler compiler,
+                                                         const std::filesystem::path& project_path,
+                                                         const project::ContractLimits& contract_limits);
+
+// Compiles the compiler's design and file-prepares it; the compiler is consumed either way.
+PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compiler compiler,
+                                                           const std::filesystem::path& project_path, std::string_view label,
+                                                           const project::ContractLimits& contract_limits);
+
+// Loads a board project from its path (absolute or relative to the current folder) and builds
+// its prepared design.
+PreparedDesignResult<PreparedDesign> prepare_project_design(const std::filesystem::path& project_path, std::string_view label,
+                                                            const project::DesignLimits& design_limits,
+                                                            const project::ContractLimits& contract_limits);
+
+}  // namespace norvex::design::prepared_design
