@@ -7,6 +7,7 @@
 
 #include "design/annotation/annotation_file.hpp"
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
+#include "design/assembly_parts/graphics_facts.hpp"
 #include "design/assembly_parts/inter_sheet_integration.hpp"
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
 #include "design/assembly_parts/local_compile/completed_local_nets.hpp"
@@ -16,6 +17,8 @@
 #include "design/assembly_parts/rows/physical_local_rows.hpp"
 #include "design/assembly_parts/sources/sheet_input.hpp"
 #include "design/compiled_design/compiled_design.hpp"
+#include "design/design_diagnostic.hpp"
+#include "design/design_error.hpp"
 #include "design/components_parts/component_rows.hpp"
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/components_parts/physical_interfaces.hpp"
@@ -86,6 +89,8 @@ inline constexpr std::size_t kCompileStepCount = 25;
 
 // The name of a step's stage, as an unavailable stage is reported.
 std::string_view compile_step_stage(CompileStep step);
+// UnsupportedFeature {"compile stage <name> is not available"}.
+DesignError unavailable_compile_stage(CompileStep step);
 
 // How a step went in one run: it ran; its stage is not available in this build; or its stage is
 // available but waits for an earlier step that did not run.
@@ -121,6 +126,13 @@ struct CompileState {
   std::optional<components_parts::ComponentSignalIndexes> component_signal_indexes;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   std::optional<compiled_design::CompiledDesign> compiled_design;
+  // The references of the compiled design and of the parent interfaces, as counted after the
+  // public rows are built.
+  std::uint64_t cross_references = 0;
+  // What the graph projection learns of each realized page.
+  PreparedPageGraphicsMap prepared_page_graphics;
+  // The diagnostics of the graph projection, moved behind the compiled design's at the end.
+  std::vector<DesignDiagnostic> graph_diagnostics;
   // The generated-string bytes the steps charged to the compile as a whole.
   std::uint64_t stage_generated_string_bytes = 0;
 

@@ -17,10 +17,7 @@ DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool 
   auto run = run_compile_stages(compiler, allow_device_sheet_editing);
   if (!run) return std::unexpected(std::move(run.error()));
   if (const std::optional<CompileStep> pending = run->state.first_pending_step()) {
-    std::string feature = "compile stage ";
-    feature += compile_step_stage(*pending);
-    feature += " is not available";
-    return std::unexpected(DesignError{DesignError::UnsupportedFeature{std::move(feature), std::nullopt}});
+    return std::unexpected(unavailable_compile_stage(*pending));
   }
   if (!run->result) {
     return std::unexpected(compiler_assembly_invariant("successful compilation did not publish a compiled design"));

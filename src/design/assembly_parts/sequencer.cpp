@@ -1,17 +1,22 @@
 #include "design/assembly_parts/sequencer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/assembly_parts/assembly_options.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/assembly_parts/graphics_facts.hpp"
 #include "design/assembly_parts/hierarchy_extraction.hpp"
 #include "design/assembly_parts/managed_terminals.hpp"
 #include "design/assembly_parts/sheet_entry_symbols.hpp"
 #include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
 #include "design/compiled_net/compiled_net_copy.hpp"
+#include "design/components_parts/component_signal_index.hpp"
+#include "design/components_parts/physical_interfaces.hpp"
 #include "design/components_parts/pin_designators.hpp"
 #include "design/flattened/compiler_parts/flatten.hpp"
 #include "design/flattened/naming/flat_naming.hpp"
@@ -255,6 +260,39 @@ DesignResult<void> run_publish_flattened_nets(StepContext& context) {
                                            std::move(state.published_link_nets), publication, step_limits(state));
 }
 
+// The tables through which every placed pin finds its signals, owner net and room.
+DesignResult<void> run_component_signal_indexes(StepContext& context) {
+  CompileState& state = context.state;
+  if (!state.inter_sheet) return std::unexpected(compiler_assembly_invariant("inter-sheet nets are absent"));
+  const local_compile::LocalCompileResult& local = state.extraction.local_compile;
+  auto indexes = components_parts::index_component_flat_signals(
+      {state.physical_local_nets, state.inter_sheet->inter_sheet_nets, local.logical_local_nets,
+       local.logical_local_net_documents, local.removed_pin_signals,
+       state.extraction.physical_hierarchy.rows.documents});
+  if (!indexes) return std::unexpected(std::move(indexes.error()));
+  state.component_signal_indexes = std::move(*indexes);
+  return {};
+}
+
+// The interface of every physical component, built from the records the component paths left;
+// its texts start the compile's own count of generated-string bytes.
+DesignResult<void> run_physical_component_interfaces(StepContext& context) {
+  CompileState& state = context.state;
+  if (!state.component_signal_indexes) {
+    return std::unexpected(compiler_assembly_invariant("component signal indexes are absent"));
+  }
+  std::vector<components_parts::PhysicalComponentInterface> records =
+      std::move(state.extraction.component_paths.physical_component_interfaces);
+  state.extraction.component_paths.physical_component_interfaces.clear();
+  auto interfaces = components_parts::build_physical_component_interfaces(
+      std::move(records), {state.extraction.sheet_inputs, state.extraction.logical_hierarchy.documents,
+                           *state.component_signal_indexes, step_limits(state)});
+  if (!interfaces) return std::unexpected(std::move(interfaces.error()));
+  state.physical_component_interfaces = std::move(interfaces->physical_component_interfaces);
+  state.stage_generated_string_bytes = interfaces->stage_generated_string_bytes;
+  return {};
+}
+
 DesignResult<void> run_assembly_options(StepContext& context) {
   CompileState& state = context.state;
   if (!state.extraction.options) {
@@ -273,6 +311,42 @@ DesignResult<void> run_second_limit_validation(StepContext& context) {
   if (!validated) return std::unexpected(std::move(validated.error()));
   context.state.validated_limits = *validated;
   return {};
+}
+
+// The references of the compiled design and of the parent interfaces, within the ceiling of
+// the compile.
+DesignResult<void> run_cross_reference_count(StepContext& context) {
+  CompileState& state = context.state;
+  if (!state.compiled_design) return std::unexpected(compiler_assembly_invariant("compiled design is absent"));
+  auto counted = compiled_design::count_compiled_design_cross_references(*state.compiled_design);
+  if (!counted) return std::unexpected(std::move(counted.error()));
+  std::uint64_t total = 0;
+  if (__builtin_add_overflow(*counted, state.prepared_source_evidence.parent_interface_reference_count, &total)) {
+    return std::unexpected(compiler_assembly_invariant("prepared reference count overflow"));
+  }
+  const std::uint64_t ceiling = step_limits(state).total_cross_references;
+  if (total > ceiling) return std::unexpected(limit_exceeded(kSequencerPhase, "total_cross_references", total, ceiling));
+  state.cross_references = total;
+  return {};
+}
+
+DesignResult<void> run_physical_graphics_facts(StepContext& context) {
+  CompileState& state = context.state;
+  if (!state.compiled_design) return std::unexpected(compiler_assembly_invariant("compiled design is absent"));
+  const project::ProjectOptions& options = state.compiled_design->options;
+  auto facts = collect_physical_graphics_facts(state.extraction.logical_hierarchy, state.extraction.physical_hierarchy,
+                                               options.auto_sheet_numbering, options.allow_device_sheet_editing);
+  if (!facts) return std::unexpected(std::move(facts.error()));
+  state.prepared_page_graphics = std::move(*facts);
+  return {};
+}
+
+DesignResult<void> run_compile_diagnostics(StepContext& context) {
+  CompileState& state = context.state;
+  if (!state.compiled_design) return std::unexpected(compiler_assembly_invariant("compiled design is absent"));
+  const project::DesignLimits& limits = step_limits(state);
+  return collect_compile_diagnostics(state.compiled_design->diagnostics, state.graph_diagnostics, limits.diagnostics,
+                                     limits.diagnostic_bytes);
 }
 
 DesignResult<void> run_compiled_design_json_limits(StepContext& context) {
@@ -312,19 +386,30 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
     {CompileStep::ManagedTerminals, &run_managed_terminals},
     {CompileStep::ManagedPinItems, &run_managed_pin_items},
     {CompileStep::PublishFlattenedNets, &run_publish_flattened_nets},
-    {CompileStep::ComponentSignalIndexes, nullptr},
-    {CompileStep::PhysicalComponentInterfaces, nullptr},
+    {CompileStep::ComponentSignalIndexes, &run_component_signal_indexes},
+    {CompileStep::PhysicalComponentInterfaces, &run_physical_component_interfaces},
     {CompileStep::PublicDesign, nullptr},
     {CompileStep::ParentInterfaceRows, nullptr},
-    {CompileStep::CrossReferenceCount, nullptr},
+    {CompileStep::CrossReferenceCount, &run_cross_reference_count},
     {CompileStep::CompiledDesignJsonLimits, &run_compiled_design_json_limits},
-    {CompileStep::PhysicalGraphicsFacts, nullptr},
+    {CompileStep::PhysicalGraphicsFacts, &run_physical_graphics_facts},
     {CompileStep::SchematicGraphProjection, nullptr},
-    {CompileStep::CompileDiagnostics, nullptr},
+    {CompileStep::CompileDiagnostics, &run_compile_diagnostics},
     {CompileStep::StageResult, &run_final_string_check},
 }};
 
 }  // namespace
+
+DesignResult<void> run_compile_step(CompileStep step, const Compiler& compiler, bool allow_device_sheet_editing,
+                                    CompileState& state) {
+  StepContext context{compiler, allow_device_sheet_editing, state};
+  for (const auto& [listed, function] : kSteps) {
+    if (listed != step) continue;
+    if (function == nullptr) break;
+    return function(context);
+  }
+  return std::unexpected(unavailable_compile_stage(step));
+}
 
 DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {
   CompileRun run;

@@ -21,4 +21,9 @@ struct CompileRun {
 // kept. The compiler is only read.
 DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing);
 
+// Runs one step on a state that earlier steps, or a test, made ready; a step whose stage is not
+// available fails with UnsupportedFeature as a compile would. The step is not recorded.
+DesignResult<void> run_compile_step(CompileStep step, const Compiler& compiler, bool allow_device_sheet_editing,
+                                    CompileState& state);
+
 }  // namespace norvex::design::assembly_parts

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,16 +14,20 @@
 namespace norvex::design::assembly_parts {
 namespace {
 
+DesignResult<Compiler> corpus_compiler() {
+  const auto root = source::canonicalize_project_root(norvex::testing::corpus_project_folder());
+  if (!root) return std::unexpected(root.error());
+  auto design = source::load_native_project(*root, norvex::testing::kCorpusProjectFile, {});
+  if (!design) return std::unexpected(std::move(design.error()));
+  return Compiler::from_loader(std::move(*design));
+}
+
 // The real project runs through the sequencer as far as its stages are available: its
 // hierarchy, local nets and components are extracted, the prepared evidence and the options
 // made, its logical nets compiled in each of their physical documents, joined across sheets,
 // flattened and published.
 TEST(CompileStagesOnTheRealProject, ReachThePublishedFlatNets) {
-  const auto root = source::canonicalize_project_root(norvex::testing::corpus_project_folder());
-  ASSERT_TRUE(root.has_value()) << root.error().structured();
-  auto design = source::load_native_project(*root, norvex::testing::kCorpusProjectFile, {});
-  ASSERT_TRUE(design.has_value()) << design.error().structured();
-  auto compiler = Compiler::from_loader(std::move(*design));
+  auto compiler = corpus_compiler();
   ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
   auto run = run_compile_stages(*compiler, false);
   ASSERT_TRUE(run.has_value()) << run.error().structured();
@@ -82,6 +87,75 @@ TEST(CompileStagesOnTheRealProject, ReachThePublishedFlatNets) {
   ASSERT_FALSE(compiled.has_value());
   EXPECT_TRUE(std::holds_alternative<DesignError::UnsupportedFeature>(compiled.error().kind))
       << compiled.error().structured();
+}
+
+// The steps after the flat publication run on the state the real project reaches: every pin of
+// a physical component finds its document, and its signals and owner net only among the
+// compiled nets.
+TEST(CompileStagesOnTheRealProject, BuildTheComponentInterfacesOnTheirNets) {
+  auto compiler = corpus_compiler();
+  ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
+  auto run = run_compile_stages(*compiler, false);
+  ASSERT_TRUE(run.has_value()) << run.error().structured();
+  CompileState& state = run->state;
+  // While an earlier step is pending, the two steps run here on the state the run reached.
+  const bool ran_in_run = state.steps[static_cast<std::size_t>(CompileStep::ComponentSignalIndexes) - 1].outcome == StepOutcome::Ran;
+  const std::size_t records = state.extraction.component_paths.physical_component_interfaces.size();
+  if (!ran_in_run) {
+    ASSERT_GT(records, 0u);
+    for (const CompileStep step : {CompileStep::ComponentSignalIndexes, CompileStep::PhysicalComponentInterfaces}) {
+      auto ran = run_compile_step(step, *compiler, false, state);
+      ASSERT_TRUE(ran.has_value()) << compile_step_stage(step) << ": " << ran.error().structured();
+    }
+    ASSERT_EQ(state.physical_component_interfaces.size(), records);
+  }
+  ASSERT_TRUE(state.component_signal_indexes.has_value());
+  EXPECT_EQ(state.component_signal_indexes->component_physical_net_ids.size(), state.physical_local_nets.size());
+  EXPECT_TRUE(state.extraction.component_paths.physical_component_interfaces.empty());
+  ASSERT_FALSE(state.physical_component_interfaces.empty());
+
+  std::set<std::string> documents;
+  for (const auto& document : state.extraction.physical_hierarchy.rows.documents) documents.insert(document.id);
+  std::set<std::string> nets;
+  for (const auto& net : state.physical_local_nets) nets.insert(net.net_id);
+  for (const auto& net : state.inter_sheet->inter_sheet_nets) nets.insert(net.net_id);
+  std::size_t pins = 0;
+  std::size_t owned = 0;
+  for (const auto& record : state.physical_component_interfaces) {
+    EXPECT_FALSE(record.occupied_parts.empty());
+    for (const auto& pin : record.interface_pins) {
+      ++pins;
+      EXPECT_TRUE(documents.contains(pin.document)) << pin.uid;
+      EXPECT_FALSE(pin.designator.empty()) << pin.uid;
+      if (pin.owner_net) {
+        ++owned;
+        EXPECT_TRUE(nets.contains(*pin.owner_net)) << pin.uid << " " << *pin.owner_net;
+      }
+    }
+  }
+  EXPECT_GT(pins, 0u);
+  std::size_t signalled = 0;
+  for (const auto& record : state.physical_component_interfaces) {
+    for (const auto& part : record.occupied_parts) {
+      for (const auto& pin : part.active_pins) {
+        if (!pin.global_signal) continue;
+        ++signalled;
+        EXPECT_TRUE(nets.contains(*pin.global_signal)) << pin.uid << " " << *pin.global_signal;
+      }
+    }
+  }
+  // The project links its sheets globally, so no inter-sheet net owns a pin; every placed pin on
+  // a net still finds its physical-local net.
+  EXPECT_EQ(owned, 0u);
+  EXPECT_GT(signalled, 0u);
+  EXPECT_GT(state.stage_generated_string_bytes, 0u);
+
+  // A stage this build lacks is refused as a compile would refuse it.
+  if (const std::optional<CompileStep> pending = state.first_pending_step()) {
+    auto refused = run_compile_step(*pending, *compiler, false, state);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().structured(), unavailable_compile_stage(*pending).structured());
+  }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct Copier {
   DesignResult<void> result;
   void operator()(std::string& target, std::string_view text, std::string_view resource) {
     if (!result) return;
-    auto copy = copy_string_with_budget(text, budget, resource);
+    auto copy = copy_string_with_budget(budget, text, resource);
     if (!copy) {
       result = std::unexpected(std::move(copy.error()));
       return;
@@ -138,7 +138,7 @@ DesignResult<std::vector<std::string>> copy_ids(const std::vector<std::string>& 
     return std::unexpected(std::move(reserved.error()));
   }
   for (const std::string& id : ids) {
-    auto copy = copy_string_with_budget(id, budget, "public_net_id_reference");
+    auto copy = copy_string_with_budget(budget, id, "public_net_id_reference");
     if (!copy) return std::unexpected(std::move(copy.error()));
     copies.push_back(std::move(*copy));
   }
@@ -252,7 +252,7 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     copy(link.link_name, net.hierarchy->hierarchy_link_name, "public_hierarchy_link_name");
     copy(link.child_name, net.hierarchy->hierarchy_child_name, "public_hierarchy_child_name");
     if (!copy.result) return std::unexpected(copy.result.error());
-    auto children = copy_strings_with_budget(net.hierarchy->hierarchy_child_ids, budget, "public_hierarchy_child_ids");
+    auto children = copy_strings_with_budget(budget, net.hierarchy->hierarchy_child_ids, "public_hierarchy_child_ids");
     if (!children) return std::unexpected(std::move(children.error()));
     link.child_ids = std::move(*children);
     copy(link.match_kind, net.hierarchy->hierarchy_match_kind, "public_hierarchy_match_kind");
@@ -265,13 +265,13 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
   for (auto [target, text, resource] :
        {std::tuple{&row.original_name, &net.original_name, std::string_view("public_net_original_name")},
         std::tuple{&row.override_name, &net.override_name, std::string_view("public_net_override_name")}}) {
-    auto copied = copy_optional_string_with_budget(*text, budget, resource);
+    auto copied = copy_optional_string_with_budget(budget, *text, resource);
     if (!copied) return std::unexpected(std::move(copied.error()));
     *target = std::move(*copied);
   }
   copy(row.scope, net.scope, "public_net_scope");
   if (!copy.result) return std::unexpected(copy.result.error());
-  auto logical = copy_optional_string_with_budget(net.logical_document_id, budget, "public_net_logical_document_id");
+  auto logical = copy_optional_string_with_budget(budget, net.logical_document_id, "public_net_logical_document_id");
   if (!logical) return std::unexpected(std::move(logical.error()));
   row.logical_document_id = std::move(*logical);
   for (auto [target, texts, resource] :
@@ -279,14 +279,14 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
                    std::string_view("public_net_physical_document_ids")},
         std::tuple{&row.aliases, &net.aliases, std::string_view("public_net_aliases")},
         std::tuple{&row.source_net_ids, &net.source_net_ids, std::string_view("public_net_source_ids")}}) {
-    auto copied = copy_strings_with_budget(*texts, budget, resource);
+    auto copied = copy_strings_with_budget(budget, *texts, resource);
     if (!copied) return std::unexpected(std::move(copied.error()));
     *target = std::move(*copied);
   }
   copy(row.parent_net_id, net.parent_net_id, "public_net_parent_id");
   copy(row.child_net_id, net.child_net_id, "public_net_child_id");
   if (!copy.result) return std::unexpected(copy.result.error());
-  auto links = copy_strings_with_budget(net.link_ids, budget, "public_net_link_ids");
+  auto links = copy_strings_with_budget(budget, net.link_ids, "public_net_link_ids");
   if (!links) return std::unexpected(std::move(links.error()));
   row.link_ids = std::move(*links);
   row.auto_named = net.auto_named;

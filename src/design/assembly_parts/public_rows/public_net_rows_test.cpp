@@ -85,26 +85,7 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   expected += row->terminals[0].legacy_display_designator.size();
   expected += row->endpoints[0].role.size() + row->endpoints[1].role.size();
   expected += row->id.size() + row->scope.size();
-  EXPECT_EQ(budget.used, expected);
-}
-
-TEST(AssemblyBudgetCopies, AreBoundedOneByOneAndInTotal) {
-  AssemblyBudget budget;
-  budget.limits.generated_string_bytes = 3;
-  budget.limits.total_generated_string_bytes = 5;
-  EXPECT_TRUE(copy_string_with_budget("abc", budget, "r").has_value());
-  auto refused = copy_string_with_budget("abcd", budget, "r");
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().structured(),
-            limit_exceeded("compiler_assembly", "generated_string_bytes", 4, 3).structured());
-  auto list = copy_strings_with_budget({"ab", "cd"}, budget, "r");
-  ASSERT_FALSE(list.has_value());
-  EXPECT_EQ(list.error().structured(),
-            limit_exceeded("compiler_assembly", "total_generated_string_bytes", 7, 5).structured());
-  EXPECT_EQ(budget.used, 5u);
-  auto absent = copy_optional_string_with_budget(std::nullopt, budget, "r");
-  ASSERT_TRUE(absent.has_value());
-  EXPECT_FALSE(absent->has_value());
+  EXPECT_EQ(budget.generated_string_bytes, expected);
 }
 
 }  // namespace

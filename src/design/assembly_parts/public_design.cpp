@@ -1,0 +1,250 @@
+#include "design/assembly_parts/public_design.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "design/budget.hpp"
+#include "design/components_parts/alpha_numeric_sort.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::assembly_parts {
+
+namespace {
+
+constexpr std::string_view kPublicDesignPhase = "compiler_assembly";
+
+DesignResult<std::int64_t> signed_value(std::uint64_t value, std::string_view message) {
+  if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::unexpected(invariant_failed(kPublicDesignPhase, std::string(message)));
+  }
+  return static_cast<std::int64_t>(value);
+}
+
+DesignResult<std::optional<std::int64_t>> signed_optional(const std::optional<std::uint64_t>& value) {
+  if (!value) return std::optional<std::int64_t>();
+  auto number = signed_value(*value, "compiled value is outside Int64");
+  if (!number) return std::unexpected(std::move(number.error()));
+  return std::optional<std::int64_t>(*number);
+}
+
+using PositionsByText = std::unordered_map<std::string_view, std::vector<std::size_t>, StringHash, std::equal_to<>>;
+
+// The sheet-entry items of one document by their parent reference, each list in item order.
+DesignResult<PositionsByText> entries_by_parent(const std::vector<local_aggregate::AggregateItem>& items) {
+  PositionsByText index;
+  if (auto reserved = reserve_items(index, items.size(), kPublicDesignPhase, "public_sheet_entry_index");
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  try {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i].kind == local_aggregate::AggregateItemKind::SheetEntry) index[items[i].parent].push_back(i);
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kPublicDesignPhase, "public_sheet_entry_index", items.size()));
+  }
+  return index;
+}
+
+// The positions of the entries whose parent is any of the symbol's three identities, in item
+// order and each once.
+DesignResult<std::vector<std::size_t>> symbol_entries(const PositionsByText& index,
+                                                      const logical_hierarchy::LogicalSheetSymbol& symbol) {
+  std::vector<std::size_t> positions;
+  const std::string_view keys[] = {symbol.source_object_id, symbol.source_occurrence_id,
+                                   symbol.logical_sheet_symbol_id};
+  std::size_t count = 0;
+  const std::vector<std::size_t>* found[3] = {};
+  for (std::size_t k = 0; k < 3; ++k) {
+    bool repeated = false;
+    for (std::size_t j = 0; j < k; ++j) repeated = repeated || keys[j] == keys[k];
+    if (repeated) continue;
+    if (const auto it = index.find(keys[k]); it != index.end()) {
+      found[k] = &it->second;
+      count += it->second.size();
+    }
+  }
+  if (auto reserved = reserve_items(positions, count, kPublicDesignPhase, "public_sheet_entries"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const std::vector<std::size_t>* list : found) {
+    if (list != nullptr) positions.insert(positions.end(), list->begin(), list->end());
+  }
+  // Distinct keys select distinct items, so only the order of the lists needs merging.
+  std::sort(positions.begin(), positions.end());
+  return positions;
+}
+
+}  // namespace
+
+DesignResult<void> order_public_physical_documents(std::vector<PublicPhysicalDocumentRow>& rows,
+                                                   std::span<const physical_hierarchy::PhysicalDocument> documents) {
+  if (rows.size() != documents.size()) {
+    return std::unexpected(invariant_failed(kPublicDesignPhase, "public physical documents and rows differ"));
+  }
+  const std::size_t n = rows.size();
+  if (n == 0) return {};
+  std::vector<std::size_t> order;
+  if (auto reserved = reserve_items(order, n, kPublicDesignPhase, "physical_document_sort_order"); !reserved) {
+    return reserved;
+  }
+  order.resize(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (n > 1) {
+    if (auto sorted = components_parts::sort_alpha_numeric(order, documents, components_parts::sort_depth_budget(n));
+        !sorted) {
+      return sorted;
+    }
+  }
+  std::vector<std::size_t> inverse;
+  if (auto reserved = reserve_items(inverse, n, kPublicDesignPhase, "physical_document_sort_permutation");
+      !reserved) {
+    return reserved;
+  }
+  inverse.resize(n);
+  for (std::size_t k = 0; k < n; ++k) inverse[order[k]] = k;
+  // Row i belongs at inverse[i]: swap it there until the row at i is home.
+  for (std::size_t i = 0; i < n; ++i) {
+    while (inverse[i] != i) {
+      const std::size_t target = inverse[i];
+      std::swap(rows[i], rows[target]);
+      std::swap(inverse[i], inverse[target]);
+    }
+  }
+  return {};
+}
+
+const physical_hierarchy::PhysicalDocument* find_physical_document_for_logical(
+    std::span<const physical_hierarchy::PhysicalDocument> documents, std::string_view logical_document_id) {
+  for (const physical_hierarchy::PhysicalDocument& document : documents) {
+    if (document.logical_document_id == logical_document_id) return &document;
+  }
+  return nullptr;
+}
+
+DesignResult<std::vector<compiled_design::CompiledSheetSymbolRow>> build_public_sheet_symbols(
+    const logical_hierarchy::LogicalHierarchy& logical, const std::vector<sources::SheetInput>& sheet_inputs,
+    std::span<const physical_hierarchy::PhysicalSheetSymbol> physical_sheet_symbols,
+    public_rows::AssemblyBudget& budget) {
+  std::vector<compiled_design::CompiledSheetSymbolRow> rows;
+  if (auto reserved = reserve_items(rows, logical.sheet_symbols.size(), kPublicDesignPhase, "public_sheet_symbols");
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  // Documents by id (the first of an id wins), placements by logical symbol and entries by
+  // parent per document, each built once instead of a walk per symbol.
+  std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> documents;
+  PositionsByText placements;
+  try {
+    for (std::size_t i = 0; i < logical.documents.size(); ++i) {
+      documents.try_emplace(logical.documents[i].logical_document_id, i);
+    }
+    for (std::size_t i = 0; i < physical_sheet_symbols.size(); ++i) {
+      placements[physical_sheet_symbols[i].logical_sheet_symbol_id].push_back(i);
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kPublicDesignPhase, "public_sheet_symbol_index", logical.documents.size()));
+  }
+  std::vector<std::optional<PositionsByText>> entry_indexes(sheet_inputs.size());
+
+  for (const logical_hierarchy::LogicalSheetSymbol& symbol : logical.sheet_symbols) {
+    const auto owner = documents.find(symbol.logical_document_id);
+    if (owner == documents.end()) {
+      return std::unexpected(invariant_failed(kPublicDesignPhase, "sheet symbol owner is absent"));
+    }
+    compiled_design::CompiledSheetSymbolRow row;
+    if (owner->second < sheet_inputs.size()) {
+      const auto& items = sheet_inputs[owner->second].local_aggregate_source.items;
+      std::optional<PositionsByText>& index = entry_indexes[owner->second];
+      if (!index) {
+        auto built = entries_by_parent(items);
+        if (!built) return std::unexpected(std::move(built.error()));
+        index = std::move(*built);
+      }
+      auto positions = symbol_entries(*index, symbol);
+      if (!positions) return std::unexpected(std::move(positions.error()));
+      if (auto reserved = reserve_items(row.entries, positions->size(), kPublicDesignPhase, "public_sheet_entries");
+          !reserved) {
+        return std::unexpected(std::move(reserved.error()));
+      }
+      for (const std::size_t p : *positions) {
+        const local_aggregate::AggregateItem& item = items[p];
+        compiled_design::CompiledSheetEntry entry;
+        auto id = public_rows::copy_string_with_budget(budget, item.object_id, "public_sheet_entry_id");
+        if (!id) return std::unexpected(std::move(id.error()));
+        auto name = public_rows::copy_string_with_budget(budget, item.name, "public_sheet_entry_name");
+        if (!name) return std::unexpected(std::move(name.error()));
+        auto harness = public_rows::copy_string_with_budget(budget, item.harness_type, "public_sheet_entry_harness");
+        if (!harness) return std::unexpected(std::move(harness.error()));
+        entry.id = std::move(*id);
+        entry.name = std::move(*name);
+        entry.harness_type = std::move(*harness);
+        entry.matchable = true;
+        row.entries.push_back(std::move(entry));
+      }
+    }
+    if (const auto placed = placements.find(symbol.logical_sheet_symbol_id); placed != placements.end()) {
+      if (auto reserved = reserve_items(row.child_physical_document_ids, placed->second.size(), kPublicDesignPhase,
+                                        "public_child_physical_document_ids");
+          !reserved) {
+        return std::unexpected(std::move(reserved.error()));
+      }
+      for (const std::size_t p : placed->second) {
+        auto child = public_rows::copy_string_with_budget(budget, physical_sheet_symbols[p].child_physical_document_id,
+                                                          "public_child_physical_document_id");
+        if (!child) return std::unexpected(std::move(child.error()));
+        row.child_physical_document_ids.push_back(std::move(*child));
+      }
+    }
+    const std::pair<std::string*, std::string_view> texts[] = {
+        {&row.id, "public_sheet_symbol_id"},
+        {&row.logical_document_id, "public_sheet_symbol_logical_id"},
+        {&row.source_object_id, "public_sheet_symbol_source_id"},
+        {&row.designator, "public_sheet_symbol_designator"},
+        {&row.child_filename, "public_sheet_symbol_child_filename"}};
+    const std::string_view values[] = {symbol.logical_sheet_symbol_id, symbol.logical_document_id,
+                                       symbol.source_object_id, symbol.designator, symbol.child_filename};
+    for (std::size_t t = 0; t < 5; ++t) {
+      auto copy = public_rows::copy_string_with_budget(budget, values[t], texts[t].second);
+      if (!copy) return std::unexpected(std::move(copy.error()));
+      *texts[t].first = std::move(*copy);
+    }
+    auto child_id = public_rows::copy_optional_string_with_budget(budget, symbol.child_logical_document_id,
+                                                                  "public_sheet_symbol_child_logical_id");
+    if (!child_id) return std::unexpected(std::move(child_id.error()));
+    row.child_logical_document_id = std::move(*child_id);
+    auto child_path = public_rows::copy_optional_string_with_budget(budget, symbol.child_source_path,
+                                                                    "public_sheet_symbol_child_path");
+    if (!child_path) return std::unexpected(std::move(child_path.error()));
+    row.child_source_path = std::move(*child_path);
+    auto kind = public_rows::copy_string_with_budget(budget, symbol.child_match_kind, "public_sheet_symbol_match_kind");
+    if (!kind) return std::unexpected(std::move(kind.error()));
+    row.child_match_kind = std::move(*kind);
+    auto candidates = public_rows::copy_strings_with_budget(budget, symbol.child_candidate_logical_document_ids,
+                                                            "public_sheet_symbol_candidate_ids");
+    if (!candidates) return std::unexpected(std::move(candidates.error()));
+    row.child_candidate_logical_document_ids = std::move(*candidates);
+    row.is_repeat = symbol.is_repeat;
+    auto prefix = public_rows::copy_optional_string_with_budget(budget, symbol.repeat_prefix, "public_repeat_prefix");
+    if (!prefix) return std::unexpected(std::move(prefix.error()));
+    row.repeat_prefix = std::move(*prefix);
+    auto start = signed_optional(symbol.repeat_start);
+    if (!start) return std::unexpected(std::move(start.error()));
+    auto end = signed_optional(symbol.repeat_end);
+    if (!end) return std::unexpected(std::move(end.error()));
+    auto entry_count = signed_value(symbol.source_position.entry_count, "compiled count is outside Int64");
+    if (!entry_count) return std::unexpected(std::move(entry_count.error()));
+    row.repeat_start = *start;
+    row.repeat_end = *end;
+    row.entry_count = *entry_count;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace norvex::design::assembly_parts
