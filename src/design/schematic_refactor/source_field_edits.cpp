@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/prepared_source_trace/naming_carriers.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/components/harness_entry.hpp"
@@ -28,35 +29,6 @@ using sch::schdoc::SchDocument;
 using sch::schdoc::Warehouse;
 
 constexpr Warehouse kWalked[] = {Warehouse::FileHeader, Warehouse::Additional};
-
-// The kinds whose authored name a rename may change, with the field that holds it.
-struct EditableKind {
-  std::string_view object_kind;
-  std::string_view field;
-};
-
-std::optional<EditableKind> editable_kind(SchRecordVariant variant) {
-  switch (variant) {
-    case SchRecordVariant::SheetEntry: return EditableKind{"sheet_entry", "Name"};
-    case SchRecordVariant::PowerPort: return EditableKind{"power_port", "Text"};
-    case SchRecordVariant::Port: return EditableKind{"port", "Name"};
-    case SchRecordVariant::NetLabel: return EditableKind{"net_label", "Text"};
-    case SchRecordVariant::HarnessEntry: return EditableKind{"harness_entry", "Name"};
-    default: return std::nullopt;
-  }
-}
-
-// The decoded text the typed record holds in its kind's field.
-std::string_view current_value(const SchRecord& record) {
-  switch (record.variant()) {
-    case SchRecordVariant::SheetEntry: return record.get_if<SchRecordVariant::SheetEntry>()->name.value.view();
-    case SchRecordVariant::PowerPort: return record.get_if<SchRecordVariant::PowerPort>()->text.value.view();
-    case SchRecordVariant::Port: return record.get_if<SchRecordVariant::Port>()->name.value.view();
-    case SchRecordVariant::NetLabel: return record.get_if<SchRecordVariant::NetLabel>()->text.value.view();
-    case SchRecordVariant::HarnessEntry: return record.get_if<SchRecordVariant::HarnessEntry>()->name.value.view();
-    default: return {};
-  }
-}
 
 // Sets the typed field only: its UTF-8 twin is produced when the record is written.
 void set_value(SchRecord& record, std::string_view value) {
@@ -115,18 +87,18 @@ SourceEditResult<std::vector<ObjectHandle>> check_source_field_edits(const SchDo
       return std::unexpected(rejected("Source UID must resolve exactly one authored object"));
     }
     if (ignore->excludes(match->handle)) return std::unexpected(rejected("Source object is excluded from compiler admission"));
-    auto kind = editable_kind(match->record->variant());
+    auto kind = prepared_source_trace::naming_carrier(match->record->variant());
     if (!kind) return std::unexpected(rejected("Unsupported scalar source-field target"));
     auto written = sch::serialize_schematic_record(*match->record);
     if (!written) return std::unexpected(SourceEditError::document(std::move(written.error())));
     const bool authored = written->get(kind->field).has_value() || written->get("%UTF8%" + std::string(kind->field)).has_value();
-    if (!authored || edit.object_kind != kind->object_kind || edit.field != kind->field) {
+    if (!authored || edit.object_kind != kind->record_kind || edit.field != kind->field) {
       return std::unexpected(rejected("Source kind/property does not match an authored scalar field"));
     }
     if (owner_unique_id(document, match->owner) != edit.owner_uid) {
       return std::unexpected(rejected("Source owner UID does not match"));
     }
-    if (current_value(*match->record) != edit.old_value) {
+    if (prepared_source_trace::carrier_value(*match->record) != edit.old_value) {
       return std::unexpected(rejected("Expected old source value does not match"));
     }
     handles.push_back(match->handle);

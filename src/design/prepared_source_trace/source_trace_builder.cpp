@@ -1,0 +1,202 @@
+#include "design/prepared_source_trace/source_trace_builder.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "design/prepared_source_trace/naming_carriers.hpp"
+#include "design/source/source_ignore.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/record/record_common.hpp"
+#include "sch/schdoc/schdoc_authoring.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
+
+namespace norvex::design::prepared_source_trace {
+
+namespace {
+
+using compiled_design::CompiledDesign;
+using compiled_design::CompiledNetItem;
+using compiled_design::CompiledNetRow;
+using sch::SchRecord;
+using sch::schdoc::SchDocument;
+using sch::schdoc::Warehouse;
+
+constexpr Warehouse kWalked[] = {Warehouse::FileHeader, Warehouse::Additional};
+
+std::string_view unique_id_of(const SchRecord& record) {
+  const auto& id = record.common().unique_id;
+  return id.has_value() ? id.view() : std::string_view();
+}
+
+// The authored kinds a compiled item of the given kind may stand for; none for an item that
+// carries no name.
+std::span<const std::string_view> accepted_kinds(std::string_view item_kind) {
+  static constexpr std::string_view kPort[] = {"port"};
+  static constexpr std::string_view kNetLabel[] = {"net_label"};
+  static constexpr std::string_view kPowerPort[] = {"power_port"};
+  static constexpr std::string_view kSheetEntry[] = {"sheet_entry"};
+  static constexpr std::string_view kHarnessPort[] = {"port", "sheet_entry"};
+  static constexpr std::string_view kHarnessEntry[] = {"harness_entry", "port", "sheet_entry"};
+  if (item_kind == "port") return kPort;
+  if (item_kind == "net_label") return kNetLabel;
+  if (item_kind == "power_port") return kPowerPort;
+  if (item_kind == "sheet_entry") return kSheetEntry;
+  if (item_kind == "harness_port") return kHarnessPort;
+  if (item_kind == "harness_entry") return kHarnessEntry;
+  return {};
+}
+
+struct AuthoredField {
+  std::string document_key;
+  TracedCarrierField field;
+};
+
+// The design error keeps its resource as a view of a static text: the writer's own resource
+// names are mapped onto ours; one we do not know stays wrapped as the writer's error.
+std::optional<std::string_view> static_resource(std::string_view resource) {
+  static constexpr std::string_view kKnown[] = {"record_bytes", "unique_id_attempts"};
+  for (std::string_view known : kKnown) {
+    if (known == resource) return known;
+  }
+  return std::nullopt;
+}
+
+DesignError writer_error(sch::SchError error, const std::string& identity) {
+  if (const auto* limit = std::get_if<sch::SchError::LimitExceeded>(&error.kind)) {
+    if (auto resource = static_resource(limit->resource)) {
+      return limit_exceeded("prepared_source_fields", *resource, limit->actual, limit->limit, identity);
+    }
+  }
+  return DesignError{DesignError::Schematic{identity, std::move(error)}};
+}
+
+DesignResult<std::vector<AuthoredField>> authored_fields(const CompiledDesign& design,
+                                                         std::span<const source::SourceView> views) {
+  std::vector<AuthoredField> fields;
+  for (const auto& logical : design.logical_documents) {
+    if (logical.ordinal < 0 || static_cast<std::size_t>(logical.ordinal) >= views.size()) continue;
+    const source::SourceView& view = views[static_cast<std::size_t>(logical.ordinal)];
+    const SchDocument& document = *view.document;
+    for (Warehouse warehouse : kWalked) {
+      const auto& list = document.in(warehouse);
+      const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
+      for (std::size_t at = 0; at < length; ++at) {
+        const SchRecord& record = list.records[at];
+        if (view.source_ignore != nullptr && view.source_ignore->excludes(list.handles[at])) continue;
+        const auto kind = naming_carrier(record.variant());
+        if (!kind) continue;
+        const std::string_view unique_id = unique_id_of(record);
+        if (unique_id.empty()) continue;
+        auto written = sch::serialize_schematic_record(record);
+        if (!written) return std::unexpected(writer_error(std::move(written.error()), *view.source_identity));
+        if (!written->get(kind->field) && !written->get("%UTF8%" + std::string(kind->field))) continue;
+        std::string owner_unique_id;
+        if (const auto& owner = list.owners[at]) {
+          if (auto location = sch::schdoc::locate_authoring_handle(document, *owner)) {
+            owner_unique_id = unique_id_of(document.in(location->warehouse).records[location->position]);
+          }
+        }
+        fields.push_back({logical.id,
+                          {*view.source_identity, std::string(kind->record_kind), std::string(unique_id),
+                           std::move(owner_unique_id), std::string(kind->field), std::string(carrier_value(record)), {}}});
+      }
+    }
+  }
+  return fields;
+}
+
+class Tracer {
+ public:
+  Tracer(const CompiledDesign& design, std::vector<AuthoredField>& fields, const NetReferenceTable& net_refs,
+         PreparedSourceTrace& trace)
+      : fields_(fields), net_refs_(net_refs), trace_(trace) {
+    // First physical document of each id; the positions of the fields of each (document, UniqueID),
+    // in authored order.
+    for (const auto& physical : design.physical_documents) pages_.try_emplace(physical.id, &physical.logical_document_id);
+    for (std::size_t at = 0; at < fields_.size(); ++at) {
+      by_source_[{fields_[at].document_key, fields_[at].field.unique_id}].push_back(at);
+    }
+  }
+
+  void trace_item(const CompiledNetRow& net, const CompiledNetItem& item) {
+    const auto accepted = accepted_kinds(item.kind);
+    if (accepted.empty()) return;
+    const std::string_view item_unique_id = item.object_id.empty() ? item.element_id : item.object_id;
+    std::string_view page = item.physical_document_id;
+    if (page.empty() && net.physical_document_ids.size() == 1) page = net.physical_document_ids.front();
+    std::string_view document_key;
+    if (!page.empty()) {
+      auto found = pages_.find(page);
+      if (found != pages_.end()) document_key = *found->second;
+    } else if (net.logical_document_id) {
+      document_key = *net.logical_document_id;
+    }
+    if (document_key.empty()) return gap(net.id, {}, item.kind, item_unique_id, "source document unavailable");
+
+    std::size_t candidate_at = 0;
+    std::size_t count = 0;
+    if (!item_unique_id.empty()) {
+      auto found = by_source_.find(std::pair{document_key, item_unique_id});
+      if (found != by_source_.end()) {
+        for (std::size_t at : found->second) {
+          const auto& kind = fields_[at].field.record_kind;
+          if (std::find(accepted.begin(), accepted.end(), kind) == accepted.end()) continue;
+          if (count++ == 0) candidate_at = at;
+        }
+      }
+    }
+    if (count == 0) return gap(net.id, document_key, item.kind, item_unique_id, "source field unavailable");
+    if (count > 1) return gap(net.id, document_key, item.kind, item_unique_id, "source object ambiguous");
+
+    auto net_ref = net_refs_.find(net.id);
+    if (net_ref == net_refs_.end()) return;
+    // The compiled design keeps no label-recovery records, so a net label's effective value is the
+    // name the compiled item carries.
+    fields_[candidate_at].field.contexts.push_back({net_ref->second, std::string(page), item.name, item.removed});
+  }
+
+ private:
+  void gap(std::string_view net_id, std::string_view document_key, std::string_view kind, std::string_view unique_id,
+           std::string_view reason) {
+    trace_.gap_texts.emplace_back(reason);
+    trace_.naming_gaps.push_back(
+        {std::string(net_id), std::string(document_key), std::string(kind), std::string(unique_id), std::string(reason)});
+  }
+
+  std::vector<AuthoredField>& fields_;
+  const NetReferenceTable& net_refs_;
+  PreparedSourceTrace& trace_;
+  std::map<std::string_view, const std::string*, std::less<>> pages_;
+  std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>> by_source_;
+};
+
+}  // namespace
+
+DesignResult<PreparedSourceTrace> build_prepared_source_trace(const CompiledDesign& design,
+                                                              std::span<const source::SourceView> views,
+                                                              const NetReferenceTable& net_refs) {
+  auto fields = authored_fields(design, views);
+  if (!fields) return std::unexpected(std::move(fields.error()));
+  PreparedSourceTrace trace;
+  Tracer tracer(design, *fields, net_refs, trace);
+  for (const auto& net : design.nets) {
+    for (const auto& item : net.items) tracer.trace_item(net, item);
+  }
+  for (auto& authored : *fields) {
+    if (!authored.field.contexts.empty()) trace.carrier_fields.push_back(std::move(authored.field));
+  }
+  std::stable_sort(trace.carrier_fields.begin(), trace.carrier_fields.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.document_path, a.unique_id, a.owner_unique_id, a.field) <
+           std::tie(b.document_path, b.unique_id, b.owner_unique_id, b.field);
+  });
+  return trace;
+}
+
+}  // namespace norvex::design::prepared_source_trace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_error.hpp"
+#include "design/prepared_source_trace/prepared_source_trace.hpp"
+#include "design/source/loaded_design.hpp"
+
+namespace norvex::design::prepared_source_trace {
+
+// The net identities of a prepared design: compiled net id to its net reference.
+using NetReferenceTable = std::map<std::string, std::string, std::less<>>;
+
+// Traces every name field of the carriers the compile used back to its authored record. Each
+// logical document reads the source view at its ordinal; a carrier without UniqueID or without
+// its field is left out, and every use that does not lead to exactly one authored field becomes
+// a naming gap. Only the record writer can fail the trace.
+DesignResult<PreparedSourceTrace> build_prepared_source_trace(const compiled_design::CompiledDesign& design,
+                                                              std::span<const source::SourceView> views,
+                                                              const NetReferenceTable& net_refs);
+
+}  // namespace norvex::design::prepared_source_trace

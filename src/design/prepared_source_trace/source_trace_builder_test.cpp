@@ -1,0 +1,156 @@
+#include "design/prepared_source_trace/source_trace_builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "design/project/design_limits.hpp"
+#include "design/source/source_ignore.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+
+namespace norvex::design::prepared_source_trace {
+namespace {
+
+using compiled_design::CompiledDesign;
+using compiled_design::CompiledNetItem;
+using compiled_design::CompiledNetRow;
+using sch::schdoc::SchDocument;
+namespace fixture = sch::schdoc::testing;
+
+// One sheet: a port, a sheet symbol with an entry, two ports sharing a UniqueID, a label whose
+// text is only in its UTF-8 twin, an ignored label, a port without a name and a label no net
+// uses.
+SchDocument naming_sheet() {
+  return fixture::read_schdoc({{"FileHeader", fixture::warehouse({
+                                                  std::string(fixture::kSheet),
+                                                  "|RECORD=18|Name=IN1|UniqueID=PORTAAAA|Location.X=10|Location.Y=10",
+                                                  "|RECORD=15|UniqueID=SYMBOLAA|Location.X=100|Location.Y=100|XSize=50|YSize=50",
+                                                  "|RECORD=16|OwnerIndex=2|Name=ENT|UniqueID=ENTRYAAA|Side=0|DistanceFromTop=1",
+                                                  "|RECORD=18|Name=A|UniqueID=TWICEAAA|Location.X=40|Location.Y=40",
+                                                  "|RECORD=18|Name=B|UniqueID=TWICEAAA|Location.X=50|Location.Y=50",
+                                                  "|RECORD=25|%UTF8%Text=N\xC3\xA9T|UniqueID=UTFLABEL|Location.X=20|Location.Y=20",
+                                                  "|RECORD=25|Text=HIDDEN|UniqueID=IGNOREDA|IgnoreOnLoad=T|Location.X=70|Location.Y=70",
+                                                  "|RECORD=18|UniqueID=NONAMEAA|Location.X=60|Location.Y=60",
+                                                  "|RECORD=17|Text=GND|UniqueID=POWERAAA|Location.X=30|Location.Y=30",
+                                                  "|RECORD=25|Text=UNUSED|UniqueID=UNUSEDAA|Location.X=80|Location.Y=80",
+                                              })}});
+}
+
+CompiledNetItem item(std::string kind, std::string object_id, std::string name, std::string page = "", bool removed = false) {
+  CompiledNetItem result;
+  result.kind = std::move(kind);
+  result.object_id = std::move(object_id);
+  result.name = std::move(name);
+  result.physical_document_id = std::move(page);
+  result.removed = removed;
+  return result;
+}
+
+CompiledNetRow net(std::string id, std::vector<std::string> pages, std::vector<CompiledNetItem> items,
+                   std::optional<std::string> logical = std::nullopt) {
+  CompiledNetRow result;
+  result.id = std::move(id);
+  result.physical_document_ids = std::move(pages);
+  result.items = std::move(items);
+  result.logical_document_id = std::move(logical);
+  return result;
+}
+
+struct Fixture {
+  SchDocument document = naming_sheet();
+  source::SourceIgnore ignore = *source::prepare_source_ignore(document, project::DesignLimits{});
+  std::string identity = "sheet.SchDoc";
+  std::vector<source::SourceView> views{{&identity, &document, &ignore}};
+  CompiledDesign design;
+
+  Fixture() {
+    design.logical_documents.resize(2);
+    design.logical_documents[0].id = "L1";
+    design.logical_documents[0].ordinal = 0;
+    // A document whose source is not loaded reads nothing.
+    design.logical_documents[1].id = "L2";
+    design.logical_documents[1].ordinal = 5;
+    design.physical_documents.resize(3);
+    design.physical_documents[0].id = "P1";
+    design.physical_documents[0].logical_document_id = "L1";
+    design.physical_documents[1].id = "P2";
+    design.physical_documents[1].logical_document_id = "L1";
+    design.physical_documents[2].id = "PX";
+  }
+};
+
+TEST(PreparedSourceTrace, TiesEachUseToItsAuthoredFieldAndSortsTheFields) {
+  Fixture f;
+  f.design.nets = {
+      net("N1", {"P1"}, {item("port", "PORTAAAA", "IN1"), item("wire", "PORTAAAA", "IN1"), item("power_port", "POWERAAA", "GND_1", "P2", true)}),
+      // Two pages and no page of its own: found through the net's document, page left empty.
+      net("N2", {"P1", "P2"}, {item("net_label", "UTFLABEL", "NET"), item("harness_entry", "ENTRYAAA", "ENT", "P2")}, "L1"),
+      net("N3", {"P1"}, {item("port", "PORTAAAA", "IN1_2")}),
+  };
+  auto trace = build_prepared_source_trace(f.design, f.views, {{"N1", "net:1"}, {"N2", "net:2"}, {"N3", "net:3"}});
+  ASSERT_TRUE(trace.has_value()) << trace.error().message();
+  EXPECT_TRUE(trace->net_rows.empty());
+  EXPECT_TRUE(trace->naming_gaps.empty());
+  const std::vector<TracedCarrierField> expected{
+      {"sheet.SchDoc", "sheet_entry", "ENTRYAAA", "SYMBOLAA", "Name", "ENT", {{"net:2", "P2", "ENT", false}}},
+      {"sheet.SchDoc", "port", "PORTAAAA", "", "Name", "IN1", {{"net:1", "P1", "IN1", false}, {"net:3", "P1", "IN1_2", false}}},
+      {"sheet.SchDoc", "power_port", "POWERAAA", "", "Text", "GND", {{"net:1", "P2", "GND_1", true}}},
+      {"sheet.SchDoc", "net_label", "UTFLABEL", "", "Text", "N\xC3\xA9T", {{"net:2", "", "NET", false}}},
+  };
+  EXPECT_EQ(trace->carrier_fields, expected);
+}
+
+TEST(PreparedSourceTrace, EveryUseThatLeadsToNoSingleFieldIsAGap) {
+  Fixture f;
+  f.design.nets = {
+      net("N1", {"P1"},
+          {item("port", "TWICEAAA", "A"), item("net_label", "IGNOREDA", "HIDDEN"), item("port", "NONAMEAA", ""),
+           item("net_label", "PORTAAAA", "IN1"), item("port", "PORTAAAA", "IN1", "PY"), item("port", "PORTAAAA", "IN1", "PX"),
+           item("port", "", "IN1")}),
+      net("N2", {"P1", "P2"}, {item("port", "PORTAAAA", "IN1")}),
+      // A net without a reference is passed over silently.
+      net("N3", {"P1"}, {item("port", "PORTAAAA", "IN1")}),
+  };
+  auto trace = build_prepared_source_trace(f.design, f.views, {{"N1", "net:1"}, {"N2", "net:2"}});
+  ASSERT_TRUE(trace.has_value()) << trace.error().message();
+  const std::vector<TracedNamingGap> expected{
+      {"N1", "L1", "port", "TWICEAAA", "source object ambiguous"},
+      {"N1", "L1", "net_label", "IGNOREDA", "source field unavailable"},
+      {"N1", "L1", "port", "NONAMEAA", "source field unavailable"},
+      {"N1", "L1", "net_label", "PORTAAAA", "source field unavailable"},
+      {"N1", "", "port", "PORTAAAA", "source document unavailable"},
+      {"N1", "", "port", "PORTAAAA", "source document unavailable"},
+      {"N1", "L1", "port", "", "source field unavailable"},
+      {"N2", "", "port", "PORTAAAA", "source document unavailable"},
+  };
+  EXPECT_EQ(trace->naming_gaps, expected);
+  std::vector<std::string> reasons;
+  for (const auto& gap : expected) reasons.push_back(gap.reason);
+  EXPECT_EQ(trace->gap_texts, reasons);
+  EXPECT_TRUE(trace->carrier_fields.empty());
+}
+
+TEST(PreparedSourceTrace, HarnessItemsAcceptPortsAndSheetEntries) {
+  struct Case {
+    const char* item_kind;
+    const char* object_id;
+    bool traced;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"harness_entry", "PORTAAAA", true},
+                                                   {"harness_entry", "ENTRYAAA", true},
+                                                   {"harness_port", "ENTRYAAA", true},
+                                                   {"harness_port", "POWERAAA", false},
+                                                   {"sheet_entry", "PORTAAAA", false}}) {
+    Fixture f;
+    f.design.nets = {net("N1", {"P1"}, {item(c.item_kind, c.object_id, "X")})};
+    auto trace = build_prepared_source_trace(f.design, f.views, {{"N1", "net:1"}});
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_EQ(trace->carrier_fields.size(), c.traced ? 1u : 0u) << c.item_kind << " " << c.object_id;
+    EXPECT_EQ(trace->naming_gaps.size(), c.traced ? 0u : 1u) << c.item_kind << " " << c.object_id;
+  }
+}
+
+}  // namespace
+}  // namespace norvex::design::prepared_source_trace
