@@ -12,11 +12,14 @@
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
 #include "design/assembly_parts/local_compile/completed_local_nets.hpp"
 #include "design/assembly_parts/managed_terminals.hpp"
+#include "design/assembly_parts/parent_interface_rows.hpp"
 #include "design/assembly_parts/rows/local_net_rows.hpp"
 #include "design/assembly_parts/rows/multipart_parts.hpp"
 #include "design/assembly_parts/rows/physical_local_rows.hpp"
 #include "design/assembly_parts/sources/sheet_input.hpp"
 #include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"
 #include "design/components_parts/component_rows.hpp"
@@ -26,6 +29,7 @@
 #include "design/flattened/publication_parts/publication_records.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"
+#include "design/json_output/graph_rows.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
@@ -126,11 +130,22 @@ struct CompileState {
   std::optional<components_parts::ComponentSignalIndexes> component_signal_indexes;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   std::optional<compiled_design::CompiledDesign> compiled_design;
+  // The harness each sheet entry of a placed symbol carries into its child; their references
+  // are in the evidence's parent interface reference count.
+  std::vector<ParentInterfaceRow> parent_interfaces;
   // The references of the compiled design and of the parent interfaces, as counted after the
   // public rows are built.
   std::uint64_t cross_references = 0;
   // What the graph projection learns of each realized page.
   PreparedPageGraphicsMap prepared_page_graphics;
+  // The bytes of the texts the compiled design would write, as its JSON limits counted them.
+  std::uint64_t compiled_design_json_string_bytes = 0;
+  // The compiled schematic graph with its page metadata and the context of every realized page.
+  std::optional<compiled_graph::CompiledSchematicGraph> schematic_graph;
+  std::vector<json_output::PhysicalPageMetadata> physical_page_metadata;
+  std::vector<compiled_graph::projection::RealizedPageContext> realized_page_contexts;
+  // The generated-string bytes of the graph, added to the compile's at the end.
+  std::uint64_t graph_generated_string_bytes = 0;
   // The diagnostics of the graph projection, moved behind the compiled design's at the end.
   std::vector<DesignDiagnostic> graph_diagnostics;
   // The generated-string bytes the steps charged to the compile as a whole.
@@ -145,6 +160,9 @@ struct CompileState {
 // What a complete run hands back to the compiler, to be checked and published.
 struct StageResult {
   compiled_design::CompiledDesign compiled_design;
+  compiled_graph::CompiledSchematicGraph schematic_graph;
+  std::vector<json_output::PhysicalPageMetadata> physical_page_metadata;
+  std::vector<compiled_graph::projection::RealizedPageContext> realized_page_contexts;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   evidence::PreparedSourceEvidence prepared_source_evidence;
   std::uint64_t stage_generated_string_bytes = 0;

@@ -339,6 +339,32 @@ class RowBuilder {
 
 }  // namespace
 
+DesignResult<std::vector<HarnessInterfaceOccurrence>> collect_harness_interface_occurrences(
+    std::span<const inter_sheet_aggregate::builder_parts::HarnessRelation> relations) {
+  std::vector<HarnessInterfaceOccurrence> occurrences;
+  // The texts were counted against the limits when the aggregate model took them; these are
+  // plain copies of bounded rows.
+  try {
+    occurrences.reserve(relations.size());
+    for (const inter_sheet_aggregate::builder_parts::HarnessRelation& relation : relations) {
+      HarnessInterfaceOccurrence& occurrence = occurrences.emplace_back();
+      occurrence.member_index = relation.leaf_index;
+      occurrence.logical_sheet_symbol_id = relation.symbol_id;
+      occurrence.child_logical_document_id = relation.child_document_id;
+      occurrence.occurrence = relation.entry_source_occurrence_id;
+      occurrence.child_entries.reserve(relation.occurrences.size());
+      for (const auto& port : relation.occurrences) {
+        occurrence.child_entries.push_back({port.name, port.source_occurrence_id, port.object_id});
+      }
+      occurrence.harness_entries_path = relation.entries_path;
+      occurrence.harness_type_path = relation.type_path;
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kParentPhase, "harness_interface_occurrences", relations.size()));
+  }
+  return occurrences;
+}
+
 DesignResult<void> build_parent_interface_rows(const ParentInterfaceInput& input, ParentInterfaceTotals& totals) {
   if (input.design == nullptr) return std::unexpected(invariant_failed(kParentPhase, "compiler has no loaded design"));
   auto indexes = index_parent_inputs(input);

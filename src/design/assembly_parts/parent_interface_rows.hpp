@@ -9,6 +9,7 @@
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/flattened/publication_parts/publication_records.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/source/loaded_design.hpp"
@@ -97,6 +98,12 @@ struct ParentInterfaceTotals {
   std::uint64_t cross_references = 0;
   std::uint64_t generated_string_bytes = 0;
 };
+
+// The harness occurrences the parent interfaces look up: one per harness relation of the
+// aggregate model, in relation order, each naming the sheet entry's occurrence and the child
+// ports the relation reached.
+DesignResult<std::vector<HarnessInterfaceOccurrence>> collect_harness_interface_occurrences(
+    std::span<const inter_sheet_aggregate::builder_parts::HarnessRelation> relations);
 
 DesignResult<void> build_parent_interface_rows(const ParentInterfaceInput& input, ParentInterfaceTotals& totals);
 

@@ -99,5 +99,38 @@ TEST(ParentInterfaceRows, HarnessEntriesOfPlacedSymbolsProjectOntoChildNets) {
             limit_exceeded("compiler_assembly", "total_cross_references", 38, 37).structured());
 }
 
+TEST(HarnessInterfaceOccurrences, TakeEachRelationWithItsEntryPathsAndChildPorts) {
+  inter_sheet_aggregate::builder_parts::HarnessRelation member;
+  member.leaf_index = 2;
+  member.symbol_id = "LS";
+  member.child_document_id = "L1";
+  member.entry_name = "BUS[0..3]";
+  member.entry_source_occurrence_id = "sheet_symbol:0:entry:1";
+  member.occurrences = {{"Harness", "port:4", "D2", "P4"}, {"", "port:9", "d2", "P9"}};
+  member.entries_path = {"BUS", "D2"};
+  member.type_path = {"Harness", "Signal"};
+  inter_sheet_aggregate::builder_parts::HarnessRelation plain;
+  plain.symbol_id = "LS";
+  plain.child_document_id = "L2";
+  plain.entry_source_occurrence_id = "sheet_symbol:0:entry:0";
+  const std::vector relations = {member, plain};
+
+  const auto occurrences = collect_harness_interface_occurrences(relations);
+  ASSERT_TRUE(occurrences.has_value()) << occurrences.error().structured();
+  ASSERT_EQ(occurrences->size(), 2u);
+  HarnessInterfaceOccurrence expected;
+  expected.member_index = 2;
+  expected.logical_sheet_symbol_id = "LS";
+  expected.child_logical_document_id = "L1";
+  expected.occurrence = "sheet_symbol:0:entry:1";
+  expected.child_entries = {{"D2", "port:4", "P4"}, {"d2", "port:9", "P9"}};
+  expected.harness_entries_path = {"BUS", "D2"};
+  expected.harness_type_path = {"Harness", "Signal"};
+  EXPECT_EQ((*occurrences)[0], expected);
+  EXPECT_FALSE((*occurrences)[1].member_index.has_value());
+  EXPECT_EQ((*occurrences)[1].child_logical_document_id, "L2");
+  EXPECT_TRUE((*occurrences)[1].child_entries.empty());
+}
+
 }  // namespace
 }  // namespace norvex::design::assembly_parts

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "design/assembly_parts/graphics_facts.hpp"
 #include "design/assembly_parts/hierarchy_extraction.hpp"
 #include "design/assembly_parts/managed_terminals.hpp"
+#include "design/assembly_parts/parent_interface_rows.hpp"
 #include "design/assembly_parts/sheet_entry_symbols.hpp"
 #include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
+#include "design/compiled_graph/projection/compile_projection.hpp"
 #include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/components_parts/physical_interfaces.hpp"
@@ -313,6 +316,40 @@ DesignResult<void> run_second_limit_validation(StepContext& context) {
   return {};
 }
 
+// The parent interfaces of every harness sheet entry of a placed symbol, read from the
+// physical-local nets and the inter-sheet links; their texts join the compile's generated
+// strings and their references the evidence.
+DesignResult<void> run_parent_interface_rows(StepContext& context) {
+  CompileState& state = context.state;
+  const HierarchyExtraction& extraction = state.extraction;
+  const source::LoadedDesign* design = context.compiler.loaded_design();
+  if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
+  if (!extraction.aggregate_model) {
+    return std::unexpected(compiler_assembly_invariant("inter-sheet aggregate model is absent"));
+  }
+  if (!state.inter_sheet) return std::unexpected(compiler_assembly_invariant("inter-sheet nets are absent"));
+  auto occurrences = collect_harness_interface_occurrences(extraction.aggregate_model->harness_relations);
+  if (!occurrences) return std::unexpected(std::move(occurrences.error()));
+  // No stage of this build records the harness members that link rows carry (as for the
+  // publication), so the rows hold no projections onto child nets.
+  const ParentInterfaceInput input{design,
+                                   extraction.logical_hierarchy.documents,
+                                   extraction.physical_hierarchy.rows.documents,
+                                   extraction.physical_hierarchy.rows.sheet_symbols,
+                                   *occurrences,
+                                   state.physical_local_nets,
+                                   state.inter_sheet->inter_sheet_nets,
+                                   nullptr,
+                                   step_limits(state)};
+  ParentInterfaceTotals totals;
+  totals.generated_string_bytes = state.stage_generated_string_bytes;
+  if (auto built = build_parent_interface_rows(input, totals); !built) return built;
+  state.parent_interfaces = std::move(totals.parent_interfaces);
+  state.prepared_source_evidence.parent_interface_reference_count = totals.cross_references;
+  state.stage_generated_string_bytes = totals.generated_string_bytes;
+  return {};
+}
+
 // The references of the compiled design and of the parent interfaces, within the ceiling of
 // the compile.
 DesignResult<void> run_cross_reference_count(StepContext& context) {
@@ -354,13 +391,79 @@ DesignResult<void> run_compiled_design_json_limits(StepContext& context) {
     return std::unexpected(compiler_assembly_invariant("compiled design is absent"));
   }
   return compiled_design::check_compiled_design_json_limits(*context.state.compiled_design, false, true,
-                                                            step_limits(context.state));
+                                                            step_limits(context.state),
+                                                            &context.state.compiled_design_json_string_bytes);
+}
+
+// One body per placed part of a component, as the component paths resolved it.
+DesignResult<std::vector<compiled_graph::projection::ComponentBody>> projection_component_bodies(
+    const components_parts::ComponentPathsResult& paths) {
+  std::vector<compiled_graph::projection::ComponentBody> bodies;
+  try {
+    bodies.reserve(paths.component_occurrence_rows.size());
+    for (const components_parts::ComponentOccurrenceRow& row : paths.component_occurrence_rows) {
+      // The rows carry no display mode: a body is drawn in its normal mode.
+      bodies.push_back({row.component_id, row.logical_document_id, row.physical_document_id, row.unique_id,
+                        row.source_designator, row.designator, row.designator, row.current_part_id, 0});
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(
+        allocation_failed(kSequencerPhase, "graph_component_bodies", paths.component_occurrence_rows.size()));
+  }
+  return bodies;
+}
+
+// The sheet number and page marks of each physical document, as the graph reads them.
+DesignResult<compiled_graph::projection::RealizedPageSheetNumbers> projection_sheet_numbers(
+    const PreparedPageGraphicsMap& graphics) {
+  compiled_graph::projection::RealizedPageSheetNumbers numbers;
+  try {
+    numbers.reserve(graphics.size());
+    for (const auto& [document, page] : graphics) {
+      numbers.try_emplace(document, compiled_graph::projection::RealizedPageSheetNumber{
+                                        page.sheet_number, page.page_mark, page.document_mark});
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(kSequencerPhase, "realized_page_sheet_number", graphics.size()));
+  }
+  return numbers;
+}
+
+// The compiled schematic graph of the design; its references join the compile's within the
+// same ceiling, its diagnostics wait for the closing steps.
+DesignResult<void> run_schematic_graph_projection(StepContext& context) {
+  CompileState& state = context.state;
+  if (!state.compiled_design) return std::unexpected(compiler_assembly_invariant("compiled design is absent"));
+  const source::LoadedDesign* design = context.compiler.loaded_design();
+  if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
+  auto bodies = projection_component_bodies(state.extraction.component_paths);
+  if (!bodies) return std::unexpected(std::move(bodies.error()));
+  auto numbers = projection_sheet_numbers(state.prepared_page_graphics);
+  if (!numbers) return std::unexpected(std::move(numbers.error()));
+  const project::DesignLimits& limits = step_limits(state);
+  auto projected = compiled_graph::projection::project_compiled_schematic_graph(
+      *design, *state.compiled_design, *bodies, state.compiled_design_json_string_bytes, limits, &*numbers);
+  if (!projected) return std::unexpected(std::move(projected.error()));
+  std::uint64_t total = 0;
+  if (__builtin_add_overflow(state.cross_references, projected->cross_references, &total)) {
+    return std::unexpected(compiler_assembly_invariant("realized page context reference count overflow"));
+  }
+  const std::uint64_t ceiling = limits.total_cross_references;
+  if (total > ceiling) return std::unexpected(limit_exceeded(kSequencerPhase, "total_cross_references", total, ceiling));
+  state.cross_references = total;
+  state.schematic_graph = std::move(projected->graph);
+  state.physical_page_metadata = std::move(projected->physical_page_metadata);
+  state.realized_page_contexts = std::move(projected->realized_page_contexts);
+  state.graph_diagnostics = std::move(projected->diagnostics);
+  state.graph_generated_string_bytes = projected->generated_string_bytes;
+  return {};
 }
 
 DesignResult<void> run_final_string_check(StepContext& context) {
   CompileState& state = context.state;
   std::uint64_t total = state.stage_generated_string_bytes;
-  if (__builtin_add_overflow(total, state.prepared_source_evidence.retained_string_count, &total)) {
+  if (__builtin_add_overflow(total, state.graph_generated_string_bytes, &total) ||
+      __builtin_add_overflow(total, state.prepared_source_evidence.retained_string_count, &total)) {
     return std::unexpected(compiler_assembly_invariant("physical interface retained-string count overflow"));
   }
   const std::uint64_t ceiling = step_limits(state).total_generated_string_bytes;
@@ -389,11 +492,11 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
     {CompileStep::ComponentSignalIndexes, &run_component_signal_indexes},
     {CompileStep::PhysicalComponentInterfaces, &run_physical_component_interfaces},
     {CompileStep::PublicDesign, nullptr},
-    {CompileStep::ParentInterfaceRows, nullptr},
+    {CompileStep::ParentInterfaceRows, &run_parent_interface_rows},
     {CompileStep::CrossReferenceCount, &run_cross_reference_count},
     {CompileStep::CompiledDesignJsonLimits, &run_compiled_design_json_limits},
     {CompileStep::PhysicalGraphicsFacts, &run_physical_graphics_facts},
-    {CompileStep::SchematicGraphProjection, nullptr},
+    {CompileStep::SchematicGraphProjection, &run_schematic_graph_projection},
     {CompileStep::CompileDiagnostics, &run_compile_diagnostics},
     {CompileStep::StageResult, &run_final_string_check},
 }};
@@ -435,7 +538,14 @@ DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow
     if (!state.compiled_design) {
       return std::unexpected(compiler_assembly_invariant("successful compilation did not publish a compiled design"));
     }
-    run.result = StageResult{std::move(*state.compiled_design), std::move(state.physical_component_interfaces),
+    if (!state.schematic_graph) {
+      return std::unexpected(compiler_assembly_invariant("successful compilation did not project a schematic graph"));
+    }
+    run.result = StageResult{std::move(*state.compiled_design),
+                             std::move(*state.schematic_graph),
+                             std::move(state.physical_page_metadata),
+                             std::move(state.realized_page_contexts),
+                             std::move(state.physical_component_interfaces),
                              std::move(state.prepared_source_evidence), state.stage_generated_string_bytes};
     state.compiled_design.reset();
   }
