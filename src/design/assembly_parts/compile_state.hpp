@@ -17,6 +17,7 @@
 #include "design/assembly_parts/rows/physical_local_rows.hpp"
 #include "design/assembly_parts/sources/sheet_input.hpp"
 #include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"
 #include "design/components_parts/component_rows.hpp"
@@ -26,6 +27,7 @@
 #include "design/flattened/publication_parts/publication_records.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"
+#include "design/json_output/graph_rows.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
@@ -148,6 +150,10 @@ struct StageResult {
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   evidence::PreparedSourceEvidence prepared_source_evidence;
   std::uint64_t stage_generated_string_bytes = 0;
+  // The compiled schematic graph and the numbering of its physical pages, kept for the design
+  // b0 document.
+  compiled_graph::CompiledSchematicGraph compiled_schematic_graph;
+  std::vector<json_output::PhysicalPageMetadata> physical_page_metadata;
 };
 
 }  // namespace norvex::design::assembly_parts
