@@ -72,6 +72,8 @@ DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Comp
   compiled_design_ = std::move(staged->compiled_design);
   physical_component_interfaces_ = std::move(staged->physical_component_interfaces);
   prepared_source_evidence_ = std::move(staged->prepared_source_evidence);
+  compiled_schematic_graph_ = std::move(staged->schematic_graph);
+  physical_page_metadata_ = std::move(staged->physical_page_metadata);
   compiled_with_device_sheet_editing_ = allow_device_sheet_editing;
   compile_generation_ = next_generation;
   return std::cref(*compiled_design_);

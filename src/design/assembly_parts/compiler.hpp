@@ -5,10 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "design/assembly_parts/compile_state.hpp"
 #include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/design_error.hpp"
+#include "design/json_output/graph_rows.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/loaded_design.hpp"
 
@@ -60,6 +63,12 @@ class Compiler {
   const evidence::PreparedSourceEvidence* prepared_source_evidence() const {
     return prepared_source_evidence_ ? &*prepared_source_evidence_ : nullptr;
   }
+  const compiled_graph::CompiledSchematicGraph* compiled_schematic_graph() const {
+    return compiled_schematic_graph_ ? &*compiled_schematic_graph_ : nullptr;
+  }
+  const std::vector<json_output::PhysicalPageMetadata>* physical_page_metadata() const {
+    return physical_page_metadata_ ? &*physical_page_metadata_ : nullptr;
+  }
 
  private:
   std::optional<source::LoadedDesign> loaded_design_;
@@ -70,6 +79,8 @@ class Compiler {
   std::optional<compiled_design::CompiledDesign> compiled_design_;
   std::optional<std::vector<components_parts::PhysicalComponentInterfaceRecord>> physical_component_interfaces_;
   std::optional<evidence::PreparedSourceEvidence> prepared_source_evidence_;
+  std::optional<compiled_graph::CompiledSchematicGraph> compiled_schematic_graph_;
+  std::optional<std::vector<json_output::PhysicalPageMetadata>> physical_page_metadata_;
 };
 
 // The sequencer as a stage runner: a run that stops at a step whose stage is not available

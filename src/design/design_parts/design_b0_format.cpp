@@ -32,9 +32,16 @@ DesignResult<std::uint64_t> measure_design_b0(const DesignB0& design, std::uint6
 DesignResult<std::string> write_design_b0(const DesignB0& design, std::uint64_t limit) {
   auto length = measure_design_b0(design, limit);
   if (!length) return std::unexpected(std::move(length.error()));
-  auto buffer = json_output::JsonByteVec::with_capacity(*length);
-  if (!buffer) return std::unexpected(allocation_failed(kDesignB0Phase, "json_output_bytes", *length));
+  return write_measured_design_b0(design, *length);
+}
+
+DesignResult<std::string> write_measured_design_b0(const DesignB0& design, std::uint64_t length) {
+  auto buffer = json_output::JsonByteVec::with_capacity(length);
+  if (!buffer) return std::unexpected(allocation_failed(kDesignB0Phase, "json_output_bytes", length));
   if (!write_json(*buffer, design)) return std::unexpected(design_b0_conversion_error(buffer->failure()));
+  // The fixed buffer refuses a longer text; a shorter one is the same disagreement between the
+  // count and the writer, and a text that was not counted is never handed out.
+  if (buffer->bytes().size() != length) return std::unexpected(design_b0_conversion_error(kShorterThanMeasured));
   return buffer->take();
 }
 

@@ -46,6 +46,11 @@ DesignResult<std::uint64_t> measure_design_b0(const DesignB0& design, std::uint6
 // The document, counted and then written into a buffer of exactly that length.
 DesignResult<std::string> write_design_b0(const DesignB0& design, std::uint64_t limit);
 
+inline constexpr std::string_view kShorterThanMeasured = "JSON text is shorter than it was measured";
+// The document written into a buffer of the given measured length; a text of any other length
+// fails as a conversion fault and nothing is returned.
+DesignResult<std::string> write_measured_design_b0(const DesignB0& design, std::uint64_t length);
+
 // [graph, [page metadata rows]].
 template <class Sink>
 bool write_design_b0_graph_pair(Sink& sink, const compiled_graph::CompiledSchematicGraph& graph,

@@ -46,6 +46,19 @@ TEST(DesignB0Format, TheMeasureIsTheWrittenLengthAndTheLimitMayBeReached) {
             R"(Invariant { phase: "design_b0", reason: "Design b0 JSON conversion failed: additional property collides with a known field" })");
 }
 
+TEST(DesignB0Format, AWrittenTextOfAnotherLengthThanMeasuredIsRefused) {
+  DesignB0 record;
+  record.options.net_identifier_scope = "GLOBAL";
+  record.compiled_schematic_graph = testing::sample_graph();
+  const std::uint64_t length = measure_design_b0(record, UINT64_MAX).value();
+  EXPECT_EQ(write_measured_design_b0(record, length).value().size(), length);
+  const std::string prefix = R"(Invariant { phase: "design_b0", reason: "Design b0 JSON conversion failed: )";
+  EXPECT_EQ(write_measured_design_b0(record, length + 1).error().structured(),
+            prefix + "JSON text is shorter than it was measured\" }");
+  EXPECT_EQ(write_measured_design_b0(record, length - 1).error().structured(),
+            prefix + "JSON text is longer than it was measured\" }");
+}
+
 std::string pair_outcome(std::string_view text) {
   auto pair = read_compiled_schematic_graph_pair(text);
   return pair ? "ok" : pair.error().structured();

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <iterator>
+#include <utility>
 
 #include "core/fallible_reserve.hpp"
+#include "design/assembly_parts/design_b0_output.hpp"
 
 namespace norvex::cli::semantic_compile {
 
@@ -21,9 +23,10 @@ SemanticCompileResult<std::string> write_semantic_compile_summary(const Semantic
   return line;
 }
 
-SemanticCompileResult<std::string> render_design_json(design::assembly_parts::Compiler&) {
-  return std::unexpected(SemanticCompileError{SemanticCompileError::CompileFailed{
-      design::DesignError{design::DesignError::UnsupportedFeature{"design b0 product is not available in this build", {}}}}});
+SemanticCompileResult<std::string> render_design_json(design::assembly_parts::Compiler& compiler) {
+  auto text = design::assembly_parts::compile_to_design_b0_json(compiler, true, true);
+  if (!text) return std::unexpected(SemanticCompileError{SemanticCompileError::CompileFailed{std::move(text.error())}});
+  return std::move(*text);
 }
 
 }  // namespace norvex::cli::semantic_compile

@@ -10,6 +10,7 @@
 #include "design/local_scalar/compiler_parts/identities.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/invariant.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -111,8 +112,9 @@ DesignResult<void> reorder_completed_local_nets(rows::DocumentLocalConnectivity&
   position_map.assign(n, 0);
   for (std::uint64_t p = 0; p < order.size(); ++p) {
     const std::uint64_t old = order[p];
-    position_map.at(old) = p;
-    if (!holding.at(old)) {
+    platform::check_invariant(old < n, "completed local-net order names a net the document does not hold");
+    position_map[old] = p;
+    if (!holding[old]) {
       return std::unexpected(completion_invariant("completed local-net order reused an output row"));
     }
     connectivity.local_nets.push_back(std::move(*holding[old]));
@@ -136,9 +138,14 @@ DesignResult<void> reorder_completed_local_nets(rows::DocumentLocalConnectivity&
     removed.source_net_uid = std::move(*uid);
   }
   for (std::optional<std::uint64_t>& position : connectivity.optional_local_net_positions) {
-    if (position) position = position_map.at(*position);
+    if (!position) continue;
+    platform::check_invariant(*position < n, "a local-net position is past the document's nets");
+    position = position_map[*position];
   }
-  for (auto& row : connectivity.local_net_position_rows) row.net = position_map.at(row.net);
+  for (auto& row : connectivity.local_net_position_rows) {
+    platform::check_invariant(row.net < n, "a local-net position row is past the document's nets");
+    row.net = position_map[row.net];
+  }
   return {};
 }
 

@@ -43,6 +43,23 @@ TEST(CompletedLocalNets, ReorderRenamesAndRewritesEveryReference) {
             invariant_failed("compiler_assembly", "completed local-net order reused an output row").structured());
 }
 
+TEST(CompletedLocalNets, ReorderOfNoNetsOrOfManyKeepsUidsWide) {
+  rows::DocumentLocalConnectivity empty;
+  empty.optional_local_net_positions = {std::nullopt};
+  ASSERT_TRUE(reorder_completed_local_nets(empty, {}).has_value());
+  EXPECT_TRUE(empty.local_nets.empty());
+  EXPECT_EQ(empty.optional_local_net_positions, (std::vector<std::optional<std::uint64_t>>{std::nullopt}));
+
+  rows::DocumentLocalConnectivity many;
+  std::vector<std::uint64_t> order;
+  for (std::uint64_t i = 0; i < 4096; ++i) {
+    many.local_nets.push_back(net("N", "u" + std::to_string(i)));
+    order.push_back(4095 - i);
+  }
+  ASSERT_TRUE(reorder_completed_local_nets(many, std::move(order)).has_value());
+  EXPECT_EQ(many.local_nets.back().identity, "local-000000000fff");
+}
+
 TEST(CompletedLocalNets, OrderByNaturalNameThenMoreTerminalsFirst) {
   rows::DocumentLocalConnectivity connectivity;
   connectivity.local_nets = {net("N10", "x"), net("A", "y", 1), net("N2", "z"), net("A", "w", 3)};

@@ -78,5 +78,79 @@ TEST(LinkedSheetEntries, FindASymbolsEntriesUnderAnyOfItsIdentities) {
             limit_exceeded("compiler_assembly", "linked_sheet_entry_owner_rows", 4, 3).structured());
 }
 
+local_aggregate::AggregateItem named_entry(std::string name, std::string object_id, std::string element_id) {
+  local_aggregate::AggregateItem item = entry("S");
+  item.name = std::move(name);
+  item.object_id = std::move(object_id);
+  item.element_id = std::move(element_id);
+  return item;
+}
+
+// A symbol "s" with the given child references; only "child-b" has ports, named A and B.
+struct LinkedSymbol {
+  logical_hierarchy::LogicalSheetSymbol symbol;
+  LinkContext context;
+  LinkedSymbol(std::vector<std::string> children, bool repeated, const project::DesignLimits& limits = {})
+      : context(limits) {
+    symbol.source_object_id = "s";
+    symbol.child_logical_document_ids = std::move(children);
+    symbol.is_repeat = repeated;
+    context.linked_child_port_cache["child-b"] = NameKeySet{"A", "B"};
+  }
+};
+
+TEST(LinkedSheetEntries, MatchedEntriesGiveTheirNonEmptyIdentities) {
+  const std::vector<local_aggregate::AggregateItem> items{
+      named_entry("a", "obj-a", "el-a"), named_entry("b", "", "el-b"), named_entry("B", "", ""),
+      named_entry("C", "obj-c", "el-c"), named_entry("Repeat( a )", "obj-r", "")};
+  const LinkedSheetEntriesByParent by_parent{{"S", {0, 1, 2, 3, 4}}};
+  struct Case {
+    bool repeated;
+    std::vector<std::string> identities;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           // The REPEAT form is looked up under its full name on a plain symbol...
+           {false, {"OBJ-A", "EL-A", "EL-B"}},
+           // ...and under its inner name on a repeated one.
+           {true, {"OBJ-A", "EL-A", "EL-B", "OBJ-R"}},
+       }) {
+    LinkedSymbol linked({"child-a", "child-b", "child-c"}, c.repeated);
+    std::vector<std::string> identities;
+    ASSERT_TRUE(collect_linked_sheet_entries(linked.symbol, items, by_parent, identities, {}, linked.context));
+    EXPECT_EQ(identities, c.identities) << c.repeated;
+    // One lookup for the symbol's one identity; two references per matched entry (the match is
+    // on the second) and three per unmatched one.
+    const std::uint64_t unmatched = c.repeated ? 1 : 2;
+    EXPECT_EQ(linked.context.cross_references.used, 1 + 2 * (5 - unmatched) + 3 * unmatched) << c.repeated;
+  }
+
+  LinkedSymbol orphan({}, false);
+  std::vector<std::string> identities;
+  ASSERT_TRUE(collect_linked_sheet_entries(orphan.symbol, items, by_parent, identities, {}, orphan.context));
+  EXPECT_TRUE(identities.empty());
+  EXPECT_EQ(orphan.context.cross_references.used, 1u);
+}
+
+TEST(LinkedSheetEntries, CollectingStopsAtTheCrossReferenceCeilingAndAtAnAbsentEntry) {
+  const std::vector<local_aggregate::AggregateItem> items{named_entry("Z", "obj", "el")};
+  project::DesignLimits limits;
+  limits.total_cross_references = 10;
+  LinkedSymbol linked({"child-a", "child-b"}, false, limits);
+  linked.context.cross_references.used = 8;  // the symbol's lookup takes the last but one
+  std::vector<std::string> identities;
+  auto refused =
+      collect_linked_sheet_entries(linked.symbol, items, {{"S", {0}}}, identities, limits, linked.context);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            limit_exceeded("compiler_assembly", "total_cross_references", 11, 10).structured());
+  EXPECT_EQ(linked.context.cross_references.used, 10u);
+
+  LinkedSymbol absent({"child-b"}, false);
+  auto missing = collect_linked_sheet_entries(absent.symbol, items, {{"S", {0, 1}}}, identities, {}, absent.context);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().structured(),
+            invariant_failed("compiler_assembly", "linked sheet entry is absent").structured());
+}
+
 }  // namespace
 }  // namespace norvex::design::assembly_parts::local_compile
