@@ -65,5 +65,41 @@ TEST(RealProjectCommands, ExtractTakesEverySymbolOfTheProject) {
   EXPECT_EQ(libraries, 59u);
 }
 
+// Until the compile reaches its end, the real project and each of its sheets fail the compile
+// command cleanly with the compile's own text: status 1, nothing on standard output and no
+// output file.
+TEST(RealProjectCommands, CompileEndsCleanlyWhereThisBuildsCompileEnds) {
+  testing::ScopedTempDir dir;
+  std::vector<fs::path> inputs{testing::corpus_project_folder() / "LimeSDR-Mini_2v4.PrjPcb"};
+  const auto sheets = corpus_sheets();
+  inputs.insert(inputs.end(), sheets.begin(), sheets.end());
+  for (const auto& input : inputs) {
+    const fs::path output = dir.path() / "compiled.json";
+    const auto result = run_program_process({"compile", input.string(), "-o", output.string()});
+    EXPECT_EQ(result.status, 1) << input << ": " << result.err;
+    EXPECT_EQ(result.out, "") << input;
+    const std::string started = "Preparing compilation: " + input.string() + "\nCompilation failed: ";
+    EXPECT_TRUE(result.err.starts_with(started)) << result.err;
+    EXPECT_NE(result.err.find("UnsupportedFeature"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(output)) << input;
+  }
+}
+
+// The same holds for every product of semantic-compile on the project: status 1, the compile's
+// own text, nothing printed and nothing published.
+TEST(RealProjectCommands, SemanticCompileEndsCleanlyWhereThisBuildsCompileEnds) {
+  testing::ScopedTempDir dir;
+  const std::string project = (testing::corpus_project_folder() / "LimeSDR-Mini_2v4.PrjPcb").string();
+  const fs::path output = dir.path() / "product.json";
+  for (const char* mode : {"summary", "compiled-json", "netlist-json", "design-json", "bom-json"}) {
+    const auto result = run_program_process({"semantic-compile", mode, project, "--output", output.string()});
+    EXPECT_EQ(result.status, 1) << mode << ": " << result.err;
+    EXPECT_EQ(result.out, "") << mode;
+    EXPECT_TRUE(result.err.starts_with("error: ")) << mode << ": " << result.err;
+    EXPECT_NE(result.err.find("UnsupportedFeature"), std::string::npos) << mode << ": " << result.err;
+    EXPECT_FALSE(fs::exists(output)) << mode;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::cli

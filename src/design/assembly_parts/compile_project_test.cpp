@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/testing_expected.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/assembly_parts/graph_projection_test_support.hpp"
 #include "design/assembly_parts/sequencer.hpp"
+#include "design/compiled_graph/projection/compile_projection.hpp"
 #include "design/source/native_loader.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
@@ -71,22 +74,32 @@ fs::path write_project(const fs::path& root) {
   return folder;
 }
 
+Compiler written_project_compiler(const fs::path& folder) {
+  write_project(folder);
+  const fs::path root = testing::value_or_fail(source::canonicalize_project_root(folder));
+  return testing::value_or_fail(
+      Compiler::from_loader(testing::value_or_fail(source::load_native_project(root, "Board/Board.PrjPcb", {}))));
+}
+
+// The written project loaded and run through the sequencer's stages as far as they go; the run
+// is made from the compiler where it stays.
+struct WrittenCompile {
+  explicit WrittenCompile(const fs::path& folder)
+      : compiler(written_project_compiler(folder)), run(testing::value_or_fail(run_compile_stages(compiler, false))) {}
+  Compiler compiler;
+  CompileRun run;
+};
+
 TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   testing::ScopedTempDir dir;
-  write_project(dir.path());
-  const fs::path root = source::canonicalize_project_root(dir.path()).value();
-  auto design = source::load_native_project(root, "Board/Board.PrjPcb", {});
-  ASSERT_TRUE(design.has_value()) << design.error().structured();
-  auto compiler = Compiler::from_loader(std::move(*design));
-  ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
-
-  auto run = run_compile_stages(*compiler, false);
-  ASSERT_TRUE(run.has_value()) << run.error().structured();
-  EXPECT_EQ(run->state.steps[0].outcome, StepOutcome::Ran);
-  const HierarchyExtraction& extraction = run->state.extraction;
+  const WrittenCompile written(dir.path());
+  const Compiler& compiler = written.compiler;
+  const CompileRun& run = written.run;
+  EXPECT_EQ(run.state.steps[0].outcome, StepOutcome::Ran);
+  const HierarchyExtraction& extraction = run.state.extraction;
   // The public design took the options and the annotation state over.
-  ASSERT_TRUE(run->state.compiled_design.has_value());
-  const compiled_design::CompiledDesign& compiled = *run->state.compiled_design;
+  ASSERT_TRUE(run.state.compiled_design.has_value());
+  const compiled_design::CompiledDesign& compiled = *run.state.compiled_design;
   EXPECT_FALSE(extraction.options.has_value());
   EXPECT_EQ(compiled.options.effective_hierarchy_mode, "HIERARCHICAL");
   EXPECT_EQ(compiled.annotation.status, "loaded");
@@ -107,14 +120,14 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
 
   // The steps that exist run through the physical-local nets: every channel holds its own GND,
   // CLK (named by the annotation), DATA, VCC and bus label net.
-  const std::vector<compiled_net::CompiledNet>& nets = run->state.physical_local_nets;
+  const std::vector<compiled_net::CompiledNet>& nets = run.state.physical_local_nets;
   ASSERT_EQ(nets.size(), 3u + 4u * 5u);
   // The flat stages publish them: GND joined over the top and the four channels and VCC over
   // the four channels by their power relations, CLK and DATA by the links from the top's sheet
   // entries to each channel's ports.
-  for (std::size_t step = 0; step < 15; ++step) EXPECT_EQ(run->state.steps[step].outcome, StepOutcome::Ran);
-  ASSERT_TRUE(run->state.flattened.has_value());
-  const std::vector<compiled_net::CompiledNet>& published = run->state.flattened->published_nets;
+  for (std::size_t step = 0; step < 15; ++step) EXPECT_EQ(run.state.steps[step].outcome, StepOutcome::Ran);
+  ASSERT_TRUE(run.state.flattened.has_value());
+  const std::vector<compiled_net::CompiledNet>& published = run.state.flattened->published_nets;
   std::vector<std::string> ids;
   for (const auto& net : published) ids.push_back(net.net_id);
   ASSERT_EQ(ids, (std::vector<std::string>{"compiled_net:0:VCC", "compiled_net:1:SYS_CLK", "compiled_net:2:GND",
@@ -131,9 +144,9 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   });
   ASSERT_NE(top_gnd, nets.end());
   EXPECT_EQ(top_gnd->terminals.size(), 2u);  // the compile state keeps its own nets unchanged
-  ASSERT_EQ(run->state.component_duplicate_pin_ids.size(), 1u);
-  EXPECT_EQ(run->state.component_duplicate_pin_ids.begin()->first, top);
-  EXPECT_EQ(run->state.component_duplicate_pin_ids.begin()->second.size(), 1u);
+  ASSERT_EQ(run.state.component_duplicate_pin_ids.size(), 1u);
+  EXPECT_EQ(run.state.component_duplicate_pin_ids.begin()->first, top);
+  EXPECT_EQ(run.state.component_duplicate_pin_ids.begin()->second.size(), 1u);
   ASSERT_EQ(gnd.terminals.size(), 1u);
   EXPECT_EQ(gnd.terminals[0].terminal_pin_uid, "PIN1");
   const auto is_second_pin = [](const compiled_net::CompiledNetItem& item) {
@@ -159,7 +172,7 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
 
   // The public design: the physical documents by file name (the channels before the top), each with its
   // components; R1's two parts are one component row; the flat nets follow the local ones.
-  EXPECT_EQ(run->state.steps[17].outcome, StepOutcome::Ran);
+  EXPECT_EQ(run.state.steps[17].outcome, StepOutcome::Ran);
   ASSERT_EQ(compiled.logical_documents.size(), 2u);
   EXPECT_EQ(compiled.logical_documents[0].component_source_count, 2);
   EXPECT_EQ(compiled.logical_documents[1].component_source_count, 1);
@@ -189,6 +202,30 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(flat_gnd->terminals[0].pin_uid, "PIN1");
   ASSERT_NE(compiled.compile.find("status"), nullptr);
   EXPECT_EQ(compiled.compile.find("status")->as_string(), "complete");
+}
+
+// The graph of the written project, projected from its physical-local nets: the top and its four
+// channel pages, one hierarchy occurrence per channel, U1 once on each channel page and the two
+// parts of R1 on the top, and each of the top's two sheet entries bound to the port of its name on
+// every channel.
+TEST(CompileProject, WrittenProjectsPhysicalLocalNetsProjectIntoItsSchematicGraph) {
+  testing::ScopedTempDir dir;
+  const WrittenCompile written(dir.path());
+  const Compiler& compiler = written.compiler;
+  const CompileRun& run = written.run;
+  const compiled_design::CompiledDesign compiled = projection_design_of(run.state);
+  const auto bodies = projection_bodies_of(run.state);
+
+  const auto output = compiled_graph::projection::project_compiled_schematic_graph(
+      *compiler.loaded_design(), compiled, bodies, 0, run.state.extraction.limits, nullptr);
+  ASSERT_TRUE(output.has_value()) << output.error().structured();
+  const compiled_graph::CompiledSchematicGraph& g = output->graph;
+  EXPECT_EQ(g.page_occurrences.size(), 5u);
+  EXPECT_EQ(g.hierarchy_occurrences.size(), 4u);
+  EXPECT_EQ(g.component_occurrences.size(), 4u + 2u);
+  EXPECT_EQ(g.local_net_occurrences.size(), run.state.physical_local_nets.size());
+  EXPECT_EQ(g.hierarchy_terminal_bindings.size(), 8u);
+  EXPECT_TRUE(output->diagnostics.empty());
 }
 
 }  // namespace

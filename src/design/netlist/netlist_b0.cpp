@@ -1,9 +1,14 @@
 #include "design/netlist/netlist_b0.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -150,11 +155,78 @@ DesignResult<std::vector<std::string>> sorted_unique_strings(const std::vector<s
   return copied;
 }
 
-// The components of the document by id and by designator, for the references of its nets.
-struct ComponentReferenceIndex {
-  std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> ids;
-  // An ambiguous designator (held by two components) keeps no id.
-  std::unordered_map<std::string_view, std::optional<std::string_view>, StringHash, std::equal_to<>> designators;
+// The components of the document by id and by designator, for the references of its nets. A
+// large design looks up millions of references, so each key is one open-addressed table of row
+// positions, probed from the text's seeded hash, with room for twice the rows: a look-up reaches
+// a slot and the row's text, where a table of nodes reaches a bucket, a node and then the text.
+// The rows are reserved for every component before the first is entered and do not move while
+// the index is used.
+class ComponentReferenceIndex {
+ private:
+  static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t position = kEmpty;
+    bool ambiguous = false;
+  };
+
+  // The slot holding `text`, or the empty slot where it would go.
+  template <class Table>
+  auto& probe(Table& table, std::uint64_t hash, std::string_view text, std::string out::NetlistComponent::*member) const {
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      auto& slot = table[at];
+      if (slot.position == kEmpty || (slot.hash == hash && rows_[slot.position].*member == text)) return slot;
+    }
+  }
+
+ public:
+  // Room for `count` rows of `rows`, or AllocationFailed when the tables cannot be had.
+  DesignResult<void> reserve(const out::NetlistComponent* rows, std::size_t count) {
+    rows_ = rows;
+    std::size_t slots = 2;
+    while (slots < 2 * count) slots *= 2;
+    for (const auto& [table, resource] : {std::pair{&ids_, std::string_view("netlist_b0_component_ids")},
+                                          std::pair{&designators_, std::string_view("netlist_b0_designators")}}) {
+      if (auto r = reserve_rows(*table, slots, resource); !r) return r;
+      table->resize(slots);
+    }
+    mask_ = slots - 1;
+    return {};
+  }
+
+  // Enters the row at `position`: false, with nothing entered, when another row holds its id.
+  // A designator held by two rows names neither.
+  bool add(std::size_t position) {
+    const out::NetlistComponent& row = rows_[position];
+    const std::uint64_t id_hash = hash_bytes(row.component_id);
+    Slot& id = probe(ids_, id_hash, row.component_id, &out::NetlistComponent::component_id);
+    if (id.position != kEmpty) return false;
+    id = Slot{id_hash, position, false};
+    const std::uint64_t designator_hash = hash_bytes(row.designator);
+    Slot& designator = probe(designators_, designator_hash, row.designator, &out::NetlistComponent::designator);
+    if (designator.position != kEmpty) {
+      designator.ambiguous = true;
+    } else {
+      designator = Slot{designator_hash, position, false};
+    }
+    return true;
+  }
+
+  const out::NetlistComponent* find_id(std::string_view id) const {
+    const Slot& slot = probe(ids_, hash_bytes(id), id, &out::NetlistComponent::component_id);
+    return slot.position == kEmpty ? nullptr : &rows_[slot.position];
+  }
+  // The one row holding the designator, or none.
+  const out::NetlistComponent* find_designator(std::string_view designator) const {
+    const Slot& slot = probe(designators_, hash_bytes(designator), designator, &out::NetlistComponent::designator);
+    return slot.position == kEmpty || slot.ambiguous ? nullptr : &rows_[slot.position];
+  }
+
+ private:
+  const out::NetlistComponent* rows_ = nullptr;
+  std::vector<Slot> ids_;
+  std::vector<Slot> designators_;
+  std::size_t mask_ = 0;
 };
 
 struct ResolvedReference {
@@ -168,18 +240,16 @@ DesignResult<ResolvedReference> resolve_component_reference(std::string_view com
   std::string_view id = component_id;
   std::string_view own_designator;
   if (!component_id.empty()) {
-    const auto found = index.ids.find(component_id);
-    if (found == index.ids.end()) return std::unexpected(contract(path, "unknown component ID"));
-    if (!designator.empty() && designator != found->second) {
+    const out::NetlistComponent* found = index.find_id(component_id);
+    if (found == nullptr) return std::unexpected(contract(path, "unknown component ID"));
+    if (!designator.empty() && designator != found->designator) {
       return std::unexpected(contract(path, "component ID and designator disagree"));
     }
-    own_designator = found->second;
+    own_designator = found->designator;
   } else {
-    const auto found = index.designators.find(designator);
-    if (found == index.designators.end() || !found->second) {
-      return std::unexpected(contract(path, "unknown or ambiguous designator"));
-    }
-    id = *found->second;
+    const out::NetlistComponent* found = index.find_designator(designator);
+    if (found == nullptr) return std::unexpected(contract(path, "unknown or ambiguous designator"));
+    id = found->component_id;
     own_designator = designator;
   }
   ResolvedReference resolved;
@@ -231,16 +301,7 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
   const std::size_t count = netlist.components.size();
   std::vector<out::NetlistComponent> rows;
   if (auto r = reserve_rows(rows, count, "netlist_b0_components"); !r) return std::unexpected(std::move(r.error()));
-  try {
-    index.ids.reserve(count);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kRowsPhase, "netlist_b0_component_ids", count));
-  }
-  try {
-    index.designators.reserve(count);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kRowsPhase, "netlist_b0_designators", count));
-  }
+  if (auto r = index.reserve(rows.data(), count); !r) return std::unexpected(std::move(r.error()));
   for (std::size_t i = 0; i < count; ++i) {
     const NetlistComponent& component = netlist.components[i];
     const RowPath path{"/components", i};
@@ -258,19 +319,11 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
     FieldCopier copier(kRowsPhase);
     copier(row.designator, component.designator, "netlist_b0_designator");
     if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
-    // The index borrows the row's own texts: the rows are reserved for every component, so none
+    // The index reads the row's own texts: the rows are reserved for every component, so none
     // of them moves while the nets are checked.
     rows.push_back(std::move(row));
     out::NetlistComponent& held = rows.back();
-    try {
-      if (!index.ids.emplace(held.component_id, held.designator).second) {
-        return std::unexpected(contract(path.member("component_id"), "duplicate identity"));
-      }
-      const auto [entry, added] = index.designators.emplace(held.designator, std::string_view(held.component_id));
-      if (!added) entry->second.reset();
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(allocation_failed(kRowsPhase, "netlist_b0_component_id_index", 1));
-    }
+    if (!index.add(rows.size() - 1)) return std::unexpected(contract(path.member("component_id"), "duplicate identity"));
     for (const auto& [target, source] : {std::pair{&held.logical_designator, &component.logical_designator},
                                          std::pair{&held.physical_designator, &component.physical_designator}}) {
       if (!*source) continue;

@@ -26,26 +26,6 @@ using sch::schdoc::ObjectHandleHash;
 using sch::schdoc::SchDocument;
 using sch::schdoc::Warehouse;
 
-std::optional<SchematicObjectKind> locatable_kind(SchRecordVariant variant) {
-  switch (variant) {
-    case SchRecordVariant::Component: return SchematicObjectKind::Component;
-    case SchRecordVariant::Pin: return SchematicObjectKind::Pin;
-    case SchRecordVariant::SheetSymbol: return SchematicObjectKind::SheetSymbol;
-    case SchRecordVariant::SheetEntry: return SchematicObjectKind::SheetEntry;
-    case SchRecordVariant::PowerPort: return SchematicObjectKind::PowerPort;
-    case SchRecordVariant::Port: return SchematicObjectKind::Port;
-    case SchRecordVariant::NetLabel: return SchematicObjectKind::NetLabel;
-    case SchRecordVariant::Bus: return SchematicObjectKind::Bus;
-    case SchRecordVariant::Wire: return SchematicObjectKind::Wire;
-    case SchRecordVariant::Junction: return SchematicObjectKind::Junction;
-    case SchRecordVariant::Sheet: return SchematicObjectKind::Sheet;
-    case SchRecordVariant::HarnessConnector: return SchematicObjectKind::HarnessConnector;
-    case SchRecordVariant::HarnessEntry: return SchematicObjectKind::HarnessEntry;
-    case SchRecordVariant::SignalHarness: return SchematicObjectKind::SignalHarness;
-    default: return std::nullopt;  // the cross-sheet connector among them
-  }
-}
-
 struct SourceRecord {
   std::optional<ObjectHandle> owner;
   const sch::SchRecord* record = nullptr;
@@ -208,6 +188,26 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
     }
   }
   return records;
+}
+
+std::optional<SchematicObjectKind> locatable_kind(SchRecordVariant variant) {
+  switch (variant) {
+    case SchRecordVariant::Component: return SchematicObjectKind::Component;
+    case SchRecordVariant::Pin: return SchematicObjectKind::Pin;
+    case SchRecordVariant::SheetSymbol: return SchematicObjectKind::SheetSymbol;
+    case SchRecordVariant::SheetEntry: return SchematicObjectKind::SheetEntry;
+    case SchRecordVariant::PowerPort: return SchematicObjectKind::PowerPort;
+    case SchRecordVariant::Port: return SchematicObjectKind::Port;
+    case SchRecordVariant::NetLabel: return SchematicObjectKind::NetLabel;
+    case SchRecordVariant::Bus: return SchematicObjectKind::Bus;
+    case SchRecordVariant::Wire: return SchematicObjectKind::Wire;
+    case SchRecordVariant::Junction: return SchematicObjectKind::Junction;
+    case SchRecordVariant::Sheet: return SchematicObjectKind::Sheet;
+    case SchRecordVariant::HarnessConnector: return SchematicObjectKind::HarnessConnector;
+    case SchRecordVariant::HarnessEntry: return SchematicObjectKind::HarnessEntry;
+    case SchRecordVariant::SignalHarness: return SchematicObjectKind::SignalHarness;
+    default: return std::nullopt;  // the cross-sheet connector among them
+  }
 }
 
 }  // namespace norvex::design::prepared_compiled_view

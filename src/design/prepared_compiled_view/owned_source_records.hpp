@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,8 +11,13 @@
 #include "design/json_output/source_keys.hpp"
 #include "design/source/loaded_design.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "sch/typed_record/sch_record.hpp"
 
 namespace norvex::design::prepared_compiled_view {
+
+// The kind under which a record of this variant can be located by its UniqueID; none for the
+// kinds no product points back to.
+std::optional<json_output::SchematicObjectKind> locatable_kind(sch::SchRecordVariant variant);
 
 // A record's UniqueID, empty when it has none.
 std::string_view record_unique_id(const sch::SchRecord& record);

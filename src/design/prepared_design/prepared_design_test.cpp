@@ -6,93 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "core/testing_temp_dir.hpp"
 #include "design/compilation/view_admission.hpp"
 #include "design/compilation/view_document/view_test_support.hpp"
-#include "design/source/native_loader.hpp"
 #include "platform/files.hpp"
-#include "sch/schdoc/schdoc_reader.hpp"
-#include "sch/schdoc/schdoc_test_support.hpp"
-#include "sch/schdoc/schdoc_writer.hpp"
+#include "design/prepared_design/prepared_design_test_support.hpp"
 
 namespace norvex::design::prepared_design {
 namespace {
 
+using testing::compiled_result;
+using testing::document_row;
+using testing::WrittenProject;
+
 namespace fs = std::filesystem;
 namespace jo = json_output;
-
-void write_text(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void write_sheet(const fs::path& path, std::string_view unique_id) {
-  const std::vector<std::string> records{std::string(sch::schdoc::testing::kSheet),
-                                         "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=" +
-                                             std::string(unique_id)};
-  const std::string bytes =
-      sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::warehouse(records)}});
-  const auto document = sch::schdoc::parse_schdoc_bytes(bytes).value();
-  ASSERT_TRUE(sch::schdoc::save_schdoc_file(document, path).has_value());
-}
-
-// A project of two sheets with one parameter, loaded; its compiler and canonical paths.
-struct WrittenProject {
-  testing::ScopedTempDir dir;
-  fs::path project;
-  fs::path sheet_a;
-  fs::path sheet_b;
-  assembly_parts::Compiler compiler;
-
-  WrittenProject() {
-    const fs::path folder = dir.path() / "Board";
-    write_text(folder / "Board.PrjPcb",
-               "[Document1]\r\nDocumentPath=a.SchDoc\r\n[Document2]\r\nDocumentPath=b.SchDoc\r\n"
-               "[Parameter1]\r\nName=Revision\r\nValue=2v4\r\n");
-    write_sheet(folder / "a.SchDoc", "GA");
-    write_sheet(folder / "b.SchDoc", "GB");
-    project = platform::canonical_path(folder / "Board.PrjPcb").value();
-    sheet_a = project.parent_path() / "a.SchDoc";
-    sheet_b = project.parent_path() / "b.SchDoc";
-    auto loaded = source::load_native_project(project.parent_path(), "Board.PrjPcb", {});
-    EXPECT_TRUE(loaded.has_value()) << loaded.error().structured();
-    compiler = assembly_parts::Compiler::from_loader(std::move(*loaded)).value();
-  }
-};
-
-compiled_design::CompiledLogicalDocumentRow document_row(std::string id, std::string path, std::int64_t ordinal) {
-  compiled_design::CompiledLogicalDocumentRow row;
-  row.id = std::move(id);
-  row.source_path = std::move(path);
-  row.ordinal = ordinal;
-  return row;
-}
-
-// What a compile of the project leaves: both sheets as documents, the view naming a.SchDoc on
-// its page, its field and its binding, one traced field on b.SchDoc.
-PreparedDesign compiled_result() {
-  PreparedDesign design;
-  design.compiled_design.logical_documents = {document_row("L0", "a.SchDoc", 0), document_row("L1", "b.SchDoc", 1)};
-  design.source_documents = {{"L0", "a.SchDoc"}, {"L1", "b.SchDoc"}};
-  prepared_source_trace::TracedCarrierField field;
-  field.document_path = "b.SchDoc";
-  field.record_kind = "power_port";
-  field.unique_id = "GB";
-  field.field = "Text";
-  field.raw_value = "GND";
-  design.source_trace.carrier_fields = {field};
-  auto view = compilation::testing::small_view();
-  compilation::testing::design_source(view).schematic_graph.naming_gaps = {
-      {std::nullopt, compilation::testing::uid_key(jo::SchematicObjectKind::Port, "GB", "b.SchDoc"), "gap"}};
-  design.compiled_view = compilation::render_compiled_view_c0_json(std::move(view), {}).value();
-  return design;
-}
 
 std::string failure_of(PreparedDesignResult<PreparedDesign> result) {
   return result ? std::string("(prepared)") : result.error().message();
@@ -198,7 +130,7 @@ TEST(FilePreparation, RegisteredPathsAreLookedUpExactly) {
 }
 
 TEST(ProjectPreparation, AMissingProjectFailsBeforeAnythingIsReadAndAnIncompleteCompileEndsCleanly) {
-  testing::ScopedTempDir dir;
+  norvex::testing::ScopedTempDir dir;
   EXPECT_EQ(failure_of(prepare_project_design(dir.path() / "none.PrjPcb", "design", {}, {})),
             "cannot resolve project: No such file or directory (os error 2)");
 

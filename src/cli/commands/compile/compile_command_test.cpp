@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -8,6 +10,7 @@
 #include "cli/commands/compile/compile_arguments.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/prepared_design/prepared_design_test_support.hpp"
 
 namespace norvex::cli::compile {
 namespace {
@@ -80,6 +83,30 @@ TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
   EXPECT_EQ(result.status, 2);
   EXPECT_TRUE(result.err.starts_with("Multiple projects found")) << result.err;
   EXPECT_TRUE(result.err.ends_with(std::string(kCompileHelp) + "\n")) << result.err;
+}
+
+// A sheet this build cannot compile to its end fails with the compile's own text and leaves no
+// output behind.
+TEST(CompileCommand, AnIncompleteCompileFailsCleanlyAndWritesNothing) {
+  norvex::testing::ScopedTempDir dir;
+  design::prepared_design::testing::write_sheet(dir.path() / "a.SchDoc", "GA");
+  const auto output = dir.path() / "a.json";
+  const std::string input = (dir.path() / "a.SchDoc").string();
+  auto result = run_program_process({"compile", input, "--output=" + output.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("Preparing compilation: " + input + "\nCompilation failed: ")) << result.err;
+  EXPECT_NE(result.err.find("UnsupportedFeature"), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2);
+  EXPECT_FALSE(std::filesystem::exists(output));
+
+  // A FIFO named like a sheet is refused, never waited on.
+  const auto fifo = dir.path() / "f.SchDoc";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  result = run_program_process({"compile", fifo.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("Preparing compilation: " + fifo.string() + "\nCompilation failed: ")) << result.err;
 }
 
 }  // namespace

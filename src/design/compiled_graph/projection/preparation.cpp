@@ -281,6 +281,15 @@ DesignResult<ProjectionContext> prepare_graph_projection(const compiled_design::
     return fail(std::move(r.error()));
   }
   for (const auto& document : design.physical_documents) context.physical_documents.try_emplace(document.id, &document);
+  if (auto r = reserve_index(context.compiled_diagnostic_codes, design.diagnostics.size(), "compiled_diagnostic_code_index");
+      !r) {
+    return fail(std::move(r.error()));
+  }
+  if (auto r = reserve_index(context.compiled_diagnostic_sources, design.diagnostics.size(),
+                             "compiled_diagnostic_source_index");
+      !r) {
+    return fail(std::move(r.error()));
+  }
   try {
     for (const DesignDiagnostic& d : design.diagnostics) {
       if (d.source_id) {

@@ -14,15 +14,17 @@ namespace {
 
 namespace jo = json_output;
 
-std::vector<std::string> link_path_of(std::span<const std::string> path) { return {path.begin(), path.end()}; }
-
 }  // namespace
+
+std::vector<std::string> placed_path(std::span<const std::string> instance_path) {
+  return {instance_path.begin(), instance_path.end()};
+}
 
 std::string source_occurrence_text(const jo::SourceOccurrence& source) { return compilation::row_key_text(source); }
 
 QueryNetBinding explain_net_binding(std::span<const std::string> instance_path, const jo::NetBinding& binding) {
   return std::visit(core::Overloaded{[&](const jo::ExactNet& exact) -> QueryNetBinding {
-                                       return ExactNetOccurrence{{link_path_of(instance_path), exact.net_ref}};
+                                       return ExactNetOccurrence{{placed_path(instance_path), exact.net_ref}};
                                      },
                                      [](const auto& other) -> QueryNetBinding { return other; }},
                     binding);
@@ -61,7 +63,7 @@ GraphContractResult<EndpointExplanation> explain_link_endpoint(const compilation
   }
   if (const auto* module = index.modules.find(pin.source_key)) out.module = module->designator;
   if (const auto* exact = std::get_if<jo::ExactChildTerminal>(&pin.child_binding)) {
-    std::vector<std::string> child_path = link_path_of(instance_path);
+    std::vector<std::string> child_path = placed_path(instance_path);
     child_path.insert(child_path.end(), exact->target.instance_path.begin(), exact->target.instance_path.end());
     const auto child = resolve_instance_path(view, child_path);
     if (!child) return std::unexpected(child.error());
@@ -83,7 +85,7 @@ GraphContractResult<EndpointExplanation> explain_link_endpoint(const compilation
                          [](const auto& other) -> QueryTerminalBinding { return other; }},
         pin.child_binding);
   }
-  out.source = {link_path_of(instance_path), pin.source_key};
+  out.source = {placed_path(instance_path), pin.source_key};
   out.pin_number = pin.pin_number;
   out.pin_name = pin.pin_name;
   out.snapshot_name = pin.snapshot_name;
@@ -120,8 +122,8 @@ GraphContractResult<LinkExplanation> explain_system_link(const compilation::Vali
                          [](const auto& other) -> ExplainedLinkEndpoint { return other; }},
         endpoint));
   }
-  out.source = {link_path_of(instance_path), link.source_key};
-  out.connection_source = {link_path_of(instance_path), logical.source_key};
+  out.source = {placed_path(instance_path), link.source_key};
+  out.connection_source = {placed_path(instance_path), logical.source_key};
   out.connection_designator = logical.designator;
   out.defined_name = link.defined_name;
   out.derived_name = link.derived_name;

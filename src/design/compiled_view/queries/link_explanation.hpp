@@ -20,6 +20,9 @@ namespace norvex::design::compiled_view {
 
 using compile_errors::GraphContractResult;
 
+// A copy of an instance path, as the rows placed at it hold it.
+std::vector<std::string> placed_path(std::span<const std::string> instance_path);
+
 QueryNetBinding explain_net_binding(std::span<const std::string> instance_path, const json_output::NetBinding& binding);
 
 // The naming facts of a net occurrence of a Design definition (at that position).

@@ -287,5 +287,35 @@ TEST(SourceSelection, UnitesTheLogicalObjectsBehindADrawingItem) {
   EXPECT_EQ(select_source(view, item, {}, std::nullopt, again).value(), drawn);
 }
 
+TEST(SourceSelection, TakesTheSystemIssuesOfWhatItSelected) {
+  ValidatedCompiledView view = admitted(system_view());
+  jo::SystemSource& s = system_of(view);
+  s.links[0].endpoints.push_back(jo::UnresolvedEndpoint{std::nullopt, "loose end"});
+  s.issues = {{std::nullopt, "whole system"},
+              {jo::CompiledSourceKey{uid_key(K::Port, "P1")}, "schematic side"},
+              {jo::CompiledSourceKey{sys(O::Pin, {1, 2, 1})}, "on the pin"},
+              {jo::CompiledSourceKey{sys(O::Pin, {1, 7})}, "below the module, not listed"},
+              {jo::CompiledSourceKey{sys(O::Pin, {2, 1})}, "elsewhere"}};
+  struct Case {
+    jo::SystemSourceKey key;
+    std::vector<std::string> reasons;
+    bool complete;
+  };
+  const std::vector<Case> cases = {
+      {sys(O::Module, {1}),
+       {"loose end", "no child", "no net", "whole system", "on the pin", "below the module, not listed"},
+       false},
+      {sys(O::Entry, {1, 2}), {"loose end", "whole system", "on the pin"}, false},
+  };
+  for (const Case& c : cases) {
+    DerivedRelationshipBudget budget{0, 100};
+    const auto selected = select_source(view, c.key, {}, std::nullopt, budget).value();
+    std::vector<std::string> reasons;
+    for (const auto& issue : selected.issues) reasons.push_back(issue.reason);
+    EXPECT_EQ(reasons, c.reasons);
+    EXPECT_EQ(selected.expansion_complete, c.complete);
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::compiled_view

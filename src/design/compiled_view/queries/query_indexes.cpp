@@ -16,8 +16,6 @@ void append_once(Positions& positions, std::uint32_t position) {
 
 }  // namespace
 
-std::string schematic_key_text(const jo::SchematicSourceKey& key) { return compilation::row_key_text(key); }
-
 std::string locator_field_text(const jo::OwnedSourceLocator& locator, jo::SourceFieldName field) {
   std::string text = compilation::row_key_text(locator);
   text += field == jo::SourceFieldName::Name ? "#name" : "#text";
@@ -43,11 +41,11 @@ QueryDesignIndex::QueryDesignIndex(const jo::DesignSource& source)
       append_once(fields_by_net[context.net_ref], f);
       if (!context.page_ref) unpaged_contexts_by_net[context.net_ref].emplace_back(f, c);
     }
-    fields_by_source[schematic_key_text(field.source_key)].push_back(f);
+    fields_by_source[compilation::row_key_text(field.source_key)].push_back(f);
     fields_by_locator[locator_field_text(field.source_key.locator, field.field)].push_back(f);
   }
   for (std::uint32_t b = 0; b < graph.source_bindings.size(); ++b) {
-    bindings_by_source[schematic_key_text(graph.source_bindings[b].source_key)].push_back(b);
+    bindings_by_source[compilation::row_key_text(graph.source_bindings[b].source_key)].push_back(b);
   }
 }
 

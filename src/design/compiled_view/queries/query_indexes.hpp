@@ -27,8 +27,6 @@ namespace norvex::design::compiled_view {
 using Positions = std::vector<std::uint32_t>;  // ascending
 using PositionsByText = std::unordered_map<std::string, Positions, StringHash, std::equal_to<>>;
 
-// A text equal for two schematic keys of equal document path and locator.
-std::string schematic_key_text(const json_output::SchematicSourceKey& key);
 // A text equal for two locators and fields exactly when both are equal.
 std::string locator_field_text(const json_output::OwnedSourceLocator& locator, json_output::SourceFieldName field);
 
@@ -44,7 +42,7 @@ struct QueryDesignIndex {
   std::unordered_map<std::string_view, std::vector<std::pair<std::uint32_t, std::uint32_t>>, StringHash,
                      std::equal_to<>>
       unpaged_contexts_by_net;
-  PositionsByText fields_by_source;  // schematic_key_text of the field's key
+  PositionsByText fields_by_source;  // the JSON text of the field's source key
   PositionsByText bindings_by_source;
   PositionsByText fields_by_locator;  // locator_field_text of the field's locator and field
 

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "design/compilation/view_document/view_lookups.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/link_explanation.hpp"
@@ -34,7 +35,7 @@ struct Builder {
   compilation::CountedQueryIssues issues;
 
   static std::string field_bucket(const FieldExplanation& f) {
-    return f.key.definition_ref + '\n' + schematic_key_text(f.key.source_key) +
+    return f.key.definition_ref + '\n' + compilation::row_key_text(f.key.source_key) +
            (f.key.field == jo::SourceFieldName::Name ? "#name" : "#text");
   }
 
@@ -62,14 +63,12 @@ struct Builder {
   }
 };
 
-std::vector<std::string> path_of(std::span<const std::string> path) { return {path.begin(), path.end()}; }
-
 // True when `prefix` is no longer than `path` and equal to its start, element by element.
 bool owner_prefix(std::span<const std::int32_t> prefix, std::span<const std::int32_t> path) {
   return prefix.size() <= path.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
 }
 
-bool under(const jo::SystemSourceKey& outer, const jo::SystemSourceKey& key) {
+bool lies_under(const jo::SystemSourceKey& outer, const jo::SystemSourceKey& key) {
   return key.document_path == outer.document_path && owner_prefix(outer.owner_path, key.owner_path);
 }
 
@@ -82,7 +81,7 @@ GraphContractResult<void> select_design_source(const compilation::ValidatedCompi
   const auto& source = std::get<jo::DesignSource>(*d.source);
   const auto& graph = source.schematic_graph;
   const QueryDesignIndex& index = indexes.design(definition);
-  const std::string text = schematic_key_text(key);
+  const std::string text = compilation::row_key_text(key);
   const auto fields = index.fields_by_source.find(text);
   const auto bindings = index.bindings_by_source.find(text);
   if (fields == index.fields_by_source.end() && bindings == index.bindings_by_source.end()) {
@@ -99,7 +98,7 @@ GraphContractResult<void> select_design_source(const compilation::ValidatedCompi
       out.fields.append(std::move(*explained), std::move(bucket));
       for (const jo::FieldContext& context : field.contexts) {
         if (page_ref && context.page_ref != page_ref) continue;
-        if (auto added = out.nets.insert({path_of(path), context.net_ref}, budget); !added) return added;
+        if (auto added = out.nets.insert({placed_path(path), context.net_ref}, budget); !added) return added;
         if (!context.page_ref) {
           if (auto added = add_issue(new_query_issue(path, jo::CompiledSourceKey(key), std::nullopt, std::nullopt, std::string(kUnpaged)));
               !added) {
@@ -152,7 +151,7 @@ GraphContractResult<void> select_system_source(const compilation::ValidatedCompi
 
   SeenTexts selected_pins;
   for (const jo::SystemPin& pin : source.pins) {
-    bool selected = pin.source_key == key || (module && under(key, pin.source_key));
+    bool selected = pin.source_key == key || (module && lies_under(key, pin.source_key));
     if (!selected && !module && pin.entry_source_key) {
       const std::string entry_text = system_key_text(*pin.entry_source_key);
       selected = entry_text == key_text;
@@ -253,8 +252,8 @@ GraphContractResult<void> select_system_source(const compilation::ValidatedCompi
     const auto* issue_key = std::get_if<jo::SystemSourceKey>(&*local.source_key);
     if (!issue_key) continue;
     const bool taken = *issue_key == key ||
-                       explained_keys.contains(source_occurrence_text({path_of(path), *issue_key})) ||
-                       (container && under(key, *issue_key));
+                       explained_keys.contains(source_occurrence_text({placed_path(path), *issue_key})) ||
+                       (container && lies_under(key, *issue_key));
     if (!taken) continue;
     if (!own_keys.contains(system_key_text(*issue_key))) out.head.expansion_complete = false;
     if (auto added = out.issues.insert(new_query_issue(path, jo::CompiledSourceKey(*issue_key), std::nullopt, std::nullopt, local.reason), budget);
@@ -277,7 +276,7 @@ GraphContractResult<SourceSelection> select(const compilation::ValidatedCompiled
   const auto definition = resolve_instance_path(view, path);
   if (!definition) return std::unexpected(definition.error());
   Builder out;
-  out.head.selected = {path_of(path), key};
+  out.head.selected = {placed_path(path), key};
   out.head.page_ref = page_ref;
   const auto& source = view.view.definitions[*definition].source;
   const auto unavailable = [] { return compile_errors::relationship_failure("source unavailable in owning definition"); };

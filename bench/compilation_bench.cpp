@@ -1,0 +1,156 @@
+// The checks a compilation and a compiled view pass before anything uses them: validation of a
+// hand-built compilation (rendered under the input ceiling, re-read strictly, its compiled view
+// derived and admitted, its invariants proved) and admission of a compiled view c0 read from
+// text, each at two sizes, with time, peak memory and heap allocations.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "allocation_tracking.hpp"
+#include "peak_memory.hpp"
+#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation/view_admission.hpp"
+#include "design/compilation/view_document/compiled_view_c0.hpp"
+#include "design/json_output/json_sinks.hpp"
+
+namespace {
+
+namespace design = norvex::design;
+namespace jo = design::json_output;
+
+std::string numbered(char prefix, std::uint64_t n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%c%07llu", prefix, static_cast<unsigned long long>(n));
+  return text;
+}
+
+constexpr std::uint64_t kPinsPerPart = 10;
+constexpr std::uint64_t kTerminalsPerNet = 10;
+
+// One design definition: parts of ten pins each, nets of ten terminals spread over the parts,
+// every part a known component and every terminal a described pin.
+design::compilation::CompilationC0 hand_built_compilation(std::uint64_t terminals) {
+  jo::CompilationDefinition d;
+  d.id = "design";
+  const std::uint64_t parts = terminals / kPinsPerPart;
+  d.instances.reserve(parts);
+  for (std::uint64_t p = 0; p < parts; ++p) {
+    jo::KnownComponent part;
+    part.base.designator = numbered('U', p);
+    part.base.value = "10k";
+    part.base.parameters = jo::StringMap::from_entries({{"Tolerance", "1%"}});
+    d.instances.push_back({numbered('U', p), std::nullopt, std::move(part)});
+  }
+  d.terminals.reserve(terminals);
+  for (std::uint64_t t = 0; t < terminals; ++t) {
+    d.terminals.push_back({numbered('T', t), numbered('U', t / kPinsPerPart),
+                           jo::CompilationPin{std::to_string(t % kPinsPerPart), "P", "Passive"}});
+  }
+  const std::uint64_t nets = terminals / kTerminalsPerNet;
+  std::vector<std::vector<jo::StructuralMember>> members(nets);
+  for (std::uint64_t t = 0; t < terminals; ++t) {
+    const std::uint64_t net = (t / kPinsPerPart + (t % kPinsPerPart) * 9973) % nets;
+    members[net].push_back(jo::StructuralTerminalMember{numbered('T', t)});
+  }
+  d.nets.reserve(nets);
+  for (std::uint64_t n = 0; n < nets; ++n) {
+    d.nets.push_back({numbered('N', n), numbered('N', n), std::move(members[n]),
+                      jo::CompilationNetNaming{true, {}, std::nullopt, std::nullopt, jo::UnavailableNamingOrigin{"none"}}});
+  }
+  d.project = jo::CompilationProject{"Bench", "x/Bench.PrjPcb", {}};
+  jo::CompilationDesignSource source;
+  source.entry_path = "x/Bench.PrjPcb";
+  source.compile_context = jo::UnavailableCompileContext{"not read"};
+  d.source = std::variant<jo::CompilationDesignSource, jo::SystemSource>(std::move(source));
+  design::compilation::CompilationC0 c;
+  c.root_definition_ref = "design";
+  c.definitions.push_back(std::move(d));
+  return c;
+}
+
+// One root definition of leaf instances with one terminal each, the terminals joined ten to a
+// net, written as compiled view c0 text.
+std::string compiled_view_text(std::uint64_t instances) {
+  design::compilation::CompiledViewC0 v;
+  v.root_definition_ref = "root";
+  jo::CompiledDefinition root;
+  root.id = "root";
+  root.instances.reserve(instances);
+  root.terminals.reserve(instances);
+  for (std::uint64_t i = 0; i < instances; ++i) {
+    root.instances.push_back({numbered('U', i), std::nullopt});
+    root.terminals.push_back({numbered('T', i), numbered('U', i)});
+  }
+  const std::uint64_t nets = instances / kTerminalsPerNet;
+  std::vector<std::vector<jo::StructuralMember>> members(nets);
+  for (std::uint64_t i = 0; i < instances; ++i) members[(i * 7919) % nets].push_back(jo::StructuralTerminalMember{numbered('T', i)});
+  jo::DesignSource source;
+  source.project_path = "x/Bench.PrjPcb";
+  source.compile_context = jo::UnavailableCompileContext{"not read"};
+  for (std::uint64_t n = 0; n < nets; ++n) {
+    root.nets.push_back({numbered('N', n), numbered('N', n), std::move(members[n])});
+    source.net_naming.push_back({numbered('N', n), true, {}, std::nullopt, std::nullopt, jo::UnavailableNamingOrigin{"none"}});
+  }
+  root.source = jo::DefinitionSource{std::move(source)};
+  v.definitions.push_back(std::move(root));
+  auto buffer = jo::JsonByteVec::growable();
+  design::compilation::write_compiled_view_c0(buffer, v);
+  return buffer.take();
+}
+
+void report(benchmark::State& state, std::uint64_t allocations, std::uint64_t peak_bytes) {
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["peak_MiB"] = static_cast<double>(peak_bytes) / (1024.0 * 1024.0);
+  state.counters["rss_peak_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
+}
+
+void BM_CompilationValidation(benchmark::State& state) {
+  const auto terminals = static_cast<std::uint64_t>(state.range(0));
+  const design::compilation::CompilationC0 built = hand_built_compilation(terminals);
+  std::uint64_t allocations = 0;
+  std::uint64_t peak_bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    design::compilation::CompilationC0 copy = built;
+    state.ResumeTiming();
+    norvex::bench::AllocationScope scope;
+    auto validated = design::compilation::validate_compilation(std::move(copy), {});
+    if (!validated) {
+      state.SkipWithError(validated.error().message().c_str());
+      return;
+    }
+    allocations = scope.allocations();
+    peak_bytes = scope.peak_bytes();
+    benchmark::DoNotOptimize(validated);
+  }
+  state.counters["terminals"] = static_cast<double>(terminals);
+  report(state, allocations, peak_bytes);
+}
+BENCHMARK(BM_CompilationValidation)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CompiledViewAdmissionFromText(benchmark::State& state) {
+  const auto instances = static_cast<std::uint64_t>(state.range(0));
+  const std::string text = compiled_view_text(instances);
+  std::uint64_t allocations = 0;
+  std::uint64_t peak_bytes = 0;
+  for (auto _ : state) {
+    norvex::bench::AllocationScope scope;
+    auto admitted = design::compilation::parse_compiled_view_c0_json(text, {});
+    if (!admitted) {
+      state.SkipWithError(admitted.error().message().c_str());
+      return;
+    }
+    allocations = scope.allocations();
+    peak_bytes = scope.peak_bytes();
+    benchmark::DoNotOptimize(admitted);
+  }
+  state.counters["text_MiB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+  report(state, allocations, peak_bytes);
+}
+BENCHMARK(BM_CompiledViewAdmissionFromText)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

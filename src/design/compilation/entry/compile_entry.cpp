@@ -1,0 +1,158 @@
+#include "design/compilation/entry/compile_entry.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "core/unicode_text.hpp"
+#include "design/assembly_parts/compiler.hpp"
+#include "design/design_error.hpp"
+#include "design/prepared_design/narrowed_limits.hpp"
+#include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/prepared_design/source_paths.hpp"
+#include "design/source/native_loader.hpp"
+#include "platform/files.hpp"
+
+namespace norvex::design::compilation {
+
+namespace {
+
+namespace fs = std::filesystem;
+using compile_errors::NativeCompilationError;
+using compile_errors::NativeCompilationResult;
+using compile_errors::PreparedDesignError;
+
+std::unexpected<NativeCompilationError> entry_selection_failure(std::string text) {
+  return std::unexpected(NativeCompilationError::preparation(PreparedDesignError::selection(std::move(text))));
+}
+std::unexpected<NativeCompilationError> entry_input_failure(DesignError error) {
+  return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(error)}});
+}
+std::unexpected<NativeCompilationError> entry_limits_failure(project::SchematicContractError error) {
+  return std::unexpected(
+      NativeCompilationError{NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(error))}});
+}
+
+}  // namespace
+
+NativeCompilationResult<std::string_view> compilation_input_kind(std::string_view file_name) {
+  const std::size_t point = file_name.rfind('.');
+  // A name whose only point is its first character is a hidden name without an extension.
+  if (point != std::string_view::npos && point != 0) {
+    const std::string_view extension = file_name.substr(point + 1);
+    if (core::ascii_equal_ignore_case(extension, "schdoc")) return std::string_view("schdoc");
+    if (core::ascii_equal_ignore_case(extension, "prjpcb")) return std::string_view("prjpcb");
+  }
+  return entry_selection_failure(std::string(kCompilationInputKind));
+}
+
+NativeCompilationResult<NativeCompilationContext> native_compilation_context(const prepared_design::PreparedDesign& prepared) {
+  NativeCompilationContext context;
+  if (!prepared.graphics_capture) return entry_selection_failure("complete compilation requires an owned file-prepared design");
+  const source::LoadedDesign* loaded = prepared.graphics_capture->compiler.loaded_design();
+  if (loaded == nullptr) return entry_selection_failure("owned compiler loader unavailable");
+  context.retained_sources = std::make_shared<const RetainedSources>(RetainedSources{prepared.graphics_capture});
+  context.project = loaded->project ? &*loaded->project : nullptr;
+
+  std::vector<std::size_t> positions(loaded->schematic_sources.size());
+  for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
+  const auto views = prepared_design::collect_source_views(positions, *loaded);
+
+  // The documents' loaded paths joined with the paths the prepared design registered them under.
+  std::vector<prepared_compiled_view::LogicalSourceDocument> documents;
+  for (const auto& row : prepared.compiled_design.logical_documents) {
+    if (const auto owner = prepared.source_documents.find(row.id); owner != prepared.source_documents.end()) {
+      context.document_owners.insert_or_assign(row.source_path, owner->second);
+    }
+    if (row.ordinal >= 0) {
+      documents.push_back({row.id, static_cast<std::size_t>(row.ordinal)});
+      context.logical_documents.push_back({row.source_path, static_cast<std::size_t>(row.ordinal)});
+    }
+  }
+
+  const auto& definitions = prepared.compiled_view.view.definitions;
+  if (definitions.empty() || !definitions.front().source ||
+      !std::holds_alternative<json_output::DesignSource>(*definitions.front().source)) {
+    return entry_selection_failure("prepared Design source view unavailable");
+  }
+  context.design_definition = definitions.front();
+  context.entry_path = std::get<json_output::DesignSource>(*context.design_definition.source).project_path;
+  context.entry_folder = core::utf8_lossy(fs::path(context.entry_path).parent_path().native());
+  if (context.entry_folder.empty()) return entry_selection_failure("entry folder unavailable");
+
+  auto selectors = prepared_compiled_view::collect_owned_source_records(documents, views);
+  if (!selectors) return entry_input_failure(std::move(selectors.error()));
+  context.source_selectors.reserve(selectors->size());
+  for (auto& selector : *selectors) {
+    const auto owner = context.document_owners.find(selector.source_key.document_path);
+    if (owner == context.document_owners.end()) return entry_selection_failure("source selector document owner unavailable");
+    std::string loaded_path = std::move(selector.source_key.document_path);
+    selector.source_key.document_path = owner->second;
+    context.source_selectors.push_back({std::move(loaded_path), selector.handle, std::move(selector.source_key)});
+  }
+  context.compile_diagnostics = prepared.compiled_design.diagnostics;
+  return context;
+}
+
+NativeCompilationResult<ValidatedCompilation> run_native_compilation(const prepared_design::PreparedDesign& prepared,
+                                                                     const project::ContractLimits& contract_limits) {
+  if (auto checked = project::validate_contract_limits(contract_limits); !checked) return entry_limits_failure(checked.error());
+  auto context = native_compilation_context(prepared);
+  if (!context) return std::unexpected(std::move(context.error()));
+  // The realization of the schematic, the known components, the engineering terminals and the
+  // admission come as one set; until they do, no compilation is made from part of them.
+  return entry_input_failure(DesignError{DesignError::UnsupportedFeature{
+      "the schematic realization of a compilation is not available in this build", std::nullopt}});
+}
+
+NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path& input,
+                                                                 const project::DesignLimits& design_limits,
+                                                                 const project::ContractLimits& contract_limits) {
+  if (auto checked = project::validate_design_limits(design_limits); !checked) return entry_input_failure(std::move(checked.error()));
+  if (auto checked = project::validate_contract_limits(contract_limits); !checked) return entry_limits_failure(checked.error());
+  // The final path is taken from the file system without opening the file, so that a FIFO or
+  // a device given as input never blocks the command.
+  auto canonical = platform::canonical_path(input);
+  if (!canonical) {
+    return entry_input_failure(
+        DesignError{DesignError::Io{"resolve compilation input", core::utf8_lossy(input.native()), canonical.error()}});
+  }
+  const fs::path folder = canonical->parent_path();
+  if (folder.empty()) return entry_selection_failure("compilation entry folder unavailable");
+  auto root = source::canonicalize_project_root(folder);
+  if (!root) return entry_input_failure(std::move(root.error()));
+  const fs::path file_name = canonical->filename();
+  if (file_name.empty() || !core::is_valid_utf8(file_name.native())) {
+    return entry_selection_failure("compilation entry filename is not UTF-8");
+  }
+  auto kind = compilation_input_kind(file_name.native());
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  auto loaded = *kind == "schdoc" ? source::load_native_schematics(*root, file_name.native(), design_limits)
+                                  : source::load_native_project(*root, file_name.native(), design_limits);
+  if (!loaded) return entry_input_failure(std::move(loaded.error()));
+  auto compiler = assembly_parts::Compiler::from_loader(std::move(*loaded));
+  if (!compiler) return entry_input_failure(std::move(compiler.error()));
+  auto prepared = prepared_design::build_prepared_design(std::move(*compiler), *canonical, "design", contract_limits);
+  if (!prepared) return std::unexpected(NativeCompilationError::preparation(std::move(prepared.error())));
+  return run_native_compilation(*prepared, contract_limits);
+}
+
+compile_errors::SourceExportResult<std::vector<source_document_export::SchematicTextRecord>>
+export_compilation_source_document(const ValidatedCompilation& compilation, std::string_view document_path,
+                                   const project::ContractLimits& contract_limits) {
+  using compile_errors::SourceExportError;
+  auto checked = project::validate_contract_limits(contract_limits);
+  if (!checked) return std::unexpected(SourceExportError{SourceExportError::Contract{std::move(checked.error())}});
+  const project::ContractLimits limits = prepared_design::min_contract_limits(compilation, contract_limits);
+  const auto& retained = compilation.retained_sources;
+  const source::LoadedDesign* loaded =
+      retained && retained->capture ? retained->capture->compiler.loaded_design() : nullptr;
+  if (loaded == nullptr) return std::unexpected(SourceExportError{SourceExportError::UnavailableOwnership{}});
+  static const std::map<std::string, std::string, std::less<>> kNoPages;
+  const source_document_export::RetainedSourceStore store{loaded->schematic_sources, &retained->capture->owned_documents,
+                                                          &kNoPages};
+  return source_document_export::check_source_document_export_limits(store, document_path, limits);
+}
+
+}  // namespace norvex::design::compilation

@@ -1,0 +1,59 @@
+#pragma once
+
+// The road from one SchDoc or PrjPcb on disk to its checked compilation: the limits checked,
+// the input resolved, loaded by its kind, prepared against its files, then realized as one
+// Design definition and validated.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/compilation/compilation_c0.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/compilation/native/native_context.hpp"
+#include "design/prepared_design/prepared_design.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/schematic_contract.hpp"
+#include "design/source/loaded_design.hpp"
+#include "design/source_document_export/source_document_export.hpp"
+
+namespace norvex::design::compilation {
+
+// What keeps a compilation made from files tied to them: the capture of its prepared design,
+// with the compiler that owns the loaded sources.
+struct RetainedSources {
+  std::shared_ptr<const prepared_design::PreparedGraphicsCapture> capture;
+};
+
+inline constexpr std::string_view kCompilationInputKind = "compilation file input must be SchDoc or PrjPcb";
+
+// Whether a file name names a SchDoc ("schdoc") or a PrjPcb ("prjpcb"), ignoring ASCII case;
+// anything else fails with "compilation file input must be SchDoc or PrjPcb".
+compile_errors::NativeCompilationResult<std::string_view> compilation_input_kind(std::string_view file_name);
+
+// The context of a prepared design's native compilation, from a design prepared against its
+// files: its source selectors, Design definition, entry path and folder, project, logical
+// documents, document owner table and the handle on its owned loader. The rows that come from
+// the prepared design's partition and proofs are left empty until the preparation makes them.
+compile_errors::NativeCompilationResult<NativeCompilationContext> native_compilation_context(
+    const prepared_design::PreparedDesign& prepared);
+
+// The context of the prepared design, then its realization; until the preparation makes the
+// rows the stages read from the partition and proofs, it ends after the context.
+compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
+    const prepared_design::PreparedDesign& prepared, const project::ContractLimits& contract_limits);
+
+compile_errors::NativeCompilationResult<ValidatedCompilation> compile_entry_file(const std::filesystem::path& input,
+                                                                                const project::DesignLimits& design_limits,
+                                                                                const project::ContractLimits& contract_limits);
+
+// The notes, text frames and labels of one schematic document of a compilation made from files,
+// under the smaller of the given limits and those the compilation was validated under.
+compile_errors::SourceExportResult<std::vector<source_document_export::SchematicTextRecord>>
+export_compilation_source_document(const ValidatedCompilation& compilation, std::string_view document_path,
+                                   const project::ContractLimits& contract_limits);
+
+}  // namespace norvex::design::compilation

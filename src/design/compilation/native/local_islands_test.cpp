@@ -1,0 +1,81 @@
+#include "design/compilation/native/local_islands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvex::design::compilation {
+namespace {
+
+namespace jo = json_output;
+
+jo::GraphLocalNetOccurrence local_net(std::string id, std::optional<jo::GraphSourceIdentityValue> compiled_net) {
+  jo::GraphLocalNetOccurrence l;
+  l.id = id;
+  l.page_occurrence_ref = "page";
+  l.display_name = id + "-name";
+  l.qualified_name = "q/" + id;
+  l.aliases = {id + "-alias"};
+  if (compiled_net) l.source_identity = jo::GraphSourceIdentity::from_entries({{"sch.source_key.compiled_net", *compiled_net}});
+  return l;
+}
+
+jo::GraphTerminalOccurrence terminal(std::string id, std::string local) {
+  jo::GraphTerminalOccurrence t;
+  t.id = std::move(id);
+  t.local_net_occurrence_ref = std::move(local);
+  return t;
+}
+
+jo::SchematicContact contact(std::string id) {
+  jo::SchematicContact c;
+  c.id = std::move(id);
+  return c;
+}
+
+TEST(LocalIslands, EachLocalNetIsBoundToTheOneCanonicalNetItIsReachedFrom) {
+  // C alone; A and B share the source net S; D and E link each other; F reaches X, and X and Y
+  // link each other in a cycle; Q is no compiled net at all.
+  const std::vector<CompiledNetLinks> nets{
+      {"A", {"S"}, {}}, {"B", {"S"}, {}}, {"C", {}, {}},    {"D", {}, {"E"}},
+      {"E", {}, {"D"}}, {"F", {"X"}, {}}, {"X", {}, {"Y"}}, {"Y", {}, {"X"}},
+  };
+  const std::vector<std::string> canonical{"A", "B", "C", "D", "E", "F", "Q"};
+  compiled_graph::CompiledSchematicGraph graph;
+  graph.local_net_occurrences = {
+      local_net("L1", std::string("C")), local_net("L2", std::string("S")),   local_net("L3", std::nullopt),
+      local_net("L4", std::int64_t{7}),  local_net("L5", std::string("D")),   local_net("L6", std::string("Y")),
+      local_net("L7", std::string("Q")), local_net("L8", std::string("nothing")),
+  };
+  graph.terminal_occurrences = {terminal("t1", "L6"), terminal("t2", "L6"), terminal("t3", "L6"), terminal("t4", "L1")};
+  // t2's role was not admitted, so it has no contact.
+  const std::vector<jo::SchematicContact> contacts{contact("t1"), contact("t3"), contact("t4")};
+
+  const std::vector<jo::LocalIsland> islands = realize_local_islands(nets, canonical, graph, contacts);
+  const jo::NetBinding none = jo::Unresolved{std::string(kIslandWithoutCanonicalNet)};
+  const jo::NetBinding several = jo::Ambiguous{std::string(kIslandWithSeveralCanonicalNets)};
+  const struct {
+    jo::NetBinding binding;
+    std::vector<std::string> contacts;
+  } expected[] = {
+      {jo::ExactNet{"C"}, {"t4"}}, {several, {}}, {none, {}}, {none, {}},
+      {several, {}}, {jo::ExactNet{"F"}, {"t1", "t3"}}, {jo::ExactNet{"Q"}, {}}, {none, {}},
+  };
+  ASSERT_EQ(islands.size(), std::size(expected));
+  for (std::size_t i = 0; i < islands.size(); ++i) {
+    SCOPED_TRACE(graph.local_net_occurrences[i].id);
+    EXPECT_EQ(islands[i].net_binding, expected[i].binding);
+    EXPECT_EQ(islands[i].contact_refs, expected[i].contacts);
+  }
+  EXPECT_EQ(islands[0], (jo::LocalIsland{"L1", "page", "L1-name", "q/L1", {"L1-alias"}, {"t4"}, jo::ExactNet{"C"}}));
+}
+
+TEST(LocalIslands, AGraphWithoutLocalNetsHasNoIslands) {
+  EXPECT_TRUE(realize_local_islands({}, {}, compiled_graph::CompiledSchematicGraph{}, {}).empty());
+}
+
+}  // namespace
+}  // namespace norvex::design::compilation

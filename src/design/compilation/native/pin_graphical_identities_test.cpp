@@ -1,0 +1,126 @@
+#include "design/compilation/native/pin_graphical_identities.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+
+namespace norvex::design::compilation {
+namespace {
+
+using json_output::SchematicObjectKind;
+using sch::schdoc::ObjectHandle;
+using sch::schdoc::SchDocument;
+using sch::schdoc::Warehouse;
+
+SchDocument document(const std::vector<std::string>& records) {
+  std::vector<std::string> file_header{std::string(sch::schdoc::testing::kSheet)};
+  file_header.insert(file_header.end(), records.begin(), records.end());
+  return sch::schdoc::parse_schdoc_bytes(
+             sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::warehouse(file_header)}}))
+      .value();
+}
+
+ObjectHandle at(const SchDocument& d, std::size_t i) { return d.in(Warehouse::FileHeader).handles.at(i); }
+
+struct Built {
+  SchDocument document;
+  PinGraphicalIdentities state;
+};
+
+Built build(const std::vector<std::string>& records) {
+  Built b{document(records), {}};
+  const source::SourceIgnore ignore = source::prepare_source_ignore(b.document, {}).value();
+  b.state = build_pin_graphical_identities(b.document, ignore, {}).value();
+  return b;
+}
+
+// The group each pin landed in, by record position; -1 for none.
+std::map<std::size_t, int> group_of(const Built& b, std::size_t records) {
+  std::map<std::size_t, int> out;
+  for (std::size_t i = 1; i <= records; ++i) out[i] = -1;
+  int g = 0;
+  for (const auto& [text, pins] : b.state.pin_identity_groups) {
+    for (const GraphicalIdentityPin& p : pins) {
+      for (std::size_t i = 1; i <= records; ++i) {
+        if (at(b.document, i) == p.pin) out[i] = g;
+      }
+    }
+    ++g;
+  }
+  return out;
+}
+
+TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid) {
+  const std::vector<std::string> records{
+      "|RECORD=1|OwnerIndex=0|UniqueID=CU|CurrentPartId=0|DisplayMode=0",  // 1 component with a UID
+      "|RECORD=2|OwnerIndex=1|Designator=1|Name=A",                          // 2   pin without its own UID
+      "|RECORD=1|OwnerIndex=0|UniqueID=   |CurrentPartId=1",                // 3 component with a blank UID
+      "|RECORD=2|OwnerIndex=3|Designator=1|Name=A",                          // 4   pin with a PinUniqueId
+      "|RECORD=41|OwnerIndex=4|Name=pinuniqueid|Text=PIN4",                  // 5
+      "|RECORD=2|OwnerIndex=3|Designator=2|Name=B",                          // 6   pin without any basis
+      "|RECORD=2|OwnerIndex=0|UniqueID=LOOSE|Designator=9",                  // 7 loose pins of one UID
+      "|RECORD=2|OwnerIndex=0|UniqueID=LOOSE|Designator=9",                  // 8
+      "|RECORD=1|OwnerIndex=0|UniqueID=GONE|IgnoreOnLoad=T",                 // 9 an ignored component
+      "|RECORD=2|OwnerIndex=9|UniqueID=P10",                                 // 10  and its pin
+      "|RECORD=4|OwnerIndex=0|UniqueID=TEXT|Text=t",                         // 11 a label
+  };
+  const Built b = build(records);
+  const std::map<std::size_t, int> groups = group_of(b, records.size());
+  EXPECT_NE(groups.at(2), -1);
+  EXPECT_NE(groups.at(4), -1);
+  EXPECT_EQ(groups.at(6), -1);
+  EXPECT_EQ(groups.at(10), -1);
+  EXPECT_EQ(groups.at(7), groups.at(8));
+  EXPECT_EQ(b.state.pin_identity_groups.size(), 3u);
+  // Loose pins share one group in pin order and have no owner.
+  for (const auto& [text, pins] : b.state.pin_identity_groups) {
+    if (pins.size() != 2) continue;
+    EXPECT_EQ(pins[0], (GraphicalIdentityPin{false, {}, at(b.document, 7)}));
+    EXPECT_EQ(pins[1], (GraphicalIdentityPin{false, {}, at(b.document, 8)}));
+  }
+  // Only the pin without any basis is an issue; the pin of the ignored component is not even that.
+  ASSERT_EQ(b.state.issues.size(), 1u);
+  EXPECT_EQ(b.state.issues[0].reason, kPinWithoutGraphicalIdentity);
+  EXPECT_FALSE(b.state.issues[0].source_key.has_value());
+
+  EXPECT_EQ(b.state.pin_owners.at(at(b.document, 2)), at(b.document, 1));
+  EXPECT_EQ(b.state.pin_owners.at(at(b.document, 10)), at(b.document, 9));
+  EXPECT_FALSE(b.state.pin_owners.contains(at(b.document, 7)));
+
+  // Part 0 is indexed as part 1.
+  const auto key = b.state.components_by_key.find(ComponentIdentityKey{"CU", 1, 0});
+  ASSERT_NE(key, b.state.components_by_key.end());
+  ASSERT_EQ(key->second.size(), 1u);
+  EXPECT_EQ(b.state.components[key->second[0]].component.handle, at(b.document, 1));
+
+  // Labels and parameters are not identity-bearing (the sheet record is); pins of one UID keep document order.
+  std::vector<RecordUidKey> keys;
+  for (const auto& [k, locators] : b.state.records_by_uid) keys.push_back(k);
+  for (const RecordUidKey& k : keys) {
+    EXPECT_TRUE(k.kind == SchematicObjectKind::Component || k.kind == SchematicObjectKind::Pin ||
+                k.kind == SchematicObjectKind::Sheet)
+        << k.unique_id;
+  }
+  EXPECT_EQ(b.state.records_by_uid.at(RecordUidKey{SchematicObjectKind::Pin, "LOOSE"}),
+            (std::vector<ObjectHandle>{at(b.document, 7), at(b.document, 8)}));
+  EXPECT_EQ(b.state.records_by_uid.at(RecordUidKey{SchematicObjectKind::Pin, ""}).size(), 3u);
+  EXPECT_LT(keys.front().kind, keys.back().kind);
+}
+
+TEST(PinGraphicalIdentities, ComponentsOfOneKeyAreListedTogether) {
+  const Built b = build({
+      "|RECORD=1|OwnerIndex=0|UniqueID=SAME|CurrentPartId=1",
+      "|RECORD=1|OwnerIndex=0|UniqueID=SAME",
+      "|RECORD=1|OwnerIndex=0|UniqueID=SAME|CurrentPartId=2",
+  });
+  EXPECT_EQ(b.state.components_by_key.at(ComponentIdentityKey{"SAME", 1, 0}), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(b.state.components_by_key.at(ComponentIdentityKey{"SAME", 2, 0}), (std::vector<std::size_t>{2}));
+}
+
+}  // namespace
+}  // namespace norvex::design::compilation

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "design/compilation/compilation_c0.hpp"
+#include "design/project/schematic_contract.hpp"
+
+namespace norvex::design::prepared_design {
+
+// The limits a later stage works under: member by member the smaller of what the caller asks
+// and what the compilation was validated under, so that no stage ever widens a ceiling.
+project::ContractLimits min_contract_limits(const compilation::ValidatedCompilation& compilation,
+                                            const project::ContractLimits& requested);
+
+}  // namespace norvex::design::prepared_design
