@@ -97,9 +97,13 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   const CompileRun& run = written.run;
   EXPECT_EQ(run.state.steps[0].outcome, StepOutcome::Ran);
   const HierarchyExtraction& extraction = run.state.extraction;
-  EXPECT_EQ(extraction.options->effective_hierarchy_mode, "HIERARCHICAL");
-  EXPECT_EQ(extraction.annotation_state->status, "loaded");
-  EXPECT_EQ(extraction.annotation_state->net_name_override_count, 1u);
+  // The public design took the options and the annotation state over.
+  ASSERT_TRUE(run.state.compiled_design.has_value());
+  const compiled_design::CompiledDesign& compiled = *run.state.compiled_design;
+  EXPECT_FALSE(extraction.options.has_value());
+  EXPECT_EQ(compiled.options.effective_hierarchy_mode, "HIERARCHICAL");
+  EXPECT_EQ(compiled.annotation.status, "loaded");
+  EXPECT_EQ(compiled.annotation.net_name_override_count, 1u);
   ASSERT_EQ(extraction.logical_hierarchy.documents.size(), 2u);
   EXPECT_EQ(extraction.logical_hierarchy.documents[0].logical_document_id, "logical:0:Board/Top.SchDoc");
   ASSERT_EQ(extraction.logical_hierarchy.sheet_symbols.size(), 1u);
@@ -165,6 +169,39 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(removed_ports, 4u);
   // The four channels' bus label nets of one name are one published net.
   EXPECT_EQ(published[4].source_net_ids.size(), 4u);
+
+  // The public design: the physical documents by file name (the channels before the top), each with its
+  // components; R1's two parts are one component row; the flat nets follow the local ones.
+  EXPECT_EQ(run.state.steps[17].outcome, StepOutcome::Ran);
+  ASSERT_EQ(compiled.logical_documents.size(), 2u);
+  EXPECT_EQ(compiled.logical_documents[0].component_source_count, 2);
+  EXPECT_EQ(compiled.logical_documents[1].component_source_count, 1);
+  ASSERT_EQ(compiled.logical_documents[1].ports.size(), 2u);
+  EXPECT_EQ(compiled.logical_documents[1].ports[1].name, "DATA");
+  ASSERT_EQ(compiled.physical_documents.size(), 5u);
+  EXPECT_EQ(compiled.physical_documents[0].file_name, "Channel.SchDoc");
+  EXPECT_EQ(compiled.physical_documents[4].file_name, "Top.SchDoc");
+  ASSERT_EQ(compiled.sheet_symbols.size(), 1u);
+  EXPECT_EQ(compiled.sheet_symbols[0].entries.size(), 2u);
+  EXPECT_EQ(compiled.sheet_symbols[0].child_physical_document_ids.size(), 4u);
+  EXPECT_EQ(compiled.physical_sheet_symbols.size(), 4u);
+  ASSERT_EQ(compiled.components.size(), 5u);  // R1 on the top, U1 in each channel
+  const auto component = std::find_if(compiled.components.begin(), compiled.components.end(),
+                                      [](const auto& row) { return row.logical_designator == "R1"; });
+  ASSERT_NE(component, compiled.components.end());
+  EXPECT_EQ(component->physical_document_id, top);
+  EXPECT_EQ(component->part_count, 2);
+  EXPECT_EQ(component->pin_count, 1);
+  EXPECT_EQ(compiled.physical_documents[4].component_ids, std::vector<std::string>{component->id});
+  EXPECT_EQ(compiled.physical_documents[0].component_ids.size(), 1u);
+  const auto flat_gnd = std::find_if(compiled.nets.begin(), compiled.nets.end(),
+                                     [](const auto& row) { return row.id == "compiled_net:2:GND"; });
+  ASSERT_NE(flat_gnd, compiled.nets.end());
+  EXPECT_EQ(flat_gnd->physical_document_ids.size(), 5u);
+  ASSERT_EQ(flat_gnd->terminals.size(), 1u);
+  EXPECT_EQ(flat_gnd->terminals[0].pin_uid, "PIN1");
+  ASSERT_NE(compiled.compile.find("status"), nullptr);
+  EXPECT_EQ(compiled.compile.find("status")->as_string(), "complete");
 }
 
 // The graph of the written project, projected from its physical-local nets: the top and its four

@@ -351,7 +351,7 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     collapsed.parameters = std::move(*deduplicated);
     collapsed.pin_count = collapsed.pin_count_bound;
     if (collapsed.part_count && *collapsed.part_count >= 2) collapsed.current_part_id = 1;
-    collapsed.part_reference = first.part_reference;
+    collapsed.designator_source = first.designator_source;
     collapsed.annotation_locked = first.annotation_locked;
     std::uint64_t diagnostics = 0;
     std::uint64_t sources = 0;

@@ -202,7 +202,7 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
       row.value = part.parameters.display_value;
       row.description = part.parameters.display_description;
       row.parameters = part.parameters.evaluated;
-      row.part_reference = part.physical_designator;
+      row.designator_source = part.designator_source;
       row.diagnostics = part.diagnostics;
       row.kind_code = static_cast<std::uint64_t>(component.component_kind);
       row.pin_count = component.part_count >= 3 ? bound : counted;

@@ -278,6 +278,7 @@ DesignResult<LogicalDocumentRecords> build_logical_documents(const std::vector<L
     }
     document.numbering_position = source.project_document_index;
     document.ordinal = i;
+    document.component_source_count = source.component_count;
     document.takes_sheet_number = source.has_sheet_number_parameter;
     document.is_device_sheet = source.device_sheet;
     logical_hierarchy::LogicalDocumentKeys keys;

@@ -13,6 +13,7 @@
 #include "design/assembly_parts/hierarchy_extraction.hpp"
 #include "design/assembly_parts/managed_terminals.hpp"
 #include "design/assembly_parts/parent_interface_rows.hpp"
+#include "design/assembly_parts/public_assembly.hpp"
 #include "design/assembly_parts/sheet_entry_symbols.hpp"
 #include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
@@ -296,6 +297,17 @@ DesignResult<void> run_physical_component_interfaces(StepContext& context) {
   return {};
 }
 
+// The public rows of the compiled design, from everything the steps before left in the state.
+DesignResult<void> run_public_design(StepContext& context) {
+  CompileState& state = context.state;
+  const source::LoadedDesign* design = context.compiler.loaded_design();
+  if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
+  auto compiled = assemble_public_design(*design, state, step_limits(state));
+  if (!compiled) return std::unexpected(std::move(compiled.error()));
+  state.compiled_design = std::move(*compiled);
+  return {};
+}
+
 DesignResult<void> run_assembly_options(StepContext& context) {
   CompileState& state = context.state;
   if (!state.extraction.options) {
@@ -491,7 +503,7 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
     {CompileStep::PublishFlattenedNets, &run_publish_flattened_nets},
     {CompileStep::ComponentSignalIndexes, &run_component_signal_indexes},
     {CompileStep::PhysicalComponentInterfaces, &run_physical_component_interfaces},
-    {CompileStep::PublicDesign, nullptr},
+    {CompileStep::PublicDesign, &run_public_design},
     {CompileStep::ParentInterfaceRows, &run_parent_interface_rows},
     {CompileStep::CrossReferenceCount, &run_cross_reference_count},
     {CompileStep::CompiledDesignJsonLimits, &run_compiled_design_json_limits},

@@ -158,5 +158,56 @@ TEST(CompileStagesOnTheRealProject, BuildTheComponentInterfacesOnTheirNets) {
   }
 }
 
+// The public design of the real project: one row per document and component, every component
+// listed under its physical document, the published GND with the display designators of its
+// components, and the summary's top-level documents.
+TEST(CompileStagesOnTheRealProject, AssembleThePublicDesign) {
+  auto compiler = corpus_compiler();
+  ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
+  auto run = run_compile_stages(*compiler, false);
+  ASSERT_TRUE(run.has_value()) << run.error().structured();
+  const CompileState& state = run->state;
+  EXPECT_EQ(state.steps[static_cast<std::size_t>(CompileStep::PublicDesign) - 1].outcome, StepOutcome::Ran);
+  ASSERT_TRUE(state.compiled_design.has_value());
+  const compiled_design::CompiledDesign& compiled = *state.compiled_design;
+  const HierarchyExtraction& extraction = state.extraction;
+  EXPECT_EQ(compiled.schema, compiled_design::kCompiledDesignModelSchema);
+  EXPECT_EQ(compiled.logical_documents.size(), extraction.logical_hierarchy.documents.size());
+  EXPECT_EQ(compiled.physical_documents.size(), extraction.physical_hierarchy.rows.documents.size());
+  ASSERT_EQ(compiled.components.size(), extraction.component_paths.collapsed_component_rows.size());
+
+  std::set<std::string> listed;
+  for (const auto& document : compiled.physical_documents) {
+    for (const std::string& id : document.component_ids) EXPECT_TRUE(listed.insert(id).second) << id;
+  }
+  std::set<std::string> with_sources;
+  for (const auto& document : compiled.logical_documents) {
+    if (document.component_source_count > 0) with_sources.insert(document.id);
+  }
+  for (const auto& component : compiled.components) {
+    EXPECT_TRUE(with_sources.contains(component.logical_document_id)) << component.id;
+    EXPECT_TRUE(listed.contains(component.id)) << component.id;
+    EXPECT_EQ(component.id.rfind(component.physical_document_id + ":component:", 0), 0u) << component.id;
+    EXPECT_FALSE(component.display_designator.empty()) << component.id;
+    EXPECT_FALSE(component.annotation_state.empty()) << component.id;
+  }
+
+  const auto gnd = std::find_if(compiled.nets.begin(), compiled.nets.end(), [](const auto& row) {
+    return row.scope == "compiled_flat" && row.name == "GND";
+  });
+  ASSERT_NE(gnd, compiled.nets.end());
+  EXPECT_EQ(gnd->physical_document_ids.size(), 6u);
+  EXPECT_GT(gnd->terminals.size(), 400u);
+  EXPECT_EQ(gnd->terminal_ids.size(), gnd->terminals.size());
+  std::size_t named = 0;
+  for (const auto& terminal : gnd->terminals) named += terminal.legacy_display_designator.empty() ? 0 : 1;
+  EXPECT_GT(named, 0u);
+
+  const core::JsonValue* top = compiled.compile.find("top_level_logical_document_id");
+  ASSERT_NE(top, nullptr);
+  ASSERT_TRUE(extraction.logical_hierarchy.top_level_document_id.has_value());
+  EXPECT_EQ(top->as_string(), *extraction.logical_hierarchy.top_level_document_id);
+}
+
 }  // namespace
 }  // namespace norvex::design::assembly_parts

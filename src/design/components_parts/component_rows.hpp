@@ -46,7 +46,7 @@ struct ComponentPartRow {
   std::string value;
   std::string description;
   ComponentParameters parameters;
-  std::string part_reference;  // the second text of the projected part
+  std::string designator_source;  // how the part got its designator: "logical", "annotation_exact", ...
   std::vector<DesignDiagnostic> diagnostics;
   std::uint64_t kind_code = 0;
   std::int64_t pin_count = 0;

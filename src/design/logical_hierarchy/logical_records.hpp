@@ -53,6 +53,8 @@ struct LogicalDocument {
   std::vector<std::string> document_sheet_symbol_ids;
   std::vector<std::string> parent_sheet_symbol_ids;
   bool is_top_level_candidate = false;
+  // The components the document's source holds, as the compiled design lists them.
+  std::uint64_t component_source_count = 0;
 
   // Read by the automatic sheet numbering.
   std::optional<std::uint64_t> numbering_position;  // position in the project's document list

@@ -1,0 +1,377 @@
+#include "design/assembly_parts/public_assembly.hpp"
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "design/assembly_parts/compiler.hpp"
+#include "design/assembly_parts/public_design.hpp"
+#include "design/assembly_parts/public_physical_rows.hpp"
+#include "design/assembly_parts/public_rows/compile_summary.hpp"
+#include "design/assembly_parts/public_rows/harness_bundles.hpp"
+#include "design/assembly_parts/public_rows/published_nets.hpp"
+#include "design/budget.hpp"
+
+namespace norvex::design::assembly_parts {
+
+namespace {
+
+constexpr std::string_view kAssemblyPhase = "compiler_assembly";
+
+DesignResult<std::int64_t> public_count(std::uint64_t value) {
+  if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::unexpected(invariant_failed(kAssemblyPhase, "compiled count is outside Int64"));
+  }
+  return static_cast<std::int64_t>(value);
+}
+
+// Copies texts into their fields through the budget; the first failure is kept and every later
+// copy is skipped.
+struct BudgetCopier {
+  public_rows::AssemblyBudget& budget;
+  DesignResult<void> result{};
+  void operator()(std::string& target, std::string_view text, std::string_view resource) {
+    if (!result) return;
+    auto copy = public_rows::copy_string_with_budget(budget, text, resource);
+    if (!copy) {
+      result = std::unexpected(std::move(copy.error()));
+      return;
+    }
+    target = std::move(*copy);
+  }
+};
+
+DesignResult<compiled_design::CompiledPhysicalDocumentRow> compiled_physical_row(PublicPhysicalDocumentRow row) {
+  compiled_design::CompiledPhysicalDocumentRow out;
+  out.id = std::move(row.id);
+  out.logical_document_id = std::move(row.logical_document_id);
+  out.source_path = std::move(row.source_path);
+  out.file_name = std::move(row.file_name);
+  out.ordinal = row.ordinal;
+  out.physical_instance_path = std::move(row.physical_instance_path);
+  out.physical_instance_unique_id = std::move(row.physical_instance_unique_id);
+  out.channel_index = row.channel_index;
+  out.channel_prefix = std::move(row.channel_prefix);
+  out.channel_alpha = std::move(row.channel_alpha);
+  out.room_name = std::move(row.room_name);
+  out.parent_id = std::move(row.parent_id);
+  out.parent_sheet_symbol_id = std::move(row.parent_sheet_symbol_id);
+  out.child_ids = std::move(row.child_ids);
+  out.component_ids = std::move(row.component_ids);
+  out.sheet_number = std::move(row.sheet_number);
+  out.document_number = std::move(row.document_number);
+  out.physical_room_name = std::move(row.physical_room_name);
+  // The physical hierarchy records no diagnostics of its own documents, so the row has none.
+  if (!row.diagnostics.empty()) {
+    return std::unexpected(invariant_failed(kAssemblyPhase, "physical document diagnostics have no public form"));
+  }
+  return out;
+}
+
+compiled_design::CompiledPhysicalSheetSymbolRow compiled_physical_symbol(PublicPhysicalSheetSymbolRow row) {
+  compiled_design::CompiledPhysicalSheetSymbolRow out;
+  out.id = std::move(row.id);
+  out.logical_sheet_symbol_id = std::move(row.logical_sheet_symbol_id);
+  out.owner_logical_document_id = std::move(row.owner_logical_document_id);
+  out.owner_physical_document_id = std::move(row.owner_physical_document_id);
+  out.source_object_id = std::move(row.source_object_id);
+  out.logical_designator = std::move(row.logical_designator);
+  out.physical_designator = std::move(row.physical_designator);
+  out.sheet_symbol_file_name = std::move(row.sheet_symbol_file_name);
+  // An unresolved child has no document id or path; the public row says so with an absent text.
+  if (!row.child_logical_document_id.empty()) out.child_logical_document_id = std::move(row.child_logical_document_id);
+  if (!row.child_source_path.empty()) out.child_source_path = std::move(row.child_source_path);
+  out.child_physical_document_id = std::move(row.child_physical_document_id);
+  out.child_physical_instance_path = std::move(row.child_physical_instance_path);
+  out.child_physical_instance_unique_id = std::move(row.child_physical_instance_unique_id);
+  out.child_channel_index = row.child_channel_index;
+  out.entry_count = row.entry_count;
+  return out;
+}
+
+// Kind codes of components that a bill of materials leaves out: graphical, net tie without
+// BOM, standard without BOM.
+bool excluded_from_bom(std::uint64_t kind_code) { return kind_code == 2 || kind_code == 4 || kind_code == 5; }
+
+}  // namespace
+
+DesignResult<std::vector<compiled_design::CompiledLogicalDocumentRow>> build_public_logical_documents(
+    std::span<const logical_hierarchy::LogicalDocument> documents, const std::vector<sources::SheetInput>& sheet_inputs,
+    std::span<const std::uint64_t> logical_net_counts, public_rows::AssemblyBudget& budget) {
+  std::vector<compiled_design::CompiledLogicalDocumentRow> rows;
+  if (auto reserved = reserve_items(rows, documents.size(), kAssemblyPhase, "public_logical_documents"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const logical_hierarchy::LogicalDocument& document = documents[i];
+    const local_aggregate::AggregateSource* source =
+        i < sheet_inputs.size() ? &sheet_inputs[i].local_aggregate_source : nullptr;
+    compiled_design::CompiledLogicalDocumentRow row;
+    if (source != nullptr) {
+      std::uint64_t ports = 0;
+      for (const local_aggregate::AggregateItem& item : source->items) {
+        ports += item.kind == local_aggregate::AggregateItemKind::Port ? 1 : 0;
+      }
+      if (auto reserved = reserve_items(row.ports, ports, kAssemblyPhase, "public_source_ports"); !reserved) {
+        return std::unexpected(std::move(reserved.error()));
+      }
+      for (const local_aggregate::AggregateItem& item : source->items) {
+        if (item.kind != local_aggregate::AggregateItemKind::Port) continue;
+        auto name = public_rows::copy_string_with_budget(budget, item.name, "public_source_port_name");
+        if (!name) return std::unexpected(std::move(name.error()));
+        row.ports.push_back({std::move(*name), true});
+      }
+    }
+    BudgetCopier copy{budget};
+    copy(row.id, document.logical_document_id, "public_logical_document_id");
+    copy(row.source_path, document.source_path, "public_logical_source_path");
+    copy(row.file_name, document.file_name, "public_logical_file_name");
+    if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+    auto ordinal = public_count(document.ordinal);
+    if (!ordinal) return std::unexpected(std::move(ordinal.error()));
+    auto symbols =
+        public_rows::copy_strings_with_budget(budget, document.document_sheet_symbol_ids, "public_logical_sheet_symbol_ids");
+    if (!symbols) return std::unexpected(std::move(symbols.error()));
+    auto parents =
+        public_rows::copy_strings_with_budget(budget, document.parent_sheet_symbol_ids, "public_logical_parent_symbol_ids");
+    if (!parents) return std::unexpected(std::move(parents.error()));
+    auto components = public_count(document.component_source_count);
+    if (!components) return std::unexpected(std::move(components.error()));
+    auto nets = public_count(i < logical_net_counts.size() ? logical_net_counts[i] : 0);
+    if (!nets) return std::unexpected(std::move(nets.error()));
+    if (source != nullptr) {
+      auto bundles = public_rows::build_harness_bundles(*source, budget);
+      if (!bundles) return std::unexpected(std::move(bundles.error()));
+      row.harness_bundles = std::move(*bundles);
+    }
+    row.ordinal = *ordinal;
+    row.is_top_level_candidate = document.is_top_level_candidate;
+    row.sheet_symbol_ids = std::move(*symbols);
+    row.parent_sheet_symbol_ids = std::move(*parents);
+    row.component_source_count = *components;
+    row.local_net_count = *nets;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_component_rows(
+    std::span<const components_parts::ComponentPartRow> rows, public_rows::AssemblyBudget& budget) {
+  std::vector<compiled_design::CompiledComponentRow> out;
+  if (auto reserved = reserve_items(out, rows.size(), kAssemblyPhase, "public_components"); !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const components_parts::ComponentPartRow& row : rows) {
+    compiled_design::CompiledComponentRow component;
+    BudgetCopier copy{budget};
+    copy(component.id, row.component_id, "public_component_id");
+    copy(component.logical_document_id, row.logical_document_id, "public_component_logical_id");
+    copy(component.physical_document_id, row.physical_document_id, "public_component_physical_id");
+    copy(component.source_object_id, row.unique_id, "public_component_source_id");
+    copy(component.source_unique_id_path, row.local_uid, "public_component_unique_id_path");
+    copy(component.logical_designator, row.source_designator, "public_component_logical_designator");
+    copy(component.physical_designator, row.designator, "public_component_physical_designator");
+    copy(component.display_designator, row.second_designator, "public_component_display_designator");
+    copy(component.lib_reference, row.library_reference, "public_component_lib_reference");
+    copy(component.design_item_id, row.design_item_id, "public_component_design_item_id");
+    copy(component.footprint, row.footprint, "public_component_footprint");
+    copy(component.component_kind, row.kind_name, "public_component_kind");
+    copy(component.value, row.value, "public_component_value");
+    copy(component.description, row.description, "public_component_description");
+    copy(component.annotation_state, row.designator_source, "public_component_annotation_state");
+    if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+    if (auto reserved = reserve_items(component.parameters, row.parameters.size(), kAssemblyPhase,
+                                      "public_component_parameters");
+        !reserved) {
+      return std::unexpected(std::move(reserved.error()));
+    }
+    for (const auto& [name, value] : row.parameters) {
+      compiled_design::ComponentParameter parameter;
+      copy(parameter.name, name, "public_component_parameter_name");
+      copy(parameter.value, value, "public_component_parameter_value");
+      if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+      component.parameters.push_back(std::move(parameter));
+    }
+    if (auto reserved = reserve_items(component.diagnostics, row.diagnostics.size(), kAssemblyPhase,
+                                      "public_component_diagnostics");
+        !reserved) {
+      return std::unexpected(std::move(reserved.error()));
+    }
+    component.diagnostics = row.diagnostics;
+    auto kind = public_count(row.kind_code);
+    if (!kind) return std::unexpected(std::move(kind.error()));
+    component.component_kind_value = *kind;
+    component.include_in_netlist = row.flag_a != 0;
+    component.exclude_from_bom = excluded_from_bom(row.kind_code);
+    component.pin_count = row.pin_count;
+    component.all_pin_count = row.all_pin_count;
+    // The stored PartCount is one more than the number of parts, which the row keeps.
+    component.part_count = row.part_count.value_or(0);
+    component.current_part_id = row.current_part_id;
+    component.annotation_locked = row.annotation_locked;
+    out.push_back(std::move(component));
+  }
+  return out;
+}
+
+DesignResult<public_rows::PublicComponentIndex> build_public_component_index(
+    const components_parts::ComponentPathsResult& paths) {
+  public_rows::PublicComponentIndex index;
+  try {
+    index.reserve(paths.legacy_component_document_indexes.size());
+    for (const auto& [document, sources] : paths.legacy_component_document_indexes) {
+      auto& inner = index[document];
+      for (const auto& [number, row] : sources) inner.emplace(number, public_rows::PublicComponentEntry{row.value_or(0), row.has_value()});
+    }
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(
+        allocation_failed(kAssemblyPhase, "public_component_index", paths.legacy_component_document_indexes.size()));
+  }
+  return index;
+}
+
+DesignResult<compiled_design::CompiledDesign> assemble_public_design(const source::LoadedDesign& design,
+                                                                     CompileState& state,
+                                                                     const project::DesignLimits& limits) {
+  HierarchyExtraction& extraction = state.extraction;
+  if (!state.flattened || !state.inter_sheet) {
+    return std::unexpected(compiler_assembly_invariant("flattened connectivity is absent"));
+  }
+  public_rows::AssemblyBudget budget{limits, 0};
+  const physical_hierarchy::PhysicalHierarchy& physical = extraction.physical_hierarchy;
+  const logical_hierarchy::LogicalHierarchy& logical = extraction.logical_hierarchy;
+  compiled_design::CompiledDesign compiled;
+
+  auto physical_rows = build_public_physical_documents(physical, budget);
+  if (!physical_rows) return std::unexpected(std::move(physical_rows.error()));
+  const auto& component_ids = extraction.component_paths.physical_document_component_ids;
+  for (PublicPhysicalDocumentRow& row : *physical_rows) {
+    const auto found = component_ids.find(row.id);
+    if (found == component_ids.end()) continue;
+    auto ids = public_rows::copy_strings_with_budget(budget, found->second, "public_physical_component_ids");
+    if (!ids) return std::unexpected(std::move(ids.error()));
+    row.component_ids = std::move(*ids);
+  }
+  if (auto ordered = order_public_physical_documents(*physical_rows, physical.rows.documents); !ordered) {
+    return std::unexpected(std::move(ordered.error()));
+  }
+  if (auto reserved = reserve_items(compiled.physical_documents, physical_rows->size(), kAssemblyPhase,
+                                    "public_physical_documents");
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (PublicPhysicalDocumentRow& row : *physical_rows) {
+    auto converted = compiled_physical_row(std::move(row));
+    if (!converted) return std::unexpected(std::move(converted.error()));
+    compiled.physical_documents.push_back(std::move(*converted));
+  }
+
+  auto logical_rows = build_public_logical_documents(logical.documents, extraction.sheet_inputs,
+                                                     extraction.local_compile.logical_net_counts, budget);
+  if (!logical_rows) return std::unexpected(std::move(logical_rows.error()));
+  compiled.logical_documents = std::move(*logical_rows);
+
+  auto symbols = build_public_sheet_symbols(logical, extraction.sheet_inputs, physical.rows.sheet_symbols, budget);
+  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  compiled.sheet_symbols = std::move(*symbols);
+
+  auto physical_symbols = build_public_physical_sheet_symbols(physical.rows.sheet_symbols, budget);
+  if (!physical_symbols) return std::unexpected(std::move(physical_symbols.error()));
+  if (auto reserved = reserve_items(compiled.physical_sheet_symbols, physical_symbols->size(), kAssemblyPhase,
+                                    "public_physical_sheet_symbols");
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (PublicPhysicalSheetSymbolRow& row : *physical_symbols) {
+    compiled.physical_sheet_symbols.push_back(compiled_physical_symbol(std::move(row)));
+  }
+
+  // The net rows read the component rows, so these come first.
+  auto components = build_public_component_rows(extraction.component_paths.collapsed_component_rows, budget);
+  if (!components) return std::unexpected(std::move(components.error()));
+  compiled.components = std::move(*components);
+  auto component_index = build_public_component_index(extraction.component_paths);
+  if (!component_index) return std::unexpected(std::move(component_index.error()));
+  const flattened::FlatConnectivity& flat = *state.flattened;
+  auto nets = public_rows::build_public_net_rows({extraction.local_compile.logical_local_nets, state.physical_local_nets,
+                                                  flat.published_nets, {}, compiled.components, *component_index},
+                                                 budget);
+  if (!nets) return std::unexpected(std::move(nets.error()));
+  compiled.nets = std::move(nets->rows);
+
+  auto top_logical =
+      public_rows::copy_optional_string_with_budget(budget, logical.top_level_document_id, "public_top_logical_document_id");
+  if (!top_logical) return std::unexpected(std::move(top_logical.error()));
+  std::optional<std::string> top_physical;
+  if (*top_logical) {
+    if (const physical_hierarchy::PhysicalDocument* document =
+            find_physical_document_for_logical(physical.rows.documents, **top_logical)) {
+      auto id = public_rows::copy_string_with_budget(budget, document->id, "public_top_physical_document_id");
+      if (!id) return std::unexpected(std::move(id.error()));
+      top_physical = std::move(*id);
+    }
+  }
+
+  // The compile's diagnostics are those of loading; the stages so far keep theirs on the rows
+  // they concern.
+  const std::vector<DesignDiagnostic> none;
+  auto diagnostics = public_rows::build_compile_diagnostic_rows({&design.diagnostics, &none, &none}, limits.diagnostics,
+                                                                limits.diagnostic_bytes);
+  if (!diagnostics) return std::unexpected(std::move(diagnostics.error()));
+  compiled.diagnostics = std::move(*diagnostics);
+
+  const InterSheetIntegration& inter_sheet = *state.inter_sheet;
+  // The project's own mode, as it names it; a design without a project runs in the mode its
+  // documents suggest.
+  const std::int64_t hierarchy_mode =
+      design.raw_options ? design.raw_options->hierarchy_mode_value : design.effective_hierarchy_mode;
+  public_rows::CompileSummaryCounts counts;
+  counts.local_connectivity = extraction.local_compile.statistics;
+  counts.scalar_candidates = inter_sheet.scalar.counters.inter_sheet_candidates;
+  counts.scalar_matched = inter_sheet.scalar.counters.matched_inter_sheet_links;
+  counts.scalar_unmatched = inter_sheet.scalar.counters.unmatched_inter_sheet_candidates;
+  counts.aggregate_candidates = inter_sheet.aggregate.candidate_count;
+  counts.aggregate_matched = inter_sheet.aggregate.matched_count;
+  counts.aggregate_unmatched = inter_sheet.aggregate.unmatched_candidate_count;
+  counts.harness_candidates = inter_sheet.aggregate.harness_candidate_count;
+  counts.harness_matched = inter_sheet.aggregate.harness_matched_count;
+  counts.harness_endpoint_only = inter_sheet.aggregate.harness_endpoint_only_count;
+  counts.inter_sheet_link_count = inter_sheet.inter_sheet_net_count;
+  counts.physical_net_count = nets->published_physical_net_count;
+  counts.flattened_net_count = flat.published_nets.size();
+  counts.hierarchy_link_merges = flat.hierarchy_link_merges;
+  counts.port_merges = flat.port_merges;
+  counts.harness_entry_merges = flat.harness_entry_merges;
+  counts.power_merges = flat.power_merges;
+  counts.same_name_merges = flat.same_name_merges;
+  counts.physical_sheet_symbol_count = physical.rows.sheet_symbols.size();
+  auto summary = public_rows::build_compile_summary(std::move(*top_logical), std::move(top_physical),
+                                                    hierarchy_mode, counts);
+  if (!summary) return std::unexpected(std::move(summary.error()));
+  compiled.compile = std::move(*summary);
+
+  auto schema = public_rows::copy_string_with_budget(budget, compiled_design::kCompiledDesignModelSchema,
+                                                     "compiled_design_schema");
+  if (!schema) return std::unexpected(std::move(schema.error()));
+  compiled.schema = std::move(*schema);
+  if (design.project && design.project->source_identity) {
+    auto path = public_rows::copy_string_with_budget(budget, *design.project->source_identity,
+                                                     "compiled_design_source_path");
+    if (!path) return std::unexpected(std::move(path.error()));
+    compiled.source_path = std::move(*path);
+  }
+
+  if (!extraction.options) return std::unexpected(compiler_assembly_invariant("assembly project options are absent"));
+  compiled.options = std::move(*extraction.options);
+  extraction.options.reset();
+  if (!extraction.annotation_state) {
+    return std::unexpected(compiler_assembly_invariant("assembly annotation state is absent"));
+  }
+  compiled.annotation = std::move(*extraction.annotation_state);
+  extraction.annotation_state.reset();
+  return compiled;
+}
+
+}  // namespace norvex::design::assembly_parts

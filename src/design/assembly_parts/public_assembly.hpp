@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "design/assembly_parts/compile_state.hpp"
+#include "design/assembly_parts/public_rows/assembly_budget.hpp"
+#include "design/assembly_parts/public_rows/public_net_rows.hpp"
+#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/components_parts/component_rows.hpp"
+#include "design/design_error.hpp"
+#include "design/logical_hierarchy/logical_records.hpp"
+#include "design/source/loaded_design.hpp"
+
+namespace norvex::design::assembly_parts {
+
+// The compiled design a compile publishes, assembled from the state its stages left.
+
+// One row per logical document, in order: its texts, its ports and harness bundles from the
+// document's aggregate source (the one at the same position), its counts as signed numbers.
+// A document without an aggregate source, or beyond the net counts, has none of them.
+DesignResult<std::vector<compiled_design::CompiledLogicalDocumentRow>> build_public_logical_documents(
+    std::span<const logical_hierarchy::LogicalDocument> documents, const std::vector<sources::SheetInput>& sheet_inputs,
+    std::span<const std::uint64_t> logical_net_counts, public_rows::AssemblyBudget& budget);
+
+// The public component rows, one per collapsed component and in the same order, every text
+// charged to the budget.
+DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_component_rows(
+    std::span<const components_parts::ComponentPartRow> rows, public_rows::AssemblyBudget& budget);
+
+// Per physical document, the component source number a terminal carries to its public
+// component row; a number two components of the document share is marked absent.
+DesignResult<public_rows::PublicComponentIndex> build_public_component_index(
+    const components_parts::ComponentPathsResult& paths);
+
+// Every public row of the compiled design, its summary and diagnostics, its schema and source
+// path; the options and annotation state are moved out of the state, nothing else of it
+// changes. The first error ends the assembly and the state keeps its options unless the
+// annotation state was the missing piece.
+DesignResult<compiled_design::CompiledDesign> assemble_public_design(const source::LoadedDesign& design,
+                                                                     CompileState& state,
+                                                                     const project::DesignLimits& limits);
+
+}  // namespace norvex::design::assembly_parts
