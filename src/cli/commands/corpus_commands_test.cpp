@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/program_runner_test_support.hpp"
@@ -85,19 +88,31 @@ TEST(RealProjectCommands, CompileEndsCleanlyWhereThisBuildsCompileEnds) {
   }
 }
 
-// The same holds for every product of semantic-compile on the project: status 1, the compile's
-// own text, nothing printed and nothing published.
-TEST(RealProjectCommands, SemanticCompileEndsCleanlyWhereThisBuildsCompileEnds) {
+// Every product of semantic-compile is published for the project, nothing printed beside it,
+// and a second run writes the same bytes.
+TEST(RealProjectCommands, SemanticCompilePublishesEveryProductTheSameOnEachRun) {
   testing::ScopedTempDir dir;
   const std::string project = (testing::corpus_project_folder() / "LimeSDR-Mini_2v4.PrjPcb").string();
-  const fs::path output = dir.path() / "product.json";
-  for (const char* mode : {"summary", "compiled-json", "netlist-json", "design-json", "bom-json"}) {
-    const auto result = run_program_process({"semantic-compile", mode, project, "--output", output.string()});
-    EXPECT_EQ(result.status, 1) << mode << ": " << result.err;
-    EXPECT_EQ(result.out, "") << mode;
-    EXPECT_TRUE(result.err.starts_with("error: ")) << mode << ": " << result.err;
-    EXPECT_NE(result.err.find("UnsupportedFeature"), std::string::npos) << mode << ": " << result.err;
-    EXPECT_FALSE(fs::exists(output)) << mode;
+  const std::vector<std::pair<std::string, std::string>> modes{
+      {"summary", R"({"logical_document_count":10,"physical_document_count":10,)"},
+      {"compiled-json", "{"},
+      {"netlist-json", R"({"schema":"norvex_tembly.netlist.b0",)"},
+      {"design-json", "{"},
+      {"bom-json", R"({"schema":"norvex_tembly.schematic_bom.a0",)"}};
+  for (const auto& [mode, start] : modes) {
+    std::vector<std::string> texts;
+    for (const char* run : {"first", "second"}) {
+      const fs::path output = dir.path() / (mode + "-" + run + ".json");
+      const auto result = run_program_process({"semantic-compile", mode, project, "--output", output.string()});
+      EXPECT_EQ(result.status, 0) << mode << ": " << result.err;
+      EXPECT_EQ(result.out, "") << mode;
+      EXPECT_EQ(result.err, "") << mode;
+      ASSERT_TRUE(fs::exists(output)) << mode;
+      std::ifstream in(output, std::ios::binary);
+      texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_TRUE(texts[0].starts_with(start)) << mode << ": " << texts[0].substr(0, 200);
+    EXPECT_EQ(texts[0], texts[1]) << mode;
   }
 }
 

@@ -98,8 +98,11 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(run.state.steps[0].outcome, StepOutcome::Ran);
   const HierarchyExtraction& extraction = run.state.extraction;
   // The public design took the options and the annotation state over.
-  ASSERT_TRUE(run.state.compiled_design.has_value());
-  const compiled_design::CompiledDesign& compiled = *run.state.compiled_design;
+  // A run that reaches its end hands the design over in its result.
+  const compiled_design::CompiledDesign* design =
+      run.result ? &run.result->compiled_design : (run.state.compiled_design ? &*run.state.compiled_design : nullptr);
+  ASSERT_NE(design, nullptr);
+  const compiled_design::CompiledDesign& compiled = *design;
   EXPECT_FALSE(extraction.options.has_value());
   EXPECT_EQ(compiled.options.effective_hierarchy_mode, "HIERARCHICAL");
   EXPECT_EQ(compiled.annotation.status, "loaded");

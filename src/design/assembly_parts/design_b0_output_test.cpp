@@ -85,7 +85,7 @@ TEST(DesignB0Output, TheCompilersOwnLimitsBoundTheText) {
 TEST(DesignB0Output, AFailedCompileIsReturnedAndNothingIsWritten) {
   const auto loaded = [] {
     source::LoadedDesign design;
-    design.effective_hierarchy_mode = 3;
+    design.effective_hierarchy_mode = 99;  // no such mode: the compile refuses it
     return design;
   };
   Compiler compiler = Compiler::from_loader(loaded()).value();

@@ -40,8 +40,11 @@ TEST(CompileStagesOnTheRealProject, ReachThePublishedFlatNets) {
   EXPECT_EQ(extraction.local_compile.logical_net_counts.size(), 10u);
   EXPECT_FALSE(extraction.local_compile.logical_local_nets.empty());
   EXPECT_FALSE(extraction.component_paths.collapsed_component_rows.empty());
-  EXPECT_FALSE(state.prepared_source_evidence.prepared_component_bodies.empty());
-  EXPECT_FALSE(state.prepared_source_evidence.active_source_pins.empty());
+  // A run that reaches its end hands the evidence over in its result.
+  const evidence::PreparedSourceEvidence& evidence =
+      run->result ? run->result->prepared_source_evidence : state.prepared_source_evidence;
+  EXPECT_FALSE(evidence.prepared_component_bodies.empty());
+  EXPECT_FALSE(evidence.active_source_pins.empty());
   EXPECT_GE(state.physical_local_nets.size(), extraction.local_compile.logical_local_nets.size());
   for (const compiled_net::CompiledNet& net : state.physical_local_nets) {
     ASSERT_EQ(net.physical_documents.size(), 1u);
@@ -82,11 +85,13 @@ TEST(CompileStagesOnTheRealProject, ReachThePublishedFlatNets) {
     EXPECT_GE(row.all_pin_count, row.pin_count) << row.designator;
   }
   EXPECT_EQ(without_pins, 3u);
-  // No partial design is published.
+  // The compiler publishes the design with these flat nets.
   auto compiled = compiler->compile(false, false);
-  ASSERT_FALSE(compiled.has_value());
-  EXPECT_TRUE(std::holds_alternative<DesignError::UnsupportedFeature>(compiled.error().kind))
-      << compiled.error().structured();
+  ASSERT_TRUE(compiled.has_value()) << compiled.error().structured();
+  const auto& rows = compiled->get().nets;
+  EXPECT_EQ(static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(),
+                                                   [](const auto& row) { return row.scope == "compiled_flat"; })),
+            published.size());
 }
 
 // The steps after the flat publication run on the state the real project reaches: every pin of
@@ -109,10 +114,12 @@ TEST(CompileStagesOnTheRealProject, BuildTheComponentInterfacesOnTheirNets) {
     }
     ASSERT_EQ(state.physical_component_interfaces.size(), records);
   }
+  const auto& interfaces =
+      run->result ? run->result->physical_component_interfaces : state.physical_component_interfaces;
   ASSERT_TRUE(state.component_signal_indexes.has_value());
   EXPECT_EQ(state.component_signal_indexes->component_physical_net_ids.size(), state.physical_local_nets.size());
   EXPECT_TRUE(state.extraction.component_paths.physical_component_interfaces.empty());
-  ASSERT_FALSE(state.physical_component_interfaces.empty());
+  ASSERT_FALSE(interfaces.empty());
 
   std::set<std::string> documents;
   for (const auto& document : state.extraction.physical_hierarchy.rows.documents) documents.insert(document.id);
@@ -121,7 +128,7 @@ TEST(CompileStagesOnTheRealProject, BuildTheComponentInterfacesOnTheirNets) {
   for (const auto& net : state.inter_sheet->inter_sheet_nets) nets.insert(net.net_id);
   std::size_t pins = 0;
   std::size_t owned = 0;
-  for (const auto& record : state.physical_component_interfaces) {
+  for (const auto& record : interfaces) {
     EXPECT_FALSE(record.occupied_parts.empty());
     for (const auto& pin : record.interface_pins) {
       ++pins;
@@ -135,7 +142,7 @@ TEST(CompileStagesOnTheRealProject, BuildTheComponentInterfacesOnTheirNets) {
   }
   EXPECT_GT(pins, 0u);
   std::size_t signalled = 0;
-  for (const auto& record : state.physical_component_interfaces) {
+  for (const auto& record : interfaces) {
     for (const auto& part : record.occupied_parts) {
       for (const auto& pin : part.active_pins) {
         if (!pin.global_signal) continue;
@@ -168,8 +175,11 @@ TEST(CompileStagesOnTheRealProject, AssembleThePublicDesign) {
   ASSERT_TRUE(run.has_value()) << run.error().structured();
   const CompileState& state = run->state;
   EXPECT_EQ(state.steps[static_cast<std::size_t>(CompileStep::PublicDesign) - 1].outcome, StepOutcome::Ran);
-  ASSERT_TRUE(state.compiled_design.has_value());
-  const compiled_design::CompiledDesign& compiled = *state.compiled_design;
+  // A run that reaches its end hands the design over in its result.
+  const compiled_design::CompiledDesign* design =
+      run->result ? &run->result->compiled_design : (state.compiled_design ? &*state.compiled_design : nullptr);
+  ASSERT_NE(design, nullptr);
+  const compiled_design::CompiledDesign& compiled = *design;
   const HierarchyExtraction& extraction = state.extraction;
   EXPECT_EQ(compiled.schema, compiled_design::kCompiledDesignModelSchema);
   EXPECT_EQ(compiled.logical_documents.size(), extraction.logical_hierarchy.documents.size());
