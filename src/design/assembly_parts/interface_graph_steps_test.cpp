@@ -12,6 +12,7 @@
 
 #include "core/testing_corpus.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/assembly_parts/graph_projection_test_support.hpp"
 #include "design/assembly_parts/sequencer.hpp"
 #include "design/local_aggregate/extract/aggregate_fixture.hpp"
@@ -142,11 +143,7 @@ TEST(ParentInterfaceStep, RefusesAStateWithoutItsInputs) {
 }
 
 TEST(GraphProjectionStep, ProjectsTheRealProjectWithItsPageNumbersWithinTheCompileCounts) {
-  const auto root = source::canonicalize_project_root(norvex::testing::corpus_project_folder());
-  ASSERT_TRUE(root.has_value()) << root.error().structured();
-  auto loaded = source::load_native_project(*root, norvex::testing::kCorpusProjectFile, {});
-  ASSERT_TRUE(loaded.has_value()) << loaded.error().structured();
-  auto compiler = Compiler::from_loader(std::move(*loaded));
+  auto compiler = corpus_compiler();
   ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
   auto run = run_compile_stages(*compiler, false);
   ASSERT_TRUE(run.has_value()) << run.error().structured();

@@ -8,19 +8,12 @@
 
 #include "core/testing_corpus.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/assembly_parts/sequencer.hpp"
 #include "design/source/native_loader.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
-
-DesignResult<Compiler> corpus_compiler() {
-  const auto root = source::canonicalize_project_root(norvex::testing::corpus_project_folder());
-  if (!root) return std::unexpected(root.error());
-  auto design = source::load_native_project(*root, norvex::testing::kCorpusProjectFile, {});
-  if (!design) return std::unexpected(std::move(design.error()));
-  return Compiler::from_loader(std::move(*design));
-}
 
 // The real project runs through the sequencer as far as its stages are available: its
 // hierarchy, local nets and components are extracted, the prepared evidence and the options

@@ -1,0 +1,21 @@
+#pragma once
+
+// Test helper: a compiler holding the real project, loaded as the commands load it.
+
+#include <utility>
+
+#include "core/testing_corpus.hpp"
+#include "design/assembly_parts/compiler.hpp"
+#include "design/source/native_loader.hpp"
+
+namespace norvex::design::assembly_parts {
+
+inline DesignResult<Compiler> corpus_compiler() {
+  const auto root = source::canonicalize_project_root(norvex::testing::corpus_project_folder());
+  if (!root) return std::unexpected(root.error());
+  auto design = source::load_native_project(*root, norvex::testing::kCorpusProjectFile, {});
+  if (!design) return std::unexpected(std::move(design.error()));
+  return Compiler::from_loader(std::move(*design));
+}
+
+}  // namespace norvex::design::assembly_parts
