@@ -165,7 +165,7 @@ const GeneratedProject& project_of(const benchmark::State& state) {
 // The two sizes of the tree, then few sheets with many parts each, which shows what grows with
 // the size of one sheet.
 void sizes(benchmark::internal::Benchmark* b) {
-  b->Args({200, 10})->Args({800, 10})->Args({20, 100})->Args({20, 400});
+  b->Args({200, 10})->Args({800, 10})->Args({5, 400})->Args({5, 1600});
 }
 
 norvex::design::DesignResult<source::LoadedDesign> load(const GeneratedProject& project) {
