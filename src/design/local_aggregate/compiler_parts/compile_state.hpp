@@ -170,13 +170,13 @@ struct AggregateCompileState {
   // port, the fallback definitions of a sheet entry, all by the item's source occurrence and in
   // record order; and the first project definition of a type (ignoring case), with the count of
   // definitions of that type.
-  // Whether the model imposes a harness type on a port of this document or gives one of its
-  // sheet entries a fallback definition.
-  DesignResult<bool> model_types_document();
   DesignResult<const std::vector<std::uint64_t>*> inferred_port_types(std::string_view port);
   DesignResult<const std::vector<std::uint64_t>*> traced_typed_ports(std::string_view port);
   DesignResult<const std::vector<std::uint64_t>*> fallback_definitions(std::string_view sheet_entry);
   DesignResult<std::pair<const ResolvedHarnessDefinition*, std::uint64_t>> project_definition(std::string_view type);
+  // Whether the model imposes a harness type on a port of this document or gives one of its
+  // sheet entries a fallback definition.
+  DesignResult<bool> model_types_document();
 
  private:
   // The records of this document, from the index (made here when the driver gave none).
