@@ -290,9 +290,11 @@ DesignResult<void> run_physical_component_interfaces(StepContext& context) {
   std::vector<components_parts::PhysicalComponentInterface> records =
       std::move(state.extraction.component_paths.physical_component_interfaces);
   state.extraction.component_paths.physical_component_interfaces.clear();
+  auto pins = components_parts::ComponentPinIndex::build(state.extraction.sheet_inputs);
+  if (!pins) return std::unexpected(std::move(pins.error()));
   auto interfaces = components_parts::build_physical_component_interfaces(
       std::move(records), {state.extraction.sheet_inputs, state.extraction.logical_hierarchy.documents,
-                           *state.component_signal_indexes, step_limits(state)});
+                           *state.component_signal_indexes, step_limits(state), *pins});
   if (!interfaces) return std::unexpected(std::move(interfaces.error()));
   state.physical_component_interfaces = std::move(interfaces->physical_component_interfaces);
   state.stage_generated_string_bytes = interfaces->stage_generated_string_bytes;
