@@ -12,6 +12,7 @@
 
 #include "core/testing_expected.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/assembly_parts/compiled_graph_test_support.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/graph_projection_test_support.hpp"
 #include "design/assembly_parts/sequencer.hpp"
@@ -74,11 +75,15 @@ fs::path write_project(const fs::path& root) {
   return folder;
 }
 
-Compiler written_project_compiler(const fs::path& folder) {
-  write_project(folder);
+Compiler project_compiler(const fs::path& folder) {
   const fs::path root = testing::value_or_fail(source::canonicalize_project_root(folder));
   return testing::value_or_fail(
       Compiler::from_loader(testing::value_or_fail(source::load_native_project(root, "Board/Board.PrjPcb", {}))));
+}
+
+Compiler written_project_compiler(const fs::path& folder) {
+  write_project(folder);
+  return project_compiler(folder);
 }
 
 // The written project loaded and run through the sequencer's stages as far as they go; the run
@@ -229,6 +234,25 @@ TEST(CompileProject, WrittenProjectsPhysicalLocalNetsProjectIntoItsSchematicGrap
   EXPECT_EQ(g.local_net_occurrences.size(), run.state.physical_local_nets.size());
   EXPECT_EQ(g.hierarchy_terminal_bindings.size(), 8u);
   EXPECT_TRUE(output->diagnostics.empty());
+}
+
+// The whole compile of the written project: its graph validates, is the same on every compile and
+// from every compiler, and is the graph its design b0 document carries. The four channels' pages
+// are bound to the top's two sheet entries; no entry carries a harness, so no parent interface
+// row is made.
+TEST(CompileProject, WrittenProjectCompilesToAStableValidatedGraph) {
+  testing::ScopedTempDir dir;
+  Compiler compiler = written_project_compiler(dir.path());
+  Compiler other = project_compiler(dir.path());
+  expect_stable_validated_graph(compiler, other);
+  ASSERT_NE(compiler.compiled_schematic_graph(), nullptr);
+  const compiled_graph::CompiledSchematicGraph& g = *compiler.compiled_schematic_graph();
+  EXPECT_EQ(g.page_occurrences.size(), 5u);
+  EXPECT_EQ(g.hierarchy_occurrences.size(), 4u);
+  EXPECT_EQ(g.hierarchy_terminal_bindings.size(), 8u);
+  ASSERT_NE(compiler.parent_interfaces(), nullptr);
+  EXPECT_TRUE(compiler.parent_interfaces()->empty());
+  EXPECT_TRUE(compiler.component_pairings()->empty());
 }
 
 }  // namespace
