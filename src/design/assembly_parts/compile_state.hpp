@@ -60,6 +60,8 @@ struct HierarchyExtraction {
   // ports against sheet entries.
   std::optional<inter_sheet_aggregate::builder_parts::InterSheetAggregateModel> aggregate_model;
   std::optional<inter_sheet_scalar::validation::EffectiveNetScopeResolution> net_scope;
+  // What the hierarchy checks report rather than refuse: a cut sheet-symbol cycle.
+  std::vector<DesignDiagnostic> diagnostics;
 };
 
 // The steps of a compile, in the order they run.
