@@ -6,13 +6,13 @@ namespace norvex::design::prepared_design {
 
 std::vector<json_output::CompilationNet> next_identified_net(
     const std::vector<compiled_design::CompiledNetRow>& nets, const prepared_identity::PreparedSourceIdentities& identities,
-    const prepared_parent_interface::PreparedTerminalPartition& partition) {
+    const prepared_parent_interface::TerminalPartitions& partition) {
   std::vector<json_output::CompilationNet> result;
   for (const compiled_design::CompiledNetRow& net : nets) {
     const auto identity = identities.nets.find(net.id);
     if (identity == identities.nets.end()) continue;
-    const auto terminals = partition.net_terminals.find(net.id);
-    platform::check_invariant(terminals != partition.net_terminals.end(), "identified net has no terminal partition");
+    const auto terminals = partition.partitions.find(net.id);
+    platform::check_invariant(terminals != partition.partitions.end(), "identified net has no terminal partition");
     json_output::CompilationNet row;
     row.id = identity->second;
     row.name = net.name;

@@ -19,7 +19,7 @@ inline constexpr std::string_view kNamingProviderNotRetained = "selected naming 
 // broken invariant of the program.
 std::vector<json_output::CompilationNet> next_identified_net(
     const std::vector<compiled_design::CompiledNetRow>& nets, const prepared_identity::PreparedSourceIdentities& identities,
-    const prepared_parent_interface::PreparedTerminalPartition& partition);
+    const prepared_parent_interface::TerminalPartitions& partition);
 
 // The net naming rows of the prepared compiled view, one per compiled net with a net identity.
 // The compile does not keep the provider that chose a name, so each origin says so.

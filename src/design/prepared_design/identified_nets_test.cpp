@@ -19,9 +19,9 @@ TEST(IdentifiedNets, OnlyNetsWithIdentityAreCarriedWithTheirPinsInKeyOrder) {
   identities.nets = {{"N1", "net-1"}, {"N3", "net-3"}};
   identities.terminals = {{TerminalKey{"C1", "10"}, "t-c1-10"}, {TerminalKey{"C1", "2"}, "t-c1-2"},
                           {TerminalKey{"A9", "1"}, "t-a9-1"}};
-  prepared_parent_interface::PreparedTerminalPartition partition;
-  partition.net_terminals["N1"] = {TerminalKey{"C1", "2"}, TerminalKey{"C1", "10"}, TerminalKey{"A9", "1"}};
-  partition.net_terminals["N3"] = {};
+  prepared_parent_interface::TerminalPartitions partition;
+  partition.partitions["N1"] = {TerminalKey{"C1", "2"}, TerminalKey{"C1", "10"}, TerminalKey{"A9", "1"}};
+  partition.partitions["N3"] = {};
   const std::vector<compiled_design::CompiledNetRow> nets = {net("N1", "VCC"), net("N2", "GND"), net("N3", "")};
 
   const auto compiled = next_identified_net(nets, identities, partition);
