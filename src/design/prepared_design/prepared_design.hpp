@@ -69,7 +69,7 @@ struct PreparedDesign {
   compiled_design::CompiledDesign compiled_design;
   std::vector<ComponentPairingRow> component_pairings;
   prepared_identity::PreparedSourceIdentities document_source_identities;
-  prepared_parent_interface::PreparedTerminalPartition terminal_partitions;
+  prepared_parent_interface::TerminalPartitions terminal_partitions;
   compilation::ValidatedCompiledView compiled_view;
   // A schematic document's source path to the unique id the suite knows it by.
   std::map<std::string, std::optional<std::string>, std::less<>> document_identities;
