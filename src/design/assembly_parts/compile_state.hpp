@@ -130,9 +130,6 @@ struct CompileState {
   std::optional<components_parts::ComponentSignalIndexes> component_signal_indexes;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   std::optional<compiled_design::CompiledDesign> compiled_design;
-  // The harness each sheet entry of a placed symbol carries into its child; their references
-  // are in the evidence's parent interface reference count.
-  std::vector<ParentInterfaceRow> parent_interfaces;
   // The references of the compiled design and of the parent interfaces, as counted after the
   // public rows are built.
   std::uint64_t cross_references = 0;

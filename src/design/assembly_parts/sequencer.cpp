@@ -356,7 +356,7 @@ DesignResult<void> run_parent_interface_rows(StepContext& context) {
   ParentInterfaceTotals totals;
   totals.generated_string_bytes = state.stage_generated_string_bytes;
   if (auto built = build_parent_interface_rows(input, totals); !built) return built;
-  state.parent_interfaces = std::move(totals.parent_interfaces);
+  state.prepared_source_evidence.parent_interface_rows = std::move(totals.parent_interfaces);
   state.prepared_source_evidence.parent_interface_reference_count = totals.cross_references;
   state.stage_generated_string_bytes = totals.generated_string_bytes;
   return {};
