@@ -193,10 +193,8 @@ PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Com
       build_prepared_structural_graph(label, design.nets, *identities, *partitions, *trace), contract_limits);
   if (!graph) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(graph.error())}});
 
-  // The prepared compiled view is built from all of these; until it is, no prepared design is
-  // made from a part of one.
-  return std::unexpected(design_error(
-      DesignError{DesignError::UnsupportedFeature{"prepared compiled view is not available in this build", std::nullopt}}));
+  return assemble_prepared_design(compiler, design, views, std::move(*partitions), std::move(*identities), std::move(*trace),
+                                  std::move(*graph), contract_limits);
 }
 
 PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, assembly_parts::Compiler compiler,

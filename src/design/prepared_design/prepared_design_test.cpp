@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <variant>
@@ -210,19 +211,24 @@ TEST(PreparedAssembly, AViewBeyondTheLimitsIsAContractFailure) {
   EXPECT_NE(refused.error().message().find("string limit"), std::string::npos) << refused.error().message();
 }
 
-TEST(ProjectPreparation, AMissingProjectFailsBeforeAnythingIsReadAndAnIncompleteCompileEndsCleanly) {
+TEST(ProjectPreparation, AMissingProjectFailsBeforeAnythingIsReadAndAWrittenOneIsPreparedFromItsFiles) {
   norvex::testing::ScopedTempDir dir;
   EXPECT_EQ(failure_of(prepare_project_design(dir.path() / "none.PrjPcb", "design", {}, {})),
             "cannot resolve project: No such file or directory (os error 2)");
 
   WrittenProject written;
   auto prepared = prepare_project_design(written.project, "design", {}, {});
-  ASSERT_FALSE(prepared.has_value());
-  const auto* compile = std::get_if<PreparedDesignError::Compile>(&prepared.error().kind);
-  ASSERT_NE(compile, nullptr) << prepared.error().message();
-  const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&compile->error.kind);
-  ASSERT_NE(unsupported, nullptr) << prepared.error().message();
-  EXPECT_EQ(unsupported->feature, "prepared compiled view is not available in this build");
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
+  EXPECT_EQ(prepared->compiled_view.view.root_definition_ref, "design");
+  EXPECT_EQ(prepared->structural_graph.graph().root_definition_ref, "design");
+  ASSERT_NE(prepared->graphics_capture, nullptr);
+  EXPECT_EQ(prepared->compile_generation, prepared->graphics_capture->compiler.compile_generation());
+  std::set<std::string> paths;
+  for (const auto& [id, path] : prepared->source_documents) paths.insert(path);
+  EXPECT_EQ(paths, (std::set<std::string>{written.sheet_a.string(), written.sheet_b.string()}));
+  const auto& source = std::get<jo::DesignSource>(*prepared->compiled_view.view.definitions.at(0).source);
+  EXPECT_EQ(source.project_path, written.project.string());
+  for (const auto& page : source.schematic_graph.pages) EXPECT_TRUE(paths.contains(page.document_path)) << page.document_path;
 }
 
 }  // namespace

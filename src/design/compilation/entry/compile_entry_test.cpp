@@ -73,13 +73,12 @@ TEST(CompilationEntry, AWrittenSheetOrProjectEndsCleanlyWhereThisBuildsCompileEn
   for (const fs::path& input : {written.sheet_a, written.project}) {
     auto compiled = compile_entry_file(input, {}, {});
     ASSERT_FALSE(compiled.has_value()) << input;
-    const auto* preparation = std::get_if<compile_errors::NativeCompilationError::Preparation>(&compiled.error().kind);
-    ASSERT_NE(preparation, nullptr) << compiled.error().message();
-    const auto* compile = std::get_if<compile_errors::PreparedDesignError::Compile>(&preparation->error.kind);
-    ASSERT_NE(compile, nullptr) << compiled.error().message();
-    const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&compile->error.kind);
+    // The design is prepared; the realization of its schematic is what this build lacks.
+    const auto* stopped = std::get_if<compile_errors::NativeCompilationError::Input>(&compiled.error().kind);
+    ASSERT_NE(stopped, nullptr) << compiled.error().message();
+    const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&stopped->error.kind);
     ASSERT_NE(unsupported, nullptr) << compiled.error().message();
-    EXPECT_EQ(unsupported->feature, "prepared compiled view is not available in this build");
+    EXPECT_EQ(unsupported->feature, "the schematic realization of a compilation is not available in this build");
   }
 }
 
