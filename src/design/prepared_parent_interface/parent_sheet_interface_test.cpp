@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "design/prepared_parent_interface/terminal_partitions.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
@@ -216,6 +217,21 @@ TEST(ParentSheetInterface, ARepeatedSymbolNeedsARowForEachChild) {
   row.projections[0].link = "K2";
   i.rows.push_back(row);
   EXPECT_TRUE(i.accepts());
+}
+
+// The partitions pass over a flat net the interface test accepts, without an issue; once the
+// rows no longer vouch for it, it is a terminal-free net like any other. (The joining flat net's
+// bare terminal reports its own issue either way.)
+TEST(ParentSheetInterface, ThePartitionsPassOverAnAcceptedNetSilently) {
+  Interface i;
+  assembly_parts::evidence::PreparedSourceEvidence evidence;
+  evidence.parent_interface_rows = i.rows;
+  const std::string bare_terminal(kTerminalOccurrenceUnavailable);
+  EXPECT_EQ(build_terminal_partitions(i.design, {&i.view, 1}, evidence).value().issues,
+            std::vector<std::string>{bare_terminal});
+  evidence.parent_interface_rows[0].value = "B";
+  EXPECT_EQ(build_terminal_partitions(i.design, {&i.view, 1}, evidence).value().issues,
+            (std::vector<std::string>{std::string(kTerminalFreePartition), bare_terminal}));
 }
 
 }  // namespace

@@ -188,6 +188,14 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
     documents.insert_or_assign(document.id, std::move(*components));
   }
 
+  // The result's two long lists are sized once, at most a row per body and per flat terminal.
+  result.component_sources.reserve(evidence.prepared_component_bodies.size());
+  std::size_t flat_terminals = 0;
+  for (const CompiledNetRow& net : design.nets) {
+    if (net.scope == "compiled_flat") flat_terminals += net.terminals.size();
+  }
+  result.terminal_members.reserve(flat_terminals);
+
   std::map<std::pair<std::string_view, HandlePair>, std::vector<PinCandidate>> candidates;
   for (const auto& body : evidence.prepared_component_bodies) {
     const ComponentSource* source = nullptr;
