@@ -68,9 +68,9 @@ TEST(RealProjectCommands, ExtractTakesEverySymbolOfTheProject) {
   EXPECT_EQ(libraries, 59u);
 }
 
-// Until the compile reaches its end, the real project and each of its sheets fail the compile
-// command cleanly with the compile's own text: status 1, nothing on standard output and no
-// output file.
+// The real project and each of its sheets are prepared in full; until the schematic realization
+// of a compilation exists they then fail the compile command cleanly with that text: status 1,
+// nothing on standard output and no output file.
 TEST(RealProjectCommands, CompileEndsCleanlyWhereThisBuildsCompileEnds) {
   testing::ScopedTempDir dir;
   std::vector<fs::path> inputs{testing::corpus_project_folder() / "LimeSDR-Mini_2v4.PrjPcb"};
@@ -83,7 +83,8 @@ TEST(RealProjectCommands, CompileEndsCleanlyWhereThisBuildsCompileEnds) {
     EXPECT_EQ(result.out, "") << input;
     const std::string started = "Preparing compilation: " + input.string() + "\nCompilation failed: ";
     EXPECT_TRUE(result.err.starts_with(started)) << result.err;
-    EXPECT_NE(result.err.find("prepared compiled view is not available in this build"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("the schematic realization of a compilation is not available in this build"), std::string::npos)
+      << result.err;
     EXPECT_FALSE(fs::exists(output)) << input;
   }
 }

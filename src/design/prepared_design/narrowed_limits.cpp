@@ -1,12 +1,15 @@
 #include "design/prepared_design/narrowed_limits.hpp"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "design/compilation/view_document/validated_view.hpp"
 
 namespace norvex::design::prepared_design {
 
-project::ContractLimits min_contract_limits(const compilation::ValidatedCompilation& compilation,
-                                            const project::ContractLimits& requested) {
-  const project::ContractLimits& held = compilation.limits;
+namespace {
+
+project::ContractLimits smaller_of(const project::ContractLimits& held, const project::ContractLimits& requested) {
   project::ContractLimits narrowed;
   auto min = [](std::uint64_t a, std::uint64_t b) { return std::min(a, b); };
   narrowed.max_input_bytes = min(held.max_input_bytes, requested.max_input_bytes);
@@ -28,6 +31,27 @@ project::ContractLimits min_contract_limits(const compilation::ValidatedCompilat
   narrowed.max_string_bytes = min(held.max_string_bytes, requested.max_string_bytes);
   narrowed.max_total_string_bytes = min(held.max_total_string_bytes, requested.max_total_string_bytes);
   return narrowed;
+}
+
+}  // namespace
+
+project::ContractLimits min_contract_limits(const compilation::ValidatedCompilation& compilation,
+                                            const project::ContractLimits& requested) {
+  return smaller_of(compilation.limits, requested);
+}
+
+compilation::ValidatedCompilation clone_validated_compilation(const compilation::ValidatedCompilation& compilation,
+                                                              const project::ContractLimits& requested) {
+  compilation::ValidatedCompilation copy;
+  copy.compilation = compilation.compilation;
+  copy.view.view = compilation.view.view;
+  copy.view.structural_graph = compilation.view.structural_graph.clone();
+  copy.limits = smaller_of(compilation.limits, requested);
+  copy.view.limits = smaller_of(compilation.view.limits, copy.limits);
+  // The net indexes hold views of the view's own ids, so the copy's are built over its rows.
+  compilation::build_definition_net_indexes(copy.view);
+  copy.retained_sources = compilation.retained_sources;
+  return copy;
 }
 
 }  // namespace norvex::design::prepared_design

@@ -10,4 +10,10 @@ namespace norvex::design::prepared_design {
 project::ContractLimits min_contract_limits(const compilation::ValidatedCompilation& compilation,
                                             const project::ContractLimits& requested);
 
+// An independent copy of a validated compilation for a stage that goes on under `requested`:
+// its limits and its view's limits narrowed (never widened) to them, its indexes rebuilt over
+// its own rows, and the retained sources shared with the original rather than copied.
+compilation::ValidatedCompilation clone_validated_compilation(const compilation::ValidatedCompilation& compilation,
+                                                              const project::ContractLimits& requested);
+
 }  // namespace norvex::design::prepared_design

@@ -1,11 +1,15 @@
 #include "design/prepared_design/prepared_design.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <variant>
 
 #include "core/unicode_text.hpp"
 #include "design/compilation/view_admission.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
+#include "design/prepared_compiled_view/prepared_compiled_view.hpp"
+#include "design/prepared_design/document_identities.hpp"
 #include "design/prepared_design/identified_nets.hpp"
 #include "design/prepared_design/source_paths.hpp"
 #include "design/prepared_parent_interface/terminal_partitions.hpp"
@@ -123,6 +127,50 @@ PreparedDesignResult<std::string> registered_document_path(const PathMap& regist
   return found->second;
 }
 
+PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_parts::Compiler& compiler,
+                                                              const compiled_design::CompiledDesign& design,
+                                                              std::span<const source::SourceView> views,
+                                                              prepared_parent_interface::TerminalPartitions partitions,
+                                                              prepared_identity::PreparedSourceIdentities identities,
+                                                              prepared_source_trace::PreparedSourceTrace source_trace,
+                                                              compiled_graph::IndexedStructuralGraph structural_graph,
+                                                              const project::ContractLimits& contract_limits) {
+  const auto& definitions = structural_graph.graph().definitions;
+  platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
+  auto view = prepared_compiled_view::build_prepared_compiled_view(design, views, source_trace.carrier_fields, identities,
+                                                                   partitions, definitions.front(), source_trace.naming_gaps);
+  if (!view) return std::unexpected(design_error(std::move(view.error())));
+  source_trace.naming_gaps.clear();
+  auto admitted = compilation::render_compiled_view_c0_json(std::move(*view), contract_limits);
+  if (!admitted) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(admitted.error())}});
+
+  auto document_identities = collect_document_identities(design.logical_documents, compiler, views);
+  if (!document_identities) return std::unexpected(design_error(std::move(document_identities.error())));
+
+  // Of two rows of one id the later wins; a row whose source is not among the views has none.
+  PathMap source_documents;
+  for (const auto& row : design.logical_documents) {
+    if (row.ordinal < 0 || static_cast<std::uint64_t>(row.ordinal) >= views.size()) continue;
+    const std::string* path = views[static_cast<std::size_t>(row.ordinal)].source_identity;
+    platform::check_invariant(path != nullptr, "a source view has no identity");
+    source_documents.insert_or_assign(row.id, *path);
+  }
+
+  PreparedDesign prepared;
+  prepared.structural_graph = std::move(structural_graph);
+  prepared.source_trace = std::move(source_trace);
+  prepared.compiled_design = design;
+  // The compile keeps no pairing rows of its own yet, so a prepared design pairs no component.
+  prepared.component_pairings = {};
+  prepared.document_source_identities = std::move(identities);
+  prepared.terminal_partitions = std::move(partitions);
+  prepared.compiled_view = std::move(*admitted);
+  prepared.document_identities = std::move(*document_identities);
+  prepared.compile_generation = compiler.compile_generation();
+  prepared.source_documents = std::move(source_documents);
+  return prepared;
+}
+
 PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Compiler& compiler, std::string_view label,
                                                              const project::ContractLimits& contract_limits) {
   auto compiled = compiler.compile(true, false);
@@ -145,10 +193,8 @@ PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Com
       build_prepared_structural_graph(label, design.nets, *identities, *partitions, *trace), contract_limits);
   if (!graph) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(graph.error())}});
 
-  // The prepared compiled view is built from all of these; until it is, no prepared design is
-  // made from a part of one.
-  return std::unexpected(design_error(
-      DesignError{DesignError::UnsupportedFeature{"prepared compiled view is not available in this build", std::nullopt}}));
+  return assemble_prepared_design(compiler, design, views, std::move(*partitions), std::move(*identities), std::move(*trace),
+                                  std::move(*graph), contract_limits);
 }
 
 PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, assembly_parts::Compiler compiler,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "design/source/loaded_design.hpp"
 #include "platform/file_time.hpp"
 #include "platform/os_error.hpp"
 
@@ -84,6 +86,20 @@ struct PreparedDesign {
 // unavailable".
 PreparedDesignResult<std::string> registered_document_path(const std::map<std::string, std::string, std::less<>>& registrations,
                                                            std::string_view document_path);
+
+// The last steps of a prepared compile, over the products of the earlier ones (the source
+// views of the compile, the terminal partitions, the document source identities, the source
+// trace and the admitted structural graph): the prepared compiled view is built and admitted,
+// the documents' identities and loaded paths are collected and the compiled design copied. The
+// trace's naming gaps are spent on the view.
+PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_parts::Compiler& compiler,
+                                                              const compiled_design::CompiledDesign& design,
+                                                              std::span<const source::SourceView> views,
+                                                              prepared_parent_interface::TerminalPartitions partitions,
+                                                              prepared_identity::PreparedSourceIdentities identities,
+                                                              prepared_source_trace::PreparedSourceTrace source_trace,
+                                                              compiled_graph::IndexedStructuralGraph structural_graph,
+                                                              const project::ContractLimits& contract_limits);
 
 // Compiles again (always, even when the compiler holds a design) and assembles the prepared
 // design under `label`, the id of its one structural definition; no graphics capture.

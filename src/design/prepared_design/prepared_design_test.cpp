@@ -7,12 +7,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "design/compilation/view_admission.hpp"
 #include "design/compilation/view_document/view_test_support.hpp"
+#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/prepared_design/source_paths.hpp"
 #include "platform/files.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
 
@@ -129,19 +134,101 @@ TEST(FilePreparation, RegisteredPathsAreLookedUpExactly) {
   EXPECT_EQ(registered_document_path(registrations, "A.SchDoc").error().message(), "source document registration unavailable");
 }
 
-TEST(ProjectPreparation, AMissingProjectFailsBeforeAnythingIsReadAndAnIncompleteCompileEndsCleanly) {
+// The last steps of a prepared compile, over products built by hand: the view is built from
+// the one structural definition and admitted, and the documents are collected by id.
+struct AssemblyInputs {
+  WrittenProject written;
+  compiled_design::CompiledDesign design;
+  std::vector<source::SourceView> views;
+  prepared_identity::PreparedSourceIdentities identities;
+  prepared_source_trace::PreparedSourceTrace trace;
+
+  AssemblyInputs() {
+    const auto* loaded = written.compiler.loaded_design();
+    views = collect_source_views({0, 1}, *loaded);
+    design.logical_documents = {document_row("L0", "a.SchDoc", 0), document_row("L1", "b.SchDoc", 1),
+                                // A second row of an id: the later one's source wins.
+                                document_row("L0", "b.SchDoc", 1),
+                                // A row whose source is not among the views has no entry.
+                                document_row("L7", "c.SchDoc", 7)};
+    design.nets.resize(1);
+    design.nets[0].id = "N1";
+    identities.components = {{"c1", "i-1"}};
+    identities.terminals = {{{"c1", "1"}, "t-1"}};
+    identities.nets = {{"N1", "n-1"}};
+    trace.naming_gaps = {{"N1", "L0", "port", "P1", "gap"}};
+    trace.gap_texts = {"gap"};
+  }
+
+  compiled_graph::IndexedStructuralGraph graph() const {
+    compiled_graph::StructuralGraphC0 graph;
+    graph.root_definition_ref = "refactor-design";
+    graph.definitions = {{"refactor-design", {{"i-1", std::nullopt}}, {{"t-1", "i-1"}}, {{"n-1", "N", {jo::StructuralTerminalMember{"t-1"}}}}}};
+    graph.gaps = {"gap"};
+    return compiled_graph::render_structural_graph_c0_json(std::move(graph), {}).value();
+  }
+
+  PreparedDesignResult<PreparedDesign> assemble(const project::ContractLimits& limits = {}) {
+    return assemble_prepared_design(written.compiler, design, views, {}, identities, trace, graph(), limits);
+  }
+};
+
+TEST(PreparedAssembly, AdmitsTheViewOfTheOneDefinitionAndCollectsTheDocumentsById) {
+  AssemblyInputs inputs;
+  auto prepared = inputs.assemble();
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
+
+  const auto& view = prepared->compiled_view.view;
+  EXPECT_EQ(view.root_definition_ref, "refactor-design");
+  ASSERT_EQ(view.definitions.size(), 1u);
+  EXPECT_EQ(view.definitions[0].id, "refactor-design");
+  EXPECT_EQ(view.definitions[0].nets.size(), 1u);
+  EXPECT_EQ(prepared->structural_graph.graph().root_definition_ref, "refactor-design");
+  // The traced gap became the view's; the trace keeps its texts but no longer its gaps.
+  const auto& graph = std::get<jo::DesignSource>(*view.definitions[0].source).schematic_graph;
+  ASSERT_EQ(graph.naming_gaps.size(), 1u);
+  EXPECT_EQ(graph.naming_gaps[0].reason, "gap");
+  EXPECT_TRUE(prepared->source_trace.naming_gaps.empty());
+  EXPECT_EQ(prepared->source_trace.gap_texts, std::vector<std::string>{"gap"});
+
+  EXPECT_EQ(prepared->source_documents,
+            (std::map<std::string, std::string, std::less<>>{{"L0", *inputs.views[1].source_identity},
+                                                             {"L1", *inputs.views[1].source_identity}}));
+  EXPECT_EQ(prepared->document_identities.size(), 3u);
+  EXPECT_EQ(prepared->compiled_design, inputs.design);
+  EXPECT_TRUE(prepared->component_pairings.empty());
+  EXPECT_EQ(prepared->compile_generation, inputs.written.compiler.compile_generation());
+  EXPECT_EQ(prepared->graphics_capture, nullptr);
+}
+
+TEST(PreparedAssembly, AViewBeyondTheLimitsIsAContractFailure) {
+  AssemblyInputs inputs;
+  project::ContractLimits tight;
+  tight.max_string_bytes = 4;
+  auto refused = inputs.assemble(tight);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(std::holds_alternative<PreparedDesignError::Graph>(refused.error().kind)) << refused.error().message();
+  EXPECT_NE(refused.error().message().find("string limit"), std::string::npos) << refused.error().message();
+}
+
+TEST(ProjectPreparation, AMissingProjectFailsBeforeAnythingIsReadAndAWrittenOneIsPreparedFromItsFiles) {
   norvex::testing::ScopedTempDir dir;
   EXPECT_EQ(failure_of(prepare_project_design(dir.path() / "none.PrjPcb", "design", {}, {})),
             "cannot resolve project: No such file or directory (os error 2)");
 
   WrittenProject written;
   auto prepared = prepare_project_design(written.project, "design", {}, {});
-  ASSERT_FALSE(prepared.has_value());
-  const auto* compile = std::get_if<PreparedDesignError::Compile>(&prepared.error().kind);
-  ASSERT_NE(compile, nullptr) << prepared.error().message();
-  const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&compile->error.kind);
-  ASSERT_NE(unsupported, nullptr) << prepared.error().message();
-  EXPECT_EQ(unsupported->feature, "prepared compiled view is not available in this build");
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
+  EXPECT_EQ(prepared->compiled_view.view.root_definition_ref, "design");
+  EXPECT_EQ(prepared->structural_graph.graph().root_definition_ref, "design");
+  ASSERT_NE(prepared->graphics_capture, nullptr);
+  EXPECT_EQ(prepared->compile_generation, prepared->graphics_capture->compiler.compile_generation());
+  std::set<std::string> paths;
+  for (const auto& [id, path] : prepared->source_documents) paths.insert(path);
+  EXPECT_EQ(paths, (std::set<std::string>{written.sheet_a.string(), written.sheet_b.string()}));
+  const auto& source = std::get<jo::DesignSource>(*prepared->compiled_view.view.definitions.at(0).source);
+  EXPECT_EQ(source.project_path, written.project.string());
+  for (const auto& page : source.schematic_graph.pages) EXPECT_TRUE(paths.contains(page.document_path)) << page.document_path;
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
+#include <optional>
+#include <algorithm>
+#include <memory>
 #include <functional>
 #include <string>
 #include <variant>
@@ -69,13 +73,12 @@ TEST(CompilationEntry, AWrittenSheetOrProjectEndsCleanlyWhereThisBuildsCompileEn
   for (const fs::path& input : {written.sheet_a, written.project}) {
     auto compiled = compile_entry_file(input, {}, {});
     ASSERT_FALSE(compiled.has_value()) << input;
-    const auto* preparation = std::get_if<compile_errors::NativeCompilationError::Preparation>(&compiled.error().kind);
-    ASSERT_NE(preparation, nullptr) << compiled.error().message();
-    const auto* compile = std::get_if<compile_errors::PreparedDesignError::Compile>(&preparation->error.kind);
-    ASSERT_NE(compile, nullptr) << compiled.error().message();
-    const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&compile->error.kind);
+    // The design is prepared; the realization of its schematic is what this build lacks.
+    const auto* stopped = std::get_if<compile_errors::NativeCompilationError::Input>(&compiled.error().kind);
+    ASSERT_NE(stopped, nullptr) << compiled.error().message();
+    const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&stopped->error.kind);
     ASSERT_NE(unsupported, nullptr) << compiled.error().message();
-    EXPECT_EQ(unsupported->feature, "prepared compiled view is not available in this build");
+    EXPECT_EQ(unsupported->feature, "the schematic realization of a compilation is not available in this build");
   }
 }
 
@@ -210,6 +213,58 @@ TEST(NarrowedLimits, EveryMemberIsTheSmallerOfTheTwoAndNeverWidened) {
   expected.max_total_string_bytes = 50;
   EXPECT_EQ(narrowed, expected);
   EXPECT_EQ(prepared_design::min_contract_limits(compilation_of(nullptr, {}), {}), project::ContractLimits{});
+}
+
+TEST(NarrowedLimits, ACopyNarrowsBothLimitSetsOwnsItsRowsAndSharesTheSources) {
+  const project::ContractLimits defaults;
+  prepared_design::testing::WrittenProject written;
+  const PreparedDesign prepared = file_prepared(written);
+
+  project::ContractLimits held;
+  held.max_nets = 50;
+  auto original = std::make_unique<ValidatedCompilation>(compilation_of(prepared.graphics_capture, held));
+  original->view.limits.max_terminals = 40;
+  original->compilation.root_definition_ref = "root";
+
+  struct Case {
+    const char* what;
+    project::ContractLimits requested;
+    std::uint64_t nets, view_nets, view_terminals, view_aliases;
+  };
+  project::ContractLimits low_aliases;
+  low_aliases.max_aliases = 3;
+  project::ContractLimits wide;
+  wide.max_nets = defaults.max_nets + 100;
+  wide.max_terminals = defaults.max_terminals + 100;
+  // The view was admitted at the defaults, so its nets follow the compilation's narrower set.
+  const std::vector<Case> cases = {
+      {"defaults", defaults, 50, 50, 40, defaults.max_aliases},
+      {"a lower request lowers both sets", low_aliases, 50, 50, 40, 3},
+      {"a higher request never widens", wide, 50, 50, 40, defaults.max_aliases},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ValidatedCompilation copy = prepared_design::clone_validated_compilation(*original, c.requested);
+    EXPECT_EQ(copy.limits.max_nets, c.nets);
+    EXPECT_EQ(copy.limits.max_aliases, c.view_aliases);
+    EXPECT_EQ(copy.view.limits.max_nets, c.view_nets);
+    EXPECT_EQ(copy.view.limits.max_terminals, c.view_terminals);
+    EXPECT_EQ(copy.view.limits.max_aliases, c.view_aliases);
+    EXPECT_EQ(copy.view.view, original->view.view);
+    EXPECT_EQ(copy.compilation, original->compilation);
+  }
+
+  ValidatedCompilation copy = prepared_design::clone_validated_compilation(*original, defaults);
+  EXPECT_EQ(copy.retained_sources, original->retained_sources);
+  // The original goes first: the copy's indexes must stand on its own rows.
+  original.reset();
+  ASSERT_EQ(copy.view.net_index.size(), copy.view.view.definitions.size());
+  EXPECT_EQ(copy.view.net_index[0].terminal_first_net.find("T1"), std::optional<std::size_t>(0));
+  EXPECT_EQ(copy.view.net_index[0].instance_nets.at("S1"), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(copy.view.definition_position("child"), std::optional<std::size_t>(1));
+  EXPECT_EQ(copy.view.rows(1).nets.find("C1"), std::optional<std::size_t>(0));
+  ASSERT_NE(copy.retained_sources, nullptr);
+  EXPECT_EQ(copy.retained_sources->capture, prepared.graphics_capture);
 }
 
 }  // namespace

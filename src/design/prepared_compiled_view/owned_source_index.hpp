@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "design/json_output/source_keys.hpp"
+#include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::design::prepared_compiled_view {
+
+// The kind whose snake_case name the text is, or none (an item kind such as "harness_port"
+// names no record kind).
+std::optional<json_output::SchematicObjectKind> schematic_object_kind_of(std::string_view name);
+
+// The owned source records looked up the three ways the compiled view ties products to them,
+// each answering what a scan of the list in its order would: the first record of a record
+// handle, and every record of a source identity in list order. It holds views of the records,
+// which must outlive it unchanged.
+class OwnedSourceIndex {
+ public:
+  explicit OwnedSourceIndex(std::span<const OwnedSourceRecord> records);
+
+  // The first record of that logical document carrying that handle.
+  const OwnedSourceRecord* by_handle(std::string_view document, const sch::schdoc::ObjectHandle& handle) const;
+  // The records of that logical document, kind and UniqueID.
+  std::span<const std::size_t> by_unique_id(std::string_view document, json_output::SchematicObjectKind kind,
+                                            std::string_view unique_id) const;
+  // The records of that source document path, UniqueID, owner UniqueID and kind.
+  std::span<const std::size_t> by_field(std::string_view document_path, std::string_view unique_id,
+                                        std::string_view owner_unique_id, json_output::SchematicObjectKind kind) const;
+
+  const OwnedSourceRecord& record(std::size_t position) const { return records_[position]; }
+
+ private:
+  using HandleKey = std::tuple<std::string_view, std::uint64_t, std::uint64_t>;
+  using UniqueIdKey = std::tuple<std::string_view, json_output::SchematicObjectKind, std::string_view>;
+  using FieldKey = std::tuple<std::string_view, std::string_view, std::string_view, json_output::SchematicObjectKind>;
+
+  std::span<const OwnedSourceRecord> records_;
+  std::map<HandleKey, std::size_t> handles_;
+  std::map<UniqueIdKey, std::vector<std::size_t>> unique_ids_;
+  std::map<FieldKey, std::vector<std::size_t>> fields_;
+};
+
+}  // namespace norvex::design::prepared_compiled_view

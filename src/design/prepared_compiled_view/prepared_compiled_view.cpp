@@ -1,0 +1,223 @@
+#include "design/prepared_compiled_view/prepared_compiled_view.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "design/json_output/source_keys.hpp"
+#include "design/json_output/view_members.hpp"
+#include "design/prepared_compiled_view/owned_source_index.hpp"
+#include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/prepared_compiled_view/source_bindings.hpp"
+
+namespace norvex::design::prepared_compiled_view {
+
+namespace {
+
+namespace jo = json_output;
+namespace pst = prepared_source_trace;
+using prepared_parent_interface::TerminalKey;
+
+std::optional<std::string> unless_empty(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  return std::string(text);
+}
+
+// The one record of that source identity, or none when there are none or several.
+const OwnedSourceRecord* only(const OwnedSourceIndex& owned, std::span<const std::size_t> candidates) {
+  return candidates.size() == 1 ? &owned.record(candidates.front()) : nullptr;
+}
+
+std::vector<jo::AuthoredField> authored_fields(const OwnedSourceIndex& owned,
+                                               std::span<const pst::TracedCarrierField> carrier_fields,
+                                               std::vector<jo::NamingGap>& gaps) {
+  std::vector<jo::AuthoredField> fields;
+  for (const pst::TracedCarrierField& traced : carrier_fields) {
+    const auto kind = schematic_object_kind_of(traced.record_kind);
+    const OwnedSourceRecord* record =
+        kind ? only(owned, owned.by_field(traced.document_path, traced.unique_id, traced.owner_unique_id, *kind)) : nullptr;
+    if (record == nullptr) {
+      for (const pst::CarrierContext& context : traced.contexts) {
+        gaps.push_back({unless_empty(context.net_ref), std::nullopt, std::string(kSourceLocatorUnavailable)});
+      }
+      continue;
+    }
+    jo::AuthoredField field;
+    field.source_key = record->source_key;
+    field.field = traced.field == "Text" ? jo::SourceFieldName::Text : jo::SourceFieldName::Name;
+    field.raw_value = traced.raw_value;
+    field.contexts.reserve(traced.contexts.size());
+    for (const pst::CarrierContext& context : traced.contexts) {
+      field.contexts.push_back({unless_empty(context.physical_document_key), context.physical_document_key, context.net_ref,
+                                context.effective_value, context.removed});
+    }
+    fields.push_back(std::move(field));
+  }
+  return fields;
+}
+
+void traced_naming_gaps(const OwnedSourceIndex& owned, const compiled_design::CompiledDesign& design,
+                        const prepared_identity::PreparedSourceIdentities& identities,
+                        std::span<const pst::TracedNamingGap> naming_gaps, std::vector<jo::NamingGap>& gaps) {
+  if (naming_gaps.empty()) return;
+  // The published nets a net id reaches: the net itself and every net it was joined into
+  // through its source nets or links.
+  std::map<std::string_view, std::vector<std::string_view>, std::less<>> reached;
+  for (const auto& net : design.nets) {
+    const auto net_ref = identities.nets.find(net.id);
+    if (net_ref == identities.nets.end()) continue;
+    reached[net.id].push_back(net_ref->second);
+    for (const auto& id : net.source_net_ids) reached[id].push_back(net_ref->second);
+    for (const auto& id : net.link_ids) reached[id].push_back(net_ref->second);
+  }
+  for (const pst::TracedNamingGap& gap : naming_gaps) {
+    std::optional<jo::SchematicSourceKey> source_key;
+    if (const auto kind = schematic_object_kind_of(gap.item_kind)) {
+      if (const auto* record = only(owned, owned.by_unique_id(gap.logical_document_id, *kind, gap.item_unique_id))) {
+        source_key = record->source_key;
+      }
+    }
+    std::vector<std::string_view> net_refs;
+    if (const auto found = reached.find(gap.net_id); found != reached.end()) net_refs = found->second;
+    std::sort(net_refs.begin(), net_refs.end());
+    net_refs.erase(std::unique(net_refs.begin(), net_refs.end()), net_refs.end());
+    if (net_refs.empty()) {
+      gaps.push_back({std::nullopt, std::move(source_key), gap.reason});
+      continue;
+    }
+    for (const std::string_view net_ref : net_refs) gaps.push_back({std::string(net_ref), source_key, gap.reason});
+  }
+}
+
+jo::KnownCompileContext compile_context(const compiled_design::CompiledDesignOptions& options) {
+  jo::KnownCompileContext c;
+  c.hierarchy_mode = options.hierarchy_mode;
+  c.hierarchy_mode_value = options.hierarchy_mode_value;
+  c.effective_hierarchy_mode = options.effective_hierarchy_mode;
+  c.allow_port_net_names = options.allow_port_net_names;
+  c.allow_sheet_entry_net_names = options.allow_sheet_entry_net_names;
+  c.netlist_single_pin_nets = options.netlist_single_pin_nets;
+  c.append_sheet_number_to_local_nets = options.append_sheet_number_to_local_nets;
+  c.power_port_names_take_priority = options.power_port_names_take_priority;
+  c.name_nets_hierarchically = options.name_nets_hierarchically;
+  c.auto_sheet_numbering = options.auto_sheet_numbering;
+  c.allow_device_sheet_editing = options.allow_device_sheet_editing;
+  c.channel_designator_format = options.channel_designator_format;
+  c.channel_room_naming_style = options.channel_room_naming_style;
+  c.channel_room_level_separator = options.channel_room_level_separator;
+  c.new_indexing_of_sheet_symbols = options.new_indexing_of_sheet_symbols;
+  c.reorder_documents_on_compile = options.reorder_documents_on_compile;
+  c.push_eco_to_annotation_file = options.push_eco_to_annotation_file;
+  c.deferred_options = options.deferred_options;
+  return c;
+}
+
+std::vector<jo::ComponentInfo> components(const compiled_design::CompiledDesign& design,
+                                          const prepared_identity::PreparedSourceIdentities& identities) {
+  std::map<std::string_view, std::string_view, std::less<>> designators;
+  for (const auto& component : design.components) designators.try_emplace(component.id, component.physical_designator);
+  std::vector<jo::ComponentInfo> rows;
+  rows.reserve(identities.components.size());
+  for (const auto& [key, instance_ref] : identities.components) {
+    const auto designator = designators.find(key);
+    rows.push_back({instance_ref, designator == designators.end() ? std::string() : std::string(designator->second)});
+  }
+  return rows;
+}
+
+std::vector<jo::TerminalInfo> terminals(const prepared_identity::PreparedSourceIdentities& identities,
+                                        const prepared_parent_interface::TerminalPartitions& partitions) {
+  std::map<TerminalKey, std::string_view> pin_names;
+  for (const auto& row : partitions.terminal_members) {
+    pin_names.try_emplace(TerminalKey{row.member.component_key, row.member.pin}, row.member.pin_name);
+  }
+  std::vector<jo::TerminalInfo> rows;
+  rows.reserve(identities.terminals.size());
+  for (const auto& [key, terminal_ref] : identities.terminals) {
+    const auto pin_name = pin_names.find(key);
+    rows.push_back({terminal_ref, key.pin,
+                    pin_name == pin_names.end() ? std::nullopt : std::optional<std::string>(std::string(pin_name->second))});
+  }
+  return rows;
+}
+
+std::vector<jo::DesignNetNaming> net_naming(const compiled_design::CompiledDesign& design,
+                                            const prepared_identity::PreparedSourceIdentities& identities) {
+  std::vector<jo::DesignNetNaming> rows;
+  for (const auto& net : design.nets) {
+    const auto net_ref = identities.nets.find(net.id);
+    if (net_ref == identities.nets.end()) continue;
+    rows.push_back({net_ref->second, net.auto_named, net.aliases, net.original_name, net.override_name,
+                    jo::UnavailableNamingOrigin{std::string(kNamingProviderNotRetained)}});
+  }
+  return rows;
+}
+
+std::vector<jo::PageOccurrence> pages(const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views) {
+  std::map<std::string_view, std::int64_t, std::less<>> ordinals;
+  for (const auto& logical : design.logical_documents) ordinals.try_emplace(logical.id, logical.ordinal);
+  std::vector<jo::PageOccurrence> rows;
+  for (const auto& physical : design.physical_documents) {
+    const auto ordinal = ordinals.find(physical.logical_document_id);
+    if (ordinal == ordinals.end() || ordinal->second < 0 || static_cast<std::uint64_t>(ordinal->second) >= views.size()) continue;
+    const auto* identity = views[static_cast<std::size_t>(ordinal->second)].source_identity;
+    rows.push_back({physical.id, identity == nullptr ? std::string() : *identity, physical.id});
+  }
+  return rows;
+}
+
+}  // namespace
+
+DesignResult<compilation::CompiledViewC0> build_prepared_compiled_view(
+    const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
+    std::span<const pst::TracedCarrierField> carrier_fields, const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_parent_interface::TerminalPartitions& partitions, compiled_graph::StructuralDefinition root,
+    std::span<const pst::TracedNamingGap> naming_gaps) {
+  std::vector<LogicalSourceDocument> documents;
+  documents.reserve(design.logical_documents.size());
+  for (const auto& logical : design.logical_documents) {
+    // A negative ordinal names no source view, like one past the last.
+    const std::size_t view = logical.ordinal < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(logical.ordinal);
+    documents.push_back({logical.id, view});
+  }
+  auto records = collect_owned_source_records(documents, views);
+  if (!records) return std::unexpected(std::move(records.error()));
+  const OwnedSourceIndex owned(*records);
+
+  jo::DesignSource source;
+  source.project_path = design.source_path.value_or(std::string());
+  auto& graph = source.schematic_graph;
+  graph.fields = authored_fields(owned, carrier_fields, graph.naming_gaps);
+  traced_naming_gaps(owned, design, identities, naming_gaps, graph.naming_gaps);
+
+  SourceBindings bound = bind_sources(owned, identities, partitions, design);
+  graph.source_bindings = std::move(bound.bindings);
+  graph.issues = std::move(bound.issues);
+  for (const auto& text : partitions.issues) graph.issues.push_back({std::nullopt, text});
+  for (const auto& text : identities.coverage_gaps) graph.issues.push_back({std::nullopt, text});
+
+  source.components = components(design, identities);
+  source.terminals = terminals(identities, partitions);
+  source.compile_context = compile_context(design.options);
+  source.net_naming = net_naming(design, identities);
+  graph.pages = pages(design, views);
+
+  jo::CompiledDefinition definition;
+  definition.id = std::move(root.id);
+  definition.instances = std::move(root.instances);
+  definition.terminals = std::move(root.terminals);
+  definition.nets = std::move(root.nets);
+  definition.source = jo::DefinitionSource{std::move(source)};
+
+  compilation::CompiledViewC0 view;
+  view.root_definition_ref = definition.id;
+  view.definitions.push_back(std::move(definition));
+  return view;
+}
+
+}  // namespace norvex::design::prepared_compiled_view

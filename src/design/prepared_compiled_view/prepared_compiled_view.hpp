@@ -1,0 +1,34 @@
+#pragma once
+
+// The compiled view of a prepared design: its one structural definition together with where
+// every authored name field, naming gap, component, pin and drawn wire came from in the
+// sources, ready to be rendered and admitted.
+
+#include <span>
+#include <vector>
+
+#include "design/compilation/view_document/compiled_view_c0.hpp"
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/design_error.hpp"
+#include "design/prepared_identity/prepared_identity.hpp"
+#include "design/prepared_parent_interface/terminal_partition.hpp"
+#include "design/prepared_source_trace/prepared_source_trace.hpp"
+#include "design/source/loaded_design.hpp"
+
+namespace norvex::design::prepared_compiled_view {
+
+inline constexpr std::string_view kNamingProviderNotRetained = "selected naming provider not retained";
+
+// `views`: the loaded sources in the compiler's order (a logical document's ordinal is its
+// position here). The root definition's rows move into the view. Fails only when the owned
+// source records cannot be collected; every source that cannot be tied to one record becomes a
+// naming gap or a local issue instead.
+DesignResult<compilation::CompiledViewC0> build_prepared_compiled_view(
+    const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
+    std::span<const prepared_source_trace::TracedCarrierField> carrier_fields,
+    const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_parent_interface::TerminalPartitions& partitions, compiled_graph::StructuralDefinition root,
+    std::span<const prepared_source_trace::TracedNamingGap> naming_gaps);
+
+}  // namespace norvex::design::prepared_compiled_view

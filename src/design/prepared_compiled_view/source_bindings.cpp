@@ -1,0 +1,161 @@
+#include "design/prepared_compiled_view/source_bindings.hpp"
+
+#include <algorithm>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "platform/invariant.hpp"
+
+namespace norvex::design::prepared_compiled_view {
+
+namespace {
+
+namespace jo = json_output;
+
+// A binding's identity: its source key and its page, texts by bytes and the locator member by
+// member.
+struct BindingKey {
+  std::string_view document_path;
+  std::size_t locator_form = 0;
+  std::optional<std::string_view> owner_source_key;
+  jo::SchematicObjectKind record_kind = jo::SchematicObjectKind::Line;
+  std::string_view unique_id;
+  std::int64_t source_ordinal = 0;
+  std::string_view page;
+  auto operator<=>(const BindingKey&) const = default;
+};
+
+BindingKey binding_key(const jo::SchematicSourceKey& key, std::string_view page) {
+  BindingKey out;
+  out.document_path = key.document_path;
+  out.locator_form = key.locator.index();
+  out.page = page;
+  std::visit(
+      [&](const auto& locator) {
+        if (locator.owner_source_key) out.owner_source_key = *locator.owner_source_key;
+        out.record_kind = locator.record_kind;
+        if constexpr (std::is_same_v<std::decay_t<decltype(locator)>, jo::PersistedUidLocator>) {
+          out.unique_id = locator.unique_id;
+        } else {
+          out.source_ordinal = locator.source_ordinal;
+        }
+      },
+      key.locator);
+  return out;
+}
+
+bool same_target(const jo::LocalElectricalTarget& a, const jo::LocalElectricalTarget& b) { return a == b; }
+
+class Binder {
+ public:
+  // The binding of a record on a page, made on first use; a target it already lists is not
+  // added again. Without a record, the issue names the fallback's key when there is one.
+  void add(const OwnedSourceRecord* record, std::string_view page, jo::LocalElectricalTarget target,
+           const OwnedSourceRecord* fallback) {
+    if (record == nullptr) {
+      if (fallback != nullptr) {
+        out_.issues.push_back({jo::CompiledSourceKey{fallback->source_key}, std::string(kChildSourceLocatorUnavailable)});
+      } else {
+        out_.issues.push_back({std::nullopt, std::string(kSourceLocatorUnavailable)});
+      }
+      return;
+    }
+    // The keys view the records' own texts, which outlive the binder.
+    const auto [found, added] = positions_.try_emplace(binding_key(record->source_key, page), out_.bindings.size());
+    if (added) {
+      jo::SourceBinding binding;
+      binding.source_key = record->source_key;
+      if (!page.empty()) binding.page_ref = std::string(page);
+      binding.physical_document_key = std::string(page);
+      binding.targets.push_back(std::move(target));
+      out_.bindings.push_back(std::move(binding));
+      return;
+    }
+    auto& targets = out_.bindings[found->second].targets;
+    if (std::none_of(targets.begin(), targets.end(), [&](const auto& t) { return same_target(t, target); })) {
+      targets.push_back(std::move(target));
+    }
+  }
+
+  void issue(const jo::SchematicSourceKey* key, std::string_view reason) {
+    std::optional<jo::CompiledSourceKey> source_key;
+    if (key != nullptr) source_key = jo::CompiledSourceKey{*key};
+    out_.issues.push_back({std::move(source_key), std::string(reason)});
+  }
+
+  SourceBindings take() { return std::move(out_); }
+
+ private:
+  SourceBindings out_;
+  std::map<BindingKey, std::size_t> positions_;
+};
+
+// The record kind a drawn item of a net stands for; none for the kinds that are not bound here.
+std::optional<jo::SchematicObjectKind> drawn_item_kind(std::string_view kind) {
+  if (kind == "bus") return jo::SchematicObjectKind::Bus;
+  if (kind == "wire") return jo::SchematicObjectKind::Wire;
+  if (kind == "junction") return jo::SchematicObjectKind::Junction;
+  if (kind == "signal_harness") return jo::SchematicObjectKind::SignalHarness;
+  return std::nullopt;
+}
+
+}  // namespace
+
+SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
+                            const prepared_parent_interface::TerminalPartitions& partitions,
+                            const compiled_design::CompiledDesign& design) {
+  Binder binder;
+
+  for (const auto& row : partitions.component_sources) {
+    const auto instance = identities.components.find(row.component_key);
+    if (instance == identities.components.end()) continue;
+    binder.add(owned.by_handle(row.logical_document_id, row.handle), row.physical_document_id,
+               jo::LocalInstanceTarget{instance->second}, nullptr);
+  }
+
+  for (const auto& row : partitions.terminal_members) {
+    if (!identities.nets.contains(row.net_id)) continue;
+    const auto& member = row.member;
+    const auto terminal = identities.terminals.find(prepared_parent_interface::TerminalKey{member.component_key, member.pin});
+    platform::check_invariant(terminal != identities.terminals.end(), "an identified net's terminal has no identity");
+    binder.add(owned.by_handle(member.logical_document_id, row.pin_handle), member.physical_document_id,
+               jo::LocalTerminalTarget{terminal->second}, owned.by_handle(member.logical_document_id, member.component_handle));
+  }
+
+  // The logical document of each page, the first physical document of an id deciding.
+  std::map<std::string_view, std::string_view, std::less<>> page_documents;
+  for (const auto& physical : design.physical_documents) page_documents.try_emplace(physical.id, physical.logical_document_id);
+
+  for (const auto& net : design.nets) {
+    const auto net_ref = identities.nets.find(net.id);
+    if (net_ref == identities.nets.end()) continue;
+    for (const auto& item : net.items) {
+      if (item.removed) continue;
+      const auto kind = drawn_item_kind(item.kind);
+      if (!kind) continue;
+      std::string_view page = item.physical_document_id;
+      if (page.empty() && net.physical_document_ids.size() == 1) page = net.physical_document_ids.front();
+      const auto document = page_documents.find(page);
+      const std::string_view logical = document == page_documents.end() ? std::string_view() : document->second;
+      const std::string_view unique_id = item.element_id.empty() ? item.object_id : item.element_id;
+      const auto candidates = owned.by_unique_id(logical, *kind, unique_id);
+      if (candidates.empty()) {
+        binder.issue(nullptr, kGraphicalSourceUnavailable);
+      } else if (candidates.size() > 1) {
+        for (const std::size_t candidate : candidates) binder.issue(&owned.record(candidate).source_key, kGraphicalSourceAmbiguous);
+      } else {
+        binder.add(&owned.record(candidates.front()), page, jo::LocalNetTarget{net_ref->second}, nullptr);
+      }
+    }
+  }
+  return binder.take();
+}
+
+}  // namespace norvex::design::prepared_compiled_view

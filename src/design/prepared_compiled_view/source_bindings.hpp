@@ -1,0 +1,36 @@
+#pragma once
+
+// Which compiled object each drawn schematic object with an electrical meaning stands for: a
+// component for its instance, a pin for its terminal, a wire, bus, junction or signal harness
+// for its net. Where no single source record can be named, a local issue says so instead.
+
+#include <string_view>
+#include <vector>
+
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/json_output/source_keys.hpp"
+#include "design/json_output/view_members.hpp"
+#include "design/prepared_compiled_view/owned_source_index.hpp"
+#include "design/prepared_identity/prepared_identity.hpp"
+#include "design/prepared_parent_interface/terminal_partition.hpp"
+
+namespace norvex::design::prepared_compiled_view {
+
+inline constexpr std::string_view kSourceLocatorUnavailable = "source locator unavailable";
+inline constexpr std::string_view kChildSourceLocatorUnavailable = "child source locator unavailable";
+inline constexpr std::string_view kGraphicalSourceUnavailable = "graphical source unavailable or ambiguous";
+inline constexpr std::string_view kGraphicalSourceAmbiguous = "graphical source association ambiguous";
+
+struct SourceBindings {
+  std::vector<json_output::SourceBinding> bindings;
+  std::vector<json_output::LocalIssue> issues;
+};
+
+// Instances first (component sources), then terminals (member rows), then the drawn items of
+// the nets, each in its list's order; rows and nets without an identity are passed over
+// silently. One binding per source object and page, listing each of its targets once.
+SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
+                            const prepared_parent_interface::TerminalPartitions& partitions,
+                            const compiled_design::CompiledDesign& design);
+
+}  // namespace norvex::design::prepared_compiled_view

@@ -1,0 +1,87 @@
+#include "design/prepared_design/paired_connector_endpoints.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "design/naming/name_order.hpp"
+
+namespace norvex::design::prepared_design {
+
+namespace {
+
+bool is_system_connector(const ComponentPairingRow& row) {
+  return std::any_of(row.parameters.begin(), row.parameters.end(), [](const auto& parameter) {
+    return naming::compare_ignore_case(parameter.first, "System") == 0 &&
+           naming::compare_ignore_case(parameter.second, "Connector") == 0;
+  });
+}
+
+// The first physical document of that id decides, even where two share it.
+const compiled_design::CompiledPhysicalDocumentRow* first_physical_document(const compiled_design::CompiledDesign& design,
+                                                                            std::string_view id) {
+  const auto found = std::find_if(design.physical_documents.begin(), design.physical_documents.end(),
+                                  [&](const auto& document) { return document.id == id; });
+  return found == design.physical_documents.end() ? nullptr : &*found;
+}
+
+bool in_endpoint_source_group(const PreparedDesign& design, const PairedConnector& connector, const ComponentPairingRow& row) {
+  if (row.component_source_id != connector.component_source_id || !is_system_connector(row)) return false;
+  const auto* physical = first_physical_document(design.compiled_design, row.physical_document_id);
+  if (physical == nullptr) return false;
+  const auto identity = design.document_identities.find(physical->source_path);
+  return identity != design.document_identities.end() && identity->second && *identity->second == connector.document_id;
+}
+
+EndpointResolution unresolved(const PairedConnector& connector, std::string_view reason, EndpointReasonKind kind) {
+  return {connector.document_id, connector.component_source_id, connector.pin_source_identity, std::nullopt, std::nullopt,
+          std::string(reason), kind};
+}
+
+}  // namespace
+
+PreparedDesignResult<EndpointResolution> resolve_paired_connector_endpoints(const PreparedDesign& design,
+                                                                            const PairedConnector& connector,
+                                                                            std::size_t pairing_row) {
+  // Only the requested row's membership decides; the other rows of the group never change the
+  // answer for this one.
+  if (pairing_row >= design.component_pairings.size() ||
+      !in_endpoint_source_group(design, connector, design.component_pairings[pairing_row])) {
+    return std::unexpected(PreparedDesignError::selection(std::string(kNotInEndpointSourceGroup)));
+  }
+  const ComponentPairingRow& row = design.component_pairings[pairing_row];
+
+  const bool pin_listed =
+      !connector.pin_source_identity.empty() &&
+      std::any_of(row.pins.begin(), row.pins.end(),
+                  [&](const ComponentPairingPin& pin) { return pin.pin_source_identity == connector.pin_source_identity; });
+  if (!pin_listed) return unresolved(connector, kPinSourceIdentityUnavailable, EndpointReasonKind::PinSource);
+
+  const auto& identities = design.document_source_identities;
+  std::vector<std::pair<std::string_view, std::string_view>> memberships;
+  for (const auto& member_row : design.terminal_partitions.terminal_members) {
+    const auto& member = member_row.member;
+    if (member.component_key != row.component_key || member.physical_document_id != row.physical_document_id ||
+        member.pin_unique_id != connector.pin_source_identity) {
+      continue;
+    }
+    const auto terminal = identities.terminals.find(prepared_parent_interface::TerminalKey{member.component_key, member.pin});
+    const auto net = identities.nets.find(member_row.net_id);
+    if (terminal == identities.terminals.end() || net == identities.nets.end()) continue;
+    memberships.emplace_back(terminal->second, net->second);
+  }
+  std::sort(memberships.begin(), memberships.end());
+  memberships.erase(std::unique(memberships.begin(), memberships.end()), memberships.end());
+
+  if (memberships.empty()) return unresolved(connector, kCanonicalNetMembershipUnavailable, EndpointReasonKind::Membership);
+  if (memberships.size() > 1) return unresolved(connector, kCanonicalPinMembershipAmbiguous, EndpointReasonKind::Ambiguous);
+  return EndpointResolution{connector.document_id,
+                            connector.component_source_id,
+                            connector.pin_source_identity,
+                            std::string(memberships.front().first),
+                            std::string(memberships.front().second),
+                            std::nullopt,
+                            EndpointReasonKind::Membership};
+}
+
+}  // namespace norvex::design::prepared_design
