@@ -68,7 +68,9 @@ DesignResult<void> run_active_source_pins(StepContext& context) {
   return evidence::prepare_active_source_pins(evidence_input(context.state), context.state.prepared_source_evidence);
 }
 DesignResult<void> run_prepared_repeat_keys(StepContext& context) {
-  return evidence::prepare_repeat_keys(evidence_input(context.state), context.state.prepared_source_evidence);
+  const evidence::PreparedEvidenceInput input = evidence_input(context.state);
+  if (auto keys = evidence::prepare_repeat_keys(input, context.state.prepared_source_evidence); !keys) return keys;
+  return evidence::prepare_channel_indices(input, context.state.prepared_source_evidence);
 }
 
 // The physical-local nets: every logical local net compiled in each physical occurrence of its
@@ -288,9 +290,11 @@ DesignResult<void> run_physical_component_interfaces(StepContext& context) {
   std::vector<components_parts::PhysicalComponentInterface> records =
       std::move(state.extraction.component_paths.physical_component_interfaces);
   state.extraction.component_paths.physical_component_interfaces.clear();
+  auto pins = components_parts::ComponentPinIndex::build(state.extraction.sheet_inputs);
+  if (!pins) return std::unexpected(std::move(pins.error()));
   auto interfaces = components_parts::build_physical_component_interfaces(
       std::move(records), {state.extraction.sheet_inputs, state.extraction.logical_hierarchy.documents,
-                           *state.component_signal_indexes, step_limits(state)});
+                           *state.component_signal_indexes, step_limits(state), *pins});
   if (!interfaces) return std::unexpected(std::move(interfaces.error()));
   state.physical_component_interfaces = std::move(interfaces->physical_component_interfaces);
   state.stage_generated_string_bytes = interfaces->stage_generated_string_bytes;
@@ -558,7 +562,9 @@ DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow
                              std::move(state.physical_page_metadata),
                              std::move(state.realized_page_contexts),
                              std::move(state.physical_component_interfaces),
-                             std::move(state.prepared_source_evidence), state.stage_generated_string_bytes};
+                             std::move(state.prepared_source_evidence),
+                             {},
+                             state.stage_generated_string_bytes};
     state.compiled_design.reset();
   }
   return run;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "design/budget.hpp"
+#include "platform/invariant.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -36,6 +37,59 @@ DesignResult<std::uint64_t> charge_signal(std::uint64_t length, std::uint64_t& r
 }
 
 }  // namespace
+
+DesignResult<ComponentPinIndex> ComponentPinIndex::build(
+    const std::vector<assembly_parts::sources::SheetInput>& sheet_inputs) {
+  ComponentPinIndex index;
+  if (auto reserved = reserve_items(index.documents_, sheet_inputs.size(), kPinPartPhase, "component_pin_index");
+      !reserved) {
+    return std::unexpected(std::move(reserved.error()));
+  }
+  for (const assembly_parts::sources::SheetInput& input : sheet_inputs) {
+    const local_scalar::LocalScalarSources& sheet = input.local_scalar_source;
+    const std::uint64_t parts = sheet.components.size();
+    Document document;
+    document.pin_count = sheet.pins.size();
+    if (auto reserved = reserve_items(document.starts, parts + 1, kPinPartPhase, "component_pin_index"); !reserved) {
+      return std::unexpected(std::move(reserved.error()));
+    }
+    // Counted per part, then placed: each list keeps the stored order of the pins.
+    document.starts.assign(parts + 1, 0);
+    std::uint64_t placed = 0;
+    for (const local_scalar::LocalPin& pin : sheet.pins) {
+      if (pin.component >= parts) continue;
+      ++document.starts[pin.component + 1];
+      ++placed;
+    }
+    for (std::uint64_t part = 0; part < parts; ++part) document.starts[part + 1] += document.starts[part];
+    if (auto reserved = reserve_items(document.positions, placed, kPinPartPhase, "component_pin_index"); !reserved) {
+      return std::unexpected(std::move(reserved.error()));
+    }
+    document.positions.resize(placed);
+    std::vector<std::uint64_t> next;
+    if (auto reserved = reserve_items(next, parts, kPinPartPhase, "component_pin_index"); !reserved) {
+      return std::unexpected(std::move(reserved.error()));
+    }
+    next.assign(document.starts.begin(), document.starts.end() - 1);
+    for (std::uint64_t p = 0; p < sheet.pins.size(); ++p) {
+      const std::uint64_t part = sheet.pins[p].component;
+      if (part < parts) document.positions[next[part]++] = p;
+    }
+    index.documents_.push_back(std::move(document));
+  }
+  return index;
+}
+
+std::span<const std::uint64_t> ComponentPinIndex::pins_of(std::uint64_t document, std::uint64_t part) const {
+  if (document >= documents_.size()) return {};
+  const Document& d = documents_[document];
+  if (part >= d.starts.size() - 1) return {};
+  return std::span<const std::uint64_t>(d.positions).subspan(d.starts[part], d.starts[part + 1] - d.starts[part]);
+}
+
+std::uint64_t ComponentPinIndex::document_pin_count(std::uint64_t document) const {
+  return document < documents_.size() ? documents_[document].pin_count : 0;
+}
 
 DesignResult<std::string> copy_pin_signal_name(std::string_view text, std::uint64_t& retained_bytes,
                                                std::uint64_t per_text_limit, std::uint64_t total_limit) {
@@ -81,7 +135,14 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
   const std::uint64_t total = sources.limits.total_generated_string_bytes;
   const local_scalar::LocalScalarSources& sheet =
       sources.sheet_inputs[occurrence.logical_document_index].local_scalar_source;
-  const local_scalar::LocalComponent& component = sheet.components.at(occurrence.part_index);
+  if (occurrence.part_index >= sheet.components.size()) {
+    return std::unexpected(invariant_failed(kPinPartPhase, "component pin part component is absent"));
+  }
+  // The callers build the pin index from the same sheets they name parts of.
+  platform::check_invariant(sources.pins.document_count() == sources.sheet_inputs.size() &&
+                                sources.pins.document_pin_count(occurrence.logical_document_index) == sheet.pins.size(),
+                            "component pin index is not of these sheets");
+  const local_scalar::LocalComponent& component = sheet.components[occurrence.part_index];
   const std::string_view file_name = occurrence.logical_document_index < sources.logical_documents.size()
                                          ? std::string_view(sources.logical_documents[occurrence.logical_document_index].file_name)
                                          : std::string_view();
@@ -101,8 +162,8 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
     if (!pin) return std::unexpected(std::move(pin.error()));
     part.raw_pins.push_back(std::move(*pin));
   }
-  for (const local_scalar::LocalPin& entry : sheet.pins) {
-    if (entry.component != occurrence.part_index) continue;
+  for (const std::uint64_t position : sources.pins.pins_of(occurrence.logical_document_index, occurrence.part_index)) {
+    const local_scalar::LocalPin& entry = sheet.pins[position];
     bool masked = false;
     for (const local_scalar::CompileMaskRect& mask : sheet.compile_masks) {
       masked = masked || mask.strictly_contains(entry.location);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,37 @@ namespace norvex::design::components_parts {
 // the pins of the part's symbol. Pin signal texts are charged to the caller's retained-bytes
 // counter, shared by every part of one component.
 
+// The pins of every part of every document, as positions in the document's pin list in stored
+// order, so that a part finds its pins without a walk over all the pins of its document.
+class ComponentPinIndex {
+ public:
+  // AllocationFailed {"compiler_assembly", "component_pin_index", count} when the positions of
+  // a document cannot be held. Pins of a part the document does not have are in no list.
+  static DesignResult<ComponentPinIndex> build(const std::vector<assembly_parts::sources::SheetInput>& sheet_inputs);
+
+  // The pins of part `part` of document `document`; none for a document or part the index
+  // does not know.
+  std::span<const std::uint64_t> pins_of(std::uint64_t document, std::uint64_t part) const;
+  // The number of pins the index took from a document's list.
+  std::uint64_t document_pin_count(std::uint64_t document) const;
+  std::uint64_t document_count() const { return documents_.size(); }
+
+ private:
+  struct Document {
+    std::vector<std::uint64_t> starts;  // per part, then one past the last
+    std::vector<std::uint64_t> positions;
+    std::uint64_t pin_count = 0;
+  };
+  std::vector<Document> documents_;
+};
+
 struct ComponentPinPartSources {
   const std::vector<assembly_parts::sources::SheetInput>& sheet_inputs;
   const std::vector<logical_hierarchy::LogicalDocument>& logical_documents;
   const ComponentSignalIndexes& signals;
   const project::DesignLimits& limits;
+  // Built from the same sheet inputs.
+  const ComponentPinIndex& pins;
 };
 
 DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccurrence& occurrence,

@@ -67,19 +67,50 @@ struct PinSheet {
     inputs[0].local_scalar_source.components.push_back(component);
     inputs[0].local_scalar_source.compile_masks.push_back({0, 0, 100 * 100000, 100 * 100000});
   }
-  void pin(std::string designator, std::int64_t x, std::uint64_t object) {
+  void pin(std::string designator, std::int64_t x, std::uint64_t object, std::uint64_t part = 0) {
     local_scalar::LocalPin pin;
+    pin.component = part;
     pin.designator = std::move(designator);
     pin.uid = "uid" + std::to_string(object);
     pin.location = {x, 50, 0, 0};
     pin.source_object_id = object;
     inputs[0].local_scalar_source.pins.push_back(pin);
   }
-  DesignResult<ComponentPinPart> build(const project::DesignLimits& limits = {}) {
+  ComponentPinIndex pin_index() const { return ComponentPinIndex::build(inputs).value(); }
+  DesignResult<ComponentPinPart> build(const project::DesignLimits& limits = {}, std::uint64_t part = 0) {
     std::uint64_t retained = 0;
-    return build_component_pin_parts({"P1", "U1", 0, 0}, {inputs, documents, signals, limits}, retained);
+    const ComponentPinIndex pins = pin_index();
+    return build_component_pin_parts({"P1", "U1", 0, part}, {inputs, documents, signals, limits, pins}, retained);
   }
 };
+
+std::vector<std::string> active_designators(const ComponentPinPart& part) {
+  std::vector<std::string> designators;
+  for (const ComponentActivePin& pin : part.active_pins) designators.push_back(pin.pin_designator);
+  return designators;
+}
+
+TEST(ComponentPinParts, EachPartTakesItsOwnPinsInStoredOrder) {
+  PinSheet sheet;
+  sheet.inputs[0].local_scalar_source.components.push_back(sheet.inputs[0].local_scalar_source.components[0]);
+  // The two parts' pins interleaved, and a pin of a third part the sheet does not hold.
+  sheet.pin("B2", 300, 1, 1);
+  sheet.pin("A1", 200, 2, 0);
+  sheet.pin("X", 200, 3, 2);
+  sheet.pin("B1", 200, 4, 1);
+  sheet.pin("A2", 300, 5, 0);
+  sheet.pin("B3", 400, 6, 1);
+  const std::vector<std::vector<std::string>> expected{{"A1", "A2"}, {"B2", "B1", "B3"}};
+  for (std::uint64_t part = 0; part < expected.size(); ++part) {
+    auto built = sheet.build({}, part);
+    ASSERT_TRUE(built.has_value()) << built.error().structured();
+    EXPECT_EQ(active_designators(*built), expected[part]) << "part " << part;
+  }
+  const ComponentPinIndex index = sheet.pin_index();
+  EXPECT_TRUE(index.pins_of(0, 2).empty());
+  EXPECT_TRUE(index.pins_of(1, 0).empty());
+  EXPECT_TRUE(index.pins_of(0, ~std::uint64_t{0}).empty());
+}
 
 TEST(ComponentPinParts, ActivePinsCarryTheirSignals) {
   PinSheet sheet;
@@ -132,12 +163,15 @@ TEST(PhysicalInterfaces, BoundedByTheBodyEvidenceCeiling) {
     interface.parts.push_back({"P1", "U1", 0, 0});
   }
   project::DesignLimits limits;
-  auto built = build_physical_component_interfaces(interfaces, {sheet.inputs, sheet.documents, sheet.signals, limits});
+  const ComponentPinIndex pins = sheet.pin_index();
+  auto built =
+      build_physical_component_interfaces(interfaces, {sheet.inputs, sheet.documents, sheet.signals, limits, pins});
   ASSERT_TRUE(built.has_value()) << built.error().structured();
   EXPECT_EQ(built->physical_component_interfaces.size(), 2u);
   EXPECT_EQ(built->stage_generated_string_bytes, 6u);
   limits.component_body_evidence = 1;
-  auto refused = build_physical_component_interfaces(interfaces, {sheet.inputs, sheet.documents, sheet.signals, limits});
+  auto refused =
+      build_physical_component_interfaces(interfaces, {sheet.inputs, sheet.documents, sheet.signals, limits, pins});
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().structured(),
             limit_exceeded("compiler_assembly", "physical_component_interfaces", 2, 1).structured());

@@ -74,7 +74,9 @@ DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const C
   auto signals = index_component_flat_signals(input.signals, input.groups);
   if (!signals) return std::unexpected(std::move(signals.error()));
   const project::DesignLimits& limits = input.limits;
-  const ComponentPinPartSources sources{input.sheet_inputs, input.logical_documents, *signals, limits};
+  auto pins = ComponentPinIndex::build(input.sheet_inputs);
+  if (!pins) return std::unexpected(std::move(pins.error()));
+  const ComponentPinPartSources sources{input.sheet_inputs, input.logical_documents, *signals, limits, *pins};
   // The part a source names must exist before its pins are read.
   const auto definition_of = [&](const ComponentSourceRef& source) -> DesignResult<const local_scalar::LocalComponent*> {
     if (source.logical_document_index >= input.sheet_inputs.size()) {

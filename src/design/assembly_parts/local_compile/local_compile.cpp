@@ -1,5 +1,7 @@
 #include "design/assembly_parts/local_compile/local_compile.hpp"
 
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -215,6 +217,8 @@ struct RunState {
   NameCounts top_level_ports;
   CompletionCounters counters;
   LocalCompileResult result;
+  // The aggregate model's records by document, made once for every document of the run.
+  std::shared_ptr<const local_aggregate::AggregateModelIndex> model_index;
 };
 
 DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::uint64_t j,
@@ -275,6 +279,7 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
   state.allow_port_net_names = input.options.allow_port_net_names;
   state.allow_sheet_entry_net_names = input.options.allow_sheet_entry_net_names;
   state.model = input.model;
+  state.model_index = run.model_index;
   if (j < input.hierarchy.documents.size()) state.document_identity = input.hierarchy.documents[j].logical_document_id;
   if (auto begun = state.begin(nets); !begun) return std::unexpected(begun.error());
   if (auto compiled = local_aggregate::compile_local_aggregate_stages(
@@ -405,6 +410,15 @@ DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& inp
     auto bridges = new_bridge_interface_documents(input.hierarchy.documents.size());
     if (!bridges) return std::unexpected(std::move(bridges.error()));
     run.bridges = std::move(*bridges);
+  }
+  if (input.model != nullptr) {
+    auto index = local_aggregate::AggregateModelIndex::build(*input.model);
+    if (!index) return std::unexpected(std::move(index.error()));
+    try {
+      run.model_index = std::make_shared<const local_aggregate::AggregateModelIndex>(std::move(*index));
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed("local_aggregate", "aggregate_model_index", 1));
+    }
   }
   for (std::uint64_t j = 0; j < input.hierarchy.documents.size(); ++j) {
     if (j >= input.sheet_inputs.size()) {

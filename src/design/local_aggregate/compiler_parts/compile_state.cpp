@@ -122,37 +122,56 @@ DesignResult<void> AggregateCompileState::occupy(const std::vector<LocalNet>& ne
   return {};
 }
 
-DesignResult<void> AggregateCompileState::index_model() {
-  if (model_lookup_) return {};
-  return with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
-    ModelLookup lookup;
-    if (in_project()) {
-      const std::string& document = *document_identity;
-      site.mark("typed_port_types", model->inferred_port_harness_types.size());
-      for (std::uint64_t r = 0; r < model->inferred_port_harness_types.size(); ++r) {
-        const auto& record = model->inferred_port_harness_types[r];
-        if (record.document == document) lookup.inferred[record.port].push_back(r);
-      }
-      site.mark("matching_typed_interfaces", model->traced_typed_port_occurrences.size());
-      for (std::uint64_t r = 0; r < model->traced_typed_port_occurrences.size(); ++r) {
-        const auto& record = model->traced_typed_port_occurrences[r];
-        if (record.document == document) lookup.traced[record.port].push_back(r);
-      }
-      for (std::uint64_t r = 0; r < model->fallback_sheet_entry_definitions.size(); ++r) {
-        const auto& record = model->fallback_sheet_entry_definitions[r];
-        if (record.document_id == document) lookup.fallbacks[record.entry_source_occurrence_id].push_back(r);
-      }
-      const auto& definitions = model->project_harness_definitions;
-      site.mark("project_harness_definition_index", definitions.size());
-      for (std::uint64_t d = 0; d < definitions.size(); ++d) lookup.definitions_by_type.push_back(d);
-      std::stable_sort(lookup.definitions_by_type.begin(), lookup.definitions_by_type.end(),
-                       [&](std::uint64_t a, std::uint64_t b) {
-                         return naming::compare_ignore_case(definitions[a].type_name, definitions[b].type_name) < 0;
-                       });
+DesignResult<AggregateModelIndex> AggregateModelIndex::build(
+    const inter_sheet_aggregate::builder_parts::InterSheetAggregateModel& model) {
+  return with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<AggregateModelIndex> {
+    AggregateModelIndex index;
+    site.mark("typed_port_types", model.inferred_port_harness_types.size());
+    for (std::uint64_t r = 0; r < model.inferred_port_harness_types.size(); ++r) {
+      const auto& record = model.inferred_port_harness_types[r];
+      index.documents_[record.document].inferred[record.port].push_back(r);
     }
-    model_lookup_ = std::move(lookup);
-    return {};
+    site.mark("matching_typed_interfaces", model.traced_typed_port_occurrences.size());
+    for (std::uint64_t r = 0; r < model.traced_typed_port_occurrences.size(); ++r) {
+      const auto& record = model.traced_typed_port_occurrences[r];
+      index.documents_[record.document].traced[record.port].push_back(r);
+    }
+    for (std::uint64_t r = 0; r < model.fallback_sheet_entry_definitions.size(); ++r) {
+      const auto& record = model.fallback_sheet_entry_definitions[r];
+      index.documents_[record.document_id].fallbacks[record.entry_source_occurrence_id].push_back(r);
+    }
+    const auto& definitions = model.project_harness_definitions;
+    site.mark("project_harness_definition_index", definitions.size());
+    for (std::uint64_t d = 0; d < definitions.size(); ++d) index.definitions_by_type_.push_back(d);
+    std::stable_sort(index.definitions_by_type_.begin(), index.definitions_by_type_.end(),
+                     [&](std::uint64_t a, std::uint64_t b) {
+                       return naming::compare_ignore_case(definitions[a].type_name, definitions[b].type_name) < 0;
+                     });
+    return index;
   });
+}
+
+const AggregateModelIndex::DocumentRecords& AggregateModelIndex::of(std::string_view document) const {
+  static const DocumentRecords kNone;
+  const auto found = documents_.find(document);
+  return found == documents_.end() ? kNone : found->second;
+}
+
+DesignResult<const AggregateModelIndex::DocumentRecords*> AggregateCompileState::document_records() {
+  static const AggregateModelIndex::DocumentRecords kNone;
+  if (!in_project()) return &kNone;
+  if (!model_index) {
+    auto built = AggregateModelIndex::build(*model);
+    if (!built) return std::unexpected(std::move(built.error()));
+    auto owned = with_allocation_site(
+        kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<std::shared_ptr<const AggregateModelIndex>> {
+          site.mark("aggregate_model_index", 1);
+          return std::make_shared<const AggregateModelIndex>(std::move(*built));
+        });
+    if (!owned) return std::unexpected(std::move(owned.error()));
+    model_index = std::move(*owned);
+  }
+  return &model_index->of(*document_identity);
 }
 
 namespace {
@@ -166,27 +185,37 @@ const std::vector<std::uint64_t>* listed_under(const std::map<std::string, std::
 
 }  // namespace
 
+DesignResult<bool> AggregateCompileState::model_types_document() {
+  auto records = document_records();
+  if (!records) return std::unexpected(std::move(records.error()));
+  return !(*records)->inferred.empty() || !(*records)->fallbacks.empty();
+}
+
 DesignResult<const std::vector<std::uint64_t>*> AggregateCompileState::inferred_port_types(std::string_view port) {
-  if (auto indexed = index_model(); !indexed) return std::unexpected(std::move(indexed.error()));
-  return listed_under(model_lookup_->inferred, port);
+  auto records = document_records();
+  if (!records) return std::unexpected(std::move(records.error()));
+  return listed_under((*records)->inferred, port);
 }
 
 DesignResult<const std::vector<std::uint64_t>*> AggregateCompileState::traced_typed_ports(std::string_view port) {
-  if (auto indexed = index_model(); !indexed) return std::unexpected(std::move(indexed.error()));
-  return listed_under(model_lookup_->traced, port);
+  auto records = document_records();
+  if (!records) return std::unexpected(std::move(records.error()));
+  return listed_under((*records)->traced, port);
 }
 
 DesignResult<const std::vector<std::uint64_t>*> AggregateCompileState::fallback_definitions(
     std::string_view sheet_entry) {
-  if (auto indexed = index_model(); !indexed) return std::unexpected(std::move(indexed.error()));
-  return listed_under(model_lookup_->fallbacks, sheet_entry);
+  auto records = document_records();
+  if (!records) return std::unexpected(std::move(records.error()));
+  return listed_under((*records)->fallbacks, sheet_entry);
 }
 
 DesignResult<std::pair<const ResolvedHarnessDefinition*, std::uint64_t>> AggregateCompileState::project_definition(
     std::string_view type) {
-  if (auto indexed = index_model(); !indexed) return std::unexpected(std::move(indexed.error()));
-  const auto& sorted = model_lookup_->definitions_by_type;
-  if (!in_project() || sorted.empty()) return std::pair<const ResolvedHarnessDefinition*, std::uint64_t>{nullptr, 0};
+  if (!in_project()) return std::pair<const ResolvedHarnessDefinition*, std::uint64_t>{nullptr, 0};
+  if (auto records = document_records(); !records) return std::unexpected(std::move(records.error()));
+  const auto& sorted = model_index->definitions_by_type();
+  if (sorted.empty()) return std::pair<const ResolvedHarnessDefinition*, std::uint64_t>{nullptr, 0};
   const auto& definitions = model->project_harness_definitions;
   const auto low = std::lower_bound(sorted.begin(), sorted.end(), type, [&](std::uint64_t d, std::string_view t) {
     return naming::compare_ignore_case(definitions[d].type_name, t) < 0;

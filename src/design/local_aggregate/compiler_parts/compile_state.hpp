@@ -44,6 +44,31 @@ struct FallbackMemberKey {
   friend auto operator<=>(const FallbackMemberKey&, const FallbackMemberKey&) = default;
 };
 
+// The records of a project's aggregate model by the document they belong to, made once for
+// the project so that each document finds its own without a walk over the records of all:
+// the harness types imposed on a port, the typed port occurrences traced to a port and the
+// fallback definitions of a sheet entry, each by the item's source occurrence and in record
+// order; and the project definitions ordered by type ignoring case, equal types in list order.
+class AggregateModelIndex {
+ public:
+  struct DocumentRecords {
+    std::map<std::string, std::vector<std::uint64_t>, std::less<>> inferred;
+    std::map<std::string, std::vector<std::uint64_t>, std::less<>> traced;
+    std::map<std::string, std::vector<std::uint64_t>, std::less<>> fallbacks;
+  };
+
+  // AllocationFailed {"local_aggregate", resource, count} when a table cannot be made.
+  static DesignResult<AggregateModelIndex> build(const inter_sheet_aggregate::builder_parts::InterSheetAggregateModel& model);
+
+  // The records of one document; none when the model has none for it.
+  const DocumentRecords& of(std::string_view document) const;
+  const std::vector<std::uint64_t>& definitions_by_type() const { return definitions_by_type_; }
+
+ private:
+  std::map<std::string, DocumentRecords, std::less<>> documents_;
+  std::vector<std::uint64_t> definitions_by_type_;
+};
+
 // The state of the bus and harness compile of one document, made by the compile driver and
 // handed, mutable, to every aggregate stage: the ceilings, the document's geometry and compile
 // options, the running totals and the net budget, the counters that number the nets and
@@ -92,6 +117,9 @@ struct AggregateCompileState {
   // (its harness definitions, the port harness types and the fallback definitions).
   std::optional<std::string> document_identity;
   const inter_sheet_aggregate::builder_parts::InterSheetAggregateModel* model = nullptr;
+  // The index of `model`, when the driver made it once for all the documents of the project;
+  // without one, the state makes its own when a stage first asks.
+  std::shared_ptr<const AggregateModelIndex> model_index;
 
   // The dominant label of each bus by its root, and the net of each member position of a bus
   // whose members another label or a bus entry has placed (kNoNet where none has).
@@ -146,17 +174,13 @@ struct AggregateCompileState {
   DesignResult<const std::vector<std::uint64_t>*> traced_typed_ports(std::string_view port);
   DesignResult<const std::vector<std::uint64_t>*> fallback_definitions(std::string_view sheet_entry);
   DesignResult<std::pair<const ResolvedHarnessDefinition*, std::uint64_t>> project_definition(std::string_view type);
+  // Whether the model imposes a harness type on a port of this document or gives one of its
+  // sheet entries a fallback definition.
+  DesignResult<bool> model_types_document();
 
  private:
-  DesignResult<void> index_model();
-
-  struct ModelLookup {
-    std::map<std::string, std::vector<std::uint64_t>, std::less<>> inferred;
-    std::map<std::string, std::vector<std::uint64_t>, std::less<>> traced;
-    std::map<std::string, std::vector<std::uint64_t>, std::less<>> fallbacks;
-    std::vector<std::uint64_t> definitions_by_type;  // stable by type ignoring case
-  };
-  std::optional<ModelLookup> model_lookup_;
+  // The records of this document, from the index (made here when the driver gave none).
+  DesignResult<const AggregateModelIndex::DocumentRecords*> document_records();
 
   LocalNetIndex index_;
   // The allocators of nets that have grown large; a small net's is made afresh when asked for.

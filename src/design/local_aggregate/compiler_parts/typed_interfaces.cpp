@@ -81,12 +81,9 @@ DesignResult<void> match_typed_interfaces(AggregateCompileState& state, std::vec
   const bool in_project = state.in_project();
   bool go = false;
   if (in_project) {
-    const std::string& document = *state.document_identity;
-    go = std::any_of(state.model->inferred_port_harness_types.begin(), state.model->inferred_port_harness_types.end(),
-                     [&](const auto& r) { return r.document == document; }) ||
-         std::any_of(state.model->fallback_sheet_entry_definitions.begin(),
-                     state.model->fallback_sheet_entry_definitions.end(),
-                     [&](const auto& f) { return f.document_id == document; });
+    auto typed = state.model_types_document();
+    if (!typed) return std::unexpected(std::move(typed.error()));
+    go = *typed;
   }
   if (!go) {
     go = std::any_of(source.items.begin(), source.items.end(),
