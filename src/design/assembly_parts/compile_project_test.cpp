@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,16 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_TRUE(extraction.logical_hierarchy.sheet_symbols[0].is_repeat);
   const auto& physical_documents = extraction.physical_hierarchy.rows.documents;
   ASSERT_EQ(physical_documents.size(), 5u);  // the top and four channels
+  // Each channel keeps the member of the repeat range that placed it; the top has none.
+  std::vector<std::optional<std::int64_t>> repeat_values;
+  for (const auto& document : compiled.physical_documents) {
+    repeat_values.push_back(document.parent_id ? document.repeat_value : std::optional<std::int64_t>(-1));
+  }
+  std::sort(repeat_values.begin(), repeat_values.end());
+  EXPECT_EQ(repeat_values, (std::vector<std::optional<std::int64_t>>{-1, 1, 2, 3, 4}));
+  for (const auto& document : compiled.physical_documents) {
+    if (!document.parent_id) EXPECT_FALSE(document.repeat_value.has_value());
+  }
   EXPECT_EQ(extraction.physical_hierarchy.rows.sheet_symbols.size(), 4u);
   EXPECT_EQ(extraction.sheet_inputs.size(), 2u);
   EXPECT_EQ(extraction.multipart_designators.project_multipart_designators,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "design/assembly_parts/compiler.hpp"
@@ -63,6 +64,9 @@ DesignResult<compiled_design::CompiledPhysicalDocumentRow> compiled_physical_row
   out.sheet_number = std::move(row.sheet_number);
   out.document_number = std::move(row.document_number);
   out.physical_room_name = std::move(row.physical_room_name);
+  // The member number of the repeat range that placed this instance; the parent sheet interface
+  // and the hierarchy's channels compare against it. A plain placement has none.
+  out.repeat_value = row.channel_key;
   // The physical hierarchy records no diagnostics of its own documents, so the row has none.
   if (!row.diagnostics.empty()) {
     return std::unexpected(invariant_failed(kAssemblyPhase, "physical document diagnostics have no public form"));
@@ -232,6 +236,71 @@ DesignResult<public_rows::PublicComponentIndex> build_public_component_index(
   return index;
 }
 
+namespace {
+
+// A consumed member as a link row: the child sheet's net, the parent net and the link between
+// them; the net label by its text and element, the carrier harness entry by object and
+// occurrence, the member and type paths, the entry name the link matched and the label's
+// source ordinal.
+DesignResult<compiled_design::CompiledLinkRow> public_link_row(const flattened::HarnessContextConsumption& member,
+                                                               public_rows::AssemblyBudget& budget) {
+  compiled_design::CompiledLinkRow row;
+  for (auto [target, text, resource] :
+       {std::tuple{&row.child_net_id, std::string_view(member.physical_net_id), "public_link_child_net_id"},
+        std::tuple{&row.parent_net_id, std::string_view(member.parent_net_id), "public_link_parent_net_id"},
+        std::tuple{&row.link_id, std::string_view(member.link_net_id), "public_link_id"},
+        std::tuple{&row.net_label_name, std::string_view(member.candidate_source_value), "public_link_label_name"},
+        std::tuple{&row.label_detail, std::string_view(member.candidate_element_id), "public_link_label_element"},
+        std::tuple{&row.harness_entry_name, std::string_view(member.entry_object_id), "public_link_entry_object"},
+        std::tuple{&row.sheet_entry_name, std::string_view(member.entry_occurrence_id),
+                   "public_link_entry_occurrence"},
+        std::tuple{&row.trailing_text, std::string_view(member.child_entry_name), "public_link_child_entry_name"}}) {
+    auto copy = public_rows::copy_string_with_budget(budget, text, resource);
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    *target = std::move(*copy);
+  }
+  auto members = public_rows::copy_strings_with_budget(budget, member.consumed_member_path, "public_link_member_path");
+  if (!members) return std::unexpected(std::move(members.error()));
+  row.first_list = std::move(*members);
+  auto types = public_rows::copy_strings_with_budget(budget, member.consumed_type_path, "public_link_type_path");
+  if (!types) return std::unexpected(std::move(types.error()));
+  row.second_list = std::move(*types);
+  row.trailing_number = member.source_ordinal;
+  return row;
+}
+
+}  // namespace
+
+DesignResult<std::vector<compiled_design::CompiledLinkGroup>> build_public_link_groups(
+    std::span<const flattened::RepresentedHarnessTrace> traces, public_rows::AssemblyBudget& budget) {
+  std::vector<compiled_design::CompiledLinkGroup> groups;
+  if (auto r = reserve_items(groups, traces.size(), kAssemblyPhase, "public_link_groups"); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  for (const flattened::RepresentedHarnessTrace& trace : traces) {
+    compiled_design::CompiledLinkGroup group;
+    auto net = public_rows::copy_string_with_budget(budget, trace.scalar_net_id, "public_link_group_net_id");
+    if (!net) return std::unexpected(std::move(net.error()));
+    group.net_id = std::move(*net);
+    auto parent = public_rows::copy_string_with_budget(budget, trace.represented_net_id, "public_link_group_parent");
+    if (!parent) return std::unexpected(std::move(parent.error()));
+    group.parent_net_id = std::move(*parent);
+    auto sources = public_rows::copy_strings_with_budget(budget, trace.sources, "public_link_group_sources");
+    if (!sources) return std::unexpected(std::move(sources.error()));
+    group.source_net_ids = std::move(*sources);
+    if (auto r = reserve_items(group.rows, trace.consumptions.size(), kAssemblyPhase, "public_link_rows"); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+    for (const flattened::HarnessContextConsumption& member : trace.consumptions) {
+      auto row = public_link_row(member, budget);
+      if (!row) return std::unexpected(std::move(row.error()));
+      group.rows.push_back(std::move(*row));
+    }
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
 DesignResult<compiled_design::CompiledDesign> assemble_public_design(const source::LoadedDesign& design,
                                                                      CompileState& state,
                                                                      const project::DesignLimits& limits) {
@@ -300,6 +369,9 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
                                                  budget);
   if (!nets) return std::unexpected(std::move(nets.error()));
   compiled.nets = std::move(nets->rows);
+  auto link_groups = build_public_link_groups(flat.represented_harness_traces, budget);
+  if (!link_groups) return std::unexpected(std::move(link_groups.error()));
+  compiled.link_groups = std::move(*link_groups);
 
   auto top_logical =
       public_rows::copy_optional_string_with_budget(budget, logical.top_level_document_id, "public_top_logical_document_id");

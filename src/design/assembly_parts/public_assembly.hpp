@@ -35,6 +35,13 @@ DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_co
 DesignResult<public_rows::PublicComponentIndex> build_public_component_index(
     const components_parts::ComponentPathsResult& paths);
 
+// The compiled design's link groups, one per represented harness trace of the flattened
+// publication and in its order: the flat net the trace accounts for with its sources, the net
+// that carries its members, and one link row per consumed member. Every text is charged to the
+// budget.
+DesignResult<std::vector<compiled_design::CompiledLinkGroup>> build_public_link_groups(
+    std::span<const flattened::RepresentedHarnessTrace> traces, public_rows::AssemblyBudget& budget);
+
 // Every public row of the compiled design, its summary and diagnostics, its schema and source
 // path; the options and annotation state are moved out of the state, nothing else of it
 // changes. The first error ends the assembly and the state keeps its options unless the

@@ -132,5 +132,46 @@ TEST(PublicComponentIndex, MarksSharedSourceNumbersAbsent) {
   EXPECT_FALSE(inner.at(4).present);
 }
 
+// A child sheet's net C names the harness member DATA with a net label; the harness entry brought
+// the member in from the parent net S through the link L, and the flat net T carries it.
+flattened::RepresentedHarnessTrace carried_label_trace() {
+  flattened::HarnessContextConsumption member;
+  member.member_index = 2;
+  member.physical_net_id = "C";
+  member.parent_net_id = "S";
+  member.link_net_id = "L";
+  member.candidate_element_id = "LABEL1";
+  member.candidate_source_value = "DATA";
+  member.entry_occurrence_id = "OCC1";
+  member.entry_object_id = "ENTRY1";
+  member.consumed_member_path = {"H", "DATA"};
+  member.consumed_type_path = {"Bus", "Signal"};
+  member.child_entry_name = "H.DATA";
+  member.source_ordinal = 7;
+  return {"compiled_net:3:DATA", {"C"}, "compiled_net:0:S", {member}};
+}
+
+TEST(PublicLinkGroups, KeepEachRepresentedHarnessTraceWithItsMembers) {
+  public_rows::AssemblyBudget budget;
+  const std::vector<flattened::RepresentedHarnessTrace> traces{carried_label_trace(), {"compiled_net:4:E", {"D"}, "compiled_net:0:S", {}}};
+  auto groups = build_public_link_groups(traces, budget);
+  ASSERT_TRUE(groups.has_value()) << groups.error().structured();
+  compiled_design::CompiledLinkRow row{"C",      "S",     "L",      "DATA", "LABEL1", "ENTRY1", "OCC1", "H.DATA",
+                                       {"H", "DATA"}, {"Bus", "Signal"}, 7};
+  const std::vector<compiled_design::CompiledLinkGroup> expected{
+      {"compiled_net:3:DATA", "compiled_net:0:S", {"C"}, {row}},
+      {"compiled_net:4:E", "compiled_net:0:S", {"D"}, {}},
+  };
+  EXPECT_EQ(*groups, expected);
+  EXPECT_GT(budget.generated_string_bytes, 0u);
+
+  public_rows::AssemblyBudget tight;
+  tight.limits.total_generated_string_bytes = 30;
+  auto refused = build_public_link_groups(traces, tight);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().structured().find("total_generated_string_bytes"), std::string::npos)
+      << refused.error().structured();
+}
+
 }  // namespace
 }  // namespace norvex::design::assembly_parts

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/prepared_parent_interface/terminal_partitions.hpp"
@@ -217,6 +218,16 @@ TEST(ParentSheetInterface, ARepeatedSymbolNeedsARowForEachChild) {
   row.projections[0].link = "K2";
   i.rows.push_back(row);
   EXPECT_TRUE(i.accepts());
+
+  // Children of a repeat range: each row names the member its child instantiates.
+  i.design.physical_documents[1].repeat_value = 1;
+  i.design.physical_documents[2].repeat_value = 2;
+  EXPECT_FALSE(i.accepts());
+  i.rows[0].child_channel_key = 1;
+  i.rows[1].child_channel_key = 2;
+  EXPECT_TRUE(i.accepts());
+  std::swap(i.rows[0].child_channel_key, i.rows[1].child_channel_key);
+  EXPECT_FALSE(i.accepts());
 }
 
 // The partitions pass over a flat net the interface test accepts, without an issue; once the

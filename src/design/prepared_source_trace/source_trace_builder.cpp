@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/prepared_source_trace/naming_carriers.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/fields/raw_fields.hpp"
@@ -116,12 +120,24 @@ class Tracer {
  public:
   Tracer(const CompiledDesign& design, std::vector<AuthoredField>& fields, const NetReferenceTable& net_refs,
          PreparedSourceTrace& trace)
-      : fields_(fields), net_refs_(net_refs), trace_(trace) {
+      : design_(design), fields_(fields), net_refs_(net_refs), trace_(trace) {
     // First physical document of each id; the positions of the fields of each (document, UniqueID),
     // in authored order.
     for (const auto& physical : design.physical_documents) pages_.try_emplace(physical.id, &physical.logical_document_id);
     for (std::size_t at = 0; at < fields_.size(); ++at) {
       by_source_[{fields_[at].document_key, fields_[at].field.unique_id}].push_back(at);
+    }
+    // Nets by id, and the link groups whose own flat net is a recovered label net, by the net
+    // that receives their labels; both keep design order.
+    for (std::size_t at = 0; at < design.nets.size(); ++at) nets_by_id_[design.nets[at].id].push_back(at);
+    if (!design.link_groups.empty()) {
+      const compiled_design::HarnessLinkedFlatNets recovered(design);
+      for (const auto& group : design.link_groups) {
+        const auto own = nets_by_id_.find(group.net_id);
+        if (own == nets_by_id_.end()) continue;
+        if (!compiled_design::is_label_recovery_net(recovered, design.nets[own->second.front()])) continue;
+        recoveries_by_target_[group.parent_net_id].push_back(&group);
+      }
     }
   }
 
@@ -157,12 +173,48 @@ class Tracer {
 
     auto net_ref = net_refs_.find(net.id);
     if (net_ref == net_refs_.end()) return;
-    // The compiled design keeps no label-recovery records, so a net label's effective value is the
-    // name the compiled item carries.
-    fields_[candidate_at].field.contexts.push_back({net_ref->second, std::string(page), item.name, item.removed});
+    AuthoredField& candidate = fields_[candidate_at];
+    std::string_view effective = item.name;
+    if (candidate.field.record_kind == "net_label") {
+      const auto names = recovered_label_names(net.id, candidate, page);
+      if (names.size() > 1) {
+        return gap(net.id, candidate.document_key, item.kind, candidate.field.unique_id,
+                   "carrier source effective value ambiguous");
+      }
+      if (names.size() == 1) effective = *names.begin();
+    }
+    candidate.field.contexts.push_back({net_ref->second, std::string(page), std::string(effective), item.removed});
   }
 
  private:
+  // The names the recovered label nets carried into this net give the label, each once: taken
+  // only from links of the label's own object whose child net lies on the label's document and
+  // page.
+  std::set<std::string_view> recovered_label_names(std::string_view net_id, const AuthoredField& label,
+                                                   std::string_view page) const {
+    std::set<std::string_view> names;
+    const auto groups = recoveries_by_target_.find(net_id);
+    if (groups == recoveries_by_target_.end()) return names;
+    for (const compiled_design::CompiledLinkGroup* group : groups->second) {
+      for (const compiled_design::CompiledLinkRow& row : group->rows) {
+        if (row.label_detail != label.field.unique_id) continue;
+        if (child_net_on(row.child_net_id, label.document_key, page)) names.insert(row.net_label_name);
+      }
+    }
+    return names;
+  }
+
+  bool child_net_on(std::string_view net_id, std::string_view document_key, std::string_view page) const {
+    const auto found = nets_by_id_.find(net_id);
+    if (found == nets_by_id_.end()) return false;
+    return std::any_of(found->second.begin(), found->second.end(), [&](std::size_t at) {
+      const CompiledNetRow& child = design_.nets[at];
+      return child.logical_document_id && *child.logical_document_id == document_key &&
+             std::find(child.physical_document_ids.begin(), child.physical_document_ids.end(), page) !=
+                 child.physical_document_ids.end();
+    });
+  }
+
   void gap(std::string_view net_id, std::string_view document_key, std::string_view kind, std::string_view unique_id,
            std::string_view reason) {
     trace_.gap_texts.emplace_back(reason);
@@ -170,11 +222,15 @@ class Tracer {
         {std::string(net_id), std::string(document_key), std::string(kind), std::string(unique_id), std::string(reason)});
   }
 
+  const CompiledDesign& design_;
   std::vector<AuthoredField>& fields_;
   const NetReferenceTable& net_refs_;
   PreparedSourceTrace& trace_;
   std::map<std::string_view, const std::string*, std::less<>> pages_;
   std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>> by_source_;
+  std::map<std::string_view, std::vector<std::size_t>, std::less<>> nets_by_id_;
+  std::map<std::string_view, std::vector<const compiled_design::CompiledLinkGroup*>, std::less<>>
+      recoveries_by_target_;
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,88 @@ TEST(PreparedSourceTrace, HarnessItemsAcceptPortsAndSheetEntries) {
     ASSERT_TRUE(trace.has_value());
     EXPECT_EQ(trace->carrier_fields.size(), c.traced ? 1u : 0u) << c.item_kind << " " << c.object_id;
     EXPECT_EQ(trace->naming_gaps.size(), c.traced ? 0u : 1u) << c.item_kind << " " << c.object_id;
+  }
+}
+
+// The label UTFLABEL is used by the flat net T, which receives the labels of the child net C
+// through the harness link L; the flat net F, published again from C's labels alone, is the
+// recovered label net whose link group names T.
+void add_recovered_label(Fixture& f, std::vector<std::string> names) {
+  CompiledNetRow recovered = net("F", {}, {});
+  recovered.scope = "compiled_flat";
+  recovered.source_net_ids = {"C", "S"};
+  CompiledNetRow target = net("T", {"P1"}, {item("net_label", "UTFLABEL", "NET")});
+  target.scope = "compiled_flat";
+  target.source_net_ids = {"C", "S"};
+  target.link_ids = {"L"};
+  CompiledNetRow child = net("C", {"P1"}, {item("harness_entry", "ENTRYAAA", "H.DATA")}, "L1");
+  child.scope = "physical_local";
+  CompiledNetRow link = net("L", {}, {});
+  link.scope = "inter_sheet_link";
+  link.parent_net_id = "S";
+  link.child_net_id = "C";
+  link.hierarchy_link = compiled_design::CompiledNetHierarchyLink{"E", "H", "H", {"H.DATA"}, "harness_name"};
+  compiled_design::CompiledLinkGroup group{"F", "T", {"C", "S"}, {}};
+  for (const std::string& name : names) {
+    child.items.push_back(item("net_label", "UTFLABEL", name));
+    compiled_design::CompiledLinkRow row;
+    row.child_net_id = "C";
+    row.parent_net_id = "S";
+    row.link_id = "L";
+    row.net_label_name = name;
+    row.label_detail = "UTFLABEL";
+    row.harness_entry_name = "H.DATA";
+    row.sheet_entry_name = "occurrence";
+    row.first_list = {"H", "DATA"};
+    row.second_list = {"Bus", "Signal"};
+    row.trailing_text = "DATA";
+    row.trailing_number = 3;
+    group.rows.push_back(std::move(row));
+  }
+  f.design.nets = {recovered, target, child, link};
+  f.design.link_groups = {std::move(group)};
+}
+
+TEST(PreparedSourceTrace, ANetLabelTakesTheNameItsRecoveredLabelNetCarried) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::function<void(Fixture&)> change;
+    std::optional<std::string> effective;  // none: the ambiguity gap
+  };
+  const std::vector<Case> cases{
+      {"one recovered name", {"DATA"}, [](Fixture&) {}, "DATA"},
+      {"the same name twice", {"DATA", "DATA"}, [](Fixture&) {}, "DATA"},
+      {"two names", {"DATA", "DATA2"}, [](Fixture&) {}, std::nullopt},
+      {"another label's link", {"DATA"}, [](Fixture& f) { f.design.link_groups[0].rows[0].label_detail = "OTHERLBL"; },
+       "NET"},
+      {"child net on another page", {"DATA"}, [](Fixture& f) { f.design.nets[2].physical_document_ids = {"P2"}; },
+       "NET"},
+      {"child net of another document", {"DATA"}, [](Fixture& f) { f.design.nets[2].logical_document_id = "L2"; },
+       "NET"},
+      {"group names another target", {"DATA"}, [](Fixture& f) { f.design.link_groups[0].parent_net_id = "F"; },
+       "NET"},
+      {"own net is no recovered label net", {"DATA"},
+       [](Fixture& f) { f.design.link_groups[0].source_net_ids = {"S", "C"}; }, "NET"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    add_recovered_label(f, c.names);
+    c.change(f);
+    auto trace = build_prepared_source_trace(f.design, f.views, {{"T", "net:T"}});
+    ASSERT_TRUE(trace.has_value()) << c.what;
+    if (c.effective) {
+      EXPECT_TRUE(trace->naming_gaps.empty()) << c.what;
+      const std::vector<TracedCarrierField> expected{
+          {"sheet.SchDoc", "net_label", "UTFLABEL", "", "Text", "N\xC3\xA9T", {{"net:T", "P1", *c.effective, false}}}};
+      EXPECT_EQ(trace->carrier_fields, expected) << c.what;
+    } else {
+      EXPECT_TRUE(trace->carrier_fields.empty()) << c.what;
+      const std::vector<TracedNamingGap> expected{
+          {"T", "L1", "net_label", "UTFLABEL", "carrier source effective value ambiguous"}};
+      EXPECT_EQ(trace->naming_gaps, expected) << c.what;
+      EXPECT_EQ(trace->gap_texts, std::vector<std::string>{"carrier source effective value ambiguous"}) << c.what;
+    }
   }
 }
 
