@@ -1,11 +1,13 @@
 #pragma once
 
-// Test helper: a fresh directory under the system's temporary folder, removed with its
-// contents when the helper goes out of scope.
+// Test helpers: a fresh directory under the system's temporary folder, removed with its
+// contents when the helper goes out of scope, and files written into it.
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace norvex::testing {
@@ -29,5 +31,11 @@ class ScopedTempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Writes the bytes to the path, making its folders first.
+inline void write_test_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 }  // namespace norvex::testing

@@ -68,7 +68,9 @@ DesignResult<void> run_active_source_pins(StepContext& context) {
   return evidence::prepare_active_source_pins(evidence_input(context.state), context.state.prepared_source_evidence);
 }
 DesignResult<void> run_prepared_repeat_keys(StepContext& context) {
-  return evidence::prepare_repeat_keys(evidence_input(context.state), context.state.prepared_source_evidence);
+  const evidence::PreparedEvidenceInput input = evidence_input(context.state);
+  if (auto keys = evidence::prepare_repeat_keys(input, context.state.prepared_source_evidence); !keys) return keys;
+  return evidence::prepare_channel_indices(input, context.state.prepared_source_evidence);
 }
 
 // The physical-local nets: every logical local net compiled in each physical occurrence of its

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "design/design_parts/design_components.hpp"
 #include "design/design_parts/design_fixture.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
@@ -82,6 +86,25 @@ TEST(DesignNetRows, AFlatNetBuildsItsWholeRow) {
   ASSERT_TRUE(row.name_sources.has_value());
   EXPECT_EQ(row.name_sources->size(), 2u);
   EXPECT_TRUE(row.aliases.empty());
+}
+
+// The pins of a placement are in the order of their designator, pin and drawing id, each by
+// bytes (R10 before R2), equal pins kept.
+TEST(DesignNetRows, PlacementPinsOrderByDesignatorPinAndDrawingId) {
+  std::vector<CompiledNetItem> items;
+  for (const auto& [designator, pin, id] : std::vector<std::array<const char*, 3>>{
+           {"R2", "1", "g1"}, {"R10", "2", "g2"}, {"R10", "10", "g4"}, {"R10", "10", "g3"}, {"R2", "1", "g1"}}) {
+    CompiledNetItem item;
+    item.kind = "pin";
+    item.designator = designator;
+    item.pin = pin;
+    item.element_id = id;
+    items.push_back(item);
+  }
+  const auto placements = build_graphical_object_placements(items).value();
+  std::vector<std::string> order;
+  for (const auto& pin : placements.find("pins")->as_array()) order.push_back(pin.find("svg_id")->as_string());
+  EXPECT_EQ(order, (std::vector<std::string>{"g3", "g4", "g2", "g1", "g1"}));
 }
 
 TEST(DesignNetRows, LegacyRowsOrderTerminalsByTypeNameAndWritePathsAsArrays) {

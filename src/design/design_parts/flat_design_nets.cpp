@@ -10,6 +10,7 @@
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/net_name_sources.hpp"
 #include "design/seeded_hash.hpp"
+#include "design/stage_rules/order_rules.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -81,15 +82,13 @@ DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const
       lists[list].ids.emplace_back(id);
     }
   }
-  std::stable_sort(pin_rows.begin(), pin_rows.end(), [](const Pin& a, const Pin& b) {
-    return std::tie(a.designator, a.pin, a.svg_id) < std::tie(b.designator, b.pin, b.svg_id);
-  });
   JsonValue::Array pin_values;
   pin_values.reserve(pin_rows.size());
   for (const Pin& pin : pin_rows) {
     pin_values.push_back(JsonValue::object(
         {{"designator", json_text(pin.designator)}, {"pin", json_text(pin.pin)}, {"svg_id", json_text(pin.svg_id)}}));
   }
+  std::stable_sort(pin_values.begin(), pin_values.end(), stage_rules::design_b0_pin_row_less);
   std::vector<SortedJsonObject::Entry> members;
   members.reserve(6);
   members.emplace_back("pins", JsonValue::array(std::move(pin_values)));

@@ -7,6 +7,7 @@
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/json_input/legacy_endpoint_order.hpp"
 #include "design/netlist/netlist_fragments.hpp"
+#include "design/stage_rules/order_rules.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -39,10 +40,8 @@ JsonValue hierarchy_level(const compiled_design::NetlistHierarchyLevel& level) {
 DesignResult<JsonValue> legacy_row(const NetlistModelNet& net) {
   std::vector<const compiled_design::NetlistTerminal*> terminals(net.terminals.size());
   std::iota(terminals.begin(), terminals.end(), net.terminals.data());
-  std::stable_sort(terminals.begin(), terminals.end(), [](const auto* a, const auto* b) {
-    const std::string_view ta = design_pin_type_name(a->pin_type), tb = design_pin_type_name(b->pin_type);
-    return std::tie(a->designator, a->pin, a->pin_name, ta) < std::tie(b->designator, b->pin, b->pin_name, tb);
-  });
+  std::stable_sort(terminals.begin(), terminals.end(),
+                   [](const auto* a, const auto* b) { return stage_rules::design_b0_terminal_less(*a, *b); });
   JsonValue::Array terminal_rows;
   terminal_rows.reserve(terminals.size());
   for (const auto* t : terminals) {
@@ -108,9 +107,7 @@ DesignResult<JsonValue> legacy_row(const NetlistModelNet& net) {
 }  // namespace
 
 std::string_view design_pin_type_name(NetlistPinType type) {
-  return static_cast<std::uint32_t>(type) <= static_cast<std::uint32_t>(NetlistPinType::Unknown)
-             ? compiled_design::netlist_pin_type_name(type)
-             : std::string_view("UNKNOWN");
+  return stage_rules::electrical_type_name(static_cast<std::int64_t>(type));
 }
 
 DesignResult<std::vector<JsonValue>> build_legacy_design_net_rows(std::span<const NetlistModelNet> nets) {

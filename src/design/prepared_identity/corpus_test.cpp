@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/testing_corpus.hpp"
+#include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/assembly_parts/hierarchy_extraction.hpp"
 #include "design/prepared_design/source_paths.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
@@ -59,6 +63,27 @@ TEST(PreparedIdentityCorpus, EveryPlacedSheetOfTheRealProjectHasAnOccurrence) {
   EXPECT_EQ(identities->components.size(), compiled.physical_documents.size());
   // The same sources give the same identities.
   EXPECT_EQ(build_prepared_source_identities(compiled, views, evidence, partition).value(), *identities);
+}
+
+// The identities over the real project's published design and the evidence its own compile
+// recorded have no gap. Its sheets are joined globally, each a top-level document, so none of
+// them needs a channel index.
+TEST(PreparedIdentityCorpus, TheCompiledProjectResolvesEveryOccurrence) {
+  auto compiler = assembly_parts::corpus_compiler();
+  ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
+  auto compiled = compiler->compile(false, false);
+  ASSERT_TRUE(compiled.has_value()) << compiled.error().structured();
+  const compiled_design::CompiledDesign& design = compiled->get();
+  const assembly_parts::evidence::PreparedSourceEvidence& evidence = *compiler->prepared_source_evidence();
+  std::size_t placed = 0;
+  for (const auto& document : design.physical_documents) placed += document.parent_sheet_symbol_id ? 1 : 0;
+  EXPECT_EQ(evidence.channel_indices.size(), placed);
+  const auto views = prepared_design::collect_source_views(compiler->loaded_design()->compile_order,
+                                                           *compiler->loaded_design());
+  // Documents and occurrences are resolved whatever the partition holds.
+  const auto identities = build_prepared_source_identities(design, views, evidence, {});
+  ASSERT_TRUE(identities.has_value()) << identities.error().structured();
+  EXPECT_EQ(identities->coverage_gaps, std::vector<std::string>{});
 }
 
 }  // namespace

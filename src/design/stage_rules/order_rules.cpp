@@ -22,8 +22,10 @@ std::string_view electrical_type_name(std::int64_t stored_value) {
   return compiled_design::netlist_pin_type_name(type);
 }
 
-bool design_b0_terminal_less(const compiled_design::CompiledNetTerminal& a, const compiled_design::CompiledNetTerminal& b) {
-  return std::tie(a.designator, a.pin, a.pin_name, a.pin_type) < std::tie(b.designator, b.pin, b.pin_name, b.pin_type);
+bool design_b0_terminal_less(const compiled_design::NetlistTerminal& a, const compiled_design::NetlistTerminal& b) {
+  const std::string_view type_a = electrical_type_name(static_cast<std::int64_t>(a.pin_type));
+  const std::string_view type_b = electrical_type_name(static_cast<std::int64_t>(b.pin_type));
+  return std::tie(a.designator, a.pin, a.pin_name, type_a) < std::tie(b.designator, b.pin, b.pin_name, type_b);
 }
 
 bool design_b0_pin_row_less(const core::JsonValue& a, const core::JsonValue& b) {

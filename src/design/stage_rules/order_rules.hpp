@@ -10,6 +10,7 @@
 
 #include "core/json.hpp"
 #include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_design/netlist_model.hpp"
 
 namespace norvex::design::stage_rules {
 
@@ -24,7 +25,7 @@ std::string_view electrical_type_name(std::int64_t stored_value);
 
 // Terminals of a net in the design b0 product: designator, pin, pin name, then the name of the
 // electrical type.
-bool design_b0_terminal_less(const compiled_design::CompiledNetTerminal& a, const compiled_design::CompiledNetTerminal& b);
+bool design_b0_terminal_less(const compiled_design::NetlistTerminal& a, const compiled_design::NetlistTerminal& b);
 
 // Pin rows of a sheet in the design b0 writer, JSON objects ordered by their texts "designator",
 // "pin" and "svg_id"; a missing member, a member that is not a text or a row that is not an

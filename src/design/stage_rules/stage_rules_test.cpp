@@ -23,10 +23,17 @@ TEST(OrderRules, PinTypesOrderByTheirNames) {
 }
 
 TEST(OrderRules, DesignTerminalsAndPinRows) {
-  compiled_design::CompiledNetTerminal a{.designator = "R1", .pin = "2", .pin_name = "A", .pin_type = "PASSIVE"};
-  compiled_design::CompiledNetTerminal b = a;
-  b.pin_type = "OUTPUT";
+  using compiled_design::NetlistPinType;
+  compiled_design::NetlistTerminal a;
+  a.designator = "R1";
+  a.pin = "2";
+  a.pin_name = "A";
+  a.pin_type = NetlistPinType::Output;
+  compiled_design::NetlistTerminal b = a;
+  // By the names of the types: OPEN_COLLECTOR before OUTPUT, though stored after it.
+  b.pin_type = NetlistPinType::OpenCollector;
   EXPECT_TRUE(design_b0_terminal_less(b, a));
+  EXPECT_FALSE(design_b0_terminal_less(a, b));
   b.pin_name = "B";
   EXPECT_TRUE(design_b0_terminal_less(a, b));
   b.designator = "R10";

@@ -1,5 +1,9 @@
 #include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
 
+#include <cstdint>
+#include <new>
+#include <optional>
+
 #include "design/budget.hpp"
 
 namespace norvex::design::assembly_parts::evidence {
@@ -104,6 +108,30 @@ DesignResult<void> prepare_repeat_keys(const PreparedEvidenceInput& input, Prepa
       evidence.prepared_repeat_keys.insert_or_assign(std::move(*key), value);
     } catch (const std::bad_alloc&) {
       return std::unexpected(allocation_failed(kEvidencePhase, "prepared_repeat_keys", 1));
+    }
+  }
+  return {};
+}
+
+DesignResult<void> prepare_channel_indices(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence) {
+  const physical_hierarchy::PhysicalHierarchy& physical = input.physical;
+  for (const physical_hierarchy::PhysicalDocument& document : physical.rows.documents) {
+    // A document's row carries the ordinal of the occurrence it was projected from; the
+    // occurrence knows the entry, and so the sheet symbol and member, that placed it.
+    if (document.ordinal >= physical.occurrences.size()) continue;
+    const physical_hierarchy::PhysicalOccurrenceRow& occurrence = physical.occurrences[document.ordinal];
+    if (occurrence.ordinal != document.ordinal || !occurrence.entry || *occurrence.entry >= physical.entries.size()) {
+      continue;
+    }
+    const physical_hierarchy::HierarchyEntry& entry = physical.entries[*occurrence.entry];
+    std::optional<std::int64_t> index;
+    if (entry.channel_ordinal >= 0) index = entry.channel_ordinal;
+    auto key = try_copy_string(document.id, kEvidencePhase, "channel_index_key");
+    if (!key) return std::unexpected(std::move(key.error()));
+    try {
+      evidence.channel_indices.insert_or_assign(std::move(*key), index);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kEvidencePhase, "channel_indices", 1));
     }
   }
   return {};

@@ -12,10 +12,11 @@
 
 namespace norvex::design::assembly_parts::evidence {
 
-// The three parts of the prepared source evidence, built right after the hierarchy extraction:
-// the component bodies under their keys, where the record of every pin sits, and the raw repeat
-// value of every physical occurrence. Every key copied is charged to the evidence's retained
-// string count before it is made.
+// The parts of the prepared source evidence, built right after the hierarchy extraction: the
+// component bodies under their keys, where the record of every pin sits, the raw repeat value of
+// every physical occurrence and the channel index of every document entered through a sheet
+// symbol. Every key copied into the bodies and the repeat keys is charged to the evidence's
+// retained string count before it is made.
 
 struct PreparedEvidenceInput {
   const components_parts::ComponentPathsResult& components;
@@ -28,5 +29,9 @@ struct PreparedEvidenceInput {
 DesignResult<void> prepare_component_bodies(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence);
 DesignResult<void> prepare_active_source_pins(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence);
 DesignResult<void> prepare_repeat_keys(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence);
+// Every physical document that a sheet symbol places gets an entry: the position of its member
+// in the symbol's REPEAT range (0 for the first), or no index when the symbol is plain. A top
+// document gets none.
+DesignResult<void> prepare_channel_indices(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence);
 
 }  // namespace norvex::design::assembly_parts::evidence

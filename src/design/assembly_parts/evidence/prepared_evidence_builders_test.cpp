@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace norvex::design::assembly_parts::evidence {
 namespace {
 
@@ -69,6 +75,38 @@ TEST(PreparedEvidence, RepeatKeysTakeTheChannelsMemberNumber) {
   EXPECT_EQ(prepared.prepared_repeat_keys.size(), 2u);
   EXPECT_EQ(prepared.prepared_repeat_keys.at("P1"), 3);
   EXPECT_EQ(prepared.prepared_repeat_keys.at("P2"), 1);
+}
+
+// The top has no entry; a plain symbol's child has one without an index; the members of a
+// repeated symbol carry their position in its range, not their number; a row whose occurrence
+// cannot be found is left out.
+TEST(PreparedEvidence, ChannelIndicesCoverEveryPlacedDocument) {
+  Evidence evidence;
+  auto& physical = evidence.physical;
+  physical.entries = {{"PWR", 0, 1, 0, -1, -1}, {"CH5", 0, 2, 1, 0, 5}, {"CH6", 0, 2, 1, 1, 6}};
+  const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> placed = {
+      {"TOP", std::nullopt}, {"TOP:PWR", 0}, {"TOP:CH5", 1}, {"TOP:CH6", 2}};
+  for (std::uint64_t k = 0; k < placed.size(); ++k) {
+    physical_hierarchy::PhysicalDocument row;
+    row.id = placed[k].first;
+    row.ordinal = k;
+    physical.rows.documents.push_back(row);
+    physical_hierarchy::PhysicalOccurrenceRow occurrence;
+    occurrence.entry = placed[k].second;
+    occurrence.ordinal = k;
+    physical.occurrences.push_back(occurrence);
+  }
+  physical_hierarchy::PhysicalDocument stray;
+  stray.id = "STRAY";
+  stray.ordinal = 9;
+  physical.rows.documents.push_back(stray);
+
+  PreparedSourceEvidence prepared;
+  ASSERT_TRUE(prepare_channel_indices(evidence.input({}), prepared).has_value());
+  const std::map<std::string, std::optional<std::int64_t>, std::less<>> expected = {
+      {"TOP:CH5", 0}, {"TOP:CH6", 1}, {"TOP:PWR", std::nullopt}};
+  EXPECT_EQ(prepared.channel_indices, expected);
+  EXPECT_EQ(prepared.retained_string_count, 0u);
 }
 
 }  // namespace

@@ -232,6 +232,8 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     out.connection_point = published_point(item.location);
     out.removed = item.removed;
     out.inferred_from_harness = item.in_harness;
+    // The gathering tags each item with the position of its list, in the order of the lists.
+    out.source_list = static_cast<compiled_design::NetItemList>(entry.tag);
     row.items.push_back(std::move(out));
   }
   std::vector<std::string> terminal_ids;

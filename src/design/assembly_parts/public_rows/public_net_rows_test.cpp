@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace norvex::design::assembly_parts::public_rows {
 namespace {
 
@@ -50,6 +54,32 @@ TEST(PublicNetRows, ItemsFollowTerminalsThenEndpointsOrTheirSources) {
   row = build_public_net_row(link, {}, {}, budget);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(item_ids(*row), (std::vector<std::string>{"A:B:C"}));
+}
+
+// Every published item remembers the list of the net it came from, whatever the order the
+// row gives it: a sorted net moves an item of a later list ahead of an active one.
+TEST(PublicNetRows, ItemsKeepTheListTheyCameFrom) {
+  using compiled_design::NetItemList;
+  compiled_net::CompiledNet net;
+  net.net_id = "N";
+  net.scope = "logical_local";
+  net.terminals.resize(1);
+  net.terminals[0].terminal_id = "T";
+  net.active_items = {item("active")};
+  net.removed_items = {item("removed")};
+  net.removed_harness_entries = {item("harness")};
+  net.lines = {item("line")};
+  net.graphical_artifacts = {item("T")};
+  AssemblyBudget budget;
+  auto row = build_public_net_row(net, {}, {}, budget);
+  ASSERT_TRUE(row.has_value()) << row.error().structured();
+  std::vector<std::pair<std::string, NetItemList>> lists;
+  for (const auto& published : row->items) lists.emplace_back(published.id, published.source_list);
+  EXPECT_EQ(lists, (std::vector<std::pair<std::string, NetItemList>>{{"T", NetItemList::GraphicalArtifacts},
+                                                                    {"active", NetItemList::ActiveItems},
+                                                                    {"removed", NetItemList::RemovedItems},
+                                                                    {"harness", NetItemList::RemovedHarnessEntries},
+                                                                    {"line", NetItemList::Lines}}));
 }
 
 TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/testing_value_rows.hpp"
 #include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
 #include "design/json_output/json_sinks.hpp"
 
@@ -153,6 +154,27 @@ TEST(InstantiatedNetTerminals, ListsEachPathOnceInPathOrder) {
   EXPECT_EQ(collect_instantiated_net_terminals(graph, "root", "X").error().message(),
             "net unavailable in definition scope");
   EXPECT_EQ(collect_instantiated_net_terminals(graph, "nope", "N").error().message(), "definition scope unavailable");
+}
+
+// A graph is a plain value: its copy is equal, and any one member changed, down to a net
+// member's kind or an absent reference made empty, makes it another graph.
+TEST(StructuralGraphValue, CopiesAreEqualAndEveryMemberCounts) {
+  using Change = norvex::testing::ValueChange<StructuralGraphC0>;
+  norvex::testing::expect_copies_and_member_changes<StructuralGraphC0>(
+      two_level_graph,
+      {Change{"root reference", [](auto& g) { g.root_definition_ref = "child"; }},
+       Change{"definition order", [](auto& g) { std::swap(g.definitions[0], g.definitions[1]); }},
+       Change{"definition id", [](auto& g) { g.definitions[1].id = "Child"; }},
+       Change{"absent definition reference made empty", [](auto& g) { g.definitions[0].instances[0].definition_ref = ""; }},
+       Change{"terminal instance", [](auto& g) { g.definitions[0].terminals[0].instance_ref = "I1"; }},
+       Change{"net name absent", [](auto& g) { g.definitions[0].nets[0].name.reset(); }},
+       Change{"member kind", [](auto& g) { g.definitions[1].nets[0].members[0] = StructuralChildNetMember{"b", ""}; }},
+       Change{"member order", [](auto& g) {
+                auto& members = g.definitions[1].nets[0].members;
+                std::swap(members[0], members[1]);
+              }},
+       Change{"gap text", [](auto& g) { g.gaps[0] = "Note"; }},
+       Change{"one more gap", [](auto& g) { g.gaps.push_back("note"); }}});
 }
 
 }  // namespace
