@@ -17,7 +17,7 @@
 namespace {
 
 namespace design = norvex::design;
-using design::prepared_parent_interface::PreparedTerminalPartition;
+using design::prepared_parent_interface::TerminalPartitions;
 using design::prepared_parent_interface::TerminalKey;
 
 std::string numbered(char prefix, std::uint64_t n) {
@@ -41,7 +41,7 @@ struct PreparedInputs {
   std::vector<design::source::SourceView> views;
   design::compiled_design::CompiledDesign compiled;
   design::assembly_parts::evidence::PreparedSourceEvidence evidence;
-  PreparedTerminalPartition partition;
+  TerminalPartitions partition;
 
   PreparedInputs(std::uint64_t physical_documents, std::uint64_t terminals) {
     const std::uint64_t chains = physical_documents / kDepth;
@@ -95,15 +95,15 @@ struct PreparedInputs {
 
     const std::uint64_t components = terminals / kPinsPerComponent;
     for (std::uint64_t c = 0; c < components; ++c) {
-      partition.component_bodies.push_back(
-          {numbered('C', c), numbered('P', (c * 7919) % physical_documents), "source:" + numbered('B', c)});
+      partition.component_sources.push_back(
+          {numbered('C', c), numbered('P', (c * 7919) % physical_documents), "", "source:" + numbered('B', c), {}});
     }
     const std::uint64_t nets = terminals / kTerminalsPerNet;
     for (std::uint64_t t = 0; t < terminals; ++t) {
       const std::uint64_t component = t / kPinsPerComponent;
       const std::uint64_t pin = t % kPinsPerComponent;
       const std::uint64_t net = (component + pin * 9973) % nets;
-      partition.net_terminals[numbered('N', net)].insert(TerminalKey{numbered('C', component), std::to_string(pin)});
+      partition.partitions[numbered('N', net)].insert(TerminalKey{numbered('C', component), std::to_string(pin)});
     }
   }
 };

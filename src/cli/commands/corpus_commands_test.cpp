@@ -83,7 +83,7 @@ TEST(RealProjectCommands, CompileEndsCleanlyWhereThisBuildsCompileEnds) {
     EXPECT_EQ(result.out, "") << input;
     const std::string started = "Preparing compilation: " + input.string() + "\nCompilation failed: ";
     EXPECT_TRUE(result.err.starts_with(started)) << result.err;
-    EXPECT_NE(result.err.find("UnsupportedFeature"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("prepared compiled view is not available in this build"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(output)) << input;
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/annotation/annotation_file.hpp"
+#include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
 #include "design/assembly_parts/graphics_facts.hpp"
 #include "design/assembly_parts/inter_sheet_integration.hpp"
@@ -59,6 +60,8 @@ struct HierarchyExtraction {
   // ports against sheet entries.
   std::optional<inter_sheet_aggregate::builder_parts::InterSheetAggregateModel> aggregate_model;
   std::optional<inter_sheet_scalar::validation::EffectiveNetScopeResolution> net_scope;
+  // What the hierarchy checks report rather than refuse: a cut sheet-symbol cycle.
+  std::vector<DesignDiagnostic> diagnostics;
 };
 
 // The steps of a compile, in the order they run.
@@ -130,9 +133,6 @@ struct CompileState {
   std::optional<components_parts::ComponentSignalIndexes> component_signal_indexes;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   std::optional<compiled_design::CompiledDesign> compiled_design;
-  // The harness each sheet entry of a placed symbol carries into its child; their references
-  // are in the evidence's parent interface reference count.
-  std::vector<ParentInterfaceRow> parent_interfaces;
   // The references of the compiled design and of the parent interfaces, as counted after the
   // public rows are built.
   std::uint64_t cross_references = 0;
@@ -165,6 +165,9 @@ struct StageResult {
   std::vector<compiled_graph::projection::RealizedPageContext> realized_page_contexts;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   evidence::PreparedSourceEvidence prepared_source_evidence;
+  // The components a multi-board system may pair; no step of the compile builds such rows, so
+  // the list a compile hands over is empty.
+  std::vector<ComponentPairingRow> component_pairings;
   std::uint64_t stage_generated_string_bytes = 0;
 };
 

@@ -96,8 +96,8 @@ TEST(ParentInterfaceStep, BuildsTheRowsOfTheAggregateRelationsIntoTheEvidence) {
   auto ran = run_compile_step(CompileStep::ParentInterfaceRows, sheet.compiler, false, state);
   ASSERT_TRUE(ran.has_value()) << ran.error().structured();
 
-  ASSERT_EQ(state.parent_interfaces.size(), 1u);  // the plain entry carries no harness
-  const ParentInterfaceRow& row = state.parent_interfaces[0];
+  ASSERT_EQ(state.prepared_source_evidence.parent_interface_rows.size(), 1u);  // the plain entry carries no harness
+  const ParentInterfaceRow& row = state.prepared_source_evidence.parent_interface_rows[0];
   EXPECT_EQ(row.logical_symbol, "LS");
   EXPECT_EQ(row.occurrence, "sheet_symbol:0:entry:0");
   EXPECT_EQ(row.whole_net, "whole");
@@ -122,7 +122,7 @@ TEST(ParentInterfaceStep, BuildsTheRowsOfTheAggregateRelationsIntoTheEvidence) {
   auto refused = run_compile_step(CompileStep::ParentInterfaceRows, full.compiler, false, full.state);
   ASSERT_FALSE(refused.has_value());
   EXPECT_TRUE(std::holds_alternative<DesignError::LimitExceeded>(refused.error().kind));
-  EXPECT_TRUE(full.state.parent_interfaces.empty());
+  EXPECT_TRUE(full.state.prepared_source_evidence.parent_interface_rows.empty());
   EXPECT_EQ(full.state.prepared_source_evidence.parent_interface_reference_count, 0u);
 }
 

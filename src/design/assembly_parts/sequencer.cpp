@@ -360,7 +360,7 @@ DesignResult<void> run_parent_interface_rows(StepContext& context) {
   ParentInterfaceTotals totals;
   totals.generated_string_bytes = state.stage_generated_string_bytes;
   if (auto built = build_parent_interface_rows(input, totals); !built) return built;
-  state.parent_interfaces = std::move(totals.parent_interfaces);
+  state.prepared_source_evidence.parent_interface_rows = std::move(totals.parent_interfaces);
   state.prepared_source_evidence.parent_interface_reference_count = totals.cross_references;
   state.stage_generated_string_bytes = totals.generated_string_bytes;
   return {};
@@ -562,7 +562,9 @@ DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow
                              std::move(state.physical_page_metadata),
                              std::move(state.realized_page_contexts),
                              std::move(state.physical_component_interfaces),
-                             std::move(state.prepared_source_evidence), state.stage_generated_string_bytes};
+                             std::move(state.prepared_source_evidence),
+                             {},
+                             state.stage_generated_string_bytes};
     state.compiled_design.reset();
   }
   return run;

@@ -202,6 +202,9 @@ struct CompiledNetTerminal {
   std::uint64_t occurrence_key = 0;
   std::uint64_t carried_first = 0;
   std::uint64_t carried_second = 0;
+  // The ordinal under which the compile's evidence records the terminal's pin record, in the
+  // sheet of the terminal's document.
+  std::uint64_t pin_source_ordinal = 0;
   bool operator==(const CompiledNetTerminal&) const = default;
 };
 

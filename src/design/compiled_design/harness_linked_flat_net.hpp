@@ -49,4 +49,10 @@ inline bool is_superseded_flat_net(const CompiledDesign& design, const CompiledN
   return is_harness_linked_flat_net(design, net);
 }
 
+// A label net that flattening recovered into another flat net through harness entries has no
+// pins of its own to identify it by; the stages that trace a net to its sources pass it over.
+inline bool is_label_recovery_net(const HarnessLinkedFlatNets& index, const CompiledNetRow& net) {
+  return is_harness_linked_flat_net(index, net);
+}
+
 }  // namespace norvex::design::compiled_design

@@ -1,18 +1,23 @@
 #include "design/prepared_design/identified_nets.hpp"
 
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string>
+
 #include "platform/invariant.hpp"
 
 namespace norvex::design::prepared_design {
 
 std::vector<json_output::CompilationNet> next_identified_net(
     const std::vector<compiled_design::CompiledNetRow>& nets, const prepared_identity::PreparedSourceIdentities& identities,
-    const prepared_parent_interface::PreparedTerminalPartition& partition) {
+    const prepared_parent_interface::TerminalPartitions& partition) {
   std::vector<json_output::CompilationNet> result;
   for (const compiled_design::CompiledNetRow& net : nets) {
     const auto identity = identities.nets.find(net.id);
     if (identity == identities.nets.end()) continue;
-    const auto terminals = partition.net_terminals.find(net.id);
-    platform::check_invariant(terminals != partition.net_terminals.end(), "identified net has no terminal partition");
+    const auto terminals = partition.partitions.find(net.id);
+    platform::check_invariant(terminals != partition.partitions.end(), "identified net has no terminal partition");
     json_output::CompilationNet row;
     row.id = identity->second;
     row.name = net.name;
@@ -38,6 +43,60 @@ std::vector<json_output::DesignNetNaming> retain_selected_naming_provider(
                                                 json_output::UnavailableNamingOrigin{std::string(kNamingProviderNotRetained)}});
   }
   return rows;
+}
+
+compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
+    std::string_view label, const std::vector<compiled_design::CompiledNetRow>& nets,
+    const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace) {
+  compiled_graph::StructuralDefinition definition;
+  definition.id = std::string(label);
+  definition.instances.reserve(identities.components.size());
+  for (const auto& [component, identity] : identities.components) {
+    definition.instances.push_back(json_output::StructuralInstance{identity, std::nullopt});
+  }
+  definition.terminals.reserve(identities.terminals.size());
+  for (const auto& [key, identity] : identities.terminals) {
+    const auto instance = identities.components.find(key.component_key);
+    platform::check_invariant(instance != identities.components.end(), "identified terminal has no instance");
+    definition.terminals.push_back(json_output::StructuralTerminal{identity, instance->second});
+  }
+  for (const compiled_design::CompiledNetRow& net : nets) {
+    const auto identity = identities.nets.find(net.id);
+    if (identity == identities.nets.end()) continue;
+    const auto keys = partitions.partitions.find(net.id);
+    platform::check_invariant(keys != partitions.partitions.end(), "identified net has no terminal partition");
+    json_output::StructuralNet row{identity->second, net.name, {}};
+    prepared_source_trace::NetTraceRow trace_row{identity->second, {}, net.name};
+    row.members.reserve(keys->second.size());
+    trace_row.terminal_refs.reserve(keys->second.size());
+    for (const prepared_parent_interface::TerminalKey& key : keys->second) {
+      const auto terminal = identities.terminals.find(key);
+      platform::check_invariant(terminal != identities.terminals.end(), "identified net terminal has no identity");
+      row.members.push_back(json_output::StructuralTerminalMember{terminal->second});
+      trace_row.terminal_refs.push_back(terminal->second);
+    }
+    std::stable_sort(trace_row.terminal_refs.begin(), trace_row.terminal_refs.end());
+    definition.nets.push_back(std::move(row));
+    trace.net_rows.push_back(std::move(trace_row));
+  }
+
+  std::vector<std::string> gaps;
+  std::set<std::string_view> seen;
+  const std::array<const std::vector<std::string>*, 3> lists{&trace.gap_texts, &partitions.issues,
+                                                             &identities.coverage_gaps};
+  for (const std::vector<std::string>* list : lists) {
+    for (const std::string& text : *list) {
+      if (seen.insert(text).second) gaps.push_back(text);
+    }
+  }
+  trace.gap_texts = gaps;
+
+  compiled_graph::StructuralGraphC0 graph;
+  graph.root_definition_ref = std::string(label);
+  graph.definitions.push_back(std::move(definition));
+  graph.gaps = std::move(gaps);
+  return graph;
 }
 
 }  // namespace norvex::design::prepared_design

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/json_output/compilation_rows.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
+#include "design/prepared_source_trace/prepared_source_trace.hpp"
 
 namespace norvex::design::prepared_design {
 
@@ -19,11 +21,23 @@ inline constexpr std::string_view kNamingProviderNotRetained = "selected naming 
 // broken invariant of the program.
 std::vector<json_output::CompilationNet> next_identified_net(
     const std::vector<compiled_design::CompiledNetRow>& nets, const prepared_identity::PreparedSourceIdentities& identities,
-    const prepared_parent_interface::PreparedTerminalPartition& partition);
+    const prepared_parent_interface::TerminalPartitions& partition);
 
 // The net naming rows of the prepared compiled view, one per compiled net with a net identity.
 // The compile does not keep the provider that chose a name, so each origin says so.
 std::vector<json_output::DesignNetNaming> retain_selected_naming_provider(
     const std::vector<compiled_design::CompiledNetRow>& nets, const prepared_identity::PreparedSourceIdentities& identities);
+
+// The prepared design's structural graph: one definition under `label` with an instance per
+// identified component, a terminal per identified pin and a net per identified compiled net
+// (in compiled order, its members the terminals of its partition in key order). Each net also
+// gets its trace row, and the trace's gaps become the merged gap list of the trace, the
+// partitions and the identities, each text once at its first place; the graph carries a copy.
+// The identities and the partitions must be of one build: a pin or a net they do not both
+// know is a broken invariant of the program.
+compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
+    std::string_view label, const std::vector<compiled_design::CompiledNetRow>& nets,
+    const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace);
 
 }  // namespace norvex::design::prepared_design

@@ -19,9 +19,9 @@ TEST(IdentifiedNets, OnlyNetsWithIdentityAreCarriedWithTheirPinsInKeyOrder) {
   identities.nets = {{"N1", "net-1"}, {"N3", "net-3"}};
   identities.terminals = {{TerminalKey{"C1", "10"}, "t-c1-10"}, {TerminalKey{"C1", "2"}, "t-c1-2"},
                           {TerminalKey{"A9", "1"}, "t-a9-1"}};
-  prepared_parent_interface::PreparedTerminalPartition partition;
-  partition.net_terminals["N1"] = {TerminalKey{"C1", "2"}, TerminalKey{"C1", "10"}, TerminalKey{"A9", "1"}};
-  partition.net_terminals["N3"] = {};
+  prepared_parent_interface::TerminalPartitions partition;
+  partition.partitions["N1"] = {TerminalKey{"C1", "2"}, TerminalKey{"C1", "10"}, TerminalKey{"A9", "1"}};
+  partition.partitions["N3"] = {};
   const std::vector<compiled_design::CompiledNetRow> nets = {net("N1", "VCC"), net("N2", "GND"), net("N3", "")};
 
   const auto compiled = next_identified_net(nets, identities, partition);
@@ -49,6 +49,55 @@ TEST(IdentifiedNets, NamingRowsKeepTheCompiledNamesAndNoProvider) {
   EXPECT_EQ(rows[0], (json_output::DesignNetNaming{"net-1", true, {"V+", "VDD"}, std::nullopt, std::string(),
                                                    json_output::UnavailableNamingOrigin{
                                                        "selected naming provider not retained"}}));
+}
+
+TEST(PreparedStructuralGraph, OneDefinitionOfTheIdentifiedComponentsPinsAndNets) {
+  prepared_identity::PreparedSourceIdentities identities;
+  identities.components = {{"C1", "inst-c1"}, {"A9", "inst-a9"}};
+  identities.terminals = {{TerminalKey{"C1", "10"}, "t-z"}, {TerminalKey{"C1", "2"}, "t-a"}, {TerminalKey{"A9", "1"}, "t-m"}};
+  identities.nets = {{"N1", "net-1"}, {"N3", "net-3"}};
+  identities.coverage_gaps = {"from identities", "from partitions"};
+  prepared_parent_interface::TerminalPartitions partitions;
+  partitions.partitions["N1"] = {TerminalKey{"C1", "2"}, TerminalKey{"C1", "10"}, TerminalKey{"A9", "1"}};
+  partitions.partitions["N3"] = {};
+  partitions.issues = {"from partitions", "from the trace"};
+  prepared_source_trace::PreparedSourceTrace trace;
+  trace.gap_texts = {"from the trace"};
+  const std::vector<compiled_design::CompiledNetRow> nets = {net("N3", "GND"), net("N2", "unknown"), net("N1", "VCC")};
+
+  const auto graph = build_prepared_structural_graph("refactor-design", nets, identities, partitions, trace);
+  EXPECT_EQ(graph.root_definition_ref, "refactor-design");
+  ASSERT_EQ(graph.definitions.size(), 1u);
+  const compiled_graph::StructuralDefinition& definition = graph.definitions[0];
+  EXPECT_EQ(definition.id, "refactor-design");
+  EXPECT_EQ(definition.instances, (std::vector<json_output::StructuralInstance>{{"inst-a9", std::nullopt},
+                                                                               {"inst-c1", std::nullopt}}));
+  EXPECT_EQ(definition.terminals, (std::vector<json_output::StructuralTerminal>{
+                                      {"t-m", "inst-a9"}, {"t-z", "inst-c1"}, {"t-a", "inst-c1"}}));
+  // Nets in compiled order, members in key order; the trace rows list the same pins as texts.
+  ASSERT_EQ(definition.nets.size(), 2u);
+  EXPECT_EQ(definition.nets[0], (json_output::StructuralNet{"net-3", "GND", {}}));
+  EXPECT_EQ(definition.nets[1].members, (std::vector<json_output::StructuralMember>{
+                                            json_output::StructuralTerminalMember{"t-m"},
+                                            json_output::StructuralTerminalMember{"t-z"},
+                                            json_output::StructuralTerminalMember{"t-a"}}));
+  EXPECT_EQ(trace.net_rows, (std::vector<prepared_source_trace::NetTraceRow>{{"net-3", {}, "GND"},
+                                                                             {"net-1", {"t-a", "t-m", "t-z"}, "VCC"}}));
+  // Each gap once, where it first came.
+  const std::vector<std::string> gaps{"from the trace", "from partitions", "from identities"};
+  EXPECT_EQ(trace.gap_texts, gaps);
+  EXPECT_EQ(graph.gaps, gaps);
+  EXPECT_TRUE(compiled_graph::render_structural_graph_c0_json(graph, {}).has_value());
+}
+
+TEST(PreparedStructuralGraph, ADesignWithoutIdentitiesStillHasItsDefinition) {
+  prepared_source_trace::PreparedSourceTrace trace;
+  const auto graph = build_prepared_structural_graph("design", {net("N1", "VCC")}, {}, {}, trace);
+  ASSERT_EQ(graph.definitions.size(), 1u);
+  EXPECT_TRUE(graph.definitions[0].instances.empty());
+  EXPECT_TRUE(graph.definitions[0].nets.empty());
+  EXPECT_TRUE(trace.net_rows.empty());
+  EXPECT_TRUE(compiled_graph::render_structural_graph_c0_json(graph, {}).has_value());
 }
 
 }  // namespace

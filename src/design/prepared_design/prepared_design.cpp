@@ -6,7 +6,10 @@
 #include "design/compilation/view_admission.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
+#include "design/prepared_design/identified_nets.hpp"
 #include "design/prepared_design/source_paths.hpp"
+#include "design/prepared_parent_interface/terminal_partitions.hpp"
+#include "design/prepared_source_trace/source_trace_builder.hpp"
 #include "design/project/project_parameters.hpp"
 #include "design/source/native_loader.hpp"
 #include "platform/files.hpp"
@@ -122,19 +125,30 @@ PreparedDesignResult<std::string> registered_document_path(const PathMap& regist
 
 PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Compiler& compiler, std::string_view label,
                                                              const project::ContractLimits& contract_limits) {
-  (void)label;
-  (void)contract_limits;
   auto compiled = compiler.compile(true, false);
   if (!compiled) return std::unexpected(design_error(std::move(compiled.error())));
   if (compiler.compiled_design() == nullptr) return std::unexpected(message("compiled design unavailable"));
   if (compiler.loaded_design() == nullptr) return std::unexpected(message("prepared source loader unavailable"));
   if (compiler.prepared_source_evidence() == nullptr) return std::unexpected(message("prepared source evidence unavailable"));
-  // The stages that derive the partition, the source trace and the prepared compiled view from a
-  // finished compile come with the compile's last stages; until then no prepared design is made
-  // from a partial one.
-  return std::unexpected(
-      design_error(DesignError{DesignError::UnsupportedFeature{"prepared terminal partitions are not available in this build",
-                                                               std::nullopt}}));
+  const compiled_design::CompiledDesign& design = *compiler.compiled_design();
+  const assembly_parts::evidence::PreparedSourceEvidence& evidence = *compiler.prepared_source_evidence();
+  const source::LoadedDesign& loaded = *compiler.loaded_design();
+  const std::vector<source::SourceView> views = collect_source_views(loaded.compile_order, loaded);
+
+  auto partitions = prepared_parent_interface::build_terminal_partitions(design, views, evidence);
+  if (!partitions) return std::unexpected(design_error(std::move(partitions.error())));
+  auto identities = prepared_identity::build_document_source_identities(design, views, evidence, *partitions);
+  if (!identities) return std::unexpected(design_error(std::move(identities.error())));
+  auto trace = prepared_source_trace::build_prepared_source_trace(design, views, identities->nets);
+  if (!trace) return std::unexpected(design_error(std::move(trace.error())));
+  auto graph = compiled_graph::render_structural_graph_c0_json(
+      build_prepared_structural_graph(label, design.nets, *identities, *partitions, *trace), contract_limits);
+  if (!graph) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(graph.error())}});
+
+  // The prepared compiled view is built from all of these; until it is, no prepared design is
+  // made from a part of one.
+  return std::unexpected(design_error(
+      DesignError{DesignError::UnsupportedFeature{"prepared compiled view is not available in this build", std::nullopt}}));
 }
 
 PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, assembly_parts::Compiler compiler,

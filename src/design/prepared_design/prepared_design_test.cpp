@@ -139,7 +139,9 @@ TEST(ProjectPreparation, AMissingProjectFailsBeforeAnythingIsReadAndAnIncomplete
   ASSERT_FALSE(prepared.has_value());
   const auto* compile = std::get_if<PreparedDesignError::Compile>(&prepared.error().kind);
   ASSERT_NE(compile, nullptr) << prepared.error().message();
-  EXPECT_TRUE(std::holds_alternative<DesignError::UnsupportedFeature>(compile->error.kind)) << prepared.error().message();
+  const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&compile->error.kind);
+  ASSERT_NE(unsupported, nullptr) << prepared.error().message();
+  EXPECT_EQ(unsupported->feature, "prepared compiled view is not available in this build");
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ assembly_parts::Compiler written_compiler(const fs::path& root) {
 // The one place the test knows how a partition lists its bodies.
 void add_body(prepared_parent_interface::PreparedTerminalPartition& partition, std::string component,
               std::string occurrence, std::string source) {
-  partition.component_bodies.push_back({std::move(component), std::move(occurrence), std::move(source)});
+  partition.component_sources.push_back({std::move(component), std::move(occurrence), "", std::move(source), {}});
 }
 
 // The compile records a channel index for every placed sheet, so every occurrence resolves:

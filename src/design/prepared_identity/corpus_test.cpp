@@ -39,7 +39,7 @@ TEST(PreparedIdentityCorpus, EveryPlacedSheetOfTheRealProjectHasAnOccurrence) {
     compiled.sheet_symbols.push_back(std::move(row));
   }
   assembly_parts::evidence::PreparedSourceEvidence evidence;
-  prepared_parent_interface::PreparedTerminalPartition partition;
+  prepared_parent_interface::TerminalPartitions partition;
   for (const auto& document : extraction->physical_hierarchy.rows.documents) {
     compiled_design::CompiledPhysicalDocumentRow row;
     row.id = document.id;
@@ -52,7 +52,7 @@ TEST(PreparedIdentityCorpus, EveryPlacedSheetOfTheRealProjectHasAnOccurrence) {
                                                         : std::nullopt);
     }
     compiled.physical_documents.push_back(std::move(row));
-    partition.component_bodies.push_back({"on " + document.id, document.id, "body"});
+    partition.component_sources.push_back({"on " + document.id, document.id, document.logical_document_id, "body", {}});
   }
   ASSERT_FALSE(compiled.physical_documents.empty());
 

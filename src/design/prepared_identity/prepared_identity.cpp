@@ -16,7 +16,7 @@ namespace {
 using ChannelIndexMap = std::map<std::string, std::optional<std::int64_t>, std::less<>>;
 using compiled_design::CompiledDesign;
 using compiled_design::CompiledPhysicalDocumentRow;
-using prepared_parent_interface::PreparedTerminalPartition;
+using prepared_parent_interface::TerminalPartitions;
 using prepared_parent_interface::TerminalKey;
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
@@ -257,7 +257,7 @@ std::string component_identity(const OccurrenceTree& tree, const std::vector<Bod
 DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const CompiledDesign& design,
                                                                          std::span<const source::SourceView> views,
                                                                          const assembly_parts::evidence::PreparedSourceEvidence& evidence,
-                                                                         const PreparedTerminalPartition& partition) {
+                                                                         const TerminalPartitions& partition) {
   PreparedSourceIdentities result;
   auto tables = collect_documents(design, views, result.coverage_gaps);
   if (!tables) return std::unexpected(std::move(tables.error()));
@@ -285,14 +285,14 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
                                                       partition.unavailable_components.end());
   std::map<std::string_view, std::vector<BodyText>, std::less<>> bodies;
   std::map<BodyText, std::uint32_t> body_counts;
-  for (const auto& body : partition.component_bodies) {
-    const auto occurrence = occurrences.find(body.occurrence);
-    if (occurrence == occurrences.end() || body.body_source.empty()) {
-      unavailable.insert(body.component);
+  for (const auto& body : partition.component_sources) {
+    const auto occurrence = occurrences.find(body.physical_document_id);
+    if (occurrence == occurrences.end() || body.unique_id.empty()) {
+      unavailable.insert(body.component_key);
       continue;
     }
-    const BodyText text{occurrence->second, body.body_source};
-    bodies[body.component].push_back(text);
+    const BodyText text{occurrence->second, body.unique_id};
+    bodies[body.component_key].push_back(text);
     ++body_counts[text];
   }
   for (const auto& [component, texts] : bodies) {
@@ -306,7 +306,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   }
 
   // Nets and their terminals.
-  for (const auto& [net, terminals] : partition.net_terminals) {
+  for (const auto& [net, terminals] : partition.partitions) {
     const bool complete = std::all_of(terminals.begin(), terminals.end(), [&](const TerminalKey& key) {
       return result.components.contains(key.component_key);
     });

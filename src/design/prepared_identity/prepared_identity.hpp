@@ -44,12 +44,12 @@ struct PreparedSourceIdentities {
 // with the error of the sheet-symbol field binding.
 DesignResult<PreparedSourceIdentities> build_prepared_source_identities(
     const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
-    const assembly_parts::evidence::PreparedSourceEvidence& evidence, const prepared_parent_interface::PreparedTerminalPartition& partition);
+    const assembly_parts::evidence::PreparedSourceEvidence& evidence, const prepared_parent_interface::TerminalPartitions& partition);
 
 // The name the prepared design's compile calls it by.
 inline DesignResult<PreparedSourceIdentities> build_document_source_identities(
     const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
-    const assembly_parts::evidence::PreparedSourceEvidence& evidence, const prepared_parent_interface::PreparedTerminalPartition& partition) {
+    const assembly_parts::evidence::PreparedSourceEvidence& evidence, const prepared_parent_interface::TerminalPartitions& partition) {
   return build_prepared_source_identities(design, views, evidence, partition);
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 using compiled_design::CompiledDesign;
 using core::JsonValue;
-using prepared_parent_interface::PreparedTerminalPartition;
+using prepared_parent_interface::TerminalPartitions;
 using prepared_parent_interface::TerminalKey;
 
 // A schematic source: its header UniqueID (none when absent) and the UniqueIDs of its sheet
@@ -103,10 +103,15 @@ struct TwoLevels {
   }
 };
 
-PreparedTerminalPartition one_body(std::string occurrence, std::string body_source = "B") {
-  PreparedTerminalPartition partition;
-  partition.component_bodies.push_back({"C1", std::move(occurrence), std::move(body_source)});
-  partition.net_terminals["N1"] = {TerminalKey{"C1", "1"}};
+// A component body found in its source: only where it lies and its UniqueID enter an identity.
+prepared_parent_interface::ComponentSourceRow body(std::string component, std::string physical, std::string unique_id) {
+  return {std::move(component), std::move(physical), "L", std::move(unique_id), {}};
+}
+
+TerminalPartitions one_body(std::string occurrence, std::string body_source = "B") {
+  TerminalPartitions partition;
+  partition.component_sources.push_back(body("C1", std::move(occurrence), std::move(body_source)));
+  partition.partitions["N1"] = {TerminalKey{"C1", "1"}};
   return partition;
 }
 
@@ -120,10 +125,10 @@ TEST(PreparedIdentity, MatchesIdentitiesComputedIndependently) {
   CompiledDesign design;
   add_logical(design, "L-top", 0);
   add_physical(design, "P-top", "L-top");
-  PreparedTerminalPartition partition;
-  partition.component_bodies.push_back({"C1", "P-top", "source:body-1"});
-  partition.net_terminals["N1"] = {TerminalKey{"C1", "1"}, TerminalKey{"C1", "2"}};
-  partition.net_terminals["N-empty"] = {};
+  TerminalPartitions partition;
+  partition.component_sources.push_back(body("C1", "P-top", "source:body-1"));
+  partition.partitions["N1"] = {TerminalKey{"C1", "1"}, TerminalKey{"C1", "2"}};
+  partition.partitions["N-empty"] = {};
   const auto result = build_prepared_source_identities(design, sources.views(), {}, partition).value();
   EXPECT_EQ(result.components, (std::map<std::string, std::string, std::less<>>{
                                    {"C1", "eab18873-9b3d-5a6f-a23c-7fb3655fc92e"}}));
@@ -207,9 +212,9 @@ TEST(PreparedIdentity, EqualOccurrencesAreDroppedWithoutAGapOfTheirOwn) {
   // A second physical child entered through the same symbol gives the same occurrence text.
   add_physical(levels.design, "P-child-2", "L-child", "P-top", "S-1");
   levels.evidence.channel_indices["P-child-2"] = std::nullopt;
-  PreparedTerminalPartition partition = one_body("P-child");
-  partition.component_bodies.push_back({"C2", "P-top", "B2"});
-  partition.net_terminals["N2"] = {TerminalKey{"C2", "1"}};
+  TerminalPartitions partition = one_body("P-child");
+  partition.component_sources.push_back(body("C2", "P-top", "B2"));
+  partition.partitions["N2"] = {TerminalKey{"C2", "1"}};
   const auto result =
       build_prepared_source_identities(levels.design, levels.sources.views(), levels.evidence, partition).value();
   // C1 lies only on the dropped occurrences: it gets no identity and no gap, its net does.
@@ -237,13 +242,13 @@ TEST(PreparedIdentity, OrderOfBodiesAndTerminalsDoesNotMatter) {
   TwoLevels levels(true);
   levels.evidence.channel_indices["P-child"] = 1;
   auto build = [&](bool reversed) {
-    PreparedTerminalPartition partition;
-    std::vector<prepared_parent_interface::ComponentBodySource> bodies = {
-        {"C1", "P-top", "B-a"}, {"C1", "P-child", "B-b"}, {"C2", "P-top", "B-c"}};
+    TerminalPartitions partition;
+    std::vector<prepared_parent_interface::ComponentSourceRow> bodies = {
+        body("C1", "P-top", "B-a"), body("C1", "P-child", "B-b"), body("C2", "P-top", "B-c")};
     if (reversed) std::reverse(bodies.begin(), bodies.end());
-    partition.component_bodies = bodies;
-    partition.net_terminals["N1"] = {TerminalKey{"C1", "1"}, TerminalKey{"C2", "7"}};
-    partition.net_terminals["N2"] = {TerminalKey{"C2", "7"}};
+    partition.component_sources = bodies;
+    partition.partitions["N1"] = {TerminalKey{"C1", "1"}, TerminalKey{"C2", "7"}};
+    partition.partitions["N2"] = {TerminalKey{"C2", "7"}};
     return build_prepared_source_identities(levels.design, levels.sources.views(), levels.evidence, partition).value();
   };
   const auto forward = build(false);
@@ -263,10 +268,10 @@ TEST(PreparedIdentity, GapsComeInTheirFourKindsInOrder) {
   levels.evidence.channel_indices["P-child"] = std::nullopt;
   add_logical(levels.design, "L-other", 2);
   const Sources sources(std::vector<SourceSpec>{{"U-TOP", {"SYM"}}, {"U-CHILD", {}}, {"U-CHILD", {}}});
-  PreparedTerminalPartition partition = one_body("P-child");
-  partition.component_bodies.push_back({"C2", "P-top", ""});
-  partition.component_bodies.push_back({"C3", "P-top", "B3"});
-  partition.component_bodies.push_back({"C2", "P-top", "B2"});
+  TerminalPartitions partition = one_body("P-child");
+  partition.component_sources.push_back(body("C2", "P-top", ""));
+  partition.component_sources.push_back(body("C3", "P-top", "B3"));
+  partition.component_sources.push_back(body("C2", "P-top", "B2"));
   partition.unavailable_components = {"C3"};
   const auto result =
       build_prepared_source_identities(levels.design, sources.views(), levels.evidence, partition).value();

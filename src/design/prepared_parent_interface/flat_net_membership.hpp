@@ -10,9 +10,6 @@
 
 namespace norvex::design::prepared_parent_interface {
 
-// Flat net id to the hardware pins it joins.
-using FlatNetPartitions = std::map<std::string, std::set<TerminalKey>, std::less<>>;
-
 // A partition names its net only when no pin of it lies on another flat net and no other flat
 // net joins exactly the same pins. Every net that breaks either rule is taken out, together with
 // all the nets it conflicts with (none of them wins), and the issue is recorded once.

@@ -6,20 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "sch/schdoc/schdoc_document.hpp"
+
 namespace norvex::design::prepared_parent_interface {
 
-// What the terminal partition of a prepared design tells about its hardware: where each
-// component body lies and which source object it is, and which component pins every net joins.
-// The stable identities of the prepared design are built from this and from the sources alone.
-
-// One body of a component: its component key, the physical document holding it and the source
-// key of the body (empty when the body has none).
-struct ComponentBodySource {
-  std::string component;
-  std::string occurrence;
-  std::string body_source;
-  bool operator==(const ComponentBodySource&) const = default;
-};
+// Which hardware pins every flat net of a compiled design joins, traced through the compile's
+// evidence back to the component and pin records of the schematic sources. The stable identities
+// of a prepared design, its source association and its compiled view are built from this.
 
 // A hardware pin: the component key and the pin's hardware designation, ordered by the first,
 // then the second, each by bytes.
@@ -30,16 +23,57 @@ struct TerminalKey {
   bool operator==(const TerminalKey&) const = default;
 };
 
-struct PreparedTerminalPartition {
-  std::vector<ComponentBodySource> component_bodies;
-  // Net key to the pins it joins.
-  std::map<std::string, std::set<TerminalKey>, std::less<>> net_terminals;
-  // The components whose source the partition could not find.
-  std::set<std::string, std::less<>> unavailable_components;
-  // Why parts of the design have no partition, in the order found; they come before the gaps of
-  // the identities.
-  std::vector<std::string> coverage_gaps;
-  bool operator==(const PreparedTerminalPartition&) const = default;
+// One component body whose record was found in its source: where the compile placed it and which
+// record it is (its UniqueID, empty when the record has none).
+struct ComponentSourceRow {
+  std::string component_key;
+  std::string physical_document_id;
+  std::string logical_document_id;
+  std::string unique_id;
+  sch::schdoc::ObjectHandle handle;
+  bool operator==(const ComponentSourceRow&) const = default;
 };
+
+// The source of one terminal: the component body it was traced to, its pin's PinUniqueId (empty
+// when the pin has none) and the terminal's designation and name.
+struct TerminalSourceMember {
+  std::string component_key;
+  std::string physical_document_id;
+  std::string logical_document_id;
+  std::string component_unique_id;
+  sch::schdoc::ObjectHandle component_handle;
+  std::string pin_unique_id;
+  std::string pin;
+  std::string pin_name;
+  bool operator==(const TerminalSourceMember&) const = default;
+};
+
+struct TerminalMemberRow {
+  std::string net_id;
+  TerminalSourceMember member;
+  sch::schdoc::ObjectHandle pin_handle;
+  bool operator==(const TerminalMemberRow&) const = default;
+};
+
+// Flat net id to the hardware pins it joins.
+using FlatNetPartitions = std::map<std::string, std::set<TerminalKey>, std::less<>>;
+
+struct TerminalPartitions {
+  // In the order of the compile's component bodies.
+  std::vector<ComponentSourceRow> component_sources;
+  // In compiled net order, then terminal order; a net left without a partition keeps the rows
+  // of the terminals that did resolve.
+  std::vector<TerminalMemberRow> terminal_members;
+  // Why nets or components have no partition, in the order found; they come before the gaps of
+  // the identities.
+  std::vector<std::string> issues;
+  // Only nets whose every terminal resolved and whose pins are theirs alone.
+  FlatNetPartitions partitions;
+  // The components whose source could not be found.
+  std::set<std::string, std::less<>> unavailable_components;
+  bool operator==(const TerminalPartitions&) const = default;
+};
+
+using PreparedTerminalPartition = TerminalPartitions;
 
 }  // namespace norvex::design::prepared_parent_interface

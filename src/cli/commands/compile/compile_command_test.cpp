@@ -96,7 +96,7 @@ TEST(CompileCommand, AnIncompleteCompileFailsCleanlyAndWritesNothing) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(result.err.starts_with("Preparing compilation: " + input + "\nCompilation failed: ")) << result.err;
-  EXPECT_NE(result.err.find("UnsupportedFeature"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("prepared compiled view is not available in this build"), std::string::npos) << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2);
   EXPECT_FALSE(std::filesystem::exists(output));
 

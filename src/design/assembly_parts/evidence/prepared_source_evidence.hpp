@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/assembly_parts/evidence/parent_interface_row.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::assembly_parts::evidence {
@@ -25,6 +26,9 @@ struct PreparedComponentBody {
 };
 
 struct PreparedSourceEvidence {
+  // What every sheet entry of a placed sheet symbol carries into its child, filled by the
+  // parent interface stage.
+  std::vector<ParentInterfaceRow> parent_interface_rows;
   std::vector<PreparedComponentBody> prepared_component_bodies;
   std::uint64_t parent_interface_reference_count = 0;
   // (document ordinal, pin ordinal) to the pin's record.

@@ -185,6 +185,7 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     if (!copy.result) return std::unexpected(copy.result.error());
     out.occurrence_key = terminal.component_key;
     out.carried_first = terminal.object_key;
+    out.pin_source_ordinal = terminal.object_key;
     out.carried_second = static_cast<std::uint64_t>(terminal.part_index);
     row.terminals.push_back(std::move(out));
   }

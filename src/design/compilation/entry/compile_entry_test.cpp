@@ -73,7 +73,9 @@ TEST(CompilationEntry, AWrittenSheetOrProjectEndsCleanlyWhereThisBuildsCompileEn
     ASSERT_NE(preparation, nullptr) << compiled.error().message();
     const auto* compile = std::get_if<compile_errors::PreparedDesignError::Compile>(&preparation->error.kind);
     ASSERT_NE(compile, nullptr) << compiled.error().message();
-    EXPECT_TRUE(std::holds_alternative<DesignError::UnsupportedFeature>(compile->error.kind)) << compiled.error().message();
+    const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&compile->error.kind);
+    ASSERT_NE(unsupported, nullptr) << compiled.error().message();
+    EXPECT_EQ(unsupported->feature, "prepared compiled view is not available in this build");
   }
 }
 
