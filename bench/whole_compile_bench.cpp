@@ -1,9 +1,11 @@
 // The whole compile of generated hierarchical projects of two sizes: a tree of sheets, each
 // placing up to four child sheets through symbols whose entries meet the child's ports, with
 // chains of parts joined by wires and labels, power ports on every part and a two-part
-// component. The projects are written to a temporary folder once per size. The compile is
-// timed as a whole (time, peak heap, allocations) and step by step, so that a step whose cost
-// grows faster than the design shows in the ratio between the two sizes.
+// component. Two one-sheet shapes load what one sheet can hold: many free net labels beside
+// signal harness lines (some labels on them), and many parts each named by a record of the
+// project's annotation file. The projects are written to a temporary folder once per shape.
+// The compile is timed as a whole (time, peak heap, allocations) and step by step, so that a
+// step whose cost grows faster than the design shows in the ratio between the two sizes.
 
 #include <benchmark/benchmark.h>
 
@@ -55,13 +57,46 @@ std::string power(const std::string& text, std::int64_t x, std::int64_t y, const
   return "|RECORD=17|OwnerIndex=0|Text=" + text + "|Location.X=" + num(x) + "|Location.Y=" + num(y) + "|UniqueID=" + id;
 }
 
+std::string harness_line(std::int64_t x1, std::int64_t x2, std::int64_t y, const std::string& id) {
+  return "|RECORD=218|OwnerIndex=0|LocationCount=2|X1=" + num(x1) + "|Y1=" + num(y) + "|X2=" + num(x2) +
+         "|Y2=" + num(y) + "|UniqueID=" + id;
+}
+
 std::string sheet_file(int sheet) { return sheet == 0 ? "Top.SchDoc" : "S" + num(sheet) + ".SchDoc"; }
+
+// What a generated project holds: its number of sheets, the parts on each, and on the top
+// sheet only, free net labels and signal harness lines beside the parts; `annotated` writes an
+// annotation file naming every part of the top sheet.
+struct Shape {
+  int sheets = 0;
+  int parts = 0;
+  int labels = 0;
+  int lines = 0;
+  bool annotated = false;
+  auto operator<=>(const Shape&) const = default;
+};
+
+// Free labels in rows of 100, 100 apart, right of the parts; ten harness lines per row of
+// labels, 900 long: the first of each ten runs through its row's labels, the other nine between
+// two rows, so a tenth of the labels sit on a harness and every label has lines near it.
+void add_labels_and_lines(const Shape& shape, std::vector<std::string>& records) {
+  constexpr std::int64_t kLeft = 20000;
+  for (int i = 0; i < shape.labels; ++i) {
+    records.push_back(label("F" + num(i), kLeft + (i % 100) * 100, (i / 100) * 100, "FL" + num(i)));
+  }
+  for (int k = 0; k < shape.lines; ++k) {
+    const std::int64_t column = k % 10;
+    const std::int64_t y = (k / 10) * 100 + (column == 0 ? 0 : 50);
+    records.push_back(harness_line(kLeft + column * 1000, kLeft + column * 1000 + 900, y, "H" + num(k)));
+  }
+}
 
 // The records of one sheet after its sheet record (which is record 0, so the first record
 // here is owner index 1). Parts sit in rows of up to 100, pin B of each wired to pin A of the
 // next in its row under the label N<i>; the first row starts at port IN and ends at port OUT.
 // Each child symbol's entry IN meets label N<j> and its entry OUT label N<j+1>, so the
-// child's chain joins the parent's. Coordinates stay within the 16-bit range of the fields.
+// child's chain joins the parent's. Coordinates stay within the 16-bit range of the fields
+// (rows 300 apart hold 10k parts).
 std::vector<std::string> sheet_records(int sheet, int parts, const std::vector<int>& children) {
   constexpr int kRow = 100;
   std::vector<std::string> records;
@@ -71,7 +106,7 @@ std::vector<std::string> sheet_records(int sheet, int parts, const std::vector<i
   };
   for (int i = 0; i < parts; ++i) {
     const std::int64_t x = (i % kRow) * 100;
-    const std::int64_t y = (i / kRow) * 1000;
+    const std::int64_t y = (i / kRow) * 300;
     const std::string part = num(i);
     const std::string at = "|Location.Y=" + num(y);
     const std::int64_t owner = add("|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=C" + part +
@@ -122,15 +157,16 @@ std::vector<std::string> sheet_records(int sheet, int parts, const std::vector<i
   return records;
 }
 
-// A project of `sheets` sheets in a tree, `parts` parts on each: sheet k > 0 is placed by
-// sheet (k - 1) / 4.
+// A project of the shape's sheets in a tree: sheet k > 0 is placed by sheet (k - 1) / 4.
 struct GeneratedProject {
   norvex::testing::ScopedTempDir dir;
   fs::path root;
   std::uint64_t bytes = 0;
 
-  GeneratedProject(int sheets, int parts) {
+  explicit GeneratedProject(const Shape& shape) {
     root = dir.path();
+    const int sheets = shape.sheets;
+    const int parts = shape.parts;
     std::vector<std::vector<int>> children(static_cast<std::size_t>(sheets));
     for (int k = 1; k < sheets; ++k) children[static_cast<std::size_t>((k - 1) / kChildrenPerSheet)].push_back(k);
     std::string project = "[Design]\r\nHierarchyMode=2\r\n";
@@ -140,9 +176,22 @@ struct GeneratedProject {
       for (std::string& record : sheet_records(k, parts, children[static_cast<std::size_t>(k)])) {
         records.push_back(std::move(record));
       }
+      if (k == 0) add_labels_and_lines(shape, records);
       write(root / sheet_file(k), compound_file({{"FileHeader", warehouse(records)}}));
     }
     write(root / "Board.PrjPcb", project);
+    if (shape.annotated) write(root / "Board.Annotation", annotation(parts));
+  }
+
+  // One designator record for each part C<i> of the top sheet, renaming R0_<i> to A<i>.
+  static std::string annotation(int parts) {
+    std::string text = "[DesignatorManager]\r\n";
+    for (int i = 0; i < parts; ++i) {
+      const std::string n = num(i + 1);
+      text += "LogicalDesignator" + n + "=R0_" + num(i) + "\r\nDocumentName" + n + "=Top.SchDoc\r\nUniqueId" + n +
+              "=\\C" + num(i) + "\r\nPhysicalDesignator" + n + "=A" + num(i) + "\r\n";
+    }
+    return text;
   }
 
   void write(const fs::path& path, const std::string& text) {
@@ -154,18 +203,22 @@ struct GeneratedProject {
 };
 
 const GeneratedProject& project_of(const benchmark::State& state) {
-  static std::map<std::pair<int, int>, std::unique_ptr<GeneratedProject>> projects;
-  const int sheets = static_cast<int>(state.range(0));
-  const int parts = static_cast<int>(state.range(1));
-  std::unique_ptr<GeneratedProject>& held = projects[{sheets, parts}];
-  if (!held) held = std::make_unique<GeneratedProject>(sheets, parts);
+  static std::map<Shape, std::unique_ptr<GeneratedProject>> projects;
+  const Shape shape{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                    static_cast<int>(state.range(2)), static_cast<int>(state.range(3)), state.range(4) != 0};
+  std::unique_ptr<GeneratedProject>& held = projects[shape];
+  if (!held) held = std::make_unique<GeneratedProject>(shape);
   return *held;
 }
 
-// The two sizes of the tree, then few sheets with many parts each, which shows what grows with
-// the size of one sheet.
+// Arguments: sheets, parts per sheet, free labels, harness lines, annotated. The two sizes of
+// the tree; few sheets with many parts each, which shows what grows with the size of one
+// sheet; one sheet of 2.5k and 10k labels beside 250 and 1k harness lines; one sheet of 2.5k
+// and 10k parts against as many annotation records.
 void sizes(benchmark::internal::Benchmark* b) {
-  b->Args({200, 10})->Args({800, 10})->Args({5, 400})->Args({5, 1600});
+  b->Args({200, 10, 0, 0, 0})->Args({800, 10, 0, 0, 0})->Args({5, 400, 0, 0, 0})->Args({5, 1600, 0, 0, 0});
+  b->Args({1, 10, 2500, 250, 0})->Args({1, 10, 10000, 1000, 0});
+  b->Args({1, 2500, 0, 0, 1})->Args({1, 10000, 0, 0, 1});
 }
 
 norvex::design::DesignResult<source::LoadedDesign> load(const GeneratedProject& project) {
@@ -184,11 +237,14 @@ void BM_WholeCompile(benchmark::State& state) {
   auto compiler = assembly::Compiler::from_loader(std::move(*loaded));
   if (!norvex::bench::ok_or_skip(state, compiler)) return;
   std::size_t nets = 0;
+  std::size_t annotated = 0;
   for (auto _ : state) {
     norvex::bench::AllocationScope scope;
     auto compiled = compiler->compile(true, false);
     if (!norvex::bench::ok_or_skip(state, compiled)) return;
     nets = compiled->get().nets.size();
+    annotated = static_cast<std::size_t>(std::ranges::count_if(
+        compiled->get().components, [](const auto& component) { return component.physical_designator.starts_with("A"); }));
     norvex::bench::report_heap(state, scope);
   }
   state.counters["sheets"] = static_cast<double>(state.range(0));
@@ -196,6 +252,7 @@ void BM_WholeCompile(benchmark::State& state) {
   state.counters["input_MiB"] = static_cast<double>(project.bytes) / norvex::bench::kMiB;
   state.counters["load_s"] = load_seconds;
   state.counters["nets"] = static_cast<double>(nets);
+  state.counters["annotated"] = static_cast<double>(annotated);
 }
 BENCHMARK(BM_WholeCompile)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 

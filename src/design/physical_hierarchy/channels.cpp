@@ -276,11 +276,14 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> flat_occurrences(const LogicalH
 }
 
 // Step 8 in the hierarchical modes: the selected top document and every path below it, in
-// tree order.
+// tree order. A project none of whose sheets loaded has no document to select: like the flat
+// modes it gets no occurrence, and the loader's diagnostics tell why. With documents, a top
+// document is always chosen, so a missing one is a fault of the compile.
 DesignResult<std::vector<PhysicalOccurrenceRow>> hierarchical_occurrences(
     const LogicalHierarchy& hierarchy, const std::vector<HierarchyEntry>& entries,
     const std::vector<std::vector<HierarchyPath>>& paths) {
   const auto no_root = [] { return physical_invariant("selected hierarchy root has no empty physical path"); };
+  if (hierarchy.documents.empty()) return std::vector<PhysicalOccurrenceRow>{};
   std::optional<std::uint64_t> root;
   if (hierarchy.top_level_document_id) {
     for (std::uint64_t d = 0; d < hierarchy.documents.size() && !root; ++d) {

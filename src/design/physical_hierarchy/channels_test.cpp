@@ -126,19 +126,17 @@ TEST(PhysicalHierarchy, ModesAreReadByteForByte) {
   }
 }
 
+// A project none of whose sheets loaded reaches the hierarchy without documents: every mode
+// gives an empty hierarchy rather than a fault.
 TEST(PhysicalHierarchy, WithoutDocuments) {
-  for (const char* mode : {"FLAT", "GLOBAL"}) {
-    auto flat = physical({}, hierarchy_options(mode));
-    ASSERT_TRUE(flat) << flat.error().structured();
-    EXPECT_TRUE(flat->document_paths.empty());
-    EXPECT_TRUE(flat->occurrences.empty());
-    EXPECT_TRUE(flat->rows.documents.empty());
+  for (const char* mode : {"FLAT", "GLOBAL", "HIERARCHICAL", "STRICT_HIERARCHICAL"}) {
+    SCOPED_TRACE(mode);
+    auto empty = physical({}, hierarchy_options(mode));
+    ASSERT_TRUE(empty) << empty.error().structured();
+    EXPECT_TRUE(empty->document_paths.empty());
+    EXPECT_TRUE(empty->occurrences.empty());
+    EXPECT_TRUE(empty->rows.documents.empty());
   }
-  auto hierarchical = physical({}, hierarchy_options("STRICT_HIERARCHICAL"));
-  ASSERT_FALSE(hierarchical);
-  EXPECT_EQ(hierarchical.error().structured(),
-            "Invariant { phase: \"physical_hierarchy\", reason: \"selected hierarchy root has no empty physical "
-            "path\" }");
 }
 
 TEST(PhysicalHierarchy, PlainChildRows) {
