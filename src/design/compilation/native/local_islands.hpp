@@ -9,18 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "design/compilation/native/native_context.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/json_output/compilation_rows.hpp"
 
 namespace norvex::design::compilation {
-
-// A compiled net of the prepared design as the walk reads it: the nets it is made of and the
-// nets it is linked to.
-struct CompiledNetLinks {
-  std::string id;
-  std::vector<std::string> source_net_ids;
-  std::vector<std::string> link_ids;
-};
 
 inline constexpr std::string_view kIslandWithoutCanonicalNet = "local island has no admitted canonical ancestor target";
 inline constexpr std::string_view kIslandWithSeveralCanonicalNets =
