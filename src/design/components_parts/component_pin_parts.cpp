@@ -81,7 +81,10 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
   const std::uint64_t total = sources.limits.total_generated_string_bytes;
   const local_scalar::LocalScalarSources& sheet =
       sources.sheet_inputs[occurrence.logical_document_index].local_scalar_source;
-  const local_scalar::LocalComponent& component = sheet.components.at(occurrence.part_index);
+  if (occurrence.part_index >= sheet.components.size()) {
+    return std::unexpected(invariant_failed(kPinPartPhase, "component pin part component is absent"));
+  }
+  const local_scalar::LocalComponent& component = sheet.components[occurrence.part_index];
   const std::string_view file_name = occurrence.logical_document_index < sources.logical_documents.size()
                                          ? std::string_view(sources.logical_documents[occurrence.logical_document_index].file_name)
                                          : std::string_view();
