@@ -95,7 +95,7 @@ NativeCompilationResult<NativeCompilationContext> native_compilation_context(con
 
   // What the realization of the schematic reads: the documents behind the views, the physical
   // documents and compiled nets of the prepared design with its canonical nets, and the graph,
-  // page metadata and limits the compiler kept.
+  // page metadata, realized page contexts and limits the compiler kept.
   context.source_views.resize(views.size());
   for (std::size_t i = 0; i < views.size(); ++i) {
     context.source_views[i].document = views[i].document;
@@ -113,6 +113,7 @@ NativeCompilationResult<NativeCompilationContext> native_compilation_context(con
   const assembly_parts::Compiler& compiler = prepared.graphics_capture->compiler;
   context.compiled_graph = compiler.compiled_schematic_graph();
   context.physical_page_metadata = compiler.physical_page_metadata();
+  context.realized_page_contexts = compiler.realized_page_contexts();
   context.design_limits = compiler.design_limits();
   return context;
 }

@@ -118,6 +118,8 @@ TEST(NativeCompilationContext, CarriesWhatTheRealizationReadsOfTheCompiler) {
   ASSERT_NE(context->compiled_graph, nullptr);
   EXPECT_EQ(context->compiled_graph, compiler.compiled_schematic_graph());
   EXPECT_EQ(context->physical_page_metadata, compiler.physical_page_metadata());
+  ASSERT_NE(context->realized_page_contexts, nullptr);
+  EXPECT_EQ(context->realized_page_contexts, compiler.realized_page_contexts());
   ASSERT_EQ(context->source_views.size(), 2u);
   for (const SourceViewRecords& view : context->source_views) {
     EXPECT_NE(view.document, nullptr);
