@@ -166,10 +166,8 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   if (!contacts) return std::unexpected(std::move(contacts.error()));
   schematic.contacts = std::move(*contacts);
 
-  std::vector<std::string> canonical_nets;
-  canonical_nets.reserve(context.canonical_net_proofs.size());
-  for (const auto& [net, proof] : context.canonical_net_proofs) canonical_nets.push_back(net);
-  schematic.local_islands = realize_local_islands(context.compiled_nets, canonical_nets, graph, schematic.contacts);
+  schematic.local_islands =
+      realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts);
   schematic.hierarchy_links = hierarchy_links(graph, schematic.contacts, schematic.issues);
   return schematic;
 }

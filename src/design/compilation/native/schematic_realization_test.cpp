@@ -8,6 +8,7 @@
 
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/source/source_ignore.hpp"
+#include "design/compilation/native/native_compilation.hpp"
 #include "design/compilation/native/native_test_support.hpp"
 
 namespace norvex::design::compilation {
@@ -162,7 +163,7 @@ TEST(SchematicRealization, RealizesPagesBodiesContactsIslandsAndLinks) {
 
   ASSERT_EQ(s.local_islands.size(), 1u);
   EXPECT_EQ(s.local_islands[0].contact_refs, (std::vector<std::string>{"T1", "T2", "T4"}));
-  EXPECT_EQ(s.local_islands[0].net_binding, (jo::NetBinding{jo::ExactNet{"NET1"}}));
+  EXPECT_EQ(s.local_islands[0].net_binding, (jo::NetBinding{jo::ExactNet{"N1"}}));
   EXPECT_EQ(s.local_islands[0].aliases, std::vector<std::string>{"ALIAS"});
 
   // Two bindings of one pair give one link; the binding to the net label's terminal gives an issue.
@@ -308,6 +309,43 @@ TEST(SchematicRealization, APinKeepsOnlyThePinsOfItsOwnBody) {
   ASSERT_TRUE(realized) << realized.error().message();
   EXPECT_EQ(realized->contacts[0].source, (jo::ObservedSourceBinding{jo::ObservedUnavailable{
                                               {"top.SchDoc", K::Pin, "CU", "retained source selector unavailable"}}}));
+}
+
+// A design whose definition agrees with its drawing: its realized schematic passes the checks a
+// compilation is validated under.
+TEST(SchematicRealization, ARealizedDesignPassesTheCompilationChecks) {
+  Design d;
+  d.source.schematic_graph.source_bindings.pop_back();
+  d.graph.local_net_occurrences.push_back({"L2", "P2", "IN", "Child/IN", {}, {}});
+  d.graph.terminal_occurrences[3].local_net_occurrence_ref = "L2";
+  // A child's port is bound to a sheet entry of its parent.
+  d.graph.terminal_occurrences[1].role = "sheet_entry";
+  d.source.project_path = "/p/top.SchDoc";
+  d.source.compile_context = jo::UnavailableCompileContext{"not read"};
+  d.source.net_naming = {{"N1", false, {}, std::nullopt, std::nullopt, jo::UnavailableNamingOrigin{"none"}}};
+  NativeCompilationContext& c = d.context;
+  c.design_definition.id = "design";
+  c.design_definition.instances = {{"I1", std::nullopt}};
+  c.design_definition.terminals = {{"TERM1", "I1"}};
+  c.design_definition.nets = {{"N1", "N", {jo::StructuralTerminalMember{"TERM1"}}}};
+  c.design_definition.source = jo::DefinitionSource{d.source};
+  c.entry_path = "/p/top.SchDoc";
+  c.entry_folder = "/p";
+  c.body_evidence = std::vector<ComponentBodyEvidence>{};
+  PublicComponentRow row;
+  row.key = "K1";
+  row.physical_document_key = "PD1";
+  row.designator = "R1";
+  c.public_components = {row};
+  c.component_proofs = {{"K1", "I1"}};
+  c.terminal_proofs = {{"TERM1", TerminalProof{"K1", "1"}}};
+  auto validated = run_native_compilation(c, {});
+  ASSERT_TRUE(validated) << validated.error().message();
+  const jo::CompilationSchematic& s = *validated->compilation.definitions.at(0).schematic;
+  EXPECT_EQ(s.pages.size(), 2u);
+  EXPECT_EQ(s.contacts.size(), 3u);
+  EXPECT_EQ(s.local_islands.at(0).net_binding, (jo::NetBinding{jo::ExactNet{"N1"}}));
+  EXPECT_EQ(s.hierarchy_links.size(), 1u);
 }
 
 TEST(SchematicRealization, ADesignWithoutPagesKeepsOnlyTheCarriedIssues) {
