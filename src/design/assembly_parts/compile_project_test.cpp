@@ -12,6 +12,7 @@
 
 #include "core/testing_expected.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/assembly_parts/compiled_graph_test_support.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/graph_projection_test_support.hpp"
 #include "design/assembly_parts/sequencer.hpp"
@@ -74,11 +75,15 @@ fs::path write_project(const fs::path& root) {
   return folder;
 }
 
-Compiler written_project_compiler(const fs::path& folder) {
-  write_project(folder);
+Compiler project_compiler(const fs::path& folder) {
   const fs::path root = testing::value_or_fail(source::canonicalize_project_root(folder));
   return testing::value_or_fail(
       Compiler::from_loader(testing::value_or_fail(source::load_native_project(root, "Board/Board.PrjPcb", {}))));
+}
+
+Compiler written_project_compiler(const fs::path& folder) {
+  write_project(folder);
+  return project_compiler(folder);
 }
 
 // The written project loaded and run through the sequencer's stages as far as they go; the run
@@ -229,6 +234,67 @@ TEST(CompileProject, WrittenProjectsPhysicalLocalNetsProjectIntoItsSchematicGrap
   EXPECT_EQ(g.local_net_occurrences.size(), run.state.physical_local_nets.size());
   EXPECT_EQ(g.hierarchy_terminal_bindings.size(), 8u);
   EXPECT_TRUE(output->diagnostics.empty());
+}
+
+// The whole compile of the written project: its graph validates, is the same on every compile and
+// from every compiler, and is the graph its design b0 document carries. The four channels' pages
+// are bound to the top's two sheet entries; no entry carries a harness, so no parent interface
+// row is made.
+TEST(CompileProject, WrittenProjectCompilesToAStableValidatedGraph) {
+  testing::ScopedTempDir dir;
+  Compiler compiler = written_project_compiler(dir.path());
+  Compiler other = project_compiler(dir.path());
+  expect_stable_validated_graph(compiler, other);
+  ASSERT_NE(compiler.compiled_schematic_graph(), nullptr);
+  const compiled_graph::CompiledSchematicGraph& g = *compiler.compiled_schematic_graph();
+  EXPECT_EQ(g.page_occurrences.size(), 5u);
+  EXPECT_EQ(g.hierarchy_occurrences.size(), 4u);
+  EXPECT_EQ(g.hierarchy_terminal_bindings.size(), 8u);
+  ASSERT_NE(compiler.parent_interfaces(), nullptr);
+  EXPECT_TRUE(compiler.parent_interfaces()->empty());
+  EXPECT_TRUE(compiler.component_pairings()->empty());
+}
+
+// Top places X through a sheet entry CLK that X has no port for, X's port DATA meets no entry,
+// and X and Y place each other. The compile goes on and reports all three, after what loading
+// reported: the cycle the hierarchy cut (the walk rooted at Y, which has fewer parents, cuts X's
+// symbol for Y), then the unmatched entry, then the unmatched port.
+TEST(CompileProject, ReportsTheHierarchysCutCycleAndItsUnmatchedInterfaces) {
+  testing::ScopedTempDir dir;
+  const fs::path folder = dir.path() / "Board";
+  write_text(folder / "Board.PrjPcb",
+             "[Design]\r\nHierarchyMode=2\r\n[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
+             "[Document2]\r\nDocumentPath=X.SchDoc\r\n[Document3]\r\nDocumentPath=Y.SchDoc\r\n");
+  write_sheet(folder / "Top.SchDoc",
+              {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMX",
+               "|RECORD=32|OwnerIndex=1|Text=X", "|RECORD=33|OwnerIndex=1|Text=X.SchDoc",
+               "|RECORD=16|OwnerIndex=1|Name=CLK|Side=0|DistanceFromTop=2|UniqueID=ENCLK"});
+  write_sheet(folder / "X.SchDoc",
+              {"|RECORD=18|OwnerIndex=0|Name=DATA|Location.X=100|Location.Y=100|Width=30|UniqueID=PDATA",
+               "|RECORD=15|OwnerIndex=0|Location.X=300|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMY",
+               "|RECORD=32|OwnerIndex=2|Text=Y", "|RECORD=33|OwnerIndex=2|Text=Y.SchDoc"});
+  write_sheet(folder / "Y.SchDoc",
+              {"|RECORD=15|OwnerIndex=0|Location.X=300|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMBACK",
+               "|RECORD=32|OwnerIndex=1|Text=BackToX", "|RECORD=33|OwnerIndex=1|Text=X.SchDoc"});
+  Compiler compiler = project_compiler(dir.path());
+  const std::size_t loaded = compiler.loaded_design()->diagnostics.size();
+  const auto compiled = compiler.compile(false, false);
+  ASSERT_TRUE(compiled.has_value()) << compiled.error().structured();
+  const std::vector<DesignDiagnostic>& diagnostics = compiled->get().diagnostics;
+  ASSERT_EQ(diagnostics.size(), loaded + 3);
+  std::vector<std::string> codes;
+  for (std::size_t i = loaded; i < diagnostics.size(); ++i) codes.push_back(diagnostics[i].code);
+  EXPECT_EQ(codes, (std::vector<std::string>{"cyclic_sheet_symbol_child", "sheet_entry_not_linked_to_port",
+                                             "port_not_linked_to_sheet_symbol"}));
+  const DesignDiagnostic& cycle = diagnostics[loaded];
+  EXPECT_EQ(cycle.message, "Sheet-symbol child graph contains a cycle.");
+  EXPECT_EQ(cycle.severity, DiagnosticSeverity::Error);
+  ASSERT_TRUE(cycle.source_id.has_value());
+  EXPECT_EQ(*cycle.source_id, "logical:1:Board/X.SchDoc:sheet_symbol:SYMY");
+  EXPECT_EQ(diagnostics[loaded + 1].message.rfind("Sheet-Entry CLK not matched to Port at ", 0), 0u);
+  EXPECT_EQ(diagnostics[loaded + 1].source_id, "ENCLK");
+  EXPECT_EQ(diagnostics[loaded + 2].message, "Port DATA not matched to Sheet Entry at 1000mil,1000mil");
+  EXPECT_EQ(diagnostics[loaded + 2].source_id, "PDATA");
 }
 
 }  // namespace

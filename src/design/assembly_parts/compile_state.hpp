@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/annotation/annotation_file.hpp"
+#include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
 #include "design/assembly_parts/graphics_facts.hpp"
 #include "design/assembly_parts/inter_sheet_integration.hpp"
@@ -59,6 +60,8 @@ struct HierarchyExtraction {
   // ports against sheet entries.
   std::optional<inter_sheet_aggregate::builder_parts::InterSheetAggregateModel> aggregate_model;
   std::optional<inter_sheet_scalar::validation::EffectiveNetScopeResolution> net_scope;
+  // What the hierarchy checks report rather than refuse: a cut sheet-symbol cycle.
+  std::vector<DesignDiagnostic> diagnostics;
 };
 
 // The steps of a compile, in the order they run.
@@ -162,6 +165,10 @@ struct StageResult {
   std::vector<compiled_graph::projection::RealizedPageContext> realized_page_contexts;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   evidence::PreparedSourceEvidence prepared_source_evidence;
+  std::vector<ParentInterfaceRow> parent_interfaces;
+  // The components a multi-board system may pair; no step of the compile builds such rows, so
+  // the list a compile hands over is empty.
+  std::vector<ComponentPairingRow> component_pairings;
   std::uint64_t stage_generated_string_bytes = 0;
 };
 

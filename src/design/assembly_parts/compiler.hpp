@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "design/assembly_parts/compile_state.hpp"
+#include "design/assembly_parts/component_pairing.hpp"
+#include "design/assembly_parts/parent_interface_rows.hpp"
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/design_error.hpp"
 #include "design/json_output/graph_rows.hpp"
 #include "design/project/design_limits.hpp"
@@ -22,7 +25,7 @@ DesignError compiler_assembly_invariant(std::string_view message);
 
 // The one object through which a loaded design is compiled. It keeps the products of its last
 // successful compile, so that the writers and accessors read them without compiling again; a
-// failed compile leaves it exactly as it was.
+// failed compile leaves it exactly as it was. Every product is absent until a compile succeeds.
 class Compiler {
  public:
   struct GeneratedStringBudget {
@@ -69,6 +72,17 @@ class Compiler {
   const std::vector<json_output::PhysicalPageMetadata>* physical_page_metadata() const {
     return physical_page_metadata_ ? &*physical_page_metadata_ : nullptr;
   }
+  // Where each realized page of the graph sits and what it knows of its sheet numbering.
+  const std::vector<compiled_graph::projection::RealizedPageContext>* realized_page_contexts() const {
+    return realized_page_contexts_ ? &*realized_page_contexts_ : nullptr;
+  }
+  // The harness each sheet entry of a placed symbol carries into its child.
+  const std::vector<ParentInterfaceRow>* parent_interfaces() const {
+    return parent_interfaces_ ? &*parent_interfaces_ : nullptr;
+  }
+  const std::vector<ComponentPairingRow>* component_pairings() const {
+    return component_pairings_ ? &*component_pairings_ : nullptr;
+  }
 
  private:
   std::optional<source::LoadedDesign> loaded_design_;
@@ -81,6 +95,9 @@ class Compiler {
   std::optional<evidence::PreparedSourceEvidence> prepared_source_evidence_;
   std::optional<compiled_graph::CompiledSchematicGraph> compiled_schematic_graph_;
   std::optional<std::vector<json_output::PhysicalPageMetadata>> physical_page_metadata_;
+  std::optional<std::vector<compiled_graph::projection::RealizedPageContext>> realized_page_contexts_;
+  std::optional<std::vector<ParentInterfaceRow>> parent_interfaces_;
+  std::optional<std::vector<ComponentPairingRow>> component_pairings_;
 };
 
 // The sequencer as a stage runner: a run that stops at a step whose stage is not available

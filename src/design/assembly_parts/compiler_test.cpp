@@ -26,7 +26,11 @@ struct CountingRunner {
     ++*runs;
     if (fail) return std::unexpected(invariant_failed("physical_local", "stage failed"));
     StageResult result;
-    result.compiled_design.schema = "run " + std::to_string(*runs);
+    const std::string name = "run " + std::to_string(*runs);
+    result.compiled_design.schema = name;
+    result.realized_page_contexts.push_back({name, "physical:0", std::nullopt});
+    result.parent_interfaces.emplace_back().logical = name;
+    result.component_pairings.emplace_back().component_key = name;
     result.stage_generated_string_bytes = bytes;
     return result;
   }
@@ -65,6 +69,9 @@ TEST(Compiler, ReusesTheHeldDesignUnlessForcedOrTheSwitchChanges) {
 TEST(Compiler, AFailedCompileKeepsThePreviousProducts) {
   auto compiler = Compiler::from_loader(loaded_design(10, 100));
   ASSERT_TRUE(compiler.has_value());
+  EXPECT_EQ(compiler->realized_page_contexts(), nullptr);
+  EXPECT_EQ(compiler->parent_interfaces(), nullptr);
+  EXPECT_EQ(compiler->component_pairings(), nullptr);
   int runs = 0;
   ASSERT_TRUE(compiler->compile_with(false, false, CountingRunner{&runs, 20}).has_value());
 
@@ -77,8 +84,18 @@ TEST(Compiler, AFailedCompileKeepsThePreviousProducts) {
   EXPECT_EQ(too_long.error().structured(),
             limit_exceeded("compiler", "total_generated_string_bytes", 101, 100).structured());
 
+  // Every product of the failed compiles is dropped with them: what is held is all of run 1.
   ASSERT_NE(compiler->compiled_design(), nullptr);
   EXPECT_EQ(compiler->compiled_design()->schema, "run 1");
+  ASSERT_NE(compiler->realized_page_contexts(), nullptr);
+  ASSERT_EQ(compiler->realized_page_contexts()->size(), 1u);
+  EXPECT_EQ(compiler->realized_page_contexts()->front().page_occurrence_ref, "run 1");
+  ASSERT_NE(compiler->parent_interfaces(), nullptr);
+  ASSERT_EQ(compiler->parent_interfaces()->size(), 1u);
+  EXPECT_EQ(compiler->parent_interfaces()->front().logical, "run 1");
+  ASSERT_NE(compiler->component_pairings(), nullptr);
+  ASSERT_EQ(compiler->component_pairings()->size(), 1u);
+  EXPECT_EQ(compiler->component_pairings()->front().component_key, "run 1");
   EXPECT_EQ(compiler->compile_generation(), 1u);
   EXPECT_EQ(compiler->compiled_with_device_sheet_editing(), false);
   EXPECT_EQ(compiler->generated_string_budget().used, 30u);
@@ -87,6 +104,8 @@ TEST(Compiler, AFailedCompileKeepsThePreviousProducts) {
   auto later = compiler->compile_with(true, false, CountingRunner{&runs, 90});
   ASSERT_TRUE(later.has_value());
   EXPECT_EQ(later->get().schema, "run 4");
+  EXPECT_EQ(compiler->realized_page_contexts()->front().page_occurrence_ref, "run 4");
+  EXPECT_EQ(compiler->parent_interfaces()->front().logical, "run 4");
   EXPECT_EQ(compiler->compile_generation(), 2u);
 }
 

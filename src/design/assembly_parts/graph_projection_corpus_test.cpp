@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/testing_corpus.hpp"
+#include "design/assembly_parts/compiled_graph_test_support.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/assembly_parts/graph_projection_test_support.hpp"
@@ -47,6 +48,15 @@ TEST(GraphProjectionOnTheRealProject, ProjectsItsPhysicalLocalNetsIntoAValidStab
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(first->graph, second->graph);
   EXPECT_EQ(first->physical_page_metadata, second->physical_page_metadata);
+}
+
+// The whole compile of the real project through its compiler, as the commands run it.
+TEST(GraphProjectionOnTheRealProject, CompilesToAStableValidatedGraph) {
+  auto compiler = corpus_compiler();
+  ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
+  auto other = corpus_compiler();
+  ASSERT_TRUE(other.has_value()) << other.error().structured();
+  expect_stable_validated_graph(*compiler, *other);
 }
 
 }  // namespace

@@ -358,8 +358,8 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
   for (LogicalDocumentSource& source : *sources) extracts.push_back(std::move(source.sheet_symbols));
   auto table = logical_hierarchy::compile_logical_hierarchy(extracts, hierarchy.documents, records->keys, counts);
   if (!table) return std::unexpected(std::move(table.error()));
-  std::vector<DesignDiagnostic> diagnostics;
-  auto graph = logical_hierarchy::check_sheet_symbol_cycles(hierarchy.documents, *table, diagnostics, counts);
+  auto graph =
+      logical_hierarchy::check_sheet_symbol_cycles(hierarchy.documents, *table, extraction.diagnostics, counts);
   if (!graph) return std::unexpected(std::move(graph.error()));
   auto candidates = logical_hierarchy::collect_top_level_candidates(saved_top_level, hierarchy.documents,
                                                                    graph->hierarchy_parent_counts, counts);

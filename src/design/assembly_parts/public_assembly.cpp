@@ -314,11 +314,14 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
     }
   }
 
-  // The compile's diagnostics are those of loading; the stages so far keep theirs on the rows
-  // they concern.
+  // The compile's diagnostics: those of loading, the hierarchy's cut cycles, then the ports and
+  // sheet entries the interface check found unmatched. Component diagnostics stay on their rows.
   const std::vector<DesignDiagnostic> none;
-  auto diagnostics = public_rows::build_compile_diagnostic_rows({&design.diagnostics, &none, &none}, limits.diagnostics,
-                                                                limits.diagnostic_bytes);
+  const std::vector<DesignDiagnostic>& interface_diagnostics =
+      state.extraction.net_scope ? state.extraction.net_scope->validation.diagnostics : none;
+  auto diagnostics = public_rows::build_compile_diagnostic_rows(
+      {&design.diagnostics, &state.extraction.diagnostics, &interface_diagnostics}, limits.diagnostics,
+      limits.diagnostic_bytes);
   if (!diagnostics) return std::unexpected(std::move(diagnostics.error()));
   compiled.diagnostics = std::move(*diagnostics);
 

@@ -562,7 +562,10 @@ DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow
                              std::move(state.physical_page_metadata),
                              std::move(state.realized_page_contexts),
                              std::move(state.physical_component_interfaces),
-                             std::move(state.prepared_source_evidence), state.stage_generated_string_bytes};
+                             std::move(state.prepared_source_evidence),
+                             std::move(state.parent_interfaces),
+                             {},
+                             state.stage_generated_string_bytes};
     state.compiled_design.reset();
   }
   return run;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/compilation/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
@@ -40,19 +41,10 @@ using compile_errors::PreparedDesignResult;
 
 inline constexpr std::string_view kRegistrationUnavailable = "source document registration unavailable";
 
-// One component of a board that a multi-board system may pair with another board.
-struct ComponentPairingPin {
-  std::string pin_source_identity;
-  bool operator==(const ComponentPairingPin&) const = default;
-};
-struct ComponentPairingRow {
-  std::string physical_document_id;
-  std::string component_source_id;
-  std::string component_key;
-  std::vector<std::pair<std::string, std::string>> parameters;
-  std::vector<ComponentPairingPin> pins;
-  bool operator==(const ComponentPairingRow&) const = default;
-};
+// The compile keeps the rows of the components a multi-board system may pair; the prepared
+// design carries a copy.
+using assembly_parts::ComponentPairingPin;
+using assembly_parts::ComponentPairingRow;
 
 // The project's name (its file name) and its parameters in project order.
 struct ProjectMetadata {

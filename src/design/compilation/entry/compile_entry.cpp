@@ -92,6 +92,29 @@ NativeCompilationResult<NativeCompilationContext> native_compilation_context(con
     context.source_selectors.push_back({std::move(loaded_path), selector.handle, std::move(selector.source_key)});
   }
   context.compile_diagnostics = prepared.compiled_design.diagnostics;
+
+  // What the realization of the schematic reads: the documents behind the views, the physical
+  // documents and compiled nets of the prepared design with its canonical nets, and the graph,
+  // page metadata, realized page contexts and limits the compiler kept.
+  context.source_views.resize(views.size());
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    context.source_views[i].document = views[i].document;
+    context.source_views[i].ignore = views[i].source_ignore;
+  }
+  context.physical_documents.reserve(prepared.compiled_design.physical_documents.size());
+  for (const auto& row : prepared.compiled_design.physical_documents) {
+    context.physical_documents.push_back({row.id, row.source_path});
+  }
+  context.compiled_nets.reserve(prepared.compiled_design.nets.size());
+  for (const auto& net : prepared.compiled_design.nets) {
+    context.compiled_nets.push_back({net.id, net.source_net_ids, net.link_ids});
+  }
+  context.canonical_net_proofs = prepared.document_source_identities.nets;
+  const assembly_parts::Compiler& compiler = prepared.graphics_capture->compiler;
+  context.compiled_graph = compiler.compiled_schematic_graph();
+  context.physical_page_metadata = compiler.physical_page_metadata();
+  context.realized_page_contexts = compiler.realized_page_contexts();
+  context.design_limits = compiler.design_limits();
   return context;
 }
 
@@ -100,10 +123,11 @@ NativeCompilationResult<ValidatedCompilation> run_native_compilation(const prepa
   if (auto checked = project::validate_contract_limits(contract_limits); !checked) return entry_limits_failure(checked.error());
   auto context = native_compilation_context(prepared);
   if (!context) return std::unexpected(std::move(context.error()));
-  // The realization of the schematic, the known components, the engineering terminals and the
-  // admission come as one set; until they do, no compilation is made from part of them.
+  // The known components, the engineering terminals and the admission read the public component
+  // rows and the component and terminal proofs of the preparation, which it does not make yet;
+  // until it does, no compilation is made from part of them.
   return entry_input_failure(DesignError{DesignError::UnsupportedFeature{
-      "the schematic realization of a compilation is not available in this build", std::nullopt}});
+      "the component and terminal proofs of a compilation are not available in this build", std::nullopt}});
 }
 
 NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path& input,

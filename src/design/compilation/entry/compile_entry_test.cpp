@@ -112,6 +112,31 @@ TEST(NativeCompilationContext, SelectorsNameTheirDocumentsAsTheCompiledViewDoes)
   EXPECT_EQ(context->source_selectors.back().document_path, "b.SchDoc");
 }
 
+TEST(NativeCompilationContext, CarriesWhatTheRealizationReadsOfTheCompiler) {
+  prepared_design::testing::WrittenProject written;
+  auto compiled = written.compiler.compile(false, false);
+  ASSERT_TRUE(compiled.has_value()) << compiled.error().message();
+  const PreparedDesign prepared = file_prepared(written);
+  auto context = native_compilation_context(prepared);
+  ASSERT_TRUE(context.has_value()) << context.error().message();
+  const assembly_parts::Compiler& compiler = prepared.graphics_capture->compiler;
+  ASSERT_NE(context->compiled_graph, nullptr);
+  EXPECT_EQ(context->compiled_graph, compiler.compiled_schematic_graph());
+  EXPECT_EQ(context->physical_page_metadata, compiler.physical_page_metadata());
+  ASSERT_NE(context->realized_page_contexts, nullptr);
+  EXPECT_EQ(context->realized_page_contexts, compiler.realized_page_contexts());
+  ASSERT_EQ(context->source_views.size(), 2u);
+  for (const SourceViewRecords& view : context->source_views) {
+    EXPECT_NE(view.document, nullptr);
+    EXPECT_NE(view.ignore, nullptr);
+  }
+  ASSERT_EQ(context->physical_documents.size(), prepared.compiled_design.physical_documents.size());
+  for (std::size_t i = 0; i < context->physical_documents.size(); ++i) {
+    EXPECT_EQ(context->physical_documents[i].id, prepared.compiled_design.physical_documents[i].id);
+  }
+  EXPECT_EQ(context->canonical_net_proofs, prepared.document_source_identities.nets);
+}
+
 TEST(NativeCompilationContext, RefusesADesignNotPreparedFromItsOwnFiles) {
   struct Case {
     std::string name;

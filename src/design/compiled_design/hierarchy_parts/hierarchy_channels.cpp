@@ -40,12 +40,17 @@ DesignResult<core::JsonValue> build_hierarchy_channels(HierarchyBuildContext& co
                                                            (context.design.options.new_indexing_of_sheet_symbols ? 1 : 0));
     const std::string index_text = shifted != 0 ? std::to_string(document->channel_index) : std::string();
     const auto path = path_index.find(document->id);
+    // Views of the row's own texts: an absent prefix or alpha is an empty text, never a
+    // temporary the view would outlive.
+    const auto text_or_empty = [](const std::optional<std::string>& text) {
+      return text ? std::string_view(*text) : std::string_view();
+    };
     core::JsonValue texts[6];
     const std::string_view sources[6] = {symbol_text,
                                          document->room_name,
-                                         document->channel_prefix.value_or(std::string()),
+                                         text_or_empty(document->channel_prefix),
                                          index_text,
-                                         document->channel_alpha.value_or(std::string()),
+                                         text_or_empty(document->channel_alpha),
                                          path != path_index.end() ? std::string_view(path->second) : std::string_view()};
     for (int i = 0; i < 6; ++i) {
       if (i == 3 && index_text.empty()) {

@@ -209,5 +209,21 @@ TEST(HierarchyChannels, IndexTextFollowsTheIndexingOption) {
   }
 }
 
+// A channel's prefix and alpha are the page's own texts, written as they are stored.
+TEST(HierarchyChannels, CarryThePagesPrefixAndAlpha) {
+  CompiledDesign design;
+  design.logical_documents = {sheet("LT", 0), sheet("LC", 1)};
+  design.physical_documents = {page("PT", "LT", 0), page("PC", "LC", 1, "PT")};
+  design.physical_documents[1].parent_sheet_symbol_id = "S?";
+  design.physical_documents[1].channel_index = 2;
+  design.physical_documents[1].channel_prefix = std::string(40, 'P');  // longer than any short-string buffer
+  design.physical_documents[1].channel_alpha = "B";
+  const std::string channels = rows_of(design, "channels");
+  EXPECT_NE(channels.find(R"j("channel_prefix":")j" + std::string(40, 'P') +
+                          R"j(","channel_index":"2","channel_alpha":"B",)j"),
+            std::string::npos)
+      << channels;
+}
+
 }  // namespace
 }  // namespace norvex::design::compiled_design::hierarchy_parts
