@@ -165,7 +165,6 @@ struct StageResult {
   std::vector<compiled_graph::projection::RealizedPageContext> realized_page_contexts;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   evidence::PreparedSourceEvidence prepared_source_evidence;
-  std::vector<ParentInterfaceRow> parent_interfaces;
   // The components a multi-board system may pair; no step of the compile builds such rows, so
   // the list a compile hands over is empty.
   std::vector<ComponentPairingRow> component_pairings;

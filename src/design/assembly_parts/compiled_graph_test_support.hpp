@@ -34,7 +34,8 @@ inline void expect_stable_validated_graph(Compiler& compiler, Compiler& other) {
   ASSERT_TRUE(valid.has_value()) << valid.error().structured();
   EXPECT_EQ(graph.page_occurrences.size(), design.physical_documents.size());
 
-  // One context per page occurrence, each on a physical document of the design.
+  // One context per page occurrence, each on a physical document of the design and with what
+  // the page graphics told of its sheet number.
   std::set<std::string> pages;
   for (const auto& page : graph.page_occurrences) pages.insert(page.id);
   std::set<std::string> documents;
@@ -44,6 +45,7 @@ inline void expect_stable_validated_graph(Compiler& compiler, Compiler& other) {
   for (const auto& context : contexts) {
     realized.insert(context.page_occurrence_ref);
     EXPECT_TRUE(documents.contains(context.physical_document_id)) << context.physical_document_id;
+    EXPECT_TRUE(context.sheet_number.has_value()) << context.page_occurrence_ref;
   }
   EXPECT_EQ(contexts.size(), pages.size());
   EXPECT_EQ(realized, pages);

@@ -75,7 +75,6 @@ DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Comp
   compiled_schematic_graph_ = std::move(staged->schematic_graph);
   physical_page_metadata_ = std::move(staged->physical_page_metadata);
   realized_page_contexts_ = std::move(staged->realized_page_contexts);
-  parent_interfaces_ = std::move(staged->parent_interfaces);
   component_pairings_ = std::move(staged->component_pairings);
   compiled_with_device_sheet_editing_ = allow_device_sheet_editing;
   compile_generation_ = next_generation;

@@ -76,9 +76,10 @@ class Compiler {
   const std::vector<compiled_graph::projection::RealizedPageContext>* realized_page_contexts() const {
     return realized_page_contexts_ ? &*realized_page_contexts_ : nullptr;
   }
-  // The harness each sheet entry of a placed symbol carries into its child.
-  const std::vector<ParentInterfaceRow>* parent_interfaces() const {
-    return parent_interfaces_ ? &*parent_interfaces_ : nullptr;
+  // The harness each sheet entry of a placed symbol carries into its child; the rows are kept
+  // once, in the compile's source evidence.
+  const std::vector<evidence::ParentInterfaceRow>* parent_interfaces() const {
+    return prepared_source_evidence_ ? &prepared_source_evidence_->parent_interface_rows : nullptr;
   }
   const std::vector<ComponentPairingRow>* component_pairings() const {
     return component_pairings_ ? &*component_pairings_ : nullptr;
@@ -96,7 +97,6 @@ class Compiler {
   std::optional<compiled_graph::CompiledSchematicGraph> compiled_schematic_graph_;
   std::optional<std::vector<json_output::PhysicalPageMetadata>> physical_page_metadata_;
   std::optional<std::vector<compiled_graph::projection::RealizedPageContext>> realized_page_contexts_;
-  std::optional<std::vector<ParentInterfaceRow>> parent_interfaces_;
   std::optional<std::vector<ComponentPairingRow>> component_pairings_;
 };
 

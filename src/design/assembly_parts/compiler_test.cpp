@@ -29,7 +29,7 @@ struct CountingRunner {
     const std::string name = "run " + std::to_string(*runs);
     result.compiled_design.schema = name;
     result.realized_page_contexts.push_back({name, "physical:0", std::nullopt});
-    result.parent_interfaces.emplace_back().logical = name;
+    result.prepared_source_evidence.parent_interface_rows.emplace_back().logical = name;
     result.component_pairings.emplace_back().component_key = name;
     result.stage_generated_string_bytes = bytes;
     return result;

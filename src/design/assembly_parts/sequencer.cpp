@@ -563,7 +563,6 @@ DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow
                              std::move(state.realized_page_contexts),
                              std::move(state.physical_component_interfaces),
                              std::move(state.prepared_source_evidence),
-                             std::move(state.parent_interfaces),
                              {},
                              state.stage_generated_string_bytes};
     state.compiled_design.reset();

@@ -135,14 +135,13 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
   const std::uint64_t total = sources.limits.total_generated_string_bytes;
   const local_scalar::LocalScalarSources& sheet =
       sources.sheet_inputs[occurrence.logical_document_index].local_scalar_source;
-  // Invariants broken by a caller are returned as errors: the caller's stage reports them.
   if (occurrence.part_index >= sheet.components.size()) {
     return std::unexpected(invariant_failed(kPinPartPhase, "component pin part component is absent"));
   }
-  if (sources.pins.document_count() != sources.sheet_inputs.size() ||
-      sources.pins.document_pin_count(occurrence.logical_document_index) != sheet.pins.size()) {
-    return std::unexpected(invariant_failed(kPinPartPhase, "component pin index is not of these sheets"));
-  }
+  // The callers build the pin index from the same sheets they name parts of.
+  platform::check_invariant(sources.pins.document_count() == sources.sheet_inputs.size() &&
+                                sources.pins.document_pin_count(occurrence.logical_document_index) == sheet.pins.size(),
+                            "component pin index is not of these sheets");
   const local_scalar::LocalComponent& component = sheet.components[occurrence.part_index];
   const std::string_view file_name = occurrence.logical_document_index < sources.logical_documents.size()
                                          ? std::string_view(sources.logical_documents[occurrence.logical_document_index].file_name)

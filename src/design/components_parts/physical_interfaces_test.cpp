@@ -18,7 +18,9 @@ TEST(PhysicalComponentInterfaces, APartOutsideItsSourcesIsAnInvariantError) {
   const std::vector<logical_hierarchy::LogicalDocument> documents;
   const ComponentSignalIndexes signals;
   const project::DesignLimits limits;
-  const ComponentPinPartSources sources{sheets, documents, signals, limits};
+  const auto pins = ComponentPinIndex::build(sheets);
+  ASSERT_TRUE(pins.has_value());
+  const ComponentPinPartSources sources{sheets, documents, signals, limits, *pins};
 
   struct Case {
     std::uint64_t sheet, component;
