@@ -1,7 +1,8 @@
 // The checks a compilation and a compiled view pass before anything uses them: validation of a
 // hand-built compilation (rendered under the input ceiling, re-read strictly, its compiled view
 // derived and admitted, its invariants proved) and admission of a compiled view c0 read from
-// text, each at two sizes, with time, peak memory and heap allocations.
+// text, and the realization of a schematic from its compiled graph, each at two sizes, with time,
+// peak memory and heap allocations.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,10 @@
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
 #include "design/compilation/compilation_validation.hpp"
+#include "design/compilation/native/schematic_realization.hpp"
+#include "design/identity/source/graph_source_identity.hpp"
+#include "design/source/source_ignore.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
 #include "design/compilation/view_admission.hpp"
 #include "design/compilation/view_document/compiled_view_c0.hpp"
 #include "design/json_output/json_sinks.hpp"
@@ -152,5 +157,90 @@ void BM_CompiledViewAdmissionFromText(benchmark::State& state) {
   report(state, allocations, peak_bytes);
 }
 BENCHMARK(BM_CompiledViewAdmissionFromText)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One sheet of parts with ten pins each on one page: every body and pin retained and bound, each
+// part's pins on a local net of their own.
+struct RealizationFixture {
+  norvex::sch::schdoc::SchDocument document;
+  design::source::SourceIgnore ignore;
+  design::compiled_graph::CompiledSchematicGraph graph;
+  std::vector<jo::PhysicalPageMetadata> metadata{{"P1", "/", 0, "", "", "", "", ""}};
+  std::vector<design::compiled_graph::projection::RealizedPageContext> pages{{"P1", "PD1", std::nullopt}};
+  design::compilation::NativeCompilationContext context;
+  jo::DesignSource source;
+
+  explicit RealizationFixture(std::uint64_t parts) {
+    namespace st = norvex::sch::schdoc::testing;
+    std::vector<std::string> records{std::string(st::kSheet)};
+    for (std::uint64_t p = 0; p < parts; ++p) {
+      const std::uint64_t owner = records.size();
+      records.push_back("|RECORD=1|OwnerIndex=0|CurrentPartId=1|UniqueID=" + numbered('C', p));
+      for (std::uint64_t k = 0; k < kPinsPerPart; ++k) {
+        records.push_back("|RECORD=2|OwnerIndex=" + std::to_string(owner) + "|Designator=" + std::to_string(k) +
+                          "|Name=P" + std::to_string(k));
+      }
+    }
+    document = norvex::sch::schdoc::parse_schdoc_bytes(st::compound_file({{"FileHeader", st::warehouse(records)}})).value();
+    ignore = design::source::prepare_source_ignore(document, {}).value();
+    const auto& handles = document.in(norvex::sch::schdoc::Warehouse::FileHeader).handles;
+    const std::string path = "/p/top.SchDoc";
+    context.source_views.resize(1);
+    context.source_views[0].document = &document;
+    context.source_views[0].ignore = &ignore;
+    context.logical_documents = {{path, 0}};
+    context.document_owners = {{path, "top.SchDoc"}};
+    context.physical_documents = {{"PD1", path}};
+    graph.page_occurrences = {{"P1", "PDEF1", "U0", "Top", "1", 0, {}}};
+    for (std::uint64_t p = 0; p < parts; ++p) {
+      const std::string uid = numbered('C', p);
+      const std::uint64_t at = 1 + p * (kPinsPerPart + 1);
+      const jo::SchematicSourceKey body{"top.SchDoc", jo::PersistedUidLocator{std::nullopt, jo::SchematicObjectKind::Component, uid}};
+      context.source_selectors.push_back({path, handles[at], body});
+      source.schematic_graph.source_bindings.push_back({body, std::nullopt, "PD1", {jo::LocalInstanceTarget{numbered('U', p)}}, {}});
+      graph.component_occurrences.push_back(
+          {numbered('B', p), "P1", uid, uid, uid, 1, 0, jo::GraphSourceIdentity::from_entries({{"sch.source_key.source_uuid", uid}})});
+      graph.local_net_occurrences.push_back({numbered('L', p), "P1", uid, uid, {}, {}});
+      for (std::uint64_t k = 0; k < kPinsPerPart; ++k) {
+        const std::uint64_t t = p * kPinsPerPart + k;
+        const jo::SchematicSourceKey pin{"top.SchDoc", jo::SourceOrdinalLocator{std::nullopt, jo::SchematicObjectKind::Pin,
+                                                                                static_cast<std::int64_t>(t)}};
+        context.source_selectors.push_back({path, handles[at + 1 + k], pin});
+        source.schematic_graph.source_bindings.push_back({pin, std::nullopt, "PD1", {jo::LocalTerminalTarget{numbered('T', t)}}, {}});
+        const auto identity = design::identity::source::build_pin_source_identity(
+                                  uid, std::nullopt, std::to_string(k), "P" + std::to_string(k), std::nullopt, {})
+                                  .value();
+        std::vector<jo::GraphSourceIdentity::Entry> entries;
+        for (const auto& [name, value] : identity.as_object()) entries.emplace_back(name, value.as_string());
+        graph.terminal_occurrences.push_back({numbered('T', t), "P1", numbered('L', p), numbered('B', p), std::nullopt,
+                                              std::nullopt, "component_pin", "P" + std::to_string(k), std::to_string(k),
+                                              {}, jo::GraphSourceIdentity::from_entries(std::move(entries))});
+      }
+    }
+    context.compiled_graph = &graph;
+    context.physical_page_metadata = &metadata;
+    context.realized_page_contexts = &pages;
+  }
+};
+
+void BM_SchematicRealization(benchmark::State& state) {
+  const auto parts = static_cast<std::uint64_t>(state.range(0));
+  const RealizationFixture fixture(parts);
+  std::uint64_t allocations = 0;
+  std::uint64_t peak_bytes = 0;
+  for (auto _ : state) {
+    norvex::bench::AllocationScope scope;
+    auto realized = design::compilation::realize_native_schematic(fixture.context, fixture.source);
+    if (!realized) {
+      state.SkipWithError(realized.error().message().c_str());
+      return;
+    }
+    allocations = scope.allocations();
+    peak_bytes = scope.peak_bytes();
+    benchmark::DoNotOptimize(realized);
+  }
+  state.counters["contacts"] = static_cast<double>(parts * kPinsPerPart);
+  report(state, allocations, peak_bytes);
+}
+BENCHMARK(BM_SchematicRealization)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,24 +69,42 @@ TEST(RealProjectCommands, ExtractTakesEverySymbolOfTheProject) {
   EXPECT_EQ(libraries, 59u);
 }
 
-// The real project and each of its sheets are prepared in full; until the schematic realization
-// of a compilation exists they then fail the compile command cleanly with that text: status 1,
-// nothing on standard output and no output file.
-TEST(RealProjectCommands, CompileEndsCleanlyWhereThisBuildsCompileEnds) {
+// The real project and each of its sheets are prepared and their compilation context filled.
+// The four diagram sheets (no component pins) publish their product, only the two progress lines
+// printed and the same bytes on a second run. The project and the other sheets stop at the
+// engineering terminals, which find no pin records in the source views this build fills: status
+// 1, that text, nothing on standard output and no output file.
+TEST(RealProjectCommands, CompilePublishesTheDiagramSheetsAndEndsCleanlyWhereThisBuildsCompileEnds) {
   testing::ScopedTempDir dir;
+  const std::set<std::string> published{"01_Block_Diagram.SchDoc", "02_Power_Diagram.SchDoc", "03_Clock_Diagram.SchDoc",
+                                        "04_RF_Diagram.SchDoc"};
   std::vector<fs::path> inputs{testing::corpus_project_folder() / "LimeSDR-Mini_2v4.PrjPcb"};
   const auto sheets = corpus_sheets();
   inputs.insert(inputs.end(), sheets.begin(), sheets.end());
   for (const auto& input : inputs) {
-    const fs::path output = dir.path() / "compiled.json";
-    const auto result = run_program_process({"compile", input.string(), "-o", output.string()});
-    EXPECT_EQ(result.status, 1) << input << ": " << result.err;
-    EXPECT_EQ(result.out, "") << input;
-    const std::string started = "Preparing compilation: " + input.string() + "\nCompilation failed: ";
-    EXPECT_TRUE(result.err.starts_with(started)) << result.err;
-    EXPECT_NE(result.err.find("the schematic realization of a compilation is not available in this build"), std::string::npos)
-      << result.err;
-    EXPECT_FALSE(fs::exists(output)) << input;
+    const bool publishes = published.contains(input.filename().string());
+    std::vector<std::string> texts;
+    for (const char* run : {"first", "second"}) {
+      const fs::path output = dir.path() / (input.stem().string() + "-" + run + ".json");
+      const auto result = run_program_process({"compile", input.string(), "-o", output.string()});
+      const std::string started = "Preparing compilation: " + input.string() + "\n";
+      EXPECT_EQ(result.out, "") << input;
+      if (!publishes) {
+        EXPECT_EQ(result.status, 1) << input << ": " << result.err;
+        EXPECT_EQ(result.err, started + "Compilation failed: terminal source pin handle unavailable\n");
+        EXPECT_FALSE(fs::exists(output)) << input;
+        continue;
+      }
+      EXPECT_EQ(result.status, 0) << input << ": " << result.err;
+      EXPECT_EQ(result.err, started + "Compilation: " + output.string() + "\n");
+      ASSERT_TRUE(fs::exists(output)) << input;
+      std::ifstream in(output, std::ios::binary);
+      texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!publishes) continue;
+    ASSERT_EQ(texts.size(), 2u) << input;
+    EXPECT_TRUE(texts[0].starts_with("{")) << input << ": " << texts[0].substr(0, 200);
+    EXPECT_EQ(texts[0], texts[1]) << input;
   }
 }
 

@@ -233,12 +233,16 @@ PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, 
 
   std::map<std::string, std::set<std::uint64_t>, std::less<>> owned_documents;
   for (const auto& row : design.compiled_design.logical_documents) {
-    if (row.ordinal < 0 || static_cast<std::uint64_t>(row.ordinal) >= loaded->schematic_sources.size()) {
+    // The ordinal is the document's place in the compile order; the registration keeps the
+    // position of its loaded source.
+    if (row.ordinal < 0 || static_cast<std::uint64_t>(row.ordinal) >= loaded->compile_order.size() ||
+        loaded->compile_order[static_cast<std::size_t>(row.ordinal)] >= loaded->schematic_sources.size()) {
       return std::unexpected(message("owned source registration unavailable"));
     }
     const auto path = design.source_documents.find(row.id);
     if (path == design.source_documents.end()) return std::unexpected(message("owned source document path unavailable"));
-    owned_documents[path->second].insert(static_cast<std::uint64_t>(row.ordinal));
+    owned_documents[path->second].insert(
+        static_cast<std::uint64_t>(loaded->compile_order[static_cast<std::size_t>(row.ordinal)]));
   }
 
   auto metadata = project_metadata_of(compiler, project_path);

@@ -231,5 +231,23 @@ TEST(ProjectPreparation, AMissingProjectFailsBeforeAnythingIsReadAndAWrittenOneI
   for (const auto& page : source.schematic_graph.pages) EXPECT_TRUE(paths.contains(page.document_path)) << page.document_path;
 }
 
+// The project lists its second sheet first: each logical document is registered under the
+// loaded source of its own file, not the source at its place in the compile order.
+TEST(ProjectPreparation, DocumentsListedOutOfLoadOrderAreRegisteredWithTheirOwnSources) {
+  WrittenProject written(true);
+  auto prepared = build_prepared_design(std::move(written.compiler), written.project, "design", {});
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
+  const source::LoadedDesign& loaded = *prepared->graphics_capture->compiler.loaded_design();
+  ASSERT_EQ(loaded.compile_order, (std::vector<std::size_t>{1, 0}));
+  const auto& owned = prepared->graphics_capture->owned_documents;
+  ASSERT_EQ(owned.size(), 2u);
+  for (const auto& [path, positions] : owned) {
+    ASSERT_EQ(positions.size(), 1u) << path;
+    EXPECT_EQ(fs::path(loaded.schematic_sources.at(*positions.begin()).source_identity).filename(),
+              fs::path(path).filename())
+        << path;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::prepared_design

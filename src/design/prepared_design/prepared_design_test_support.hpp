@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "design/compilation/view_admission.hpp"
 #include "design/compilation/view_document/view_test_support.hpp"
 #include "design/prepared_design/prepared_design.hpp"
+#include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"
 #include "platform/files.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
@@ -30,6 +33,11 @@ namespace jo = json_output;
 inline void write_text(const fs::path& path, std::string_view bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void write_sheet(const fs::path& path, std::string_view unique_id, const std::vector<std::string>& more = {}) {
@@ -51,17 +59,25 @@ struct WrittenProject {
   fs::path sheet_b;
   assembly_parts::Compiler compiler;
 
-  WrittenProject() {
+  // `sources_reversed`: the sheets are loaded second first, so the compile order (the project's
+  // listing) is not the order of the loaded sources.
+  explicit WrittenProject(bool sources_reversed = false) {
     const fs::path folder = dir.path() / "Board";
-    write_text(folder / "Board.PrjPcb",
-               "[Document1]\r\nDocumentPath=a.SchDoc\r\n[Document2]\r\nDocumentPath=b.SchDoc\r\n"
-               "[Parameter1]\r\nName=Revision\r\nValue=2v4\r\n");
+    const std::string project_text =
+        "[Document1]\r\nDocumentPath=a.SchDoc\r\n[Document2]\r\nDocumentPath=b.SchDoc\r\n"
+        "[Parameter1]\r\nName=Revision\r\nValue=2v4\r\n";
+    write_text(folder / "Board.PrjPcb", project_text);
     write_sheet(folder / "a.SchDoc", "GA", {"|RECORD=4|OwnerIndex=0|Text=LONGTEXT|Location.X=20|Location.Y=30|UniqueID=LA"});
     write_sheet(folder / "b.SchDoc", "GB");
     project = platform::canonical_path(folder / "Board.PrjPcb").value();
     sheet_a = project.parent_path() / "a.SchDoc";
     sheet_b = project.parent_path() / "b.SchDoc";
-    auto loaded = source::load_native_project(project.parent_path(), "Board.PrjPcb", {});
+    auto loaded = sources_reversed
+                      ? source::load_project_source(
+                            source::DesignSourceBundle{{{"b.SchDoc", read_bytes(sheet_b)}, {"a.SchDoc", read_bytes(sheet_a)}},
+                                                       "Board.PrjPcb", project_text, std::nullopt, std::nullopt},
+                            {})
+                      : source::load_native_project(project.parent_path(), "Board.PrjPcb", {});
     EXPECT_TRUE(loaded.has_value()) << loaded.error().structured();
     compiler = assembly_parts::Compiler::from_loader(std::move(*loaded)).value();
   }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <iterator>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -85,21 +87,24 @@ TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
   EXPECT_TRUE(result.err.ends_with(std::string(kCompileHelp) + "\n")) << result.err;
 }
 
-// A sheet this build cannot compile to its end fails with the compile's own text and leaves no
-// output behind.
-TEST(CompileCommand, AnIncompleteCompileFailsCleanlyAndWritesNothing) {
+// A sheet compiles to its product, published at the output with only the two progress lines;
+// the same sheet without an output prints the product instead.
+TEST(CompileCommand, ASheetIsCompiledAndItsProductPublished) {
   norvex::testing::ScopedTempDir dir;
   design::prepared_design::testing::write_sheet(dir.path() / "a.SchDoc", "GA");
   const auto output = dir.path() / "a.json";
   const std::string input = (dir.path() / "a.SchDoc").string();
   auto result = run_program_process({"compile", input, "--output=" + output.string()});
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(result.err.starts_with("Preparing compilation: " + input + "\nCompilation failed: ")) << result.err;
-  EXPECT_NE(result.err.find("the schematic realization of a compilation is not available in this build"), std::string::npos)
-      << result.err;
-  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2);
-  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_EQ(result.err, "Preparing compilation: " + input + "\nCompilation: " + output.string() + "\n");
+  ASSERT_TRUE(std::filesystem::exists(output));
+  std::ifstream in(output, std::ios::binary);
+  const std::string published((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(published.starts_with("{")) << published.substr(0, 200);
+  result = run_program_process({"compile", input});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, published);
 
   // A FIFO named like a sheet is refused, never waited on.
   const auto fifo = dir.path() / "f.SchDoc";

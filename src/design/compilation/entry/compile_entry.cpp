@@ -1,5 +1,8 @@
 #include "design/compilation/entry/compile_entry.hpp"
 
+#include <map>
+#include <string_view>
+
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -7,6 +10,7 @@
 
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/compilation/native/native_compilation.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
@@ -34,6 +38,93 @@ std::unexpected<NativeCompilationError> entry_limits_failure(project::SchematicC
       NativeCompilationError{NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(error))}});
 }
 
+template <class Rows>
+std::vector<DiagnosedRow> diagnosed_rows(const Rows& rows) {
+  std::vector<DiagnosedRow> out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) out.push_back({row.id, row.diagnostics});
+  return out;
+}
+
+// The compiled design's component rows as the compilation states them, the canonical proofs of
+// its components and terminals, and every row's diagnostics.
+void fill_component_and_terminal_proofs(const prepared_design::PreparedDesign& prepared,
+                                        NativeCompilationContext& context) {
+  const compiled_design::CompiledDesign& design = prepared.compiled_design;
+  context.public_components.reserve(design.components.size());
+  for (const auto& row : design.components) {
+    PublicComponentRow component;
+    component.key = row.id;
+    component.physical_document_key = row.physical_document_id;
+    component.designator = row.display_designator;
+    component.logical_designator = row.logical_designator;
+    component.value = row.value;
+    component.description = row.description;
+    component.library_ref = row.lib_reference;
+    component.footprint = row.footprint;
+    component.parameters.reserve(row.parameters.size());
+    for (const auto& parameter : row.parameters) component.parameters.emplace_back(parameter.name, parameter.value);
+    component.component_kind = row.component_kind;
+    component.component_kind_value = row.component_kind_value;
+    component.design_item_id = row.design_item_id;
+    component.annotation_state = row.annotation_state;
+    component.annotation_locked = row.annotation_locked;
+    component.declared_pin_count = row.pin_count;
+    component.declared_all_pin_count = row.all_pin_count;
+    component.declared_subpart_count = row.part_count;
+    component.include_in_netlist = row.include_in_netlist;
+    component.exclude_from_bom = row.exclude_from_bom;
+    context.public_components.push_back(std::move(component));
+  }
+  const prepared_identity::PreparedSourceIdentities& identities = prepared.document_source_identities;
+  context.component_proofs = identities.components;
+  for (const auto& [key, terminal] : identities.terminals) {
+    context.terminal_proofs.insert_or_assign(terminal, TerminalProof{key.component_key, key.pin});
+  }
+  context.logical_documents_diagnosed = diagnosed_rows(design.logical_documents);
+  context.physical_documents_diagnosed = diagnosed_rows(design.physical_documents);
+  context.sheet_symbols_diagnosed = diagnosed_rows(design.sheet_symbols);
+  context.components_diagnosed = diagnosed_rows(design.components);
+  context.nets_diagnosed = diagnosed_rows(design.nets);
+}
+
+// The component bodies and terminal pins the partitions traced to their records, and the bodies
+// the compile retained, each under the loaded path of its logical document.
+NativeCompilationResult<void> fill_source_rows(const prepared_design::PreparedDesign& prepared,
+                                               NativeCompilationContext& context) {
+  std::map<std::string_view, std::string_view> document_paths;
+  for (const auto& row : prepared.compiled_design.logical_documents) document_paths.try_emplace(row.id, row.source_path);
+  const auto path_of = [&](std::string_view id) -> const std::string_view* {
+    const auto found = document_paths.find(id);
+    return found == document_paths.end() ? nullptr : &found->second;
+  };
+  const prepared_parent_interface::TerminalPartitions& partitions = prepared.terminal_partitions;
+  context.retained_selectors.reserve(partitions.component_sources.size());
+  for (const auto& row : partitions.component_sources) {
+    const std::string_view* path = path_of(row.logical_document_id);
+    if (path == nullptr) return entry_selection_failure("retained component document unavailable");
+    context.retained_selectors.push_back({row.component_key, row.physical_document_id, std::string(*path), row.handle});
+  }
+  context.terminal_source_rows.reserve(partitions.terminal_members.size());
+  for (const auto& row : partitions.terminal_members) {
+    const std::string_view* path = path_of(row.member.logical_document_id);
+    if (path == nullptr) return entry_selection_failure("terminal source document unavailable");
+    context.terminal_source_rows.push_back({std::string(*path), row.pin_handle, row.member.component_key, row.member.pin});
+  }
+  const assembly_parts::evidence::PreparedSourceEvidence* evidence =
+      prepared.graphics_capture->compiler.prepared_source_evidence();
+  if (evidence == nullptr) return {};
+  std::vector<ComponentBodyEvidence> bodies;
+  bodies.reserve(evidence->prepared_component_bodies.size());
+  for (const auto& body : evidence->prepared_component_bodies) {
+    const std::string_view* path = path_of(body.prepared_logical_key);
+    if (path == nullptr) return entry_selection_failure("retained component body document unavailable");
+    bodies.push_back({body.prepared_component_key, body.prepared_physical_key, std::string(*path), body.component_source_ordinal});
+  }
+  context.body_evidence = std::move(bodies);
+  return {};
+}
+
 }  // namespace
 
 NativeCompilationResult<std::string_view> compilation_input_kind(std::string_view file_name) {
@@ -55,9 +146,8 @@ NativeCompilationResult<NativeCompilationContext> native_compilation_context(con
   context.retained_sources = std::make_shared<const RetainedSources>(RetainedSources{prepared.graphics_capture});
   context.project = loaded->project ? &*loaded->project : nullptr;
 
-  std::vector<std::size_t> positions(loaded->schematic_sources.size());
-  for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
-  const auto views = prepared_design::collect_source_views(positions, *loaded);
+  // One view per document in compile order: a logical document's ordinal is its position here.
+  const auto views = prepared_design::collect_source_views(loaded->compile_order, *loaded);
 
   // The documents' loaded paths joined with the paths the prepared design registered them under.
   std::vector<prepared_compiled_view::LogicalSourceDocument> documents;
@@ -92,6 +182,32 @@ NativeCompilationResult<NativeCompilationContext> native_compilation_context(con
     context.source_selectors.push_back({std::move(loaded_path), selector.handle, std::move(selector.source_key)});
   }
   context.compile_diagnostics = prepared.compiled_design.diagnostics;
+  context.annotation_diagnostics = prepared.compiled_design.annotation.diagnostics;
+  fill_component_and_terminal_proofs(prepared, context);
+  if (auto filled = fill_source_rows(prepared, context); !filled) return std::unexpected(std::move(filled.error()));
+
+  // What the realization of the schematic reads: the documents behind the views, the physical
+  // documents and compiled nets of the prepared design with its canonical nets, and the graph,
+  // page metadata, realized page contexts and limits the compiler kept.
+  context.source_views.resize(views.size());
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    context.source_views[i].document = views[i].document;
+    context.source_views[i].ignore = views[i].source_ignore;
+  }
+  context.physical_documents.reserve(prepared.compiled_design.physical_documents.size());
+  for (const auto& row : prepared.compiled_design.physical_documents) {
+    context.physical_documents.push_back({row.id, row.source_path});
+  }
+  context.compiled_nets.reserve(prepared.compiled_design.nets.size());
+  for (const auto& net : prepared.compiled_design.nets) {
+    context.compiled_nets.push_back({net.id, net.source_net_ids, net.link_ids});
+  }
+  context.canonical_net_proofs = prepared.document_source_identities.nets;
+  const assembly_parts::Compiler& compiler = prepared.graphics_capture->compiler;
+  context.compiled_graph = compiler.compiled_schematic_graph();
+  context.physical_page_metadata = compiler.physical_page_metadata();
+  context.realized_page_contexts = compiler.realized_page_contexts();
+  context.design_limits = compiler.design_limits();
   return context;
 }
 
@@ -100,10 +216,7 @@ NativeCompilationResult<ValidatedCompilation> run_native_compilation(const prepa
   if (auto checked = project::validate_contract_limits(contract_limits); !checked) return entry_limits_failure(checked.error());
   auto context = native_compilation_context(prepared);
   if (!context) return std::unexpected(std::move(context.error()));
-  // The realization of the schematic, the known components, the engineering terminals and the
-  // admission come as one set; until they do, no compilation is made from part of them.
-  return entry_input_failure(DesignError{DesignError::UnsupportedFeature{
-      "the schematic realization of a compilation is not available in this build", std::nullopt}});
+  return compilation::run_native_compilation(*context, contract_limits);
 }
 
 NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path& input,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <functional>
 #include <string>
@@ -68,17 +69,19 @@ TEST(CompilationEntry, LimitsComeBeforeThePathAndThePathBeforeAnyRead) {
   EXPECT_EQ(failure_of(compile_entry_file(dir.path() / "notes.txt", {}, {})), kCompilationInputKind);
 }
 
-TEST(CompilationEntry, AWrittenSheetOrProjectEndsCleanlyWhereThisBuildsCompileEnds) {
+TEST(CompilationEntry, AWrittenSheetOrProjectCompilesToOneValidatedDesignKeepingItsSources) {
   prepared_design::testing::WrittenProject written;
   for (const fs::path& input : {written.sheet_a, written.project}) {
     auto compiled = compile_entry_file(input, {}, {});
-    ASSERT_FALSE(compiled.has_value()) << input;
-    // The design is prepared; the realization of its schematic is what this build lacks.
-    const auto* stopped = std::get_if<compile_errors::NativeCompilationError::Input>(&compiled.error().kind);
-    ASSERT_NE(stopped, nullptr) << compiled.error().message();
-    const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&stopped->error.kind);
-    ASSERT_NE(unsupported, nullptr) << compiled.error().message();
-    EXPECT_EQ(unsupported->feature, "the schematic realization of a compilation is not available in this build");
+    ASSERT_TRUE(compiled.has_value()) << input << ": " << compiled.error().message();
+    ASSERT_EQ(compiled->compilation.definitions.size(), 1u) << input;
+    const auto& definition = compiled->compilation.definitions.front();
+    EXPECT_EQ(compiled->compilation.root_definition_ref, definition.id) << input;
+    EXPECT_TRUE(compiled->compilation.issues.empty()) << input;
+    ASSERT_GE(definition.issues.size(), 3u) << input;
+    ASSERT_NE(compiled->retained_sources, nullptr) << input;
+    ASSERT_NE(compiled->retained_sources->capture, nullptr) << input;
+    EXPECT_NE(compiled->retained_sources->capture->compiler.loaded_design(), nullptr) << input;
   }
 }
 
@@ -110,6 +113,62 @@ TEST(NativeCompilationContext, SelectorsNameTheirDocumentsAsTheCompiledViewDoes)
   }
   EXPECT_EQ(context->source_selectors.front().document_path, "a.SchDoc");
   EXPECT_EQ(context->source_selectors.back().document_path, "b.SchDoc");
+}
+
+TEST(NativeCompilationContext, CarriesWhatTheRealizationReadsOfTheCompiler) {
+  prepared_design::testing::WrittenProject written;
+  auto compiled = written.compiler.compile(false, false);
+  ASSERT_TRUE(compiled.has_value()) << compiled.error().message();
+  const PreparedDesign prepared = file_prepared(written);
+  auto context = native_compilation_context(prepared);
+  ASSERT_TRUE(context.has_value()) << context.error().message();
+  const assembly_parts::Compiler& compiler = prepared.graphics_capture->compiler;
+  ASSERT_NE(context->compiled_graph, nullptr);
+  EXPECT_EQ(context->compiled_graph, compiler.compiled_schematic_graph());
+  EXPECT_EQ(context->physical_page_metadata, compiler.physical_page_metadata());
+  ASSERT_NE(context->realized_page_contexts, nullptr);
+  EXPECT_EQ(context->realized_page_contexts, compiler.realized_page_contexts());
+  ASSERT_EQ(context->source_views.size(), 2u);
+  for (const SourceViewRecords& view : context->source_views) {
+    EXPECT_NE(view.document, nullptr);
+    EXPECT_NE(view.ignore, nullptr);
+  }
+  ASSERT_EQ(context->physical_documents.size(), prepared.compiled_design.physical_documents.size());
+  for (std::size_t i = 0; i < context->physical_documents.size(); ++i) {
+    EXPECT_EQ(context->physical_documents[i].id, prepared.compiled_design.physical_documents[i].id);
+  }
+  EXPECT_EQ(context->canonical_net_proofs, prepared.document_source_identities.nets);
+}
+
+TEST(NativeCompilationContext, ALogicalDocumentReadsTheViewOfItsOwnSourceWhateverTheCompileOrder) {
+  prepared_design::testing::WrittenProject written(true);
+  auto prepared = prepared_design::build_prepared_design(std::move(written.compiler), written.project, "design", {});
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
+  const source::LoadedDesign& loaded = *prepared->graphics_capture->compiler.loaded_design();
+  ASSERT_EQ(loaded.compile_order, (std::vector<std::size_t>{1, 0}));
+  auto context = native_compilation_context(*prepared);
+  ASSERT_TRUE(context.has_value()) << context.error().message();
+  ASSERT_EQ(context->logical_documents.size(), 2u);
+  for (const LogicalDocumentRow& row : context->logical_documents) {
+    const auto source = std::ranges::find(loaded.schematic_sources, row.document_path,
+                                          &source::LoadedSchematicSource::source_identity);
+    ASSERT_NE(source, loaded.schematic_sources.end()) << row.document_path;
+    ASSERT_LT(row.source_view, context->source_views.size());
+    EXPECT_EQ(context->source_views[row.source_view].document, &source->document) << row.document_path;
+  }
+  // Each sheet has as many selectors as when the project lists its sheets in load order (the
+  // first sheet holds one record more than the second).
+  const auto selectors_per_sheet = [](const NativeCompilationContext& of) {
+    std::map<std::string, std::size_t, std::less<>> counts;
+    for (const auto& selector : of.source_selectors) ++counts[selector.document_path];
+    return counts;
+  };
+  prepared_design::testing::WrittenProject in_order;
+  auto ordered = prepared_design::build_prepared_design(std::move(in_order.compiler), in_order.project, "design", {});
+  ASSERT_TRUE(ordered.has_value()) << ordered.error().message();
+  auto ordered_context = native_compilation_context(*ordered);
+  ASSERT_TRUE(ordered_context.has_value()) << ordered_context.error().message();
+  EXPECT_EQ(selectors_per_sheet(*context), selectors_per_sheet(*ordered_context));
 }
 
 TEST(NativeCompilationContext, RefusesADesignNotPreparedFromItsOwnFiles) {
@@ -151,9 +210,8 @@ TEST(NativeCompilation, ChecksItsLimitsFirstAndMakesNoCompilationFromPartOfItsSt
   project::ContractLimits loose;
   loose.max_output_bytes += 1;
   EXPECT_EQ(failure_of(run_native_compilation(prepared, loose)), "invalid_limits at /max_output_bytes: limit exceeds default");
-  auto pending = run_native_compilation(prepared, {});
-  ASSERT_FALSE(pending.has_value());
-  EXPECT_TRUE(std::holds_alternative<compile_errors::NativeCompilationError::Input>(pending.error().kind));
+  // A prepared design whose rows are not of its own compile makes no compilation.
+  EXPECT_FALSE(run_native_compilation(prepared, {}).has_value());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "design/compilation/native/realization_state.hpp"
 #include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
 
@@ -11,13 +12,6 @@ namespace {
 
 namespace jo = json_output;
 using compile_errors::NativeCompilationError;
-
-struct LocatorHash {
-  std::size_t operator()(const std::pair<std::string_view, RecordLocator>& key) const {
-    const std::uint64_t words[3] = {hash_bytes(key.first), key.second.document_id, key.second.serial};
-    return hash_words(words);
-  }
-};
 
 std::string selector_key(std::string_view component, std::string_view physical, std::string_view document,
                          RecordLocator locator) {
@@ -129,7 +123,7 @@ NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_componen
   for (const auto& s : context.retained_selectors) {
     retained.insert_or_assign(selector_key(s.component_key, s.physical_document_key, s.document_path, s.locator), &s);
   }
-  std::unordered_map<std::pair<std::string_view, RecordLocator>, const SourceSelectorRow*, LocatorHash> selector_rows;
+  std::unordered_map<std::pair<std::string_view, RecordLocator>, const SourceSelectorRow*, DocumentLocatorHash> selector_rows;
   for (const auto& row : context.source_selectors) selector_rows.try_emplace({row.document_path, row.locator}, &row);
   std::unordered_map<std::string_view, const SourceViewRecords*, StringHash, std::equal_to<>> components_of;
   auto views = source_views_of_documents(context);

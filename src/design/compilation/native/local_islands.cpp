@@ -16,7 +16,8 @@ namespace {
 
 using TextSet = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
 
-// The canonical nets a compiled net is reached from: the first (in ascending order) and how many.
+// The canonical nets a compiled net is reached from: the first (in ascending order of their
+// compiled ids), by its definition id, and how many.
 struct Ancestors {
   std::string_view first;
   std::size_t count = 0;
@@ -24,8 +25,8 @@ struct Ancestors {
 
 }  // namespace
 
-std::vector<json_output::LocalIsland> realize_local_islands(std::span<const CompiledNetLinks> nets,
-                                                            std::span<const std::string> canonical_nets,
+std::vector<json_output::LocalIsland> realize_local_islands(
+    std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
                                                             const compiled_graph::CompiledSchematicGraph& graph,
                                                             std::span<const json_output::SchematicContact> contacts) {
   std::map<std::string_view, const CompiledNetLinks*, std::less<>> by_id;
@@ -41,7 +42,7 @@ std::vector<json_output::LocalIsland> realize_local_islands(std::span<const Comp
   // Every id connected to a canonical net through source nets and links, the net itself included;
   // an id no compiled net has is reached but not expanded, and the visited set ends cycles.
   std::unordered_map<std::string_view, Ancestors, StringHash, std::equal_to<>> ancestors;
-  for (const std::string& canonical : canonical_nets) {
+  for (const auto& [canonical, definition_id] : canonical_nets) {
     TextSet visited;
     std::vector<std::string_view> stack{canonical};
     while (!stack.empty()) {
@@ -49,7 +50,7 @@ std::vector<json_output::LocalIsland> realize_local_islands(std::span<const Comp
       stack.pop_back();
       if (!visited.insert(id).second) continue;
       Ancestors& a = ancestors[id];
-      if (a.count++ == 0) a.first = canonical;
+      if (a.count++ == 0) a.first = definition_id;
       const auto net = by_id.find(id);
       if (net == by_id.end()) continue;
       for (const std::string& s : net->second->source_net_ids) stack.push_back(s);

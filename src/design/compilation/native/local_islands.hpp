@@ -4,32 +4,27 @@
 // the realized contacts on it and the canonical net it belongs to, found by walking the compiled
 // nets down from every admitted canonical net.
 
+#include <map>
 #include <span>
 #include <string_view>
 #include <string>
 #include <vector>
 
+#include "design/compilation/native/native_context.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/json_output/compilation_rows.hpp"
 
 namespace norvex::design::compilation {
 
-// A compiled net of the prepared design as the walk reads it: the nets it is made of and the
-// nets it is linked to.
-struct CompiledNetLinks {
-  std::string id;
-  std::vector<std::string> source_net_ids;
-  std::vector<std::string> link_ids;
-};
-
 inline constexpr std::string_view kIslandWithoutCanonicalNet = "local island has no admitted canonical ancestor target";
 inline constexpr std::string_view kIslandWithSeveralCanonicalNets =
     "local island has several admitted canonical ancestor targets";
 
-// `canonical_nets` are the ids of the admitted canonical nets, ascending. Never fails: a local net
-// that cannot be bound says why in its binding.
-std::vector<json_output::LocalIsland> realize_local_islands(std::span<const CompiledNetLinks> nets,
-                                                            std::span<const std::string> canonical_nets,
+// `canonical_nets` maps the compiled net id of every admitted canonical net to the id the
+// definition's nets know it by; a bound island names the latter, so that its net is one of the
+// definition's. Never fails: a local net that cannot be bound says why in its binding.
+std::vector<json_output::LocalIsland> realize_local_islands(
+    std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
                                                             const compiled_graph::CompiledSchematicGraph& graph,
                                                             std::span<const json_output::SchematicContact> contacts);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,12 +39,14 @@ jo::SchematicContact contact(std::string id) {
 
 TEST(LocalIslands, EachLocalNetIsBoundToTheOneCanonicalNetItIsReachedFrom) {
   // C alone; A and B share the source net S; D and E link each other; F reaches X, and X and Y
-  // link each other in a cycle; Q is no compiled net at all.
+  // link each other in a cycle; Q is no compiled net at all. A bound island names its canonical
+  // net as the definition does: C is "net-C".
   const std::vector<CompiledNetLinks> nets{
       {"A", {"S"}, {}}, {"B", {"S"}, {}}, {"C", {}, {}},    {"D", {}, {"E"}},
       {"E", {}, {"D"}}, {"F", {"X"}, {}}, {"X", {}, {"Y"}}, {"Y", {}, {"X"}},
   };
-  const std::vector<std::string> canonical{"A", "B", "C", "D", "E", "F", "Q"};
+  const std::map<std::string, std::string, std::less<>> canonical{
+      {"A", "A"}, {"B", "B"}, {"C", "net-C"}, {"D", "D"}, {"E", "E"}, {"F", "F"}, {"Q", "Q"}};
   compiled_graph::CompiledSchematicGraph graph;
   graph.local_net_occurrences = {
       local_net("L1", std::string("C")), local_net("L2", std::string("S")),   local_net("L3", std::nullopt),
@@ -61,7 +64,7 @@ TEST(LocalIslands, EachLocalNetIsBoundToTheOneCanonicalNetItIsReachedFrom) {
     jo::NetBinding binding;
     std::vector<std::string> contacts;
   } expected[] = {
-      {jo::ExactNet{"C"}, {"t4"}}, {several, {}}, {none, {}}, {none, {}},
+      {jo::ExactNet{"net-C"}, {"t4"}}, {several, {}}, {none, {}}, {none, {}},
       {several, {}}, {jo::ExactNet{"F"}, {"t1", "t3"}}, {jo::ExactNet{"Q"}, {}}, {none, {}},
   };
   ASSERT_EQ(islands.size(), std::size(expected));
@@ -70,7 +73,7 @@ TEST(LocalIslands, EachLocalNetIsBoundToTheOneCanonicalNetItIsReachedFrom) {
     EXPECT_EQ(islands[i].net_binding, expected[i].binding);
     EXPECT_EQ(islands[i].contact_refs, expected[i].contacts);
   }
-  EXPECT_EQ(islands[0], (jo::LocalIsland{"L1", "page", "L1-name", "q/L1", {"L1-alias"}, {"t4"}, jo::ExactNet{"C"}}));
+  EXPECT_EQ(islands[0], (jo::LocalIsland{"L1", "page", "L1-name", "q/L1", {"L1-alias"}, {"t4"}, jo::ExactNet{"net-C"}}));
 }
 
 TEST(LocalIslands, AGraphWithoutLocalNetsHasNoIslands) {

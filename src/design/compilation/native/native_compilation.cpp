@@ -6,6 +6,7 @@
 #include "design/compilation/native/engineering_terminals.hpp"
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/project_facts.hpp"
+#include "design/compilation/native/schematic_realization.hpp"
 #include "design/compilation/net_naming_facts.hpp"
 
 namespace norvex::design::compilation {
@@ -27,7 +28,9 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
   d.issues = {jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kSchematicCoverageNote)},
               jo::CoverageIssue{jo::CoverageArea::Components, std::string(kComponentCoverageNote)},
               jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kOptionCoverageNote)}};
-  d.schematic = context.schematic;
+  auto schematic = realize_native_schematic(context, std::get<jo::DesignSource>(*prepared.source));
+  if (!schematic) return std::unexpected(std::move(schematic.error()));
+  d.schematic = std::move(*schematic);
   auto instances = build_known_instances(context);
   if (!instances) return std::unexpected(std::move(instances.error()));
   d.instances = std::move(*instances);

@@ -8,6 +8,9 @@
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/project_facts.hpp"
 #include "design/project/project_fixture.hpp"
+#include "design/source/source_ignore.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -19,12 +22,32 @@ jo::SchematicSourceKey key_of(K kind, std::string uid) {
   return jo::SchematicSourceKey{"a.SchDoc", jo::PersistedUidLocator{std::nullopt, kind, std::move(uid)}};
 }
 
+// A sheet that draws nothing: a graph without pages realizes no rows from it.
+struct BlankSheet {
+  sch::schdoc::SchDocument document = sch::schdoc::parse_schdoc_bytes(
+      sch::schdoc::testing::compound_file(
+          {{"FileHeader", sch::schdoc::testing::warehouse({std::string(sch::schdoc::testing::kSheet)})}})).value();
+  source::SourceIgnore ignore = source::prepare_source_ignore(document, {}).value();
+  compiled_graph::CompiledSchematicGraph graph;
+  std::vector<jo::PhysicalPageMetadata> metadata;
+  std::vector<compiled_graph::projection::RealizedPageContext> pages;
+};
+const BlankSheet& blank_sheet() {
+  static const BlankSheet sheet;
+  return sheet;
+}
+
 // One document a.SchDoc with components C1 (proved as instance U1) and C2 (not proved, two
-// bodies of evidence on one record), and the pins of U1's terminal T1.
+// bodies of evidence on one record), and the pins of U1's terminal T1; its compiled graph holds
+// no page.
 NativeCompilationContext small_context() {
   NativeCompilationContext c;
   const RecordLocator c1{1, 1}, c2{1, 2}, p1{1, 3}, p2{1, 4};
-  c.source_views = {SourceViewRecords{{{c1, "UC1"}, {c2, "UC2"}}, {{p1, "VCC", 7}, {p2, "VCC", 7}}}};
+  const BlankSheet& sheet = blank_sheet();
+  c.source_views = {SourceViewRecords{{{c1, "UC1"}, {c2, "UC2"}}, {{p1, "VCC", 7}, {p2, "VCC", 7}}, &sheet.document, &sheet.ignore}};
+  c.compiled_graph = &sheet.graph;
+  c.physical_page_metadata = &sheet.metadata;
+  c.realized_page_contexts = &sheet.pages;
   c.logical_documents = {{"/p/a.SchDoc", 0}};
   c.document_owners = {{"/p/a.SchDoc", "a.SchDoc"}};
   c.source_selectors = {{"/p/a.SchDoc", c1, key_of(K::Component, "UC1")}, {"/p/a.SchDoc", c2, key_of(K::Component, "UC2")}};
@@ -69,6 +92,7 @@ TEST(NativeCompilation, RealizesAValidatedDesignDefinition) {
   const jo::CompilationDefinition& d = validated->compilation.definitions.at(0);
   EXPECT_EQ(validated->compilation.root_definition_ref, "design");
   EXPECT_FALSE(d.selected_variant);
+  EXPECT_EQ(d.schematic, jo::CompilationSchematic{});
   ASSERT_EQ(d.issues.size(), 4u);
   EXPECT_EQ(reason_of(d.issues[0]), kSchematicCoverageNote);
   EXPECT_EQ(reason_of(d.issues[1]), kComponentCoverageNote);
@@ -103,6 +127,7 @@ TEST(NativeCompilation, StopsAtTheFirstFailingStage) {
   };
   const std::vector<Case> cases = {
       {"no design source", [](auto& c) { c.design_definition.source.reset(); }, "prepared Design source view unavailable"},
+      {"no compiled graph", [](auto& c) { c.compiled_graph = nullptr; }, "compiled graph unavailable"},
       {"proof without row", [](auto& c) { c.component_proofs["K9"] = "U9"; },
        "canonical component proof has no retained native row"},
       {"instance without proof", [](auto& c) { c.design_definition.instances.push_back({"U9", std::nullopt}); },

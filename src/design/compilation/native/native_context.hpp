@@ -5,7 +5,10 @@
 // selectors (their keys already carrying the owner document path), the prepared Design
 // definition, the owned loader's project and retained body evidence, the prepared design's
 // public component rows, canonical component and terminal proofs, terminal source rows,
-// logical document rows and diagnostics, and the document owner table.
+// logical document rows and diagnostics, and the document owner table; for the realization of
+// the schematic, the owned loader's compiled graph, page metadata and realized page contexts, the
+// schematic documents behind the views, the physical documents, and the compiled nets with the
+// canonical ones among them.
 
 #include <cstdint>
 #include <map>
@@ -16,11 +19,16 @@
 #include <vector>
 
 #include "design/compilation/compilation_c0.hpp"
+#include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/json_output/compilation_rows.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
+#include "design/json_output/graph_rows.hpp"
+#include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
+#include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::compilation {
@@ -41,6 +49,10 @@ struct SourceViewRecords {
   };
   std::vector<Component> components;
   std::vector<Pin> pins;  // those the view does not exclude
+  // The document itself and the records the compile ignores in it; none when the view holds no
+  // document.
+  const sch::schdoc::SchDocument* document = nullptr;
+  const source::SourceIgnore* ignore = nullptr;
 };
 
 struct LogicalDocumentRow {
@@ -102,6 +114,21 @@ struct ComponentBodyEvidence {
   std::uint64_t component_ordinal = 0;
 };
 
+// A physical document of the prepared design: its id and the loaded path of the schematic
+// document it realizes.
+struct PhysicalDocumentRow {
+  std::string id;
+  std::string document_path;
+};
+
+// A compiled net of the prepared design as the realization reads it: the nets it is made of and
+// the nets it is linked to.
+struct CompiledNetLinks {
+  std::string id;
+  std::vector<std::string> source_net_ids;
+  std::vector<std::string> link_ids;
+};
+
 // One row of the compiled design (a document, sheet symbol, component or net) with its
 // diagnostics.
 struct DiagnosedRow {
@@ -136,9 +163,16 @@ struct NativeCompilationContext {
   std::vector<DiagnosedRow> nets_diagnosed;
   // Loaded document path -> the document path source keys carry for it.
   std::map<std::string, std::string, std::less<>> document_owners;
-  // The realized schematic of the design, as the realization stage made it from the retained
-  // compiled graph; none when the design has none.
-  std::optional<json_output::CompilationSchematic> schematic;
+  std::vector<PhysicalDocumentRow> physical_documents;
+  std::vector<CompiledNetLinks> compiled_nets;
+  // Compiled net id -> the canonical net it proves; its keys are the admitted canonical nets.
+  std::map<std::string, std::string, std::less<>> canonical_net_proofs;
+  // Of the owned loader, each null when it holds none: the compiled schematic graph, the
+  // physical page metadata beside it and the realized page contexts; and its limits.
+  const compiled_graph::CompiledSchematicGraph* compiled_graph = nullptr;
+  const std::vector<json_output::PhysicalPageMetadata>* physical_page_metadata = nullptr;
+  const std::vector<compiled_graph::projection::RealizedPageContext>* realized_page_contexts = nullptr;
+  project::DesignLimits design_limits;
   // The handle the compilation keeps to the owned loader.
   std::shared_ptr<const RetainedSources> retained_sources;
 };

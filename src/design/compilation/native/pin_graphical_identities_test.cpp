@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sch/schdoc/schdoc_reader.hpp"
-#include "sch/schdoc/schdoc_test_support.hpp"
+#include "design/compilation/native/native_test_support.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -15,17 +14,9 @@ namespace {
 using json_output::SchematicObjectKind;
 using sch::schdoc::ObjectHandle;
 using sch::schdoc::SchDocument;
-using sch::schdoc::Warehouse;
 
-SchDocument document(const std::vector<std::string>& records) {
-  std::vector<std::string> file_header{std::string(sch::schdoc::testing::kSheet)};
-  file_header.insert(file_header.end(), records.begin(), records.end());
-  return sch::schdoc::parse_schdoc_bytes(
-             sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::warehouse(file_header)}}))
-      .value();
-}
-
-ObjectHandle at(const SchDocument& d, std::size_t i) { return d.in(Warehouse::FileHeader).handles.at(i); }
+using testing::record_at;
+using testing::sheet_document;
 
 struct Built {
   SchDocument document;
@@ -33,7 +24,7 @@ struct Built {
 };
 
 Built build(const std::vector<std::string>& records) {
-  Built b{document(records), {}};
+  Built b{sheet_document(records), {}};
   const source::SourceIgnore ignore = source::prepare_source_ignore(b.document, {}).value();
   b.state = build_pin_graphical_identities(b.document, ignore, {}).value();
   return b;
@@ -47,7 +38,7 @@ std::map<std::size_t, int> group_of(const Built& b, std::size_t records) {
   for (const auto& [text, pins] : b.state.pin_identity_groups) {
     for (const GraphicalIdentityPin& p : pins) {
       for (std::size_t i = 1; i <= records; ++i) {
-        if (at(b.document, i) == p.pin) out[i] = g;
+        if (record_at(b.document, i) == p.pin) out[i] = g;
       }
     }
     ++g;
@@ -80,23 +71,23 @@ TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid)
   // Loose pins share one group in pin order and have no owner.
   for (const auto& [text, pins] : b.state.pin_identity_groups) {
     if (pins.size() != 2) continue;
-    EXPECT_EQ(pins[0], (GraphicalIdentityPin{false, {}, at(b.document, 7)}));
-    EXPECT_EQ(pins[1], (GraphicalIdentityPin{false, {}, at(b.document, 8)}));
+    EXPECT_EQ(pins[0], (GraphicalIdentityPin{false, {}, record_at(b.document, 7)}));
+    EXPECT_EQ(pins[1], (GraphicalIdentityPin{false, {}, record_at(b.document, 8)}));
   }
   // Only the pin without any basis is an issue; the pin of the ignored component is not even that.
   ASSERT_EQ(b.state.issues.size(), 1u);
   EXPECT_EQ(b.state.issues[0].reason, kPinWithoutGraphicalIdentity);
   EXPECT_FALSE(b.state.issues[0].source_key.has_value());
 
-  EXPECT_EQ(b.state.pin_owners.at(at(b.document, 2)), at(b.document, 1));
-  EXPECT_EQ(b.state.pin_owners.at(at(b.document, 10)), at(b.document, 9));
-  EXPECT_FALSE(b.state.pin_owners.contains(at(b.document, 7)));
+  EXPECT_EQ(b.state.pin_owners.at(record_at(b.document, 2)), record_at(b.document, 1));
+  EXPECT_EQ(b.state.pin_owners.at(record_at(b.document, 10)), record_at(b.document, 9));
+  EXPECT_FALSE(b.state.pin_owners.contains(record_at(b.document, 7)));
 
   // Part 0 is indexed as part 1.
   const auto key = b.state.components_by_key.find(ComponentIdentityKey{"CU", 1, 0});
   ASSERT_NE(key, b.state.components_by_key.end());
   ASSERT_EQ(key->second.size(), 1u);
-  EXPECT_EQ(b.state.components[key->second[0]].component.handle, at(b.document, 1));
+  EXPECT_EQ(b.state.components[key->second[0]].component.handle, record_at(b.document, 1));
 
   // Labels and parameters are not identity-bearing (the sheet record is); pins of one UID keep document order.
   std::vector<RecordUidKey> keys;
@@ -107,7 +98,7 @@ TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid)
         << k.unique_id;
   }
   EXPECT_EQ(b.state.records_by_uid.at(RecordUidKey{SchematicObjectKind::Pin, "LOOSE"}),
-            (std::vector<ObjectHandle>{at(b.document, 7), at(b.document, 8)}));
+            (std::vector<ObjectHandle>{record_at(b.document, 7), record_at(b.document, 8)}));
   EXPECT_EQ(b.state.records_by_uid.at(RecordUidKey{SchematicObjectKind::Pin, ""}).size(), 3u);
   EXPECT_LT(keys.front().kind, keys.back().kind);
 }

@@ -1,0 +1,339 @@
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "core/overloaded.hpp"
+#include "core/unicode_text.hpp"
+#include "design/compilation/native/known_components.hpp"
+#include "design/compilation/native/realization_state.hpp"
+#include "design/compilation/realized_source_index.hpp"
+#include "design/identity/canonical_json.hpp"
+#include "design/naming/name_order.hpp"
+#include "sch/components/component_record.hpp"
+#include "sch/components/implementation_records.hpp"
+#include "sch/primitives/parameter_records.hpp"
+#include "sch/typed_record/sch_record.hpp"
+
+namespace norvex::design::compilation {
+
+namespace {
+
+namespace jo = json_output;
+using compile_errors::NativeCompilationError;
+using compile_errors::NativeCompilationResult;
+using K = jo::SchematicObjectKind;
+using sch::SchRecordVariant;
+
+constexpr std::string_view kPhase = "schematic_realization";
+
+std::unexpected<NativeCompilationError> broken(std::string reason) {
+  return std::unexpected(NativeCompilationError{NativeCompilationError::Input{invariant_failed(kPhase, std::move(reason))}});
+}
+
+NativeCompilationResult<const PinGraphicalIdentities*> pin_state_of(const RealizationState& state,
+                                                                   std::string_view document_path) {
+  const auto found = state.pin_states.find(document_path);
+  if (found == state.pin_states.end()) return broken("realized document has no pin identity state");
+  return &found->second;
+}
+
+NativeCompilationResult<std::string> owner_document_of(const RealizationState& state, std::string_view document_path) {
+  const auto found = state.context->document_owners.find(document_path);
+  if (found == state.context->document_owners.end()) return broken("realized document has no owner document path");
+  return found->second;
+}
+
+std::optional<std::string> observed(std::string_view unique_id) {
+  return unique_id.empty() ? std::nullopt : std::optional<std::string>(unique_id);
+}
+
+std::span<const RecordLocator> uid_candidates(const PinGraphicalIdentities& pins, K kind, std::string_view unique_id) {
+  const auto found = pins.records_by_uid.find(RecordUidKey{kind, std::string(unique_id)});
+  if (found == pins.records_by_uid.end()) return {};
+  return found->second;
+}
+
+K locator_kind(const jo::OwnedSourceLocator& locator) {
+  return std::visit([](const auto& l) { return l.record_kind; }, locator);
+}
+
+// Of the targets, the ids of one form.
+template <class Target>
+std::vector<const std::string*> target_ids(std::span<const jo::LocalElectricalTarget> targets) {
+  std::vector<const std::string*> ids;
+  for (const auto& target : targets) {
+    if (const auto* t = std::get_if<Target>(&target)) {
+      if constexpr (std::is_same_v<Target, jo::LocalInstanceTarget>) ids.push_back(&t->instance_ref);
+      else ids.push_back(&t->terminal_ref);
+    }
+  }
+  return ids;
+}
+
+core::JsonValue identity_value(const jo::GraphSourceIdentityValue& value) {
+  return std::visit(core::Overloaded{
+                        [](const std::string& v) { return core::JsonValue::string(v); },
+                        [](std::int64_t v) { return core::JsonValue::integer(v); },
+                        [](const core::JsonNumber& v) { return core::JsonValue::number(v); },
+                        [](bool v) { return core::JsonValue::boolean(v); },
+                        [](const std::vector<core::JsonValue>& v) { return core::JsonValue::array(v); },
+                    },
+                    value);
+}
+
+// The canonical text of a pin terminal's source identity: the text its source pin is grouped
+// under in the document's pin identity state.
+NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIdentity& identity,
+                                                       const project::DesignLimits& limits) {
+  core::JsonValue::Object members;
+  members.reserve(identity.size());
+  for (const auto& [name, value] : identity) members.emplace_back(name, identity_value(value));
+  auto text = identity::render_canonical_json(core::JsonValue::object(std::move(members)), limits);
+  if (!text) return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(text.error())}});
+  return std::move(*text);
+}
+
+std::optional<K> admitted_role_kind(std::string_view role, jo::ContactRole& out) {
+  static constexpr std::pair<jo::ContactRole, K> kRoles[] = {{jo::ContactRole::ComponentPin, K::Pin},
+                                                             {jo::ContactRole::Port, K::Port},
+                                                             {jo::ContactRole::SheetEntry, K::SheetEntry},
+                                                             {jo::ContactRole::HarnessEntry, K::HarnessEntry},
+                                                             {jo::ContactRole::PowerPort, K::PowerPort}};
+  for (const auto& [r, kind] : kRoles) {
+    if (role == jo::kContactRoleNames[static_cast<std::size_t>(r)]) {
+      out = r;
+      return kind;
+    }
+  }
+  return std::nullopt;
+}
+
+jo::AuthoredComponent authored_facts(const source::ComponentFields& component) {
+  jo::AuthoredComponent authored;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(component.parameters.size());
+  for (const source::SourceField& field : component.parameters) {
+    const auto* parameter = field.record->get_if<SchRecordVariant::Parameter>();
+    if (parameter == nullptr) continue;
+    pairs.emplace_back(std::string(std::string_view(parameter->name.value)), std::string(std::string_view(parameter->text.value)));
+    if (naming::compare_ignore_case(pairs.back().first, "Value") == 0) authored.value = pairs.back().second;
+  }
+  authored.parameters = parameters_by_name(std::move(pairs));
+  const auto* record = component.component.record->get_if<SchRecordVariant::Component>();
+  bool described = false;
+  for (const auto& [name, value] : authored.parameters) {
+    if (name.size() == 11 && core::ascii_equal_ignore_case(name, "description")) {
+      authored.description = value;
+      described = true;
+      break;
+    }
+  }
+  if (!described && record != nullptr) authored.description = std::string(std::string_view(record->description.value));
+  if (component.designator) {
+    if (const auto* designator = component.designator->record->get_if<SchRecordVariant::Designator>()) {
+      authored.designator = std::string(std::string_view(designator->text.value));
+    }
+  }
+  if (record != nullptr) authored.library_ref = std::string(sch::component_lib_reference(*record));
+  if (component.implementation) {
+    if (const auto* implementation = component.implementation->record->get_if<SchRecordVariant::Implementation>()) {
+      authored.footprint = std::string(implementation->model_name.value.view());
+    }
+  }
+  return authored;
+}
+
+}  // namespace
+
+std::string_view source_uuid_member(const jo::GraphSourceIdentity& identity) {
+  const auto* value = identity.find("sch.source_key.source_uuid");
+  const auto* text = value ? std::get_if<std::string>(value) : nullptr;
+  return text ? std::string_view(*text) : std::string_view();
+}
+
+NativeCompilationResult<const PhysicalDocumentRow*> realized_physical_context(const RealizationState& state,
+                                                                             std::string_view page_occurrence_id) {
+  const auto found = state.realized_contexts.find(page_occurrence_id);
+  if (found == state.realized_contexts.end()) return std::unexpected(selection_failure("realized physical context absent"));
+  return found->second;
+}
+
+NativeCompilationResult<jo::ObservedSourceBinding> ambiguous_source_evidence(const RealizationState& state,
+                                                                            std::string_view document_path, K kind,
+                                                                            std::string_view unique_id) {
+  auto owner = owner_document_of(state, document_path);
+  if (!owner) return std::unexpected(std::move(owner.error()));
+  return jo::ObservedAmbiguous{{std::move(*owner), kind, observed(unique_id), std::string(kAmbiguousSelector)}};
+}
+
+NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const RealizationState& state,
+                                                                         std::string_view document_path, K kind,
+                                                                         std::string_view unique_id,
+                                                                         std::optional<RecordLocator> locator,
+                                                                         std::optional<RecordLocator> owner) {
+  auto pins = pin_state_of(state, document_path);
+  if (!pins) return std::unexpected(std::move(pins.error()));
+  if (!unique_id.empty()) {
+    std::size_t count = 0;
+    for (const RecordLocator& candidate : uid_candidates(**pins, kind, unique_id)) {
+      if (owner) {
+        const auto pin_owner = (*pins)->pin_owners.find(candidate);
+        if (pin_owner == (*pins)->pin_owners.end() || pin_owner->second != *owner) continue;
+      }
+      ++count;
+    }
+    if (count > 1) return ambiguous_source_evidence(state, document_path, kind, unique_id);
+  }
+  if (locator) {
+    const auto row = state.retained_sources.find(DocumentLocator{document_path, *locator});
+    if (row != state.retained_sources.end() && locator_kind(row->second->source_key.locator) == kind) {
+      return jo::ObservedExact{row->second->source_key};
+    }
+  }
+  auto document = owner_document_of(state, document_path);
+  if (!document) return std::unexpected(std::move(document.error()));
+  return jo::ObservedUnavailable{{std::move(*document), kind, observed(unique_id), std::string(kUnavailableSelector)}};
+}
+
+NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source_by_uid(const RealizationState& state,
+                                                                                std::string_view document_path, K kind,
+                                                                                std::string_view unique_id) {
+  auto pins = pin_state_of(state, document_path);
+  if (!pins) return std::unexpected(std::move(pins.error()));
+  const auto candidates = uid_candidates(**pins, kind, unique_id);
+  if (candidates.size() > 1) return ambiguous_source_evidence(state, document_path, kind, unique_id);
+  return select_retained_source(state, document_path, kind, unique_id,
+                                candidates.empty() ? std::nullopt : std::optional<RecordLocator>(candidates.front()),
+                                std::nullopt);
+}
+
+std::span<const jo::LocalElectricalTarget> canonical_targets_for(const RealizationState& state,
+                                                                 std::string_view physical_document_key,
+                                                                 const jo::ObservedSourceBinding& evidence) {
+  const auto* exact = std::get_if<jo::ObservedExact>(&evidence);
+  if (exact == nullptr) return {};
+  const auto found = state.canonical_targets.find(claim_text(source_key_text(exact->source_key), physical_document_key));
+  if (found == state.canonical_targets.end()) return {};
+  return *found->second;
+}
+
+NativeCompilationResult<jo::InstanceBinding> bind_body_instance(const RealizationState& state,
+                                                                std::string_view physical_document_key,
+                                                                const jo::ObservedSourceBinding& evidence) {
+  const auto ids = target_ids<jo::LocalInstanceTarget>(canonical_targets_for(state, physical_document_key, evidence));
+  if (ids.size() > 1) return std::unexpected(selection_failure("precise body source has contradictory canonical targets"));
+  if (ids.size() == 1) return jo::ExactInstance{*ids.front()};
+  return jo::Unresolved{std::string(kBodyWithoutInstance)};
+}
+
+NativeCompilationResult<jo::ContactTerminalBinding> bind_contact_terminal(const RealizationState& state,
+                                                                          std::string_view physical_document_key,
+                                                                          const jo::ObservedSourceBinding& evidence) {
+  const auto ids = target_ids<jo::LocalTerminalTarget>(canonical_targets_for(state, physical_document_key, evidence));
+  if (ids.size() > 1) return std::unexpected(selection_failure("precise pin source has contradictory canonical targets"));
+  if (ids.size() == 1) return jo::ExactTerminal{*ids.front()};
+  return jo::Unresolved{std::string(kContactWithoutTerminal)};
+}
+
+NativeCompilationResult<RecordLocator> drawn_source_owner(const RealizationState& state,
+                                                          std::string_view component_occurrence_id) {
+  const auto found = state.body_owners.find(component_occurrence_id);
+  if (found == state.body_owners.end()) return std::unexpected(selection_failure("pin contact drawn source owner unavailable"));
+  return found->second;
+}
+
+NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
+    RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph) {
+  std::vector<jo::SchematicBody> bodies;
+  bodies.reserve(graph.component_occurrences.size());
+  for (const jo::GraphComponentOccurrence& c : graph.component_occurrences) {
+    auto physical = realized_physical_context(state, c.page_occurrence_ref);
+    if (!physical) return std::unexpected(std::move(physical.error()));
+    const std::string& document_path = (*physical)->document_path;
+    const std::string_view uid = source_uuid_member(c.source_identity);
+    auto pins = pin_state_of(state, document_path);
+    if (!pins) return std::unexpected(std::move(pins.error()));
+    const auto keyed = (*pins)->components_by_key.find(ComponentIdentityKey{std::string(uid), c.unit, c.body_style});
+    if (keyed == (*pins)->components_by_key.end() || keyed->second.size() != 1) {
+      return std::unexpected(selection_failure("drawn body has no unique retained source component"));
+    }
+    const source::ComponentFields& component = (*pins)->components.at(keyed->second.front());
+    const RecordLocator locator = component.component.handle;
+    state.body_owners.insert_or_assign(c.id, locator);
+    auto source = select_retained_source(state, document_path, K::Component, uid, locator, std::nullopt);
+    if (!source) return std::unexpected(std::move(source.error()));
+    auto binding = bind_body_instance(state, (*physical)->id, *source);
+    if (!binding) return std::unexpected(std::move(binding.error()));
+    auto part = compile_errors::native_int32("schematic_body.part", c.unit);
+    if (!part) return std::unexpected(std::move(part.error()));
+    auto display_mode = compile_errors::native_int32("schematic_body.display_mode", c.body_style);
+    if (!display_mode) return std::unexpected(std::move(display_mode.error()));
+    bodies.push_back(jo::SchematicBody{c.id, c.page_occurrence_ref, std::move(*source), std::move(*binding), *part,
+                                       *display_mode, authored_facts(component)});
+  }
+  return bodies;
+}
+
+NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
+    const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
+    std::vector<jo::LocalIssue>& issues) {
+  std::vector<jo::SchematicContact> contacts;
+  contacts.reserve(graph.terminal_occurrences.size());
+  for (const jo::GraphTerminalOccurrence& t : graph.terminal_occurrences) {
+    jo::ContactRole role{};
+    const auto kind = admitted_role_kind(t.role, role);
+    if (!kind) {
+      issues.push_back(jo::LocalIssue{std::nullopt, "Unadmitted local interface role: " + t.role});
+      continue;
+    }
+    auto physical = realized_physical_context(state, t.page_occurrence_ref);
+    if (!physical) return std::unexpected(std::move(physical.error()));
+    const std::string& document_path = (*physical)->document_path;
+    const std::string_view uid = source_uuid_member(t.source_identity);
+    jo::SchematicContact contact;
+    if (role != jo::ContactRole::ComponentPin) {
+      auto source = select_retained_source_by_uid(state, document_path, *kind, uid);
+      if (!source) return std::unexpected(std::move(source.error()));
+      contact.source = std::move(*source);
+      contact.terminal_binding = jo::NotApplicable{std::string(kInterfaceNotTerminal)};
+    } else {
+      auto text = pin_identity_text(t.source_identity, state.limits);
+      if (!text) return std::unexpected(std::move(text.error()));
+      std::optional<RecordLocator> owner;
+      if (t.component_occurrence_ref) {
+        auto found = drawn_source_owner(state, *t.component_occurrence_ref);
+        if (!found) return std::unexpected(std::move(found.error()));
+        owner = *found;
+      }
+      auto pins = pin_state_of(state, document_path);
+      if (!pins) return std::unexpected(std::move(pins.error()));
+      std::vector<RecordLocator> candidates;
+      if (const auto group = (*pins)->pin_identity_groups.find(*text); group != (*pins)->pin_identity_groups.end()) {
+        for (const GraphicalIdentityPin& pin : group->second) {
+          if (!owner || (pin.has_owner && pin.owner == *owner)) candidates.push_back(pin.pin);
+        }
+      }
+      auto source = candidates.size() < 2
+                        ? select_retained_source(state, document_path, K::Pin, uid,
+                                                 candidates.empty() ? std::nullopt
+                                                                    : std::optional<RecordLocator>(candidates.front()),
+                                                 owner)
+                        : ambiguous_source_evidence(state, document_path, K::Pin, uid);
+      if (!source) return std::unexpected(std::move(source.error()));
+      auto binding = bind_contact_terminal(state, (*physical)->id, *source);
+      if (!binding) return std::unexpected(std::move(binding.error()));
+      contact.source = std::move(*source);
+      contact.terminal_binding = std::move(*binding);
+    }
+    contact.id = t.id;
+    contact.page_ref = t.page_occurrence_ref;
+    contact.body_ref = t.component_occurrence_ref;
+    contact.role = role;
+    contact.name = t.name;
+    contact.hardware_designation = t.pin_designator;
+    contacts.push_back(std::move(contact));
+  }
+  return contacts;
+}
+
+}  // namespace norvex::design::compilation

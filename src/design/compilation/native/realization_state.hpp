@@ -1,0 +1,105 @@
+#pragma once
+
+// What the realization of the schematic builds once and then only looks up while it ties drawn
+// bodies, contacts and pages to their source records and canonical targets, and the look-ups
+// themselves. Everything here lives for one realization.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "design/compilation/native/native_context.hpp"
+#include "design/compilation/native/pin_graphical_identities.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/json_output/compilation_rows.hpp"
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::compilation {
+
+// A record of one loaded document: its path and its locator.
+using DocumentLocator = std::pair<std::string_view, RecordLocator>;
+struct DocumentLocatorHash {
+  std::size_t operator()(const DocumentLocator& key) const {
+    const std::uint64_t words[3] = {hash_bytes(key.first), key.second.document_id, key.second.serial};
+    return hash_words(words);
+  }
+};
+
+using TargetsByClaim = std::unordered_map<std::string, const std::vector<json_output::LocalElectricalTarget>*,
+                                          StringHash, std::equal_to<>>;
+
+struct RealizationState {
+  const NativeCompilationContext* context = nullptr;
+  project::DesignLimits limits;
+  // Loaded document path -> the document's pin identity state; walked in path order for its
+  // issues.
+  std::map<std::string, PinGraphicalIdentities, std::less<>> pin_states;
+  std::unordered_map<DocumentLocator, const SourceSelectorRow*, DocumentLocatorHash> retained_sources;
+  // The targets of the design source's bindings by the binding's claim text (its source key
+  // text with its physical document key); of two bindings of one claim, the later.
+  TargetsByClaim canonical_targets;
+  // Page occurrence id -> the physical document the page realizes.
+  std::unordered_map<std::string_view, const PhysicalDocumentRow*, StringHash, std::equal_to<>> realized_contexts;
+  // Component occurrence id -> the locator of the component its drawn body was realized from.
+  std::unordered_map<std::string_view, RecordLocator, StringHash, std::equal_to<>> body_owners;
+};
+
+// The text of the identity's "sch.source_key.source_uuid" member when it holds a string; empty
+// otherwise.
+std::string_view source_uuid_member(const json_output::GraphSourceIdentity& identity);
+
+// The physical document a page occurrence realizes, or "realized physical context absent".
+compile_errors::NativeCompilationResult<const PhysicalDocumentRow*> realized_physical_context(
+    const RealizationState& state, std::string_view page_occurrence_id);
+
+// Evidence of the record of kind `kind` and UniqueID `unique_id` in the loaded document
+// `document_path`: ambiguous when several such records (of the owner, when one is given) exist,
+// exact when the located record is retained with that kind, unavailable otherwise.
+compile_errors::NativeCompilationResult<json_output::ObservedSourceBinding> select_retained_source(
+    const RealizationState& state, std::string_view document_path, json_output::SchematicObjectKind kind,
+    std::string_view unique_id, std::optional<RecordLocator> locator, std::optional<RecordLocator> owner);
+// The same with the record found by its UniqueID alone.
+compile_errors::NativeCompilationResult<json_output::ObservedSourceBinding> select_retained_source_by_uid(
+    const RealizationState& state, std::string_view document_path, json_output::SchematicObjectKind kind,
+    std::string_view unique_id);
+compile_errors::NativeCompilationResult<json_output::ObservedSourceBinding> ambiguous_source_evidence(
+    const RealizationState& state, std::string_view document_path, json_output::SchematicObjectKind kind,
+    std::string_view unique_id);
+
+// The canonical targets bound to exact evidence on a physical document; none for any other.
+std::span<const json_output::LocalElectricalTarget> canonical_targets_for(const RealizationState& state,
+                                                                          std::string_view physical_document_key,
+                                                                          const json_output::ObservedSourceBinding& evidence);
+compile_errors::NativeCompilationResult<json_output::InstanceBinding> bind_body_instance(
+    const RealizationState& state, std::string_view physical_document_key, const json_output::ObservedSourceBinding& evidence);
+compile_errors::NativeCompilationResult<json_output::ContactTerminalBinding> bind_contact_terminal(
+    const RealizationState& state, std::string_view physical_document_key, const json_output::ObservedSourceBinding& evidence);
+
+// The component a realized body was drawn from, or "pin contact drawn source owner unavailable".
+compile_errors::NativeCompilationResult<RecordLocator> drawn_source_owner(const RealizationState& state,
+                                                                          std::string_view component_occurrence_id);
+
+// One drawn body per component occurrence, in graph order; records each body's component.
+compile_errors::NativeCompilationResult<std::vector<json_output::SchematicBody>> realize_drawn_bodies(
+    RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph);
+
+// One contact per terminal occurrence of an admitted role, in graph order; a terminal of any other
+// role adds its issue to `issues` instead.
+compile_errors::NativeCompilationResult<std::vector<json_output::SchematicContact>> realize_contacts(
+    const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
+    std::vector<json_output::LocalIssue>& issues);
+
+inline constexpr std::string_view kUnavailableSelector = "retained source selector unavailable";
+inline constexpr std::string_view kAmbiguousSelector = "retained source selector ambiguous";
+inline constexpr std::string_view kBodyWithoutInstance = "drawn body has no admitted canonical physical instance";
+inline constexpr std::string_view kContactWithoutTerminal = "drawn contact has no admitted canonical physical terminal";
+inline constexpr std::string_view kInterfaceNotTerminal = "source interface is not a physical component terminal";
+
+}  // namespace norvex::design::compilation

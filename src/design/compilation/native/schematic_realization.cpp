@@ -1,0 +1,175 @@
+#include "design/compilation/native/schematic_realization.hpp"
+
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "design/compilation/native/known_components.hpp"
+#include "design/compilation/native/local_islands.hpp"
+#include "design/compilation/native/pin_graphical_identities.hpp"
+#include "design/compilation/native/realization_state.hpp"
+#include "design/compilation/realized_source_index.hpp"
+
+namespace norvex::design::compilation {
+
+namespace {
+
+namespace jo = json_output;
+using compile_errors::NativeCompilationError;
+using compile_errors::NativeCompilationResult;
+
+using PhysicalIndex = std::map<std::string_view, const PhysicalDocumentRow*, std::less<>>;
+
+NativeCompilationResult<void> build_pin_states(RealizationState& state) {
+  const NativeCompilationContext& context = *state.context;
+  auto views = source_views_of_documents(context);
+  if (!views) return std::unexpected(std::move(views.error()));
+  static const source::SourceIgnore kNothingIgnored;
+  for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
+    const std::string& path = context.logical_documents[i].document_path;
+    // Every row of one path reads the view of its first row: a later row would build the same
+    // state again.
+    if (state.pin_states.contains(path)) continue;
+    const SourceViewRecords& view = *(*views)[i];
+    if (view.document == nullptr) return std::unexpected(selection_failure("logical source handle unavailable"));
+    auto pins = build_pin_graphical_identities(*view.document, view.ignore ? *view.ignore : kNothingIgnored, state.limits);
+    if (!pins) return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(pins.error())}});
+    state.pin_states.emplace(path, std::move(*pins));
+  }
+  return {};
+}
+
+NativeCompilationResult<void> build_realized_contexts(RealizationState& state, const PhysicalIndex& physical,
+                                                      const compiled_graph::CompiledSchematicGraph& graph) {
+  for (const auto& page : *state.context->realized_page_contexts) {
+    const auto document = physical.find(page.physical_document_id);
+    if (document == physical.end()) return std::unexpected(selection_failure("retained page physical owner unavailable"));
+    if (!state.realized_contexts.emplace(page.page_occurrence_ref, document->second).second) {
+      return std::unexpected(selection_failure("duplicate realized page producer context"));
+    }
+  }
+  bool matches = state.realized_contexts.size() == graph.page_occurrences.size();
+  for (std::size_t i = 0; matches && i < graph.page_occurrences.size(); ++i) {
+    matches = state.realized_contexts.contains(graph.page_occurrences[i].id);
+  }
+  if (!matches) return std::unexpected(selection_failure("realized context contradicts compiled graph pages"));
+  return {};
+}
+
+NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const RealizationState& state,
+                                                                      const compiled_graph::CompiledSchematicGraph& graph) {
+  const NativeCompilationContext& context = *state.context;
+  if (context.physical_page_metadata == nullptr) {
+    return std::unexpected(selection_failure("physical page metadata unavailable"));
+  }
+  std::unordered_map<std::string_view, const jo::PhysicalPageMetadata*, StringHash, std::equal_to<>> metadata;
+  for (const auto& row : *context.physical_page_metadata) metadata.insert_or_assign(row.page_occurrence_ref, &row);
+  std::unordered_map<std::string_view, std::vector<const jo::GraphHierarchyOccurrence*>, StringHash, std::equal_to<>>
+      parents;
+  for (const auto& h : graph.hierarchy_occurrences) parents[h.child_unit_occurrence_ref].push_back(&h);
+
+  std::vector<jo::SchematicPage> pages;
+  pages.reserve(graph.page_occurrences.size());
+  for (const jo::GraphPageOccurrence& page : graph.page_occurrences) {
+    auto physical = realized_physical_context(state, page.id);
+    if (!physical) return std::unexpected(std::move(physical.error()));
+    const auto row = metadata.find(page.id);
+    if (row == metadata.end()) return std::unexpected(selection_failure("realized page metadata row unavailable"));
+    std::optional<jo::PageParent> parent;
+    if (const auto list = parents.find(page.unit_occurrence_ref); list != parents.end() && !list->second.empty()) {
+      const jo::GraphHierarchyOccurrence& h = *list->second.front();
+      auto parent_physical = realized_physical_context(state, h.parent_page_occurrence_ref);
+      if (!parent_physical) return std::unexpected(std::move(parent_physical.error()));
+      auto symbol = select_retained_source_by_uid(state, (*parent_physical)->document_path,
+                                                  jo::SchematicObjectKind::SheetSymbol, source_uuid_member(h.source_identity));
+      if (!symbol) return std::unexpected(std::move(symbol.error()));
+      parent = jo::PageParent{h.parent_page_occurrence_ref, std::move(*symbol)};
+      if (list->second.size() > 1) {
+        return std::unexpected(selection_failure("realized page has several hierarchy parents"));
+      }
+    }
+    const auto owner = context.document_owners.find((*physical)->document_path);
+    if (owner == context.document_owners.end()) {
+      return std::unexpected(NativeCompilationError{NativeCompilationError::Input{
+          invariant_failed("schematic_realization", "realized page document has no owner document path")}});
+    }
+    const jo::PhysicalPageMetadata& m = *row->second;
+    pages.push_back(jo::SchematicPage{page.id, owner->second, (*physical)->id, page.display_name, page.sheet_number,
+                                      page.instance_order, std::move(parent),
+                                      jo::NativePageAttributes{m.physical_instance_path, m.channel_index, m.channel_prefix,
+                                                               m.channel_alpha, m.room_name, m.physical_room_name,
+                                                               m.document_number}});
+  }
+  return pages;
+}
+
+std::vector<jo::HierarchyContactLink> hierarchy_links(const compiled_graph::CompiledSchematicGraph& graph,
+                                                      const std::vector<jo::SchematicContact>& contacts,
+                                                      std::vector<jo::LocalIssue>& issues) {
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> contact_ids;
+  contact_ids.reserve(contacts.size());
+  for (const auto& contact : contacts) contact_ids.insert(contact.id);
+  std::set<std::pair<std::string_view, std::string_view>> linked;
+  std::vector<jo::HierarchyContactLink> links;
+  for (const jo::GraphHierarchyTerminalBinding& b : graph.hierarchy_terminal_bindings) {
+    if (!contact_ids.contains(b.parent_terminal_occurrence_ref) || !contact_ids.contains(b.child_terminal_occurrence_ref)) {
+      issues.push_back(jo::LocalIssue{std::nullopt, std::string(kOutsideInterfaceInventory)});
+      continue;
+    }
+    if (linked.emplace(b.parent_terminal_occurrence_ref, b.child_terminal_occurrence_ref).second) {
+      links.push_back({b.parent_terminal_occurrence_ref, b.child_terminal_occurrence_ref});
+    }
+  }
+  return links;
+}
+
+}  // namespace
+
+NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const NativeCompilationContext& context,
+                                                                          const jo::DesignSource& source) {
+  if (context.compiled_graph == nullptr) return std::unexpected(selection_failure("compiled graph unavailable"));
+  if (context.realized_page_contexts == nullptr) {
+    return std::unexpected(selection_failure("realized page producer context unavailable"));
+  }
+  const compiled_graph::CompiledSchematicGraph& graph = *context.compiled_graph;
+  RealizationState state;
+  state.context = &context;
+  state.limits = context.design_limits;
+
+  PhysicalIndex physical;
+  for (const auto& document : context.physical_documents) physical.insert_or_assign(document.id, &document);
+  if (auto built = build_pin_states(state); !built) return std::unexpected(std::move(built.error()));
+  state.retained_sources.reserve(context.source_selectors.size());
+  for (const auto& row : context.source_selectors) state.retained_sources.try_emplace({row.document_path, row.locator}, &row);
+  for (const auto& binding : source.schematic_graph.source_bindings) {
+    state.canonical_targets.insert_or_assign(claim_text(source_key_text(binding.source_key), binding.physical_document_key),
+                                             &binding.targets);
+  }
+  if (auto built = build_realized_contexts(state, physical, graph); !built) return std::unexpected(std::move(built.error()));
+
+  jo::CompilationSchematic schematic;
+  auto pages = realize_pages(state, graph);
+  if (!pages) return std::unexpected(std::move(pages.error()));
+  schematic.pages = std::move(*pages);
+  auto bodies = realize_drawn_bodies(state, graph);
+  if (!bodies) return std::unexpected(std::move(bodies.error()));
+  schematic.bodies = std::move(*bodies);
+
+  schematic.issues = source.schematic_graph.issues;
+  for (const auto& [path, pins] : state.pin_states) {
+    schematic.issues.insert(schematic.issues.end(), pins.issues.begin(), pins.issues.end());
+  }
+  auto contacts = realize_contacts(state, graph, schematic.issues);
+  if (!contacts) return std::unexpected(std::move(contacts.error()));
+  schematic.contacts = std::move(*contacts);
+
+  schematic.local_islands =
+      realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts);
+  schematic.hierarchy_links = hierarchy_links(graph, schematic.contacts, schematic.issues);
+  return schematic;
+}
+
+}  // namespace norvex::design::compilation

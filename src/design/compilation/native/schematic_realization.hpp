@@ -1,0 +1,26 @@
+#pragma once
+
+// The realized schematic of a native compilation: the pages of the retained compiled graph with
+// their physical facts and hierarchy parents, the drawn bodies and contacts tied to their source
+// records and canonical targets, the local islands, the links between hierarchy contacts, and
+// the issues met on the way. Connectivity is never derived again: every row comes from the graph.
+
+#include <string_view>
+
+#include "design/compilation/native/native_context.hpp"
+#include "design/compile_errors/compile_errors.hpp"
+#include "design/json_output/compilation_rows.hpp"
+#include "design/json_output/view_members.hpp"
+
+namespace norvex::design::compilation {
+
+inline constexpr std::string_view kOutsideInterfaceInventory =
+    "hierarchy contact lies outside admitted local-interface inventory";
+
+// `source` is the Design definition's source view, whose bindings give the canonical targets and
+// whose graph issues come first among the realization's issues. The first failure ends the
+// realization; missing evidence is recorded in the rows instead.
+compile_errors::NativeCompilationResult<json_output::CompilationSchematic> realize_native_schematic(
+    const NativeCompilationContext& context, const json_output::DesignSource& source);
+
+}  // namespace norvex::design::compilation

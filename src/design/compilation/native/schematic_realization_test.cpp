@@ -1,0 +1,367 @@
+#include "design/compilation/native/schematic_realization.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "design/identity/source/graph_source_identity.hpp"
+#include "design/source/source_ignore.hpp"
+#include "design/compilation/native/native_compilation.hpp"
+#include "design/compilation/native/native_test_support.hpp"
+
+namespace norvex::design::compilation {
+namespace {
+
+namespace jo = json_output;
+using K = jo::SchematicObjectKind;
+using sch::schdoc::ObjectHandle;
+using sch::schdoc::SchDocument;
+
+using testing::record_at;
+using testing::sheet_document;
+
+jo::GraphSourceIdentity uuid(std::string text) {
+  return jo::GraphSourceIdentity::from_entries({{"sch.source_key.source_uuid", std::move(text)}});
+}
+
+// The source identity the compiled graph gives a pin terminal: the pin's own source identity.
+jo::GraphSourceIdentity pin_identity(std::string_view component_uid, std::string_view designator, std::string_view name) {
+  const core::JsonValue value =
+      identity::source::build_pin_source_identity(component_uid, std::nullopt, designator, name, std::nullopt, {}).value();
+  std::vector<jo::GraphSourceIdentity::Entry> entries;
+  for (const auto& [member, v] : value.as_object()) {
+    if (v.is_string()) entries.emplace_back(member, v.as_string());
+    else if (v.is_bool()) entries.emplace_back(member, v.as_bool());
+    else entries.emplace_back(member, *v.as_i64());
+  }
+  return jo::GraphSourceIdentity::from_entries(std::move(entries));
+}
+
+jo::SchematicSourceKey key_of(std::string path, K kind, std::string uid) {
+  return jo::SchematicSourceKey{std::move(path), jo::PersistedUidLocator{std::nullopt, kind, std::move(uid)}};
+}
+
+// A top sheet (a resistor R1 with one pin, a port, a sheet symbol, a net label) placing a child
+// sheet (one port) once: pages P1 and P2 on physical documents PD1 and PD2.
+struct Design {
+  SchDocument top = sheet_document({
+      "|RECORD=1|OwnerIndex=0|UniqueID=CU|CurrentPartId=1|ComponentDescription=Resistor",  // 1
+      "|RECORD=2|OwnerIndex=1|Designator=1|Name=A",                                         // 2
+      "|RECORD=41|OwnerIndex=1|Name=VALUE|Text=10k",                                        // 3
+      "|RECORD=41|OwnerIndex=1|Name=Value|Text=22k",                                        // 4
+      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=R1",                                    // 5
+      "|RECORD=18|OwnerIndex=0|Name=IN|UniqueID=PT",                                        // 6
+      "|RECORD=15|OwnerIndex=0|UniqueID=SS",                                                // 7
+      "|RECORD=25|OwnerIndex=0|Text=N|UniqueID=NL",                                         // 8
+  });
+  SchDocument child = sheet_document({"|RECORD=18|OwnerIndex=0|Name=IN|UniqueID=CP"});
+  source::SourceIgnore top_ignore = source::prepare_source_ignore(top, {}).value();
+  source::SourceIgnore child_ignore = source::prepare_source_ignore(child, {}).value();
+  compiled_graph::CompiledSchematicGraph graph;
+  std::vector<jo::PhysicalPageMetadata> metadata;
+  std::vector<compiled_graph::projection::RealizedPageContext> pages;
+  NativeCompilationContext context;
+  jo::DesignSource source;
+
+  Design() {
+    context.source_views.resize(2);
+    context.source_views[0].document = &top;
+    context.source_views[0].ignore = &top_ignore;
+    context.source_views[1].document = &child;
+    context.source_views[1].ignore = &child_ignore;
+    context.logical_documents = {{"/p/top.SchDoc", 0}, {"/p/child.SchDoc", 1}};
+    context.document_owners = {{"/p/top.SchDoc", "top.SchDoc"}, {"/p/child.SchDoc", "child.SchDoc"}};
+    context.physical_documents = {{"PD1", "/p/top.SchDoc"}, {"PD2", "/p/child.SchDoc"}};
+    context.source_selectors = {{"/p/top.SchDoc", record_at(top, 1), key_of("top.SchDoc", K::Component, "CU")},
+                                {"/p/top.SchDoc", record_at(top, 2), key_of("top.SchDoc", K::Pin, "P2")},
+                                {"/p/top.SchDoc", record_at(top, 6), key_of("top.SchDoc", K::Port, "PT")},
+                                {"/p/top.SchDoc", record_at(top, 7), key_of("top.SchDoc", K::SheetSymbol, "SS")},
+                                {"/p/child.SchDoc", record_at(child, 1), key_of("child.SchDoc", K::Port, "CP")}};
+    context.compiled_nets = {{"NET1", {}, {}}};
+    context.canonical_net_proofs = {{"NET1", "N1"}};
+
+    graph.page_occurrences = {{"P1", "PDEF1", "U0", "Top", "1", 0, {}}, {"P2", "PDEF2", "U1", "Child", "2", 1, {}}};
+    graph.hierarchy_occurrences = {{"H1", "U0", "P1", "U1", uuid("SS")}};
+    graph.component_occurrences = {{"C1", "P1", "R1", "R1", "R1", 1, 0, uuid("CU")}};
+    graph.local_net_occurrences = {
+        {"L1", "P1", "N", "Top/N", {"ALIAS"}, jo::GraphSourceIdentity::from_entries({{"sch.source_key.compiled_net", std::string("NET1")}})}};
+    graph.terminal_occurrences = {
+        {"T1", "P1", "L1", "C1", std::nullopt, std::nullopt, "component_pin", "A", "1", {}, pin_identity("CU", "1", "A")},
+        {"T2", "P1", "L1", std::nullopt, std::nullopt, std::nullopt, "port", "IN", "", {}, uuid("PT")},
+        {"T3", "P1", "L1", std::nullopt, std::nullopt, std::nullopt, "net_label", "N", "", {}, uuid("NL")},
+        {"T4", "P2", "L1", std::nullopt, std::nullopt, std::nullopt, "port", "IN", "", {}, uuid("CP")},
+    };
+    graph.hierarchy_terminal_bindings = {{"B1", "H1", "T2", "T4", std::nullopt, {}},
+                                         {"B2", "H1", "T2", "T4", std::nullopt, {}},
+                                         {"B3", "H1", "T2", "T3", std::nullopt, {}}};
+    metadata = {{"P1", "/top", 0, "", "", "room", "proom", "D1"}, {"P2", "/top/child", 1, "C", "A", "", "", ""}};
+    pages = {{"P1", "PD1", std::nullopt}, {"P2", "PD2", std::nullopt}};
+    context.compiled_graph = &graph;
+    context.physical_page_metadata = &metadata;
+    context.realized_page_contexts = &pages;
+
+    source.schematic_graph.source_bindings = {
+        {key_of("top.SchDoc", K::Component, "CU"), std::nullopt, "PD1",
+         {jo::LocalNetTarget{"N1"}, jo::LocalInstanceTarget{"I1"}}, {}},
+        {key_of("top.SchDoc", K::Pin, "P2"), std::nullopt, "PD1", {jo::LocalTerminalTarget{"TERM1"}}, {}},
+        // Another physical document's binding of the same key does not count here.
+        {key_of("top.SchDoc", K::Pin, "P2"), std::nullopt, "PD9", {jo::LocalTerminalTarget{"TERM9"}}, {}},
+    };
+    source.schematic_graph.issues = {{std::nullopt, "carried over"}};
+  }
+  Design(const Design&) = delete;
+
+  // Draws the top sheet anew; its first four selectors then name the records at `retained`.
+  void redraw_top(const std::vector<std::string>& records, const std::size_t (&retained)[4]) {
+    top = sheet_document(records);
+    top_ignore = source::prepare_source_ignore(top, {}).value();
+    for (std::size_t i = 0; i < 4; ++i) context.source_selectors[i].locator = record_at(top, retained[i]);
+  }
+};
+
+TEST(SchematicRealization, RealizesPagesBodiesContactsIslandsAndLinks) {
+  const Design d;
+  auto realized = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(realized) << realized.error().message();
+  const jo::CompilationSchematic& s = *realized;
+
+  ASSERT_EQ(s.pages.size(), 2u);
+  EXPECT_EQ(s.pages[0], (jo::SchematicPage{"P1", "top.SchDoc", "PD1", "Top", "1", 0, std::nullopt,
+                                           jo::NativePageAttributes{"/top", 0, "", "", "room", "proom", "D1"}}));
+  ASSERT_TRUE(s.pages[1].parent);
+  EXPECT_EQ(s.pages[1].parent->page_ref, "P1");
+  EXPECT_EQ(s.pages[1].parent->sheet_symbol,
+            (jo::ObservedSourceBinding{jo::ObservedExact{key_of("top.SchDoc", K::SheetSymbol, "SS")}}));
+  EXPECT_EQ(s.pages[1].document_path, "child.SchDoc");
+  EXPECT_EQ(s.pages[1].physical_document_key, "PD2");
+
+  ASSERT_EQ(s.bodies.size(), 1u);
+  const jo::SchematicBody& body = s.bodies[0];
+  EXPECT_EQ(body.source, (jo::ObservedSourceBinding{jo::ObservedExact{key_of("top.SchDoc", K::Component, "CU")}}));
+  EXPECT_EQ(body.instance_binding, (jo::InstanceBinding{jo::ExactInstance{"I1"}}));
+  EXPECT_EQ(body.part, 1);
+  // The last parameter named Value in any case gives the value; both names stay parameters.
+  EXPECT_EQ(body.authored.value, "22k");
+  EXPECT_EQ(body.authored.parameters,
+            jo::StringMap::from_entries({{"VALUE", "10k"}, {"Value", "22k"}}));
+  EXPECT_EQ(body.authored.designator, "R1");
+  EXPECT_EQ(body.authored.description, "Resistor");
+
+  // The net label has no contact; the pin and both ports do.
+  ASSERT_EQ(s.contacts.size(), 3u);
+  EXPECT_EQ(s.contacts[0].id, "T1");
+  EXPECT_EQ(s.contacts[0].body_ref, std::optional<std::string>("C1"));
+  EXPECT_EQ(s.contacts[0].source, (jo::ObservedSourceBinding{jo::ObservedExact{key_of("top.SchDoc", K::Pin, "P2")}}));
+  EXPECT_EQ(s.contacts[0].terminal_binding, (jo::ContactTerminalBinding{jo::ExactTerminal{"TERM1"}}));
+  EXPECT_EQ(s.contacts[0].hardware_designation, "1");
+  EXPECT_EQ(s.contacts[1].role, jo::ContactRole::Port);
+  EXPECT_EQ(s.contacts[1].source, (jo::ObservedSourceBinding{jo::ObservedExact{key_of("top.SchDoc", K::Port, "PT")}}));
+  EXPECT_EQ(s.contacts[1].terminal_binding, (jo::ContactTerminalBinding{jo::NotApplicable{"source interface is not a physical component terminal"}}));
+  EXPECT_EQ(s.contacts[2].source, (jo::ObservedSourceBinding{jo::ObservedExact{key_of("child.SchDoc", K::Port, "CP")}}));
+
+  ASSERT_EQ(s.local_islands.size(), 1u);
+  EXPECT_EQ(s.local_islands[0].contact_refs, (std::vector<std::string>{"T1", "T2", "T4"}));
+  EXPECT_EQ(s.local_islands[0].net_binding, (jo::NetBinding{jo::ExactNet{"N1"}}));
+  EXPECT_EQ(s.local_islands[0].aliases, std::vector<std::string>{"ALIAS"});
+
+  // Two bindings of one pair give one link; the binding to the net label's terminal gives an issue.
+  EXPECT_EQ(s.hierarchy_links, (std::vector<jo::HierarchyContactLink>{{"T2", "T4"}}));
+  std::vector<std::string> reasons;
+  for (const auto& issue : s.issues) {
+    EXPECT_FALSE(issue.source_key);
+    reasons.push_back(issue.reason);
+  }
+  EXPECT_EQ(reasons, (std::vector<std::string>{"carried over", "Unadmitted local interface role: net_label",
+                                               std::string(kOutsideInterfaceInventory)}));
+
+  auto again = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, s);
+}
+
+TEST(SchematicRealization, EveryContradictionEndsItWithItsMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(Design&)> change;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"no graph, nor contexts",
+       [](Design& d) {
+         d.context.compiled_graph = nullptr;
+         d.context.realized_page_contexts = nullptr;
+       },
+       "compiled graph unavailable"},
+      {"no contexts", [](Design& d) { d.context.realized_page_contexts = nullptr; },
+       "realized page producer context unavailable"},
+      {"a context on an unknown document", [](Design& d) { d.pages[1].physical_document_id = "PD7"; },
+       "retained page physical owner unavailable"},
+      {"two contexts for one page", [](Design& d) { d.pages.push_back(d.pages[0]); },
+       "duplicate realized page producer context"},
+      {"a context fewer than pages", [](Design& d) { d.pages.pop_back(); },
+       "realized context contradicts compiled graph pages"},
+      {"a context for another page", [](Design& d) { d.pages[1].page_occurrence_ref = "P9"; },
+       "realized context contradicts compiled graph pages"},
+      {"no page metadata", [](Design& d) { d.context.physical_page_metadata = nullptr; },
+       "physical page metadata unavailable"},
+      {"a page without its metadata row", [](Design& d) { d.metadata.pop_back(); },
+       "realized page metadata row unavailable"},
+      {"a child placed twice",
+       [](Design& d) { d.graph.hierarchy_occurrences.push_back({"H2", "U0", "P1", "U1", uuid("SS")}); },
+       "realized page has several hierarchy parents"},
+      {"a body of no component", [](Design& d) { d.graph.component_occurrences[0].body_style = 3; },
+       "drawn body has no unique retained source component"},
+      {"a body with two instances",
+       [](Design& d) { d.source.schematic_graph.source_bindings[0].targets.push_back(jo::LocalInstanceTarget{"I2"}); },
+       "precise body source has contradictory canonical targets"},
+      {"a pin with two terminals",
+       [](Design& d) { d.source.schematic_graph.source_bindings[1].targets.push_back(jo::LocalTerminalTarget{"TERM2"}); },
+       "precise pin source has contradictory canonical targets"},
+      {"a pin of a body never drawn", [](Design& d) { d.graph.terminal_occurrences[0].component_occurrence_ref = "C9"; },
+       "pin contact drawn source owner unavailable"},
+      {"a view without its document", [](Design& d) { d.context.source_views[1].document = nullptr; },
+       "logical source handle unavailable"},
+  };
+  for (const Case& c : cases) {
+    Design d;
+    c.change(d);
+    auto realized = realize_native_schematic(d.context, d.source);
+    ASSERT_FALSE(realized) << c.what;
+    EXPECT_EQ(realized.error().message(), c.message) << c.what;
+  }
+}
+
+// Evidence that cannot be tied is recorded in the row, never a failure.
+TEST(SchematicRealization, MissingOrAmbiguousEvidenceIsRecorded) {
+  Design d;
+  // Nothing of the top sheet is retained.
+  std::erase_if(d.context.source_selectors, [](const SourceSelectorRow& row) { return row.document_path == "/p/top.SchDoc"; });
+  d.graph.terminal_occurrences.push_back(
+      {"T5", "P1", "L1", std::nullopt, std::nullopt, std::nullopt, "power_port", "V", "", {}, {}});
+  d.graph.terminal_occurrences.push_back(
+      {"T6", "P1", "L1", std::nullopt, std::nullopt, std::nullopt, "Port", "IN", "", {}, uuid("PT")});
+  auto realized = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(realized) << realized.error().message();
+  const jo::CompilationSchematic& s = *realized;
+  EXPECT_EQ(s.bodies[0].source, (jo::ObservedSourceBinding{jo::ObservedUnavailable{
+                                    {"top.SchDoc", K::Component, "CU", "retained source selector unavailable"}}}));
+  EXPECT_EQ(s.bodies[0].instance_binding,
+            (jo::InstanceBinding{jo::Unresolved{"drawn body has no admitted canonical physical instance"}}));
+  EXPECT_EQ(s.contacts[0].terminal_binding,
+            (jo::ContactTerminalBinding{jo::Unresolved{"drawn contact has no admitted canonical physical terminal"}}));
+  // A power port without a UniqueID and without a record of its kind is unavailable, no id observed.
+  ASSERT_EQ(s.contacts.size(), 4u);
+  EXPECT_EQ(s.contacts[3].source, (jo::ObservedSourceBinding{jo::ObservedUnavailable{
+                                      {"top.SchDoc", K::PowerPort, std::nullopt, "retained source selector unavailable"}}}));
+  // Roles compare exactly: "Port" is not a port.
+  EXPECT_EQ(s.issues[2].reason, "Unadmitted local interface role: Port");
+  // The page parent's sheet symbol is no longer retained either.
+  EXPECT_EQ(s.pages[1].parent->sheet_symbol, (jo::ObservedSourceBinding{jo::ObservedUnavailable{
+                                                 {"top.SchDoc", K::SheetSymbol, "SS", "retained source selector unavailable"}}}));
+}
+
+TEST(SchematicRealization, SharedUniqueIdsMakeEvidenceAmbiguous) {
+  Design d;
+  // Two ports share the child port's UniqueID; the resistor gets a second pin drawn alike.
+  d.child = sheet_document({"|RECORD=18|OwnerIndex=0|Name=IN|UniqueID=CP", "|RECORD=18|OwnerIndex=0|Name=IN|UniqueID=CP"});
+  d.child_ignore = source::prepare_source_ignore(d.child, {}).value();
+  d.context.source_selectors.back().locator = record_at(d.child, 1);
+  d.redraw_top({"|RECORD=1|OwnerIndex=0|UniqueID=CU|CurrentPartId=1|ComponentDescription=Resistor",
+                "|RECORD=2|OwnerIndex=1|Designator=1|Name=A",
+                "|RECORD=2|OwnerIndex=1|Designator=1|Name=A",
+                "|RECORD=41|OwnerIndex=1|Name=Tolerance|Text=1%",
+                "|RECORD=41|OwnerIndex=1|Name=tolerance|Text=5%",
+                "|RECORD=18|OwnerIndex=0|Name=IN|UniqueID=PT",
+                "|RECORD=15|OwnerIndex=0|UniqueID=SS"},
+               {1, 2, 6, 7});
+  auto realized = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(realized) << realized.error().message();
+  const jo::CompilationSchematic& s = *realized;
+  EXPECT_EQ(s.contacts[0].source, (jo::ObservedSourceBinding{jo::ObservedAmbiguous{
+                                      {"top.SchDoc", K::Pin, "CU", "retained source selector ambiguous"}}}));
+  EXPECT_EQ(s.contacts[0].terminal_binding,
+            (jo::ContactTerminalBinding{jo::Unresolved{"drawn contact has no admitted canonical physical terminal"}}));
+  EXPECT_EQ(s.contacts[2].source, (jo::ObservedSourceBinding{jo::ObservedAmbiguous{
+                                      {"child.SchDoc", K::Port, "CP", "retained source selector ambiguous"}}}));
+  EXPECT_EQ(s.contacts[2].terminal_binding,
+            (jo::ContactTerminalBinding{jo::NotApplicable{"source interface is not a physical component terminal"}}));
+  // Names differing in case are two parameters, in byte order.
+  EXPECT_EQ(s.bodies[0].authored.parameters, jo::StringMap::from_entries({{"Tolerance", "1%"}, {"tolerance", "5%"}}));
+}
+
+// Two parts of one component draw pins alike: a pin terminal keeps only the pins of its body's part.
+TEST(SchematicRealization, APinKeepsOnlyThePinsOfItsOwnBody) {
+  Design d;
+  d.redraw_top({"|RECORD=1|OwnerIndex=0|UniqueID=CU|CurrentPartId=1", "|RECORD=2|OwnerIndex=1|Designator=1|Name=A",
+                "|RECORD=1|OwnerIndex=0|UniqueID=CU|CurrentPartId=2", "|RECORD=2|OwnerIndex=3|Designator=1|Name=A",
+                "|RECORD=18|OwnerIndex=0|Name=IN|UniqueID=PT", "|RECORD=15|OwnerIndex=0|UniqueID=SS"},
+               {1, 2, 5, 6});
+  auto realized = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(realized) << realized.error().message();
+  EXPECT_EQ(realized->contacts[0].source,
+            (jo::ObservedSourceBinding{jo::ObservedExact{key_of("top.SchDoc", K::Pin, "P2")}}));
+  EXPECT_EQ(realized->contacts[0].terminal_binding, (jo::ContactTerminalBinding{jo::ExactTerminal{"TERM1"}}));
+  // The second part's body is the one that is not drawn.
+  d.graph.component_occurrences[0].unit = 2;
+  realized = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(realized) << realized.error().message();
+  EXPECT_EQ(realized->contacts[0].source, (jo::ObservedSourceBinding{jo::ObservedUnavailable{
+                                              {"top.SchDoc", K::Pin, "CU", "retained source selector unavailable"}}}));
+}
+
+// A design whose definition agrees with its drawing: its realized schematic passes the checks a
+// compilation is validated under.
+TEST(SchematicRealization, ARealizedDesignPassesTheCompilationChecks) {
+  Design d;
+  d.source.schematic_graph.source_bindings.pop_back();
+  d.graph.local_net_occurrences.push_back({"L2", "P2", "IN", "Child/IN", {}, {}});
+  d.graph.terminal_occurrences[3].local_net_occurrence_ref = "L2";
+  // A child's port is bound to a sheet entry of its parent.
+  d.graph.terminal_occurrences[1].role = "sheet_entry";
+  d.source.project_path = "/p/top.SchDoc";
+  d.source.compile_context = jo::UnavailableCompileContext{"not read"};
+  d.source.net_naming = {{"N1", false, {}, std::nullopt, std::nullopt, jo::UnavailableNamingOrigin{"none"}}};
+  NativeCompilationContext& c = d.context;
+  c.design_definition.id = "design";
+  c.design_definition.instances = {{"I1", std::nullopt}};
+  c.design_definition.terminals = {{"TERM1", "I1"}};
+  c.design_definition.nets = {{"N1", "N", {jo::StructuralTerminalMember{"TERM1"}}}};
+  c.design_definition.source = jo::DefinitionSource{d.source};
+  c.entry_path = "/p/top.SchDoc";
+  c.entry_folder = "/p";
+  c.body_evidence = std::vector<ComponentBodyEvidence>{};
+  PublicComponentRow row;
+  row.key = "K1";
+  row.physical_document_key = "PD1";
+  row.designator = "R1";
+  c.public_components = {row};
+  c.component_proofs = {{"K1", "I1"}};
+  c.terminal_proofs = {{"TERM1", TerminalProof{"K1", "1"}}};
+  auto validated = run_native_compilation(c, {});
+  ASSERT_TRUE(validated) << validated.error().message();
+  const jo::CompilationSchematic& s = *validated->compilation.definitions.at(0).schematic;
+  EXPECT_EQ(s.pages.size(), 2u);
+  EXPECT_EQ(s.contacts.size(), 3u);
+  EXPECT_EQ(s.local_islands.at(0).net_binding, (jo::NetBinding{jo::ExactNet{"N1"}}));
+  EXPECT_EQ(s.hierarchy_links.size(), 1u);
+}
+
+TEST(SchematicRealization, ADesignWithoutPagesKeepsOnlyTheCarriedIssues) {
+  Design d;
+  d.graph = {};
+  d.metadata.clear();
+  d.pages.clear();
+  auto realized = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(realized) << realized.error().message();
+  EXPECT_TRUE(realized->pages.empty());
+  EXPECT_TRUE(realized->bodies.empty());
+  EXPECT_TRUE(realized->contacts.empty());
+  EXPECT_TRUE(realized->local_islands.empty());
+  EXPECT_TRUE(realized->hierarchy_links.empty());
+  EXPECT_EQ(realized->issues, d.source.schematic_graph.issues);
+}
+
+}  // namespace
+}  // namespace norvex::design::compilation
