@@ -44,12 +44,15 @@ void write_sheet(const fs::path& path, const std::vector<std::string>& records) 
 
 // Top places Channel four times (REPEAT(CH,1,4)) through one symbol with the entries CLK and
 // DATA, and the two parts of R1, each with the common pin 1 on a GND power port; Channel has the ports CLK and DATA, power ports GND and VCC, a bus label and a part
-// of a three-part component. The annotation renames the net CLK.
+// of a three-part component. Top also places Leaf twice through two plain symbols, each with an
+// entry LINK of harness type Cable, and defines Cable by a harness connector of two entries whose
+// signal harness runs to the first symbol's entry; Leaf's one port LINK is of type Cable. The
+// annotation renames the net CLK.
 fs::path write_project(const fs::path& root) {
   const fs::path folder = root / "Board";
   write_text(folder / "Board.PrjPcb",
              "[Design]\r\nHierarchyMode=2\r\n[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
-             "[Document2]\r\nDocumentPath=Channel.SchDoc\r\n");
+             "[Document2]\r\nDocumentPath=Channel.SchDoc\r\n[Document3]\r\nDocumentPath=Leaf.SchDoc\r\n");
   write_sheet(folder / "Top.SchDoc",
               {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMCH",
                "|RECORD=32|OwnerIndex=1|Text=REPEAT(CH,1,4)",
@@ -63,7 +66,22 @@ fs::path write_project(const fs::path& root) {
                "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=2|UniqueID=CR2|Location.X=40|Location.Y=0",
                "|RECORD=34|OwnerIndex=10|Name=Designator|Text=R1",
                "|RECORD=2|OwnerIndex=10|OwnerPartId=0|Designator=1|Name=A|Location.X=50|Location.Y=10|UniqueID=PIN2",
-               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=50|Location.Y=10|UniqueID=TOPGND2"});
+               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=50|Location.Y=10|UniqueID=TOPGND2",
+               "|RECORD=15|OwnerIndex=0|Location.X=600|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMLA",
+               "|RECORD=32|OwnerIndex=14|Text=LA",
+               "|RECORD=33|OwnerIndex=14|Text=Leaf.SchDoc",
+               "|RECORD=16|OwnerIndex=14|Name=LINK|Side=1|DistanceFromTop=2|HarnessType=Cable|UniqueID=ENLA",
+               "|RECORD=15|OwnerIndex=0|Location.X=600|Location.Y=300|XSize=100|YSize=80|UniqueID=SYMLB",
+               "|RECORD=32|OwnerIndex=18|Text=LB",
+               "|RECORD=33|OwnerIndex=18|Text=Leaf.SchDoc",
+               "|RECORD=16|OwnerIndex=18|Name=LINK|Side=1|DistanceFromTop=2|HarnessType=Cable|UniqueID=ENLB",
+               "|RECORD=215|OwnerIndex=0|Location.X=900|Location.Y=500|XSize=10|YSize=30|PrimaryConnectionPosition=5|"
+               "HarnessConnectorSide=0|UniqueID=HCABLE",
+               "|RECORD=217|OwnerIndex=22|Text=Cable",
+               "|RECORD=216|OwnerIndex=22|Name=SIG|DistanceFromTop=1|UniqueID=HESIG",
+               "|RECORD=216|OwnerIndex=22|Name=PWR|DistanceFromTop=2|UniqueID=HEPWR",
+               "|RECORD=218|OwnerIndex=0|LocationCount=4|X1=900|Y1=495|X2=800|Y2=495|X3=800|Y3=480|X4=700|Y4=480|"
+               "UniqueID=SHLA"});
   write_sheet(folder / "Channel.SchDoc",
               {"|RECORD=18|OwnerIndex=0|Name=CLK|Location.X=100|Location.Y=100|Width=30|UniqueID=PCLK",
                "|RECORD=18|OwnerIndex=0|Name=DATA|Location.X=100|Location.Y=200|Width=30|UniqueID=PDATA",
@@ -72,6 +90,8 @@ fs::path write_project(const fs::path& root) {
                "|RECORD=25|OwnerIndex=0|Text=D[0..3]|Location.X=400|Location.Y=400|UniqueID=BUSL",
                "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=2|UniqueID=CU1|Location.X=500|Location.Y=500",
                "|RECORD=34|OwnerIndex=6|Name=Designator|Text=U1"});
+  write_sheet(folder / "Leaf.SchDoc",
+              {"|RECORD=18|OwnerIndex=0|Name=LINK|HarnessType=Cable|Location.X=100|Location.Y=100|Width=30|UniqueID=PLINK"});
   write_text(folder / "Board.Annotation",
              "[NetNameManager]\r\nOriginalNetName1=CLK\r\nOverrideNetName1=SYS_CLK\r\n");
   return folder;
@@ -114,34 +134,37 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(compiled.options.effective_hierarchy_mode, "HIERARCHICAL");
   EXPECT_EQ(compiled.annotation.status, "loaded");
   EXPECT_EQ(compiled.annotation.net_name_override_count, 1u);
-  ASSERT_EQ(extraction.logical_hierarchy.documents.size(), 2u);
+  ASSERT_EQ(extraction.logical_hierarchy.documents.size(), 3u);
   EXPECT_EQ(extraction.logical_hierarchy.documents[0].logical_document_id, "logical:0:Board/Top.SchDoc");
-  ASSERT_EQ(extraction.logical_hierarchy.sheet_symbols.size(), 1u);
+  ASSERT_EQ(extraction.logical_hierarchy.sheet_symbols.size(), 3u);
   EXPECT_TRUE(extraction.logical_hierarchy.sheet_symbols[0].is_repeat);
   const auto& physical_documents = extraction.physical_hierarchy.rows.documents;
-  ASSERT_EQ(physical_documents.size(), 5u);  // the top and four channels
-  // Each channel keeps the member of the repeat range that placed it; the top has none.
+  ASSERT_EQ(physical_documents.size(), 7u);  // the top, four channels and two leaves
+  // Each channel keeps the member of the repeat range that placed it; the top and the two plain
+  // placements have none.
   std::vector<std::optional<std::int64_t>> repeat_values;
   for (const auto& document : compiled.physical_documents) {
     repeat_values.push_back(document.parent_id ? document.repeat_value : std::optional<std::int64_t>(-1));
   }
   std::sort(repeat_values.begin(), repeat_values.end());
-  EXPECT_EQ(repeat_values, (std::vector<std::optional<std::int64_t>>{-1, 1, 2, 3, 4}));
+  EXPECT_EQ(repeat_values, (std::vector<std::optional<std::int64_t>>{std::nullopt, std::nullopt, -1, 1, 2, 3, 4}));
   for (const auto& document : compiled.physical_documents) {
     if (!document.parent_id) EXPECT_FALSE(document.repeat_value.has_value());
   }
-  EXPECT_EQ(extraction.physical_hierarchy.rows.sheet_symbols.size(), 4u);
-  EXPECT_EQ(extraction.sheet_inputs.size(), 2u);
+  EXPECT_EQ(extraction.physical_hierarchy.rows.sheet_symbols.size(), 6u);
+  EXPECT_EQ(extraction.sheet_inputs.size(), 3u);
   EXPECT_EQ(extraction.multipart_designators.project_multipart_designators,
             (rows::MultipartDesignatorSet{"R1", "U1"}));
   ASSERT_TRUE(extraction.net_scope && extraction.net_scope->scope);
   EXPECT_EQ(*extraction.net_scope->scope, inter_sheet_scalar::EffectiveNetScope::Hierarchical);
-  EXPECT_EQ(extraction.local_compile.documents.size(), 2u);
+  EXPECT_EQ(extraction.local_compile.documents.size(), 3u);
 
   // The steps that exist run through the physical-local nets: every channel holds its own GND,
   // CLK (named by the annotation), DATA, VCC and bus label net.
   const std::vector<compiled_net::CompiledNet>& nets = run.state.physical_local_nets;
-  ASSERT_EQ(nets.size(), 3u + 4u * 5u);
+  // The top's two LINK entries each hold the harness's LINK net and one net per member (PWR, SIG),
+  // and each leaf the two member nets its LINK port carries.
+  ASSERT_EQ(nets.size(), 3u + 2u * 3u + 4u * 5u + 2u * 2u);
   // The flat stages publish them: GND joined over the top and the four channels and VCC over
   // the four channels by their power relations, CLK and DATA by the links from the top's sheet
   // entries to each channel's ports.
@@ -193,18 +216,19 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   // The public design: the physical documents by file name (the channels before the top), each with its
   // components; R1's two parts are one component row; the flat nets follow the local ones.
   EXPECT_EQ(run.state.steps[17].outcome, StepOutcome::Ran);
-  ASSERT_EQ(compiled.logical_documents.size(), 2u);
+  ASSERT_EQ(compiled.logical_documents.size(), 3u);
   EXPECT_EQ(compiled.logical_documents[0].component_source_count, 2);
   EXPECT_EQ(compiled.logical_documents[1].component_source_count, 1);
   ASSERT_EQ(compiled.logical_documents[1].ports.size(), 2u);
   EXPECT_EQ(compiled.logical_documents[1].ports[1].name, "DATA");
-  ASSERT_EQ(compiled.physical_documents.size(), 5u);
+  ASSERT_EQ(compiled.physical_documents.size(), 7u);
   EXPECT_EQ(compiled.physical_documents[0].file_name, "Channel.SchDoc");
-  EXPECT_EQ(compiled.physical_documents[4].file_name, "Top.SchDoc");
-  ASSERT_EQ(compiled.sheet_symbols.size(), 1u);
+  EXPECT_EQ(compiled.physical_documents[4].file_name, "Leaf.SchDoc");
+  EXPECT_EQ(compiled.physical_documents[6].file_name, "Top.SchDoc");
+  ASSERT_EQ(compiled.sheet_symbols.size(), 3u);
   EXPECT_EQ(compiled.sheet_symbols[0].entries.size(), 2u);
   EXPECT_EQ(compiled.sheet_symbols[0].child_physical_document_ids.size(), 4u);
-  EXPECT_EQ(compiled.physical_sheet_symbols.size(), 4u);
+  EXPECT_EQ(compiled.physical_sheet_symbols.size(), 6u);
   ASSERT_EQ(compiled.components.size(), 5u);  // R1 on the top, U1 in each channel
   const auto component = std::find_if(compiled.components.begin(), compiled.components.end(),
                                       [](const auto& row) { return row.logical_designator == "R1"; });
@@ -212,7 +236,7 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(component->physical_document_id, top);
   EXPECT_EQ(component->part_count, 2);
   EXPECT_EQ(component->pin_count, 1);
-  EXPECT_EQ(compiled.physical_documents[4].component_ids, std::vector<std::string>{component->id});
+  EXPECT_EQ(compiled.physical_documents[6].component_ids, std::vector<std::string>{component->id});
   EXPECT_EQ(compiled.physical_documents[0].component_ids.size(), 1u);
   const auto flat_gnd = std::find_if(compiled.nets.begin(), compiled.nets.end(),
                                      [](const auto& row) { return row.id == "compiled_net:2:GND"; });
@@ -224,8 +248,8 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(compiled.compile.find("status")->as_string(), "complete");
 }
 
-// The graph of the written project, projected from its physical-local nets: the top and its four
-// channel pages, one hierarchy occurrence per channel, U1 once on each channel page and the two
+// The graph of the written project, projected from its physical-local nets: the top, its four
+// channel pages and two leaf pages, one hierarchy occurrence per channel and per leaf, U1 once on each channel page and the two
 // parts of R1 on the top, and each of the top's two sheet entries bound to the port of its name on
 // every channel.
 TEST(CompileProject, WrittenProjectsPhysicalLocalNetsProjectIntoItsSchematicGraph) {
@@ -240,18 +264,19 @@ TEST(CompileProject, WrittenProjectsPhysicalLocalNetsProjectIntoItsSchematicGrap
       *compiler.loaded_design(), compiled, bodies, 0, run.state.extraction.limits, nullptr);
   ASSERT_TRUE(output.has_value()) << output.error().structured();
   const compiled_graph::CompiledSchematicGraph& g = output->graph;
-  EXPECT_EQ(g.page_occurrences.size(), 5u);
-  EXPECT_EQ(g.hierarchy_occurrences.size(), 4u);
+  EXPECT_EQ(g.page_occurrences.size(), 7u);
+  EXPECT_EQ(g.hierarchy_occurrences.size(), 6u);
   EXPECT_EQ(g.component_occurrences.size(), 4u + 2u);
-  EXPECT_EQ(g.local_net_occurrences.size(), run.state.physical_local_nets.size());
+  // Every net off the harness is a local net occurrence; of the ten nets the harness makes (on the
+  // top and in the leaves), the graph holds two.
+  EXPECT_EQ(g.local_net_occurrences.size(), 23u + 2u);
   EXPECT_EQ(g.hierarchy_terminal_bindings.size(), 8u);
   EXPECT_TRUE(output->diagnostics.empty());
 }
 
 // The whole compile of the written project: its graph validates, is the same on every compile and
 // from every compiler, and is the graph its design b0 document carries. The four channels' pages
-// are bound to the top's two sheet entries; no entry carries a harness, so no parent interface
-// row is made.
+// are bound to the top's two sheet entries; the two leaves are two occurrences of one page.
 TEST(CompileProject, WrittenProjectCompilesToAStableValidatedGraph) {
   testing::ScopedTempDir dir;
   Compiler compiler = written_project_compiler(dir.path());
@@ -259,11 +284,28 @@ TEST(CompileProject, WrittenProjectCompilesToAStableValidatedGraph) {
   expect_stable_validated_graph(compiler, other);
   ASSERT_NE(compiler.compiled_schematic_graph(), nullptr);
   const compiled_graph::CompiledSchematicGraph& g = *compiler.compiled_schematic_graph();
-  EXPECT_EQ(g.page_occurrences.size(), 5u);
-  EXPECT_EQ(g.hierarchy_occurrences.size(), 4u);
+  EXPECT_EQ(g.page_occurrences.size(), 7u);
+  EXPECT_EQ(g.hierarchy_occurrences.size(), 6u);
   EXPECT_EQ(g.hierarchy_terminal_bindings.size(), 8u);
+  // Leaf is one page definition with a page occurrence for each of the two symbols placing it.
+  const auto leaf = std::find_if(g.page_definitions.begin(), g.page_definitions.end(),
+                                 [](const auto& row) { return row.display_name.find("Leaf") != std::string::npos; });
+  ASSERT_NE(leaf, g.page_definitions.end());
+  EXPECT_EQ(std::count_if(g.page_occurrences.begin(), g.page_occurrences.end(),
+                          [&](const auto& row) { return row.page_definition_ref == leaf->id; }),
+            2);
   ASSERT_NE(compiler.parent_interfaces(), nullptr);
-  EXPECT_TRUE(compiler.parent_interfaces()->empty());
+  // Each placement of Leaf carries the Cable harness through its LINK entry: one parent interface
+  // row per entry, expecting the harness's two members.
+  const auto& interfaces = *compiler.parent_interfaces();
+  ASSERT_EQ(interfaces.size(), 2u);
+  EXPECT_EQ(interfaces[0].uid, "ENLA");
+  EXPECT_EQ(interfaces[1].uid, "ENLB");
+  EXPECT_NE(interfaces[0].child, interfaces[1].child);
+  for (const auto& row : interfaces) {
+    EXPECT_EQ(row.value, "LINK");
+    EXPECT_EQ(row.expected.size(), 2u);
+  }
   EXPECT_TRUE(compiler.component_pairings()->empty());
 }
 
