@@ -52,7 +52,8 @@ fs::path write_project(const fs::path& root) {
   const fs::path folder = root / "Board";
   write_text(folder / "Board.PrjPcb",
              "[Design]\r\nHierarchyMode=2\r\n[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
-             "[Document2]\r\nDocumentPath=Channel.SchDoc\r\n[Document3]\r\nDocumentPath=Leaf.SchDoc\r\n");
+             "[Document2]\r\nDocumentPath=Channel.SchDoc\r\n[Document3]\r\nDocumentPath=Leaf.SchDoc\r\n"
+             "[DiffPairSuffix1]\r\nPositive=_P\r\nNegative=_N\r\n");
   write_sheet(folder / "Top.SchDoc",
               {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMCH",
                "|RECORD=32|OwnerIndex=1|Text=REPEAT(CH,1,4)",
@@ -124,6 +125,10 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   const CompileRun& run = written.run;
   EXPECT_EQ(run.state.steps[0].outcome, StepOutcome::Ran);
   const HierarchyExtraction& extraction = run.state.extraction;
+  // The project's differential pair suffixes reach the options of the local compile.
+  ASSERT_TRUE(run.state.physical_local_options.has_value());
+  EXPECT_EQ(run.state.physical_local_options->differential_pair_suffixes,
+            (std::vector<rows::DifferentialPairSuffix>{{"_P", "_N"}}));
   // The public design took the options and the annotation state over.
   // A run that reaches its end hands the design over in its result.
   const compiled_design::CompiledDesign* design =
