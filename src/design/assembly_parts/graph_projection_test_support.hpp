@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "design/assembly_parts/compile_state.hpp"
+#include "design/assembly_parts/public_assembly.hpp"
 #include "design/assembly_parts/public_physical_rows.hpp"
 #include "design/assembly_parts/public_rows/public_net_rows.hpp"
 #include "design/compiled_design/compiled_design.hpp"
@@ -26,49 +27,10 @@ inline compiled_design::CompiledDesign projection_design_of(const CompileState& 
   }
   StringBudget budget;
   const auto documents = build_public_physical_documents(state.extraction.physical_hierarchy, budget).value();
-  for (const auto& row : documents) {
-    compiled_design::CompiledPhysicalDocumentRow r;
-    r.id = row.id;
-    r.logical_document_id = row.logical_document_id;
-    r.source_path = row.source_path;
-    r.file_name = row.file_name;
-    r.ordinal = row.ordinal;
-    r.physical_instance_path = row.physical_instance_path;
-    r.physical_instance_unique_id = row.physical_instance_unique_id;
-    r.channel_index = row.channel_index;
-    r.channel_prefix = row.channel_prefix;
-    r.channel_alpha = row.channel_alpha;
-    r.room_name = row.room_name;
-    r.parent_id = row.parent_id;
-    r.parent_sheet_symbol_id = row.parent_sheet_symbol_id;
-    r.child_ids = row.child_ids;
-    r.component_ids = row.component_ids;
-    r.sheet_number = row.sheet_number;
-    r.document_number = row.document_number;
-    r.physical_room_name = row.physical_room_name;
-    d.physical_documents.push_back(std::move(r));
-  }
+  for (const auto& row : documents) d.physical_documents.push_back(compiled_physical_row(row).value());
   const auto symbols =
       build_public_physical_sheet_symbols(state.extraction.physical_hierarchy.rows.sheet_symbols, budget).value();
-  for (const auto& row : symbols) {
-    compiled_design::CompiledPhysicalSheetSymbolRow r;
-    r.id = row.id;
-    r.logical_sheet_symbol_id = row.logical_sheet_symbol_id;
-    r.owner_logical_document_id = row.owner_logical_document_id;
-    r.owner_physical_document_id = row.owner_physical_document_id;
-    r.source_object_id = row.source_object_id;
-    r.logical_designator = row.logical_designator;
-    r.physical_designator = row.physical_designator;
-    r.sheet_symbol_file_name = row.sheet_symbol_file_name;
-    r.child_logical_document_id = row.child_logical_document_id;
-    r.child_source_path = row.child_source_path;
-    r.child_physical_document_id = row.child_physical_document_id;
-    r.child_physical_instance_path = row.child_physical_instance_path;
-    r.child_physical_instance_unique_id = row.child_physical_instance_unique_id;
-    r.child_channel_index = row.child_channel_index;
-    r.entry_count = row.entry_count;
-    d.physical_sheet_symbols.push_back(std::move(r));
-  }
+  for (const auto& row : symbols) d.physical_sheet_symbols.push_back(compiled_physical_symbol(row));
   for (const auto& part : state.extraction.component_paths.collapsed_component_rows) {
     compiled_design::CompiledComponentRow r;
     r.id = part.component_id;

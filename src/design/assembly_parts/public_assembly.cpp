@@ -44,6 +44,8 @@ struct BudgetCopier {
   }
 };
 
+}  // namespace
+
 DesignResult<compiled_design::CompiledPhysicalDocumentRow> compiled_physical_row(PublicPhysicalDocumentRow row) {
   compiled_design::CompiledPhysicalDocumentRow out;
   out.id = std::move(row.id);
@@ -94,6 +96,8 @@ compiled_design::CompiledPhysicalSheetSymbolRow compiled_physical_symbol(PublicP
   out.entry_count = row.entry_count;
   return out;
 }
+
+namespace {
 
 // Kind codes of components that a bill of materials leaves out: graphical, net tie without
 // BOM, standard without BOM.
