@@ -101,6 +101,19 @@ TEST(CompileCommand, TheCompilationChecksTheKindOfTheFileTheNameLeadsTo) {
   EXPECT_FALSE(std::filesystem::exists(output));
 }
 
+// A file name that is no UTF-8 passes the extension test on its bytes but cannot name the
+// compiled design's entry.
+TEST(CompileCommand, AFileNameThatIsNotUtf8IsRefusedBeforeLoading) {
+  norvex::testing::ScopedTempDir dir;
+  const std::string input = (dir.path() / "bad\xff.SchDoc").string();
+  design::prepared_design::testing::write_text(input, "not read");
+  auto result = run_program_process({"compile", input});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "Preparing compilation: " + input + "\nCompilation failed: compilation entry filename is not UTF-8\n");
+}
+
 TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
   norvex::testing::ScopedTempDir dir;
   std::filesystem::create_directory(dir.path() / "system");
