@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "design/compile_errors/product_errors.hpp"
+#include "sch/sch_error.hpp"
 
 namespace norvex::design::compile_errors {
 namespace {
@@ -52,6 +55,59 @@ TEST(CompileErrors, MessagesOfEveryVariant) {
        "captured schematic metadata unavailable for /p/A.SchDoc: " + io->display()},
   };
   for (const Case& c : cases) EXPECT_EQ(c.message, c.expected);
+}
+
+// A variant that wraps another error prints the wrapped message and nothing of its own; its
+// structured form names it around the wrapped form.
+TEST(CompileErrors, WrappingVariantsShowTheWrappedMessage) {
+  const DesignError design = invariant_failed("compile", "x");
+  const std::string design_form = R"(Invariant { phase: "compile", reason: "x" })";
+  const sch::SchError document{sch::SchError::Invariant{"export", "record moved"}};
+  const GraphContractError relationship = GraphContractError::relationship("net without members");
+  struct Case {
+    std::string message;
+    std::string structured;
+    std::string expected_message;
+    std::string expected_structured;
+  };
+  auto texts = [](const auto& error) { return std::pair{error.message(), error.structured()}; };
+  auto row = [](std::pair<std::string, std::string> got, std::string message, std::string structured) {
+    return Case{std::move(got.first), std::move(got.second), std::move(message), std::move(structured)};
+  };
+  const Case cases[] = {
+      row(texts(PreparedDesignError{PreparedDesignError::Graph{relationship}}), "net without members",
+          R"(Graph(Relationship("net without members")))"),
+      row(texts(PreparedDesignError{PreparedDesignError::Compile{design}}), design_form, "Compile(" + design_form + ")"),
+      row(texts(NativeCompilationError{NativeCompilationError::Input{design}}), design_form, "Input(" + design_form + ")"),
+      row(texts(NativeCompilationError{NativeCompilationError::Contract{relationship}}), "net without members",
+          R"(Contract(Relationship("net without members")))"),
+      row(texts(SourceExportError{SourceExportError::Schematic{document}}), document.structured(),
+          "Schematic(" + document.structured() + ")"),
+      row(texts(SourceExportError{SourceExportError::Contract{contract("")}}),
+          "input_too_large at <root>: JSON byte limit exceeded",
+          R"(Contract(SchematicContractError { code: "input_too_large", path: "", detail: "JSON byte limit exceeded" }))"),
+      row(texts(SourceExportError{SourceExportError::AmbiguousDocument{"A.SchDoc"}}),
+          "schematic source document has multiple registrations: A.SchDoc",
+          R"(AmbiguousDocument { document_path: "A.SchDoc" })"),
+      row(texts(SchematicGraphicsError{SchematicGraphicsError::Relationship{"page without sheet"}}), "page without sheet",
+          R"(Relationship("page without sheet"))"),
+      row(texts(SchematicGraphicsError{
+              SchematicGraphicsError::Source{SourceExportError{SourceExportError::UnknownDocument{"B.SchDoc"}}}}),
+          "schematic source document is not registered: B.SchDoc", R"(Source(UnknownDocument { document_path: "B.SchDoc" }))"),
+      row(texts(SchematicGraphicsError{SchematicGraphicsError::Contract{relationship}}), "net without members",
+          R"(Contract(Relationship("net without members")))"),
+      row(texts(SchematicGraphicsError{SchematicGraphicsError::Framing{contract("/pages/0")}}),
+          "input_too_large at /pages/0: JSON byte limit exceeded",
+          R"(Framing(SchematicContractError { code: "input_too_large", path: "/pages/0", detail: "JSON byte limit exceeded" }))"),
+      row(texts(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{design}}), design_form,
+          "SourceEvidence(" + design_form + ")"),
+      row(texts(SchematicGraphicsError{SchematicGraphicsError::UnknownPage{"page-7"}}),
+          "unknown realized schematic page: page-7", R"(UnknownPage { realized_page_ref: "page-7" })"),
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.message, c.expected_message);
+    EXPECT_EQ(c.structured, c.expected_structured);
+  }
 }
 
 TEST(CompileErrors, NestedErrorShowsInnermostMessageAndEveryLevelInStructuredForm) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "design/prepared_compiled_view/prepared_compiled_view.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::design::prepared_design {
@@ -40,7 +41,7 @@ std::vector<json_output::DesignNetNaming> retain_selected_naming_provider(
     if (identity == identities.nets.end()) continue;
     rows.push_back(json_output::DesignNetNaming{identity->second, net.auto_named, net.aliases, net.original_name,
                                                 net.override_name,
-                                                json_output::UnavailableNamingOrigin{std::string(kNamingProviderNotRetained)}});
+                                                json_output::UnavailableNamingOrigin{std::string(prepared_compiled_view::kNamingProviderNotRetained)}});
   }
   return rows;
 }

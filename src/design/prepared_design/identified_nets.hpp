@@ -12,8 +12,6 @@
 
 namespace norvex::design::prepared_design {
 
-inline constexpr std::string_view kNamingProviderNotRetained = "selected naming provider not retained";
-
 // The nets of a prepared design's compilation: one per compiled net that has a net identity,
 // in compiled order, identified by it, named by the compiled net and holding the terminal
 // identities of its pins in the order of their keys. The naming facts come later. The

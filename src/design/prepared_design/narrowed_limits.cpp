@@ -7,9 +7,8 @@
 
 namespace norvex::design::prepared_design {
 
-namespace {
-
-project::ContractLimits smaller_of(const project::ContractLimits& held, const project::ContractLimits& requested) {
+project::ContractLimits smaller_contract_limits(const project::ContractLimits& held,
+                                                const project::ContractLimits& requested) {
   project::ContractLimits narrowed;
   auto min = [](std::uint64_t a, std::uint64_t b) { return std::min(a, b); };
   narrowed.max_input_bytes = min(held.max_input_bytes, requested.max_input_bytes);
@@ -33,11 +32,9 @@ project::ContractLimits smaller_of(const project::ContractLimits& held, const pr
   return narrowed;
 }
 
-}  // namespace
-
 project::ContractLimits min_contract_limits(const compilation::ValidatedCompilation& compilation,
                                             const project::ContractLimits& requested) {
-  return smaller_of(compilation.limits, requested);
+  return smaller_contract_limits(compilation.limits, requested);
 }
 
 compilation::ValidatedCompilation clone_validated_compilation(const compilation::ValidatedCompilation& compilation,
@@ -46,8 +43,8 @@ compilation::ValidatedCompilation clone_validated_compilation(const compilation:
   copy.compilation = compilation.compilation;
   copy.view.view = compilation.view.view;
   copy.view.structural_graph = compilation.view.structural_graph.clone();
-  copy.limits = smaller_of(compilation.limits, requested);
-  copy.view.limits = smaller_of(compilation.view.limits, copy.limits);
+  copy.limits = smaller_contract_limits(compilation.limits, requested);
+  copy.view.limits = smaller_contract_limits(compilation.view.limits, copy.limits);
   // The net indexes hold views of the view's own ids, so the copy's are built over its rows.
   compilation::build_definition_net_indexes(copy.view);
   copy.retained_sources = compilation.retained_sources;

@@ -5,6 +5,10 @@
 
 namespace norvex::design::prepared_design {
 
+// Member by member the smaller of the limits something was checked under and those a caller asks.
+project::ContractLimits smaller_contract_limits(const project::ContractLimits& held,
+                                                const project::ContractLimits& requested);
+
 // The limits a later stage works under: member by member the smaller of what the caller asks
 // and what the compilation was validated under, so that no stage ever widens a ceiling.
 project::ContractLimits min_contract_limits(const compilation::ValidatedCompilation& compilation,

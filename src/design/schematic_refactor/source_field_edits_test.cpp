@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/primitives/connectivity_records.hpp"
@@ -96,6 +99,56 @@ TEST(SourceFieldEdits, DryCheckChangesNoByteAndApplyRewritesOnlyTheNamedFields) 
   auto stale = check_source_field_edits(reread, {edits[1]});
   ASSERT_FALSE(stale.has_value());
   EXPECT_EQ(stale.error().message(), "Expected old source value does not match");
+}
+
+// A harness connector with an entry, a port whose name is stored only under its UTF-8 twin key,
+// and one UniqueID given once in each record list.
+SchDocument targets_sheet() {
+  return fixture::read_schdoc(
+      {{"FileHeader", fixture::warehouse({
+                          std::string(fixture::kSheet),
+                          "|RECORD=215|Location.X=900|Location.Y=500|XSize=10|YSize=30|UniqueID=HCONNAAA",
+                          "|RECORD=216|OwnerIndex=1|Name=SIG|DistanceFromTop=1|UniqueID=HENTRYAA",
+                          "|RECORD=18|%UTF8%Name=D\xC3\x9CR|Location.X=10|Location.Y=10|UniqueID=TWINAAAA",
+                          "|RECORD=25|Text=ONE|UniqueID=BOTHAAAA|Location.X=20|Location.Y=20",
+                      })},
+       {"Additional", fixture::warehouse({"|RECORD=25|Text=TWO|UniqueID=BOTHAAAA|Location.X=30|Location.Y=30"})}});
+}
+
+TEST(SourceFieldEdits, HarnessEntriesTwinKeysAndBothRecordLists) {
+  const SchDocument document = targets_sheet();
+  struct Case {
+    SourceFieldEdit edit;
+    const char* refusal;  // "" when the edit is accepted
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {edit("harness_entry", "HENTRYAA", "HCONNAAA", "Name", "SIG"), ""},
+           {edit("harness_entry", "HENTRYAA", "", "Name", "SIG"), "Source owner UID does not match"},
+           {edit("port", "TWINAAAA", "", "Name", "D\xC3\x9CR"), ""},
+           {edit("net_label", "BOTHAAAA", "", "Text", "ONE"), "Source UID must resolve exactly one authored object"},
+       }) {
+    auto checked = check_source_field_edits(document, {c.edit});
+    EXPECT_EQ(checked ? std::string() : checked.error().message(), c.refusal) << c.edit.object_uid;
+  }
+}
+
+// Each edit replaces the document only once it is whole: the edit before a failing one stays,
+// the failing one leaves no trace and the one after it is never tried.
+TEST(SourceFieldEdits, AFailingEditKeepsTheEditsBeforeIt) {
+  SchDocument document = naming_sheet();
+  const std::vector<SourceFieldEdit> edits{
+      edit("port", "PORTAAAA", "", "Name", "IN1", "DATA"),
+      edit("net_label", "LABELAAA", "", "Text", "NET1", std::string("N\0T", 3)),
+      edit("power_port", "POWERAAA", "", "Text", "GND", "AGND"),
+  };
+  auto applied = apply_schematic_object_edits(document, edits);
+  ASSERT_FALSE(applied.has_value());
+  EXPECT_TRUE(std::holds_alternative<compile_errors::SourceEditError::Document>(applied.error().kind))
+      << applied.error().structured();
+  EXPECT_TRUE(check_source_field_edit_batch(document, {edit("port", "PORTAAAA", "", "Name", "DATA"),
+                                                       edit("net_label", "LABELAAA", "", "Text", "NET1"),
+                                                       edit("power_port", "POWERAAA", "", "Text", "GND")})
+                  .has_value());
 }
 
 }  // namespace

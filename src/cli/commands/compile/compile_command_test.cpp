@@ -41,6 +41,10 @@ TEST(CompileCommand, HelpAndArgumentErrors) {
            {{"compile", "-o", "-out.json", "a.SchDoc"}, 2, "", after_argument_error("--output requires a filename")},
            {{"compile", "x.txt"}, 2, "", after_argument_error("Compilation input must be a .SchDoc, .PrjPcb or .PrjMbd")},
            {{"compile", "--", "-x.txt"}, 2, "", after_argument_error("Compilation input must be a .SchDoc, .PrjPcb or .PrjMbd")},
+           {{"compile", "a.SchDoc", "-o"}, 2, "", after_argument_error("--output requires a filename")},
+           {{"compile", "--output=", "a.SchDoc"}, 2, "", after_argument_error("--output requires a filename")},
+           {{"compile", "-"}, 2, "", after_argument_error("Unknown option: -")},
+           {{"compile", ""}, 2, "", after_argument_error("Exactly one nonempty input path may be supplied")},
        }) {
     auto result = run_program_process(c.args);
     EXPECT_EQ(result.status, c.status) << c.args.back();
@@ -68,6 +72,48 @@ TEST(CompileCommand, OutputChecksComeBeforeTheInput) {
   EXPECT_EQ(result.err, "Compilation failed: inspect output directory failed: No such file or directory (os error 2)\n");
 }
 
+// The extension test ignores letter case, so a lower-case sheet name passes the argument checks
+// and goes on to the compilation, which is the first to find the file missing.
+TEST(CompileCommand, ALowerCaseExtensionIsAnInputOfItsKind) {
+  norvex::testing::ScopedTempDir dir;
+  auto result = run_program_process({"compile", "x.schdoc"}, ProgramOptions{.working_directory = dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "Preparing compilation: x.schdoc\nCompilation failed: Io { operation: \"resolve compilation input\", path: "
+            "\"x.schdoc\", source: Os { code: 2, kind: NotFound, message: \"No such file or directory\" } }\n");
+}
+
+// The kind the command reads off the name it was given is checked again on the file that name
+// leads to: a sheet name linked to a text file is refused by the compilation, and no product is
+// published.
+TEST(CompileCommand, TheCompilationChecksTheKindOfTheFileTheNameLeadsTo) {
+  norvex::testing::ScopedTempDir dir;
+  design::prepared_design::testing::write_text(dir.path() / "notes.txt", "x");
+  std::filesystem::create_symlink(dir.path() / "notes.txt", dir.path() / "link.SchDoc");
+  const std::string input = (dir.path() / "link.SchDoc").string();
+  const auto output = dir.path() / "out.json";
+  auto result = run_program_process({"compile", input, "-o", output.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Preparing compilation: " + input +
+                            "\nCompilation failed: compilation file input must be SchDoc or PrjPcb\n");
+  EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// A file name that is no UTF-8 passes the extension test on its bytes but cannot name the
+// compiled design's entry.
+TEST(CompileCommand, AFileNameThatIsNotUtf8IsRefusedBeforeLoading) {
+  norvex::testing::ScopedTempDir dir;
+  const std::string input = (dir.path() / "bad\xff.SchDoc").string();
+  design::prepared_design::testing::write_text(input, "not read");
+  auto result = run_program_process({"compile", input});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "Preparing compilation: " + input + "\nCompilation failed: compilation entry filename is not UTF-8\n");
+}
+
 TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
   norvex::testing::ScopedTempDir dir;
   std::filesystem::create_directory(dir.path() / "system");
@@ -79,6 +125,14 @@ TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
             "Auto-detected project: system/Rack.PrjMbd\n"
             "Preparing compilation: system/Rack.PrjMbd\n"
             "Compilation failed: multi-board projects are not available in this build\n");
+
+  ASSERT_TRUE(std::filesystem::remove(dir.path() / "system" / "Rack.PrjMbd"));
+  result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, after_argument_error("No .PrjPcb or .PrjMbd found in the current directory or its immediate "
+                                             "child directories; pass a project explicitly"));
+  std::ofstream(dir.path() / "system" / "Rack.PrjMbd") << "";
 
   std::ofstream(dir.path() / "system" / "Other.PrjMbd") << "";
   result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});
@@ -105,6 +159,18 @@ TEST(CompileCommand, ASheetIsCompiledAndItsProductPublished) {
   result = run_program_process({"compile", input});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, published);
+
+  // The attached form "-out" names the file "ut", and of two output options only the second is
+  // published.
+  std::filesystem::create_directory(dir.path() / "run");
+  result = run_program_process({"compile", input, "-o", "first.json", "-out"},
+                               ProgramOptions{.working_directory = dir.path() / "run"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Preparing compilation: " + input + "\nCompilation: ut\n");
+  std::ifstream attached(dir.path() / "run" / "ut", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(attached)), std::istreambuf_iterator<char>()), published);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "run" / "first.json"));
 
   // A FIFO named like a sheet is refused, never waited on.
   const auto fifo = dir.path() / "f.SchDoc";
