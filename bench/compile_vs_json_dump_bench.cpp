@@ -11,6 +11,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "allocation_tracking.hpp"
 #include "generated_project.hpp"
@@ -136,12 +138,22 @@ void BM_CompileAgainstJsonDump(benchmark::State& state) {
   const GeneratedProject& project =
       norvex::bench::generated_project({.sheets = sheets, .parts = kPartsPerSheet, .channels = kChannels});
   Comparison comparison;
+  // json-dump takes a small part of a second, so a busy moment of the machine moves it much:
+  // its figures are those of the median of five rounds by CPU time, after one unmeasured round
+  // that takes on what the first reading costs once per process.
+  constexpr int kDumpRounds = 5;
   for (auto _ : state) {
-    auto [dumped, dump_failure] = measure([&] { return json_dump_sheets(project); });
-    if (!dump_failure.empty()) {
-      state.SkipWithError(("json-dump: " + dump_failure).c_str());
-      return;
+    std::vector<Figures> rounds;
+    for (int round = 0; round <= kDumpRounds; ++round) {
+      auto [figures, failure] = measure([&] { return json_dump_sheets(project); });
+      if (!failure.empty()) {
+        state.SkipWithError(("json-dump: " + failure).c_str());
+        return;
+      }
+      if (round > 0) rounds.push_back(figures);
     }
+    std::ranges::sort(rounds, {}, &Figures::cpu_s);
+    const Figures dumped = rounds[rounds.size() / 2];
     print_figures(sheets, "json-dump", dumped);
     auto [compiled, compile_failure] = measure([&] { return compile_project(project); });
     if (!compile_failure.empty()) {

@@ -157,7 +157,7 @@ GeneratedProject::GeneratedProject(const Shape& shape) {
     }
     if (k == 0) add_labels_and_lines(shape, records);
     sheets.push_back(root / sheet_file(k));
-    write(sheets.back(), compound_file({{"FileHeader", warehouse(records)}}));
+    write(sheets.back(), compound_file({{"FileHeader", warehouse(records, "|UniqueID=D" + num(k))}}));
   }
   write(root / "Board.PrjPcb", project);
   if (shape.annotated) write(root / "Board.Annotation", annotation(shape.parts));

@@ -32,7 +32,8 @@ struct Shape {
 };
 
 // A project of the shape's sheets in a tree: sheet k > 0 is placed by sheet (k - 1) / 4. The
-// project file is Board.PrjPcb; the top sheet is Top.SchDoc, sheet k > 0 is S<k>.SchDoc.
+// project file is Board.PrjPcb; the top sheet is Top.SchDoc, sheet k > 0 is S<k>.SchDoc; each
+// sheet's header holds its own UniqueID D<k>, as real files do.
 struct GeneratedProject {
   explicit GeneratedProject(const Shape& shape);
 
