@@ -19,14 +19,15 @@ namespace norvex::sch::schdoc::testing {
 
 using norvex::testing::framed_text_record;
 
-inline std::string header_record(std::size_t weight) {
+// `fields` follow Weight in the header, as a document's own UniqueID does in real files.
+inline std::string header_record(std::size_t weight, std::string_view fields = {}) {
   return framed_text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0|Weight=" +
-                     std::to_string(weight));
+                            std::to_string(weight) + std::string(fields));
 }
 
 // A warehouse stream: the header with Weight equal to the number of records, then the records.
-inline std::string warehouse(const std::vector<std::string>& records) {
-  std::string out = header_record(records.size());
+inline std::string warehouse(const std::vector<std::string>& records, std::string_view header_fields = {}) {
+  std::string out = header_record(records.size(), header_fields);
   for (const auto& r : records) out += framed_text_record(r);
   return out;
 }

@@ -129,16 +129,18 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   return items;
 }
 
-DesignResult<std::vector<std::string>> copy_ids(const std::vector<std::string>& ids, AssemblyBudget& budget) {
+// The ids of the rows, in their order, each copied and charged once more for the id list.
+template <class Row>
+DesignResult<std::vector<std::string>> copy_ids(const std::vector<Row>& rows, AssemblyBudget& budget) {
   std::vector<std::string> copies;
-  if (ids.empty()) return copies;
-  if (auto reserved = reserve_items(copies, std::max<std::uint64_t>(ids.size(), 4), kRowPhase, "public_net_ids",
-                                    ids.size());
+  if (rows.empty()) return copies;
+  if (auto reserved = reserve_items(copies, std::max<std::uint64_t>(rows.size(), 4), kRowPhase, "public_net_ids",
+                                    rows.size());
       !reserved) {
     return std::unexpected(std::move(reserved.error()));
   }
-  for (const std::string& id : ids) {
-    auto copy = copy_string_with_budget(budget, id, "public_net_id_reference");
+  for (const Row& row : rows) {
+    auto copy = copy_string_with_budget(budget, row.id, "public_net_id_reference");
     if (!copy) return std::unexpected(std::move(copy.error()));
     copies.push_back(std::move(*copy));
   }
@@ -237,18 +239,15 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     out.source_list = static_cast<compiled_design::NetItemList>(entry.tag);
     row.items.push_back(std::move(out));
   }
-  std::vector<std::string> terminal_ids;
-  std::vector<std::string> endpoint_ids;
-  std::vector<std::string> item_ids;
-  for (const auto& t : row.terminals) terminal_ids.push_back(t.id);
-  for (const auto& e : row.endpoints) endpoint_ids.push_back(e.id);
-  for (const auto& i : row.items) item_ids.push_back(i.id);
-  for (auto [target, ids] : {std::pair{&row.terminal_ids, &terminal_ids}, std::pair{&row.endpoint_ids, &endpoint_ids},
-                             std::pair{&row.item_ids, &item_ids}}) {
-    auto copies = copy_ids(*ids, budget);
-    if (!copies) return std::unexpected(std::move(copies.error()));
-    *target = std::move(*copies);
-  }
+  auto terminal_ids = copy_ids(row.terminals, budget);
+  if (!terminal_ids) return std::unexpected(std::move(terminal_ids.error()));
+  row.terminal_ids = std::move(*terminal_ids);
+  auto endpoint_ids = copy_ids(row.endpoints, budget);
+  if (!endpoint_ids) return std::unexpected(std::move(endpoint_ids.error()));
+  row.endpoint_ids = std::move(*endpoint_ids);
+  auto item_ids = copy_ids(row.items, budget);
+  if (!item_ids) return std::unexpected(std::move(item_ids.error()));
+  row.item_ids = std::move(*item_ids);
   if (net.hierarchy) {
     compiled_design::CompiledNetHierarchyLink link;
     copy(link.parent_entry, net.hierarchy->hierarchy_parent_entry, "public_hierarchy_parent_entry");

@@ -92,8 +92,11 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   net.terminals[1].terminal_id = "N:terminal:1";
   net.terminals[1].carried_code = 8;
   net.endpoints.resize(2);
+  net.endpoints[0].endpoint_id = "E0";
   net.endpoints[0].endpoint_role = "harness_power";
+  net.endpoints[1].endpoint_id = "E1";
   net.endpoints[1].endpoint_role = "net_label";
+  net.active_items = {item("I0")};
   net.endpoints[1].location = compiled_net::EndpointLocation{{0, 0, 12}, {1, 1, 0}};
   std::vector<compiled_design::CompiledComponentRow> components(1);
   components[0].display_designator = "U4A";
@@ -109,11 +112,15 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   EXPECT_EQ(row->endpoints[0].role, "power_port");
   EXPECT_EQ(row->endpoints[0].connection_point, std::nullopt);
   EXPECT_EQ(row->endpoints[1].connection_point, (compiled_design::ConnectionPoint{12, 1}));
+  EXPECT_EQ(row->terminal_ids, (std::vector<std::string>{"P1:physical_net:N:terminal:0", "N:terminal:1"}));
+  EXPECT_EQ(row->endpoint_ids, (std::vector<std::string>{"E0", "E1"}));
+  EXPECT_EQ(row->item_ids, (std::vector<std::string>{"I0"}));
   // Every id is charged twice: once in its row and once in its id list.
   std::uint64_t expected = 0;
   for (const auto& t : row->terminals) expected += 2 * t.id.size() + t.pin_type.size();
   expected += row->terminals[0].legacy_display_designator.size();
-  expected += row->endpoints[0].role.size() + row->endpoints[1].role.size();
+  for (const auto& e : row->endpoints) expected += 2 * e.id.size() + e.role.size();
+  for (const auto& i : row->items) expected += 2 * i.id.size() + i.kind.size();
   expected += row->id.size() + row->scope.size();
   EXPECT_EQ(budget.generated_string_bytes, expected);
 }

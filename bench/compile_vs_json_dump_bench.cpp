@@ -1,0 +1,204 @@
+// The compile command's work against json-dump's on the same files, in one run: generated
+// projects of 100 and 200 sheets (see generated_project.hpp), each sheet with fifty parts of
+// three pins, wires, net labels, power ports, the ports IN and OUT and a two-part component, the
+// last sheet placed as a channel repeated four times. The compile goes from the project file to
+// the text of its compilation, as `compile` prints it; json-dump renders every sheet of the
+// project as `json-dump` does, one after the other. Each is measured apart: wall time, CPU time,
+// peak heap and allocations. The ratio of the compile's CPU to json-dump's is set beside its goal,
+// and the second size gives the growth of each from the first.
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "allocation_tracking.hpp"
+#include "generated_project.hpp"
+#include "peak_memory.hpp"
+#include "product_bench_support.hpp"
+#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation/entry/compile_entry.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/schematic_contract.hpp"
+#include "sch/json/schdoc_json.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+
+namespace {
+
+namespace design = norvex::design;
+using norvex::bench::GeneratedProject;
+
+constexpr int kPartsPerSheet = 50;
+constexpr int kChannels = 4;
+constexpr double kGoalRatio = 5.0;
+
+double cpu_seconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// What one piece of work cost, and the bytes of text it made.
+struct Figures {
+  double wall_s = 0;
+  double cpu_s = 0;
+  std::uint64_t allocations = 0;
+  std::uint64_t peak_heap = 0;
+  std::uint64_t output_bytes = 0;
+};
+
+// Runs the work (which gives the bytes of its text, or an error text) and measures it; the
+// error text when it fails.
+template <class Work>
+std::pair<Figures, std::string> measure(Work&& work) {
+  Figures figures;
+  std::string failure;
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = cpu_seconds();
+  {
+    norvex::bench::AllocationScope scope;
+    auto bytes = work();
+    if (bytes) {
+      figures.output_bytes = *bytes;
+    } else {
+      failure = std::move(bytes.error());
+    }
+    figures.allocations = scope.allocations();
+    figures.peak_heap = scope.peak_bytes();
+  }
+  figures.cpu_s = cpu_seconds() - cpu_start;
+  figures.wall_s = norvex::bench::seconds_since(start);
+  return {figures, std::move(failure)};
+}
+
+// json-dump of every sheet of the project, one after the other, each text let go once made:
+// the bytes it would print (each text and its newline).
+std::expected<std::uint64_t, std::string> json_dump_sheets(const GeneratedProject& project) {
+  std::uint64_t bytes = 0;
+  for (const std::filesystem::path& sheet : project.sheets) {
+    auto streams = norvex::sch::schdoc::open_schdoc_streams(sheet);
+    if (!streams) return std::unexpected(streams.error().structured());
+    auto text = norvex::sch::json::render_schdoc_streams_json(std::move(*streams), false);
+    if (!text) return std::unexpected(text.error().structured());
+    benchmark::DoNotOptimize(text->data());
+    bytes += text->size() + 1;
+  }
+  return bytes;
+}
+
+// The compile of the project file to the text `compile` prints (and its newline).
+std::expected<std::uint64_t, std::string> compile_project(const GeneratedProject& project) {
+  const design::project::DesignLimits design_limits;
+  const design::project::ContractLimits contract_limits;
+  auto compiled = design::compilation::compile_entry_file(project.root / "Board.PrjPcb", design_limits, contract_limits);
+  if (!compiled) return std::unexpected(compiled.error().message());
+  auto text = design::compilation::render_compilation_c0_output(compiled->compilation, contract_limits);
+  if (!text) return std::unexpected(text.error().message());
+  benchmark::DoNotOptimize(text->data());
+  return text->size() + 1;
+}
+
+void report(benchmark::State& state, const std::string& name, const Figures& figures) {
+  state.counters[name + "_ms"] = figures.wall_s * 1000.0;
+  state.counters[name + "_cpu_ms"] = figures.cpu_s * 1000.0;
+  state.counters[name + "_peak_heap_MiB"] = static_cast<double>(figures.peak_heap) / norvex::bench::kMiB;
+  state.counters[name + "_allocs"] = static_cast<double>(figures.allocations);
+  state.counters[name + "_out_MiB"] = static_cast<double>(figures.output_bytes) / norvex::bench::kMiB;
+}
+
+struct Comparison {
+  Figures compile;
+  Figures json_dump;
+};
+
+void print_figures(int sheets, const char* name, const Figures& figures) {
+  std::fprintf(stderr, "%d sheets: %s %.1f ms, CPU %.1f ms, peak heap %.1f MiB, %llu allocations, %.1f MiB of text\n",
+               sheets, name, figures.wall_s * 1000.0, figures.cpu_s * 1000.0,
+               static_cast<double>(figures.peak_heap) / norvex::bench::kMiB,
+               static_cast<unsigned long long>(figures.allocations),
+               static_cast<double>(figures.output_bytes) / norvex::bench::kMiB);
+}
+
+double ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
+// Argument: sheets.
+void BM_CompileAgainstJsonDump(benchmark::State& state) {
+  static std::map<int, Comparison> measured;
+  const int sheets = static_cast<int>(state.range(0));
+  const GeneratedProject& project =
+      norvex::bench::generated_project({.sheets = sheets, .parts = kPartsPerSheet, .channels = kChannels});
+  Comparison comparison;
+  // json-dump takes a small part of a second, so a busy moment of the machine moves it much:
+  // its figures are those of the median of five rounds by CPU time, after one unmeasured round
+  // that takes on what the first reading costs once per process.
+  constexpr int kDumpRounds = 5;
+  for (auto _ : state) {
+    std::vector<Figures> rounds;
+    for (int round = 0; round <= kDumpRounds; ++round) {
+      auto [figures, failure] = measure([&] { return json_dump_sheets(project); });
+      if (!failure.empty()) {
+        state.SkipWithError(("json-dump: " + failure).c_str());
+        return;
+      }
+      if (round > 0) rounds.push_back(figures);
+    }
+    std::ranges::sort(rounds, {}, &Figures::cpu_s);
+    const Figures dumped = rounds[rounds.size() / 2];
+    print_figures(sheets, "json-dump", dumped);
+    auto [compiled, compile_failure] = measure([&] { return compile_project(project); });
+    if (!compile_failure.empty()) {
+      state.SkipWithError(("compile: " + compile_failure).c_str());
+      return;
+    }
+    print_figures(sheets, "compile", compiled);
+    comparison = {compiled, dumped};
+  }
+  measured[sheets] = comparison;
+  const double cpu_ratio = ratio(comparison.compile.cpu_s, comparison.json_dump.cpu_s);
+  state.counters["sheets"] = sheets;
+  state.counters["input_MiB"] = static_cast<double>(project.bytes) / norvex::bench::kMiB;
+  report(state, "compile", comparison.compile);
+  report(state, "json_dump", comparison.json_dump);
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
+  state.counters["cpu_ratio"] = cpu_ratio;
+  char line[160];
+  std::snprintf(line, sizeof line, "compile CPU / json-dump CPU = %.2fx (goal: at most 5x%s)", cpu_ratio,
+                cpu_ratio <= kGoalRatio ? "" : ", missed");
+  state.SetLabel(line);
+  std::fprintf(stderr, "%d sheets: %s\n", sheets, line);
+  // The growth from the smaller size, once both have run.
+  const auto smaller = measured.find(sheets / 2);
+  if (smaller == measured.end()) return;
+  const Comparison& before = smaller->second;
+  const auto growth = [&](const std::string& name, const Figures& now, const Figures& then) {
+    state.counters[name + "_cpu_growth"] = ratio(now.cpu_s, then.cpu_s);
+    state.counters[name + "_peak_heap_growth"] =
+        ratio(static_cast<double>(now.peak_heap), static_cast<double>(then.peak_heap));
+    state.counters[name + "_allocs_growth"] =
+        ratio(static_cast<double>(now.allocations), static_cast<double>(then.allocations));
+  };
+  growth("compile", comparison.compile, before.compile);
+  growth("json_dump", comparison.json_dump, before.json_dump);
+  std::fprintf(stderr, "growth %d -> %d sheets: compile CPU %.2fx, peak heap %.2fx, allocations %.2fx; json-dump CPU "
+                       "%.2fx, peak heap %.2fx, allocations %.2fx\n",
+               sheets / 2, sheets, ratio(comparison.compile.cpu_s, before.compile.cpu_s),
+               ratio(static_cast<double>(comparison.compile.peak_heap), static_cast<double>(before.compile.peak_heap)),
+               ratio(static_cast<double>(comparison.compile.allocations), static_cast<double>(before.compile.allocations)),
+               ratio(comparison.json_dump.cpu_s, before.json_dump.cpu_s),
+               ratio(static_cast<double>(comparison.json_dump.peak_heap), static_cast<double>(before.json_dump.peak_heap)),
+               ratio(static_cast<double>(comparison.json_dump.allocations),
+                     static_cast<double>(before.json_dump.allocations)));
+}
+BENCHMARK(BM_CompileAgainstJsonDump)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
