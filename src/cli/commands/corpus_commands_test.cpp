@@ -13,6 +13,7 @@
 #include "core/json.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/project/schematic_contract.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -69,43 +70,99 @@ TEST(RealProjectCommands, ExtractTakesEverySymbolOfTheProject) {
   EXPECT_EQ(libraries, 59u);
 }
 
-// The real project and each of its sheets are prepared and their compilation context filled.
-// The four diagram sheets (no component pins) publish their product, only the two progress lines
-// printed and the same bytes on a second run. The project and the other sheets stop at the
-// engineering terminals, which find no pin records in the source views this build fills: status
-// 1, that text, nothing on standard output and no output file.
-TEST(RealProjectCommands, CompilePublishesTheDiagramSheetsAndEndsCleanlyWhereThisBuildsCompileEnds) {
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+using Placement = std::pair<std::string, std::string>;  // designator, footprint
+
+// The designator and footprint of every component a compilation holds: those with a proved
+// source identity as instances, the others as admission entries.
+std::multiset<Placement> compiled_placements(const core::JsonValue& compilation) {
+  std::multiset<Placement> placements;
+  const auto add = [&](const core::JsonValue* known) {
+    if (known == nullptr || known->find("base") == nullptr) return;
+    const core::JsonValue& base = *known->find("base");
+    placements.emplace(base.find("designator")->as_string(), base.find("footprint")->as_string());
+  };
+  const core::JsonValue& design = compilation.find("definitions")->as_array().front();
+  for (const auto& instance : design.find("instances")->as_array()) add(instance.find("component"));
+  for (const auto& issue : design.find("issues")->as_array()) {
+    if (issue.find("kind")->as_string() == "component_admission") add(issue.find("known_component"));
+  }
+  return placements;
+}
+
+// The same pairs as the compiled design model lists its components.
+std::multiset<Placement> model_placements(const core::JsonValue& model) {
+  std::multiset<Placement> placements;
+  for (const auto& component : model.find("components")->as_array()) {
+    placements.emplace(component.find("display_designator")->as_string(), component.find("footprint")->as_string());
+  }
+  return placements;
+}
+
+// The real project and each of its sheets compile: status 0, only the two progress lines, a
+// strict JSON compilation of the one design with its three coverage notes first, the same bytes
+// on a second run, and every component the compiled design model lists appears once with its
+// designator and footprint. The project's components are the sheets' taken together, a part
+// drawn on several sheets (IC1's units are on three) once.
+TEST(RealProjectCompile, TheProjectAndEachSheetCompileToTheSameValidatedDesignOnEachRun) {
   testing::ScopedTempDir dir;
-  const std::set<std::string> published{"01_Block_Diagram.SchDoc", "02_Power_Diagram.SchDoc", "03_Clock_Diagram.SchDoc",
-                                        "04_RF_Diagram.SchDoc"};
-  std::vector<fs::path> inputs{testing::corpus_project_folder() / "LimeSDR-Mini_2v4.PrjPcb"};
+  const fs::path project = testing::corpus_project_folder() / "LimeSDR-Mini_2v4.PrjPcb";
+  std::vector<fs::path> inputs{project};
   const auto sheets = corpus_sheets();
   inputs.insert(inputs.end(), sheets.begin(), sheets.end());
+  std::set<Placement> sheets_together;
+  std::set<Placement> project_placements;
   for (const auto& input : inputs) {
-    const bool publishes = published.contains(input.filename().string());
     std::vector<std::string> texts;
     for (const char* run : {"first", "second"}) {
       const fs::path output = dir.path() / (input.stem().string() + "-" + run + ".json");
       const auto result = run_program_process({"compile", input.string(), "-o", output.string()});
-      const std::string started = "Preparing compilation: " + input.string() + "\n";
       EXPECT_EQ(result.out, "") << input;
-      if (!publishes) {
-        EXPECT_EQ(result.status, 1) << input << ": " << result.err;
-        EXPECT_EQ(result.err, started + "Compilation failed: terminal source pin handle unavailable\n");
-        EXPECT_FALSE(fs::exists(output)) << input;
-        continue;
-      }
       EXPECT_EQ(result.status, 0) << input << ": " << result.err;
-      EXPECT_EQ(result.err, started + "Compilation: " + output.string() + "\n");
+      EXPECT_EQ(result.err, "Preparing compilation: " + input.string() + "\nCompilation: " + output.string() + "\n");
       ASSERT_TRUE(fs::exists(output)) << input;
-      std::ifstream in(output, std::ios::binary);
-      texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      texts.push_back(read_file(output));
     }
-    if (!publishes) continue;
-    ASSERT_EQ(texts.size(), 2u) << input;
-    EXPECT_TRUE(texts[0].starts_with("{")) << input << ": " << texts[0].substr(0, 200);
+    ASSERT_TRUE(texts[0].ends_with("}\n") && !texts[0].ends_with("\n\n")) << input;
     EXPECT_EQ(texts[0], texts[1]) << input;
+    EXPECT_TRUE(design::project::validate_strict_json(texts[0], {}).has_value()) << input;
+    const auto compilation = core::parse_json_strict(texts[0]);
+    ASSERT_TRUE(compilation.has_value()) << input;
+    EXPECT_EQ(compilation->find("root_definition_ref")->as_string(), "design") << input;
+    const auto& definitions = compilation->find("definitions")->as_array();
+    ASSERT_EQ(definitions.size(), 1u) << input;
+    const auto& issues = definitions.front().find("issues")->as_array();
+    ASSERT_GE(issues.size(), 3u) << input;
+    const std::vector<std::string> areas{"schematic", "components", "schematic"};
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      EXPECT_EQ(issues[i].find("kind")->as_string(), "coverage") << input;
+      EXPECT_EQ(issues[i].find("area")->as_string(), areas[i]) << input;
+    }
+
+    const auto model = run_program_process({"semantic-compile", "compiled-json", input.string()});
+    ASSERT_EQ(model.status, 0) << input << ": " << model.err;
+    const auto parsed_model = core::parse_json_strict(model.out);
+    ASSERT_TRUE(parsed_model.has_value()) << input;
+    const auto placements = compiled_placements(*compilation);
+    EXPECT_EQ(placements, model_placements(*parsed_model)) << input;
+    std::set<std::string> designators;
+    for (const auto& [designator, footprint] : placements) {
+      EXPECT_FALSE(designator.empty()) << input;
+      EXPECT_TRUE(designators.insert(designator).second) << input << ": " << designator << " twice";
+    }
+    if (input == project) {
+      EXPECT_EQ(placements.size(), 439u);
+      EXPECT_TRUE(placements.contains({"C2", "CAP0402"}));
+      project_placements.insert(placements.begin(), placements.end());
+    } else {
+      sheets_together.insert(placements.begin(), placements.end());
+    }
   }
+  EXPECT_EQ(sheets_together, project_placements);
 }
 
 // Every product of semantic-compile is published for the project, nothing printed beside it,

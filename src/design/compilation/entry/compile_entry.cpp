@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -16,6 +18,8 @@
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/prepared_design/source_paths.hpp"
 #include "design/source/native_loader.hpp"
+#include "design/source/source_records.hpp"
+#include "sch/pins/pin.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::design::compilation {
@@ -33,6 +37,28 @@ std::unexpected<NativeCompilationError> entry_selection_failure(std::string text
 std::unexpected<NativeCompilationError> entry_input_failure(DesignError error) {
   return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(error)}});
 }
+// The records of one document as the stages read them: every Component record with its
+// locator and unique id, and every Pin record the view does not set aside, FileHeader records
+// first, each collection in stored order.
+SourceViewRecords source_view_records(const source::SourceView& view) {
+  SourceViewRecords records;
+  records.document = view.document;
+  records.ignore = view.source_ignore;
+  if (view.document == nullptr) return records;
+  source::SourceRecordWalk walk(*view.document);
+  while (const auto item = walk.next(false)) {
+    if (item->record->variant() == sch::SchRecordVariant::Component) {
+      const auto& unique_id = item->record->common().unique_id;
+      records.components.push_back({item->handle, unique_id.has_value() ? std::optional<std::string>(unique_id.view())
+                                                                         : std::nullopt});
+    } else if (const auto* pin = item->record->get_if<sch::SchRecordVariant::Pin>()) {
+      if (view.source_ignore != nullptr && view.source_ignore->excludes(item->handle)) continue;
+      records.pins.push_back({item->handle, std::string(pin->name.value), pin->electrical.value});
+    }
+  }
+  return records;
+}
+
 std::unexpected<NativeCompilationError> entry_limits_failure(project::SchematicContractError error) {
   return std::unexpected(
       NativeCompilationError{NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(error))}});
@@ -119,7 +145,11 @@ NativeCompilationResult<void> fill_source_rows(const prepared_design::PreparedDe
   for (const auto& body : evidence->prepared_component_bodies) {
     const std::string_view* path = path_of(body.prepared_logical_key);
     if (path == nullptr) return entry_selection_failure("retained component body document unavailable");
-    bodies.push_back({body.prepared_component_key, body.prepared_physical_key, std::string(*path), body.component_source_ordinal});
+    // The compile numbers a document's component records from one; the views list them from
+    // zero. An unnumbered body (zero) is given no position, so its admission finds no record.
+    const std::uint64_t position = body.component_source_ordinal == 0 ? std::numeric_limits<std::uint64_t>::max()
+                                                                      : body.component_source_ordinal - 1;
+    bodies.push_back({body.prepared_component_key, body.prepared_physical_key, std::string(*path), position});
   }
   context.body_evidence = std::move(bodies);
   return {};
@@ -189,11 +219,8 @@ NativeCompilationResult<NativeCompilationContext> native_compilation_context(con
   // What the realization of the schematic reads: the documents behind the views, the physical
   // documents and compiled nets of the prepared design with its canonical nets, and the graph,
   // page metadata, realized page contexts and limits the compiler kept.
-  context.source_views.resize(views.size());
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    context.source_views[i].document = views[i].document;
-    context.source_views[i].ignore = views[i].source_ignore;
-  }
+  context.source_views.reserve(views.size());
+  for (const auto& view : views) context.source_views.push_back(source_view_records(view));
   context.physical_documents.reserve(prepared.compiled_design.physical_documents.size());
   for (const auto& row : prepared.compiled_design.physical_documents) {
     context.physical_documents.push_back({row.id, row.source_path});

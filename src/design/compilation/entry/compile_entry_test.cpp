@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/compilation/view_admission.hpp"
 #include "design/compilation/view_document/view_test_support.hpp"
@@ -82,6 +83,90 @@ TEST(CompilationEntry, AWrittenSheetOrProjectCompilesToOneValidatedDesignKeeping
     ASSERT_NE(compiled->retained_sources, nullptr) << input;
     ASSERT_NE(compiled->retained_sources->capture, nullptr) << input;
     EXPECT_NE(compiled->retained_sources->capture->compiler.loaded_design(), nullptr) << input;
+  }
+}
+
+// A sheet whose first component is set aside on load (its pin with it), then two resistors whose
+// first pins meet the power port; R1's second pin stands alone. The document carries its own
+// unique id, so its components and terminals have source identities.
+fs::path write_resistor_sheet(const fs::path& folder) {
+  const fs::path path = folder / "Resistors.SchDoc";
+  const std::vector<std::string> records{
+      std::string(sch::schdoc::testing::kSheet),
+      "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=GND1",
+      "|RECORD=1|OwnerIndex=0|UniqueID=CX|IgnoreOnLoad=T|Location.X=500|Location.Y=500",
+      "|RECORD=2|OwnerIndex=2|Designator=1|Name=X|Location.X=500|Location.Y=500|UniqueID=PX",
+      "|RECORD=1|OwnerIndex=0|UniqueID=CR1|Location.X=0|Location.Y=0",
+      "|RECORD=34|OwnerIndex=4|Name=Designator|Text=R1",
+      "|RECORD=2|OwnerIndex=4|Designator=1|Name=A|Electrical=4|Location.X=10|Location.Y=10|UniqueID=PA",
+      "|RECORD=2|OwnerIndex=4|Designator=2|Name=B|Electrical=7|Location.X=30|Location.Y=10|UniqueID=PB",
+      "|RECORD=1|OwnerIndex=0|UniqueID=CR2|Location.X=100|Location.Y=100",
+      "|RECORD=34|OwnerIndex=8|Name=Designator|Text=R2",
+      "|RECORD=2|OwnerIndex=8|Designator=1|Name=A|Electrical=4|Location.X=10|Location.Y=10|UniqueID=PC"};
+  std::string stream = norvex::testing::framed_text_record(
+      "|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0|Weight=" + std::to_string(records.size()) +
+      "|UniqueID=DOCRES");
+  for (const auto& record : records) stream += norvex::testing::framed_text_record(record);
+  const auto document = sch::schdoc::parse_schdoc_bytes(sch::schdoc::testing::compound_file({{"FileHeader", stream}}));
+  EXPECT_TRUE(document.has_value());
+  EXPECT_TRUE(sch::schdoc::save_schdoc_file(*document, path).has_value());
+  return platform::canonical_path(path).value();
+}
+
+// Each view lists every component record of its document and the pin records the compile keeps,
+// in record order; each retained body names the record it came from.
+TEST(NativeCompilationContext, SourceViewsListTheirComponentsAndTheKeptPinsAndBodiesFindTheirRecords) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path sheet = write_resistor_sheet(dir.path());
+  auto loaded = source::load_native_schematics(sheet.parent_path(), sheet.filename().string(), {});
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().structured();
+  auto compiler = assembly_parts::Compiler::from_loader(std::move(*loaded));
+  ASSERT_TRUE(compiler.has_value()) << compiler.error().message();
+  auto prepared = prepared_design::build_prepared_design(std::move(*compiler), sheet, "design", {});
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
+  auto context = native_compilation_context(*prepared);
+  ASSERT_TRUE(context.has_value()) << context.error().message();
+
+  ASSERT_EQ(context->source_views.size(), 1u);
+  const SourceViewRecords& view = context->source_views.front();
+  std::vector<std::optional<std::string>> components;
+  for (const auto& component : view.components) components.push_back(component.unique_id);
+  EXPECT_EQ(components, (std::vector<std::optional<std::string>>{"CX", "CR1", "CR2"}));
+  std::vector<std::pair<std::string, int>> pins;
+  for (const auto& pin : view.pins) pins.emplace_back(pin.name, pin.electrical_type);
+  EXPECT_EQ(pins, (std::vector<std::pair<std::string, int>>{{"A", 4}, {"B", 7}, {"A", 4}}));
+
+  ASSERT_TRUE(context->body_evidence.has_value());
+  ASSERT_EQ(context->body_evidence->size(), 2u);
+  std::vector<std::string> bodies;
+  for (const auto& body : *context->body_evidence) {
+    ASSERT_LT(body.component_ordinal, view.components.size());
+    bodies.push_back(view.components[body.component_ordinal].unique_id.value_or("(none)"));
+  }
+  EXPECT_EQ(bodies, (std::vector<std::string>{"CR1", "CR2"}));
+}
+
+// A sheet with component pins compiles to the end: each terminal takes the name and electrical
+// type of its pin, and no terminal needs a note.
+TEST(CompilationEntry, ASheetWithComponentPinsCompilesWithItsTerminalsDescribed) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path sheet = write_resistor_sheet(dir.path());
+  auto compiled = compile_entry_file(sheet, {}, {});
+  ASSERT_TRUE(compiled.has_value()) << compiled.error().message();
+  const auto& definition = compiled->compilation.definitions.front();
+  EXPECT_EQ(definition.instances.size(), 2u);
+  std::vector<std::string> described;
+  for (const auto& terminal : definition.terminals) {
+    ASSERT_TRUE(terminal.pin.has_value());
+    described.push_back(terminal.pin->hardware_designation + " " + terminal.pin->pin_name.value_or("?") + " " +
+                        terminal.pin->electrical_type.value_or("?"));
+  }
+  std::sort(described.begin(), described.end());
+  EXPECT_EQ(described, (std::vector<std::string>{"1 A Passive", "1 A Passive", "2 B Power"}));
+  for (const auto& issue : definition.issues) {
+    if (const auto* coverage = std::get_if<jo::CoverageIssue>(&issue)) {
+      EXPECT_NE(coverage->area, jo::CoverageArea::Terminals) << coverage->reason;
+    }
   }
 }
 
