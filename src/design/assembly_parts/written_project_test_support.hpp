@@ -50,7 +50,8 @@ struct WrittenProjectExtras {
 // Cable, and defines Cable by a harness connector of two entries whose signal harness runs to
 // the first symbol's entry; Leaf's one port LINK is of type Cable. The annotation renames the
 // net CLK. Returns the project's folder, `root`/Board.
-inline std::filesystem::path write_hierarchical_project(const std::filesystem::path& root, const WrittenProjectExtras& extras = {}) {
+inline std::filesystem::path write_hierarchical_project(const std::filesystem::path& root,
+                                                        const WrittenProjectExtras& extras = {}) {
   const std::filesystem::path folder = root / "Board";
   write_project_file(folder / "Board.PrjPcb",
              "[Design]\r\nHierarchyMode=2\r\n[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
@@ -102,7 +103,8 @@ inline std::filesystem::path write_hierarchical_project(const std::filesystem::p
   write_project_sheet(folder / "Top.SchDoc", top);
   write_project_sheet(folder / "Channel.SchDoc", channel);
   write_project_sheet(folder / "Leaf.SchDoc", leaf);
-  write_project_file(folder / "Board.Annotation", "[NetNameManager]\r\nOriginalNetName1=CLK\r\nOverrideNetName1=SYS_CLK\r\n");
+  write_project_file(folder / "Board.Annotation",
+                     "[NetNameManager]\r\nOriginalNetName1=CLK\r\nOverrideNetName1=SYS_CLK\r\n");
   return folder;
 }
 

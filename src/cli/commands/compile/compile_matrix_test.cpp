@@ -6,19 +6,20 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/compilation_test_support.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/json.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/compilation/native/native_compilation.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "platform/files.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -28,11 +29,6 @@ using design::assembly_parts::WrittenProjectExtras;
 using norvex::testing::ProgramOptions;
 using norvex::testing::ProgramResult;
 using norvex::testing::run_program_process;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;
@@ -78,7 +74,8 @@ WrittenProjectExtras matrix_extras() {
   extras.channel = concat({footprint(6, 8, "SOIC8"),
                            {"|RECORD=26|OwnerIndex=0|LocationCount=2|X1=400|Y1=400|X2=600|Y2=400|UniqueID=BUSW",
                             "|RECORD=41|OwnerIndex=6|Name=Comment|Text=LM2"}});
-  extras.leaf = concat({{"|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CJ1|Location.X=300|Location.Y=300",
+  extras.leaf = concat({{"|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CJ1|Location.X=300|"
+                         "Location.Y=300",
                          "|RECORD=34|OwnerIndex=2|Name=Designator|Text=J1",
                          "|RECORD=41|OwnerIndex=2|Name=Comment|Text=Header"},
                         footprint(2, 5, "HDR1X2"),
@@ -87,7 +84,7 @@ WrittenProjectExtras matrix_extras() {
   return extras;
 }
 
-// One sheet of two components, each with a designator and a current footprint and no pins.
+// One sheet of two components, each with a designator, a pin and a current footprint.
 void write_single_sheet(const fs::path& path) {
   design::assembly_parts::write_project_sheet(
       path, concat({{"|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CC1|Location.X=100|Location.Y=100",
@@ -96,7 +93,11 @@ void write_single_sheet(const fs::path& path) {
                     {"|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CD1|Location.X=300|Location.Y=100",
                      "|RECORD=34|OwnerIndex=5|Name=Designator|Text=D1"},
                     footprint(5, 7, "LED0603"),
-                    {"|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=SGND"}}));
+                    {"|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=SGND",
+                     "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Designator=1|Name=A|Location.X=100|Location.Y=100|"
+                     "UniqueID=CP1",
+                     "|RECORD=2|OwnerIndex=5|OwnerPartId=1|Designator=1|Name=K|Location.X=300|Location.Y=100|"
+                     "UniqueID=DP1"}}));
 }
 
 // The written inputs, each in a folder of its own, and an empty folder for the outputs.
@@ -126,7 +127,7 @@ void expect_published(const WrittenInputs& inputs, const std::vector<std::string
   EXPECT_EQ(published.status, 0) << what << ": " << published.err;
   EXPECT_EQ(published.out, "") << what;
   EXPECT_EQ(published.err, err) << what;
-  EXPECT_EQ(read_file(output), printed) << what;
+  EXPECT_EQ(platform::read_file(output).value_or(""), printed) << what;
   std::set<std::string> after = before;
   after.insert(output.filename().string());
   EXPECT_EQ(names_in(inputs.out), after) << what;
@@ -135,7 +136,7 @@ void expect_published(const WrittenInputs& inputs, const std::vector<std::string
   EXPECT_EQ(again.status, 1) << what;
   EXPECT_EQ(again.out, "") << what;
   EXPECT_EQ(again.err, exists_text) << what;
-  EXPECT_EQ(read_file(output), printed) << what;
+  EXPECT_EQ(platform::read_file(output).value_or(""), printed) << what;
   EXPECT_EQ(names_in(inputs.out), after) << what;
 }
 
@@ -235,12 +236,111 @@ TEST(CommandMatrix, SemanticCompileGivesEveryProductPrintedOrPublished) {
     }
   }
   EXPECT_TRUE(printed["Board.PrjPcb summary"].starts_with(
-      R"({"logical_document_count":3,"physical_document_count":7,"sheet_symbol_count":3,"physical_sheet_symbol_count":6,)"
-      R"("component_count":7,)"));
+      R"({"logical_document_count":3,"physical_document_count":7,"sheet_symbol_count":3,)"
+      R"("physical_sheet_symbol_count":6,"component_count":7,)"));
   EXPECT_TRUE(printed["Single.SchDoc summary"].starts_with(
-      R"({"logical_document_count":1,"physical_document_count":1,"sheet_symbol_count":0,"physical_sheet_symbol_count":0,)"
-      R"("component_count":2,)"));
+      R"({"logical_document_count":1,"physical_document_count":1,"sheet_symbol_count":0,)"
+      R"("physical_sheet_symbol_count":0,"component_count":2,)"));
   expect_variant_bill(printed["Board.PrjPcb bom-json"], printed["Board.PrjPcb bom-json --variant Lite"]);
+}
+
+// The ways of naming compile's output file, each given before or after the input.
+struct OutputForm {
+  const char* name;
+  std::vector<std::string> (*options)(const std::string& file);
+  bool before_input;
+};
+const OutputForm kOutputForms[] = {
+    {"-o FILE", [](const std::string& file) { return std::vector<std::string>{"-o", file}; }, false},
+    {"--output FILE", [](const std::string& file) { return std::vector<std::string>{"--output", file}; }, true},
+    {"-oFILE", [](const std::string& file) { return std::vector<std::string>{"-o" + file}; }, true},
+    {"--output=FILE", [](const std::string& file) { return std::vector<std::string>{"--output=" + file}; }, false},
+};
+
+// The compilation of a Design: its root, the three coverage notes before anything else the
+// definition reports, and every placed component once with its designator and footprint.
+void expect_design_compilation(const std::string& printed, const std::multiset<Placement>& components) {
+  const auto document = core::parse_json_strict(printed);
+  ASSERT_TRUE(document.has_value());
+  EXPECT_EQ(document->find("schema")->as_string(), "norvex_tembly.compilation.c0");
+  EXPECT_EQ(document->find("root_definition_ref")->as_string(), "design");
+  const auto& definitions = document->find("definitions")->as_array();
+  ASSERT_EQ(definitions.size(), 1u);
+  const core::JsonValue& design = definitions[0];
+  EXPECT_EQ(design.find("id")->as_string(), "design");
+  EXPECT_EQ(design.find("kind")->as_string(), "design");
+  const auto& issues = design.find("issues")->as_array();
+  ASSERT_GE(issues.size(), 3u);
+  const std::pair<const char*, std::string_view> notes[] = {{"schematic", design::compilation::kSchematicCoverageNote},
+                                                            {"components", design::compilation::kComponentCoverageNote},
+                                                            {"schematic", design::compilation::kOptionCoverageNote}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(issues[i].find("kind")->as_string(), "coverage") << i;
+    EXPECT_EQ(issues[i].find("area")->as_string(), notes[i].first) << i;
+    EXPECT_EQ(issues[i].find("reason")->as_string(), notes[i].second) << i;
+  }
+  EXPECT_EQ(compiled_placements(*document), components);
+}
+
+// compile on one input: printed twice the same, a Design compilation, and published as printed
+// by every form of the output option.
+void expect_compile_matrix(const WrittenInputs& inputs, const fs::path& input,
+                           const std::multiset<Placement>& components, std::string* product = nullptr) {
+  const std::string what = input.filename().string();
+  const std::string preparing = "Preparing compilation: " + input.string() + "\n";
+  const ProgramResult printed = run_program_process({"compile", input.string()});
+  ASSERT_EQ(printed.status, 0) << what << ": " << printed.err;
+  EXPECT_EQ(printed.err, preparing) << what;
+  expect_product_text(printed.out, what);
+  EXPECT_EQ(run_program_process({"compile", input.string()}).out, printed.out) << what;
+  expect_design_compilation(printed.out, components);
+  if (product) *product = printed.out;
+
+  for (const OutputForm& form : kOutputForms) {
+    const fs::path output = inputs.out / (input.stem().string() + "-" + std::to_string(&form - kOutputForms) + ".json");
+    std::vector<std::string> args{"compile"};
+    const std::vector<std::string> options = form.options(output.string());
+    if (form.before_input) args.insert(args.end(), options.begin(), options.end());
+    args.push_back(input.string());
+    if (!form.before_input) args.insert(args.end(), options.begin(), options.end());
+    expect_published(inputs, args, output, printed.out, preparing + "Compilation: " + output.string() + "\n",
+                     "Compilation failed: output already exists\n", what + " " + form.name);
+  }
+}
+
+// The sheet compiles through every output form.
+TEST(CommandMatrix, CompileOfASheetPrintsOrPublishesItsCompilation) {
+  const WrittenInputs inputs;
+  expect_compile_matrix(inputs, inputs.sheet, {{"C1", "CAP0402"}, {"D1", "LED0603"}});
+}
+
+// The written project compiles through every output form, and is found when compile is given no
+// input: from the folder above the project's, with the output named relative to it, it gives
+// the same product.
+TEST(CommandMatrix, CompileOfAProjectPrintsOrPublishesItsCompilation) {
+  const WrittenInputs inputs;
+  std::string product;
+  expect_compile_matrix(inputs, inputs.project,
+                        {{"R1", "RES0603"},
+                         {"U1", "SOIC8"},
+                         {"U1", "SOIC8"},
+                         {"U1", "SOIC8"},
+                         {"U1", "SOIC8"},
+                         {"J1", "HDR1X2"},
+                         {"J1", "HDR1X2"}},
+                        &product);
+
+  const ProgramOptions here{.working_directory = inputs.dir.path()};
+  const std::string found = "Auto-detected project: Board/Board.PrjPcb\nPreparing compilation: Board/Board.PrjPcb\n";
+  const ProgramResult discovered = run_program_process({"compile"}, here);
+  ASSERT_EQ(discovered.status, 0) << discovered.err;
+  EXPECT_EQ(discovered.err, found);
+  EXPECT_EQ(discovered.out, product);
+  const ProgramResult published = run_program_process({"compile", "-o", "out/found.json"}, here);
+  EXPECT_EQ(published.status, 0) << published.err;
+  EXPECT_EQ(published.out, "");
+  EXPECT_EQ(published.err, found + "Compilation: out/found.json\n");
+  EXPECT_EQ(platform::read_file(inputs.out / "found.json").value_or(""), discovered.out);
 }
 
 }  // namespace
