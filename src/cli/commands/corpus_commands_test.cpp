@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,84 +77,95 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+fs::path corpus_project() { return testing::corpus_project_folder() / "LimeSDR-Mini_2v4.PrjPcb"; }
+
+// The project first, then its sheets.
+std::vector<fs::path> corpus_inputs() {
+  std::vector<fs::path> inputs{corpus_project()};
+  const auto sheets = corpus_sheets();
+  inputs.insert(inputs.end(), sheets.begin(), sheets.end());
+  return inputs;
+}
+
 // The same pairs as the compiled design model lists its components.
-std::multiset<Placement> model_placements(const core::JsonValue& model) {
+std::multiset<Placement> model_placements(std::string_view model_text) {
   std::multiset<Placement> placements;
-  for (const auto& component : model.find("components")->as_array()) {
+  const auto model = core::parse_json_strict(model_text);
+  if (!model) return placements;
+  for (const auto& component : model->find("components")->as_array()) {
     placements.emplace(component.find("display_designator")->as_string(), component.find("footprint")->as_string());
   }
   return placements;
 }
 
-// The real project and each of its sheets compile: status 0, only the two progress lines, a
-// strict JSON compilation of the one design with its three coverage notes first, the same bytes
-// on a second run, and every component the compiled design model lists appears once with its
-// designator and footprint. The project's components are the sheets' taken together, a part
-// drawn on several sheets (IC1's units are on three) once.
-TEST(RealProjectCompile, TheProjectAndEachSheetCompileToTheSameValidatedDesignOnEachRun) {
-  testing::ScopedTempDir dir;
-  const fs::path project = testing::corpus_project_folder() / "LimeSDR-Mini_2v4.PrjPcb";
-  std::vector<fs::path> inputs{project};
-  const auto sheets = corpus_sheets();
-  inputs.insert(inputs.end(), sheets.begin(), sheets.end());
-  std::set<Placement> sheets_together;
-  std::set<Placement> project_placements;
-  for (const auto& input : inputs) {
-    std::vector<std::string> texts;
-    for (const char* run : {"first", "second"}) {
-      const fs::path output = dir.path() / (input.stem().string() + "-" + run + ".json");
-      const auto result = run_program_process({"compile", input.string(), "-o", output.string()});
-      EXPECT_EQ(result.out, "") << input;
-      EXPECT_EQ(result.status, 0) << input << ": " << result.err;
-      EXPECT_EQ(result.err, "Preparing compilation: " + input.string() + "\nCompilation: " + output.string() + "\n");
-      ASSERT_TRUE(fs::exists(output)) << input;
-      texts.push_back(read_file(output));
-    }
-    ASSERT_TRUE(texts[0].ends_with("}\n") && !texts[0].ends_with("\n\n")) << input;
-    EXPECT_EQ(texts[0], texts[1]) << input;
-    EXPECT_TRUE(design::project::validate_strict_json(texts[0], {}).has_value()) << input;
-    const auto compilation = core::parse_json_strict(texts[0]);
-    ASSERT_TRUE(compilation.has_value()) << input;
-    EXPECT_EQ(compilation->find("root_definition_ref")->as_string(), "design") << input;
-    const auto& definitions = compilation->find("definitions")->as_array();
-    ASSERT_EQ(definitions.size(), 1u) << input;
-    const auto& issues = definitions.front().find("issues")->as_array();
-    ASSERT_GE(issues.size(), 3u) << input;
-    const std::vector<std::string> areas{"schematic", "components", "schematic"};
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-      EXPECT_EQ(issues[i].find("kind")->as_string(), "coverage") << input;
-      EXPECT_EQ(issues[i].find("area")->as_string(), areas[i]) << input;
-    }
+// One input of the real project: the project itself (0) or one of its sheets; each is a test of
+// its own so that they run beside each other.
+class RealProjectInput : public ::testing::TestWithParam<std::size_t> {};
 
-    const auto model = run_program_process({"semantic-compile", "compiled-json", input.string()});
-    ASSERT_EQ(model.status, 0) << input << ": " << model.err;
-    const auto parsed_model = core::parse_json_strict(model.out);
-    ASSERT_TRUE(parsed_model.has_value()) << input;
-    const auto placements = compiled_placements(*compilation);
-    EXPECT_EQ(placements, model_placements(*parsed_model)) << input;
-    std::set<std::string> designators;
-    for (const auto& [designator, footprint] : placements) {
-      EXPECT_FALSE(designator.empty()) << input;
-      EXPECT_TRUE(designators.insert(designator).second) << input << ": " << designator << " twice";
-    }
-    if (input == project) {
-      EXPECT_EQ(placements.size(), 439u);
-      EXPECT_TRUE(placements.contains({"C2", "CAP0402"}));
-      project_placements.insert(placements.begin(), placements.end());
-    } else {
-      sheets_together.insert(placements.begin(), placements.end());
-    }
+// The input compiles: status 0, only the two progress lines, a strict JSON compilation of the
+// one design with its three coverage notes first, the same bytes on a second run, and every
+// component the compiled design model lists appears once with its designator and footprint.
+TEST_P(RealProjectInput, CompilesToTheSameValidatedDesignOnEachRun) {
+  const fs::path input = corpus_inputs().at(GetParam());
+  testing::ScopedTempDir dir;
+  std::vector<std::string> texts;
+  for (const char* run : {"first", "second"}) {
+    const fs::path output = dir.path() / (std::string(run) + ".json");
+    const auto result = run_program_process({"compile", input.string(), "-o", output.string()});
+    EXPECT_EQ(result.out, "") << input;
+    EXPECT_EQ(result.status, 0) << input << ": " << result.err;
+    EXPECT_EQ(result.err, "Preparing compilation: " + input.string() + "\nCompilation: " + output.string() + "\n");
+    ASSERT_TRUE(fs::exists(output)) << input;
+    texts.push_back(read_file(output));
   }
-  EXPECT_EQ(sheets_together, project_placements);
+  ASSERT_TRUE(texts[0].ends_with("}\n") && !texts[0].ends_with("\n\n")) << input;
+  EXPECT_EQ(texts[0], texts[1]) << input;
+  EXPECT_TRUE(design::project::validate_strict_json(texts[0], {}).has_value()) << input;
+  const auto compilation = core::parse_json_strict(texts[0]);
+  ASSERT_TRUE(compilation.has_value()) << input;
+  EXPECT_EQ(compilation->find("root_definition_ref")->as_string(), "design") << input;
+  const auto& definitions = compilation->find("definitions")->as_array();
+  ASSERT_EQ(definitions.size(), 1u) << input;
+  const auto& issues = definitions.front().find("issues")->as_array();
+  ASSERT_GE(issues.size(), 3u) << input;
+  const std::vector<std::string> areas{"schematic", "components", "schematic"};
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    EXPECT_EQ(issues[i].find("kind")->as_string(), "coverage") << input;
+    EXPECT_EQ(issues[i].find("area")->as_string(), areas[i]) << input;
+  }
+
+  const auto model = run_program_process({"semantic-compile", "compiled-json", input.string()});
+  ASSERT_EQ(model.status, 0) << input << ": " << model.err;
+  const auto placements = compiled_placements(*compilation);
+  EXPECT_EQ(placements, model_placements(model.out)) << input;
+  std::set<std::string> designators;
+  for (const auto& [designator, footprint] : placements) {
+    EXPECT_FALSE(designator.empty()) << input;
+    EXPECT_TRUE(designators.insert(designator).second) << input << ": " << designator << " twice";
+  }
+  if (GetParam() != 0) return;
+  // The project's components are its sheets' taken together, a part drawn on several sheets
+  // (IC1's units are on three) once.
+  EXPECT_EQ(placements.size(), 439u);
+  EXPECT_TRUE(placements.contains({"C2", "CAP0402"}));
+  std::set<Placement> sheets_together;
+  for (const auto& sheet : corpus_sheets()) {
+    const auto sheet_model = run_program_process({"semantic-compile", "compiled-json", sheet.string()});
+    ASSERT_EQ(sheet_model.status, 0) << sheet << ": " << sheet_model.err;
+    const auto found = model_placements(sheet_model.out);
+    sheets_together.insert(found.begin(), found.end());
+  }
+  EXPECT_EQ(sheets_together, std::set<Placement>(placements.begin(), placements.end()));
 }
 
-// Every product of semantic-compile is published for the project, nothing printed beside it,
-// and a second run writes the same bytes.
-TEST(RealProjectCommands, SemanticCompilePublishesEveryProductTheSameOnEachRun) {
+// Every product of semantic-compile is published for the input, nothing printed beside it, as
+// strict JSON, and a second run writes the same bytes.
+TEST_P(RealProjectInput, PublishesEverySemanticProductTheSameOnEachRun) {
+  const fs::path input = corpus_inputs().at(GetParam());
+  const std::string documents = GetParam() == 0 ? "10" : "1";
   testing::ScopedTempDir dir;
-  const std::string project = (testing::corpus_project_folder() / "LimeSDR-Mini_2v4.PrjPcb").string();
   const std::vector<std::pair<std::string, std::string>> modes{
-      {"summary", R"({"logical_document_count":10,"physical_document_count":10,)"},
+      {"summary", R"({"logical_document_count":)" + documents + R"(,"physical_document_count":)" + documents + ","},
       {"compiled-json", "{"},
       {"netlist-json", R"({"schema":"norvex_tembly.netlist.b0",)"},
       {"design-json", "{"},
@@ -162,18 +174,20 @@ TEST(RealProjectCommands, SemanticCompilePublishesEveryProductTheSameOnEachRun) 
     std::vector<std::string> texts;
     for (const char* run : {"first", "second"}) {
       const fs::path output = dir.path() / (mode + "-" + run + ".json");
-      const auto result = run_program_process({"semantic-compile", mode, project, "--output", output.string()});
-      EXPECT_EQ(result.status, 0) << mode << ": " << result.err;
+      const auto result = run_program_process({"semantic-compile", mode, input.string(), "--output", output.string()});
+      EXPECT_EQ(result.status, 0) << input << " " << mode << ": " << result.err;
       EXPECT_EQ(result.out, "") << mode;
       EXPECT_EQ(result.err, "") << mode;
       ASSERT_TRUE(fs::exists(output)) << mode;
-      std::ifstream in(output, std::ios::binary);
-      texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      texts.push_back(read_file(output));
     }
-    EXPECT_TRUE(texts[0].starts_with(start)) << mode << ": " << texts[0].substr(0, 200);
-    EXPECT_EQ(texts[0], texts[1]) << mode;
+    EXPECT_TRUE(texts[0].starts_with(start)) << input << " " << mode << ": " << texts[0].substr(0, 200);
+    EXPECT_TRUE(design::project::validate_strict_json(texts[0], {}).has_value()) << input << " " << mode;
+    EXPECT_EQ(texts[0], texts[1]) << input << " " << mode;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RealProjectInput, ::testing::Range<std::size_t>(0, 11));
 
 }  // namespace
 }  // namespace norvex::cli
