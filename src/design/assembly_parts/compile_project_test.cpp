@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,85 +17,14 @@
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/graph_projection_test_support.hpp"
 #include "design/assembly_parts/sequencer.hpp"
+#include "design/assembly_parts/written_project_test_support.hpp"
 #include "design/compiled_graph/projection/compile_projection.hpp"
 #include "design/source/native_loader.hpp"
-#include "sch/schdoc/schdoc_reader.hpp"
-#include "sch/schdoc/schdoc_test_support.hpp"
-#include "sch/schdoc/schdoc_writer.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
 
 namespace fs = std::filesystem;
-
-void write_text(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void write_sheet(const fs::path& path, const std::vector<std::string>& records) {
-  std::vector<std::string> all{std::string(sch::schdoc::testing::kSheet)};
-  all.insert(all.end(), records.begin(), records.end());
-  const std::string bytes = sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::warehouse(all)}});
-  const auto document = sch::schdoc::parse_schdoc_bytes(bytes).value();
-  ASSERT_TRUE(sch::schdoc::save_schdoc_file(document, path).has_value());
-}
-
-// Top places Channel four times (REPEAT(CH,1,4)) through one symbol with the entries CLK and
-// DATA, and the two parts of R1, each with the common pin 1 on a GND power port; Channel has the ports CLK and DATA, power ports GND and VCC, a bus label and a part
-// of a three-part component. Top also places Leaf twice through two plain symbols, each with an
-// entry LINK of harness type Cable, and defines Cable by a harness connector of two entries whose
-// signal harness runs to the first symbol's entry; Leaf's one port LINK is of type Cable. The
-// annotation renames the net CLK.
-fs::path write_project(const fs::path& root) {
-  const fs::path folder = root / "Board";
-  write_text(folder / "Board.PrjPcb",
-             "[Design]\r\nHierarchyMode=2\r\n[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
-             "[Document2]\r\nDocumentPath=Channel.SchDoc\r\n[Document3]\r\nDocumentPath=Leaf.SchDoc\r\n"
-             "[DiffPairSuffix1]\r\nPositive=_P\r\nNegative=_N\r\n");
-  write_sheet(folder / "Top.SchDoc",
-              {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMCH",
-               "|RECORD=32|OwnerIndex=1|Text=REPEAT(CH,1,4)",
-               "|RECORD=33|OwnerIndex=1|Text=Channel.SchDoc",
-               "|RECORD=16|OwnerIndex=1|Name=CLK|Side=0|DistanceFromTop=2|UniqueID=ENCLK",
-               "|RECORD=16|OwnerIndex=1|Name=DATA|Side=0|DistanceFromTop=4|UniqueID=ENDATA",
-               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=10|Location.Y=10|UniqueID=TOPGND",
-               "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=1|UniqueID=CR1|Location.X=0|Location.Y=0",
-               "|RECORD=34|OwnerIndex=7|Name=Designator|Text=R1",
-               "|RECORD=2|OwnerIndex=7|OwnerPartId=0|Designator=1|Name=A|Location.X=10|Location.Y=10|UniqueID=PIN1",
-               "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=2|UniqueID=CR2|Location.X=40|Location.Y=0",
-               "|RECORD=34|OwnerIndex=10|Name=Designator|Text=R1",
-               "|RECORD=2|OwnerIndex=10|OwnerPartId=0|Designator=1|Name=A|Location.X=50|Location.Y=10|UniqueID=PIN2",
-               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=50|Location.Y=10|UniqueID=TOPGND2",
-               "|RECORD=15|OwnerIndex=0|Location.X=600|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMLA",
-               "|RECORD=32|OwnerIndex=14|Text=LA",
-               "|RECORD=33|OwnerIndex=14|Text=Leaf.SchDoc",
-               "|RECORD=16|OwnerIndex=14|Name=LINK|Side=1|DistanceFromTop=2|HarnessType=Cable|UniqueID=ENLA",
-               "|RECORD=15|OwnerIndex=0|Location.X=600|Location.Y=300|XSize=100|YSize=80|UniqueID=SYMLB",
-               "|RECORD=32|OwnerIndex=18|Text=LB",
-               "|RECORD=33|OwnerIndex=18|Text=Leaf.SchDoc",
-               "|RECORD=16|OwnerIndex=18|Name=LINK|Side=1|DistanceFromTop=2|HarnessType=Cable|UniqueID=ENLB",
-               "|RECORD=215|OwnerIndex=0|Location.X=900|Location.Y=500|XSize=10|YSize=30|PrimaryConnectionPosition=5|"
-               "HarnessConnectorSide=0|UniqueID=HCABLE",
-               "|RECORD=217|OwnerIndex=22|Text=Cable",
-               "|RECORD=216|OwnerIndex=22|Name=SIG|DistanceFromTop=1|UniqueID=HESIG",
-               "|RECORD=216|OwnerIndex=22|Name=PWR|DistanceFromTop=2|UniqueID=HEPWR",
-               "|RECORD=218|OwnerIndex=0|LocationCount=4|X1=900|Y1=495|X2=800|Y2=495|X3=800|Y3=480|X4=700|Y4=480|"
-               "UniqueID=SHLA"});
-  write_sheet(folder / "Channel.SchDoc",
-              {"|RECORD=18|OwnerIndex=0|Name=CLK|Location.X=100|Location.Y=100|Width=30|UniqueID=PCLK",
-               "|RECORD=18|OwnerIndex=0|Name=DATA|Location.X=100|Location.Y=200|Width=30|UniqueID=PDATA",
-               "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=300|Location.Y=100|UniqueID=CHGND",
-               "|RECORD=17|OwnerIndex=0|Text=VCC|Location.X=300|Location.Y=300|UniqueID=CHVCC",
-               "|RECORD=25|OwnerIndex=0|Text=D[0..3]|Location.X=400|Location.Y=400|UniqueID=BUSL",
-               "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=2|UniqueID=CU1|Location.X=500|Location.Y=500",
-               "|RECORD=34|OwnerIndex=6|Name=Designator|Text=U1"});
-  write_sheet(folder / "Leaf.SchDoc",
-              {"|RECORD=18|OwnerIndex=0|Name=LINK|HarnessType=Cable|Location.X=100|Location.Y=100|Width=30|UniqueID=PLINK"});
-  write_text(folder / "Board.Annotation",
-             "[NetNameManager]\r\nOriginalNetName1=CLK\r\nOverrideNetName1=SYS_CLK\r\n");
-  return folder;
-}
 
 Compiler project_compiler(const fs::path& folder) {
   const fs::path root = testing::value_or_fail(source::canonicalize_project_root(folder));
@@ -105,7 +33,7 @@ Compiler project_compiler(const fs::path& folder) {
 }
 
 Compiler written_project_compiler(const fs::path& folder) {
-  write_project(folder);
+  write_hierarchical_project(folder);
   return project_compiler(folder);
 }
 
@@ -321,18 +249,18 @@ TEST(CompileProject, WrittenProjectCompilesToAStableValidatedGraph) {
 TEST(CompileProject, ReportsTheHierarchysCutCycleAndItsUnmatchedInterfaces) {
   testing::ScopedTempDir dir;
   const fs::path folder = dir.path() / "Board";
-  write_text(folder / "Board.PrjPcb",
+  write_project_file(folder / "Board.PrjPcb",
              "[Design]\r\nHierarchyMode=2\r\n[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
              "[Document2]\r\nDocumentPath=X.SchDoc\r\n[Document3]\r\nDocumentPath=Y.SchDoc\r\n");
-  write_sheet(folder / "Top.SchDoc",
+  write_project_sheet(folder / "Top.SchDoc",
               {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMX",
                "|RECORD=32|OwnerIndex=1|Text=X", "|RECORD=33|OwnerIndex=1|Text=X.SchDoc",
                "|RECORD=16|OwnerIndex=1|Name=CLK|Side=0|DistanceFromTop=2|UniqueID=ENCLK"});
-  write_sheet(folder / "X.SchDoc",
+  write_project_sheet(folder / "X.SchDoc",
               {"|RECORD=18|OwnerIndex=0|Name=DATA|Location.X=100|Location.Y=100|Width=30|UniqueID=PDATA",
                "|RECORD=15|OwnerIndex=0|Location.X=300|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMY",
                "|RECORD=32|OwnerIndex=2|Text=Y", "|RECORD=33|OwnerIndex=2|Text=Y.SchDoc"});
-  write_sheet(folder / "Y.SchDoc",
+  write_project_sheet(folder / "Y.SchDoc",
               {"|RECORD=15|OwnerIndex=0|Location.X=300|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMBACK",
                "|RECORD=32|OwnerIndex=1|Text=BackToX", "|RECORD=33|OwnerIndex=1|Text=X.SchDoc"});
   Compiler compiler = project_compiler(dir.path());
