@@ -5,7 +5,8 @@
 // the text of its compilation, as `compile` prints it; json-dump renders every sheet of the
 // project as `json-dump` does, one after the other. Each is measured apart: wall time, CPU time,
 // peak heap and allocations. The ratio of the compile's CPU to json-dump's is set beside its goal,
-// and the second size gives the growth of each from the first.
+// and the second size gives the growth of each from the first. The real board project beside the
+// checkout is compared the same way.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include <expected>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,9 +85,9 @@ std::pair<Figures, std::string> measure(Work&& work) {
 
 // json-dump of every sheet of the project, one after the other, each text let go once made:
 // the bytes it would print (each text and its newline).
-std::expected<std::uint64_t, std::string> json_dump_sheets(const GeneratedProject& project) {
+std::expected<std::uint64_t, std::string> json_dump_sheets(const std::vector<std::filesystem::path>& sheets) {
   std::uint64_t bytes = 0;
-  for (const std::filesystem::path& sheet : project.sheets) {
+  for (const std::filesystem::path& sheet : sheets) {
     auto streams = norvex::sch::schdoc::open_schdoc_streams(sheet);
     if (!streams) return std::unexpected(streams.error().structured());
     auto text = norvex::sch::json::render_schdoc_streams_json(std::move(*streams), false);
@@ -97,10 +99,10 @@ std::expected<std::uint64_t, std::string> json_dump_sheets(const GeneratedProjec
 }
 
 // The compile of the project file to the text `compile` prints (and its newline).
-std::expected<std::uint64_t, std::string> compile_project(const GeneratedProject& project) {
+std::expected<std::uint64_t, std::string> compile_project(const std::filesystem::path& project_file) {
   const design::project::DesignLimits design_limits;
   const design::project::ContractLimits contract_limits;
-  auto compiled = design::compilation::compile_entry_file(project.root / "Board.PrjPcb", design_limits, contract_limits);
+  auto compiled = design::compilation::compile_entry_file(project_file, design_limits, contract_limits);
   if (!compiled) return std::unexpected(compiled.error().message());
   auto text = design::compilation::render_compilation_c0_output(compiled->compilation, contract_limits);
   if (!text) return std::unexpected(text.error().message());
@@ -131,12 +133,10 @@ void print_figures(int sheets, const char* name, const Figures& figures) {
 
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
-// Argument: sheets.
-void BM_CompileAgainstJsonDump(benchmark::State& state) {
-  static std::map<int, Comparison> measured;
-  const int sheets = static_cast<int>(state.range(0));
-  const GeneratedProject& project =
-      norvex::bench::generated_project({.sheets = sheets, .parts = kPartsPerSheet, .channels = kChannels});
+// The two pieces of work on one project, measured in one run: json-dump's figures are the median
+// of several rounds (see below), the compile's those of one. None when either fails.
+std::optional<Comparison> compare(benchmark::State& state, int sheet_count, const std::filesystem::path& project_file,
+                                  const std::vector<std::filesystem::path>& sheets) {
   Comparison comparison;
   // json-dump takes a small part of a second, so a busy moment of the machine moves it much:
   // its figures are those of the median of five rounds by CPU time, after one unmeasured round
@@ -145,28 +145,32 @@ void BM_CompileAgainstJsonDump(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<Figures> rounds;
     for (int round = 0; round <= kDumpRounds; ++round) {
-      auto [figures, failure] = measure([&] { return json_dump_sheets(project); });
+      auto [figures, failure] = measure([&] { return json_dump_sheets(sheets); });
       if (!failure.empty()) {
         state.SkipWithError(("json-dump: " + failure).c_str());
-        return;
+        return std::nullopt;
       }
       if (round > 0) rounds.push_back(figures);
     }
     std::ranges::sort(rounds, {}, &Figures::cpu_s);
     const Figures dumped = rounds[rounds.size() / 2];
-    print_figures(sheets, "json-dump", dumped);
-    auto [compiled, compile_failure] = measure([&] { return compile_project(project); });
+    print_figures(sheet_count, "json-dump", dumped);
+    auto [compiled, compile_failure] = measure([&] { return compile_project(project_file); });
     if (!compile_failure.empty()) {
       state.SkipWithError(("compile: " + compile_failure).c_str());
-      return;
+      return std::nullopt;
     }
-    print_figures(sheets, "compile", compiled);
+    print_figures(sheet_count, "compile", compiled);
     comparison = {compiled, dumped};
   }
-  measured[sheets] = comparison;
+  return comparison;
+}
+
+// The figures of both, and the compile's CPU over json-dump's beside the goal.
+void report_comparison(benchmark::State& state, int sheets, std::uint64_t input_bytes, const Comparison& comparison) {
   const double cpu_ratio = ratio(comparison.compile.cpu_s, comparison.json_dump.cpu_s);
   state.counters["sheets"] = sheets;
-  state.counters["input_MiB"] = static_cast<double>(project.bytes) / norvex::bench::kMiB;
+  state.counters["input_MiB"] = static_cast<double>(input_bytes) / norvex::bench::kMiB;
   report(state, "compile", comparison.compile);
   report(state, "json_dump", comparison.json_dump);
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
@@ -176,6 +180,20 @@ void BM_CompileAgainstJsonDump(benchmark::State& state) {
                 cpu_ratio <= kGoalRatio ? "" : ", missed");
   state.SetLabel(line);
   std::fprintf(stderr, "%d sheets: %s\n", sheets, line);
+}
+
+// Argument: sheets.
+void BM_CompileAgainstJsonDump(benchmark::State& state) {
+  static std::map<int, Comparison> measured;
+  const int sheets = static_cast<int>(state.range(0));
+  const GeneratedProject& project =
+      norvex::bench::generated_project({.sheets = sheets, .parts = kPartsPerSheet, .channels = kChannels});
+  const std::optional<Comparison> compared =
+      compare(state, sheets, project.root / "Board.PrjPcb", project.sheets);
+  if (!compared) return;
+  const Comparison& comparison = *compared;
+  measured[sheets] = comparison;
+  report_comparison(state, sheets, project.bytes, comparison);
   // The growth from the smaller size, once both have run.
   const auto smaller = measured.find(sheets / 2);
   if (smaller == measured.end()) return;
@@ -200,5 +218,34 @@ void BM_CompileAgainstJsonDump(benchmark::State& state) {
                      static_cast<double>(before.json_dump.allocations)));
 }
 BENCHMARK(BM_CompileAgainstJsonDump)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+// The same comparison on the real board project beside the checkout (its ten sheets, about
+// 7.5 MB): real sheets carry many more bytes per connected object than the generated ones.
+void BM_CompileAgainstJsonDumpRealProject(benchmark::State& state) {
+  std::filesystem::path folder;
+  for (const char* up : {"..", "../.."}) {
+    const std::filesystem::path candidate =
+        std::filesystem::path(NORVEX_BENCH_SOURCE_DIR) / up / "shared/corpus/limesdr-mini-2v4";
+    if (std::filesystem::exists(candidate / "LimeSDR-Mini_2v4.PrjPcb")) {
+      folder = candidate;
+      break;
+    }
+  }
+  if (folder.empty()) {
+    state.SkipWithError("the real project is not beside the checkout");
+    return;
+  }
+  std::vector<std::filesystem::path> sheets;
+  std::uint64_t bytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "Schematics")) {
+    sheets.push_back(entry.path());
+    bytes += entry.file_size();
+  }
+  std::ranges::sort(sheets);
+  const auto compared = compare(state, static_cast<int>(sheets.size()), folder / "LimeSDR-Mini_2v4.PrjPcb", sheets);
+  if (compared) report_comparison(state, static_cast<int>(sheets.size()), bytes, *compared);
+}
+BENCHMARK(BM_CompileAgainstJsonDumpRealProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
