@@ -223,15 +223,7 @@ BENCHMARK(BM_CompileAgainstJsonDump)->Arg(100)->Arg(200)->Unit(benchmark::kMilli
 // The same comparison on the real board project beside the checkout (its ten sheets, about
 // 7.5 MB): real sheets carry many more bytes per connected object than the generated ones.
 void BM_CompileAgainstJsonDumpRealProject(benchmark::State& state) {
-  std::filesystem::path folder;
-  for (const char* up : {"..", "../.."}) {
-    const std::filesystem::path candidate =
-        std::filesystem::path(NORVEX_BENCH_SOURCE_DIR) / up / "shared/corpus/limesdr-mini-2v4";
-    if (std::filesystem::exists(candidate / "LimeSDR-Mini_2v4.PrjPcb")) {
-      folder = candidate;
-      break;
-    }
-  }
+  const std::filesystem::path folder = norvex::bench::real_project_folder();
   if (folder.empty()) {
     state.SkipWithError("the real project is not beside the checkout");
     return;

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
@@ -15,6 +17,17 @@
 namespace norvex::bench {
 
 inline constexpr double kMiB = 1024.0 * 1024.0;
+
+// The folder of the real board project, beside the project's root or beside the folder of a
+// checkout's worktrees; empty when it is in neither place.
+inline std::filesystem::path real_project_folder() {
+  for (const char* up : {"..", "../.."}) {
+    const std::filesystem::path folder = std::filesystem::path(NORVEX_BENCH_SOURCE_DIR) / up / "shared/corpus/limesdr-mini-2v4";
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder / "Schematics", ec)) return folder;
+  }
+  return {};
+}
 
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

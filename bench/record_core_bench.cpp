@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
+#include "product_bench_support.hpp"
 #include "core/compound_file_reader.hpp"
 #include "platform/files.hpp"
 #include "sch/record/record_codec.hpp"
@@ -189,14 +190,10 @@ BENCHMARK(BM_RecordCoreRoundTrip)->Unit(benchmark::kMillisecond);
 const std::shared_ptr<const std::string>& real_sheet_records() {
   static const std::shared_ptr<const std::string> stream = [] {
     auto built = std::make_shared<std::string>();
-    // Beside the project's root, or beside the folder of a checkout's worktrees.
     std::vector<std::filesystem::path> sheets;
-    for (const char* up : {"..", "../.."}) {
-      const std::filesystem::path folder = std::filesystem::path(NORVEX_BENCH_SOURCE_DIR) / up /
-                                           "shared/corpus/limesdr-mini-2v4/Schematics";
+    if (const std::filesystem::path folder = norvex::bench::real_project_folder(); !folder.empty()) {
       std::error_code ec;
-      for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) sheets.push_back(entry.path());
-      if (!sheets.empty()) break;
+      for (const auto& entry : std::filesystem::directory_iterator(folder / "Schematics", ec)) sheets.push_back(entry.path());
     }
     std::sort(sheets.begin(), sheets.end());
     for (const auto& sheet : sheets) {

@@ -164,7 +164,7 @@ DesignResult<std::string> simple_lowercase_with_limit(std::string_view text, std
   return build_mapped(text, *length, phase, resource, limit, simple_lowercase_scalar);
 }
 
-EndpointResolution unresolved_paired_endpoint(const PairedConnector& endpoint, std::uint8_t reason_kind,
+EndpointResolution unresolved_paired_endpoint(const PairedConnector& endpoint, EndpointReasonKind reason_kind,
                                               std::string_view reason) {
   return EndpointResolution{endpoint.document_id,
                             endpoint.component_source_id,

@@ -57,7 +57,11 @@ struct PairedConnector {
   std::string pin_source_identity;
 };
 
+// Why an endpoint is not joined: its one-byte reason code.
+enum class EndpointReasonKind : std::uint8_t { Membership = 0, PinSource = 1, Ambiguous = 2 };
+
 // Where a paired connector's pin joins its board's canonical nets, or why it does not.
+// Resolved: both identities and no reason. Unresolved: neither, and the reason with its kind.
 struct EndpointResolution {
   std::string document_id;
   std::string component_source_id;
@@ -65,7 +69,8 @@ struct EndpointResolution {
   std::optional<std::string> terminal_identity;
   std::optional<std::string> net_identity;
   std::optional<std::string> reason;
-  std::uint8_t reason_kind = 0;
+  EndpointReasonKind reason_kind = EndpointReasonKind::Membership;
+  bool operator==(const EndpointResolution&) const = default;
 };
 
 // The reasons of an unresolved endpoint, by reason kind 0, 1 and 2.
@@ -74,7 +79,7 @@ inline constexpr std::string_view kPinSourceIdentityUnavailable = "pin source id
 inline constexpr std::string_view kCanonicalPinMembershipAmbiguous = "canonical pin membership ambiguous";
 
 // The row of an endpoint that is not joined: the connector's texts, no memberships, the reason.
-EndpointResolution unresolved_paired_endpoint(const PairedConnector& endpoint, std::uint8_t reason_kind,
+EndpointResolution unresolved_paired_endpoint(const PairedConnector& endpoint, EndpointReasonKind reason_kind,
                                               std::string_view reason);
 
 }  // namespace norvex::design

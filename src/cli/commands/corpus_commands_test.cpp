@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +14,7 @@
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "platform/files.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -72,12 +71,7 @@ TEST(RealProjectCommands, ExtractTakesEverySymbolOfTheProject) {
   EXPECT_EQ(libraries, 59u);
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-fs::path corpus_project() { return testing::corpus_project_folder() / "LimeSDR-Mini_2v4.PrjPcb"; }
+fs::path corpus_project() { return testing::corpus_project_folder() / testing::kCorpusProjectFile; }
 
 // The project first, then its sheets.
 std::vector<fs::path> corpus_inputs() {
@@ -116,7 +110,7 @@ TEST_P(RealProjectInput, CompilesToTheSameValidatedDesignOnEachRun) {
     EXPECT_EQ(result.status, 0) << input << ": " << result.err;
     EXPECT_EQ(result.err, "Preparing compilation: " + input.string() + "\nCompilation: " + output.string() + "\n");
     ASSERT_TRUE(fs::exists(output)) << input;
-    texts.push_back(read_file(output));
+    texts.push_back(platform::read_file(output).value_or(""));
   }
   ASSERT_TRUE(texts[0].ends_with("}\n") && !texts[0].ends_with("\n\n")) << input;
   EXPECT_EQ(texts[0], texts[1]) << input;
@@ -179,7 +173,7 @@ TEST_P(RealProjectInput, PublishesEverySemanticProductTheSameOnEachRun) {
       EXPECT_EQ(result.out, "") << mode;
       EXPECT_EQ(result.err, "") << mode;
       ASSERT_TRUE(fs::exists(output)) << mode;
-      texts.push_back(read_file(output));
+      texts.push_back(platform::read_file(output).value_or(""));
     }
     EXPECT_TRUE(texts[0].starts_with(start)) << input << " " << mode << ": " << texts[0].substr(0, 200);
     EXPECT_TRUE(design::project::validate_strict_json(texts[0], {}).has_value()) << input << " " << mode;

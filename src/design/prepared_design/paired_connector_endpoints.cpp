@@ -33,11 +33,6 @@ bool in_endpoint_source_group(const PreparedDesign& design, const PairedConnecto
   return identity != design.document_identities.end() && identity->second && *identity->second == connector.document_id;
 }
 
-EndpointResolution unresolved(const PairedConnector& connector, std::string_view reason, EndpointReasonKind kind) {
-  return {connector.document_id, connector.component_source_id, connector.pin_source_identity, std::nullopt, std::nullopt,
-          std::string(reason), kind};
-}
-
 }  // namespace
 
 PreparedDesignResult<EndpointResolution> resolve_paired_connector_endpoints(const PreparedDesign& design,
@@ -55,7 +50,9 @@ PreparedDesignResult<EndpointResolution> resolve_paired_connector_endpoints(cons
       !connector.pin_source_identity.empty() &&
       std::any_of(row.pins.begin(), row.pins.end(),
                   [&](const ComponentPairingPin& pin) { return pin.pin_source_identity == connector.pin_source_identity; });
-  if (!pin_listed) return unresolved(connector, kPinSourceIdentityUnavailable, EndpointReasonKind::PinSource);
+  if (!pin_listed) {
+    return unresolved_paired_endpoint(connector, EndpointReasonKind::PinSource, kPinSourceIdentityUnavailable);
+  }
 
   const auto& identities = design.document_source_identities;
   std::vector<std::pair<std::string_view, std::string_view>> memberships;
@@ -73,8 +70,12 @@ PreparedDesignResult<EndpointResolution> resolve_paired_connector_endpoints(cons
   std::sort(memberships.begin(), memberships.end());
   memberships.erase(std::unique(memberships.begin(), memberships.end()), memberships.end());
 
-  if (memberships.empty()) return unresolved(connector, kCanonicalNetMembershipUnavailable, EndpointReasonKind::Membership);
-  if (memberships.size() > 1) return unresolved(connector, kCanonicalPinMembershipAmbiguous, EndpointReasonKind::Ambiguous);
+  if (memberships.empty()) {
+    return unresolved_paired_endpoint(connector, EndpointReasonKind::Membership, kCanonicalNetMembershipUnavailable);
+  }
+  if (memberships.size() > 1) {
+    return unresolved_paired_endpoint(connector, EndpointReasonKind::Ambiguous, kCanonicalPinMembershipAmbiguous);
+  }
   return EndpointResolution{connector.document_id,
                             connector.component_source_id,
                             connector.pin_source_identity,

@@ -4,41 +4,16 @@
 // the one canonical net of that board its pin joins.
 
 #include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "design/prepared_design/prepared_design.hpp"
+#include "design/source_identity.hpp"
 
 namespace norvex::design::prepared_design {
 
+// The connector, its resolution and the reasons of an unresolved one are the design's own
+// (source_identity.hpp); this is the one error of the resolution.
 inline constexpr std::string_view kNotInEndpointSourceGroup = "paired connector does not belong to endpoint source group";
-inline constexpr std::string_view kCanonicalNetMembershipUnavailable = "canonical net membership unavailable";
-inline constexpr std::string_view kPinSourceIdentityUnavailable = "pin source identity unavailable";
-inline constexpr std::string_view kCanonicalPinMembershipAmbiguous = "canonical pin membership ambiguous";
-
-// A connector as the system names it: the unique id of the schematic document holding its
-// component, the component's source id and the pin's source id.
-struct PairedConnector {
-  std::string document_id;
-  std::string component_source_id;
-  std::string pin_source_identity;
-};
-
-enum class EndpointReasonKind : std::uint8_t { Membership = 0, PinSource = 1, Ambiguous = 2 };
-
-// Resolved: both identities and no reason. Unresolved: neither, and the reason with its kind.
-struct EndpointResolution {
-  std::string document_id;
-  std::string component_source_id;
-  std::string pin_source_identity;
-  std::optional<std::string> terminal_identity;
-  std::optional<std::string> net_identity;
-  std::optional<std::string> reason;
-  EndpointReasonKind reason_kind = EndpointReasonKind::Membership;
-  bool operator==(const EndpointResolution&) const = default;
-};
 
 // Resolves the connector against the pairing row at `pairing_row`. The row must belong to the
 // connector's endpoint source group (its physical document lies in the connector's document,
