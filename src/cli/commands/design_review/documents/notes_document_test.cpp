@@ -253,7 +253,7 @@ Notes notes_of(std::string_view document_path, const std::vector<sde::SchematicT
   return notes;
 }
 
-TEST(NotesDocument, TheAnnotationsOfEveryRealSheetReadBackEqual) {
+TEST(RealProjectNotes, TheAnnotationsOfEveryRealSheetReadBackEqual) {
   const auto compiled = design::compilation::compile_entry_file(
       norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile, {}, {});
   ASSERT_TRUE(compiled.has_value());
