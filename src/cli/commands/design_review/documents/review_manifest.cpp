@@ -37,15 +37,17 @@ bool serialize_artifacts(ReviewObject& manifest, std::span<const ReviewArtifact>
   });
 }
 
+bool serialize_manifest_members(ReviewObject& document, const DesignReviewManifestC0& manifest) {
+  return document.str("schema", kReviewManifestSchema) &&
+         document.str("status", manifest.complete ? "complete" : "incomplete") && document.str("input", manifest.input) &&
+         document.omitted_str("compilation", manifest.compilation) && document.omitted_str("readme", manifest.readme) &&
+         serialize_artifacts(document, manifest.artifacts) && document.str_array("issues", manifest.issues);
+}
+
 std::expected<std::string, ReviewWriteError> write_review_manifest(const DesignReviewManifestC0& manifest,
                                                                    std::uint64_t max_output_bytes) {
-  return write_review_document(max_output_bytes, [&](ReviewObject& document) {
-    return document.str("schema", kReviewManifestSchema) &&
-           document.str("status", manifest.complete ? "complete" : "incomplete") &&
-           document.str("input", manifest.input) && document.omitted_str("compilation", manifest.compilation) &&
-           document.omitted_str("readme", manifest.readme) && serialize_artifacts(document, manifest.artifacts) &&
-           document.str_array("issues", manifest.issues);
-  });
+  return write_review_document(max_output_bytes,
+                               [&](ReviewObject& document) { return serialize_manifest_members(document, manifest); });
 }
 
 }  // namespace norvex::cli::design_review::documents

@@ -77,6 +77,8 @@ std::string_view review_artifact_kind_name(ReviewArtifactKind kind);
 // checks none of the rules between members; the bundle's validation does.
 std::expected<std::string, ReviewWriteError> write_review_manifest(const DesignReviewManifestC0& manifest,
                                                                    std::uint64_t max_output_bytes);
+// The manifest's members, from "schema" to "issues", into the open document object.
+bool serialize_manifest_members(ReviewObject& document, const DesignReviewManifestC0& manifest);
 // The "artifacts" member of the open manifest object.
 bool serialize_artifacts(ReviewObject& manifest, std::span<const ReviewArtifact> artifacts);
 

@@ -112,11 +112,10 @@ TEST(ReviewManifest, EscapesOnlyWhatAStringLiteralCannotHold) {
 TEST(ReviewManifest, IsWrittenWithinItsBudgetToTheByte) {
   DesignReviewManifestC0 manifest = fresh();
   manifest.artifacts.push_back(ReviewArtifact{ReviewArtifactKind::Notes, "d0", {}, {}, {}, ArtifactWritten{"n.json", {}, {}}});
-  testing::expect_budget_is_exact([&](ReviewObject& document) {
-    return document.str("input", manifest.input) && serialize_artifacts(document, manifest.artifacts);
-  });
+  manifest.issues = {"late"};
+  testing::expect_budget_is_exact([&](ReviewObject& document) { return serialize_manifest_members(document, manifest); });
   const std::string text = write_review_manifest(manifest, UINT64_MAX).value();
-  EXPECT_TRUE(write_review_manifest(manifest, text.size()).has_value());
+  EXPECT_EQ(write_review_manifest(manifest, text.size()).value(), text);
   const auto refused = write_review_manifest(manifest, text.size() - 1);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().text(), "Review output exceeds max_output_bytes");
