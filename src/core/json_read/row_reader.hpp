@@ -245,7 +245,7 @@ bool read_variant(In&& in, std::variant<Alternatives...>& out, ReadContext& ctx)
   }
 }
 
-// Reads a value by its type: texts, booleans, 32- and 64-bit integers, lists, name-table
+// Reads a value by its type: texts, booleans, 32- and 64-bit integers, doubles, lists, name-table
 // enumerations, untagged variants and rows.
 template <class In, class T>
 bool read_value(In&& in, T& out, ReadContext& ctx) {
@@ -257,6 +257,10 @@ bool read_value(In&& in, T& out, ReadContext& ctx) {
     return read_i64(in, out, ctx);
   } else if constexpr (std::is_same_v<T, std::int32_t>) {
     return read_i32(in, out, ctx);
+  } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+    return read_u64(in, out, ctx);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return read_f64(in, out, ctx);
   } else if constexpr (std::is_same_v<T, SortedNameMap<JsonValue>>) {
     return read_object_map(in, out, ctx);
   } else if constexpr (row_reader_detail::is_vector<T>) {

@@ -112,6 +112,30 @@ bool read_i32(JsonTextReader& in, std::int32_t& out, ReadContext& ctx) { return 
 bool read_i32(JsonTapeValue in, std::int32_t& out, ReadContext& ctx) { return read_integer(in, out, "i32", ctx); }
 bool read_i32(JsonValue& in, std::int32_t& out, ReadContext& ctx) { return read_integer(in, out, "i32", ctx); }
 
+bool read_u64(JsonTextReader& in, std::uint64_t& out, ReadContext& ctx) { return read_integer(in, out, "u64", ctx); }
+bool read_u64(JsonTapeValue in, std::uint64_t& out, ReadContext& ctx) { return read_integer(in, out, "u64", ctx); }
+bool read_u64(JsonValue& in, std::uint64_t& out, ReadContext& ctx) { return read_integer(in, out, "u64", ctx); }
+
+bool read_f64(JsonTextReader& in, double& out, ReadContext& ctx) {
+  JsonValueKind kind;
+  if (!in.peek_kind(kind)) return false;
+  if (kind != JsonValueKind::Number) return ctx.fail([&] { return invalid_type(describe_value(in), "f64"); });
+  JsonNumber n;
+  if (!in.read_number(n)) return false;
+  out = n.to_double();
+  return true;
+}
+bool read_f64(JsonTapeValue in, double& out, ReadContext& ctx) {
+  if (!in.is_number()) return ctx.fail([&] { return invalid_type(describe_value(in), "f64"); });
+  out = in.as_number().to_double();
+  return true;
+}
+bool read_f64(JsonValue& in, double& out, ReadContext& ctx) {
+  if (!in.is_number()) return ctx.fail([&] { return invalid_type(describe_value(in), "f64"); });
+  out = in.as_number().to_double();
+  return true;
+}
+
 bool read_object_map(JsonTextReader& in, SortedNameMap<JsonValue>& out, ReadContext& ctx) {
   JsonValueKind kind;
   if (!in.peek_kind(kind)) return false;

@@ -45,6 +45,16 @@ bool read_i64(JsonValue& in, std::int64_t& out, ReadContext& ctx);
 bool read_i32(JsonTextReader& in, std::int32_t& out, ReadContext& ctx);
 bool read_i32(JsonTapeValue in, std::int32_t& out, ReadContext& ctx);
 bool read_i32(JsonValue& in, std::int32_t& out, ReadContext& ctx);
+// An unsigned 64-bit count: a negative integer is an invalid value, a number with a fraction or an
+// exponent (and an integer past 2^64 - 1, which is read as a double) an invalid type, against "u64".
+bool read_u64(JsonTextReader& in, std::uint64_t& out, ReadContext& ctx);
+bool read_u64(JsonTapeValue in, std::uint64_t& out, ReadContext& ctx);
+bool read_u64(JsonValue& in, std::uint64_t& out, ReadContext& ctx);
+// Any number, integers included, as the nearest double; anything else is an invalid type against
+// "f64". From text a number beyond the range of a double is the reader's "number out of range".
+bool read_f64(JsonTextReader& in, double& out, ReadContext& ctx);
+bool read_f64(JsonTapeValue in, double& out, ReadContext& ctx);
+bool read_f64(JsonValue& in, double& out, ReadContext& ctx);
 
 // An object as a map of its members in ascending name order, each value kept whole (a name
 // given twice keeps its later value); anything else is refused against "a map".

@@ -19,6 +19,10 @@ template <>
 struct JsonEnum<jo::SystemObjectKind> {
   static constexpr std::span<const std::string_view> names = jo::kSystemObjectKindNames;
 };
+template <>
+struct JsonEnum<jo::SourceBindingStatus> {
+  static constexpr std::span<const std::string_view> names = jo::kSourceBindingStatusNames;
+};
 
 template <>
 struct JsonRow<jo::PersistedUidLocator> {

@@ -4,7 +4,8 @@
 // (JsonObjectOut) or array (JsonArrayOut) of any sink; each member writer writes the key step (a
 // comma unless it is the first member, the escaped name, a colon) and one value of its kind. The
 // same template runs over the counters and the buffers, so a counted length is the written one.
-// Each returns false at the first failure, which the sink keeps.
+// Each returns false at the first failure, which the sink keeps. Containers are compact unless
+// given the pretty layout and their depth; what they nest inherits both.
 
 #include <cstdint>
 #include <optional>
@@ -61,31 +62,48 @@ bool write_json_value(Sink& sink, const core::JsonValue& value) {
   return core::write_json_value(sink, value, core::JsonLayout::Compact);
 }
 
+template <class Sink>
+class JsonObjectOut;
+
 // ---- Containers
 
 template <class Sink>
 class JsonArrayOut {
  public:
-  explicit JsonArrayOut(Sink& sink) : writer_(sink, Writer::Kind::Array, core::JsonLayout::Compact, 0) {}
+  // `level` is the depth of the array itself; its elements go one level further in.
+  explicit JsonArrayOut(Sink& sink, core::JsonLayout layout = core::JsonLayout::Compact, std::size_t level = 0)
+      : writer_(sink, Writer::Kind::Array, layout, level), layout_(layout) {}
   // An array known to be empty is written "[]" at once, and close() writes nothing.
   bool open(bool known_empty = false) { return writer_.open(known_empty); }
   // The separator before the next element.
   bool next() { return writer_.next_item(); }
   bool close() { return writer_.close(); }
   Sink& sink() { return writer_.sink(); }
+  core::JsonLayout layout() const { return layout_; }
+  std::size_t inner_level() const { return writer_.inner_level(); }
+
+  bool str(std::string_view value) { return next() && write_string(sink(), value); }
+  // The next element as an object whose members `write_members(JsonObjectOut&)` writes.
+  template <class WriteMembers>
+  bool object(WriteMembers&& write_members);
 
  private:
   using Writer = core::JsonContainerWriter<Sink>;
   Writer writer_;
+  core::JsonLayout layout_;
 };
 
 template <class Sink>
 class JsonObjectOut {
  public:
-  explicit JsonObjectOut(Sink& sink) : writer_(sink, Writer::Kind::Object, core::JsonLayout::Compact, 0) {}
+  // `level` is the depth of the object itself; its members go one level further in.
+  explicit JsonObjectOut(Sink& sink, core::JsonLayout layout = core::JsonLayout::Compact, std::size_t level = 0)
+      : writer_(sink, Writer::Kind::Object, layout, level), layout_(layout) {}
   bool open(bool known_empty = false) { return writer_.open(known_empty); }
   bool close() { return writer_.close(); }
   Sink& sink() { return writer_.sink(); }
+  core::JsonLayout layout() const { return layout_; }
+  std::size_t inner_level() const { return writer_.inner_level(); }
   // The key step: a comma unless it is the first member, the escaped name and a colon.
   bool key(std::string_view name) { return writer_.next_member(name); }
 
@@ -113,12 +131,38 @@ class JsonObjectOut {
     return key(name) && (value ? write_integer(sink(), *value) : write_null(sink()));
   }
   bool boolean(std::string_view name, bool value) { return key(name) && write_bool(sink(), value); }
+  // true, false, or null when absent.
+  bool nullable_bool(std::string_view name, const std::optional<bool>& value) {
+    return key(name) && (value ? write_bool(sink(), *value) : write_null(sink()));
+  }
   bool f64(std::string_view name, double value) { return key(name) && write_double(sink(), value); }
   bool nullable_f64(std::string_view name, const std::optional<double>& value) {
     return key(name) && (value ? write_double(sink(), *value) : write_null(sink()));
   }
   bool number(std::string_view name, const core::JsonNumber& value) { return key(name) && write_number(sink(), value); }
-  bool value(std::string_view name, const core::JsonValue& value) { return key(name) && write_json_value(sink(), value); }
+  bool value(std::string_view name, const core::JsonValue& value) {
+    return key(name) && core::write_json_value(sink(), value, layout_, inner_level());
+  }
+
+  // A member holding an object whose members `write_members(JsonObjectOut&)` writes.
+  template <class WriteMembers>
+  bool object(std::string_view name, WriteMembers&& write_members) {
+    if (!key(name)) return false;
+    JsonObjectOut inner(sink(), layout_, inner_level());
+    return inner.open() && write_members(inner) && inner.close();
+  }
+  // A member holding an array: `write_element(JsonArrayOut&, element)` writes each element, its
+  // separator included (JsonArrayOut::str, JsonArrayOut::object).
+  template <class Range, class WriteElement>
+  bool array(std::string_view name, const Range& elements, WriteElement&& write_element) {
+    if (!key(name)) return false;
+    JsonArrayOut<Sink> inner(sink(), layout_, inner_level());
+    if (!inner.open(std::empty(elements))) return false;
+    for (const auto& element : elements) {
+      if (!write_element(inner, element)) return false;
+    }
+    return inner.close();
+  }
 
   bool str_array(std::string_view name, std::span<const std::string> values);
   bool f64_array(std::string_view name, std::span<const double> values);
@@ -146,22 +190,38 @@ class JsonObjectOut {
  private:
   using Writer = core::JsonContainerWriter<Sink>;
   Writer writer_;
+  core::JsonLayout layout_;
 };
 
-// A list member: each element written by `write_element(sink, element)`.
+template <class Sink>
+template <class WriteMembers>
+bool JsonArrayOut<Sink>::object(WriteMembers&& write_members) {
+  if (!next()) return false;
+  JsonObjectOut<Sink> inner(sink(), layout_, inner_level());
+  return inner.open() && write_members(inner) && inner.close();
+}
+
+// A list member: each element written by `write_element(sink, element)`; the array itself
+// `level` levels in.
 template <class Sink, class Range, class WriteElement>
-bool write_array(Sink& sink, const Range& elements, WriteElement&& write_element) {
-  JsonArrayOut<Sink> array(sink);
+bool write_array(Sink& sink, core::JsonLayout layout, std::size_t level, const Range& elements,
+                 WriteElement&& write_element) {
+  JsonArrayOut<Sink> array(sink, layout, level);
   if (!array.open(std::empty(elements))) return false;
   for (const auto& element : elements) {
     if (!array.next() || !write_element(sink, element)) return false;
   }
   return array.close();
 }
+template <class Sink, class Range, class WriteElement>
+bool write_array(Sink& sink, const Range& elements, WriteElement&& write_element) {
+  return write_array(sink, core::JsonLayout::Compact, 0, elements, write_element);
+}
 
 template <class Sink>
-bool write_string_map(Sink& sink, const StringMap& map) {
-  JsonObjectOut<Sink> object(sink);
+bool write_string_map(Sink& sink, const StringMap& map, core::JsonLayout layout = core::JsonLayout::Compact,
+                      std::size_t level = 0) {
+  JsonObjectOut<Sink> object(sink, layout, level);
   if (!object.open(map.empty())) return false;
   for (const auto& [name, text] : map) {
     if (!object.str(name, text)) return false;
@@ -170,8 +230,9 @@ bool write_string_map(Sink& sink, const StringMap& map) {
 }
 
 template <class Sink>
-bool write_json_map(Sink& sink, const JsonMemberMap& map) {
-  JsonObjectOut<Sink> object(sink);
+bool write_json_map(Sink& sink, const JsonMemberMap& map, core::JsonLayout layout = core::JsonLayout::Compact,
+                    std::size_t level = 0) {
+  JsonObjectOut<Sink> object(sink, layout, level);
   if (!object.open(map.empty())) return false;
   for (const auto& [name, value] : map) {
     if (!object.value(name, value)) return false;
@@ -181,22 +242,24 @@ bool write_json_map(Sink& sink, const JsonMemberMap& map) {
 
 template <class Sink>
 bool JsonObjectOut<Sink>::str_array(std::string_view name, std::span<const std::string> values) {
-  return key(name) && write_array(sink(), values, [](Sink& s, const std::string& v) { return write_string(s, v); });
+  return key(name) && write_array(sink(), layout_, inner_level(), values,
+                                  [](Sink& s, const std::string& v) { return write_string(s, v); });
 }
 
 template <class Sink>
 bool JsonObjectOut<Sink>::f64_array(std::string_view name, std::span<const double> values) {
-  return key(name) && write_array(sink(), values, [](Sink& s, double v) { return write_double(s, v); });
+  return key(name) &&
+         write_array(sink(), layout_, inner_level(), values, [](Sink& s, double v) { return write_double(s, v); });
 }
 
 template <class Sink>
 bool JsonObjectOut<Sink>::string_map(std::string_view name, const StringMap& map) {
-  return key(name) && write_string_map(sink(), map);
+  return key(name) && write_string_map(sink(), map, layout_, inner_level());
 }
 
 template <class Sink>
 bool JsonObjectOut<Sink>::json_map(std::string_view name, const JsonMemberMap& map) {
-  return key(name) && write_json_map(sink(), map);
+  return key(name) && write_json_map(sink(), map, layout_, inner_level());
 }
 
 template <class Sink>
