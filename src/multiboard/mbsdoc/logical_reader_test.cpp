@@ -123,7 +123,9 @@ TEST(LogicalReader, FieldReadersConvertLeniently) {
       " {id: 3, isSystem: false, IsSystem: 1, source: {sourceType: 5}, components: [{id: 31, order: 2.5}, {id: 32,"
       "  order: '12'}, {id: 33, order: 3.5}]},"
       " {id: 6, source: {sourceType: 'Other', sourceProject: 7}, components: {'$values': [{id: 61, order: 3000000000}]}},"
-      " {id: 7, source: 'text', components: 5}]}");
+      " {id: 7, source: 'text', components: 5},"
+      // A double where a variant is expected is read as the number it holds.
+      " {id: 8, source: {sourceType: 1.0}, entries: [{id: 81, entryType: 1.0}, {id: 82, entryType: 'female'}]}]}");
   const auto& m = r.graph.modules;
   EXPECT_EQ(m[0].designator, "12");
   EXPECT_EQ(m[0].title, "True");
@@ -143,6 +145,9 @@ TEST(LogicalReader, FieldReadersConvertLeniently) {
   EXPECT_EQ(m[3].components[0].path, "/modules/3/components/$values/0");
   EXPECT_FALSE(m[4].external_source.has_value());
   EXPECT_TRUE(m[4].components.empty());
+  EXPECT_EQ(m[5].external_source->source_type, 1);
+  EXPECT_EQ(m[5].entries[0].entry_type, kEntryTypeFemale);
+  EXPECT_EQ(m[5].entries[1].entry_type, kEntryTypeFemale);
   EXPECT_EQ(r.lines, (std::vector<std::string>{
                          "field_type_mismatch: module field 'designator' has an unexpected JSON type",
                          "field_type_mismatch: module field 'isSystem' has an unexpected JSON type",
