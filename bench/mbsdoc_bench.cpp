@@ -1,5 +1,5 @@
 // Loading system documents: synthetic systems of 500 and 5,000 modules (4 connectors of 50
-// pins each, a cable with one pin pair per pin between neighbouring modules, deflated), the
+// pins each, cables pairing half of each module's pins with the next module's, deflated), the
 // lenient JSON read beside the strict reader building a general value of the same text, and
 // an object of 200,000 keys, whose repeated-key check must stay linear.
 
@@ -45,16 +45,19 @@ void BM_LoadSyntheticSystem(benchmark::State& state) {
   std::uint64_t allocations = 0;
   std::uint64_t peak = 0;
   std::size_t pins = 0;
+  std::size_t pin_pairs = 0;
   for (auto _ : state) {
     norvex::bench::AllocationScope scope;
     mbsdoc::MbsDocument document = mbsdoc::load_mbsdoc(bytes, std::string("Synthetic.MbsDoc"));
     pins = document.graph.pin_index.size();
+    pin_pairs = document.graph.pin_pair_index.size();
     if (!document.diagnostics.empty() || !document.graph.complete) state.SkipWithError("the synthetic system has findings");
     benchmark::DoNotOptimize(document);
     allocations = scope.allocations();
     peak = scope.peak_bytes();
   }
   state.counters["pins"] = static_cast<double>(pins);
+  state.counters["pin_pairs"] = static_cast<double>(pin_pairs);
   state.counters["logical_MB"] = static_cast<double>(logical_text(modules).size()) / 1e6;
   state.counters["archive_MB"] = static_cast<double>(bytes.size()) / 1e6;
   state.counters["MB/s"] = benchmark::Counter(static_cast<double>(logical_text(modules).size()) / 1e6,

@@ -110,24 +110,31 @@ core::JsonValue synthetic_system(int modules, int connectors, int pins) {
                                {"entries", Json::array(std::move(entries))},
                                {"entryPinMap", obj({{"map", Json::array(std::move(rows))}})}}));
   }
-  // A cable from the last connector of module m to the first of module m + 1.
+  // A cable from the second half of the connectors of module m to the first half of those of
+  // module m + 1, one pin pair per pin, so that every pin is paired at most once.
+  const int half = connectors / 2;
   for (int m = 0; m + 1 < modules; ++m) {
-    const std::int64_t from = static_cast<std::int64_t>(m) * connectors + connectors - 1;
-    const std::int64_t to = static_cast<std::int64_t>(m + 1) * connectors;
-    Json::Array physical;
-    for (int p = 0; p < pins; ++p) {
-      const std::int64_t pair = static_cast<std::int64_t>(m) * pins + p;
-      physical.push_back(obj({{"$type", str("__logicalPinToPinConnection")},
-                              {"id", id(7, pair)},
-                              {"pinPair", obj({{"id", id(8, pair)}, {"pin1", id(3, from * pins + p)},
-                                               {"pin2", id(3, to * pins + p)}})}}));
+    Json::Array links;
+    for (int k = 0; k < half; ++k) {
+      const std::int64_t from = static_cast<std::int64_t>(m) * connectors + half + k;
+      const std::int64_t to = static_cast<std::int64_t>(m + 1) * connectors + k;
+      const std::int64_t link = static_cast<std::int64_t>(m) * half + k;
+      Json::Array physical;
+      for (int p = 0; p < pins; ++p) {
+        const std::int64_t pair = link * pins + p;
+        physical.push_back(obj({{"$type", str("__logicalPinToPinConnection")},
+                                {"id", id(7, pair)},
+                                {"pinPair", obj({{"id", id(8, pair)}, {"pin1", id(3, from * pins + p)},
+                                                 {"pin2", id(3, to * pins + p)}})}}));
+      }
+      links.push_back(obj({{"id", id(6, link)},
+                           {"entry1", id(4, from)},
+                           {"entry2", id(4, to)},
+                           {"physicalConnections", Json::array(std::move(physical))}}));
     }
     connection_list.push_back(obj({{"$type", str("__logicalCableConnection")},
                                    {"id", id(5, m)},
-                                   {"entriesConnections", arr({obj({{"id", id(6, m)},
-                                                                    {"entry1", id(4, from)},
-                                                                    {"entry2", id(4, to)},
-                                                                    {"physicalConnections", Json::array(std::move(physical))}})})}}));
+                                   {"entriesConnections", Json::array(std::move(links))}}));
   }
   return obj({{"uniqueId", str("SYNTH")},
               {"modules", Json::array(std::move(module_list))},

@@ -17,7 +17,8 @@ core::JsonValue three_module_system();
 
 // A synthetic system: `modules` modules of `connectors` connectors of `pins` pins each, every
 // pin mapped to its connector's entry, and a cable connection between each pair of
-// neighbouring modules with one pin pair per pin.
+// neighbouring modules that pairs the pins of the second half of one module's connectors with
+// those of the first half of the next one's.
 core::JsonValue synthetic_system(int modules, int connectors, int pins);
 
 // The archive holding the given logical.json with the other members every document has.
