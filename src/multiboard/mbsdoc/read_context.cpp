@@ -190,14 +190,20 @@ std::span<const ObjectId> IdRegistry::registered_objects(LogicalObjectKind kind,
 // --- Object reader ------------------------------------------------------------------------
 
 std::span<const LenientMember* const> JsonObjectReader::members_named(std::string_view name) const {
-  const std::string upper = ascii_upper_key(name);
   if (!index_.empty()) {
-    const auto found = index_.find(upper);
+    const auto found = index_.find(ascii_upper_key(name));
     if (found == index_.end()) return {};
     return groups_[found->second].members;
   }
+  // The few keys of an ordinary object are compared in place, without an upper-cased copy.
   for (const KeyGroup& group : groups_) {
-    if (group.upper_key == upper) return group.members;
+    if (group.upper_key.size() != name.size()) continue;
+    bool equal = true;
+    for (std::size_t i = 0; i < name.size() && equal; ++i) {
+      const char c = name[i];
+      equal = (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) == group.upper_key[i];
+    }
+    if (equal) return group.members;
   }
   return {};
 }
@@ -221,6 +227,7 @@ JsonObjectReader new_object_reader(LogicalReadContext& context, bool is_root,
   std::unordered_set<std::string_view> unknown_seen;
   std::unordered_map<std::string, std::size_t> building;
   const bool indexed = members.size() > kIndexedKeyGroups;
+  reader.groups_.reserve(members.size());
   for (const LenientMember* member : members) {
     std::string upper = ascii_upper_key(member->first);
     std::size_t group = reader.groups_.size();
