@@ -37,6 +37,72 @@ std::uint32_t adler32_of(std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+
+// What one run of the loop gave: the bytes, whether the stream's final block ended, and how
+// much of the input it consumed.
+struct LoopResult {
+  std::string bytes;
+  bool ended = false;
+  std::size_t consumed = 0;
+};
+
+// Decodes raw deflate data into a result that grows in steps of at most one pass. With
+// `cut_at_limit` the output stops at `max_bytes` (what lies beyond is never produced);
+// otherwise it stops one byte past the limit, which tells the caller the limit was passed.
+// `first_reserve` bounds the first step, so that a declared size never reserves memory the
+// data does not fill.
+std::expected<LoopResult, InflateFailure> inflate_loop(std::string_view body, std::uint64_t max_bytes,
+                                                       bool cut_at_limit, std::uint64_t first_reserve) {
+  InflateStream inflater;
+  if (int rc = inflateInit2(&inflater.stream, -15); rc != Z_OK) return invalid(zError(rc));
+  inflater.open = true;
+  std::size_t fed = 0;
+  std::size_t produced = 0;
+  LoopResult out;
+  std::string& result = out.bytes;
+  const std::uint64_t cap = cut_at_limit || max_bytes == UINT64_MAX ? max_bytes : max_bytes + 1;
+  auto grow = [&]() {
+    const std::uint64_t wanted = result.empty() ? first_reserve
+                                                : std::max<std::uint64_t>(result.size() * 2, first_reserve);
+    const std::uint64_t step = std::min<std::uint64_t>(wanted, result.size() + kInflatePassBytes);
+    result.resize(static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(step, 1), cap)));
+  };
+  for (;;) {
+    // Input beyond 4 GiB is fed in slices; zlib counts input in 32 bits.
+    if (inflater.stream.avail_in == 0 && fed < body.size()) {
+      const std::size_t slice = std::min<std::size_t>(body.size() - fed, UINT32_MAX);
+      inflater.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data() + fed));
+      inflater.stream.avail_in = static_cast<uInt>(slice);
+      fed += slice;
+    }
+    if (produced == result.size()) {
+      if (result.size() >= cap) break;
+      grow();
+    }
+    const uInt in_before = inflater.stream.avail_in;
+    const std::size_t room = std::min<std::size_t>(result.size() - produced, UINT32_MAX);
+    inflater.stream.next_out = reinterpret_cast<Bytef*>(result.data() + produced);
+    inflater.stream.avail_out = static_cast<uInt>(room);
+    const int rc = inflate(&inflater.stream, Z_NO_FLUSH);
+    const std::size_t made = room - inflater.stream.avail_out;
+    produced += made;
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+      return invalid(inflater.stream.msg != nullptr ? inflater.stream.msg : zError(rc));
+    }
+    if (rc == Z_STREAM_END) {
+      out.ended = true;
+      break;
+    }
+    if (made == 0 && inflater.stream.avail_in == in_before) break;
+  }
+  result.resize(produced);
+  out.consumed = fed - inflater.stream.avail_in;
+  return out;
+}
+
+}  // namespace
+
 std::expected<std::string, InflateFailure> inflate_zlib(std::string_view data, std::uint64_t max_bytes,
                                                         TruncatedStream truncated) {
   const auto cut_short = [&](std::string prefix) -> std::expected<std::string, InflateFailure> {
@@ -56,61 +122,30 @@ std::expected<std::string, InflateFailure> inflate_zlib(std::string_view data, s
     return invalid("need dictionary");
   }
 
-  InflateStream inflater;
-  if (int rc = inflateInit2(&inflater.stream, -15); rc != Z_OK) return invalid(zError(rc));
-  inflater.open = true;
   const std::string_view body = data.substr(2);
-  std::size_t fed = 0;
-  std::size_t produced = 0;
-  std::string result;
-  // Inflated straight into the result, which grows in steps of at most one pass and never
-  // beyond one byte past the limit (that byte tells that the limit was passed).
-  auto grow = [&]() {
-    const std::uint64_t wanted =
-        std::max<std::uint64_t>(result.size() * 2, std::min<std::uint64_t>(body.size() * 4 + 64, kInflatePassBytes));
-    const std::uint64_t step = std::min<std::uint64_t>(wanted, result.size() + kInflatePassBytes);
-    const std::uint64_t cap = max_bytes == UINT64_MAX ? max_bytes : max_bytes + 1;
-    result.resize(static_cast<std::size_t>(std::min<std::uint64_t>(step, cap)));
-  };
-  bool ended = false;
-  for (;;) {
-    // Input beyond 4 GiB is fed in slices; zlib counts input in 32 bits.
-    if (inflater.stream.avail_in == 0 && fed < body.size()) {
-      const std::size_t slice = std::min<std::size_t>(body.size() - fed, UINT32_MAX);
-      inflater.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data() + fed));
-      inflater.stream.avail_in = static_cast<uInt>(slice);
-      fed += slice;
-    }
-    if (produced == result.size()) {
-      if (result.size() > max_bytes) break;
-      grow();
-    }
-    const uInt in_before = inflater.stream.avail_in;
-    const std::size_t room = std::min<std::size_t>(result.size() - produced, UINT32_MAX);
-    inflater.stream.next_out = reinterpret_cast<Bytef*>(result.data() + produced);
-    inflater.stream.avail_out = static_cast<uInt>(room);
-    const int rc = inflate(&inflater.stream, Z_NO_FLUSH);
-    const std::size_t made = room - inflater.stream.avail_out;
-    produced += made;
-    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-      return invalid(inflater.stream.msg != nullptr ? inflater.stream.msg : zError(rc));
-    }
-    if (rc == Z_STREAM_END) {
-      ended = true;
-      break;
-    }
-    if (made == 0 && inflater.stream.avail_in == in_before) break;
+  auto loop = inflate_loop(body, max_bytes, false,
+                           std::min<std::uint64_t>(body.size() * 4 + 64, kInflatePassBytes));
+  if (!loop) return std::unexpected(std::move(loop.error()));
+  std::string& result = loop->bytes;
+  if (result.size() > max_bytes) {
+    return std::unexpected(InflateFailure{InflateFailure::Kind::TooLarge, {}, result.size()});
   }
-  if (produced > max_bytes) return std::unexpected(InflateFailure{InflateFailure::Kind::TooLarge, {}, produced});
-  result.resize(produced);
-  if (!ended) return cut_short(std::move(result));
+  if (!loop->ended) return cut_short(std::move(result));
 
-  const std::size_t trailer = 2 + (fed - inflater.stream.avail_in);
+  const std::size_t trailer = 2 + loop->consumed;
   const auto stored_check = data.size() >= trailer + 4 ? std::optional(load_be<std::uint32_t>(data.data() + trailer))
                                                         : std::nullopt;
   if (!stored_check) return cut_short(std::move(result));
   if (*stored_check != adler32_of(result)) return invalid("incorrect data check");
   return result;
+}
+
+std::expected<std::string, InflateFailure> inflate_raw(std::string_view data, std::uint64_t declared_size,
+                                                       std::uint64_t first_reserve) {
+  if (declared_size == 0) return std::string();
+  auto loop = inflate_loop(data, declared_size, true, std::min(declared_size, std::max<std::uint64_t>(first_reserve, 1)));
+  if (!loop) return std::unexpected(std::move(loop.error()));
+  return std::move(loop->bytes);
 }
 
 }  // namespace norvex::core

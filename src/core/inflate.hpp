@@ -31,4 +31,11 @@ struct InflateFailure {
 std::expected<std::string, InflateFailure> inflate_zlib(std::string_view data, std::uint64_t max_bytes,
                                                         TruncatedStream truncated);
 
+// Raw deflate data (RFC 1951: no header, no trailer) as archive members hold it, decoded on the
+// same loop. The output stops at `declared_size` bytes: what the stream holds beyond is never
+// produced, and a stream that ends sooner gives the bytes it made. The output starts with room
+// for at most `first_reserve` bytes and grows as the data fills it. Fails only on bad data.
+std::expected<std::string, InflateFailure> inflate_raw(std::string_view data, std::uint64_t declared_size,
+                                                       std::uint64_t first_reserve);
+
 }  // namespace norvex::core

@@ -66,5 +66,50 @@ TEST(InflateZlib, RefusesBadChecksAndStopsJustPastTheLimit) {
   EXPECT_EQ(out.error().produced, 200001u);
 }
 
+// The raw body of a zlib stream: without its two header bytes and four trailer bytes.
+std::string raw_deflated(const std::string& text) {
+  const std::string whole = deflated(text);
+  return whole.substr(2, whole.size() - 6);
+}
+
+TEST(InflateRaw, StopsAtTheDeclaredSizeAndKeepsAShortStream) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += std::to_string(i * 104729 % 9973) + ",";
+  const std::string raw = raw_deflated(text);
+  struct Case {
+    std::string data;
+    std::uint64_t declared;
+    std::string expected;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {raw, text.size(), text},                         // exact
+           {raw, 10, text.substr(0, 10)},                    // declared smaller: cut there
+           {raw, text.size() + 1000000, text},               // declared larger: what the stream holds
+           {raw.substr(0, raw.size() / 2), text.size(), ""},  // cut short: a prefix
+           {raw, 0, ""},                                     // nothing declared: nothing decoded
+           {"\xff\xff", 0, ""},                              // not even looked at
+       }) {
+    auto out = inflate_raw(c.data, c.declared, 65536);
+    ASSERT_TRUE(out.has_value()) << c.declared;
+    if (c.expected.empty() && c.declared != 0) {
+      EXPECT_GT(out->size(), 0u);
+      EXPECT_LT(out->size(), text.size());
+      EXPECT_EQ(*out, text.substr(0, out->size()));
+    } else {
+      EXPECT_EQ(*out, c.expected) << c.declared;
+    }
+  }
+  // A huge declared size does not reserve it: a few bytes of output stay a few bytes.
+  auto small = inflate_raw(raw_deflated("abc"), std::uint64_t{1} << 62, 65536);
+  ASSERT_TRUE(small.has_value());
+  EXPECT_EQ(*small, "abc");
+  EXPECT_LT(small->capacity(), std::size_t{1} << 20);
+
+  auto bad = inflate_raw("\xff\xff\xff", 100, 65536);
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().kind, InflateFailure::Kind::Invalid);
+  EXPECT_FALSE(bad.error().reason.empty());
+}
+
 }  // namespace
 }  // namespace norvex::core

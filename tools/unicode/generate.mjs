@@ -250,6 +250,29 @@ function lookups(prefix, version, functionName) {
   );
 }
 
+// --- Letters and digits of the Basic Multilingual Plane --------------------------------
+
+// The code points up to U+FFFF of the categories Lu, Ll, Lt, Lm, Lo and Nd, as sorted inclusive
+// ranges.
+async function letterOrDigitRanges(version) {
+  const categories = await load(version, 'General_Category/index.mjs');
+  const wanted = new Set([
+    'Uppercase_Letter', 'Lowercase_Letter', 'Titlecase_Letter', 'Modifier_Letter', 'Other_Letter', 'Decimal_Number',
+  ]);
+  const ranges = [];
+  for (let c = 0; c <= 0xffff; ++c) {
+    if (!wanted.has(categories.get(c) ?? 'Unassigned')) continue;
+    const last = ranges[ranges.length - 1];
+    if (last && last[1] === c - 1) last[1] = c;
+    else ranges.push([c, c]);
+  }
+  const lines = [];
+  for (let i = 0; i < ranges.length; i += 6) {
+    lines.push('    ' + ranges.slice(i, i + 6).map(([a, b]) => `{${hex(a)}, ${hex(b)}}`).join(', ') + ',');
+  }
+  return `const CodePointRange kLetterOrDigitRanges15_0[] = {\n${lines.join('\n')}\n};\n`;
+}
+
 async function main() {
   const files = new Map();
 
@@ -337,6 +360,18 @@ async function main() {
              'value_of(c) != 0') +
         '\n' +
         lookup('bool is_cased_16_0(char32_t c)', 'PackedRangeTable', 'kCasedRanges', 'value_of(c) != 0'),
+    ),
+  );
+
+  files.set(
+    'letter_or_digit_15_0.cpp',
+    source(
+      '15.0.0',
+      'The letters and decimal digits of the Basic Multilingual Plane (categories Lu, Ll, Lt, Lm, Lo\n' +
+        '// and Nd of UnicodeData.txt field 2).',
+      await letterOrDigitRanges('15.0.0'),
+      'std::span<const CodePointRange> letter_or_digit_ranges_15_0() { return kLetterOrDigitRanges15_0; }\n\n' +
+        'bool is_bmp_letter_or_digit_15_0(char32_t c) { return in_sorted_ranges(kLetterOrDigitRanges15_0, c); }\n',
     ),
   );
 

@@ -92,6 +92,9 @@ class PackedRangeTable {
   PageIndex index_;
 };
 
+// Whether c lies in one of the sorted, disjoint ranges (a bisection).
+bool in_sorted_ranges(std::span<const CodePointRange> ranges, char32_t c);
+
 // zeros: the sorted first code points of the runs of ten decimal digits.
 int digit_value_of(std::span<const char32_t> zeros, char32_t c);
 

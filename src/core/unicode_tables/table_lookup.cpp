@@ -62,6 +62,12 @@ int digit_value_of(std::span<const char32_t> zeros, char32_t c) {
   return distance < 10 ? static_cast<int>(distance) : -1;
 }
 
+bool in_sorted_ranges(std::span<const CodePointRange> ranges, char32_t c) {
+  const auto it = std::upper_bound(ranges.begin(), ranges.end(), c,
+                                   [](char32_t value, const CodePointRange& range) { return value < range.first; });
+  return it != ranges.begin() && c <= (it - 1)->last;
+}
+
 bool is_number_text_white_space(char32_t c) {
   if (c <= 0x20) return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
   switch (c) {

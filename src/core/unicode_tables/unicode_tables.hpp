@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -89,6 +90,19 @@ NumericType numeric_type_16_0(char32_t c);
 // end a word.
 bool is_case_ignorable_16_0(char32_t c);
 bool is_cased_16_0(char32_t c);
+
+// An inclusive range of code points.
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+
+// Unicode 15.0: the letters and decimal digits (categories Lu, Ll, Lt, Lm, Lo and Nd) of the
+// Basic Multilingual Plane, as the sorted ranges the lenient JSON of the multi-board documents
+// takes unquoted names from; nothing above U+FFFF counts. Unicode 16.0 added letters to the
+// plane, which that dialect does not accept.
+std::span<const CodePointRange> letter_or_digit_ranges_15_0();
+bool is_bmp_letter_or_digit_15_0(char32_t c);
 
 // The white space trimmed around number texts: the White_Space characters and also the
 // information separators U+001C to U+001F.

@@ -174,6 +174,35 @@ TEST(UnicodeTables, GeneralCategoriesOf16_0AgreeWithTheLibraryWhereItKnowsTheCha
   }
 }
 
+// The letters and digits of the plane under 15.0: the library holds the same version, so its
+// categories are the independent answer for every code point; 16.0 added letters here, which
+// stay out.
+TEST(UnicodeTables, LettersAndDigitsOf15_0AreTheLibraryCategoriesOfThePlane) {
+  int differences = 0;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    const auto type = u_charType(static_cast<UChar32>(c));
+    const bool expected = c <= 0xFFFF && (type == U_UPPERCASE_LETTER || type == U_LOWERCASE_LETTER ||
+                                          type == U_TITLECASE_LETTER || type == U_MODIFIER_LETTER ||
+                                          type == U_OTHER_LETTER || type == U_DECIMAL_DIGIT_NUMBER);
+    if (is_bmp_letter_or_digit_15_0(c) != expected) {
+      if (++differences < 10) ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(c);
+    }
+  }
+  EXPECT_EQ(differences, 0);
+  const auto ranges = letter_or_digit_ranges_15_0();
+  ASSERT_EQ(ranges.size(), 401u);
+  const std::vector<std::pair<char32_t, char32_t>> head = {
+      {'0', '9'}, {'A', 'Z'}, {'a', 'z'}, {0xAA, 0xAA}, {0xB5, 0xB5}, {0xBA, 0xBA}, {0xC0, 0xD6}};
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    EXPECT_EQ(ranges[i].first, head[i].first);
+    EXPECT_EQ(ranges[i].last, head[i].second);
+  }
+  EXPECT_EQ(ranges.back().first, 0xFFDAu);
+  EXPECT_EQ(ranges.back().last, 0xFFDCu);
+  EXPECT_FALSE(is_bmp_letter_or_digit_15_0(0x1C89));  // a capital letter new in 16.0
+  EXPECT_FALSE(is_bmp_letter_or_digit_15_0(0x10400));  // a letter beyond the plane
+}
+
 // The characters allowed in a project section header, built from the categories: letters,
 // marks, decimal digits, punctuation and separators of the Basic Multilingual Plane, the
 // controls U+0009 to U+000D and U+0085, and "$", "+", "=" and "~". Its known shape pins the

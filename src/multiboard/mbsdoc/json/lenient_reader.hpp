@@ -1,0 +1,31 @@
+#pragma once
+
+// The reader of the tolerant JSON dialect the suite writes into system documents: comments,
+// single-quoted strings, unquoted names, undefined, NaN and the infinities, constructor calls,
+// hexadecimal and octal integers, integers beyond 64 bits, empty slots, trailing commas and any
+// Unicode byte order mark. Any other departure ends the read with one fixed message and the
+// code-point position where it was met.
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "multiboard/mbsdoc/json/lenient_value.hpp"
+
+namespace norvex::multiboard::mbsdoc {
+
+inline constexpr int kLenientMaxDepth = 64;
+
+// The whole member as a value; none when it holds only white space and comments. The members
+// of the root object named in `text_member_names` (compared ignoring ASCII case) keep a number
+// or a literal as its text.
+std::expected<std::optional<LenientJsonValue>, LenientJsonError> parse_lenient_json(
+    std::string_view bytes, std::span<const std::string_view> text_member_names = {});
+
+// Whether a code point may stand in an unquoted name or a constructor name: a letter or decimal
+// digit of the Basic Multilingual Plane.
+bool is_letter_or_digit(char32_t c);
+
+}  // namespace norvex::multiboard::mbsdoc

@@ -1,0 +1,36 @@
+#pragma once
+
+// Small text operations shared by the readers of system document members and of the logical
+// document.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/text_decoders.hpp"
+#include "core/unicode_text.hpp"
+
+namespace norvex::multiboard::mbsdoc {
+
+// The lossy UTF-16 and UTF-32 decoders are the program's own (core/text_decoders.hpp).
+using core::decode_utf16_bytes;
+using core::decode_utf32_bytes;
+
+// Equal length in bytes, and equal bytes once A to Z are read as a to z.
+inline bool names_equal_ignore_ascii_case(std::string_view a, std::string_view b) {
+  return core::ascii_equal_ignore_case(a, b);
+}
+
+// The text without the Unicode white space, and without U+0000 as well when `and_nul` is set,
+// at both ends.
+std::string_view trim_whitespace_and(std::string_view text, bool and_nul);
+
+// A signed 32-bit number held as text: NUL characters at the end and ASCII white space at both
+// ends dropped, an optional sign, then ASCII digits only; none otherwise or out of range.
+std::optional<std::int32_t> parse_trimmed_i32(std::string_view text);
+
+// The pointer extended by one reference token, "~" written "~0" and "/" written "~1".
+std::string append_json_pointer_token(std::string_view pointer, std::string_view token);
+
+}  // namespace norvex::multiboard::mbsdoc

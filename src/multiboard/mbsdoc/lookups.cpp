@@ -1,0 +1,97 @@
+#include "multiboard/mbsdoc/lookups.hpp"
+
+#include <string>
+
+#include "platform/invariant.hpp"
+
+namespace norvex::multiboard::mbsdoc {
+namespace {
+
+template <class Map>
+const typename Map::mapped_type* find_in(const Map& map, std::string_view key) {
+  const auto found = map.find(std::string(key));
+  return found == map.end() ? nullptr : &found->second;
+}
+
+template <class List>
+const typename List::value_type& at_position(const List& list, std::size_t position) {
+  platform::check_invariant(position < list.size(), "an id map position lies outside its list");
+  return list[position];
+}
+
+template <class T>
+const T& at_position(std::span<const T> list, std::size_t position) {
+  platform::check_invariant(position < list.size(), "an id map position lies outside its list");
+  return list[position];
+}
+
+template <class Owner>
+OwnerMembers members_of(const std::vector<Owner>& owners, std::size_t owner) {
+  const Owner& record = at_position(owners, owner);
+  return {record.components, record.entries};
+}
+
+}  // namespace
+
+OwnerMembers owner_components_and_entries(const LogicalGraph& graph, MemberOwnerKind kind, std::size_t owner) {
+  switch (kind) {
+    case MemberOwnerKind::module:
+      return members_of(graph.modules, owner);
+    case MemberOwnerKind::virtual_module:
+      return members_of(graph.virtual_modules, owner);
+    case MemberOwnerKind::placeable_component:
+      return members_of(graph.placeable_components, owner);
+    case MemberOwnerKind::connection:
+      return members_of(graph.connections, owner);
+  }
+  platform::invariant_failure("unknown member owner kind");
+}
+
+const LogicalModule* find_module_by_key(const LogicalGraph& graph, std::string_view key) {
+  const std::size_t* position = find_in(graph.module_index, key);
+  return position == nullptr ? nullptr : &at_position(graph.modules, *position);
+}
+
+const LogicalConnection* find_connection_by_key(const LogicalGraph& graph, std::string_view key) {
+  const std::size_t* position = find_in(graph.connection_index, key);
+  return position == nullptr ? nullptr : &at_position(graph.connections, *position);
+}
+
+const LogicalComponent* find_component_by_key(const LogicalGraph& graph, std::string_view key) {
+  const ComponentPlace* place = find_in(graph.component_index, key);
+  if (place == nullptr) return nullptr;
+  return &at_position(owner_components_and_entries(graph, place->owner_kind, place->owner).components,
+                      place->component);
+}
+
+const LogicalPin* find_pin_by_key(const LogicalGraph& graph, std::string_view key) {
+  const PinPlace* place = find_in(graph.pin_index, key);
+  if (place == nullptr) return nullptr;
+  const LogicalComponent& component =
+      at_position(owner_components_and_entries(graph, place->owner_kind, place->owner).components, place->component);
+  return &at_position(component.pins, place->pin);
+}
+
+const LogicalEntry* find_entry_by_key(const LogicalGraph& graph, std::string_view key) {
+  const EntryPlace* place = find_in(graph.entry_index, key);
+  if (place == nullptr) return nullptr;
+  return &at_position(owner_components_and_entries(graph, place->owner_kind, place->owner).entries, place->entry);
+}
+
+const LogicalEntry* find_entry_of_pin(const LogicalGraph& graph, std::string_view pin_key) {
+  const ObjectId* entry = find_in(graph.entry_of_pin, pin_key);
+  if (entry == nullptr) return nullptr;
+  return find_entry_by_key(graph, format_object_id(*entry));
+}
+
+const LogicalPinPair* find_connection_pin_target(const LogicalGraph& graph, std::string_view pin_pair_key) {
+  const PinPairPlace* place = find_in(graph.pin_pair_index, pin_pair_key);
+  if (place == nullptr) return nullptr;
+  const LogicalConnection& connection = at_position(graph.connections, place->connection);
+  const auto chain = all_entries_connections(connection);
+  const LogicalEntriesConnection* link = at_position(chain, place->entries_connection);
+  const LogicalPhysicalConnection& physical = at_position(link->physical_connections, place->physical_connection);
+  return physical.pin_pair ? &*physical.pin_pair : nullptr;
+}
+
+}  // namespace norvex::multiboard::mbsdoc

@@ -1,0 +1,64 @@
+#include "multiboard/mbsdoc/object_id.hpp"
+
+#include <array>
+#include <functional>
+
+#include "core/json_number.hpp"
+
+namespace norvex::multiboard::mbsdoc {
+
+std::size_t ObjectIdHash::operator()(const ObjectId& id) const {
+  std::size_t h = std::hash<std::string_view>()(id.scope);
+  for (std::int32_t n : id.id_path) h = h * 1000003u ^ std::hash<std::int32_t>()(n);
+  return h;
+}
+
+std::string format_object_id(const ObjectId& id) {
+  std::string out = id.scope;
+  for (std::int32_t n : id.id_path) {
+    out.push_back('\\');
+    out.append(core::json_integer_text(n).view());
+  }
+  return out;
+}
+
+std::optional<ObjectId> parent_object_id(const ObjectId& id) {
+  if (id.id_path.size() < 2) return std::nullopt;
+  return ObjectId{id.scope, {id.id_path.begin(), id.id_path.end() - 1}};
+}
+
+ObjectId child_object_id(const ObjectId& owner, std::int32_t id) {
+  ObjectId child{owner.scope, {}};
+  child.id_path.reserve(owner.id_path.size() + 1);
+  child.id_path = owner.id_path;
+  child.id_path.push_back(id);
+  return child;
+}
+
+std::int32_t own_id_number(const ObjectId& id) { return id.id_path.empty() ? 0 : id.id_path.back(); }
+
+std::string_view logical_object_kind_name(LogicalObjectKind kind) {
+  static constexpr std::array<std::string_view, kLogicalObjectKindCount> kNames = {
+      "module",
+      "component",
+      "pin",
+      "parameter",
+      "entry",
+      "connection",
+      "entries_connection",
+      "physical_connection",
+      "pin_pair",
+      "functional_block",
+      "conflict",
+      "power_port",
+      "virtual_module",
+      "placeable_component",
+      "harness_definition",
+      "component_definition",
+      "entry_definition",
+      "connection_entries_connection_definition",
+  };
+  return kNames[static_cast<std::size_t>(kind)];
+}
+
+}  // namespace norvex::multiboard::mbsdoc
