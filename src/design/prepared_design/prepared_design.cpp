@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "core/unicode_text.hpp"
-#include "design/compilation/view_admission.hpp"
+#include "design/compiled_view/view_admission.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
 #include "design/prepared_compiled_view/prepared_compiled_view.hpp"

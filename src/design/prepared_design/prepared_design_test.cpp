@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "design/compilation/view_admission.hpp"
-#include "design/compilation/view_document/view_test_support.hpp"
+#include "design/compiled_view/view_admission.hpp"
+#include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/prepared_design/source_paths.hpp"
 #include "platform/files.hpp"

@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "design/compilation/view_document/compiled_view_c0.hpp"
-#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/project/schematic_contract.hpp"
 

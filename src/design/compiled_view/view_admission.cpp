@@ -1,4 +1,4 @@
-#include "design/compilation/view_admission.hpp"
+#include "design/compiled_view/view_admission.hpp"
 
 #include <utility>
 

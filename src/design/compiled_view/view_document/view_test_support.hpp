@@ -11,7 +11,7 @@
 #include <vector>
 #include <utility>
 
-#include "design/compilation/view_document/compiled_view_c0.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/system_source.hpp"
 

@@ -1,9 +1,9 @@
-#include "design/compilation/view_document/compiled_view_c0.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core/testing_value_rows.hpp"
-#include "design/compilation/view_document/view_test_support.hpp"
+#include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::compilation {

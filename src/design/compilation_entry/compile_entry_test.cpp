@@ -1,4 +1,4 @@
-#include "design/compilation/entry/compile_entry.hpp"
+#include "design/compilation_entry/compile_entry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/compilation/view_admission.hpp"
-#include "design/compilation/view_document/view_test_support.hpp"
+#include "design/compiled_view/view_admission.hpp"
+#include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
 

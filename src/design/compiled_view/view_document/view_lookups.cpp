@@ -1,4 +1,4 @@
-#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
 
 #include <algorithm>
 #include <limits>

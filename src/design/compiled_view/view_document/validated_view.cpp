@@ -1,4 +1,4 @@
-#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 
 #include <variant>
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/compilation/view_document/compiled_view_c0.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"

@@ -1,4 +1,4 @@
-#include "design/compilation/entry/compile_entry.hpp"
+#include "design/compilation_entry/compile_entry.hpp"
 
 #include <map>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "design/compilation/view_document/compiled_view_c0.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0.hpp"
 
 #include "core/json_read/read_error.hpp"
 #include "core/json_read/row_reader.hpp"

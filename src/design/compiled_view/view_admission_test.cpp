@@ -1,8 +1,8 @@
-#include "design/compilation/view_admission.hpp"
+#include "design/compiled_view/view_admission.hpp"
 
 #include <gtest/gtest.h>
 
-#include "design/compilation/view_document/view_test_support.hpp"
+#include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::compilation {
