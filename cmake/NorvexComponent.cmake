@@ -1,4 +1,4 @@
-# norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS | NO_FOLDER_LAYERS])
+# norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
@@ -7,8 +7,7 @@
 # Its tests form one GoogleTest binary, <NAME>_tests, registered with ctest, beside a check
 # that the top-level folders of the component include each other in no cycle of any length
 # (scripts/include-graph; with FOLDER_LAYERS_WITH_TESTS its tests, fuzz targets and test helpers
-# count too; NO_FOLDER_LAYERS leaves the check out for a component whose folders still include
-# each other in rounds, until the last round is taken apart). Each fuzz target
+# count too). Each fuzz target
 # is also built as a replay program that runs the committed corpus in testdata/fuzz/<stem>/,
 # so that ./test repeats every input the fuzzer once found.
 #
@@ -41,7 +40,7 @@ function(norvex_unity target)
 endfunction()
 
 function(norvex_component name)
-  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;NO_FOLDER_LAYERS" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources ${all_sources})
   list(FILTER lib_sources EXCLUDE REGEX "(_test|_fuzz|_test_support)\\.cpp$|/main\\.cpp$")
@@ -82,11 +81,9 @@ function(norvex_component name)
   if(ARG_FOLDER_LAYERS_WITH_TESTS)
     set(folder_layer_scope --tests)
   endif()
-  if(NOT ARG_NO_FOLDER_LAYERS)
-    add_test(NAME ${name}_folder_layers
-             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/include-graph ${folder_layer_scope}
-                     ${CMAKE_CURRENT_SOURCE_DIR})
-  endif()
+  add_test(NAME ${name}_folder_layers
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/include-graph ${folder_layer_scope}
+                   ${CMAKE_CURRENT_SOURCE_DIR})
 
   foreach(fuzz_source ${fuzz_sources})
     get_filename_component(stem ${fuzz_source} NAME_WE)

@@ -10,7 +10,7 @@
 #include "design/assembly_parts/compile_state.hpp"
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/parent_interface_rows.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/design_error.hpp"

@@ -8,7 +8,7 @@
 #include "design/assembly_parts/interface_sheet_symbols.hpp"
 #include "design/assembly_parts/local_compile/local_compile.hpp"
 #include "design/assembly_parts/multipart_designators.hpp"
-#include "design/assembly_parts/sources/local_sources.hpp"
+#include "design/sheet_inputs/sources/local_sources.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/aggregate_builder.hpp"
 #include "design/local_aggregate/extract/sheet_masks.hpp"

@@ -16,7 +16,7 @@
 #include "design/design_error.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
-#include "design/prepared_design/source_paths.hpp"
+#include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"
 #include "design/source/source_records.hpp"
 #include "sch/pins/pin.hpp"
@@ -177,7 +177,7 @@ NativeCompilationResult<NativeCompilationContext> native_compilation_context(con
   context.project = loaded->project ? &*loaded->project : nullptr;
 
   // One view per document in compile order: a logical document's ordinal is its position here.
-  const auto views = prepared_design::collect_source_views(loaded->compile_order, *loaded);
+  const auto views = source::collect_source_views(loaded->compile_order, *loaded);
 
   // The documents' loaded paths joined with the paths the prepared design registered them under.
   std::vector<prepared_compiled_view::LogicalSourceDocument> documents;

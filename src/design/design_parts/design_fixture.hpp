@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_fixture.hpp"
 #include "design/design_parts/design_products.hpp"
 #include "design/source/loaded_design.hpp"

@@ -4,7 +4,7 @@
 
 #include "core/testing_corpus.hpp"
 #include "core/testing_expected.hpp"
-#include "design/assembly_parts/sources/local_sources.hpp"
+#include "design/sheet_inputs/sources/local_sources.hpp"
 #include "design/local_aggregate/extract/aggregate_fixture.hpp"
 #include "design/source/native_loader.hpp"
 

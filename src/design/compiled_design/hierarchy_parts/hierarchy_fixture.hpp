@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {

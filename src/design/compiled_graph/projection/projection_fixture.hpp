@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 
 namespace norvex::design::compiled_graph::projection::testing {

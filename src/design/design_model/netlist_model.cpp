@@ -1,4 +1,4 @@
-#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_model/netlist_model.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "design/assembly_parts/sources/local_scalar_source.hpp"
+#include "design/sheet_inputs/sources/local_scalar_source.hpp"
 
 #include <gtest/gtest.h>
 

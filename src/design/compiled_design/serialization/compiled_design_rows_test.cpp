@@ -1,4 +1,4 @@
-#include "design/json_output/compiled_design_rows.hpp"
+#include "design/compiled_design/serialization/compiled_design_rows.hpp"
 
 #include <gtest/gtest.h>
 

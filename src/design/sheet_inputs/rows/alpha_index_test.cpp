@@ -1,4 +1,4 @@
-#include "design/assembly_parts/rows/alpha_index.hpp"
+#include "design/sheet_inputs/rows/alpha_index.hpp"
 
 #include <gtest/gtest.h>
 

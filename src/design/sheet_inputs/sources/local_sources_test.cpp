@@ -1,4 +1,4 @@
-#include "design/assembly_parts/sources/local_sources.hpp"
+#include "design/sheet_inputs/sources/local_sources.hpp"
 
 #include <gtest/gtest.h>
 

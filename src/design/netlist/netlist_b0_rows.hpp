@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_model/compiled_design.hpp"
+#include "design/design_model/netlist_model.hpp"
 #include "design/json_output/json_members.hpp"
 
 namespace norvex::design::json_output {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/component_parameters.hpp"
 #include "design/json_output/json_members.hpp"
-#include "design/json_output/netlist_b0.hpp"
+#include "design/netlist/netlist_b0_rows.hpp"
 #include "design/json_output/view_members.hpp"
 
 namespace norvex::design::json_output {

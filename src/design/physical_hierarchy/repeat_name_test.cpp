@@ -1,4 +1,4 @@
-#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/physical_hierarchy/repeat_name.hpp"
 
 #include <gtest/gtest.h>
 

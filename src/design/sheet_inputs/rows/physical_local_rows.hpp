@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/annotation/annotation_file.hpp"
-#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
+#include "design/local_aggregate/aggregate_model.hpp"
 
 namespace norvex::design::assembly_parts::rows {
 

@@ -1,8 +1,8 @@
-#include "design/assembly_parts/sources/local_sources.hpp"
+#include "design/sheet_inputs/sources/local_sources.hpp"
 
 #include <unordered_map>
 
-#include "design/assembly_parts/sources/local_scalar_source.hpp"
+#include "design/sheet_inputs/sources/local_scalar_source.hpp"
 #include "design/budget.hpp"
 #include "design/local_aggregate/extract/aggregate_items.hpp"
 #include "design/local_aggregate/extract/aggregate_lines.hpp"

@@ -1,4 +1,4 @@
-#include "design/assembly_parts/rows/multipart_parts.hpp"
+#include "design/sheet_inputs/rows/multipart_parts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "design/json_output/netlist_b0.hpp"
+#include "design/netlist/netlist_b0_rows.hpp"
 
 #include <gtest/gtest.h>
 
