@@ -94,20 +94,8 @@ enum class CompileStep : std::uint8_t {
 };
 inline constexpr std::size_t kCompileStepCount = 25;
 
-// The name of a step's stage, as an unavailable stage is reported.
+// The name of a step's stage.
 std::string_view compile_step_stage(CompileStep step);
-// UnsupportedFeature {"compile stage <name> is not available"}.
-DesignError unavailable_compile_stage(CompileStep step);
-
-// How a step went in one run: it ran; its stage is not available in this build; or its stage is
-// available but waits for an earlier step that did not run.
-enum class StepOutcome : std::uint8_t { Ran, Pending, Waiting };
-
-struct StepRecord {
-  CompileStep step = CompileStep::HierarchyExtraction;
-  StepOutcome outcome = StepOutcome::Pending;
-  bool operator==(const StepRecord&) const = default;
-};
 
 struct CompileState {
   HierarchyExtraction extraction;
@@ -151,10 +139,8 @@ struct CompileState {
   // The generated-string bytes the steps charged to the compile as a whole.
   std::uint64_t stage_generated_string_bytes = 0;
 
-  // One record per step, in step order.
-  std::vector<StepRecord> steps;
-  // The first step whose stage is not available, when there is one.
-  std::optional<CompileStep> first_pending_step() const;
+  // The steps that ran, in step order.
+  std::vector<CompileStep> steps;
 };
 
 // What a complete run hands back to the compiler, to be checked and published.
