@@ -10,7 +10,7 @@
 #include "design/assembly_parts/multipart_designators.hpp"
 #include "design/sheet_inputs/sources/local_sources.hpp"
 #include "design/budget.hpp"
-#include "design/inter_sheet_aggregate/builder_parts/aggregate_builder.hpp"
+#include "design/inter_sheet_aggregate/inter_sheet_aggregate.hpp"
 #include "design/local_aggregate/extract/sheet_masks.hpp"
 #include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
 #include "design/logical_hierarchy/compiler.hpp"

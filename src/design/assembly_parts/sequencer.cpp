@@ -22,9 +22,7 @@
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/components_parts/physical_interfaces.hpp"
 #include "design/components_parts/pin_designators.hpp"
-#include "design/flattened/compiler_parts/flatten.hpp"
-#include "design/flattened/naming/flat_naming.hpp"
-#include "design/flattened/publication_parts/publish.hpp"
+#include "design/flattened/flattened.hpp"
 #include "design/physical_local/stage.hpp"
 
 namespace norvex::design::assembly_parts {
