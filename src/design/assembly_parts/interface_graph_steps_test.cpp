@@ -15,7 +15,7 @@
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/assembly_parts/graph_projection_test_support.hpp"
 #include "design/assembly_parts/sequencer.hpp"
-#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/local_aggregate/extract/aggregate_test_support.hpp"
 #include "design/source/native_loader.hpp"
 
 namespace norvex::design::assembly_parts {

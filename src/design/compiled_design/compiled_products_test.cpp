@@ -11,13 +11,13 @@
 
 #include "core/json.hpp"
 #include "design/compiled_design/bom/schematic_bom.hpp"
-#include "design/compiled_design/hierarchy_parts/hierarchy_fixture.hpp"
+#include "design/compiled_design/hierarchy_parts/hierarchy_test_support.hpp"
 #include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 #include "design/compiled_design/model/model_document.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/compiled_design/summary.hpp"
 #include "design/netlist/netlist_b0.hpp"
-#include "design/project/project_fixture.hpp"
+#include "design/project/project_test_support.hpp"
 
 namespace norvex::design::netlist {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "design/design_model/compiled_design.hpp"
-#include "design/compiled_design/hierarchy_parts/hierarchy_fixture.hpp"
+#include "design/compiled_design/hierarchy_parts/hierarchy_test_support.hpp"
 #include "design/design_parts/design_products.hpp"
 #include "design/source/loaded_design.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "design/connectivity/connectivity_fixture.hpp"
+#include "design/connectivity/connectivity_test_support.hpp"
 #include "design/local_scalar/sources.hpp"
 
 namespace norvex::design::local_scalar::testing {
