@@ -14,10 +14,11 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_model/netlist_model.hpp"
 #include "design/json_output/json_members.hpp"
+#include "design/netlist/netlist_contract.hpp"
 
 namespace norvex::design::json_output {
 
-inline constexpr std::string_view kNetlistB0Schema = "norvex_tembly.netlist.b0";
+inline constexpr std::string_view kNetlistB0Schema = netlist::kNetlistSchema;
 
 // The rows the netlist b0 shares with the compiled design's netlist, under their names there.
 using compiled_design::netlist_pin_type_name;
