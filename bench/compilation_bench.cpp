@@ -18,8 +18,8 @@
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
-#include "design/compilation/view_admission.hpp"
-#include "design/compilation/view_document/compiled_view_c0.hpp"
+#include "design/compiled_view/view_admission.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0.hpp"
 #include "design/json_output/json_sinks.hpp"
 
 namespace {

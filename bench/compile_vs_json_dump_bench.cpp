@@ -29,7 +29,7 @@
 #include "peak_memory.hpp"
 #include "product_bench_support.hpp"
 #include "design/compilation/compilation_validation.hpp"
-#include "design/compilation/entry/compile_entry.hpp"
+#include "design/compilation_entry/compile_entry.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "sch/json/schdoc_json.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "design/compiled_graph/projection/graph_projection.hpp"
-#include "design/compiled_graph/projection/projection_fixture.hpp"
+#include "design/compiled_graph/projection/projection_test_support.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "product_bench_support.hpp"
 

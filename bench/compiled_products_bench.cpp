@@ -17,7 +17,7 @@
 #include "design/compiled_design/model/model_document.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/netlist/netlist_b0.hpp"
-#include "design/project/project_fixture.hpp"
+#include "design/project/project_test_support.hpp"
 #include "product_bench_support.hpp"
 #include "product_designs.hpp"
 

@@ -15,7 +15,7 @@
 #include "design/flattened/compiler_parts/flatten.hpp"
 #include "design/flattened/naming/flat_naming.hpp"
 #include "design/flattened/publication_parts/publish.hpp"
-#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/local_aggregate/extract/aggregate_test_support.hpp"
 #include "peak_memory.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "allocation_tracking.hpp"
 #include "design/local_aggregate/connected_context/connected_context.hpp"
 #include "design/local_aggregate/extract/aggregate_extraction.hpp"
-#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/local_aggregate/extract/aggregate_test_support.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/source/source_ignore.hpp"
 #include "peak_memory.hpp"

@@ -11,7 +11,7 @@
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
-#include "design/logical_hierarchy/hierarchy_fixture.hpp"
+#include "design/logical_hierarchy/hierarchy_test_support.hpp"
 #include "design/physical_hierarchy/channels.hpp"
 #include "design/project/project_options.hpp"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "sch/pins/pin_side_streams.hpp"
-#include "sch/pins/pin_symbol_fixture.hpp"
+#include "sch/pins/pin_symbol_test_support.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 
 namespace norvex::bench {
 

@@ -6,7 +6,7 @@
 
 #include "core/compound_file_reader.hpp"
 #include "peak_memory.hpp"
-#include "sch/pins/pin_symbol_fixture.hpp"
+#include "sch/pins/pin_symbol_test_support.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "sch/schlib/reader.hpp"

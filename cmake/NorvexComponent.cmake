@@ -5,8 +5,9 @@
 # (*_test_support.cpp) and main.cpp. Test-support sources form norvex_<NAME>_test_support, a
 # library that tests and benchmarks link and the shipped program never does.
 # Its tests form one GoogleTest binary, <NAME>_tests, registered with ctest, beside a check
-# that no two folders of the component include each other (scripts/include-graph; with
-# FOLDER_LAYERS_WITH_TESTS its tests, fuzz targets and test helpers count too). Each fuzz target
+# that the top-level folders of the component include each other in no cycle of any length
+# (scripts/include-graph; with FOLDER_LAYERS_WITH_TESTS its tests, fuzz targets and test helpers
+# count too). Each fuzz target
 # is also built as a replay program that runs the committed corpus in testdata/fuzz/<stem>/,
 # so that ./test repeats every input the fuzzer once found.
 #

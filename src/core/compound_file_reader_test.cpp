@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/compound_file_test_util.hpp"
+#include "core/compound_file_test_support.hpp"
 #include "core/compound_file_writer.hpp"
 #include "core/testing_temp_dir.hpp"
 

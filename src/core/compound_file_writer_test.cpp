@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/compound_file_reader.hpp"
-#include "core/compound_file_test_util.hpp"
+#include "core/compound_file_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
 

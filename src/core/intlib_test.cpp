@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/intlib_test_util.hpp"
+#include "core/intlib_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_publication.hpp"

@@ -1,6 +1,6 @@
 #include "cli/review_documents/compact_texts.hpp"
 
-#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
 #include "core/json_writer.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/view_members.hpp"

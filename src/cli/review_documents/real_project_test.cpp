@@ -10,8 +10,8 @@
 #include "cli/review_documents/review_documents_test_support.hpp"
 #include "cli/review_documents/review_reading_test_support.hpp"
 #include "core/testing_corpus.hpp"
-#include "design/compilation/entry/compile_entry.hpp"
-#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compilation_entry/compile_entry.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compiled_view/queries/net_explanation.hpp"
 #include "design/compiled_view/queries/source_selection.hpp"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/assembly_parts/rows/physical_local_rows.hpp"
+#include "design/sheet_inputs/rows/physical_local_rows.hpp"
 #include "design/design_error.hpp"
 #include "design/project/project_options.hpp"
 #include "design/source/loaded_design.hpp"

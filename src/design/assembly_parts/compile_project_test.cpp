@@ -51,7 +51,7 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   const WrittenCompile written(dir.path());
   const Compiler& compiler = written.compiler;
   const CompileRun& run = written.run;
-  EXPECT_EQ(run.state.steps[0].outcome, StepOutcome::Ran);
+  EXPECT_EQ(run.state.steps[0], CompileStep::HierarchyExtraction);
   const HierarchyExtraction& extraction = run.state.extraction;
   // The project's differential pair suffixes reach the options of the local compile.
   ASSERT_TRUE(run.state.physical_local_options.has_value());
@@ -59,10 +59,7 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
             (std::vector<rows::DifferentialPairSuffix>{{"_P", "_N"}}));
   // The public design took the options and the annotation state over.
   // A run that reaches its end hands the design over in its result.
-  const compiled_design::CompiledDesign* design =
-      run.result ? &run.result->compiled_design : (run.state.compiled_design ? &*run.state.compiled_design : nullptr);
-  ASSERT_NE(design, nullptr);
-  const compiled_design::CompiledDesign& compiled = *design;
+  const compiled_design::CompiledDesign& compiled = run.result.compiled_design;
   EXPECT_FALSE(extraction.options.has_value());
   EXPECT_EQ(compiled.options.effective_hierarchy_mode, "HIERARCHICAL");
   EXPECT_EQ(compiled.annotation.status, "loaded");
@@ -101,7 +98,8 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   // The flat stages publish them: GND joined over the top and the four channels and VCC over
   // the four channels by their power relations, CLK and DATA by the links from the top's sheet
   // entries to each channel's ports.
-  for (std::size_t step = 0; step < 15; ++step) EXPECT_EQ(run.state.steps[step].outcome, StepOutcome::Ran);
+  ASSERT_GE(run.state.steps.size(), 15u);
+  for (std::size_t step = 0; step < 15; ++step) EXPECT_EQ(static_cast<std::size_t>(run.state.steps[step]), step + 1);
   ASSERT_TRUE(run.state.flattened.has_value());
   const std::vector<compiled_net::CompiledNet>& published = run.state.flattened->published_nets;
   std::vector<std::string> ids;
@@ -148,7 +146,8 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
 
   // The public design: the physical documents by file name (the channels before the top), each with its
   // components; R1's two parts are one component row; the flat nets follow the local ones.
-  EXPECT_EQ(run.state.steps[17].outcome, StepOutcome::Ran);
+  ASSERT_GT(run.state.steps.size(), 17u);
+  EXPECT_EQ(run.state.steps[17], CompileStep::PublicDesign);
   ASSERT_EQ(compiled.logical_documents.size(), 3u);
   EXPECT_EQ(compiled.logical_documents[0].component_source_count, 2);
   EXPECT_EQ(compiled.logical_documents[1].component_source_count, 1);

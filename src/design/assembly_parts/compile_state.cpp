@@ -1,8 +1,6 @@
 #include "design/assembly_parts/compile_state.hpp"
 
 #include <array>
-#include <string>
-#include <utility>
 
 namespace norvex::design::assembly_parts {
 
@@ -38,20 +36,6 @@ constexpr std::array<std::string_view, kCompileStepCount> kStageNames = {
 
 std::string_view compile_step_stage(CompileStep step) {
   return kStageNames[static_cast<std::size_t>(step) - 1];
-}
-
-DesignError unavailable_compile_stage(CompileStep step) {
-  std::string feature = "compile stage ";
-  feature += compile_step_stage(step);
-  feature += " is not available";
-  return DesignError{DesignError::UnsupportedFeature{std::move(feature), std::nullopt}};
-}
-
-std::optional<CompileStep> CompileState::first_pending_step() const {
-  for (const StepRecord& record : steps) {
-    if (record.outcome == StepOutcome::Pending) return record.step;
-  }
-  return std::nullopt;
 }
 
 }  // namespace norvex::design::assembly_parts

@@ -14,11 +14,11 @@
 #include "design/assembly_parts/local_compile/completed_local_nets.hpp"
 #include "design/assembly_parts/managed_terminals.hpp"
 #include "design/assembly_parts/parent_interface_rows.hpp"
-#include "design/assembly_parts/rows/local_net_rows.hpp"
-#include "design/assembly_parts/rows/multipart_parts.hpp"
-#include "design/assembly_parts/rows/physical_local_rows.hpp"
-#include "design/assembly_parts/sources/sheet_input.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/sheet_inputs/rows/local_net_rows.hpp"
+#include "design/sheet_inputs/rows/multipart_parts.hpp"
+#include "design/sheet_inputs/rows/physical_local_rows.hpp"
+#include "design/sheet_inputs/sources/sheet_input.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/design_diagnostic.hpp"
@@ -28,7 +28,7 @@
 #include "design/components_parts/physical_interfaces.hpp"
 #include "design/components_parts/pin_designators.hpp"
 #include "design/flattened/publication_parts/publication_records.hpp"
-#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
+#include "design/local_aggregate/aggregate_model.hpp"
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"
 #include "design/json_output/graph_rows.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
@@ -94,20 +94,8 @@ enum class CompileStep : std::uint8_t {
 };
 inline constexpr std::size_t kCompileStepCount = 25;
 
-// The name of a step's stage, as an unavailable stage is reported.
+// The name of a step's stage.
 std::string_view compile_step_stage(CompileStep step);
-// UnsupportedFeature {"compile stage <name> is not available"}.
-DesignError unavailable_compile_stage(CompileStep step);
-
-// How a step went in one run: it ran; its stage is not available in this build; or its stage is
-// available but waits for an earlier step that did not run.
-enum class StepOutcome : std::uint8_t { Ran, Pending, Waiting };
-
-struct StepRecord {
-  CompileStep step = CompileStep::HierarchyExtraction;
-  StepOutcome outcome = StepOutcome::Pending;
-  bool operator==(const StepRecord&) const = default;
-};
 
 struct CompileState {
   HierarchyExtraction extraction;
@@ -151,10 +139,8 @@ struct CompileState {
   // The generated-string bytes the steps charged to the compile as a whole.
   std::uint64_t stage_generated_string_bytes = 0;
 
-  // One record per step, in step order.
-  std::vector<StepRecord> steps;
-  // The first step whose stage is not available, when there is one.
-  std::optional<CompileStep> first_pending_step() const;
+  // The steps that ran, in step order.
+  std::vector<CompileStep> steps;
 };
 
 // What a complete run hands back to the compiler, to be checked and published.

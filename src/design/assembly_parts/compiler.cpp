@@ -16,13 +16,7 @@ DesignError compiler_assembly_invariant(std::string_view message) {
 DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {
   auto run = run_compile_stages(compiler, allow_device_sheet_editing);
   if (!run) return std::unexpected(std::move(run.error()));
-  if (const std::optional<CompileStep> pending = run->state.first_pending_step()) {
-    return std::unexpected(unavailable_compile_stage(*pending));
-  }
-  if (!run->result) {
-    return std::unexpected(compiler_assembly_invariant("successful compilation did not publish a compiled design"));
-  }
-  return std::move(*run->result);
+  return std::move(run->result);
 }
 
 DesignResult<Compiler> Compiler::from_loader(source::LoadedDesign design) {

@@ -10,7 +10,7 @@
 #include "design/assembly_parts/compile_state.hpp"
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/parent_interface_rows.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/design_error.hpp"
@@ -41,8 +41,8 @@ class Compiler {
   static DesignResult<Compiler> from_loader(source::LoadedDesign design);
 
   // Runs the stages unless the products of a compile with the same switch are held and no
-  // fresh compile is forced. Every stage must be available: a build that lacks one fails with
-  // UnsupportedFeature naming it, so no partial design is ever published.
+  // fresh compile is forced; a failed stage ends the compile, so no partial design is ever
+  // published.
   DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> compile(
       bool force, bool allow_device_sheet_editing);
   DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> compile_with(

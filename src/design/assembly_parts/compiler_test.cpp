@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/assembly_parts/sequencer.hpp"
-#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/local_aggregate/extract/aggregate_test_support.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -121,40 +121,26 @@ source::LoadedDesign one_sheet() {
   return design;
 }
 
-TEST(Compiler, NamesTheFirstStageThisBuildLacks) {
+TEST(Compiler, CompilesOneSheetThroughEveryStage) {
   auto compiler = Compiler::from_loader(one_sheet());
   ASSERT_TRUE(compiler.has_value());
-  auto run = run_compile_stages(*compiler, false);
-  ASSERT_TRUE(run.has_value()) << run.error().structured();
-  const std::optional<CompileStep> pending = run->state.first_pending_step();
   auto compiled = compiler->compile(false, false);
-  if (!pending) {
-    EXPECT_TRUE(compiled.has_value());
-    return;
-  }
-  ASSERT_FALSE(compiled.has_value());
-  const auto* unsupported = std::get_if<DesignError::UnsupportedFeature>(&compiled.error().kind);
-  ASSERT_NE(unsupported, nullptr) << compiled.error().structured();
-  EXPECT_EQ(unsupported->feature, "compile stage " + std::string(compile_step_stage(*pending)) + " is not available");
-  EXPECT_EQ(compiler->compiled_design(), nullptr);
-  EXPECT_EQ(compiler->compile_generation(), 0u);
+  ASSERT_TRUE(compiled.has_value()) << compiled.error().structured();
+  EXPECT_EQ(compiler->compiled_design(), &compiled->get());
+  EXPECT_EQ(compiler->compile_generation(), 1u);
 }
 
-TEST(CompileStages, RecordEveryStepAndHowFarTheRunCame) {
+TEST(CompileStages, RecordEveryStepInOrderAndHandTheDesignOver) {
   auto compiler = Compiler::from_loader(one_sheet());
   ASSERT_TRUE(compiler.has_value());
   auto run = run_compile_stages(*compiler, false);
   ASSERT_TRUE(run.has_value()) << run.error().structured();
+  // Every step ran, in step order.
   ASSERT_EQ(run->state.steps.size(), kCompileStepCount);
-  bool waiting = false;
   for (std::size_t i = 0; i < kCompileStepCount; ++i) {
-    const StepRecord& record = run->state.steps[i];
-    EXPECT_EQ(static_cast<std::size_t>(record.step), i + 1);
-    // Every step before the first pending one ran; none after it did.
-    if (waiting) EXPECT_NE(record.outcome, StepOutcome::Ran) << compile_step_stage(record.step);
-    if (record.outcome == StepOutcome::Pending) waiting = true;
+    EXPECT_EQ(static_cast<std::size_t>(run->state.steps[i]), i + 1) << compile_step_stage(run->state.steps[i]);
   }
-  EXPECT_EQ(run->result.has_value(), !waiting);
+  EXPECT_FALSE(run->result.compiled_design.physical_documents.empty());
   ASSERT_TRUE(run->state.physical_local_options.has_value());
   EXPECT_EQ(run->state.physical_local_options->channel_designator_format, "$Component");
   EXPECT_EQ(run->state.extraction.local_compile.logical_net_counts, (std::vector<std::uint64_t>{1}));

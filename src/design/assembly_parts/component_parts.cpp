@@ -1,6 +1,6 @@
 #include "design/assembly_parts/component_parts.hpp"
 
-#include "design/assembly_parts/rows/alpha_index.hpp"
+#include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/assembly_parts/component_collapse.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"

@@ -9,7 +9,7 @@
 #include "design/annotation/annotation_file.hpp"
 #include "design/assembly_parts/component_expressions.hpp"
 #include "design/assembly_parts/component_parameters.hpp"
-#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"

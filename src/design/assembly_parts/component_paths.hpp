@@ -5,8 +5,8 @@
 
 #include "design/annotation/annotation_file.hpp"
 #include "design/assembly_parts/component_parts.hpp"
-#include "design/assembly_parts/rows/multipart_parts.hpp"
-#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/sheet_inputs/rows/multipart_parts.hpp"
+#include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/components_parts/component_rows.hpp"
 #include "design/design_error.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"

@@ -6,7 +6,7 @@
 
 #include "core/json.hpp"
 #include "design/design_parts/design_b0_format.hpp"
-#include "design/design_parts/design_fixture.hpp"
+#include "design/design_parts/design_test_support.hpp"
 #include "design/design_parts/design_products.hpp"
 
 namespace norvex::design::assembly_parts {

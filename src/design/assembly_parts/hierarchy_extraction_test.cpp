@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testing_corpus.hpp"
-#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/local_aggregate/extract/aggregate_test_support.hpp"
 #include "design/source/native_loader.hpp"
 
 namespace norvex::design::assembly_parts {

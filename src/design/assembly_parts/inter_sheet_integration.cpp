@@ -7,8 +7,7 @@
 
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 #include "design/budget.hpp"
-#include "design/inter_sheet_aggregate/builder_parts/aggregate_builder.hpp"
-#include "design/inter_sheet_aggregate/compiler_parts/aggregate_compiler.hpp"
+#include "design/inter_sheet_aggregate/inter_sheet_aggregate.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/link_set.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/merge_candidates.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/parent_linking.hpp"

@@ -4,10 +4,10 @@
 #include <limits>
 #include <vector>
 
-#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
-#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
+#include "design/local_aggregate/aggregate_model.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/aggregate_result.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/scalar_context.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"

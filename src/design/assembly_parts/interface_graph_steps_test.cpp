@@ -15,7 +15,7 @@
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/assembly_parts/graph_projection_test_support.hpp"
 #include "design/assembly_parts/sequencer.hpp"
-#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/local_aggregate/extract/aggregate_test_support.hpp"
 #include "design/source/native_loader.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -148,12 +148,8 @@ TEST(GraphProjectionStep, ProjectsTheRealProjectWithItsPageNumbersWithinTheCompi
   auto run = run_compile_stages(*compiler, false);
   ASSERT_TRUE(run.has_value()) << run.error().structured();
   CompileState& state = run->state;
-  // While the public design is not assembled by the run, the test stands in for it.
-  if (run->result) {
-    state.compiled_design = run->result->compiled_design;
-  } else if (!state.compiled_design) {
-    state.compiled_design = projection_design_of(state);
-  }
+  // The steps run again here on the design the run handed over.
+  state.compiled_design = run->result.compiled_design;
   for (const CompileStep step : {CompileStep::ParentInterfaceRows, CompileStep::CrossReferenceCount,
                                  CompileStep::CompiledDesignJsonLimits, CompileStep::PhysicalGraphicsFacts}) {
     auto ran = run_compile_step(step, *compiler, false, state);

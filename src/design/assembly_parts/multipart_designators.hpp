@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "design/assembly_parts/rows/multipart_parts.hpp"
-#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/sheet_inputs/rows/multipart_parts.hpp"
+#include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/design_error.hpp"
 
 namespace norvex::design::assembly_parts {

@@ -10,7 +10,7 @@
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/flattened/publication_parts/publication_records.hpp"
-#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
+#include "design/local_aggregate/aggregate_model.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/source/loaded_design.hpp"

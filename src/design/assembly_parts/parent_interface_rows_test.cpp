@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/local_aggregate/extract/aggregate_test_support.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {

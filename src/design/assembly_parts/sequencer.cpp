@@ -22,9 +22,7 @@
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/components_parts/physical_interfaces.hpp"
 #include "design/components_parts/pin_designators.hpp"
-#include "design/flattened/compiler_parts/flatten.hpp"
-#include "design/flattened/naming/flat_naming.hpp"
-#include "design/flattened/publication_parts/publish.hpp"
+#include "design/flattened/flattened.hpp"
 #include "design/physical_local/stage.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -523,11 +521,9 @@ DesignResult<void> run_compile_step(CompileStep step, const Compiler& compiler, 
                                     CompileState& state) {
   StepContext context{compiler, allow_device_sheet_editing, state};
   for (const auto& [listed, function] : kSteps) {
-    if (listed != step) continue;
-    if (function == nullptr) break;
-    return function(context);
+    if (listed == step) return function(context);
   }
-  return std::unexpected(unavailable_compile_stage(step));
+  return std::unexpected(compiler_assembly_invariant("unknown compile step"));
 }
 
 DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {
@@ -537,36 +533,25 @@ DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow
     return std::unexpected(std::move(reserved.error()));
   }
   StepContext context{compiler, allow_device_sheet_editing, state};
-  bool waiting = false;
   for (const auto& [step, function] : kSteps) {
-    StepOutcome outcome = StepOutcome::Ran;
-    if (waiting) {
-      outcome = function == nullptr ? StepOutcome::Pending : StepOutcome::Waiting;
-    } else if (function == nullptr) {
-      outcome = StepOutcome::Pending;
-      waiting = true;
-    } else if (auto ran = function(context); !ran) {
-      return std::unexpected(std::move(ran.error()));
-    }
-    state.steps.push_back({step, outcome});
+    if (auto ran = function(context); !ran) return std::unexpected(std::move(ran.error()));
+    state.steps.push_back(step);
   }
-  if (!waiting) {
-    if (!state.compiled_design) {
-      return std::unexpected(compiler_assembly_invariant("successful compilation did not publish a compiled design"));
-    }
-    if (!state.schematic_graph) {
-      return std::unexpected(compiler_assembly_invariant("successful compilation did not project a schematic graph"));
-    }
-    run.result = StageResult{std::move(*state.compiled_design),
-                             std::move(*state.schematic_graph),
-                             std::move(state.physical_page_metadata),
-                             std::move(state.realized_page_contexts),
-                             std::move(state.physical_component_interfaces),
-                             std::move(state.prepared_source_evidence),
-                             {},
-                             state.stage_generated_string_bytes};
-    state.compiled_design.reset();
+  if (!state.compiled_design) {
+    return std::unexpected(compiler_assembly_invariant("successful compilation did not publish a compiled design"));
   }
+  if (!state.schematic_graph) {
+    return std::unexpected(compiler_assembly_invariant("successful compilation did not project a schematic graph"));
+  }
+  run.result = StageResult{std::move(*state.compiled_design),
+                           std::move(*state.schematic_graph),
+                           std::move(state.physical_page_metadata),
+                           std::move(state.realized_page_contexts),
+                           std::move(state.physical_component_interfaces),
+                           std::move(state.prepared_source_evidence),
+                           {},
+                           state.stage_generated_string_bytes};
+  state.compiled_design.reset();
   return run;
 }
 

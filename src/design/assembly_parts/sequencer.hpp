@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 
 #include "design/assembly_parts/compile_state.hpp"
 #include "design/design_error.hpp"
@@ -9,20 +8,18 @@ namespace norvex::design::assembly_parts {
 
 class Compiler;
 
-// One run of the compile's steps, in their fixed order, on one state. A step whose stage is not
-// available in this build is recorded as pending and the steps after it wait, so the state
-// shows how far the compile came; only a run in which every step ran carries a result.
+// One run of the compile's steps, in their fixed order, on one state, and what the run hands
+// back to the compiler.
 struct CompileRun {
   CompileState state;
-  std::optional<StageResult> result;
+  StageResult result;
 };
 
 // The first error of any step ends the run and is returned unchanged; nothing of the run is
 // kept. The compiler is only read.
 DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing);
 
-// Runs one step on a state that earlier steps, or a test, made ready; a step whose stage is not
-// available fails with UnsupportedFeature as a compile would. The step is not recorded.
+// Runs one step on a state that earlier steps, or a test, made ready. The step is not recorded.
 DesignResult<void> run_compile_step(CompileStep step, const Compiler& compiler, bool allow_device_sheet_editing,
                                     CompileState& state);
 

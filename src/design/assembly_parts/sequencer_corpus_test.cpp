@@ -25,8 +25,9 @@ TEST(CompileStagesOnTheRealProject, ReachThePublishedFlatNets) {
   auto run = run_compile_stages(*compiler, false);
   ASSERT_TRUE(run.has_value()) << run.error().structured();
   const CompileState& state = run->state;
+  ASSERT_GE(state.steps.size(), 15u);
   for (std::size_t step = 0; step < 15; ++step) {
-    EXPECT_EQ(state.steps[step].outcome, StepOutcome::Ran) << compile_step_stage(state.steps[step].step);
+    EXPECT_EQ(static_cast<std::size_t>(state.steps[step]), step + 1) << compile_step_stage(state.steps[step]);
   }
   const HierarchyExtraction& extraction = state.extraction;
   EXPECT_EQ(extraction.sheet_inputs.size(), 10u);
@@ -34,8 +35,7 @@ TEST(CompileStagesOnTheRealProject, ReachThePublishedFlatNets) {
   EXPECT_FALSE(extraction.local_compile.logical_local_nets.empty());
   EXPECT_FALSE(extraction.component_paths.collapsed_component_rows.empty());
   // A run that reaches its end hands the evidence over in its result.
-  const evidence::PreparedSourceEvidence& evidence =
-      run->result ? run->result->prepared_source_evidence : state.prepared_source_evidence;
+  const evidence::PreparedSourceEvidence& evidence = run->result.prepared_source_evidence;
   EXPECT_FALSE(evidence.prepared_component_bodies.empty());
   EXPECT_FALSE(evidence.active_source_pins.empty());
   EXPECT_GE(state.physical_local_nets.size(), extraction.local_compile.logical_local_nets.size());
@@ -96,19 +96,10 @@ TEST(CompileStagesOnTheRealProject, BuildTheComponentInterfacesOnTheirNets) {
   auto run = run_compile_stages(*compiler, false);
   ASSERT_TRUE(run.has_value()) << run.error().structured();
   CompileState& state = run->state;
-  // While an earlier step is pending, the two steps run here on the state the run reached.
-  const bool ran_in_run = state.steps[static_cast<std::size_t>(CompileStep::ComponentSignalIndexes) - 1].outcome == StepOutcome::Ran;
-  const std::size_t records = state.extraction.component_paths.physical_component_interfaces.size();
-  if (!ran_in_run) {
-    ASSERT_GT(records, 0u);
-    for (const CompileStep step : {CompileStep::ComponentSignalIndexes, CompileStep::PhysicalComponentInterfaces}) {
-      auto ran = run_compile_step(step, *compiler, false, state);
-      ASSERT_TRUE(ran.has_value()) << compile_step_stage(step) << ": " << ran.error().structured();
-    }
-    ASSERT_EQ(state.physical_component_interfaces.size(), records);
-  }
-  const auto& interfaces =
-      run->result ? run->result->physical_component_interfaces : state.physical_component_interfaces;
+  ASSERT_GE(state.steps.size(), static_cast<std::size_t>(CompileStep::PhysicalComponentInterfaces));
+  EXPECT_EQ(state.steps[static_cast<std::size_t>(CompileStep::ComponentSignalIndexes) - 1],
+            CompileStep::ComponentSignalIndexes);
+  const auto& interfaces = run->result.physical_component_interfaces;
   ASSERT_TRUE(state.component_signal_indexes.has_value());
   EXPECT_EQ(state.component_signal_indexes->component_physical_net_ids.size(), state.physical_local_nets.size());
   EXPECT_TRUE(state.extraction.component_paths.physical_component_interfaces.empty());
@@ -150,12 +141,6 @@ TEST(CompileStagesOnTheRealProject, BuildTheComponentInterfacesOnTheirNets) {
   EXPECT_GT(signalled, 0u);
   EXPECT_GT(state.stage_generated_string_bytes, 0u);
 
-  // A stage this build lacks is refused as a compile would refuse it.
-  if (const std::optional<CompileStep> pending = state.first_pending_step()) {
-    auto refused = run_compile_step(*pending, *compiler, false, state);
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().structured(), unavailable_compile_stage(*pending).structured());
-  }
 }
 
 // The public design of the real project: one row per document and component, every component
@@ -167,12 +152,10 @@ TEST(CompileStagesOnTheRealProject, AssembleThePublicDesign) {
   auto run = run_compile_stages(*compiler, false);
   ASSERT_TRUE(run.has_value()) << run.error().structured();
   const CompileState& state = run->state;
-  EXPECT_EQ(state.steps[static_cast<std::size_t>(CompileStep::PublicDesign) - 1].outcome, StepOutcome::Ran);
+  ASSERT_GE(state.steps.size(), static_cast<std::size_t>(CompileStep::PublicDesign));
+  EXPECT_EQ(state.steps[static_cast<std::size_t>(CompileStep::PublicDesign) - 1], CompileStep::PublicDesign);
   // A run that reaches its end hands the design over in its result.
-  const compiled_design::CompiledDesign* design =
-      run->result ? &run->result->compiled_design : (state.compiled_design ? &*state.compiled_design : nullptr);
-  ASSERT_NE(design, nullptr);
-  const compiled_design::CompiledDesign& compiled = *design;
+  const compiled_design::CompiledDesign& compiled = run->result.compiled_design;
   const HierarchyExtraction& extraction = state.extraction;
   EXPECT_EQ(compiled.schema, compiled_design::kCompiledDesignModelSchema);
   EXPECT_EQ(compiled.logical_documents.size(), extraction.logical_hierarchy.documents.size());

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "design/compilation/compilation_invariants.hpp"
-#include "design/compilation/view_admission.hpp"
+#include "design/compiled_view/view_admission.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/view_conversion.hpp"
 #include "design/json_output/json_sinks.hpp"

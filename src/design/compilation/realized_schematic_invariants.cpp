@@ -7,7 +7,7 @@
 #include "core/overloaded.hpp"
 #include "design/compilation/compilation_invariants.hpp"
 #include "design/compilation/realized_source_index.hpp"
-#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "design/id_index.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 
 namespace norvex::design::compiled_design {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 
 namespace norvex::design::compiled_design {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/assembly_parts/rows/local_net_rows.hpp"
+#include "design/sheet_inputs/rows/local_net_rows.hpp"
 #include "design/compiled_net/compiled_identifier.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"

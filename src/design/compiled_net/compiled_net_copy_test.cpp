@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/compiled_net/compiled_net_fixture.hpp"
+#include "design/compiled_net/compiled_net_test_support.hpp"
 
 namespace norvex::design::compiled_net {
 namespace {

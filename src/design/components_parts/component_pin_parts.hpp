@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/components_parts/component_pin_part.hpp"
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/design_error.hpp"

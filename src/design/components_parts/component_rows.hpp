@@ -9,7 +9,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "design/assembly_parts/rows/physical_local_rows.hpp"
+#include "design/sheet_inputs/rows/physical_local_rows.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/seeded_hash.hpp"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/assembly_parts/rows/local_net_rows.hpp"
+#include "design/sheet_inputs/rows/local_net_rows.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"

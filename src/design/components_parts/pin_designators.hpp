@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/components_parts/component_pin_part.hpp"
 #include "design/components_parts/component_rows.hpp"
 #include "design/components_parts/component_signal_index.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "design/connectivity/connectivity_fixture.hpp"
+#include "design/connectivity/connectivity_test_support.hpp"
 
 namespace norvex::design::connectivity {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/fallible_reserve.hpp"
 #include "core/unicode_text.hpp"
-#include "design/json_output/compiled_design_rows.hpp"
+#include "design/compiled_design/serialization/compiled_design_rows.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::design_parts {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
 #include "design/json_output/json_sinks.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/design_parts/design_b0_graph.hpp"
-#include "design/design_parts/design_fixture.hpp"
+#include "design/design_parts/design_test_support.hpp"
 
 namespace norvex::design::design_parts {
 namespace {

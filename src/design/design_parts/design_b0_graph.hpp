@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection_parts/graph_reader.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"

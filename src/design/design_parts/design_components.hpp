@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_model/compiled_design.hpp"
+#include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
 #include "design/project/design_limits.hpp"

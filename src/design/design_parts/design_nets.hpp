@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_model/compiled_design.hpp"
+#include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
 #include "design/project/design_limits.hpp"

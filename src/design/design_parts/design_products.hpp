@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
 #include "design/project/design_limits.hpp"

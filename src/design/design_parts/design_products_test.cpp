@@ -6,9 +6,9 @@
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/design_parts/design_budgets.hpp"
 #include "design/design_parts/design_nets.hpp"
-#include "design/design_parts/design_fixture.hpp"
+#include "design/design_parts/design_test_support.hpp"
 #include "design/design_parts/projected_rows.hpp"
-#include "design/project/project_fixture.hpp"
+#include "design/project/project_test_support.hpp"
 
 namespace norvex::design::design_parts {
 namespace {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "design/design_parts/design_components.hpp"
-#include "design/design_parts/design_fixture.hpp"
+#include "design/design_parts/design_test_support.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
 #include "design/design_parts/legacy_net_rows.hpp"
 #include "design/design_parts/net_name_sources.hpp"
 #include "design/design_parts/sheets_variants.hpp"
-#include "design/project/project_fixture.hpp"
+#include "design/project/project_test_support.hpp"
 
 namespace norvex::design::design_parts {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
 

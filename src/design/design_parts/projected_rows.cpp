@@ -5,7 +5,7 @@
 #include "design/compiled_design/compiled_design_limits.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
-#include "design/json_output/compiled_design_rows.hpp"
+#include "design/compiled_design/serialization/compiled_design_rows.hpp"
 
 namespace norvex::design::design_parts {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/fallible_reserve.hpp"
-#include "core/unicode_text.hpp"
+#include "core/json_ascii_text.hpp"
 
 namespace norvex::design::identity {
 
@@ -30,66 +30,12 @@ DesignResult<std::uint64_t> deeper(std::uint64_t depth) {
 
 // --- Strings ------------------------------------------------------------------------------
 
-// The two-character escapes; 0 where a character has none.
-char short_escape(char32_t c) {
-  switch (c) {
-    case '"': return '"';
-    case '\\': return '\\';
-    case 0x08: return 'b';
-    case 0x09: return 't';
-    case 0x0A: return 'n';
-    case 0x0C: return 'f';
-    case 0x0D: return 'r';
-    default: return 0;
-  }
-}
-
-std::uint64_t escaped_length(char32_t c) {
-  if (short_escape(c) != 0) return 2;
-  if (c >= 0x20 && c <= 0x7E) return 1;
-  return c <= 0xFFFF ? 6 : 12;
-}
-
 // The length of the string literal, quotes included.
-std::uint64_t string_literal_length(std::string_view text) {
-  std::uint64_t length = 2;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte < 0x80) {
-      ++pos;
-      length += escaped_length(byte);
-    } else {
-      length += escaped_length(core::next_code_point(text, pos));
-    }
-  }
-  return length;
-}
-
-void append_unit_escape(std::string& out, char32_t unit) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
-                          kHex[unit & 0xF]};
-  out.append(escape, 6);
-}
+std::uint64_t string_literal_length(std::string_view text) { return 2 + core::json_ascii_string_body_length(text); }
 
 void append_string_literal(std::string& out, std::string_view text) {
   out.push_back('"');
-  for (std::size_t pos = 0; pos < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    const char32_t c = byte < 0x80 ? (++pos, char32_t{byte}) : core::next_code_point(text, pos);
-    if (const char escape = short_escape(c); escape != 0) {
-      out.push_back('\\');
-      out.push_back(escape);
-    } else if (c >= 0x20 && c <= 0x7E) {
-      out.push_back(static_cast<char>(c));
-    } else if (c <= 0xFFFF) {
-      append_unit_escape(out, c);
-    } else {
-      const char32_t offset = c - 0x10000;
-      append_unit_escape(out, 0xD800 + (offset >> 10));
-      append_unit_escape(out, 0xDC00 + (offset & 0x3FF));
-    }
-  }
+  core::append_json_ascii_string_body(out, text);
   out.push_back('"');
 }
 

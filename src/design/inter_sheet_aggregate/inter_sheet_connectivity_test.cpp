@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "design/inter_sheet_aggregate/builder_parts/aggregate_builder.hpp"
-#include "design/inter_sheet_aggregate/builder_parts/builder_fixture.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/builder_test_support.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/aggregate_compiler.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/link_set.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/merge_candidates.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/parent_linking.hpp"
-#include "design/inter_sheet_scalar/compiler_parts/scalar_fixture.hpp"
+#include "design/inter_sheet_scalar/compiler_parts/scalar_test_support.hpp"
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"
 
 namespace norvex::design::inter_sheet_aggregate {

@@ -10,7 +10,7 @@
 #include "design/json_output/compilation_rows.hpp"
 #include "design/json_output/design_b0_members.hpp"
 #include "design/json_output/json_sinks.hpp"
-#include "design/json_output/netlist_b0.hpp"
+#include "design/netlist/netlist_b0_rows.hpp"
 
 namespace norvex::design::json_input {
 namespace {

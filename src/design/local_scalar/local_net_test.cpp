@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "design/local_scalar/sources_fixture.hpp"
+#include "design/local_scalar/sources_test_support.hpp"
 
 namespace norvex::design::local_scalar {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "design/logical_hierarchy/hierarchy_fixture.hpp"
+#include "design/logical_hierarchy/hierarchy_test_support.hpp"
 
 namespace norvex::design::logical_hierarchy {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
-#include "design/json_output/netlist_b0.hpp"
+#include "design/netlist/netlist_b0_rows.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::netlist {

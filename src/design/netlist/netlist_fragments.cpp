@@ -7,7 +7,7 @@
 #include "design/budget.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/json_sinks.hpp"
-#include "design/json_output/netlist_b0.hpp"
+#include "design/netlist/netlist_b0_rows.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::netlist {

@@ -8,7 +8,7 @@
 
 #include "core/json.hpp"
 #include "core/json_syntax_error.hpp"
-#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
 #include "design/netlist/component_prefix.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/annotation/annotation_file.hpp"
-#include "design/logical_hierarchy/hierarchy_fixture.hpp"
+#include "design/logical_hierarchy/hierarchy_test_support.hpp"
 #include "design/physical_hierarchy/channels.hpp"
 #include "design/project/project_options.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "design/physical_local/physical_local_fixture.hpp"
+#include "design/physical_local/physical_local_test_support.hpp"
 
 #include "design/physical_local/component_bindings.hpp"
 #include "design/physical_local/harness_repeats.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/assembly_parts/rows/physical_local_rows.hpp"
+#include "design/sheet_inputs/rows/physical_local_rows.hpp"
 #include "design/design_error.hpp"
 
 namespace norvex::design::physical_local {

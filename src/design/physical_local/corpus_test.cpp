@@ -6,7 +6,7 @@
 #include "core/testing_corpus.hpp"
 #include "design/compiled_net/adapter.hpp"
 #include "design/local_scalar/compiler_parts/compiler.hpp"
-#include "design/local_scalar/compiler_parts/sheet_sources_fixture.hpp"
+#include "design/local_scalar/compiler_parts/sheet_sources_test_support.hpp"
 #include "design/physical_local/stage.hpp"
 #include "design/source/native_loader.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/assembly_parts/rows/physical_local_rows.hpp"
+#include "design/sheet_inputs/rows/physical_local_rows.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"

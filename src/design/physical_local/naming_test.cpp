@@ -3,7 +3,7 @@
 #include "design/physical_local/designator_format.hpp"
 #include "design/physical_local/name_sources.hpp"
 #include "design/physical_local/net_names.hpp"
-#include "design/physical_local/physical_local_fixture.hpp"
+#include "design/physical_local/physical_local_test_support.hpp"
 
 namespace norvex::design::physical_local {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "design/assembly_parts/rows/alpha_index.hpp"
+#include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/budget.hpp"
 #include "design/physical_local/component_bindings.hpp"
 

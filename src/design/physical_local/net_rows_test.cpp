@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "design/physical_local/physical_local_fixture.hpp"
+#include "design/physical_local/physical_local_test_support.hpp"
 
 namespace norvex::design::physical_local {
 namespace {

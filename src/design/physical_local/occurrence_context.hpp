@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "design/assembly_parts/rows/physical_local_rows.hpp"
+#include "design/sheet_inputs/rows/physical_local_rows.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "design/physical_local/net_compiler.hpp"
-#include "design/physical_local/physical_local_fixture.hpp"
+#include "design/physical_local/physical_local_test_support.hpp"
 #include "design/physical_local/stage.hpp"
 #include "design/physical_local/stage_preparation.hpp"
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "design/compilation/view_document/compiled_view_c0.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "design/compilation/view_admission.hpp"
+#include "design/compiled_view/view_admission.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"

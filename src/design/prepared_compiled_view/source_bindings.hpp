@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
 #include "design/prepared_compiled_view/owned_source_index.hpp"

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
-#include "design/compilation/view_document/view_test_support.hpp"
+#include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 
 namespace norvex::design::prepared_design {

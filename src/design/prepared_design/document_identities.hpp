@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/assembly_parts/compiler.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/source/loaded_design.hpp"
 

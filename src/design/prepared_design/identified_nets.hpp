@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/json_output/compilation_rows.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"

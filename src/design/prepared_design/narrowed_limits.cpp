@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 
 namespace norvex::design::prepared_design {
 

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "core/unicode_text.hpp"
-#include "design/compilation/view_admission.hpp"
+#include "design/compiled_view/view_admission.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
 #include "design/prepared_compiled_view/prepared_compiled_view.hpp"
@@ -15,6 +15,7 @@
 #include "design/prepared_parent_interface/terminal_partitions.hpp"
 #include "design/prepared_source_trace/source_trace_builder.hpp"
 #include "design/project/project_parameters.hpp"
+#include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"
 #include "platform/files.hpp"
 #include "platform/invariant.hpp"
@@ -181,7 +182,7 @@ PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Com
   const compiled_design::CompiledDesign& design = *compiler.compiled_design();
   const assembly_parts::evidence::PreparedSourceEvidence& evidence = *compiler.prepared_source_evidence();
   const source::LoadedDesign& loaded = *compiler.loaded_design();
-  const std::vector<source::SourceView> views = collect_source_views(loaded.compile_order, loaded);
+  const std::vector<source::SourceView> views = source::collect_source_views(loaded.compile_order, loaded);
 
   auto partitions = prepared_parent_interface::build_terminal_partitions(design, views, evidence);
   if (!partitions) return std::unexpected(design_error(std::move(partitions.error())));

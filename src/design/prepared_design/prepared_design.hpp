@@ -20,9 +20,9 @@
 
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/compiler.hpp"
-#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"

@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include "design/compilation/view_admission.hpp"
-#include "design/compilation/view_document/view_test_support.hpp"
+#include "design/compiled_view/view_admission.hpp"
+#include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
-#include "design/prepared_design/source_paths.hpp"
+#include "design/source/loader.hpp"
 #include "platform/files.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
 
@@ -145,7 +145,7 @@ struct AssemblyInputs {
 
   AssemblyInputs() {
     const auto* loaded = written.compiler.loaded_design();
-    views = collect_source_views({0, 1}, *loaded);
+    views = source::collect_source_views({0, 1}, *loaded);
     design.logical_documents = {document_row("L0", "a.SchDoc", 0), document_row("L1", "b.SchDoc", 1),
                                 // A second row of an id: the later one's source wins.
                                 document_row("L0", "b.SchDoc", 1),

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/compilation/view_admission.hpp"
-#include "design/compilation/view_document/view_test_support.hpp"
+#include "design/compiled_view/view_admission.hpp"
+#include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"

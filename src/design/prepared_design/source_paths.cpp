@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/unicode_text.hpp"
-#include "design/source/loader.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::design::prepared_design {
@@ -31,14 +30,6 @@ compile_errors::PreparedDesignResult<std::vector<ResolvedSourcePath>> resolve_sc
     resolved.push_back(std::move(*path));
   }
   return resolved;
-}
-
-std::vector<source::SourceView> collect_source_views(const std::vector<std::size_t>& positions,
-                                                     const source::LoadedDesign& design) {
-  std::vector<source::SourceView> views;
-  views.reserve(positions.size());
-  source::extend_source_views(views, positions, design);
-  return views;
 }
 
 }  // namespace norvex::design::prepared_design

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -8,7 +7,6 @@
 #include <vector>
 
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/source/loaded_design.hpp"
 
 namespace norvex::design::prepared_design {
 
@@ -32,9 +30,5 @@ compile_errors::PreparedDesignResult<ResolvedSourcePath> resolve_schematic_sourc
 // Every recorded path in the order given; the first failure ends it.
 compile_errors::PreparedDesignResult<std::vector<ResolvedSourcePath>> resolve_schematic_sources(
     std::span<const std::string> recorded_paths, const std::filesystem::path& project_folder);
-
-// The view of the loaded source at each position, in the order of the positions.
-std::vector<source::SourceView> collect_source_views(const std::vector<std::size_t>& positions,
-                                                     const source::LoadedDesign& design);
 
 }  // namespace norvex::design::prepared_design

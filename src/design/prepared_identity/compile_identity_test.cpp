@@ -15,7 +15,7 @@
 #include "core/testing_expected.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/compiler.hpp"
-#include "design/prepared_design/source_paths.hpp"
+#include "design/source/loader.hpp"
 #include "design/prepared_identity/identity_text.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/source/native_loader.hpp"
@@ -91,7 +91,7 @@ TEST(PreparedIdentityOfACompile, RepeatedSheetsGetTheirChannelInTheirOccurrence)
   std::sort(channel_indices.begin(), channel_indices.end());
   EXPECT_EQ(channel_indices, (std::vector<std::optional<std::int64_t>>{std::nullopt, 0, 1, 2}));
 
-  const auto views = prepared_design::collect_source_views(compiler.loaded_design()->compile_order,
+  const auto views = source::collect_source_views(compiler.loaded_design()->compile_order,
                                                            *compiler.loaded_design());
   const auto identities = norvex::testing::value_or_fail(
       build_prepared_source_identities(design, views, evidence, partition));

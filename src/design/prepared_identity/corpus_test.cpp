@@ -6,7 +6,7 @@
 #include "core/testing_corpus.hpp"
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/assembly_parts/hierarchy_extraction.hpp"
-#include "design/prepared_design/source_paths.hpp"
+#include "design/source/loader.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/source/native_loader.hpp"
 
@@ -56,7 +56,7 @@ TEST(PreparedIdentityCorpus, EveryPlacedSheetOfTheRealProjectHasAnOccurrence) {
   }
   ASSERT_FALSE(compiled.physical_documents.empty());
 
-  const auto views = prepared_design::collect_source_views(design->compile_order, *design);
+  const auto views = source::collect_source_views(design->compile_order, *design);
   const auto identities = build_prepared_source_identities(compiled, views, evidence, partition);
   ASSERT_TRUE(identities.has_value()) << identities.error().structured();
   EXPECT_TRUE(identities->coverage_gaps.empty()) << identities->coverage_gaps.front();
@@ -78,7 +78,7 @@ TEST(PreparedIdentityCorpus, TheCompiledProjectResolvesEveryOccurrence) {
   std::size_t placed = 0;
   for (const auto& document : design.physical_documents) placed += document.parent_sheet_symbol_id ? 1 : 0;
   EXPECT_EQ(evidence.channel_indices.size(), placed);
-  const auto views = prepared_design::collect_source_views(compiler->loaded_design()->compile_order,
+  const auto views = source::collect_source_views(compiler->loaded_design()->compile_order,
                                                            *compiler->loaded_design());
   // Documents and occurrences are resolved whatever the partition holds.
   const auto identities = build_prepared_source_identities(design, views, evidence, {});

@@ -1,20 +1,12 @@
 #include "design/prepared_identity/identity_text.hpp"
 
+#include "core/json_ascii_text.hpp"
 #include "core/json_number.hpp"
-#include "core/unicode_text.hpp"
 #include "core/uuid.hpp"
 
 namespace norvex::design::prepared_identity {
 
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-void append_unit_escape(std::string& out, std::uint32_t unit) {
-  const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
-                          kHex[unit & 0xF]};
-  out.append(escape, sizeof escape);
-}
 
 constexpr core::Uuid kUrlNamespace = {0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad, 0x11, 0xd1,
                                       0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
@@ -65,36 +57,7 @@ void write_value(IdentityTextWriter& writer, const core::JsonValue& value) {
 }  // namespace
 
 void append_identity_string_body(std::string& out, std::string_view utf8) {
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    const auto byte = static_cast<unsigned char>(utf8[pos]);
-    if (byte >= 0x20 && byte < 0x7F) {
-      if (byte == '"' || byte == '\\') out.push_back('\\');
-      out.push_back(static_cast<char>(byte));
-      ++pos;
-      continue;
-    }
-    if (byte < 0x20) {
-      switch (byte) {
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: append_unit_escape(out, byte); break;
-      }
-      ++pos;
-      continue;
-    }
-    const char32_t code_point = core::next_code_point(utf8, pos);
-    if (code_point >= 0x10000) {
-      const std::uint32_t offset = static_cast<std::uint32_t>(code_point) - 0x10000;
-      append_unit_escape(out, 0xD800 + (offset >> 10));
-      append_unit_escape(out, 0xDC00 + (offset & 0x3FF));
-    } else {
-      append_unit_escape(out, static_cast<std::uint32_t>(code_point));
-    }
-  }
+  core::append_json_ascii_string_body(out, utf8);
 }
 
 void IdentityTextWriter::element() {

@@ -43,7 +43,8 @@ class IdentityTextWriter {
   std::vector<bool> filled_;
 };
 
-// The escaped form of a text, without its quotation marks, appended to `out`.
+// The escaped form of a text in ASCII alone (core/json_ascii_text.hpp), without its quotation
+// marks, appended to `out`.
 void append_identity_string_body(std::string& out, std::string_view utf8);
 
 // The canonical identity text of a JSON value (object members in their stored order; a number

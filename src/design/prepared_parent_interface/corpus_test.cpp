@@ -4,7 +4,7 @@
 #include <string>
 
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
-#include "design/prepared_design/source_paths.hpp"
+#include "design/source/loader.hpp"
 #include "design/prepared_parent_interface/terminal_partitions.hpp"
 
 namespace norvex::design::prepared_parent_interface {
@@ -21,7 +21,7 @@ TEST(TerminalPartitionsOnTheRealProject, TraceItsFlatNetsToTheirPins) {
     EXPECT_TRUE(compiled.has_value()) << compiled.error().structured();
     if (!compiled) return {};
     const source::LoadedDesign& loaded = *compiler->loaded_design();
-    const auto views = prepared_design::collect_source_views(loaded.compile_order, loaded);
+    const auto views = source::collect_source_views(loaded.compile_order, loaded);
     auto result = build_terminal_partitions(*compiler->compiled_design(), views, *compiler->prepared_source_evidence());
     EXPECT_TRUE(result.has_value()) << result.error().structured();
     return result ? std::move(*result) : TerminalPartitions{};

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/source/loaded_design.hpp"
 #include "design/source/source_fields.hpp"

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
 #include "design/source/loaded_design.hpp"

@@ -9,7 +9,7 @@
 
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
-#include "design/project/project_fixture.hpp"
+#include "design/project/project_test_support.hpp"
 #include "design/project/project_options.hpp"
 #include "design/project/project_parameters.hpp"
 #include "design/project/project_variants.hpp"

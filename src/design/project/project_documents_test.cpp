@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/project/project_fixture.hpp"
+#include "design/project/project_test_support.hpp"
 
 namespace norvex::design::project {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json.hpp"
-#include "design/project/project_fixture.hpp"
+#include "design/project/project_test_support.hpp"
 #include "design/project/project_parameters.hpp"
 
 namespace norvex::design::project {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/project/managed_variations.hpp"
-#include "design/project/project_fixture.hpp"
+#include "design/project/project_test_support.hpp"
 
 namespace norvex::design::project {
 namespace {

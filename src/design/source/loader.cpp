@@ -226,4 +226,11 @@ void extend_source_views(std::vector<SourceView>& views, const std::vector<std::
   }
 }
 
+std::vector<SourceView> collect_source_views(const std::vector<std::size_t>& positions, const LoadedDesign& design) {
+  std::vector<SourceView> views;
+  views.reserve(positions.size());
+  extend_source_views(views, positions, design);
+  return views;
+}
+
 }  // namespace norvex::design::source

@@ -57,4 +57,7 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
 void extend_source_views(std::vector<SourceView>& views, const std::vector<std::size_t>& positions,
                          const LoadedDesign& design);
 
+// The view of the loaded source at each position, in the order of the positions.
+std::vector<SourceView> collect_source_views(const std::vector<std::size_t>& positions, const LoadedDesign& design);
+
 }  // namespace norvex::design::source

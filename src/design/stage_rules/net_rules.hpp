@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 
 namespace norvex::design::stage_rules {
 

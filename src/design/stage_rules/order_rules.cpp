@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_model/netlist_model.hpp"
 
 namespace norvex::design::stage_rules {
 

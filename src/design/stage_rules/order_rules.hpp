@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/json.hpp"
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_model/compiled_design.hpp"
+#include "design/design_model/netlist_model.hpp"
 
 namespace norvex::design::stage_rules {
 

@@ -8,7 +8,7 @@
 #include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/pad.hpp"
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 #include "pcb/primitives/text.hpp"
 #include "pcb/primitives/track.hpp"
 

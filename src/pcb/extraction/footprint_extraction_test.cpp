@@ -12,7 +12,7 @@
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/pad.hpp"
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 #include "pcb/primitives/text.hpp"
 #include "pcb/streams/via_structure.hpp"
 

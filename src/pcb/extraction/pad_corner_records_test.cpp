@@ -6,7 +6,7 @@
 
 #include "pcb/streams/stream_test_support.hpp"
 #include "pcb/board/pcbdoc.hpp"
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {

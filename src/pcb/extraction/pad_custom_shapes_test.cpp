@@ -7,7 +7,7 @@
 #include "pcb/streams/stream_test_support.hpp"
 #include "pcb/board/pcbdoc.hpp"
 #include "pcb/primitives/pad_authoring.hpp"
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 
 namespace norvex::pcb::models {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pcb/pcblib/component_params_toc.hpp"
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 
 namespace norvex::pcb::pcblib {
 namespace {

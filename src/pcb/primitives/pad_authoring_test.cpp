@@ -7,7 +7,7 @@
 
 #include "pcb/streams/stream_test_support.hpp"
 #include "pcb/primitives/pad.hpp"
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {

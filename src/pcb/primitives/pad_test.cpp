@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "pcb/primitives/arc.hpp"
 #include "pcb/primitives/fill.hpp"
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 #include "pcb/primitives/track.hpp"
 #include "pcb/primitives/via.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utf16.hpp"
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {

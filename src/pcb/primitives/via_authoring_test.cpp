@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "pcb/streams/stream_test_support.hpp"
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 #include "pcb/primitives/via.hpp"
 
 namespace norvex::pcb::primitives {

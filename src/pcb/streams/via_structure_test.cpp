@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/bytes.hpp"
-#include "pcb/records/primitive_test_util.hpp"
+#include "pcb/records/primitive_test_support.hpp"
 
 namespace norvex::pcb {
 namespace {

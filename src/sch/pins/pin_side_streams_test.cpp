@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sch/pins/pin_symbol_fixture.hpp"
+#include "sch/pins/pin_symbol_test_support.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 #include "sch/storage/test_bytes.hpp"
 

@@ -15,7 +15,7 @@
 #include "core/testing_expected.hpp"
 #include "core/testing_command.hpp"
 #include "core/testing_frames.hpp"
-#include "sch/pins/pin_symbol_fixture.hpp"
+#include "sch/pins/pin_symbol_test_support.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "sch/schlib/reader.hpp"

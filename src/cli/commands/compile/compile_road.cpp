@@ -1,7 +1,7 @@
 #include "cli/commands/compile/compile_road.hpp"
 
 #include "design/compilation/compilation_validation.hpp"
-#include "design/compilation/entry/compile_entry.hpp"
+#include "design/compilation_entry/compile_entry.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
 

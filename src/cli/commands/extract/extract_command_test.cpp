@@ -10,7 +10,7 @@
 
 #include "cli/commands/extract/extract_options.hpp"
 #include "cli/program_runner_test_support.hpp"
-#include "core/intlib_test_util.hpp"
+#include "core/intlib_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_publication.hpp"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
-#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/components_parts/component_rows.hpp"
 #include "design/design_error.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"

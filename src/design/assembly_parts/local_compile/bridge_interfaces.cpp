@@ -3,7 +3,7 @@
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 #include "design/assembly_parts/local_compile/linked_sheet_entries.hpp"
 #include "design/budget.hpp"
-#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_key.hpp"
 

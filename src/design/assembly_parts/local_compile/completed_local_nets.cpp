@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
-#include "design/assembly_parts/rows/alpha_index.hpp"
+#include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/local_scalar/compiler_parts/charged_sort.hpp"
 #include "design/local_scalar/compiler_parts/identities.hpp"
 #include "design/naming/name_key.hpp"

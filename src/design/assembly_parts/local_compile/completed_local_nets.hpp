@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "design/assembly_parts/rows/local_net_rows.hpp"
-#include "design/assembly_parts/rows/multipart_parts.hpp"
+#include "design/sheet_inputs/rows/local_net_rows.hpp"
+#include "design/sheet_inputs/rows/multipart_parts.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_net/adapter.hpp"
 #include "design/compiled_net/compiled_net.hpp"

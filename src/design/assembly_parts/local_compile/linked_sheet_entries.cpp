@@ -4,7 +4,7 @@
 
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 #include "design/assembly_parts/local_compile/bridge_interfaces.hpp"
-#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/budget.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "design/assembly_parts/local_compile/link_context.hpp"
-#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/design_error.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"

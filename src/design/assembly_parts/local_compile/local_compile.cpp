@@ -9,7 +9,7 @@
 #include "design/assembly_parts/local_compile/linked_sheet_entries.hpp"
 #include "design/budget.hpp"
 #include "design/local_aggregate/compiler_parts/compile_state.hpp"
-#include "design/local_aggregate/compiler_parts/local_compile.hpp"
+#include "design/local_aggregate/local_aggregate.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/local_scalar/compiler_parts/compiler.hpp"

@@ -7,8 +7,8 @@
 
 #include "design/assembly_parts/local_compile/completed_local_nets.hpp"
 #include "design/assembly_parts/local_compile/link_context.hpp"
-#include "design/assembly_parts/rows/multipart_parts.hpp"
-#include "design/assembly_parts/sources/sheet_input.hpp"
+#include "design/sheet_inputs/rows/multipart_parts.hpp"
+#include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/design_error.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/project/design_limits.hpp"

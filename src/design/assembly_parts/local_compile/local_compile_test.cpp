@@ -4,8 +4,8 @@
 
 #include "core/testing_corpus.hpp"
 #include "core/testing_expected.hpp"
-#include "design/assembly_parts/sources/local_sources.hpp"
-#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/sheet_inputs/sources/local_sources.hpp"
+#include "design/local_aggregate/extract/aggregate_test_support.hpp"
 #include "design/source/native_loader.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"
 

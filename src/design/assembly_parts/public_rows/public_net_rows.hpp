@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/assembly_parts/public_rows/assembly_budget.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/seeded_hash.hpp"

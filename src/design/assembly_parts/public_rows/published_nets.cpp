@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "design/budget.hpp"
-#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"

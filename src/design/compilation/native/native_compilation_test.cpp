@@ -7,7 +7,7 @@
 #include "design/compilation/native/engineering_terminals.hpp"
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/project_facts.hpp"
-#include "design/project/project_fixture.hpp"
+#include "design/project/project_test_support.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"

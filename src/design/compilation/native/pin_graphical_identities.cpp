@@ -29,7 +29,7 @@ using sch::schdoc::ObjectHandleHash;
 using sch::schdoc::SchDocument;
 using sch::schdoc::Warehouse;
 
-constexpr std::string_view kPhase = "local_scalar_extract";
+constexpr std::string_view kPinIdentityPhase = "local_scalar_extract";
 constexpr std::string_view kResource = "pin_identity_state";
 
 std::string_view unique_id_of(const sch::SchRecord& record) {
@@ -103,7 +103,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
 
   std::unordered_map<ObjectHandle, std::optional<std::string>, ObjectHandleHash> pin_uids;
   if (!core::try_reserve(pin_uids, pins.size())) {
-    return std::unexpected(allocation_failed(kPhase, kResource, pins.size()));
+    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
   }
   for (const auto& [record, handle] : pins) {
     const sch::OptionalText& uid = record->common().unique_id;

@@ -6,7 +6,7 @@
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/compilation/native/schematic_realization.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
-#include "design/prepared_design/source_paths.hpp"
+#include "design/source/loader.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -21,7 +21,7 @@ TEST(SchematicRealizationOnTheRealProject, RealizesEveryRowOfItsCompiledGraph) {
   const source::LoadedDesign& loaded = *compiler->loaded_design();
   std::vector<std::size_t> positions(loaded.schematic_sources.size());
   std::iota(positions.begin(), positions.end(), std::size_t{0});
-  const auto views = prepared_design::collect_source_views(positions, loaded);
+  const auto views = source::collect_source_views(positions, loaded);
 
   NativeCompilationContext context;
   context.source_views.resize(views.size());

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/json_output/json_members.hpp"
-#include "design/json_output/netlist_b0.hpp"
+#include "design/netlist/netlist_b0_rows.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
 

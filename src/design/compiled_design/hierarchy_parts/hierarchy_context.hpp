@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/seeded_hash.hpp"

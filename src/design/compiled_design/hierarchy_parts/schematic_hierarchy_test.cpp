@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "design/compiled_design/hierarchy_parts/hierarchy_fixture.hpp"
+#include "design/compiled_design/hierarchy_parts/hierarchy_test_support.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 namespace {

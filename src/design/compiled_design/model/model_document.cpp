@@ -5,7 +5,7 @@
 #include "core/json_tape.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
 #include "design/compiled_design/model/model_reader.hpp"
-#include "design/json_output/compiled_design_rows.hpp"
+#include "design/compiled_design/serialization/compiled_design_rows.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/view_members.hpp"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 
 namespace norvex::design::compiled_design::model {
 

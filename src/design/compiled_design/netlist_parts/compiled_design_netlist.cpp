@@ -4,7 +4,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/compiled_design/netlist_parts/netlist_nets.hpp"
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/compiled_design/netlist_model.hpp"
+#include "design/design_model/compiled_design.hpp"
+#include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"

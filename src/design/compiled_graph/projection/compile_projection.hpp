@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/loaded_design.hpp"

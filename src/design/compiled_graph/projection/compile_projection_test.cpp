@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/compiled_graph/projection/projection_fixture.hpp"
+#include "design/compiled_graph/projection/projection_test_support.hpp"
 #include "design/source/native_loader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 

@@ -8,9 +8,9 @@
 #include "design/compiled_graph/graph_a0_json.hpp"
 #include "design/compiled_graph/projection/finishing.hpp"
 #include "design/compiled_graph/projection/preparation.hpp"
-#include "design/compiled_graph/projection/projection_fixture.hpp"
+#include "design/compiled_graph/projection/projection_test_support.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
-#include "design/compiled_graph/projection_parts/projection_fixture.hpp"
+#include "design/compiled_graph/projection_parts/projection_test_support.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 #include "design/design_diagnostic.hpp"

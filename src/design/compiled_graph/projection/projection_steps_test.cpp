@@ -8,7 +8,7 @@
 
 #include "design/compiled_graph/projection/graph_projection.hpp"
 #include "design/compiled_graph/projection/preparation.hpp"
-#include "design/compiled_graph/projection/projection_fixture.hpp"
+#include "design/compiled_graph/projection/projection_test_support.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 namespace {

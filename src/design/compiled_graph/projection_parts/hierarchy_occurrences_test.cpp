@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
-#include "design/compiled_graph/projection_parts/projection_fixture.hpp"
+#include "design/compiled_graph/projection_parts/projection_test_support.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "design/compiled_graph/projection_parts/projection_fixture.hpp"
+#include "design/compiled_graph/projection_parts/projection_test_support.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"

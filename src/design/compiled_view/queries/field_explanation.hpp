@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compilation/view_document/validated_view.hpp"
-#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "core/overloaded.hpp"
-#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/link_explanation.hpp"
 #include "design/compiled_view/queries/query_indexes.hpp"

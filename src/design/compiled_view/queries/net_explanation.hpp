@@ -6,7 +6,7 @@
 // impacts, and the issues met on the way. The same view and target always give the same rows in
 // the same order; everything derived counts against one max_endpoints budget.
 
-#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_output/source_keys.hpp"

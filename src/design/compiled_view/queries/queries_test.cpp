@@ -3,8 +3,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "design/compilation/view_admission.hpp"
-#include "design/compilation/view_document/view_test_support.hpp"
+#include "design/compiled_view/view_admission.hpp"
+#include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/link_explanation.hpp"
 #include "design/compiled_view/queries/net_explanation.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compiled_view/validation/system_source_checks.hpp"
 #include "design/id_index.hpp"
 #include "design/json_output/source_keys.hpp"

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/link_explanation.hpp"

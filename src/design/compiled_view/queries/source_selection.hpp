@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "design/compilation/view_document/validated_view.hpp"
-#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_output/source_keys.hpp"

@@ -5,7 +5,7 @@
 
 #include "core/overloaded.hpp"
 #include "design/compile_errors/contract_failures.hpp"
-#include "design/compilation/view_document/view_lookups.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/id_index.hpp"
 
 namespace norvex::design::compiled_view {

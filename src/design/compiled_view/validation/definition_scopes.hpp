@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"

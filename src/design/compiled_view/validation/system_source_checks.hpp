@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/id_index.hpp"
 #include "design/json_output/source_keys.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/compilation/view_document/validated_view.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 
 namespace norvex::design::compiled_view {

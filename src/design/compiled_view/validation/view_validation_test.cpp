@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "design/compilation/view_admission.hpp"
-#include "design/compilation/view_document/view_test_support.hpp"
+#include "design/compiled_view/view_admission.hpp"
+#include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
 

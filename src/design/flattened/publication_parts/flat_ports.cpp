@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "design/flattened/compiler_parts/net_keys.hpp"
-#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_order.hpp"
 
 namespace norvex::design::flattened {

@@ -11,7 +11,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
-#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "design/flattened/compiler_parts/flat_fixture.hpp"
+#include "design/flattened/compiler_parts/flat_test_support.hpp"
 #include "design/flattened/publication_parts/harness_traces.hpp"
 
 namespace norvex::design::flattened {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "design/inter_sheet_aggregate/builder_parts/builder_fixture.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/builder_test_support.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/harness_relations.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/occurrence_lists.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/inter_sheet_aggregate/builder_parts/builder_fixture.hpp"
+#include "design/inter_sheet_aggregate/builder_parts/builder_test_support.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/port_types.hpp"
-#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/physical_hierarchy/repeat_name.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {

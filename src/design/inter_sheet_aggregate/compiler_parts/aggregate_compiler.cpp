@@ -9,7 +9,7 @@
 #include "design/inter_sheet_aggregate/compiler_parts/bus_links.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/net_lookups.hpp"
-#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/physical_hierarchy/repeat_name.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
-#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
+#include "design/local_aggregate/aggregate_model.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/aggregate_result.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/inter_sheet_scalar/compiler_parts/scalar_fixture.hpp"
+#include "design/inter_sheet_scalar/compiler_parts/scalar_test_support.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {

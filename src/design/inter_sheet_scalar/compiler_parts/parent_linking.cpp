@@ -12,7 +12,7 @@
 #include "design/inter_sheet_scalar/compiler_parts/link_rows.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/multisheet_groups.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/relative_names.hpp"
-#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
 

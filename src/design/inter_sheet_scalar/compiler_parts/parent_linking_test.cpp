@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "design/inter_sheet_scalar/compiler_parts/link_set.hpp"
-#include "design/inter_sheet_scalar/compiler_parts/scalar_fixture.hpp"
+#include "design/inter_sheet_scalar/compiler_parts/scalar_test_support.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "core/unicode_text.hpp"
-#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_order.hpp"
 
 namespace norvex::design::inter_sheet_scalar::validation {

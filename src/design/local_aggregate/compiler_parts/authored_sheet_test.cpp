@@ -8,10 +8,10 @@
 #include "design/local_aggregate/compiler_parts/compile_state.hpp"
 #include "design/local_aggregate/compiler_parts/local_compile.hpp"
 #include "design/local_aggregate/extract/aggregate_extraction.hpp"
-#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/local_aggregate/extract/aggregate_test_support.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/local_scalar/compiler_parts/compiler.hpp"
-#include "design/local_scalar/compiler_parts/sheet_sources_fixture.hpp"
+#include "design/local_scalar/compiler_parts/sheet_sources_test_support.hpp"
 #include "design/source/source_ignore.hpp"
 
 namespace norvex::design::local_aggregate {

@@ -4,7 +4,7 @@
 #include "design/local_aggregate/compiler_parts/bus_carriers.hpp"
 #include "design/local_aggregate/compiler_parts/bus_entry_members.hpp"
 #include "design/local_aggregate/compiler_parts/bus_members.hpp"
-#include "design/local_aggregate/compiler_parts/compiler_fixture.hpp"
+#include "design/local_aggregate/compiler_parts/compiler_test_support.hpp"
 #include "design/local_aggregate/compiler_parts/synthetic_sheet_entries.hpp"
 
 namespace norvex::design::local_aggregate {

@@ -3,7 +3,7 @@
 
 #include "design/local_aggregate/compiler_parts/bus_carriers.hpp"
 #include "design/allocation_site.hpp"
-#include "design/inter_sheet_scalar/repeat_name.hpp"
+#include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/local_aggregate/compiler_parts/bus_members.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/netlist/netlist_contract.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/inter_sheet_aggregate/builder_parts/aggregate_model.hpp"
+#include "design/local_aggregate/aggregate_model.hpp"
 #include "design/local_aggregate/compiler_parts/aggregate_endpoints.hpp"
 #include "design/local_aggregate/compiler_parts/net_index.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"

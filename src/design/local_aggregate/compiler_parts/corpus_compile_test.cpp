@@ -9,7 +9,7 @@
 #include "design/local_aggregate/extract/aggregate_extraction.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/local_scalar/compiler_parts/compiler.hpp"
-#include "design/local_scalar/compiler_parts/sheet_sources_fixture.hpp"
+#include "design/local_scalar/compiler_parts/sheet_sources_test_support.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "design/local_aggregate/compiler_parts/compiler_fixture.hpp"
+#include "design/local_aggregate/compiler_parts/compiler_test_support.hpp"
 #include "design/local_aggregate/compiler_parts/connected_members.hpp"
 #include "design/local_aggregate/compiler_parts/harness_candidates.hpp"
 #include "design/local_aggregate/compiler_parts/harness_members.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "design/local_aggregate/extract/aggregate_fixture.hpp"
+#include "design/local_aggregate/extract/aggregate_test_support.hpp"
 #include "design/local_aggregate/extract/aggregate_lines.hpp"
 #include "design/local_aggregate/extract/sheet_masks.hpp"
 #include "design/local_aggregate/harness_definition/harness_file.hpp"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "design/connectivity/graph.hpp"
-#include "design/local_scalar/sources_fixture.hpp"
+#include "design/local_scalar/sources_test_support.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "design/local_scalar/compiler_parts/compiler.hpp"
 #include "design/local_scalar/compiler_parts/identities.hpp"
-#include "design/local_scalar/compiler_parts/sheet_sources_fixture.hpp"
+#include "design/local_scalar/compiler_parts/sheet_sources_test_support.hpp"
 #include "sch/schdoc/schdoc_commit.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"

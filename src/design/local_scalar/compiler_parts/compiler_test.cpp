@@ -4,7 +4,7 @@
 
 #include "design/local_scalar/compiler_parts/local_nets.hpp"
 #include "design/local_scalar/compiler_parts/managed_order.hpp"
-#include "design/local_scalar/sources_fixture.hpp"
+#include "design/local_scalar/sources_test_support.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {

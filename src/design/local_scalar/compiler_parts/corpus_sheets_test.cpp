@@ -7,7 +7,7 @@
 #include "core/testing_corpus.hpp"
 #include "design/local_scalar/compiler_parts/compiler.hpp"
 #include "design/local_scalar/compiler_parts/identities.hpp"
-#include "design/local_scalar/compiler_parts/sheet_sources_fixture.hpp"
+#include "design/local_scalar/compiler_parts/sheet_sources_test_support.hpp"
 #include "design/source/native_loader.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/local_scalar/compiler_parts/compiler.hpp"
-#include "design/local_scalar/sources_fixture.hpp"
+#include "design/local_scalar/sources_test_support.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {

@@ -1,0 +1,72 @@
+#include "core/json_ascii_text.hpp"
+
+#include "core/unicode_text.hpp"
+
+namespace norvex::core {
+
+namespace {
+
+// The two-character escapes; 0 where a character has none.
+char short_escape(char32_t c) {
+  switch (c) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case 0x08: return 'b';
+    case 0x09: return 't';
+    case 0x0A: return 'n';
+    case 0x0C: return 'f';
+    case 0x0D: return 'r';
+    default: return 0;
+  }
+}
+
+std::uint64_t escaped_length(char32_t c) {
+  if (short_escape(c) != 0) return 2;
+  if (c >= 0x20 && c <= 0x7E) return 1;
+  return c <= 0xFFFF ? 6 : 12;
+}
+
+void append_unit_escape(std::string& out, char32_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
+                          kHex[unit & 0xF]};
+  out.append(escape, 6);
+}
+
+// The character at `pos`, read as one byte when it is ASCII.
+char32_t next_character(std::string_view text, std::size_t& pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    ++pos;
+    return byte;
+  }
+  return next_code_point(text, pos);
+}
+
+}  // namespace
+
+void append_json_ascii_string_body(std::string& out, std::string_view utf8) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t c = next_character(utf8, pos);
+    if (const char escape = short_escape(c); escape != 0) {
+      out.push_back('\\');
+      out.push_back(escape);
+    } else if (c >= 0x20 && c <= 0x7E) {
+      out.push_back(static_cast<char>(c));
+    } else if (c <= 0xFFFF) {
+      append_unit_escape(out, c);
+    } else {
+      const char32_t offset = c - 0x10000;
+      append_unit_escape(out, 0xD800 + (offset >> 10));
+      append_unit_escape(out, 0xDC00 + (offset & 0x3FF));
+    }
+  }
+}
+
+std::uint64_t json_ascii_string_body_length(std::string_view utf8) {
+  std::uint64_t length = 0;
+  for (std::size_t pos = 0; pos < utf8.size();) length += escaped_length(next_character(utf8, pos));
+  return length;
+}
+
+}  // namespace norvex::core

@@ -1,0 +1,36 @@
+#include "core/json_ascii_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace norvex::core {
+namespace {
+
+TEST(JsonAsciiStringBody, EscapesEverythingOutsidePrintableAsciiAndMeasuresWhatItWrites) {
+  struct Case {
+    std::string in;
+    const char* out;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"", ""},
+           {"R1 = 10k", "R1 = 10k"},
+           {"a\"b\\c/", "a\\\"b\\\\c/"},
+           {"\b\f\n\r\t", "\\b\\f\\n\\r\\t"},
+           {std::string("\x00\x01\x1f", 3), "\\u0000\\u0001\\u001f"},
+           {"\x7f~", "\\u007f~"},
+           {"\xc3\xa9", "\\u00e9"},                      // U+00E9
+           {"\xe2\x82\xac", "\\u20ac"},                  // U+20AC
+           {"\xf0\x9f\x98\x80", "\\ud83d\\ude00"},       // U+1F600, a surrogate pair
+           {"a\xff" "b", "a\\ufffdb"},                   // an invalid byte reads as U+FFFD
+       }) {
+    std::string out = "<";
+    append_json_ascii_string_body(out, c.in);
+    EXPECT_EQ(out, std::string("<") + c.out) << c.in;
+    EXPECT_EQ(json_ascii_string_body_length(c.in), out.size() - 1) << c.in;
+  }
+}
+
+}  // namespace
+}  // namespace norvex::core

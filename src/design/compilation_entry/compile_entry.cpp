@@ -1,0 +1,298 @@
+#include "design/compilation_entry/compile_entry.hpp"
+
+#include <map>
+#include <string_view>
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "core/unicode_text.hpp"
+#include "design/assembly_parts/compiler.hpp"
+#include "design/compilation/native/native_compilation.hpp"
+#include "design/design_error.hpp"
+#include "design/prepared_design/narrowed_limits.hpp"
+#include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/source/loader.hpp"
+#include "design/source/native_loader.hpp"
+#include "design/source/source_records.hpp"
+#include "sch/pins/pin.hpp"
+#include "platform/files.hpp"
+
+namespace norvex::design::compilation {
+
+namespace {
+
+namespace fs = std::filesystem;
+using compile_errors::NativeCompilationError;
+using compile_errors::NativeCompilationResult;
+using compile_errors::PreparedDesignError;
+
+std::unexpected<NativeCompilationError> entry_selection_failure(std::string text) {
+  return std::unexpected(NativeCompilationError::preparation(PreparedDesignError::selection(std::move(text))));
+}
+std::unexpected<NativeCompilationError> entry_input_failure(DesignError error) {
+  return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(error)}});
+}
+// The records of one document as the stages read them: every Component record with its
+// locator and unique id, and every Pin record the view does not set aside, FileHeader records
+// first, each collection in stored order.
+SourceViewRecords source_view_records(const source::SourceView& view) {
+  SourceViewRecords records;
+  records.document = view.document;
+  records.ignore = view.source_ignore;
+  if (view.document == nullptr) return records;
+  source::SourceRecordWalk walk(*view.document);
+  while (const auto item = walk.next(false)) {
+    if (item->record->variant() == sch::SchRecordVariant::Component) {
+      const auto& unique_id = item->record->common().unique_id;
+      records.components.push_back({item->handle, unique_id.has_value() ? std::optional<std::string>(unique_id.view())
+                                                                         : std::nullopt});
+    } else if (const auto* pin = item->record->get_if<sch::SchRecordVariant::Pin>()) {
+      if (view.source_ignore != nullptr && view.source_ignore->excludes(item->handle)) continue;
+      records.pins.push_back({item->handle, std::string(pin->name.value), pin->electrical.value});
+    }
+  }
+  return records;
+}
+
+std::unexpected<NativeCompilationError> entry_limits_failure(project::SchematicContractError error) {
+  return std::unexpected(
+      NativeCompilationError{NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(error))}});
+}
+
+template <class Rows>
+std::vector<DiagnosedRow> diagnosed_rows(const Rows& rows) {
+  std::vector<DiagnosedRow> out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) out.push_back({row.id, row.diagnostics});
+  return out;
+}
+
+// The compiled design's component rows as the compilation states them, the canonical proofs of
+// its components and terminals, and every row's diagnostics.
+void fill_component_and_terminal_proofs(const prepared_design::PreparedDesign& prepared,
+                                        NativeCompilationContext& context) {
+  const compiled_design::CompiledDesign& design = prepared.compiled_design;
+  context.public_components.reserve(design.components.size());
+  for (const auto& row : design.components) {
+    PublicComponentRow component;
+    component.key = row.id;
+    component.physical_document_key = row.physical_document_id;
+    component.designator = row.display_designator;
+    component.logical_designator = row.logical_designator;
+    component.value = row.value;
+    component.description = row.description;
+    component.library_ref = row.lib_reference;
+    component.footprint = row.footprint;
+    component.parameters.reserve(row.parameters.size());
+    for (const auto& parameter : row.parameters) component.parameters.emplace_back(parameter.name, parameter.value);
+    component.component_kind = row.component_kind;
+    component.component_kind_value = row.component_kind_value;
+    component.design_item_id = row.design_item_id;
+    component.annotation_state = row.annotation_state;
+    component.annotation_locked = row.annotation_locked;
+    component.declared_pin_count = row.pin_count;
+    component.declared_all_pin_count = row.all_pin_count;
+    component.declared_subpart_count = row.part_count;
+    component.include_in_netlist = row.include_in_netlist;
+    component.exclude_from_bom = row.exclude_from_bom;
+    context.public_components.push_back(std::move(component));
+  }
+  const prepared_identity::PreparedSourceIdentities& identities = prepared.document_source_identities;
+  context.component_proofs = identities.components;
+  for (const auto& [key, terminal] : identities.terminals) {
+    context.terminal_proofs.insert_or_assign(terminal, TerminalProof{key.component_key, key.pin});
+  }
+  context.logical_documents_diagnosed = diagnosed_rows(design.logical_documents);
+  context.physical_documents_diagnosed = diagnosed_rows(design.physical_documents);
+  context.sheet_symbols_diagnosed = diagnosed_rows(design.sheet_symbols);
+  context.components_diagnosed = diagnosed_rows(design.components);
+  context.nets_diagnosed = diagnosed_rows(design.nets);
+}
+
+// The component bodies and terminal pins the partitions traced to their records, and the bodies
+// the compile retained, each under the loaded path of its logical document.
+NativeCompilationResult<void> fill_source_rows(const prepared_design::PreparedDesign& prepared,
+                                               NativeCompilationContext& context) {
+  std::map<std::string_view, std::string_view> document_paths;
+  for (const auto& row : prepared.compiled_design.logical_documents) document_paths.try_emplace(row.id, row.source_path);
+  const auto path_of = [&](std::string_view id) -> const std::string_view* {
+    const auto found = document_paths.find(id);
+    return found == document_paths.end() ? nullptr : &found->second;
+  };
+  const prepared_parent_interface::TerminalPartitions& partitions = prepared.terminal_partitions;
+  context.retained_selectors.reserve(partitions.component_sources.size());
+  for (const auto& row : partitions.component_sources) {
+    const std::string_view* path = path_of(row.logical_document_id);
+    if (path == nullptr) return entry_selection_failure("retained component document unavailable");
+    context.retained_selectors.push_back({row.component_key, row.physical_document_id, std::string(*path), row.handle});
+  }
+  context.terminal_source_rows.reserve(partitions.terminal_members.size());
+  for (const auto& row : partitions.terminal_members) {
+    const std::string_view* path = path_of(row.member.logical_document_id);
+    if (path == nullptr) return entry_selection_failure("terminal source document unavailable");
+    context.terminal_source_rows.push_back({std::string(*path), row.pin_handle, row.member.component_key, row.member.pin});
+  }
+  const assembly_parts::evidence::PreparedSourceEvidence* evidence =
+      prepared.graphics_capture->compiler.prepared_source_evidence();
+  if (evidence == nullptr) return {};
+  std::vector<ComponentBodyEvidence> bodies;
+  bodies.reserve(evidence->prepared_component_bodies.size());
+  for (const auto& body : evidence->prepared_component_bodies) {
+    const std::string_view* path = path_of(body.prepared_logical_key);
+    if (path == nullptr) return entry_selection_failure("retained component body document unavailable");
+    // The compile numbers a document's component records from one; the views list them from
+    // zero. An unnumbered body (zero) is given no position, so its admission finds no record.
+    const std::uint64_t position = body.component_source_ordinal == 0 ? std::numeric_limits<std::uint64_t>::max()
+                                                                      : body.component_source_ordinal - 1;
+    bodies.push_back({body.prepared_component_key, body.prepared_physical_key, std::string(*path), position});
+  }
+  context.body_evidence = std::move(bodies);
+  return {};
+}
+
+}  // namespace
+
+NativeCompilationResult<std::string_view> compilation_input_kind(std::string_view file_name) {
+  const std::size_t point = file_name.rfind('.');
+  // A name whose only point is its first character is a hidden name without an extension.
+  if (point != std::string_view::npos && point != 0) {
+    const std::string_view extension = file_name.substr(point + 1);
+    if (core::ascii_equal_ignore_case(extension, "schdoc")) return std::string_view("schdoc");
+    if (core::ascii_equal_ignore_case(extension, "prjpcb")) return std::string_view("prjpcb");
+  }
+  return entry_selection_failure(std::string(kCompilationInputKind));
+}
+
+NativeCompilationResult<NativeCompilationContext> native_compilation_context(const prepared_design::PreparedDesign& prepared) {
+  NativeCompilationContext context;
+  if (!prepared.graphics_capture) return entry_selection_failure("complete compilation requires an owned file-prepared design");
+  const source::LoadedDesign* loaded = prepared.graphics_capture->compiler.loaded_design();
+  if (loaded == nullptr) return entry_selection_failure("owned compiler loader unavailable");
+  context.retained_sources = std::make_shared<const RetainedSources>(RetainedSources{prepared.graphics_capture});
+  context.project = loaded->project ? &*loaded->project : nullptr;
+
+  // One view per document in compile order: a logical document's ordinal is its position here.
+  const auto views = source::collect_source_views(loaded->compile_order, *loaded);
+
+  // The documents' loaded paths joined with the paths the prepared design registered them under.
+  std::vector<prepared_compiled_view::LogicalSourceDocument> documents;
+  for (const auto& row : prepared.compiled_design.logical_documents) {
+    if (const auto owner = prepared.source_documents.find(row.id); owner != prepared.source_documents.end()) {
+      context.document_owners.insert_or_assign(row.source_path, owner->second);
+    }
+    if (row.ordinal >= 0) {
+      documents.push_back({row.id, static_cast<std::size_t>(row.ordinal)});
+      context.logical_documents.push_back({row.source_path, static_cast<std::size_t>(row.ordinal)});
+    }
+  }
+
+  const auto& definitions = prepared.compiled_view.view.definitions;
+  if (definitions.empty() || !definitions.front().source ||
+      !std::holds_alternative<json_output::DesignSource>(*definitions.front().source)) {
+    return entry_selection_failure("prepared Design source view unavailable");
+  }
+  context.design_definition = definitions.front();
+  context.entry_path = std::get<json_output::DesignSource>(*context.design_definition.source).project_path;
+  context.entry_folder = core::utf8_lossy(fs::path(context.entry_path).parent_path().native());
+  if (context.entry_folder.empty()) return entry_selection_failure("entry folder unavailable");
+
+  auto selectors = prepared_compiled_view::collect_owned_source_records(documents, views);
+  if (!selectors) return entry_input_failure(std::move(selectors.error()));
+  context.source_selectors.reserve(selectors->size());
+  for (auto& selector : *selectors) {
+    const auto owner = context.document_owners.find(selector.source_key.document_path);
+    if (owner == context.document_owners.end()) return entry_selection_failure("source selector document owner unavailable");
+    std::string loaded_path = std::move(selector.source_key.document_path);
+    selector.source_key.document_path = owner->second;
+    context.source_selectors.push_back({std::move(loaded_path), selector.handle, std::move(selector.source_key)});
+  }
+  context.compile_diagnostics = prepared.compiled_design.diagnostics;
+  context.annotation_diagnostics = prepared.compiled_design.annotation.diagnostics;
+  fill_component_and_terminal_proofs(prepared, context);
+  if (auto filled = fill_source_rows(prepared, context); !filled) return std::unexpected(std::move(filled.error()));
+
+  // What the realization of the schematic reads: the documents behind the views, the physical
+  // documents and compiled nets of the prepared design with its canonical nets, and the graph,
+  // page metadata, realized page contexts and limits the compiler kept.
+  context.source_views.reserve(views.size());
+  for (const auto& view : views) context.source_views.push_back(source_view_records(view));
+  context.physical_documents.reserve(prepared.compiled_design.physical_documents.size());
+  for (const auto& row : prepared.compiled_design.physical_documents) {
+    context.physical_documents.push_back({row.id, row.source_path});
+  }
+  context.compiled_nets.reserve(prepared.compiled_design.nets.size());
+  for (const auto& net : prepared.compiled_design.nets) {
+    context.compiled_nets.push_back({net.id, net.source_net_ids, net.link_ids});
+  }
+  context.canonical_net_proofs = prepared.document_source_identities.nets;
+  const assembly_parts::Compiler& compiler = prepared.graphics_capture->compiler;
+  context.compiled_graph = compiler.compiled_schematic_graph();
+  context.physical_page_metadata = compiler.physical_page_metadata();
+  context.realized_page_contexts = compiler.realized_page_contexts();
+  context.design_limits = compiler.design_limits();
+  return context;
+}
+
+NativeCompilationResult<ValidatedCompilation> run_native_compilation(const prepared_design::PreparedDesign& prepared,
+                                                                     const project::ContractLimits& contract_limits) {
+  if (auto checked = project::validate_contract_limits(contract_limits); !checked) return entry_limits_failure(checked.error());
+  auto context = native_compilation_context(prepared);
+  if (!context) return std::unexpected(std::move(context.error()));
+  return compilation::run_native_compilation(*context, contract_limits);
+}
+
+NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path& input,
+                                                                 const project::DesignLimits& design_limits,
+                                                                 const project::ContractLimits& contract_limits) {
+  if (auto checked = project::validate_design_limits(design_limits); !checked) return entry_input_failure(std::move(checked.error()));
+  if (auto checked = project::validate_contract_limits(contract_limits); !checked) return entry_limits_failure(checked.error());
+  // The final path is taken from the file system without opening the file, so that a FIFO or
+  // a device given as input never blocks the command.
+  auto canonical = platform::canonical_path(input);
+  if (!canonical) {
+    return entry_input_failure(
+        DesignError{DesignError::Io{"resolve compilation input", core::utf8_lossy(input.native()), canonical.error()}});
+  }
+  const fs::path folder = canonical->parent_path();
+  if (folder.empty()) return entry_selection_failure("compilation entry folder unavailable");
+  auto root = source::canonicalize_project_root(folder);
+  if (!root) return entry_input_failure(std::move(root.error()));
+  const fs::path file_name = canonical->filename();
+  if (file_name.empty() || !core::is_valid_utf8(file_name.native())) {
+    return entry_selection_failure("compilation entry filename is not UTF-8");
+  }
+  auto kind = compilation_input_kind(file_name.native());
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  auto loaded = *kind == "schdoc" ? source::load_native_schematics(*root, file_name.native(), design_limits)
+                                  : source::load_native_project(*root, file_name.native(), design_limits);
+  if (!loaded) return entry_input_failure(std::move(loaded.error()));
+  auto compiler = assembly_parts::Compiler::from_loader(std::move(*loaded));
+  if (!compiler) return entry_input_failure(std::move(compiler.error()));
+  auto prepared = prepared_design::build_prepared_design(std::move(*compiler), *canonical, "design", contract_limits);
+  if (!prepared) return std::unexpected(NativeCompilationError::preparation(std::move(prepared.error())));
+  return run_native_compilation(*prepared, contract_limits);
+}
+
+compile_errors::SourceExportResult<std::vector<source_document_export::SchematicTextRecord>>
+export_compilation_source_document(const ValidatedCompilation& compilation, std::string_view document_path,
+                                   const project::ContractLimits& contract_limits) {
+  using compile_errors::SourceExportError;
+  auto checked = project::validate_contract_limits(contract_limits);
+  if (!checked) return std::unexpected(SourceExportError{SourceExportError::Contract{std::move(checked.error())}});
+  const project::ContractLimits limits = prepared_design::min_contract_limits(compilation, contract_limits);
+  const auto& retained = compilation.retained_sources;
+  const source::LoadedDesign* loaded =
+      retained && retained->capture ? retained->capture->compiler.loaded_design() : nullptr;
+  if (loaded == nullptr) return std::unexpected(SourceExportError{SourceExportError::UnavailableOwnership{}});
+  static const std::map<std::string, std::string, std::less<>> kNoPages;
+  const source_document_export::RetainedSourceStore store{loaded->schematic_sources, &retained->capture->owned_documents,
+                                                          &kNoPages};
+  return source_document_export::check_source_document_export_limits(store, document_path, limits);
+}
+
+}  // namespace norvex::design::compilation

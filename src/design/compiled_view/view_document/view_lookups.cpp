@@ -1,0 +1,74 @@
+#include "design/compiled_view/view_document/view_lookups.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace norvex::design::compilation {
+
+compile_errors::GraphContractResult<const json_output::StructuralInstance*> find_instance_by_exact_ref(
+    std::span<const json_output::StructuralInstance> instances, std::string_view ref) {
+  const auto found = std::find_if(instances.begin(), instances.end(), [&](const auto& i) { return i.id == ref; });
+  if (found == instances.end()) {
+    return std::unexpected(compile_errors::GraphContractError::relationship("exact instance reference unavailable"));
+  }
+  return &*found;
+}
+
+compile_errors::GraphContractResult<const json_output::StructuralTerminal*> find_terminal_by_exact_ref(
+    std::span<const json_output::StructuralTerminal> terminals, std::string_view ref) {
+  const auto found = std::find_if(terminals.begin(), terminals.end(), [&](const auto& t) { return t.id == ref; });
+  if (found == terminals.end()) {
+    return std::unexpected(compile_errors::GraphContractError::relationship("exact terminal reference unavailable"));
+  }
+  return &*found;
+}
+
+compile_errors::GraphContractResult<void> DerivedRelationshipBudget::charge(std::uint64_t n) {
+  count = n > std::numeric_limits<std::uint64_t>::max() - count ? std::numeric_limits<std::uint64_t>::max() : count + n;
+  if (count > limit) {
+    return std::unexpected(compile_errors::GraphContractError::framing(
+        project::SchematicContractError::make("collection_limit", "/query", kDerivedRelationshipLimit)));
+  }
+  return {};
+}
+
+std::string join_portable_path(std::string_view base, std::string_view relative) {
+  std::string rel(relative);
+  std::replace(rel.begin(), rel.end(), '\\', '/');
+  std::string joined;
+  if (rel.starts_with('/') || (rel.size() >= 2 && rel[1] == ':')) {
+    joined = std::move(rel);
+  } else {
+    std::string folder(base);
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    const std::size_t slash = folder.rfind('/');
+    joined = (slash != std::string::npos && slash != 0) ? folder.substr(0, slash) + "/" + rel : std::move(rel);
+  }
+  std::vector<std::string_view> parts;
+  std::string_view rest(joined);
+  while (true) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    if (part.empty() || part == ".") {
+      // skipped
+    } else if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else {
+        parts.push_back(part);
+      }
+    } else {
+      parts.push_back(part);
+    }
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  std::string result = joined.starts_with("//") ? "//" : joined.starts_with('/') ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) result += '/';
+    result += parts[i];
+  }
+  return result;
+}
+
+}  // namespace norvex::design::compilation

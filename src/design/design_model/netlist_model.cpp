@@ -1,0 +1,28 @@
+#include "design/design_model/netlist_model.hpp"
+
+#include <array>
+
+namespace norvex::design::compiled_design {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kPinTypeNames = {
+    "INPUT", "IO", "OUTPUT", "OPEN_COLLECTOR", "PASSIVE", "TRISTATE", "OPEN_EMITTER", "POWER", "UNKNOWN"};
+
+}  // namespace
+
+std::string_view netlist_pin_type_name(NetlistPinType type) {
+  // The one table that both the counting and the writing pass of the netlist read: a code
+  // outside it is written, and counted, as the first.
+  const auto index = static_cast<std::size_t>(type);
+  return index < kPinTypeNames.size() ? kPinTypeNames[index] : kPinTypeNames.front();
+}
+
+NetlistPinType parse_netlist_pin_type(std::string_view text) {
+  for (std::size_t i = 0; i < kPinTypeNames.size(); ++i) {
+    if (kPinTypeNames[i] == text) return static_cast<NetlistPinType>(i);
+  }
+  return NetlistPinType::Passive;
+}
+
+}  // namespace norvex::design::compiled_design

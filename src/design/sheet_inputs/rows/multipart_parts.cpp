@@ -1,0 +1,32 @@
+#include "design/sheet_inputs/rows/multipart_parts.hpp"
+
+#include "core/fallible_reserve.hpp"
+
+namespace norvex::design::assembly_parts::rows {
+
+namespace {
+constexpr std::string_view kMultipartPhase = "compiler_assembly";
+
+template <class Table>
+bool reserve_multipart_slot(Table& table) {
+  return core::try_reserve(table, table.size() + 1);
+}
+}  // namespace
+
+DesignResult<void> add_multipart_part(MultipartPartMap& map, std::string_view key, std::uint64_t index,
+                                      std::string_view resource) {
+  auto found = map.find(key);
+  if (found == map.end()) {
+    if (!reserve_multipart_slot(map)) return std::unexpected(allocation_failed(kMultipartPhase, resource, 1));
+    try {
+      found = map.emplace(std::string(key), std::unordered_set<std::uint64_t, WordHash>{}).first;
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kMultipartPhase, resource, 1));
+    }
+  }
+  if (!reserve_multipart_slot(found->second)) return std::unexpected(allocation_failed(kMultipartPhase, resource, 1));
+  found->second.insert(index);
+  return {};
+}
+
+}  // namespace norvex::design::assembly_parts::rows
