@@ -270,8 +270,10 @@ DesignResult<void> correlate_source_pages(const CompiledDesignNetlist& netlist) 
   } catch (const std::bad_alloc&) {
     return std::unexpected(allocation_failed(kRowsPhase, "netlist_b0_source_page_correlations", netlist.components.size()));
   }
-  const auto record = [&](const std::optional<NetlistSourcePage>& page) -> DesignResult<void> {
-    if (!page || !page->physical_document_id || !page->source_sheet_file) return {};
+  // The map borrows its texts from the netlist, so every page is taken by address: a page
+  // handed over by value would leave the map viewing a copy that is already gone.
+  const auto record = [&](const NetlistSourcePage* page) -> DesignResult<void> {
+    if (page == nullptr || !page->physical_document_id || !page->source_sheet_file) return {};
     try {
       const auto [it, added] = files.emplace(*page->physical_document_id, *page->source_sheet_file);
       if (!added && it->second != *page->source_sheet_file) {
@@ -282,15 +284,16 @@ DesignResult<void> correlate_source_pages(const CompiledDesignNetlist& netlist) 
     }
     return {};
   };
+  const auto present = [](const std::optional<NetlistSourcePage>& page) { return page ? &*page : nullptr; };
   for (const NetlistComponent& component : netlist.components) {
-    if (auto r = record(component.source_page); !r) return r;
+    if (auto r = record(present(component.source_page)); !r) return r;
   }
   for (const NetlistModelNet& net : netlist.nets) {
     for (const NetlistSourcePage& page : net.source_pages) {
-      if (auto r = record(page); !r) return r;
+      if (auto r = record(&page); !r) return r;
     }
     for (const NetlistEndpoint& endpoint : net.endpoints) {
-      if (auto r = record(endpoint.source_page); !r) return r;
+      if (auto r = record(present(endpoint.source_page)); !r) return r;
     }
   }
   return {};

@@ -331,6 +331,30 @@ TEST(NetlistB0Rows, FoldsEqualPathsAndEscapesTheirCanonicalText) {
             limit_exceeded("netlist_json", "json_output_bytes", 56, 55).structured());
 }
 
+// Pages met only on nets (a top sheet that places its children and holds no part of its own) are
+// correlated where the netlist holds them, with file names too long to sit inside the text
+// object: the same page again passes, another file for the document is refused.
+TEST(NetlistB0Rows, CorrelatesPagesMetOnlyOnNets) {
+  const std::string top = "Top sheet that only places its children.SchDoc";
+  const std::string other = "Another sheet saved under the same document.SchDoc";
+  for (const bool same : {true, false}) {
+    CompiledDesignNetlist netlist;
+    netlist.nets = {netlist_net("n1"), netlist_net("n2")};
+    netlist.nets[0].source_pages = {NetlistSourcePage{"physical-document-of-the-top-sheet", top}};
+    NetlistEndpoint entry;
+    entry.endpoint_id = "e";
+    entry.role = "sheet_entry";
+    entry.source_page = NetlistSourcePage{"physical-document-of-the-top-sheet", same ? top : other};
+    netlist.nets[1].endpoints = {entry};
+    const std::string text = render(netlist);
+    if (same) {
+      EXPECT_TRUE(text.starts_with(R"({"schema":"norvex_tembly.netlist.b0",)")) << text;
+    } else {
+      EXPECT_EQ(text, contract("/source_page: physical document maps to two filenames"));
+    }
+  }
+}
+
 TEST(NetlistB0Rows, AComponentLeftOutOfTheNetlistCannotBeReferenced) {
   // A component excluded from the netlist still names its pins on the nets the netlist keeps:
   // the compiled terminal resolves to its id, which no component row of the document carries.
