@@ -363,6 +363,13 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
   return rows;
 }
 
+// A part drawn without a designator (a logo, a mounting hole) is no component of the netlist, and
+// the pins it leaves on a net name neither a component nor a designator: they are left out with
+// it, so that one such part does not cost the whole netlist.
+bool names_no_component(std::string_view component_id, std::string_view designator) {
+  return component_id.empty() && designator.empty();
+}
+
 DesignResult<std::vector<out::NetlistTerminal>> build_terminals(const NetlistModelNet& net,
                                                                 const ComponentReferenceIndex& index) {
   std::vector<out::NetlistTerminal> rows;
@@ -370,6 +377,7 @@ DesignResult<std::vector<out::NetlistTerminal>> build_terminals(const NetlistMod
   for (std::size_t j = 0; j < net.terminals.size(); ++j) {
     const NetlistTerminal& terminal = net.terminals[j];
     const RowPath path{"/nets/terminals", j};
+    if (names_no_component(terminal.component_id, terminal.designator)) continue;
     auto reference = resolve_component_reference(terminal.component_id, terminal.designator, index, path);
     if (!reference) return std::unexpected(std::move(reference.error()));
     if (terminal.pin.empty()) return std::unexpected(contract(path.member("pin"), kEmptyIdentity));
@@ -400,6 +408,7 @@ DesignResult<std::vector<out::NetlistEndpoint>> build_endpoints(const NetlistMod
     if (endpoint.endpoint_id.empty()) return std::unexpected(contract(path.member("endpoint_id"), kEmptyIdentity));
     if (endpoint.role.empty()) return std::unexpected(contract(path.member("role"), kEmptyIdentity));
     out::NetlistEndpoint row;
+    if (endpoint.role == "pin" && names_no_component(endpoint.component_id, endpoint.designator)) continue;
     if (endpoint.role == "pin") {
       auto reference = resolve_component_reference(endpoint.component_id, endpoint.designator, index, path);
       if (!reference) return std::unexpected(std::move(reference.error()));
