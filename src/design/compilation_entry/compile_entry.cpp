@@ -269,7 +269,7 @@ NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path&
   auto kind = compilation_input_kind(file_name.native());
   if (!kind) return std::unexpected(std::move(kind.error()));
   auto loaded = *kind == "schdoc" ? source::load_native_schematics(*root, file_name.native(), design_limits)
-                                  : source::load_native_project(*root, file_name.native(), design_limits);
+                                  : source::load_native_project_whole(*root, file_name.native(), design_limits);
   if (!loaded) return entry_input_failure(std::move(loaded.error()));
   auto compiler = assembly_parts::Compiler::from_loader(std::move(*loaded));
   if (!compiler) return entry_input_failure(std::move(compiler.error()));

@@ -1,5 +1,8 @@
 #include "design/logical_hierarchy/cycle.hpp"
 
+#include <string>
+#include <string_view>
+
 #include "core/fallible_alloc.hpp"
 #include "core/fallible_reserve.hpp"
 #include "design/design_diagnostic.hpp"
@@ -116,6 +119,40 @@ DesignResult<std::vector<std::uint64_t>> managed_cycle_order(const std::vector<L
   return order;
 }
 
+// Appends one error diagnostic about `symbol`, charged to the counts, and links it to the symbol.
+DesignResult<void> record_symbol_diagnostic(LogicalSheetSymbol& symbol, std::string_view code_text,
+                                            std::string_view message_text, std::vector<DesignDiagnostic>& diagnostics,
+                                            LogicalCounts& counts) {
+  const std::uint64_t n = diagnostics.size();
+  if (n >= counts.limits.diagnostics) {
+    return std::unexpected(limit_exceeded(kLogicalPhase, "diagnostics", n + 1, counts.limits.diagnostics));
+  }
+  std::uint64_t bytes = 0;
+  if (__builtin_add_overflow(symbol.logical_sheet_symbol_id.size(), code_text.size() + message_text.size(), &bytes) ||
+      __builtin_add_overflow(counts.diagnostic_bytes, bytes, &bytes)) {
+    return std::unexpected(logical_count_overflow());
+  }
+  if (bytes > counts.limits.diagnostic_bytes) {
+    return std::unexpected(limit_exceeded(kLogicalPhase, "diagnostic_bytes", bytes, counts.limits.diagnostic_bytes));
+  }
+  auto code = copy_charged_text(counts.generated_string_bytes, code_text, counts.text("diagnostic_code"));
+  if (!code) return std::unexpected(std::move(code.error()));
+  auto message = copy_charged_text(counts.generated_string_bytes, message_text, counts.text("diagnostic_message"));
+  if (!message) return std::unexpected(std::move(message.error()));
+  auto source = copy_charged_text(counts.generated_string_bytes, symbol.logical_sheet_symbol_id,
+                                  counts.text("diagnostic_source_identity"));
+  if (!source) return std::unexpected(std::move(source.error()));
+  DesignDiagnostic diagnostic{DiagnosticSeverity::Error, std::move(*code), std::move(*message), std::move(*source)};
+  if (!core::try_emplace_back(diagnostics, std::move(diagnostic))) {
+    return std::unexpected(allocation_failed(kLogicalPhase, "diagnostics", n + 1));
+  }
+  counts.diagnostic_bytes = bytes;
+  if (!core::try_emplace_back(symbol.diagnostic_indices, n)) {
+    return std::unexpected(allocation_failed(kLogicalPhase, "symbol_diagnostic_indices", 1));
+  }
+  return {};
+}
+
 // Cuts edge `e`, which leads back to `root`: marks it and its sheet symbol, takes its weight
 // out of the counts and records one diagnostic for it.
 DesignResult<void> cut_edge(std::uint64_t e, std::uint64_t root, HierarchyGraph& graph, LogicalSymbolTable& table,
@@ -131,36 +168,7 @@ DesignResult<void> cut_edge(std::uint64_t e, std::uint64_t root, HierarchyGraph&
   LogicalSheetSymbol& symbol = table.logical_sheet_symbols[edge.sheet_symbol];
   symbol.cyclic = true;
 
-  const std::uint64_t n = diagnostics.size();
-  if (n >= counts.limits.diagnostics) {
-    return std::unexpected(limit_exceeded(kLogicalPhase, "diagnostics", n + 1, counts.limits.diagnostics));
-  }
-  std::uint64_t bytes = 0;
-  if (__builtin_add_overflow(symbol.logical_sheet_symbol_id.size(),
-                             kCyclicChildCode.size() + kCyclicChildMessage.size(), &bytes) ||
-      __builtin_add_overflow(counts.diagnostic_bytes, bytes, &bytes)) {
-    return std::unexpected(logical_count_overflow());
-  }
-  if (bytes > counts.limits.diagnostic_bytes) {
-    return std::unexpected(limit_exceeded(kLogicalPhase, "diagnostic_bytes", bytes, counts.limits.diagnostic_bytes));
-  }
-  auto code = copy_charged_text(counts.generated_string_bytes, kCyclicChildCode, counts.text("diagnostic_code"));
-  if (!code) return std::unexpected(std::move(code.error()));
-  auto message =
-      copy_charged_text(counts.generated_string_bytes, kCyclicChildMessage, counts.text("diagnostic_message"));
-  if (!message) return std::unexpected(std::move(message.error()));
-  auto source = copy_charged_text(counts.generated_string_bytes, symbol.logical_sheet_symbol_id,
-                                  counts.text("diagnostic_source_identity"));
-  if (!source) return std::unexpected(std::move(source.error()));
-  DesignDiagnostic diagnostic{DiagnosticSeverity::Error, std::move(*code), std::move(*message), std::move(*source)};
-  if (!core::try_emplace_back(diagnostics, std::move(diagnostic))) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "diagnostics", n + 1));
-  }
-  counts.diagnostic_bytes = bytes;
-  if (!core::try_emplace_back(symbol.diagnostic_indices, n)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "symbol_diagnostic_indices", 1));
-  }
-  return {};
+  return record_symbol_diagnostic(symbol, kCyclicChildCode, kCyclicChildMessage, diagnostics, counts);
 }
 
 struct WalkFrame {
@@ -238,6 +246,38 @@ DesignResult<void> walk_cycles(const std::vector<std::uint64_t>& order, Hierarch
   return {};
 }
 
+// The file stem a child file name gives, for telling a sheet that places itself from a missing
+// child: its last path component without the sheet extension.
+std::string_view child_stem(std::string_view child_filename) {
+  const std::size_t slash = child_filename.find_last_of("/\\");
+  if (slash != std::string_view::npos) child_filename.remove_prefix(slash + 1);
+  return strip_schematic_extension(child_filename);
+}
+
+// A sheet symbol whose file names no other document of the design leaves its child out of the
+// hierarchy without a word from the cycle walk, which sees no edge for it: it is reported here,
+// naming the sheet that places itself or the file that is not there.
+DesignResult<void> report_unresolved_children(const std::vector<LogicalDocument>& documents, LogicalSymbolTable& table,
+                                              std::vector<DesignDiagnostic>& diagnostics, LogicalCounts& counts) {
+  for (std::size_t p = 0; p < documents.size(); ++p) {
+    const IndexRange range = table.logical_owner_ranges[p];
+    for (std::uint64_t s = range.first; s < range.end; ++s) {
+      LogicalSheetSymbol& symbol = table.logical_sheet_symbols[s];
+      if (symbol.child_match_kind != kMatchUnresolved) continue;
+      const bool itself = naming::compare_ignore_case(child_stem(symbol.child_filename),
+                                                      strip_schematic_extension(documents[p].file_name)) == 0;
+      const std::string message = itself ? std::string(kSelfChildMessage) + documents[p].file_name
+                                         : std::string(kMissingChildMessage) + symbol.child_filename;
+      if (auto recorded = record_symbol_diagnostic(symbol, itself ? kSelfChildCode : kMissingChildCode, message,
+                                                   diagnostics, counts);
+          !recorded) {
+        return recorded;
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 DesignResult<HierarchyGraph> check_sheet_symbol_cycles(const std::vector<LogicalDocument>& documents,
@@ -250,6 +290,9 @@ DesignResult<HierarchyGraph> check_sheet_symbol_cycles(const std::vector<Logical
   if (!order) return std::unexpected(std::move(order.error()));
   if (auto walked = walk_cycles(*order, *graph, table, diagnostics, counts); !walked) {
     return std::unexpected(std::move(walked.error()));
+  }
+  if (auto reported = report_unresolved_children(documents, table, diagnostics, counts); !reported) {
+    return std::unexpected(std::move(reported.error()));
   }
   return graph;
 }

@@ -81,7 +81,9 @@ TEST(SheetSymbolCycles, WhichEdgesAreCut) {
            {"two symbols of A name B, B names A: A has fewer parents",
             {{"A.SchDoc", {{"S1", "B", ""}, {"S2", "B", ""}}}, {"B.SchDoc", {{"S", "A", ""}}}},
             {"B.SchDoc->A.SchDoc"}},
-           {"a symbol naming its own document is no edge", {{"A.SchDoc", {{"S", "A", ""}}}}, {}},
+           {"a symbol naming its own document is no edge (its own diagnostic names the sheet)",
+            {{"A.SchDoc", {{"S", "A", ""}}}},
+            {}},
            {"a cycle below the top is cut at the edge into its member with fewer parents",
             {{"Top.SchDoc", {{"S", "Mid", ""}}}, {"Mid.SchDoc", {{"S", "Leaf", ""}}}, {"Leaf.SchDoc", {{"S", "Mid", ""}}}},
             {"Mid.SchDoc->Leaf.SchDoc"}},
@@ -90,8 +92,37 @@ TEST(SheetSymbolCycles, WhichEdgesAreCut) {
     auto built = build_logical(c.documents);
     ASSERT_TRUE(built) << built.error().structured();
     EXPECT_EQ(cut_edges(*built), c.cut);
-    EXPECT_EQ(built->diagnostics.size(), c.cut.size());
+    std::size_t cycles = 0;
+    for (const DesignDiagnostic& diagnostic : built->diagnostics) cycles += diagnostic.code == kCyclicChildCode;
+    EXPECT_EQ(cycles, c.cut.size());
   }
+}
+
+// A symbol whose file names its own sheet, or no document of the design, leaves no edge for the
+// walk to cut; each gets one error naming the sheet or the file, charged like a cut edge's, and
+// a resolved symbol gets none.
+TEST(SheetSymbolCycles, SymbolsPlacingTheirOwnSheetOrNoDocumentAreNamed) {
+  auto built = build_logical({{"Top.SchDoc", {{"S1", "top.schdoc", ""}, {"S2", "Sheets/Gone.SchDoc", ""},
+                                               {"S3", "Leaf.SchDoc", ""}}},
+                              {"Leaf.SchDoc", {}}});
+  ASSERT_TRUE(built) << built.error().structured();
+  ASSERT_EQ(built->diagnostics.size(), 2u);
+  const auto& symbols = built->table.logical_sheet_symbols;
+  const std::pair<std::string, std::string> expected[] = {
+      {"self_sheet_symbol_child", "Sheet-symbol child is the sheet that places it: Top.SchDoc"},
+      {"unresolved_sheet_symbol_child", "Sheet-symbol child document not found: Sheets/Gone.SchDoc"}};
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const DesignDiagnostic& diagnostic = built->diagnostics[i];
+    EXPECT_EQ(diagnostic.severity, DiagnosticSeverity::Error);
+    EXPECT_EQ(diagnostic.code, expected[i].first);
+    EXPECT_EQ(diagnostic.message, expected[i].second);
+    EXPECT_EQ(diagnostic.source_id, symbols[i].logical_sheet_symbol_id);
+    EXPECT_EQ(symbols[i].diagnostic_indices, std::vector<std::uint64_t>{i});
+    bytes += symbols[i].logical_sheet_symbol_id.size() + diagnostic.code.size() + diagnostic.message.size();
+  }
+  EXPECT_TRUE(symbols[2].diagnostic_indices.empty());
+  EXPECT_EQ(built->counts.diagnostic_bytes, bytes);
 }
 
 TEST(SheetSymbolCycles, RepeatWeightIsCheckedForEverySymbol) {

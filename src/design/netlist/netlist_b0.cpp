@@ -270,8 +270,10 @@ DesignResult<void> correlate_source_pages(const CompiledDesignNetlist& netlist) 
   } catch (const std::bad_alloc&) {
     return std::unexpected(allocation_failed(kRowsPhase, "netlist_b0_source_page_correlations", netlist.components.size()));
   }
-  const auto record = [&](const std::optional<NetlistSourcePage>& page) -> DesignResult<void> {
-    if (!page || !page->physical_document_id || !page->source_sheet_file) return {};
+  // The map borrows its texts from the netlist, so every page is taken by address: a page
+  // handed over by value would leave the map viewing a copy that is already gone.
+  const auto record = [&](const NetlistSourcePage* page) -> DesignResult<void> {
+    if (page == nullptr || !page->physical_document_id || !page->source_sheet_file) return {};
     try {
       const auto [it, added] = files.emplace(*page->physical_document_id, *page->source_sheet_file);
       if (!added && it->second != *page->source_sheet_file) {
@@ -282,15 +284,16 @@ DesignResult<void> correlate_source_pages(const CompiledDesignNetlist& netlist) 
     }
     return {};
   };
+  const auto present = [](const std::optional<NetlistSourcePage>& page) { return page ? &*page : nullptr; };
   for (const NetlistComponent& component : netlist.components) {
-    if (auto r = record(component.source_page); !r) return r;
+    if (auto r = record(present(component.source_page)); !r) return r;
   }
   for (const NetlistModelNet& net : netlist.nets) {
     for (const NetlistSourcePage& page : net.source_pages) {
-      if (auto r = record(page); !r) return r;
+      if (auto r = record(&page); !r) return r;
     }
     for (const NetlistEndpoint& endpoint : net.endpoints) {
-      if (auto r = record(endpoint.source_page); !r) return r;
+      if (auto r = record(present(endpoint.source_page)); !r) return r;
     }
   }
   return {};
@@ -360,6 +363,13 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
   return rows;
 }
 
+// A part drawn without a designator (a logo, a mounting hole) is no component of the netlist, and
+// the pins it leaves on a net name neither a component nor a designator: they are left out with
+// it, so that one such part does not cost the whole netlist.
+bool names_no_component(std::string_view component_id, std::string_view designator) {
+  return component_id.empty() && designator.empty();
+}
+
 DesignResult<std::vector<out::NetlistTerminal>> build_terminals(const NetlistModelNet& net,
                                                                 const ComponentReferenceIndex& index) {
   std::vector<out::NetlistTerminal> rows;
@@ -367,6 +377,7 @@ DesignResult<std::vector<out::NetlistTerminal>> build_terminals(const NetlistMod
   for (std::size_t j = 0; j < net.terminals.size(); ++j) {
     const NetlistTerminal& terminal = net.terminals[j];
     const RowPath path{"/nets/terminals", j};
+    if (names_no_component(terminal.component_id, terminal.designator)) continue;
     auto reference = resolve_component_reference(terminal.component_id, terminal.designator, index, path);
     if (!reference) return std::unexpected(std::move(reference.error()));
     if (terminal.pin.empty()) return std::unexpected(contract(path.member("pin"), kEmptyIdentity));
@@ -397,6 +408,7 @@ DesignResult<std::vector<out::NetlistEndpoint>> build_endpoints(const NetlistMod
     if (endpoint.endpoint_id.empty()) return std::unexpected(contract(path.member("endpoint_id"), kEmptyIdentity));
     if (endpoint.role.empty()) return std::unexpected(contract(path.member("role"), kEmptyIdentity));
     out::NetlistEndpoint row;
+    if (endpoint.role == "pin" && names_no_component(endpoint.component_id, endpoint.designator)) continue;
     if (endpoint.role == "pin") {
       auto reference = resolve_component_reference(endpoint.component_id, endpoint.designator, index, path);
       if (!reference) return std::unexpected(std::move(reference.error()));

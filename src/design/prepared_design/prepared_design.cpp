@@ -282,7 +282,7 @@ PreparedDesignResult<PreparedDesign> prepare_project_design(const fs::path& proj
   if (file_name.empty() || !core::is_valid_utf8(file_name.native())) {
     return std::unexpected(message("project filename unavailable"));
   }
-  auto loaded = source::load_native_project(*root, file_name.native(), design_limits);
+  auto loaded = source::load_native_project_whole(*root, file_name.native(), design_limits);
   if (!loaded) return std::unexpected(design_error(std::move(loaded.error())));
   auto compiler = assembly_parts::Compiler::from_loader(std::move(*loaded));
   if (!compiler) return std::unexpected(design_error(std::move(compiler.error())));

@@ -88,7 +88,8 @@ class OccurrenceTree {
 };
 
 struct DocumentTables {
-  // Logical document id to its UniqueID, kept only when present, non-empty and unique.
+  // Logical document id to its UniqueID, kept only when present and non-empty, and for the first
+  // document in project order that carries it.
   std::map<std::string, std::string, std::less<>> retained_unique_ids;
   std::map<std::pair<std::string, std::string>, std::uint64_t, std::less<>> sheet_symbol_counts;
 };
@@ -96,7 +97,6 @@ struct DocumentTables {
 DesignResult<DocumentTables> collect_documents(const CompiledDesign& design, std::span<const source::SourceView> views,
                                                std::vector<std::string>& gaps) {
   DocumentTables tables;
-  std::map<std::string, std::uint32_t, std::less<>> unique_id_counts;
   std::map<std::string, std::string, std::less<>> document_unique_ids;
   for (const auto& document : design.logical_documents) {
     const source::SourceView* view = nullptr;
@@ -107,7 +107,6 @@ DesignResult<DocumentTables> collect_documents(const CompiledDesign& design, std
     if (view) {
       if (const auto field = view->document->header.get("UniqueID")) unique_id = std::string(*field);
     }
-    ++unique_id_counts[unique_id];
     document_unique_ids.insert_or_assign(document.id, std::move(unique_id));
     if (!view) continue;
     auto symbols = source::bind_sheet_symbol_fields(*view->document, *view->source_ignore);
@@ -118,10 +117,15 @@ DesignResult<DocumentTables> collect_documents(const CompiledDesign& design, std
       ++tables.sheet_symbol_counts[std::pair{document.id, std::string(symbol_unique_id.view())}];
     }
   }
-  for (auto& [id, unique_id] : document_unique_ids) {
-    if (!unique_id.empty() && unique_id_counts.find(unique_id)->second == 1) {
-      tables.retained_unique_ids.emplace(id, std::move(unique_id));
-    }
+  // A sheet copied on disk and added to the project carries its original's UniqueID: the first
+  // document in project order keeps it and the later ones are left without, so that the copy
+  // loses its own parts only, not the whole design (the loader reports the pair).
+  std::set<std::string_view> taken;
+  for (const auto& document : design.logical_documents) {
+    const auto it = document_unique_ids.find(document.id);
+    if (it == document_unique_ids.end() || it->second.empty()) continue;
+    if (tables.retained_unique_ids.contains(document.id) || !taken.insert(it->second).second) continue;
+    tables.retained_unique_ids.emplace(document.id, it->second);
   }
   if (tables.retained_unique_ids.size() < design.logical_documents.size()) gaps.emplace_back(kDocumentIdentityGap);
   return tables;

@@ -170,18 +170,19 @@ TEST(PreparedIdentity, ChannelEvidenceMustAgreeWithTheSheetSymbol) {
   }
 }
 
-TEST(PreparedIdentity, SharedUniqueIdsLoseTheirIdentity) {
+TEST(PreparedIdentity, SharedUniqueIdsStayWithTheFirstDocument) {
   {
-    // Two documents with one UniqueID: one document gap, and every occurrence of either and
-    // below them is unavailable.
+    // Two documents with one UniqueID (a sheet copied on disk): the first in project order keeps
+    // it, so the top sheet and its part keep their identities; the later document loses it, with
+    // one document gap, and its occurrence is unavailable.
     TwoLevels levels(false);
     levels.evidence.channel_indices["P-child"] = std::nullopt;
     const Sources shared(std::vector<SourceSpec>{{"U-SAME", {"SYM"}}, {"U-SAME", {}}});
     const auto result =
-        build_prepared_source_identities(levels.design, shared.views(), levels.evidence, {}).value();
-    EXPECT_EQ(result.coverage_gaps, (std::vector<std::string>{std::string(kDocumentIdentityGap),
-                                                              std::string(kOccurrenceGap),
-                                                              std::string(kOccurrenceGap)}));
+        build_prepared_source_identities(levels.design, shared.views(), levels.evidence, one_body("P-top")).value();
+    EXPECT_EQ(result.coverage_gaps,
+              (std::vector<std::string>{std::string(kDocumentIdentityGap), std::string(kOccurrenceGap)}));
+    EXPECT_EQ(result.components.at("C1"), component_of({R"(["U-SAME",[],"B"])"}));
   }
   {
     // Two sheet symbols of one document with one UniqueID: what is entered through them is
@@ -262,12 +263,12 @@ TEST(PreparedIdentity, OrderOfBodiesAndTerminalsDoesNotMatter) {
 }
 
 TEST(PreparedIdentity, GapsComeInTheirFourKindsInOrder) {
-  // The child's UniqueID is shared with a third document, C1 lies on the child, C2 has an empty
-  // body source and C3 is listed unavailable by the partition; N1 needs C1.
+  // The child carries its top sheet's UniqueID, which stays with the top sheet; C1 lies on the
+  // child, C2 has an empty body source and C3 is listed unavailable by the partition; N1 needs C1.
   TwoLevels levels(false);
   levels.evidence.channel_indices["P-child"] = std::nullopt;
   add_logical(levels.design, "L-other", 2);
-  const Sources sources(std::vector<SourceSpec>{{"U-TOP", {"SYM"}}, {"U-CHILD", {}}, {"U-CHILD", {}}});
+  const Sources sources(std::vector<SourceSpec>{{"U-TOP", {"SYM"}}, {"U-TOP", {}}, {"U-OTHER", {}}});
   TerminalPartitions partition = one_body("P-child");
   partition.component_sources.push_back(body("C2", "P-top", ""));
   partition.component_sources.push_back(body("C3", "P-top", "B3"));

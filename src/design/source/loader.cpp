@@ -192,6 +192,10 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
   if (auto ok = warn_unreferenced_sources(design.referenced_documents, design.schematic_sources, diagnostics, usage); !ok) {
     return std::unexpected(std::move(ok.error()));
   }
+  if (auto ok = report_shared_document_ids(design.referenced_documents, design.schematic_sources, diagnostics, usage);
+      !ok) {
+    return std::unexpected(std::move(ok.error()));
+  }
   auto mode = derive_hierarchy_mode(project.sections, design.referenced_documents, design.schematic_sources);
   if (!mode) return std::unexpected(std::move(mode.error()));
   design.effective_hierarchy_mode = *mode;

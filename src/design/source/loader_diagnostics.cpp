@@ -1,5 +1,7 @@
 #include "design/source/loader_diagnostics.hpp"
 
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "design/allocation_site.hpp"
@@ -39,11 +41,13 @@ std::uint64_t saturating_sum(std::initializer_list<std::uint64_t> values) {
 std::string_view loader_message_prefix(std::string_view code) {
   if (code == kUnreadableProjectSchematic) return "design source did not load: ";
   if (code == kUnreferencedSchematicSource) return "design source is not referenced by project: ";
+  if (code == kSharedDocumentUniqueId) return "design source repeats the document UniqueID of ";
   return "design source did not resolve: ";
 }
 
 DesignResult<void> LoaderDiagnostics::push(DiagnosticSeverity severity, std::string_view code,
-                                           std::string_view source_identity, LoaderUsage& usage) {
+                                           std::string_view source_identity, LoaderUsage& usage,
+                                           std::string_view detail) {
   const std::uint64_t hash = key_hash(code, source_identity);
   if (const auto it = newest_.find(hash); it != newest_.end()) {
     for (std::optional<std::size_t> at = it->second; at; at = previous_[*at]) {
@@ -53,7 +57,7 @@ DesignResult<void> LoaderDiagnostics::push(DiagnosticSeverity severity, std::str
   }
   return with_allocation_site(kLoaderPhase, [&](AllocationSite& site) -> DesignResult<void> {
     const std::string_view prefix = loader_message_prefix(code);
-    const std::uint64_t message_length = saturating_sum({prefix.size(), source_identity.size()});
+    const std::uint64_t message_length = saturating_sum({prefix.size(), detail.size(), source_identity.size()});
     const std::uint64_t entry_bytes = saturating_sum({message_length, code.size(), source_identity.size()});
     DesignDiagnostic diagnostic;
     diagnostic.severity = severity;
@@ -63,7 +67,7 @@ DesignResult<void> LoaderDiagnostics::push(DiagnosticSeverity severity, std::str
     diagnostic.source_id = std::string(source_identity);
     site.mark("diagnostic_bytes", message_length);
     diagnostic.message.reserve(message_length);
-    diagnostic.message.append(prefix).append(source_identity);
+    diagnostic.message.append(prefix).append(detail).append(source_identity);
 
     site.mark("diagnostic_index", entries_.size() + 1);
     const auto [it, inserted] = newest_.try_emplace(hash, entries_.size());
@@ -86,6 +90,27 @@ DesignResult<void> push_loader_diagnostic(LoaderDiagnostics& diagnostics, Diagno
 
 LoaderDiagnostics::Finished finish_loader_diagnostics(LoaderDiagnostics&& diagnostics) {
   return std::move(diagnostics).finish();
+}
+
+DesignResult<void> report_shared_document_ids(const std::vector<std::size_t>& referenced,
+                                              const std::vector<LoadedSchematicSource>& sources,
+                                              LoaderDiagnostics& diagnostics, LoaderUsage& usage) {
+  std::unordered_map<std::string_view, std::size_t> first_with;
+  std::unordered_set<std::size_t> seen;
+  for (const std::size_t i : referenced) {
+    if (i >= sources.size() || !seen.insert(i).second) continue;
+    const auto unique_id = sources[i].document.header.get("UniqueID");
+    if (!unique_id || unique_id->empty()) continue;
+    const auto [first, added] = first_with.emplace(*unique_id, i);
+    if (added) continue;
+    const std::string detail = sources[first->second].source_identity + ": ";
+    if (auto ok = diagnostics.push(DiagnosticSeverity::Error, kSharedDocumentUniqueId, sources[i].source_identity,
+                                   usage, detail);
+        !ok) {
+      return ok;
+    }
+  }
+  return {};
 }
 
 DesignResult<void> warn_unreferenced_sources(const std::vector<std::size_t>& referenced,

@@ -20,9 +20,9 @@ inline constexpr std::string_view kLoaderPhase = "design_loader";
 class LoaderDiagnostics {
  public:
   // Adds the diagnostic unless one of the same code and identity is held; its message is the
-  // code's prefix and the identity. Only a failed allocation is an error.
+  // code's prefix, the detail and the identity. Only a failed allocation is an error.
   DesignResult<void> push(DiagnosticSeverity severity, std::string_view code, std::string_view source_identity,
-                          LoaderUsage& usage);
+                          LoaderUsage& usage, std::string_view detail = {});
 
   struct Finished {
     std::vector<DesignDiagnostic> diagnostics;
@@ -42,6 +42,7 @@ inline constexpr std::string_view kUnresolvedProjectSchematic = "unresolved_proj
 inline constexpr std::string_view kUnresolvedSavedStructureSchematic = "unresolved_saved_structure_schematic";
 inline constexpr std::string_view kUnresolvedSavedStructureTopLevel = "unresolved_saved_structure_top_level";
 inline constexpr std::string_view kUnreferencedSchematicSource = "unreferenced_schematic_source";
+inline constexpr std::string_view kSharedDocumentUniqueId = "shared_document_unique_id";
 
 // The message prefix of a loader code.
 std::string_view loader_message_prefix(std::string_view code);
@@ -49,6 +50,12 @@ std::string_view loader_message_prefix(std::string_view code);
 DesignResult<void> push_loader_diagnostic(LoaderDiagnostics& diagnostics, DiagnosticSeverity severity,
                                           std::string_view code, std::string_view source_identity, LoaderUsage& usage);
 LoaderDiagnostics::Finished finish_loader_diagnostics(LoaderDiagnostics&& diagnostics);
+
+// An error for every referenced source whose document UniqueID an earlier one in project order
+// already carries (a sheet copied on disk and added to the project), naming both.
+DesignResult<void> report_shared_document_ids(const std::vector<std::size_t>& referenced,
+                                              const std::vector<LoadedSchematicSource>& sources,
+                                              LoaderDiagnostics& diagnostics, LoaderUsage& usage);
 
 // A warning for every loaded source whose position is not referenced.
 DesignResult<void> warn_unreferenced_sources(const std::vector<std::size_t>& referenced,

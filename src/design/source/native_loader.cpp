@@ -6,6 +6,7 @@
 #include "core/fallible_reserve.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source/loader.hpp"
+#include "design/source/loader_diagnostics.hpp"
 #include "design/source/source_bundle.hpp"
 #include "design/source_identity.hpp"
 #include "platform/files.hpp"
@@ -125,6 +126,19 @@ DesignResult<LoadedDesign> load_native_schematics(const fs::path& root, std::str
   auto bundle = validate_source_bundle(std::nullopt, std::nullopt, std::move(sources), std::nullopt, std::nullopt, limits);
   if (!bundle) return std::unexpected(std::move(bundle.error()));
   return load_standalone_source(std::move(*bundle), limits);
+}
+
+DesignResult<LoadedDesign> load_native_project_whole(const fs::path& root, std::string_view project_path,
+                                                     const project::DesignLimits& limits) {
+  auto loaded = load_native_project(root, project_path, limits);
+  if (!loaded) return loaded;
+  for (const DesignDiagnostic& diagnostic : loaded->diagnostics) {
+    if (diagnostic.code != kUnreadableProjectSchematic || !diagnostic.source_id) continue;
+    // The load dropped the reader's error; reading the sheet alone gives it back.
+    auto alone = load_native_schematics(root, *diagnostic.source_id, limits);
+    if (!alone) return std::unexpected(std::move(alone.error()));
+  }
+  return loaded;
 }
 
 DesignResult<project::PrjPcbProject> read_project_file_at_root(const fs::path& root, std::string_view project_path,

@@ -15,10 +15,6 @@
 #include "core/overloaded.hpp"
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/compiler.hpp"
-#include "design/compiled_design/model/model_document.hpp"
-#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
-#include "design/compiled_design/summary.hpp"
-#include "design/netlist/netlist_b0.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/native_loader.hpp"
 #include "platform/files.hpp"
@@ -67,47 +63,15 @@ SemanticCompileResult<std::string> produce(const SemanticCompileArguments& args)
   auto name = source_name_of(args, *root);
   if (!name) return std::unexpected(std::move(name.error()));
   auto loaded = has_extension_ignore_case(args.input, "PrjPcb")
-                    ? design::source::load_native_project(*root, *name, limits)
+                    ? design::source::load_native_project_whole(*root, *name, limits)
                     : design::source::load_native_schematics(*root, *name, limits);
   if (!loaded) return std::unexpected(compile_failed(std::move(loaded.error())));
   auto compiler = design::assembly_parts::Compiler::from_loader(std::move(*loaded));
   if (!compiler) return std::unexpected(compile_failed(std::move(compiler.error())));
 
-  auto with_design = [&](auto&& render) -> SemanticCompileResult<std::string> {
-    auto compiled = compiler->compile(false, args.allow_device_sheet_editing);
-    if (!compiled) return std::unexpected(compile_failed(std::move(compiled.error())));
-    return render(compiled->get());
-  };
-  auto as_result = [](design::DesignResult<std::string> text) -> SemanticCompileResult<std::string> {
-    if (!text) return std::unexpected(compile_failed(std::move(text.error())));
-    return std::move(*text);
-  };
-  switch (args.mode) {
-    case SemanticCompileMode::Summary:
-      return with_design([](const design::compiled_design::CompiledDesign& design) -> SemanticCompileResult<std::string> {
-        auto summary = design::compiled_design::summarize_compiled_design_model(design);
-        if (!summary) return std::unexpected(compile_failed(std::move(summary.error())));
-        return semantic_compile::write_semantic_compile_summary(*summary);
-      });
-    case SemanticCompileMode::CompiledJson:
-      return with_design([&](const design::compiled_design::CompiledDesign& design) {
-        return as_result(design::compiled_design::model::render_compiled_design_model_b0_json(design, false, limits));
-      });
-    case SemanticCompileMode::NetlistJson:
-      return with_design([&](const design::compiled_design::CompiledDesign& design) -> SemanticCompileResult<std::string> {
-        auto netlist = design::compiled_design::netlist_parts::build_compiled_design_netlist(design, limits);
-        if (!netlist) return std::unexpected(compile_failed(std::move(netlist.error())));
-        return as_result(design::netlist::render_netlist_b0_json(*netlist, limits));
-      });
-    case SemanticCompileMode::DesignJson:
-      return semantic_compile::render_design_json(*compiler);
-    case SemanticCompileMode::BomJson: {
-      std::optional<std::string_view> variant;
-      if (args.variant) variant = *args.variant;
-      return as_result(compiler->compile_published(variant, args.allow_device_sheet_editing));
-    }
-  }
-  return std::unexpected(compile_failed(design::invariant_failed("semantic_compile", "unknown mode")));
+  std::optional<std::string_view> variant;
+  if (args.variant) variant = *args.variant;
+  return semantic_compile::render_semantic_product(*compiler, args.mode, variant, args.allow_device_sheet_editing);
 }
 
 SemanticCompileResult<void> publish(const fs::path& output, std::string_view text) {

@@ -7,8 +7,25 @@
 
 #include "core/fallible_reserve.hpp"
 #include "design/assembly_parts/design_b0_output.hpp"
+#include "design/compiled_design/model/model_document.hpp"
+#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
+#include "design/netlist/netlist_b0.hpp"
+#include "design/project/design_limits.hpp"
 
 namespace norvex::cli::semantic_compile {
+
+namespace {
+
+SemanticCompileError compile_failed(design::DesignError error) {
+  return {SemanticCompileError::CompileFailed{std::move(error)}};
+}
+
+SemanticCompileResult<std::string> as_result(design::DesignResult<std::string> text) {
+  if (!text) return std::unexpected(compile_failed(std::move(text.error())));
+  return std::move(*text);
+}
+
+}  // namespace
 
 SemanticCompileResult<std::string> write_semantic_compile_summary(const SemanticCompileSummary& summary) {
   std::string line;
@@ -24,9 +41,42 @@ SemanticCompileResult<std::string> write_semantic_compile_summary(const Semantic
 }
 
 SemanticCompileResult<std::string> render_design_json(design::assembly_parts::Compiler& compiler) {
-  auto text = design::assembly_parts::compile_to_design_b0_json(compiler, true, true);
-  if (!text) return std::unexpected(SemanticCompileError{SemanticCompileError::CompileFailed{std::move(text.error())}});
-  return std::move(*text);
+  return as_result(design::assembly_parts::compile_to_design_b0_json(compiler, true, true));
+}
+
+SemanticCompileResult<std::string> render_semantic_product(design::assembly_parts::Compiler& compiler,
+                                                           SemanticCompileMode mode,
+                                                           std::optional<std::string_view> variant,
+                                                           bool allow_device_sheet_editing) {
+  const design::project::DesignLimits limits;
+  auto with_design = [&](auto&& render) -> SemanticCompileResult<std::string> {
+    auto compiled = compiler.compile(false, allow_device_sheet_editing);
+    if (!compiled) return std::unexpected(compile_failed(std::move(compiled.error())));
+    return render(compiled->get());
+  };
+  switch (mode) {
+    case SemanticCompileMode::Summary:
+      return with_design([](const design::compiled_design::CompiledDesign& design) -> SemanticCompileResult<std::string> {
+        auto summary = design::compiled_design::summarize_compiled_design_model(design);
+        if (!summary) return std::unexpected(compile_failed(std::move(summary.error())));
+        return write_semantic_compile_summary(*summary);
+      });
+    case SemanticCompileMode::CompiledJson:
+      return with_design([&](const design::compiled_design::CompiledDesign& design) {
+        return as_result(design::compiled_design::model::render_compiled_design_model_b0_json(design, false, limits));
+      });
+    case SemanticCompileMode::NetlistJson:
+      return with_design([&](const design::compiled_design::CompiledDesign& design) -> SemanticCompileResult<std::string> {
+        auto netlist = design::compiled_design::netlist_parts::build_compiled_design_netlist(design, limits);
+        if (!netlist) return std::unexpected(compile_failed(std::move(netlist.error())));
+        return as_result(design::netlist::render_netlist_b0_json(*netlist, limits));
+      });
+    case SemanticCompileMode::DesignJson:
+      return render_design_json(compiler);
+    case SemanticCompileMode::BomJson:
+      return as_result(compiler.compile_published(variant, allow_device_sheet_editing));
+  }
+  return std::unexpected(compile_failed(design::invariant_failed("semantic_compile", "unknown mode")));
 }
 
 }  // namespace norvex::cli::semantic_compile

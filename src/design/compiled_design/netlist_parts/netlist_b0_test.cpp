@@ -331,6 +331,55 @@ TEST(NetlistB0Rows, FoldsEqualPathsAndEscapesTheirCanonicalText) {
             limit_exceeded("netlist_json", "json_output_bytes", 56, 55).structured());
 }
 
+// Pages met only on nets (a top sheet that places its children and holds no part of its own) are
+// correlated where the netlist holds them, with file names too long to sit inside the text
+// object: the same page again passes, another file for the document is refused.
+TEST(NetlistB0Rows, CorrelatesPagesMetOnlyOnNets) {
+  const std::string top = "Top sheet that only places its children.SchDoc";
+  const std::string other = "Another sheet saved under the same document.SchDoc";
+  for (const bool same : {true, false}) {
+    CompiledDesignNetlist netlist;
+    netlist.nets = {netlist_net("n1"), netlist_net("n2")};
+    netlist.nets[0].source_pages = {NetlistSourcePage{"physical-document-of-the-top-sheet", top}};
+    NetlistEndpoint entry;
+    entry.endpoint_id = "e";
+    entry.role = "sheet_entry";
+    entry.source_page = NetlistSourcePage{"physical-document-of-the-top-sheet", same ? top : other};
+    netlist.nets[1].endpoints = {entry};
+    const std::string text = render(netlist);
+    if (same) {
+      EXPECT_TRUE(text.starts_with(R"({"schema":"norvex_tembly.netlist.b0",)")) << text;
+    } else {
+      EXPECT_EQ(text, contract("/source_page: physical document maps to two filenames"));
+    }
+  }
+}
+
+// A part without a designator is no row of the netlist; the pins it leaves on a net, which name
+// neither a component nor a designator, are left out with it while the rest of the net stays.
+TEST(NetlistB0Rows, LeavesOutThePinsOfAPartWithoutDesignator) {
+  CompiledDesignNetlist netlist;
+  netlist.components = {netlist_component("c1", "R1")};
+  netlist.nets = {netlist_net("n")};
+  netlist.nets[0].terminals = {netlist_terminal("", "", "1"), netlist_terminal("c1", "R1", "1")};
+  NetlistEndpoint logo_pin;
+  logo_pin.endpoint_id = "e-logo";
+  logo_pin.role = "pin";
+  logo_pin.pin = "1";
+  NetlistEndpoint r1_pin = logo_pin;
+  r1_pin.endpoint_id = "e-r1";
+  r1_pin.designator = "R1";
+  netlist.nets[0].endpoints = {logo_pin, r1_pin};
+  const auto document = build_netlist_b0(netlist, 1000);
+  ASSERT_TRUE(document.has_value()) << document.error().structured();
+  ASSERT_EQ(document->nets.size(), 1u);
+  ASSERT_EQ(document->nets[0].terminals.size(), 1u);
+  EXPECT_EQ(document->nets[0].terminals[0].designator, "R1");
+  ASSERT_EQ(document->nets[0].endpoints.size(), 1u);
+  EXPECT_EQ(document->nets[0].endpoints[0].endpoint_id, "e-r1");
+  EXPECT_EQ(document->nets[0].endpoints[0].component_id, std::optional<std::string>("c1"));
+}
+
 TEST(NetlistB0Rows, AComponentLeftOutOfTheNetlistCannotBeReferenced) {
   // A component excluded from the netlist still names its pins on the nets the netlist keeps:
   // the compiled terminal resolves to its id, which no component row of the document carries.
