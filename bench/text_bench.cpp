@@ -78,8 +78,11 @@ void BM_FontIndexCold(benchmark::State& state) {
     fr::FontIndex index = fr::build_font_index({dir.native(), "/nonexistent/" + std::to_string(round++)});
     benchmark::DoNotOptimize(index);
   }
+  // Benchmark runs this function more than once per size: the heap pass needs a list of its own.
+  static std::int64_t heap_round = 0;
+  const std::vector<std::string> heap_list{dir.native(), "/nonexistent/heap" + std::to_string(heap_round++)};
   norvex::bench::AllocationScope scope;
-  benchmark::DoNotOptimize(fr::build_font_index({dir.native(), "/nonexistent/heap"}));
+  benchmark::DoNotOptimize(fr::build_font_index(heap_list));
   report_heap(state, scope, static_cast<double>(state.range(0)));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -97,7 +100,8 @@ void BM_FontNamesReadingFilesWhole(benchmark::State& state) {
   const fs::path& dir = font_folder(state.range(0));
   auto pass = [&] {
     std::size_t names = 0;
-    for (const std::string& entry : norvex::platform::list_directory(dir).value()) {
+    const std::vector<std::string> entries = norvex::platform::list_directory(dir).value();
+    for (const std::string& entry : entries) {
       const std::string bytes = norvex::platform::read_file(dir / entry).value();
       for (std::uint32_t offset : fr::collection_face_offsets(bytes)) names += fr::read_face_names(bytes, offset).size();
     }

@@ -1,4 +1,5 @@
 #include "core/case_mapping.hpp"
+#include "core/lowercase_text.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>

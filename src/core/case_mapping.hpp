@@ -29,9 +29,6 @@ char16_t simple_lowercase_unit(char16_t unit);
 // added later (U+A7CE, U+A7D2, U+A7D4, U+16EA0 to U+16EB8) and the Cherokee capitals U+13A0 to
 // U+13F5 keep their form, so that a key stays what it was when it was first written.
 unicode_tables::FullCaseMapping identity_case_fold_16_0(char32_t c);
-// Every character replaced by its full lowercase mapping: "İ" becomes "i" and U+0307. An
-// invalid UTF-8 sequence reads as U+FFFD.
-std::string full_lowercase_text_16_0(std::string_view text);
 
 // --- Unicode 10.0 ---
 

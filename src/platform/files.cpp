@@ -1,4 +1,5 @@
 #include "platform/files.hpp"
+#include "platform/readable_file.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/files.hpp"
+#include "platform/readable_file.hpp"
 #include "platform/staged_publication.hpp"
 
 namespace norvex::platform {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/case_mapping.hpp"
+#include "core/lowercase_text.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "text/font_resolver/font_file_tables.hpp"

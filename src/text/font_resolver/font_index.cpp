@@ -5,9 +5,10 @@
 #include <optional>
 #include <utility>
 
-#include "core/case_mapping.hpp"
+#include "core/lowercase_text.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
+#include "platform/readable_file.hpp"
 #include "text/font_resolver/face_names.hpp"
 #include "text/font_resolver/font_names.hpp"
 #include "text/font_resolver/font_settings.hpp"

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "core/case_mapping.hpp"
+#include "core/lowercase_text.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::text::font_resolver {

@@ -1,6 +1,6 @@
 #include "text/font_resolver/font_settings.hpp"
 
-#include "core/case_mapping.hpp"
+#include "core/lowercase_text.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/process.hpp"
 

@@ -75,8 +75,11 @@ class CheckedReads {
   explicit CheckedReads(std::string_view bytes) : reader_(bytes) {}
 
   const BigEndianReader& reader() const { return reader_; }
-  const std::optional<FieldOutOfRange>& failure() const { return failure_; }
-  bool ok() const { return !failure_; }
+  std::optional<FieldOutOfRange> failure() const {
+    if (!failed_) return std::nullopt;
+    return FieldOutOfRange{failed_label_};
+  }
+  bool ok() const { return !failed_; }
 
   std::uint16_t u16(std::uint64_t offset, std::string_view label) { return take(reader_.u16(offset, label)); }
   std::int16_t i16(std::uint64_t offset, std::string_view label) { return take(reader_.i16(offset, label)); }
@@ -86,16 +89,18 @@ class CheckedReads {
  private:
   template <class T>
   T take(FieldResult<T> read) {
-    if (failure_) return T{};
+    if (failed_) return T{};
     if (!read) {
-      failure_ = read.error();
+      failed_ = true;
+      failed_label_ = read.error().label;
       return T{};
     }
     return *read;
   }
 
   BigEndianReader reader_;
-  std::optional<FieldOutOfRange> failure_;
+  bool failed_ = false;
+  std::string_view failed_label_;
 };
 
 }  // namespace norvex::text::sfnt

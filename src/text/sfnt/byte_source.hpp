@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.hpp"
+#include "platform/readable_file.hpp"
 
 namespace norvex::text::sfnt {
 
