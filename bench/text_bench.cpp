@@ -52,9 +52,18 @@ void measure(benchmark::State& state, Pass&& pass, double items) {
 
 // A folder of `count` font files, each with its own family name and 96 KiB of outline data the
 // index never needs.
+// The folders are removed when the benchmark ends.
+struct MadeFolders {
+  std::map<std::int64_t, fs::path> paths;
+  ~MadeFolders() {
+    std::error_code ignored;
+    for (const auto& [count, path] : paths) fs::remove_all(path, ignored);
+  }
+};
+
 const fs::path& font_folder(std::int64_t count) {
-  static std::map<std::int64_t, fs::path> made;
-  auto& path = made[count];
+  static MadeFolders made;
+  auto& path = made.paths[count];
   if (path.empty()) {
     path = fs::temp_directory_path() / ("norvex_text_bench_" + std::to_string(count));
     fs::remove_all(path);
