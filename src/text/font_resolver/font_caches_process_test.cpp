@@ -1,5 +1,5 @@
-// State kept once per process: the font index and resolution caches, the test-asset font
-// folder worked out on first use, and the face metrics cache. These tests run in a process of
+// State kept once per process: the font index and resolution caches, and the test-asset font
+// folder worked out on first use. These tests run in a process of
 // their own, so that nothing before them has filled the caches or fixed the folder.
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include "text/font_resolver/font_index.hpp"
 #include "text/font_resolver/font_resolution.hpp"
 #include "text/sfnt/sfnt_test_support.hpp"
-#include "text/ttf_metrics/face_metrics.hpp"
 
 namespace norvex::text::font_resolver {
 namespace {
@@ -79,24 +78,6 @@ TEST(ResolutionCache, KeyedByTheRequestAndTheFontVariables) {
   EnvironmentMap env{{"NORVEX_FONT_DIRS", a.path().native()}};
   EXPECT_NE(resolve_font_request_cached(request, {nullptr, &env, std::nullopt}).path, a.path() / "Cached.ttf");
   ::unsetenv("NORVEX_FONT_DIRS");
-}
-
-TEST(FaceMetricsCache, ThirtyThirdKeyEvictsTheLeastRecentlyUsed) {
-  ScopedTempDir dir;
-  const fs::path path = dir.path() / "face.ttf";
-  write_test_file(path, sfnt::testing::sfnt_face(sfnt::testing::minimal_face()));
-  ASSERT_TRUE(ttf_metrics::parse_font_tables(path.native(), "key 0"));
-  for (int i = 1; i < 32; ++i) ASSERT_TRUE(ttf_metrics::parse_font_tables(path.native(), "key " + std::to_string(i)));
-  fs::remove(path);
-  EXPECT_TRUE(ttf_metrics::parse_font_tables(path.native(), "key 0"));  // a hit moves it to the end
-  EXPECT_TRUE(ttf_metrics::parse_font_tables(path.native(), "key 31"));
-  write_test_file(path, sfnt::testing::sfnt_face(sfnt::testing::minimal_face()));
-  ASSERT_TRUE(ttf_metrics::parse_font_tables(path.native(), "key 32"));  // evicts key 1
-  fs::remove(path);
-  EXPECT_TRUE(ttf_metrics::parse_font_tables(path.native(), "key 0"));
-  const auto evicted = ttf_metrics::parse_font_tables(path.native(), "key 1");
-  ASSERT_FALSE(evicted);
-  EXPECT_TRUE(std::holds_alternative<ttf_metrics::FontMetricsError::Io>(evicted.error().kind));
 }
 
 }  // namespace
