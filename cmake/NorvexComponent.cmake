@@ -10,6 +10,9 @@
 # count too). Each fuzz target
 # is also built as a replay program that runs the committed corpus in testdata/fuzz/<stem>/,
 # so that ./test repeats every input the fuzzer once found.
+# Tests named *_process_test.cpp form a second binary, <NAME>_process_tests, for tests of state
+# that lives once per process (process-wide caches, values worked out on first use): they then
+# start from a fresh process instead of whatever the other tests left behind.
 #
 # Build cost: each library and each test binary precompiles the common standard, fmt and (for
 # tests) GoogleTest headers once instead of parsing them again in every source.
@@ -46,6 +49,9 @@ function(norvex_component name)
   list(FILTER lib_sources EXCLUDE REGEX "(_test|_fuzz|_test_support)\\.cpp$|/main\\.cpp$")
   set(test_sources ${all_sources})
   list(FILTER test_sources INCLUDE REGEX "_test\\.cpp$")
+  set(process_test_sources ${test_sources})
+  list(FILTER process_test_sources INCLUDE REGEX "_process_test\\.cpp$")
+  list(FILTER test_sources EXCLUDE REGEX "_process_test\\.cpp$")
   set(support_sources ${all_sources})
   list(FILTER support_sources INCLUDE REGEX "_test_support\\.cpp$")
   set(fuzz_sources ${all_sources})
@@ -75,6 +81,16 @@ function(norvex_component name)
     norvex_precompile(${name}_tests norvex_test.hpp)
     norvex_unity(${name}_tests)
     add_test(NAME ${name} COMMAND ${name}_tests)
+  endif()
+  if(process_test_sources)
+    add_executable(${name}_process_tests ${process_test_sources})
+    target_link_libraries(${name}_process_tests PRIVATE norvex_${name} ${support_library} ${ARG_TEST_DEPENDS}
+                          GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_process_tests PRIVATE
+      NORVEX_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
+      NORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    norvex_precompile(${name}_process_tests norvex_test.hpp)
+    add_test(NAME ${name}_process COMMAND ${name}_process_tests)
   endif()
 
   set(folder_layer_scope)

@@ -1,4 +1,5 @@
 #include "core/case_mapping.hpp"
+#include "core/lowercase_text.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -45,6 +46,17 @@ FullCaseMapping identity_case_fold_16_0(char32_t c) {
   // A character without a folding entry folds to itself; it then takes its lowercase mapping.
   if (folded.length == 1 && folded.chars[0] == c) return unicode_tables::full_lowercase_16_0(c);
   return folded;
+}
+
+std::string full_lowercase_text_16_0(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const FullCaseMapping lower = unicode_tables::full_lowercase_16_0(next_code_point(text, pos));
+    for (char32_t c : lower.view()) append_utf8(out, c);
+  }
+  return out;
 }
 
 std::string case_fold_text(std::string_view text) {

@@ -1,4 +1,5 @@
 #include "core/case_mapping.hpp"
+#include "core/lowercase_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,20 @@ TEST(CaseMapping, CaseFoldTextOf10_0) {
            {"\xC3(", "\uFFFD("},
        }) {
     EXPECT_EQ(case_fold_text(c.in), c.out) << c.in;
+  }
+}
+
+TEST(CaseMapping, FullLowercaseTextOf16_0) {
+  struct Case { const char* in; const char* out; };
+  for (const Case& c : std::initializer_list<Case>{
+           {"Times New ROMAN", "times new roman"},
+           {"Stra\u00DFe", "stra\u00DFe"},        // lower-casing keeps sharp s, folding would not
+           {"\u0130", "i\u0307"},
+           {"\u03A3", "\u03C3"},
+           {"\u1C90", "\u10D0"},                   // Mtavruli lower-cases under 16.0
+           {"\xC3(", "\uFFFD("},
+       }) {
+    EXPECT_EQ(full_lowercase_text_16_0(c.in), c.out) << c.in;
   }
 }
 

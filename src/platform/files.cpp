@@ -1,4 +1,5 @@
 #include "platform/files.hpp"
+#include "platform/readable_file.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -39,14 +40,11 @@ FileStatus to_status(const struct stat& st) {
   return s;
 }
 
-}  // namespace
-
-IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_bytes) {
-  // Opened without blocking, so that a FIFO without a writer cannot hold the run; only a
-  // regular file (after resolving links) is read, so a device cannot feed bytes without end.
+// Opened without blocking, so that a FIFO without a writer cannot hold the run; only a
+// regular file (after resolving links) is read, so a device cannot feed bytes without end.
+IoResult<int> open_regular_fd(const fs::path& path, struct stat& st) {
   auto fd = open_fd(path, O_RDONLY | O_NONBLOCK);
   if (!fd) return std::unexpected(fd.error());
-  struct stat st{};
   if (::fstat(*fd, &st) != 0) {
     IoError e = IoError::last();
     ::close(*fd);
@@ -61,6 +59,54 @@ IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_
     return std::unexpected(IoError::simple(IoErrorKind::InvalidInput, "not a regular file"));
   }
   if (const int flags = ::fcntl(*fd, F_GETFL); flags >= 0) (void)::fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    size_ = other.size_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+ReadableFile::~ReadableFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<std::string> ReadableFile::read_at(std::uint64_t offset, std::size_t length) const {
+  if (offset > size_ || length > size_ - offset) {
+    return std::unexpected(IoError::simple(IoErrorKind::UnexpectedEof, "range past the end of the file"));
+  }
+  std::string bytes(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    const ssize_t r = ::pread(fd_, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(IoError::last());
+    }
+    if (r == 0) return std::unexpected(IoError::simple(IoErrorKind::UnexpectedEof, "range past the end of the file"));
+    got += static_cast<std::size_t>(r);
+  }
+  return bytes;
+}
+
+IoResult<ReadableFile> open_regular_file(const fs::path& path) {
+  struct stat st{};
+  auto fd = open_regular_fd(path, st);
+  if (!fd) return std::unexpected(fd.error());
+  return ReadableFile(*fd, static_cast<std::uint64_t>(st.st_size));
+}
+
+IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_bytes) {
+  struct stat st{};
+  auto fd = open_regular_fd(path, st);
+  if (!fd) return std::unexpected(fd.error());
   // A file known to be too large is not read at all.
   if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
     ::close(*fd);

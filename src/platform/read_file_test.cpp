@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/files.hpp"
+#include "platform/readable_file.hpp"
 #include "platform/staged_publication.hpp"
 
 namespace norvex::platform {
@@ -64,6 +65,22 @@ TEST(ReadFile, OnlyRegularFilesAreRead) {
     EXPECT_TRUE(read.error().is(IoErrorKind::InvalidInput)) << name;
     EXPECT_EQ(read.error().display(), "not a regular file");
     EXPECT_FALSE(read_file_at_most(dir / name, 16).has_value()) << name;
+    EXPECT_FALSE(open_regular_file(dir / name).has_value()) << name;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ReadableFile, ReadsExactRangesInsideTheFile) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "norvex-read-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  ASSERT_TRUE(write_file_replacing(dir / "f", "0123456789").has_value());
+  const auto file = open_regular_file(dir / "f").value();
+  EXPECT_EQ(file.size(), 10u);
+  EXPECT_EQ(file.read_at(3, 4).value(), "3456");
+  EXPECT_EQ(file.read_at(10, 0).value(), "");
+  for (auto [offset, length] : {std::pair<std::uint64_t, std::size_t>{8, 3}, {11, 0}, {~0ull, 2}}) {
+    EXPECT_TRUE(file.read_at(offset, length).error().is(IoErrorKind::UnexpectedEof)) << offset;
   }
   std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,76 @@
+#include "text/text_metrics/text_extent.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace norvex::text::text_metrics {
+namespace {
+
+using ttf_metrics::CharacterMap;
+using ttf_metrics::FaceMetrics;
+
+// Glyph g has advance 100 * g; 'A' is glyph 1, 'B' 2, and so on; '-' is glyph 9, ' ' glyph 10.
+FaceMetrics face() {
+  FaceMetrics m;
+  m.units_per_em = 1000;
+  m.ascender = 800;
+  m.descender = 200;
+  m.line_height = 1200;
+  for (int g = 0; g < 12; ++g) m.advance_widths.push_back(static_cast<std::uint16_t>(100 * g));
+  m.character_map = CharacterMap({{'A', 'H', 1}, {'-', '-', 9}, {' ', ' ', 10}, {0x1F600, 0x1F600, 11}});
+  m.kerning_pairs.add(1, 2, -80);
+  return m;
+}
+
+TEST(MeasureTextExtent, WidthsAndHeights) {
+  const FaceMetrics f = face();
+  struct Case { std::u16string text; double width; double height; };
+  for (const Case& c : std::initializer_list<Case>{
+           {u"", 0, 0},
+           {u"AB", 300, 10},                   // kerning only with a break
+           {u"AB\r", 300 - 80, 12},
+           {u"A\tB", 300 + 1, 12},             // one font unit for the TAB; segments kerned apart
+           {u"ABC   ", 600, 10},
+           {u"ABC\u00A0", 600, 10},
+           {u"ABC\u001F", 600, 10},
+           {u"A\n", 100, 12},
+           {u"A\n\nB", 200, 36},
+           {u"\n", 0, 12},
+           {u"\u2010", 900, 10},               // measured as '-'
+           {u"\u2011", 0, 10},
+           {u"\U0001F600", 1100, 10},
+           {u"\xD83D\tA", 0 + 100 + 1, 12},     // a high surrogate, a TAB, then no low surrogate
+           {u"\xDE00", 0, 10},                 // a lone low surrogate is glyph 0
+           {u"A B", 1300, 10},
+       }) {
+    const TextExtent e = measure_text_extent(c.text, 10, f);
+    EXPECT_DOUBLE_EQ(e.width, c.width / 100) << std::string(c.text.begin(), c.text.end());
+    EXPECT_DOUBLE_EQ(e.height, c.height) << std::string(c.text.begin(), c.text.end());
+  }
+}
+
+TEST(MeasureTextExtent, DegenerateFaces) {
+  FaceMetrics f = face();
+  f.advance_widths = {100, 200};
+  EXPECT_DOUBLE_EQ(measure_text_extent(u"H", 10, f).width, 2);  // beyond the list: the last advance
+  f.advance_widths.clear();
+  EXPECT_DOUBLE_EQ(measure_text_extent(u"ABC", 10, f).width, 0);
+  FaceMetrics zero = face();
+  zero.units_per_em = 0;
+  const TextExtent broken = measure_text_extent(u"A", 10, zero);
+  EXPECT_FALSE(std::isfinite(broken.height));
+  FaceMetrics kerned = face();
+  kerned.kerning_pairs.add(1, 2, -5000);
+  EXPECT_DOUBLE_EQ(measure_text_extent(u"AB\r", 10, kerned).width, 0);  // never below 0
+}
+
+TEST(RunKerning, AdjacentPairs) {
+  const FaceMetrics f = face();
+  EXPECT_EQ(run_kerning(f, U"ABAB"), -160);
+  EXPECT_EQ(run_kerning(f, U"A"), 0);
+  EXPECT_EQ(run_kerning(f, U"BA"), 0);
+}
+
+}  // namespace
+}  // namespace norvex::text::text_metrics

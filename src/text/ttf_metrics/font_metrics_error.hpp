@@ -1,0 +1,32 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "text/sfnt/big_endian_reader.hpp"
+
+namespace norvex::text::ttf_metrics {
+
+// Why the metrics of a face could not be loaded. The first failure ends the load.
+struct FontMetricsError {
+  struct Io { std::string message; };
+  struct FaceUnavailable { std::string path; };
+  struct MissingTable { std::string tag; };
+  struct Variation { std::string_view reason; };
+  struct Malformed { std::string_view label; };
+  std::variant<Io, FaceUnavailable, MissingTable, Variation, Malformed> kind;
+
+  std::string message() const;
+  std::string structured() const;
+};
+
+template <class T>
+using MetricsResult = std::expected<T, FontMetricsError>;
+
+inline FontMetricsError malformed(sfnt::FieldOutOfRange field) {
+  return FontMetricsError{FontMetricsError::Malformed{field.label}};
+}
+
+}  // namespace norvex::text::ttf_metrics

@@ -1,0 +1,226 @@
+#include "text/ttf_metrics/opened_face.hpp"
+
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <cmath>
+
+#include "core/unicode_text.hpp"
+#include "text/font_resolver/face_names.hpp"
+#include "text/sfnt/big_endian_reader.hpp"
+
+namespace norvex::text::ttf_metrics {
+
+struct OpenedFace::Parser {
+  hb_blob_t* blob = nullptr;
+  hb_face_t* face = nullptr;
+  hb_font_t* font = nullptr;
+  ~Parser() {
+    if (font != nullptr) hb_font_destroy(font);
+    if (face != nullptr) hb_face_destroy(face);
+    if (blob != nullptr) hb_blob_destroy(blob);
+  }
+};
+
+namespace {
+
+std::vector<VariationAxis> read_axes(std::optional<std::string_view> fvar) {
+  std::vector<VariationAxis> axes;
+  if (!fvar || fvar->size() < 16) return axes;
+  const sfnt::BigEndianReader reader(*fvar);
+  const std::uint16_t array_offset = *reader.u16(4, "");
+  const std::uint16_t axis_count = *reader.u16(8, "");
+  const std::uint16_t axis_size = *reader.u16(10, "");
+  if (axis_size < 20) return axes;
+  for (std::uint32_t k = 0; k < axis_count; ++k) {
+    const std::uint64_t at = array_offset + std::uint64_t{k} * axis_size;
+    if (!reader.holds(at, 20)) return {};
+    VariationAxis axis;
+    axis.tag = *reader.u32(at, "");
+    axis.min_fixed = *reader.i32(at + 4, "");
+    axis.default_fixed = *reader.i32(at + 8, "");
+    axis.max_fixed = *reader.i32(at + 12, "");
+    axis.min_value = axis.min_fixed / 65536.0;
+    axis.default_value = axis.default_fixed / 65536.0;
+    axis.max_value = axis.max_fixed / 65536.0;
+    axes.push_back(axis);
+  }
+  return axes;
+}
+
+struct DrawTarget {
+  OutlineSink* sink;
+  bool any = false;
+};
+
+hb_draw_funcs_t* outline_funcs() {
+  static hb_draw_funcs_t* funcs = [] {
+    hb_draw_funcs_t* f = hb_draw_funcs_create();
+    hb_draw_funcs_set_move_to_func(
+        f, [](hb_draw_funcs_t*, void* data, hb_draw_state_t*, float x, float y, void*) {
+          auto* t = static_cast<DrawTarget*>(data);
+          t->any = true;
+          t->sink->move_to(x, y);
+        },
+        nullptr, nullptr);
+    hb_draw_funcs_set_line_to_func(
+        f, [](hb_draw_funcs_t*, void* data, hb_draw_state_t*, float x, float y, void*) {
+          static_cast<DrawTarget*>(data)->sink->line_to(x, y);
+        },
+        nullptr, nullptr);
+    hb_draw_funcs_set_quadratic_to_func(
+        f, [](hb_draw_funcs_t*, void* data, hb_draw_state_t*, float cx, float cy, float x, float y, void*) {
+          static_cast<DrawTarget*>(data)->sink->quadratic_to(cx, cy, x, y);
+        },
+        nullptr, nullptr);
+    hb_draw_funcs_set_cubic_to_func(
+        f, [](hb_draw_funcs_t*, void* data, hb_draw_state_t*, float c1x, float c1y, float c2x, float c2y, float x,
+              float y, void*) { static_cast<DrawTarget*>(data)->sink->cubic_to(c1x, c1y, c2x, c2y, x, y); },
+        nullptr, nullptr);
+    hb_draw_funcs_set_close_path_func(
+        f, [](hb_draw_funcs_t*, void* data, hb_draw_state_t*, void*) {
+          static_cast<DrawTarget*>(data)->sink->close_path();
+        },
+        nullptr, nullptr);
+    hb_draw_funcs_make_immutable(f);
+    return f;
+  }();
+  return funcs;
+}
+
+}  // namespace
+
+std::optional<OpenedFace> OpenedFace::open(std::string_view file, std::uint32_t index) {
+  const std::vector<std::uint32_t> offsets = font_resolver::collection_face_offsets(file);
+  if (index >= offsets.size()) return std::nullopt;
+  auto directory = read_table_directory(file, offsets[index], "");
+  if (!directory) return std::nullopt;
+  OpenedFace face;
+  face.file_ = file;
+  face.index_ = index;
+  face.directory_ = std::move(*directory);
+  face.parser_ = std::make_unique<Parser>();
+  face.parser_->blob = hb_blob_create(file.data(), static_cast<unsigned>(file.size()), HB_MEMORY_MODE_READONLY,
+                                      nullptr, nullptr);
+  face.parser_->face = hb_face_create(face.parser_->blob, index);
+  if (hb_face_get_glyph_count(face.parser_->face) == 0 && face.has_table("maxp")) {
+    // The parser could not read the face it was asked for.
+    return std::nullopt;
+  }
+  face.parser_->font = hb_font_create(face.parser_->face);
+  const int upem = static_cast<int>(hb_face_get_upem(face.parser_->face));
+  hb_font_set_scale(face.parser_->font, upem, upem);
+  face.axes_ = read_axes(face.table("fvar"));
+  for (const VariationAxis& axis : face.axes_) face.user_values_.push_back(static_cast<float>(axis.default_value));
+  return face;
+}
+
+OpenedFace::OpenedFace(OpenedFace&&) noexcept = default;
+OpenedFace& OpenedFace::operator=(OpenedFace&&) noexcept = default;
+OpenedFace::~OpenedFace() = default;
+
+std::optional<std::string_view> OpenedFace::table(std::string_view tag) const {
+  auto found = find_table(directory_, file_, tag);
+  if (!found) return std::nullopt;
+  return *found;
+}
+
+bool OpenedFace::has_table(std::string_view tag) const { return ttf_metrics::has_table(directory_, tag); }
+
+std::uint16_t OpenedFace::units_per_em() const {
+  const auto head = table("head");
+  if (!head || head->size() < 20) return 0;
+  return *sfnt::BigEndianReader(*head).u16(18, "");
+}
+
+std::uint32_t OpenedFace::glyph_count() const { return hb_face_get_glyph_count(parser_->face); }
+
+std::optional<std::string> OpenedFace::name(std::uint16_t name_id) const {
+  const auto table_bytes = table("name");
+  if (!table_bytes) return std::nullopt;
+  const sfnt::BigEndianReader reader(*table_bytes);
+  const auto count = reader.u16(2, "");
+  const auto storage = reader.u16(4, "");
+  if (!count || !storage) return std::nullopt;
+  for (std::uint32_t j = 0; j < *count; ++j) {
+    const std::uint64_t record = 6 + std::uint64_t{j} * 12;
+    if (!reader.holds(record, 12)) return std::nullopt;
+    const std::uint16_t platform = *reader.u16(record, "");
+    const std::uint16_t encoding = *reader.u16(record + 2, "");
+    const std::uint16_t id = *reader.u16(record + 6, "");
+    const std::uint16_t length = *reader.u16(record + 8, "");
+    const std::uint16_t offset = *reader.u16(record + 10, "");
+    if (platform > 4 || !reader.holds(std::uint64_t{*storage} + offset, length)) return std::nullopt;
+    if (id != name_id || !(platform == 0 || (platform == 3 && encoding <= 1))) continue;
+    const std::string_view bytes = table_bytes->substr(std::size_t{*storage} + offset, length);
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+      const char32_t unit = *sfnt::BigEndianReader(bytes).u16(i, "");
+      if (unit >= 0xD800 && unit <= 0xDBFF && i + 2 < bytes.size()) {
+        const char32_t low = *sfnt::BigEndianReader(bytes).u16(i + 2, "");
+        if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+        core::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+      } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+        return std::nullopt;
+      } else {
+        core::append_utf8(out, unit);
+      }
+    }
+    return out;
+  }
+  return std::nullopt;
+}
+
+bool OpenedFace::set_axis(std::uint32_t tag, float value) {
+  for (std::size_t k = 0; k < axes_.size(); ++k) {
+    if (axes_[k].tag != tag) continue;
+    user_values_[k] = value;
+    apply_user_values();
+    return true;
+  }
+  return false;
+}
+
+void OpenedFace::apply_user_values() {
+  hb_font_set_var_coords_design(parser_->font, user_values_.data(), static_cast<unsigned>(user_values_.size()));
+}
+
+std::vector<int> OpenedFace::normalized_coordinates() const {
+  unsigned length = 0;
+  const int* coords = hb_font_get_var_coords_normalized(parser_->font, &length);
+  std::vector<int> out(coords, coords + std::min(length, 64u));
+  return out;
+}
+
+std::optional<std::int32_t> OpenedFace::h_advance(std::uint32_t glyph) const {
+  if (glyph >= glyph_count()) return std::nullopt;
+  return hb_font_get_glyph_h_advance(parser_->font, glyph);
+}
+
+bool OpenedFace::draw_outline(std::uint32_t glyph, OutlineSink& sink) const {
+  DrawTarget target{&sink};
+  hb_font_get_glyph_shape(parser_->font, glyph, outline_funcs(), &target);
+  return target.any;
+}
+
+std::optional<float> OpenedFace::mvar_delta(std::uint32_t tag) const {
+  if (!has_table("MVAR")) return std::nullopt;
+  return hb_ot_metrics_get_variation(parser_->font, static_cast<hb_ot_metrics_tag_t>(tag));
+}
+
+bool OpenedFace::glyph_is_svg_or_image(std::uint32_t glyph) const {
+  hb_blob_t* svg = hb_ot_color_glyph_reference_svg(parser_->face, glyph);
+  const bool document = hb_blob_get_length(svg) > 0;
+  hb_blob_destroy(svg);
+  if (document) return true;
+  hb_blob_t* png = hb_ot_color_glyph_reference_png(parser_->font, glyph);
+  const bool image = hb_blob_get_length(png) > 0;
+  hb_blob_destroy(png);
+  return image;
+}
+
+void* OpenedFace::shaper_font() const { return parser_->font; }
+
+}  // namespace norvex::text::ttf_metrics
