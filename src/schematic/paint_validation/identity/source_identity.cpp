@@ -190,6 +190,37 @@ PaintValidationResult<> validate_command_source(SourceValidationState& state, co
   return {};
 }
 
+PaintValidationResult<> check_owner_chains(
+    const std::vector<std::pair<const paint_ir::PaintSource*, std::uint64_t>>& collected) {
+  std::unordered_map<std::string_view, const PaintSource*> first_by_key;
+  for (const auto& [source, index] : collected) first_by_key.try_emplace(source->source_key, source);
+  // Each key is walked once: proven keys end later walks.
+  std::unordered_set<std::string_view> proven;
+  std::vector<std::string_view> chain;
+  std::unordered_set<std::string_view> visited;
+  for (const auto& [source, index] : collected) {
+    chain.clear();
+    visited.clear();
+    std::optional<std::string_view> current = source->source_key;
+    while (current && !proven.contains(*current)) {
+      const auto fail_at = [&](std::string_view reason) {
+        auto failure = invariant(command_path(index, "/source/locator/owner_source_key"), reason,
+                                 PaintValidationClass::Document);
+        failure.error().command_index = index;
+        return failure;
+      };
+      if (!visited.insert(*current).second) return fail_at("source owner cycle");
+      chain.push_back(*current);
+      const auto found = first_by_key.find(*current);
+      if (found == first_by_key.end()) return fail_at("owner key does not resolve");
+      const std::optional<std::string>* owner = owner_of(found->second->locator);
+      current = owner != nullptr && *owner ? std::optional<std::string_view>(**owner) : std::nullopt;
+    }
+    proven.insert(chain.begin(), chain.end());
+  }
+  return {};
+}
+
 PaintValidationResult<> validate_paint_sources(const SourceValidationState& state, bool stacks_closed,
                                                std::uint64_t occurrences,
                                                const std::optional<NumberList>& geometry_bounds_mil,
@@ -217,28 +248,7 @@ PaintValidationResult<> validate_paint_sources(const SourceValidationState& stat
     if (*key != source->source_key) return at_command(index, "/source/source_key", "source digest differs from canonical locator");
     first_by_key.emplace(source->source_key, source);
   }
-  // Owner chains: each key is walked once; proven keys end later walks.
-  std::unordered_set<std::string_view> proven;
-  std::vector<std::string_view> chain;
-  std::unordered_set<std::string_view> visited;
-  for (const auto& [source, index] : state.collected) {
-    chain.clear();
-    visited.clear();
-    std::optional<std::string_view> current = source->source_key;
-    while (current && !proven.contains(*current)) {
-      if (!visited.insert(*current).second) {
-        return at_command(index, "/source/locator/owner_source_key", "source owner cycle");
-      }
-      chain.push_back(*current);
-      const auto found = first_by_key.find(*current);
-      if (found == first_by_key.end()) {
-        return at_command(index, "/source/locator/owner_source_key", "owner key does not resolve");
-      }
-      const std::optional<std::string>* owner = owner_of(found->second->locator);
-      current = owner != nullptr && *owner ? std::optional<std::string_view>(**owner) : std::nullopt;
-    }
-    proven.insert(chain.begin(), chain.end());
-  }
+  if (auto r = check_owner_chains(state.collected); !r) return r;
   if (state.keys.size() + occurrences > kIdentityLimit) return limit_failure("identity_limit");
   return check_supplied_bounds(geometry_bounds_mil, document_bounds, "/geometry_bounds_mil");
 }

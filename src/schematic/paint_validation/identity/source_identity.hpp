@@ -38,6 +38,11 @@ PaintValidationResult<> validate_command_source(SourceValidationState& state, co
                                                 std::uint64_t command_index, std::uint64_t occurrences,
                                                 PaintValidationBudget& budget);
 
+// Every owner key of the collected sources names a source of the document, and no chain of
+// owners returns to a key it passed.
+PaintValidationResult<> check_owner_chains(
+    const std::vector<std::pair<const paint_ir::PaintSource*, std::uint64_t>>& collected);
+
 // The end-of-document rules over the collected sources, then the stated document bounds.
 PaintValidationResult<> validate_paint_sources(const SourceValidationState& state, bool stacks_closed,
                                                std::uint64_t occurrences,
