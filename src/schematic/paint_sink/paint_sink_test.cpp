@@ -153,16 +153,17 @@ TEST(PaintSink, AnEmptyLeafLeavesNoTrace) {
   EXPECT_EQ(sink.totals().canonical_bytes, before.canonical_bytes);
   EXPECT_EQ(sink.totals().group_occurrences, before.group_occurrences);
 
-  // The sibling reuses the identity; the same key may now carry a different unique ID.
+  // The sibling reuses the identity, and the removed group's key is free again: the same key
+  // may now stand for a different unique ID, which then holds it.
   PaintSource other = uid_source(PaintRecordKind::Arc, "A2");
   other.source_key = arc.source_key;
   const SinkCheckpoint second = sink.checkpoint();
-  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, arc)), "");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, other)), "");
   EXPECT_EQ(group_at(sink, 1).occurrence_id, "group:0.0");
   ASSERT_EQ(outcome(draw_line(sink, 0)), "");
   ASSERT_EQ(outcome(sink.close_source_leaf(second)), "");
   EXPECT_EQ(sink.command_count(), 4u);
-  EXPECT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, other)),
+  EXPECT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, arc)),
             "conflicting stable source semantics");
 
   const SinkCheckpoint outer = sink.checkpoint();
