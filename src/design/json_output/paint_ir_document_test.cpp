@@ -187,7 +187,14 @@ TEST(PaintIrDocumentRoundTrip, SingleFieldCorruptionsAreRefusedAtTheirPath) {
        at(line, "/stroke")},
       {[&](PaintIrDocument& d) { std::get<BeginGroup>(d.commands[sourced].kind).occurrence_id += "9"; },
        at(sourced, "/occurrence_id")},
-      {[&](PaintIrDocument& d) { std::get<BeginGroup>(d.commands[sourced].kind).source->source_key.back() ^= 1; },
+      // Every copy of the source takes the changed key, so only its digest can tell.
+      {[&](PaintIrDocument& d) {
+         const std::string key = std::get<BeginGroup>(d.commands[sourced].kind).source->source_key;
+         for (PaintCommand& command : d.commands) {
+           auto* source = const_cast<std::optional<PaintSource>*>(schematic::paint_ir::command_source(command));
+           if (source != nullptr && *source && (*source)->source_key == key) (*source)->source_key.back() ^= 1;
+         }
+       },
        at(sourced, "/source/source_key")},
       {[&](PaintIrDocument& d) { std::get<BeginGroup>(d.commands[sourced].kind).name = "source/ordinary/x/y"; },
        at(sourced, "/name")},
