@@ -34,7 +34,7 @@ ir::Stroke bench_stroke() {
   return s;
 }
 
-// About `commands` commands: groups of 8 source objects, each with a line and a text, and an
+// About `commands` commands: groups of 8 source objects, each with 8 lines and a text, and an
 // empty leaf rolled back beside each object.
 bool build_document(std::int64_t commands, ir::PaintIrDocument& out) {
   ir::PaintIrDocument header;
@@ -66,8 +66,17 @@ bool build_document(std::int64_t commands, ir::PaintIrDocument& out) {
       ok = ok && sink.begin_group(ir::PaintGroupKind::Source, ir::PaintPass::Ordinary, wire).has_value();
       const double x = static_cast<double>(object % 1000) * 10;
       const double y = static_cast<double>(object / 1000) * 10;
-      const auto& source = sink.current_group_source();
+      const std::optional<ir::PaintSource> source = sink.current_group_source();
       const auto line_cost = norvex::schematic::draw_lines_cost(2, stroke_style, source, {});
+      // Lines of a child without a source keep the document inside its UTF-16 budget.
+      const auto plain_cost = norvex::schematic::draw_lines_cost(2, stroke_style, std::nullopt, {});
+      ok = ok && sink.begin_group(ir::PaintGroupKind::Source, ir::PaintPass::Ordinary, std::nullopt).has_value();
+      for (int k = 0; ok && plain_cost && k < 7; ++k) {
+        ok = sink.push_drawing_command({ir::DrawLines{{{x, y + k}, {x + 7.5, y + k}}, stroke, std::nullopt}, {}},
+                                       *plain_cost)
+                 .has_value();
+      }
+      ok = ok && sink.end_group().has_value();
       ok = ok && line_cost &&
            sink.push_drawing_command({ir::DrawLines{{{x, y}, {x + 7.5, y + 2.5}}, stroke, source}, {}}, *line_cost)
                .has_value();
