@@ -103,6 +103,51 @@ JsonNumberText json_double_text(double value) {
   return text;
 }
 
+JsonNumberText ecmascript_double_text(double value) {
+  JsonNumberText text;
+  std::size_t n = 0;
+  const auto put = [&](char c) { text.buffer_[n++] = c; };
+  const auto put_all = [&](std::string_view s) {
+    for (char c : s) put(c);
+  };
+  if (!std::isfinite(value)) {
+    put_all("null");
+  } else if (value == 0) {
+    put('0');
+  } else {
+    const ShortestDigits d = shortest_double_digits(value);
+    const std::string_view digits = d.view();
+    const int k = static_cast<int>(digits.size());
+    const int e = d.exponent;
+    if (d.negative) put('-');
+    if (e >= 21 || e < -7 + 1) {
+      put(digits.front());
+      if (k > 1) {
+        put('.');
+        put_all(digits.substr(1));
+      }
+      put('e');
+      put(e < 0 ? '-' : '+');
+      const auto end = std::to_chars(text.buffer_ + n, text.buffer_ + JsonNumberText::kCapacity, e < 0 ? -e : e).ptr;
+      n = static_cast<std::size_t>(end - text.buffer_);
+    } else if (e < 0) {
+      put('0');
+      put('.');
+      for (int i = 0; i < -e - 1; ++i) put('0');
+      put_all(digits);
+    } else if (e >= k - 1) {
+      put_all(digits);
+      for (int i = 0; i < e - k + 1; ++i) put('0');
+    } else {
+      put_all(digits.substr(0, static_cast<std::size_t>(e) + 1));
+      put('.');
+      put_all(digits.substr(static_cast<std::size_t>(e) + 1));
+    }
+  }
+  text.size_ = static_cast<std::uint8_t>(n);
+  return text;
+}
+
 JsonNumberText json_number_text(const JsonNumber& number) {
   switch (number.kind()) {
     case JsonNumber::Kind::Unsigned: return json_integer_text(number.unsigned_value());

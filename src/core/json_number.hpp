@@ -69,6 +69,7 @@ class JsonNumberText {
   friend JsonNumberText json_integer_text(std::int64_t value);
   friend JsonNumberText json_integer_text(std::uint64_t value);
   friend JsonNumberText json_double_text(double value);
+  friend JsonNumberText ecmascript_double_text(double value);
   char buffer_[kCapacity];
   std::uint8_t size_ = 0;
 };
@@ -103,6 +104,12 @@ ShortestDigits shortest_double_digits(double value);
 // d1, "." and the further digits when there are any, "e", the exponent's sign and the exponent
 // (1e+16, 1.5e-7).
 JsonNumberText json_double_text(double value);
+
+// A finite double as ECMAScript's Number::toString writes it, the form canonical JSON texts use:
+// 0 for both zeros; positional when -7 <= E <= 20 with no fraction on a whole value (1, 0.1,
+// 0.000001, 100000000000000000000); otherwise d1, "." and the further digits when there are
+// any, "e", the exponent's sign and the exponent (1e+21, 1.5e-7). Not finite gives "null".
+JsonNumberText ecmascript_double_text(double value);
 
 // A number in the form it holds.
 JsonNumberText json_number_text(const JsonNumber& number);

@@ -41,6 +41,32 @@ TEST(JsonDoubleText, ShortestDigitsInPlainAndExponentLayouts) {
   EXPECT_TRUE(d.negative);
 }
 
+TEST(EcmascriptDoubleText, CanonicalFormsSwitchToExponentsOutsideTheirOwnRange) {
+  struct Case {
+    double in;
+    const char* out;
+  };
+  for (const Case& c : std::initializer_list<Case>{{1.0, "1"},
+                                                    {10.0, "10"},
+                                                    {0.5, "0.5"},
+                                                    {-1.5, "-1.5"},
+                                                    {0.0, "0"},
+                                                    {-0.0, "0"},
+                                                    {1e16, "10000000000000000"},
+                                                    {1e20, "100000000000000000000"},
+                                                    {1e21, "1e+21"},
+                                                    {1.5e21, "1.5e+21"},
+                                                    {0.000001, "0.000001"},
+                                                    {1e-7, "1e-7"},
+                                                    {1.5e-7, "1.5e-7"},
+                                                    {123.25, "123.25"},
+                                                    {5e-324, "5e-324"},
+                                                    {-1.7976931348623157e308, "-1.7976931348623157e+308"},
+                                                    {std::nan(""), "null"}}) {
+    EXPECT_EQ(ecmascript_double_text(c.in).view(), c.out) << c.in;
+  }
+}
+
 TEST(JsonIntegerText, DecimalDigitsWithSignOnlyWhenNegative) {
   EXPECT_EQ(json_integer_text(std::numeric_limits<std::int64_t>::min()).view(), "-9223372036854775808");
   EXPECT_EQ(json_integer_text(std::numeric_limits<std::uint64_t>::max()).view(), "18446744073709551615");

@@ -8,7 +8,7 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "platform/os_error.hpp"
 #include "sch/sch_error.hpp"
-#include "schematic/source_render_error.hpp"
+#include "schematic/paint_sink/accounting/source_render_error.hpp"
 #include "schematic/svg/svg_render_error.hpp"
 
 namespace norvex::design::compile_errors {

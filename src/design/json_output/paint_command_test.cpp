@@ -52,10 +52,10 @@ TEST(PaintCommandJson, EveryKindWritesItsMembersInOrderWithNullForAbsentValues) 
       << rounded;
 
   DrawText text;
-  text.anchor = {1, 2};
+  text.anchor_mil = {1, 2};
   text.text = "R1";
   text.font.family = "Sans";
-  text.font.size = 10;
+  text.font.size_mil = 10;
   text.brush = SolidBrush{"#000000", {}};
   EXPECT_EQ(written({text, {}}),
             R"({"kind":"draw_text","anchor_mil":[1.0,2.0],"text":"R1","font":{"family":"Sans","localized_family":null,)"

@@ -1,151 +1,47 @@
 #pragma once
 
-// The members of the drawing-command document: the coordinate space, resources, extensions, the
-// style members of commands (paint, brush, stroke and their enumerations), the paint source of a
-// command, and numbers (a double that is not finite is written null).
+// The writers of the drawing-command document's members: the coordinate space, resources,
+// extensions, the style members of commands (paint, brush, stroke and their enumerations) and
+// the paint source of a command; a number that is not finite is written null.
 
-#include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <variant>
-#include <vector>
 
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/source_keys.hpp"
+#include "schematic/paint_ir/paint_ir.hpp"
 
 namespace norvex::design::json_output {
 
-// Extension members of every level, in key order.
-using PaintExtensions = JsonMemberMap;
-
-enum class ResourceUse : std::uint8_t { Image, PatternSource, PatternExport };
-inline constexpr std::string_view kResourceUseNames[] = {"image", "pattern_source", "pattern_export"};
-enum class LineJoin : std::uint8_t { Miter, Bevel, Round, MiterOrBevel };
-inline constexpr std::string_view kLineJoinNames[] = {"miter", "bevel", "round", "miter_or_bevel"};
-enum class StrokeCap : std::uint8_t { Flat, Square, Round, Triangle };
-inline constexpr std::string_view kStrokeCapNames[] = {"flat", "square", "round", "triangle"};
-enum class DashStyle : std::uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, Custom };
-inline constexpr std::string_view kDashStyleNames[] = {"solid", "dash", "dot", "dash_dot", "dash_dot_dot", "custom"};
-enum class PaintPass : std::uint8_t { Ordinary, Background, TransparentBack };
-inline constexpr std::string_view kPaintPassNames[] = {"ordinary", "background", "transparent_back"};
-enum class SourceRole : std::uint8_t { Object, Field, Pin, Parameter, Primitive, Wrapper, Generated, Synthetic };
-inline constexpr std::string_view kSourceRoleNames[] = {"object",    "field",   "pin",       "parameter",
-                                                        "primitive", "wrapper", "generated", "synthetic"};
-
-struct PaintResource {
-  std::string id;
-  std::vector<ResourceUse> uses;
-  std::int64_t width_px = 0;
-  std::int64_t height_px = 0;
-  std::string encoded_sha256;
-  std::int64_t encoded_bytes = 0;
-  std::int64_t decoded_rgba_bytes = 0;
-  std::string data_base64;
-  PaintExtensions extensions;
-  bool operator==(const PaintResource&) const = default;
-};
-
-struct SolidBrush {
-  std::string color;
-  PaintExtensions extensions;
-  bool operator==(const SolidBrush&) const = default;
-};
-struct LinearGradientBrush {
-  std::vector<double> start_mil;
-  std::vector<double> end_mil;
-  std::string start_color;
-  std::string end_color;
-  PaintExtensions extensions;
-  bool operator==(const LinearGradientBrush&) const = default;
-};
-struct PatternBrush {
-  std::string export_resource_id;
-  std::string source_resource_id;
-  std::vector<double> export_from_mil;
-  std::vector<double> export_direction_mil;
-  std::vector<double> export_size_mil;
-  std::vector<double> source_from_mil;
-  std::vector<double> source_to_mil;
-  std::vector<double> source_size_mil;
-  double source_slope_degree = 0;
-  double opacity = 0;
-  PaintExtensions extensions;
-  bool operator==(const PatternBrush&) const = default;
-};
-using Brush = std::variant<SolidBrush, LinearGradientBrush, PatternBrush>;
-
-struct Stroke {
-  std::string color;
-  double transformed_width_mil = 0;
-  double realized_width_mil = 0;
-  double device_pixels_per_mil = 0;
-  std::optional<double> minimum_device_width_px;  // null when absent
-  bool thickened = false;
-  bool antialias = false;
-  LineJoin line_join = LineJoin::Miter;
-  double miter_limit = 0;
-  StrokeCap start_cap = StrokeCap::Flat;
-  StrokeCap end_cap = StrokeCap::Flat;
-  StrokeCap dash_cap = StrokeCap::Flat;
-  DashStyle dash_style = DashStyle::Solid;
-  std::vector<double> dash_values;
-  double dash_offset = 0;
-  PaintExtensions extensions;
-  bool operator==(const Stroke&) const = default;
-};
-
-struct StrokePaint {
-  Stroke stroke;
-  bool operator==(const StrokePaint&) const = default;
-};
-struct FillPaint {
-  Brush brush;
-  bool operator==(const FillPaint&) const = default;
-};
-using Paint = std::variant<StrokePaint, FillPaint>;
-
-// ---- The paint source of a command
-
-struct TemplateOrdinalLocator {
-  SchematicObjectKind record_kind = SchematicObjectKind::Line;
-  std::string template_kind;
-  std::int64_t ordinal = 0;
-  bool operator==(const TemplateOrdinalLocator&) const = default;
-};
-struct SyntheticLocator {
-  SchematicObjectKind record_kind = SchematicObjectKind::Line;
-  std::string name_space;  // "namespace"
-  std::int64_t ordinal = 0;
-  bool operator==(const SyntheticLocator&) const = default;
-};
-struct PlacementLocator {
-  std::string base_source_key;
-  std::string instance_id;
-  SchematicObjectKind record_kind = SchematicObjectKind::Line;
-  std::optional<std::string> unique_id;  // null when absent
-  bool operator==(const PlacementLocator&) const = default;
-};
-struct ExtractionLocator {
-  std::string base_source_key;
-  SchematicObjectKind record_kind = SchematicObjectKind::Line;
-  std::optional<std::string> unique_id;  // null when absent
-  bool operator==(const ExtractionLocator&) const = default;
-};
-using PaintSourceLocator = std::variant<PersistedUidLocator, SourceOrdinalLocator, TemplateOrdinalLocator,
-                                        SyntheticLocator, PlacementLocator, ExtractionLocator>;
-
-struct PaintSource {
-  std::string source_key;
-  PaintSourceLocator locator;
-  SchematicObjectKind record_kind = SchematicObjectKind::Line;
-  std::optional<std::string> unique_id;     // null when absent
-  std::optional<std::int64_t> part_id;      // null when absent
-  std::optional<std::int64_t> display_mode; // null when absent
-  SourceRole role = SourceRole::Object;
-  PaintExtensions extensions;
-  bool operator==(const PaintSource&) const = default;
-};
+// The values are the drawing-command document's own; these names are their older spellings.
+namespace paint_ir = schematic::paint_ir;
+using PaintExtensions = paint_ir::PaintExtensions;
+using ResourceUse = paint_ir::PaintResourceUse;
+inline constexpr const auto& kResourceUseNames = paint_ir::kPaintResourceUseNames;
+using LineJoin = paint_ir::LineJoin;
+inline constexpr const auto& kLineJoinNames = paint_ir::kLineJoinNames;
+using StrokeCap = paint_ir::LineCap;
+inline constexpr const auto& kStrokeCapNames = paint_ir::kLineCapNames;
+using DashStyle = paint_ir::DashStyle;
+inline constexpr const auto& kDashStyleNames = paint_ir::kDashStyleNames;
+using PaintPass = paint_ir::PaintPass;
+inline constexpr const auto& kPaintPassNames = paint_ir::kPaintPassNames;
+using SourceRole = paint_ir::PaintSourceRole;
+inline constexpr const auto& kSourceRoleNames = paint_ir::kPaintSourceRoleNames;
+using paint_ir::Brush;
+using paint_ir::ExtractionLocator;
+using paint_ir::FillPaint;
+using paint_ir::LinearGradientBrush;
+using paint_ir::Paint;
+using paint_ir::PaintResource;
+using paint_ir::PaintSource;
+using paint_ir::PaintSourceLocator;
+using paint_ir::PatternBrush;
+using paint_ir::PlacementLocator;
+using paint_ir::SolidBrush;
+using paint_ir::Stroke;
+using paint_ir::StrokePaint;
+using paint_ir::SyntheticLocator;
+using paint_ir::TemplateOrdinalLocator;
 
 // ---- Writers
 
@@ -216,7 +112,7 @@ bool write_json(Sink& sink, const Stroke& s) {
          o.boolean("antialias", s.antialias) && o.field("line_join", s.line_join) && o.f64("miter_limit", s.miter_limit) &&
          o.field("start_cap", s.start_cap) && o.field("end_cap", s.end_cap) && o.field("dash_cap", s.dash_cap) &&
          o.field("dash_style", s.dash_style) && o.f64_array("dash_values", s.dash_values) &&
-         o.f64("dash_offset", s.dash_offset) && o.str("dash_units", "stroke_width_multiple") &&
+         o.f64("dash_offset", s.dash_offset) && o.str("dash_units", paint_ir::kDashUnitsName) &&
          o.json_map("extensions", s.extensions) && o.close();
 }
 

@@ -16,28 +16,13 @@
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
 #include "design/json_output/json_members.hpp"
+#include "schematic/paint_ir/paint_ir.hpp"
 
 namespace norvex::design::json_output {
 
-// The kind of schematic object a locator points at, by its position in the name table.
-enum class SchematicObjectKind : std::uint8_t {
-  Line, Rectangle, RoundRectangle, Ellipse, Arc, EllipticalArc, Polygon, Polyline, Bezier, PieChart,
-  Component, Pin, IeeeSymbol, Label, Parameter, Designator, Image, Note, TextFrame, Wire,
-  Bus, BusEntry, Junction, NetLabel, PowerPort, Port, NoErc, SheetSymbol, SheetEntry, Sheet,
-  SheetName, FileName, ImplementationList, Implementation, MapDefiner, HarnessConnector, HarnessEntry,
-  HarnessType, SignalHarness, HarnessSplice, HarnessLayoutLabel, HarnessLayoutConnectionPoint, HarnessBundle,
-  HarnessCovering, Template, ParameterSet, CompileMask, Blanket, Hyperlink, FileHeader, MapDefinerList, ImplParams,
-};
-inline constexpr std::string_view kSchematicObjectKindNames[] = {
-    "line", "rectangle", "round_rectangle", "ellipse", "arc", "elliptical_arc", "polygon", "polyline", "bezier",
-    "pie_chart", "component", "pin", "ieee_symbol", "label", "parameter", "designator", "image", "note",
-    "text_frame", "wire", "bus", "bus_entry", "junction", "net_label", "power_port", "port", "no_erc",
-    "sheet_symbol", "sheet_entry", "sheet", "sheet_name", "file_name", "implementation_list", "implementation",
-    "map_definer", "harness_connector", "harness_entry", "harness_type", "signal_harness", "harness_splice",
-    "harness_layout_label", "harness_layout_connection_point", "harness_bundle", "harness_covering", "template",
-    "parameter_set", "compile_mask", "blanket", "hyperlink", "file_header", "map_definer_list", "impl_params",
-};
-static_assert(std::size(kSchematicObjectKindNames) == 52);
+// The kind of schematic object a locator points at: the drawing-command document's record kinds.
+using SchematicObjectKind = schematic::paint_ir::PaintRecordKind;
+inline constexpr const auto& kSchematicObjectKindNames = schematic::paint_ir::kPaintRecordKindNames;
 
 enum class SystemObjectKind : std::uint8_t { Module, Entry, Pin, Connection, PhysicalConnection, PinPair };
 inline constexpr std::string_view kSystemObjectKindNames[] = {"module",     "entry",               "pin",
@@ -61,19 +46,8 @@ inline std::string_view schematic_object_kind_name(SchematicObjectKind kind) {
 
 // ---- Locators and keys
 
-struct PersistedUidLocator {
-  std::optional<std::string> owner_source_key;  // null when the record has no owner
-  SchematicObjectKind record_kind = SchematicObjectKind::Line;
-  std::string unique_id;
-  bool operator==(const PersistedUidLocator&) const = default;
-};
-
-struct SourceOrdinalLocator {
-  std::optional<std::string> owner_source_key;
-  SchematicObjectKind record_kind = SchematicObjectKind::Line;
-  std::int64_t source_ordinal = 0;
-  bool operator==(const SourceOrdinalLocator&) const = default;
-};
+using PersistedUidLocator = schematic::paint_ir::PersistedUidLocator;
+using SourceOrdinalLocator = schematic::paint_ir::SourceOrdinalLocator;
 
 using OwnedSourceLocator = std::variant<PersistedUidLocator, SourceOrdinalLocator>;
 

@@ -1,4 +1,4 @@
-#include "schematic/source_render_error.hpp"
+#include "schematic/paint_sink/accounting/source_render_error.hpp"
 
 #include "core/error_text.hpp"
 #include "core/overloaded.hpp"
@@ -12,6 +12,11 @@ std::string with_reason(std::string_view name, std::string_view reason) {
 }
 
 }  // namespace
+
+SourceRenderError validation_render_error(paint_validation::PaintValidationError error) {
+  return SourceRenderError{SourceRenderError::Svg{svg::SvgRenderError{svg::SvgRenderError::InvalidDocument{
+      error.command_index, error.code, std::move(error.path), error.reason}}}};
+}
 
 std::string SourceRenderError::message() const { return "schematic source render error: " + structured(); }
 

@@ -1,4 +1,4 @@
-#include "schematic/source_render_error.hpp"
+#include "schematic/paint_sink/accounting/source_render_error.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,14 @@ TEST(SourceRenderError, MessageIsPrefixAndFormWithoutARepeatedSvgPrefix) {
            {{E::MissingPreparedFact{PreparedFact::ModifiedTime}},
             "schematic source render error: MissingPreparedFact(ModifiedTime)"},
            {{E::InvalidGeometry{"arc radius"}}, "schematic source render error: InvalidGeometry { reason: \"arc radius\" }"},
-           {{E::UnsupportedAppearance{4, "hatch"}},
-            "schematic source render error: UnsupportedAppearance { slot: 4, reason: \"hatch\" }"},
+           {{E::UnsupportedAppearance{12, "unsupported_native_shape_frame"}},
+            "schematic source render error: UnsupportedAppearance { slot: 12, reason: "
+            "\"unsupported_native_shape_frame\" }"},
+           {{E::Limit{"command_limit"}}, "schematic source render error: Limit { reason: \"command_limit\" }"},
+           {validation_render_error({4, "/commands/4", "collection_limit", "canonical_byte_limit",
+                                     paint_validation::PaintValidationClass::Limit}),
+            "schematic source render error: Svg(InvalidDocument { command_index: Some(4), code: "
+            "\"collection_limit\", path: \"/commands/4\", reason: \"canonical_byte_limit\" })"},
            {{E::Svg{{svg::SvgRenderError::InvalidDocument{std::nullopt, "c", "p", "r"}}}},
             "schematic source render error: Svg(InvalidDocument { command_index: None, code: \"c\", path: \"p\", "
             "reason: \"r\" })"},

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "schematic/paint_validation/paint_validation_error.hpp"
 #include "schematic/svg/svg_render_error.hpp"
 
 namespace norvex::schematic {
@@ -36,6 +37,10 @@ struct SourceRenderError {
   std::string message() const;
   std::string structured() const;
 };
+
+// A failure of the document's own checks met while generating it, carried unchanged as the SVG
+// writer's InvalidDocument.
+SourceRenderError validation_render_error(paint_validation::PaintValidationError error);
 
 template <class T>
 using SourceRenderResult = std::expected<T, SourceRenderError>;

@@ -1,0 +1,114 @@
+#pragma once
+
+// The one object through which every painter builds a drawing-command document. Takes the
+// header and then, in drawing order, groups and commands with their costs; gives the finished
+// document. Along the way it keeps one spanning root, properly nested groups with their final
+// bounds, transforms and clips popped inside the group that pushed them, drawing sources equal
+// to their identity boundary, one meaning per source key, and every fixed budget, counting in
+// advance what the open groups need to close. A failed operation leaves the sink as it was.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/paint_sink/accounting/paint_cost.hpp"
+#include "schematic/paint_sink/accounting/source_render_error.hpp"
+#include "schematic/paint_validation/paint_validation_error.hpp"
+
+namespace norvex::schematic {
+
+struct OpenGroup {
+  paint_validation::AnalyticBounds bounds;
+  std::optional<std::uint64_t> identity_boundary;
+  std::string occurrence_id;
+  std::uint64_t child_count = 0;
+  std::uint64_t reserved_utf16_units = 0;
+  std::uint64_t reserved_canonical_bytes = 0;
+  std::uint64_t opening_index = 0;
+  std::size_t transform_depth = 0;
+  std::uint64_t clip_depth = 0;
+  bool has_content = false;
+};
+
+// The running totals of a sink, copied whole by a checkpoint.
+struct PaintSinkTotals {
+  PaintCost used;  // its command count unused: the command list's length serves
+  std::uint64_t reserved_commands = 0;
+  std::uint64_t reserved_utf16_units = 0;
+  std::uint64_t reserved_canonical_bytes = 0;
+  std::uint64_t pending_group_bounds = 0;
+  std::uint64_t canonical_bytes = 0;
+  std::uint64_t extension_entries = 0;
+  std::uint64_t group_occurrences = 0;
+  std::uint64_t image_occurrences = 0;
+  std::uint64_t pattern_occurrences = 0;
+};
+
+// The state a sink returns to: the open groups and stacks and the totals, never the commands.
+struct SinkCheckpoint {
+  std::uint64_t command_count = 0;
+  std::vector<OpenGroup> open_groups;
+  std::vector<paint_validation::Affine> transform_stack;
+  paint_validation::Affine current_transform = paint_validation::kIdentityAffine;
+  std::uint64_t clip_depth = 0;
+  paint_validation::AnalyticBounds scene_bounds;
+  PaintSinkTotals totals;
+};
+
+class PaintSink {
+ public:
+  static SourceRenderResult<PaintSink> set_header(paint_ir::PaintIrDocument header);
+
+  SourceRenderResult<void> begin_group(paint_ir::PaintGroupKind kind, paint_ir::PaintPass pass,
+                                       std::optional<paint_ir::PaintSource> source);
+  SourceRenderResult<void> end_group();
+  SourceRenderResult<void> push_command(paint_ir::PaintCommand command, PaintCost cost, std::uint64_t reserved_bytes);
+  SourceRenderResult<void> push_drawing_command(paint_ir::PaintCommand command, PaintCost cost);
+
+  // The source of the innermost identity boundary; none outside one.
+  const std::optional<paint_ir::PaintSource>& current_group_source() const;
+  SourceRenderResult<void> check_cost(const PaintCost& cost) const;
+  // Adds the bounds points a drawing command with bounds would cause to `cost`, then checks it.
+  SourceRenderResult<void> check_cost_with_bounds(PaintCost& cost) const;
+  SourceRenderResult<void> check_cost_with_optional_bounds(PaintCost& cost, bool with_bounds) const;
+
+  SinkCheckpoint checkpoint() const;
+  SourceRenderResult<void> close_source_leaf(SinkCheckpoint checkpoint);
+  SourceRenderResult<void> rollback_to_checkpoint(SinkCheckpoint checkpoint);
+
+  SourceRenderResult<paint_ir::PaintIrDocument> finish_document(std::vector<paint_ir::PaintResource> resources) &&;
+
+  // Read-only counters.
+  std::uint64_t command_count() const { return commands_.size(); }
+  const PaintSinkTotals& totals() const { return totals_; }
+  const std::vector<paint_ir::PaintCommand>& commands() const { return commands_; }
+  std::size_t open_group_count() const { return open_groups_.size(); }
+
+ private:
+  PaintSink() = default;
+  SourceRenderResult<void> apply_stack_command(const paint_ir::PaintCommand& command);
+  SourceRenderResult<void> check_group_source_identity(const paint_ir::BeginGroup& group) const;
+  void register_group_source(const paint_ir::BeginGroup& group, std::uint64_t index);
+  SourceRenderResult<std::uint64_t> command_extension_entries(const paint_ir::PaintCommand& command,
+                                                              std::uint64_t index) const;
+  SourceRenderResult<void> add_bounds_bytes(std::uint64_t size);
+
+  std::vector<paint_ir::PaintCommand> commands_;
+  std::vector<OpenGroup> open_groups_;
+  std::vector<paint_validation::Affine> transform_stack_;
+  paint_validation::Affine current_transform_ = paint_validation::kIdentityAffine;
+  std::uint64_t clip_depth_ = 0;
+  std::optional<paint_ir::PaintIrDocument> header_;
+  paint_validation::AnalyticBounds scene_bounds_;
+  std::unordered_map<std::string, std::uint64_t> source_registry_;
+  PaintSinkTotals totals_;
+};
+
+// The cost of one draw_polygons drawn in the sink's current group, without extensions.
+SourceRenderResult<PaintCost> polygons_command_cost(std::uint64_t points, const paint_ir::FilledPaint& paint,
+                                                    const PaintSink& sink);
+
+}  // namespace norvex::schematic

@@ -1,0 +1,215 @@
+#include "schematic/paint_sink/paint_sink.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "schematic/paint_validation/document/document_validation.hpp"
+#include "schematic/paint_validation/paint_ir_test_support.hpp"
+
+namespace norvex::schematic {
+namespace {
+
+using namespace paint_ir;
+using paint_ir::testing::uid_source;
+using paint_ir::testing::valid_stroke;
+
+std::string reason_of(const SourceRenderError& e) {
+  return std::visit(
+      [](const auto& v) -> std::string {
+        if constexpr (requires { v.reason; }) {
+          return std::string(v.reason);
+        } else if constexpr (requires { v.error; }) {
+          return std::string(std::get<svg::SvgRenderError::InvalidDocument>(v.error.kind).reason);
+        } else {
+          return "";
+        }
+      },
+      e.kind);
+}
+template <class T>
+std::string outcome(const SourceRenderResult<T>& r) {
+  return r ? "" : reason_of(r.error());
+}
+
+PaintSink new_sink(PaintIrDocument header = paint_ir::testing::letter_header()) {
+  return std::move(*PaintSink::set_header(std::move(header)));
+}
+
+// A two-point line in the sink's current group, with its cost.
+SourceRenderResult<void> draw_line(PaintSink& sink, double x) {
+  PaintCommand command{DrawLines{{{x, 0}, {x + 10, 5}}, valid_stroke(), sink.current_group_source()}, {}};
+  const auto style = stroke_cost(valid_stroke());
+  const auto cost = draw_lines_cost(2, *style, sink.current_group_source(), {});
+  return sink.push_drawing_command(std::move(command), *cost);
+}
+
+const BeginGroup& group_at(const PaintSink& sink, std::size_t i) { return std::get<BeginGroup>(sink.commands()[i].kind); }
+
+TEST(PaintSink, GroupsGetIdentitiesNamesAndReservations) {
+  PaintSink sink = new_sink();
+  const PaintSinkTotals start = sink.totals();
+  EXPECT_EQ(start.used.geometry_points, 4u);
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+  EXPECT_EQ(sink.totals().used.utf16_units - start.used.utf16_units, 34u);
+  EXPECT_EQ(sink.totals().reserved_utf16_units, 16u);
+  EXPECT_EQ(sink.totals().reserved_commands, 1u);
+  EXPECT_EQ(group_at(sink, 0).occurrence_id, "group:0");
+  EXPECT_EQ(group_at(sink, 0).name, "root");
+
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Document, PaintPass::Ordinary, std::nullopt)), "");
+  ASSERT_EQ(outcome(sink.end_group()), "");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary,
+                                     uid_source(PaintRecordKind::Component, "C1"))),
+            "");
+  EXPECT_EQ(group_at(sink, 3).occurrence_id, "group:0.1");
+  EXPECT_EQ(group_at(sink, 3).name, "source/ordinary/component/object");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, std::nullopt)), "");
+  EXPECT_EQ(group_at(sink, 4).occurrence_id, "group:0.1.0");
+  EXPECT_EQ(group_at(sink, 4).name, "source/ordinary/none/none");
+
+  struct Case {
+    PaintGroupKind kind;
+    PaintPass pass;
+    bool with_source;
+    const char* failure;
+  };
+  for (const Case& c : {Case{PaintGroupKind::Background, PaintPass::Ordinary, false, "invalid group paint pass"},
+                        Case{PaintGroupKind::Document, PaintPass::Ordinary, true, "structural group source must be null"},
+                        Case{PaintGroupKind::Root, PaintPass::Ordinary, false, "nested root group"}}) {
+    const std::uint64_t before = sink.command_count();
+    EXPECT_EQ(outcome(sink.begin_group(c.kind, c.pass,
+                                       c.with_source ? std::optional(uid_source(PaintRecordKind::Pin, "P")) : std::nullopt)),
+              c.failure);
+    EXPECT_EQ(sink.command_count(), before);
+  }
+  PaintSink fresh = new_sink();
+  EXPECT_EQ(outcome(fresh.begin_group(PaintGroupKind::Background, PaintPass::Background, std::nullopt)),
+            "root group must begin the scene");
+}
+
+TEST(PaintSink, DrawingAddsBoundsPointsAndStacksStayInsideTheirGroup) {
+  PaintSink sink = new_sink();
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Document, PaintPass::Ordinary, std::nullopt)), "");
+  // A source in a group that is no identity boundary is refused; none is accepted.
+  PaintCommand stray{DrawLines{{{0, 0}, {1, 1}}, valid_stroke(), uid_source(PaintRecordKind::Wire, "W")}, {}};
+  const auto stray_cost = draw_lines_cost(2, *stroke_cost(valid_stroke()), std::get<DrawLines>(stray.kind).source, {});
+  EXPECT_EQ(outcome(sink.push_drawing_command(stray, *stray_cost)), "draw source differs from identity boundary");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary,
+                                     uid_source(PaintRecordKind::Wire, "W1"))),
+            "");
+  const std::uint64_t points = sink.totals().used.geometry_points;
+  ASSERT_EQ(outcome(draw_line(sink, 0)), "");
+  EXPECT_EQ(sink.totals().used.geometry_points - points, 2u + 16u);
+  ASSERT_EQ(outcome(draw_line(sink, 20)), "");
+  EXPECT_EQ(sink.totals().used.geometry_points - points, 2u + 16u + 2u);
+
+  ASSERT_EQ(outcome(sink.push_command({PushTransform{{1, 0, 0, 1, 5, 5}}, {}}, PaintCost{1, 0, 14, 0}, 0)), "");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, std::nullopt)), "");
+  EXPECT_EQ(outcome(sink.push_command({PopTransform{}, {}}, PaintCost{1, 0, 13, 0}, 0)),
+            "transform pop crosses group boundary");
+  ASSERT_EQ(outcome(sink.end_group()), "");
+  EXPECT_EQ(outcome(sink.end_group()), "group control stack differs");
+  EXPECT_EQ(outcome(sink.push_command({PushClip{{0, 0, -1, 0}}, {}}, PaintCost{1, 0, 9, 0}, 0)),
+            "unordered generated clip");
+  EXPECT_EQ(outcome(sink.push_command({PopClip{}, {}}, PaintCost{1, 0, 9, 0}, 0)), "generated UTF16 cost differs");
+  ASSERT_EQ(outcome(sink.push_command({PopTransform{}, {}}, PaintCost{1, 0, 13, 0}, 0)), "");
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(outcome(sink.end_group()), "");
+  EXPECT_EQ(outcome(sink.push_command({PushTransform{{1, 0, 0, 1, 0, 0}}, {}}, PaintCost{1, 0, 14, 0}, 0)),
+            "command is outside the root");
+  EXPECT_EQ(outcome(sink.begin_group(PaintGroupKind::Document, PaintPass::Ordinary, std::nullopt)),
+            "root group must begin the scene");
+
+  const auto document = std::move(sink).finish_document({});
+  ASSERT_TRUE(document.has_value());
+  EXPECT_EQ(*document->geometry_bounds_mil, (NumberList{0, 0, 30, 5}));
+  EXPECT_EQ(*std::get<BeginGroup>(document->commands[2].kind).bounds_mil, (NumberList{0, 0, 30, 5}));
+  EXPECT_FALSE(std::get<BeginGroup>(document->commands[6].kind).bounds_mil.has_value());
+  EXPECT_TRUE(paint_validation::validate_paint_ir_document(*document, paint_validation::PaintResourceIndex()).has_value());
+}
+
+TEST(PaintSink, OpenGroupsReserveTheirClosingCommands) {
+  PaintSink sink = new_sink();
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Document, PaintPass::Ordinary, std::nullopt)), "");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::DocumentItems, PaintPass::Ordinary, std::nullopt)), "");
+  while (sink.command_count() < 50000 - 3) ASSERT_EQ(outcome(draw_line(sink, 0)), "");
+  EXPECT_EQ(outcome(draw_line(sink, 0)), "command_limit");
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(outcome(sink.end_group()), "");
+  EXPECT_EQ(sink.command_count(), 50000u);
+}
+
+TEST(PaintSink, AnEmptyLeafLeavesNoTrace) {
+  PaintSink sink = new_sink();
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+  const SinkCheckpoint checkpoint = sink.checkpoint();
+  const PaintSinkTotals before = sink.totals();
+  const PaintSource arc = uid_source(PaintRecordKind::Arc, "A1");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, arc)), "");
+  ASSERT_EQ(outcome(sink.close_source_leaf(checkpoint)), "");
+  EXPECT_EQ(sink.command_count(), 1u);
+  EXPECT_EQ(sink.totals().used, before.used);
+  EXPECT_EQ(sink.totals().canonical_bytes, before.canonical_bytes);
+  EXPECT_EQ(sink.totals().group_occurrences, before.group_occurrences);
+
+  // The sibling reuses the identity, and the removed group's key is free again: the same key
+  // may now stand for a different unique ID, which then holds it.
+  PaintSource other = uid_source(PaintRecordKind::Arc, "A2");
+  other.source_key = arc.source_key;
+  const SinkCheckpoint second = sink.checkpoint();
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, other)), "");
+  EXPECT_EQ(group_at(sink, 1).occurrence_id, "group:0.0");
+  ASSERT_EQ(outcome(draw_line(sink, 0)), "");
+  ASSERT_EQ(outcome(sink.close_source_leaf(second)), "");
+  EXPECT_EQ(sink.command_count(), 4u);
+  EXPECT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, arc)),
+            "conflicting stable source semantics");
+
+  const SinkCheckpoint outer = sink.checkpoint();
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, std::nullopt)), "");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, std::nullopt)), "");
+  EXPECT_EQ(outcome(sink.close_source_leaf(outer)), "native source leaf crossed its owning group");
+}
+
+TEST(PaintSink, HeaderAndFinishingChecks) {
+  PaintIrDocument flat = paint_ir::testing::letter_header();
+  flat.viewport_mil = NumberList{0, 0, 0, 100};
+  EXPECT_EQ(outcome(PaintSink::set_header(flat)), "degenerate generated viewport");
+  flat.viewport_mil = NumberList{0, 0, 1};
+  EXPECT_EQ(outcome(PaintSink::set_header(flat)), "invalid generated viewport");
+  EXPECT_EQ(outcome(new_sink().finish_document({})), "generated scene has no spanning root");
+  PaintSink open = new_sink();
+  ASSERT_EQ(outcome(open.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+  EXPECT_EQ(outcome(std::move(open).finish_document({})), "generated paint stacks are unclosed");
+
+  const auto resource = [](std::string id) {
+    PaintResource r;
+    r.id = std::move(id);
+    r.uses = {PaintResourceUse::Image};
+    r.width_px = r.height_px = 1;
+    r.decoded_rgba_bytes = 4;
+    return r;
+  };
+  const auto finished = [&](std::vector<PaintResource> resources) {
+    PaintSink sink = new_sink();
+    EXPECT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+    EXPECT_EQ(outcome(sink.end_group()), "");
+    return outcome(std::move(sink).finish_document(std::move(resources)));
+  };
+  EXPECT_EQ(finished({resource("a"), resource("ab"), resource("b")}), "");
+  for (const auto& ids : {std::vector<std::string>{"b", "a"}, {"a", "a"}, {""}}) {
+    std::vector<PaintResource> list;
+    for (const auto& id : ids) list.push_back(resource(id));
+    EXPECT_EQ(finished(list), "generated resource IDs are not sorted and unique");
+  }
+  std::vector<PaintResource> many;
+  for (int i = 0; i < 1025; ++i) many.push_back(resource("r" + std::to_string(10000 + i)));
+  EXPECT_EQ(finished(many), "resource_budget");
+  PaintResource wide = resource("w");
+  wide.width_px = 0;
+  EXPECT_EQ(finished({wide}), "invalid generated image dimensions");
+}
+
+}  // namespace
+}  // namespace norvex::schematic
