@@ -220,12 +220,12 @@ void BM_CompileAgainstJsonDump(benchmark::State& state) {
 BENCHMARK(BM_CompileAgainstJsonDump)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 
-// The same comparison on the real board project beside the checkout (its ten sheets, about
+// The same comparison on the real board project in testdata/real/ (its ten sheets, about
 // 7.5 MB): real sheets carry many more bytes per connected object than the generated ones.
 void BM_CompileAgainstJsonDumpRealProject(benchmark::State& state) {
   const std::filesystem::path folder = norvex::bench::real_project_folder();
   if (folder.empty()) {
-    state.SkipWithError("the real project is not beside the checkout");
+    state.SkipWithError("the real board project is not in testdata/real/");
     return;
   }
   std::vector<std::filesystem::path> sheets;

@@ -12,20 +12,19 @@
 #include <system_error>
 
 #include "allocation_tracking.hpp"
+#include "core/testing_corpus.hpp"
 #include "peak_memory.hpp"
 
 namespace norvex::bench {
 
 inline constexpr double kMiB = 1024.0 * 1024.0;
 
-// The folder of the real board project, beside the project's root or beside the folder of a
-// checkout's worktrees; empty when it is in neither place.
+// The folder of the real board project inside the repository (the one the tests read); empty
+// when it is not there.
 inline std::filesystem::path real_project_folder() {
-  for (const char* up : {"..", "../.."}) {
-    const std::filesystem::path folder = std::filesystem::path(NORVEX_BENCH_SOURCE_DIR) / up / "shared/corpus/limesdr-mini-2v4";
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder / "Schematics", ec)) return folder;
-  }
+  const std::filesystem::path folder = norvex::testing::corpus_project_folder();
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder / "Schematics", ec)) return folder;
   return {};
 }
 

@@ -22,9 +22,20 @@
 # batches of NORVEX_UNITY_BATCH_SIZE files, each batch one translation unit: the common headers
 # are parsed once per batch instead of once per source. Sources keep their file-local names
 # distinct so that any of them can share a batch.
+#
+# Batches hide a missing include: an earlier source of the batch has already brought it in.
+# NORVEX_INCLUDE_CHECK=ON adds, for each component, norvex_<NAME>_include_check: each library
+# source on its own and each header alone, as a build file by file would compile them, but
+# parsed and checked only, not compiled to code (scripts/syntax-check): a fraction of the cost.
+#
+# A test binary of more than NORVEX_TEST_FILES_PER_SHARD test sources is registered as several
+# ctest entries, <NAME>.1 ... <NAME>.N, each running one GoogleTest shard, so that they run
+# beside each other instead of one binary running alone at the end.
 option(NORVEX_PCH "Precompile the common headers of each component" ON)
 option(NORVEX_UNITY "Compile the sources of each target in batches, one translation unit each" OFF)
 set(NORVEX_UNITY_BATCH_SIZE 8 CACHE STRING "Number of sources per batch when NORVEX_UNITY is ON")
+option(NORVEX_INCLUDE_CHECK "Check that every source and header of each component includes what it uses" OFF)
+set(NORVEX_TEST_FILES_PER_SHARD 40 CACHE STRING "Test sources per ctest entry of a component's test binary")
 set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
 
 function(norvex_precompile target header)
@@ -40,6 +51,52 @@ function(norvex_unity target)
       UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${NORVEX_UNITY_BATCH_SIZE})
   endif()
+endfunction()
+
+# The component's library sources each on its own, and every header of the component that no
+# library source includes first (through a generated source holding only its include): a source
+# whose first include is its own header checks that header alone too. All of them with the
+# component's precompiled standard and fmt headers, as the file-by-file build has them; each is
+# parsed and checked, not compiled to code.
+function(norvex_include_check name sources)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  set(first_included)
+  foreach(source ${sources})
+    file(STRINGS ${source} first REGEX "^#include" LIMIT_COUNT 1)
+    if(first MATCHES "^#include \"([^\"]+)\"")
+      list(APPEND first_included ${PROJECT_SOURCE_DIR}/src/${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(header_units)
+  foreach(header ${headers})
+    if(header IN_LIST first_included)
+      continue()
+    endif()
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/src ${header})
+    string(MAKE_C_IDENTIFIER ${relative} unit)
+    set(unit_file ${CMAKE_CURRENT_BINARY_DIR}/include_check/${unit}.cpp)
+    file(CONFIGURE OUTPUT ${unit_file} CONTENT "#include \"${relative}\"\n")
+    list(APPEND header_units ${unit_file})
+  endforeach()
+  set(target norvex_${name}_include_check)
+  add_library(${target} OBJECT ${sources} ${header_units})
+  if(NORVEX_PCH)
+    target_precompile_headers(${target} REUSE_FROM norvex_${name})
+  endif()
+  # Test helpers among the headers need GoogleTest and what the component's tests are given,
+  # also where a component adds to that after this call.
+  target_link_libraries(${target} PRIVATE norvex_${name} GTest::gtest GTest::gmock)
+  foreach(own norvex_${name} ${name}_tests)
+    if(TARGET ${own})
+      target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${own},INCLUDE_DIRECTORIES>)
+      target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${own},COMPILE_DEFINITIONS>)
+    endif()
+  endforeach()
+  # What the library generates (the build identity of the program) is there before the check.
+  add_dependencies(${target} norvex_${name})
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD OFF
+    CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/scripts/syntax-check)
 endfunction()
 
 function(norvex_component name)
@@ -80,7 +137,22 @@ function(norvex_component name)
       NORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     norvex_precompile(${name}_tests norvex_test.hpp)
     norvex_unity(${name}_tests)
-    add_test(NAME ${name} COMMAND ${name}_tests)
+    list(LENGTH test_sources test_count)
+    math(EXPR shards "(${test_count} + ${NORVEX_TEST_FILES_PER_SHARD} - 1) / ${NORVEX_TEST_FILES_PER_SHARD}")
+    if(shards LESS_EQUAL 1)
+      add_test(NAME ${name} COMMAND ${name}_tests)
+    else()
+      foreach(shard RANGE 1 ${shards})
+        math(EXPR shard_index "${shard} - 1")
+        add_test(NAME ${name}.${shard} COMMAND ${name}_tests)
+        set_tests_properties(${name}.${shard} PROPERTIES
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard_index}")
+      endforeach()
+    endif()
+  endif()
+
+  if(NORVEX_INCLUDE_CHECK)
+    norvex_include_check(${name} "${lib_sources}")
   endif()
   if(process_test_sources)
     add_executable(${name}_process_tests ${process_test_sources})

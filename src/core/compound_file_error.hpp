@@ -28,8 +28,8 @@ struct CompoundFileError {
     std::string reason;
   };
   struct LayoutDidNotConverge {};
-  // A directory the reader refuses to walk: an entry shared by several storages, or paths
-  // beyond the directory budget.
+  // A directory the reader refuses to walk: a root whose children lie outside the directory,
+  // an entry shared by several storages, or paths beyond the directory budget.
   struct InvalidDirectory {
     std::uint32_t entry;
     std::string reason;
@@ -57,5 +57,6 @@ inline constexpr const char* kPathComponentTooLong = "path component exceeds 31 
 // The reasons a directory is refused.
 inline constexpr const char* kEntryShared = "entry is reachable from more than one storage";
 inline constexpr const char* kDirectoryPathsTooLong = "entry paths exceed 268435456 bytes";
+inline constexpr const char* kRootChildOutside = "root entry's child link is outside the directory";
 
 }  // namespace norvex::core

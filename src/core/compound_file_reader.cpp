@@ -215,6 +215,11 @@ CfbResult<void> CompoundFileParser::walk_tree() {
   std::vector<CompoundDirEntry>& entries = f_.entries_;
   if (entries.empty() || entries[0].object_type == kObjectUnallocated) return {};
   const auto n = static_cast<std::uint32_t>(entries.size());
+  // A root whose child link points past the directory leaves every entry unreachable: read on,
+  // the file would look empty and a command would report success on a damaged file.
+  if (entries[0].child != kNoEntry && entries[0].child >= n) {
+    return std::unexpected(Error{Error::InvalidDirectory{0, kRootChildOutside}});
+  }
   constexpr std::uint32_t kNoTree = 0xFFFFFFFF;
   std::vector<std::uint32_t> tree_of(n, kNoTree);  // the sibling tree that reached each entry
   std::vector<bool> is_ancestor(n, false);

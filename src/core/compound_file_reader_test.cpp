@@ -258,6 +258,32 @@ TEST(CompoundFileReader, SkipsLinksThatLoopAndRefusesSharedEntries) {
   EXPECT_TRUE(fails_with(parse_compound_file(shared.bytes()), E::InvalidDirectory{3, kEntryShared}));
 }
 
+// A root whose child link points past the directory leaves nothing reachable: refused, never
+// read as an empty file. A root with no children at all is an empty file, and a stream whose
+// child link is out of range only loses that link.
+TEST(CompoundFileReader, RefusesARootWhoseChildrenLieOutsideTheDirectory) {
+  // The directory sector holds four records: the first index past it is 4.
+  for (std::uint32_t child : {4u, 0x1C07u, 0xFFFFFFFEu}) {
+    RawFile damaged = one_stream_file(10);
+    damaged.set_directory(1, {RawEntry{.name = "Root Emtry", .type = 5, .child = child},
+                              RawEntry{.name = "S", .type = 2, .start = 2, .size_low = 10}});
+    EXPECT_TRUE(fails_with(parse_compound_file(damaged.bytes()), E::InvalidDirectory{0, kRootChildOutside})) << child;
+  }
+  RawFile empty = one_stream_file(10);
+  empty.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5},
+                          RawEntry{.name = "S", .type = 2, .start = 2, .size_low = 10}});
+  auto file = parse_compound_file(empty.bytes());
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  EXPECT_TRUE(file->list_entries(true, true).empty());
+
+  RawFile inner = one_stream_file(10);
+  inner.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1},
+                          RawEntry{.name = "S", .type = 2, .child = 0x1C07, .start = 2, .size_low = 10}});
+  file = parse_compound_file(inner.bytes());
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  EXPECT_EQ(file->read_stream("S").value(), std::string(10, 'a'));
+}
+
 // Storages nested `depth` deep, each named `name`.
 std::string nested_storages(std::uint32_t depth, const std::string& name) {
   CompoundFileTree tree;

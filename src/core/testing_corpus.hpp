@@ -1,15 +1,15 @@
 #pragma once
 
-// Test helper: where the real board project used as a test input lives. It sits beside the
-// checkout; a test that needs it and cannot find it fails rather than skips, so that a missing
-// corpus is never mistaken for a passing run.
+// Test helper: where the real board project used as a test input lives, inside the repository
+// (testdata/real/). A test that needs it and cannot find it fails rather than skips, so that a
+// missing project is never mistaken for a passing run.
 
 #include <filesystem>
 
 namespace norvex::testing {
 
 inline std::filesystem::path corpus_project_folder() {
-  return std::filesystem::path(NORVEX_SOURCE_DIR) / ".." / "shared" / "corpus" / "limesdr-mini-2v4";
+  return std::filesystem::path(NORVEX_SOURCE_DIR) / "testdata" / "real" / "limesdr-mini-2v4";
 }
 
 inline constexpr const char* kCorpusProjectFile = "LimeSDR-Mini_2v4.PrjPcb";

@@ -50,15 +50,21 @@ TEST(RealProjectCommands, JsonDumpPrintsEverySheet) {
   }
 }
 
-// The project's symbols are extracted sheet by sheet; each library written reopens.
-TEST(RealProjectCommands, ExtractTakesEverySymbolOfTheProject) {
+// The project's symbols are extracted sheet by sheet, and the footprints of the panel board it
+// names (its two kinds of fiducial); the main board, which is not there, is passed over. Each
+// library written reopens.
+TEST(RealProjectCommands, ExtractTakesEverySymbolAndFootprintOfTheProject) {
   testing::ScopedTempDir dir;
   const auto out = dir.path() / "out";
   const auto result = run_program_process(
       {"extract", (testing::corpus_project_folder() / testing::kCorpusProjectFile).string(), "-o", out.string()});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.err.find("Found 10 SchDoc file(s) in project\n"), std::string::npos) << result.err;
-  EXPECT_TRUE(result.err.ends_with("Total symbols: 59 successful, 0 failed\n")) << result.err;
+  const fs::path panel = testing::corpus_project_folder() / "PCB" / "LimeSDR-Mini_2v4_Rounded_panel.PcbDoc";
+  EXPECT_TRUE(result.err.ends_with("Total symbols: 59 successful, 0 failed\nFound 1 PcbDoc file(s) in project\n"
+                                   "Extracting footprints from: " + panel.string() +
+                                   "\n  Created 2 individual PcbLib file(s)\nTotal boards: 1 successful, 0 failed\n"))
+      << result.err;
   EXPECT_EQ(result.err.find("FAILED"), std::string::npos) << result.err;
 
   std::size_t libraries = 0;
@@ -69,6 +75,16 @@ TEST(RealProjectCommands, ExtractTakesEverySymbolOfTheProject) {
     EXPECT_EQ(reopened.status, 0) << entry.path() << ": " << reopened.err;
   }
   EXPECT_EQ(libraries, 59u);
+  std::set<std::string> footprints;
+  for (const auto& entry : fs::recursive_directory_iterator(out)) {
+    if (entry.path().extension() != ".PcbLib") continue;
+    footprints.insert(entry.path().filename().string());
+    const auto reopened =
+        run_program_process({"split", entry.path().string(), "-o", (dir.path() / "reopened").string()});
+    EXPECT_EQ(reopened.status, 0) << entry.path() << ": " << reopened.err;
+    EXPECT_NE(reopened.out.find("Found 1 footprint(s)\n"), std::string::npos) << entry.path() << ": " << reopened.out;
+  }
+  EXPECT_EQ(footprints, (std::set<std::string>{"FIDUCIAL.PcbLib", "FIDUCIAL_2.PcbLib"}));
 }
 
 fs::path corpus_project() { return testing::corpus_project_folder() / testing::kCorpusProjectFile; }

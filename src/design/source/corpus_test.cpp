@@ -10,7 +10,7 @@ namespace norvex::design::source {
 namespace {
 
 // The real ten-sheet project loads whole: every sheet is read and kept in the project's order,
-// and the documents that were not published with it (the board, the libraries) are only named
+// and the documents that were not published with it (the main board, the libraries) are only named
 // in diagnostics.
 TEST(RealProject, LoadsEverySheet) {
   const auto folder = testing::corpus_project_folder();

@@ -58,11 +58,12 @@ int run_compile_command(const ArgumentList& args) {
     if (!here) return work_failed(here.error().display());
     auto found = discover_project_file(*here);
     if (!found) return argument_error(found.error());
-    // The project is named as the user would type it from here.
+    // The project is named as the user would type it from here; from then on it is the path
+    // the search found, under the current directory as the system gives it.
     auto shown = path_inside(*found, *here);
     if (!shown) return work_failed("prefix not found");
     report_line("Auto-detected project: " + shown->string());
-    input = *shown;
+    input = *found;
   }
   const bool is_board = has_extension_ignore_case(input, "PrjPcb") || has_extension_ignore_case(input, "SchDoc");
   const bool is_system = !is_board && has_extension_ignore_case(input, "PrjMbd");

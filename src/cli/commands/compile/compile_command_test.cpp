@@ -114,17 +114,26 @@ TEST(CompileCommand, AFileNameThatIsNotUtf8IsRefusedBeforeLoading) {
             "Preparing compilation: " + input + "\nCompilation failed: compilation entry filename is not UTF-8\n");
 }
 
+// The found project is named relative to the current folder once; from then on it is the
+// current folder, as the system gives it, joined with the project's place under it.
 TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
+  for (const char* place : {"Rack.PrjMbd", "system/Rack.PrjMbd"}) {
+    norvex::testing::ScopedTempDir dir;
+    std::filesystem::create_directory(dir.path() / "system");
+    std::ofstream(dir.path() / place) << "";
+    const auto result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});
+    EXPECT_EQ(result.status, 1) << place;
+    EXPECT_EQ(result.out, "") << place;
+    EXPECT_EQ(result.err, "Auto-detected project: " + std::string(place) + "\nPreparing compilation: " +
+                              (std::filesystem::canonical(dir.path()) / place).string() +
+                              "\nCompilation failed: multi-board projects are not available in this build\n");
+  }
+
   norvex::testing::ScopedTempDir dir;
   std::filesystem::create_directory(dir.path() / "system");
   std::ofstream(dir.path() / "system" / "Rack.PrjMbd") << "";
   auto result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "Auto-detected project: system/Rack.PrjMbd\n"
-            "Preparing compilation: system/Rack.PrjMbd\n"
-            "Compilation failed: multi-board projects are not available in this build\n");
 
   ASSERT_TRUE(std::filesystem::remove(dir.path() / "system" / "Rack.PrjMbd"));
   result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});

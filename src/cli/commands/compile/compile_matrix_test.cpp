@@ -331,7 +331,8 @@ TEST(CommandMatrix, CompileOfAProjectPrintsOrPublishesItsCompilation) {
                         &product);
 
   const ProgramOptions here{.working_directory = inputs.dir.path()};
-  const std::string found = "Auto-detected project: Board/Board.PrjPcb\nPreparing compilation: Board/Board.PrjPcb\n";
+  const std::string found = "Auto-detected project: Board/Board.PrjPcb\nPreparing compilation: " +
+                            (std::filesystem::canonical(inputs.dir.path()) / "Board" / "Board.PrjPcb").string() + "\n";
   const ProgramResult discovered = run_program_process({"compile"}, here);
   ASSERT_EQ(discovered.status, 0) << discovered.err;
   EXPECT_EQ(discovered.err, found);
