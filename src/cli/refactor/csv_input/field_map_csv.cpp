@@ -1,0 +1,49 @@
+#include "cli/refactor/csv_input/field_map_csv.hpp"
+
+#include <array>
+#include <optional>
+
+#include "cli/refactor/csv_input/csv_reader.hpp"
+#include "platform/files.hpp"
+
+namespace norvex::cli::refactor {
+
+std::expected<FieldMapCsv, RefactorError> read_field_map_csv_rows(const std::filesystem::path& path,
+                                                                  std::uint64_t max_input_bytes) {
+  auto canonical = platform::canonical_path(path);
+  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+  auto read = platform::read_file_at_most(*canonical, max_input_bytes);
+  if (!read) return std::unexpected(RefactorError::upstream(CsvError{CsvError::Io{read.error()}}));
+  if (read->exceeded) return std::unexpected(RefactorError::rejected(kCsvTooLarge));
+
+  CsvReader reader(read->bytes);
+  CsvRecord record;
+  auto header_read = reader.next(record);
+  if (!header_read) return std::unexpected(RefactorError::upstream(header_read.error()));
+  // The column of each header position; an empty file has an empty header row.
+  std::vector<std::size_t> columns;
+  std::array<bool, kFieldMapColumnCount> present{};
+  if (*header_read) {
+    for (const std::string& name : record.fields) {
+      const std::optional<std::size_t> column = field_map_column_index(name);
+      if (!column || present[*column]) return std::unexpected(RefactorError::rejected(kUnknownOrDuplicateCsvHeader));
+      present[*column] = true;
+      columns.push_back(*column);
+    }
+  }
+  for (std::string_view name : kFieldMapExecutionColumns) {
+    if (!present[*field_map_column_index(name)]) return std::unexpected(RefactorError::rejected(kMissingExecutionColumns));
+  }
+
+  FieldMapCsv out{std::move(*canonical), {}};
+  while (true) {
+    auto more = reader.next(record);
+    if (!more) return std::unexpected(RefactorError::upstream(more.error()));
+    if (!*more) break;
+    FieldMapRow& row = out.rows.emplace_back();
+    for (std::size_t i = 0; i < columns.size(); ++i) field_map_column(row, columns[i]) = std::move(record.fields[i]);
+  }
+  return out;
+}
+
+}  // namespace norvex::cli::refactor

@@ -1,0 +1,31 @@
+#pragma once
+
+// The rows of a field-map CSV file, read before anything is resolved: the header names the
+// columns (the eleven execution columns required, in any order; the template columns
+// optional), each later record becomes one row in file order. Nothing is filtered or merged.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <vector>
+
+#include "cli/refactor/field_map_row.hpp"
+#include "cli/refactor/refactor_error.hpp"
+
+namespace norvex::cli::refactor {
+
+struct FieldMapCsv {
+  std::filesystem::path canonical_path;  // its folder is the base of the `project` column
+  std::vector<FieldMapRow> rows;
+};
+
+inline constexpr std::string_view kUnknownOrDuplicateCsvHeader = "Unknown or duplicate CSV header";
+inline constexpr std::string_view kMissingExecutionColumns = "CSV is missing required execution columns";
+inline constexpr std::string_view kCsvTooLarge = "CSV input exceeds max_input_bytes";
+
+// The file is read through the platform layer (a regular file only, never waiting on a FIFO)
+// and refused, unread past the limit, when it holds more than `max_input_bytes`.
+std::expected<FieldMapCsv, RefactorError> read_field_map_csv_rows(const std::filesystem::path& path,
+                                                                  std::uint64_t max_input_bytes);
+
+}  // namespace norvex::cli::refactor

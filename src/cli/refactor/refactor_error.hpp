@@ -1,0 +1,59 @@
+#pragma once
+
+// The one error value of the refactor command and of the inspect command's writers. A refusal
+// of our own checks carries its finished message; an error of another component is carried
+// whole with its two texts; a failure after the isolated output folder exists says that the
+// folder is left unverified. Only the command handlers turn it into printed text.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/carried_error.hpp"
+#include "platform/os_error.hpp"
+
+namespace norvex::cli::refactor {
+
+class RefactorError {
+ public:
+  struct Rejected {
+    std::string message;
+  };
+  struct Upstream {
+    core::CarriedError inner;
+  };
+  struct UnverifiedOutput {
+    std::filesystem::path directory;
+    std::shared_ptr<const RefactorError> source;  // never null
+  };
+
+  static RefactorError rejected(std::string_view message) { return RefactorError(Rejected{std::string(message)}); }
+  // Any error of another component that offers message() and structured().
+  template <class Error>
+  static RefactorError upstream(const Error& error) {
+    return RefactorError(Upstream{core::CarriedError::of(error)});
+  }
+  static RefactorError from_io_error(const platform::IoError& error) { return upstream(error); }
+  static RefactorError unverified_output(std::filesystem::path directory, RefactorError source);
+
+  const auto& kind() const { return kind_; }
+  bool is_rejected() const { return std::holds_alternative<Rejected>(kind_); }
+
+  // Rejected: the message; Upstream: the carried error's message; UnverifiedOutput: the
+  // source's message, "; isolated output remains unverified: " and the folder as a plain path.
+  std::string message() const;
+  // Rejected(text), the carried error's structured form inside Upstream(...), and
+  // UnverifiedOutput { directory, source }.
+  std::string structured() const;
+  // The error this one was caused by: none for Rejected, the source for UnverifiedOutput.
+  // (An Upstream error's own cause stays with the component that made it.)
+  const RefactorError* source() const;
+
+ private:
+  explicit RefactorError(std::variant<Rejected, Upstream, UnverifiedOutput> kind) : kind_(std::move(kind)) {}
+  std::variant<Rejected, Upstream, UnverifiedOutput> kind_;
+};
+
+}  // namespace norvex::cli::refactor
