@@ -121,7 +121,7 @@ inline std::filesystem::path write_unreadable_sheets(const std::filesystem::path
       t::compound_file({{"FileHeader", t::warehouse({std::string(t::kSheet), records[0], records[1]})}});
   write_text_file(folder / "Damaged.SchDoc", whole.substr(0, whole.size() / 2));
   write_text_file(folder / "Board.SchDoc", t::compound_file({{"Board6/Data", std::string(64, 'x')},
-                                                             {"FileHeader", "|KIND=Protel_Advanced_PCB"}}));
+                                                             {"FileHeader", "|KIND=Mivron_Advanced_PCB"}}));
   return folder / "Board.PrjPcb";
 }
 
