@@ -90,6 +90,9 @@ NumericType numeric_type_16_0(char32_t c);
 bool is_case_ignorable_16_0(char32_t c);
 bool is_cased_16_0(char32_t c);
 
+// Unicode 16.0: the Alphabetic property, by which identifiers of query texts are known.
+bool is_alphabetic_16_0(char32_t c);
+
 // The white space trimmed around number texts: the White_Space characters and also the
 // information separators U+001C to U+001F.
 bool is_number_text_white_space(char32_t c);
