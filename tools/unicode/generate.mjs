@@ -375,6 +375,21 @@ async function main() {
     ),
   );
 
+  const alphabetic = await binaryProperty('16.0.0', 'Alphabetic');
+  files.set(
+    'alphabetic_16_0.cpp',
+    source(
+      '16.0.0',
+      'The Alphabetic property (DerivedCoreProperties.txt).',
+      packedTable(
+        'kAlphabeticRanges',
+        '// Ranges that have the property (lower 8 bits 1) or not (0).\n',
+        packedRanges((c) => (alphabetic.has(c) ? 1 : 0)),
+      ),
+      lookup('bool is_alphabetic_16_0(char32_t c)', 'PackedRangeTable', 'kAlphabeticRanges', 'value_of(c) != 0'),
+    ),
+  );
+
   let differing = 0;
   for (const [name, text] of files) {
     const path = join(outDir, name);

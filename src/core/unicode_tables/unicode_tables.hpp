@@ -104,6 +104,9 @@ struct CodePointRange {
 std::span<const CodePointRange> letter_or_digit_ranges_15_0();
 bool is_bmp_letter_or_digit_15_0(char32_t c);
 
+// Unicode 16.0: the Alphabetic property, by which identifiers of query texts are known.
+bool is_alphabetic_16_0(char32_t c);
+
 // The white space trimmed around number texts: the White_Space characters and also the
 // information separators U+001C to U+001F.
 bool is_number_text_white_space(char32_t c);
