@@ -212,8 +212,7 @@ TEST(PcbSources, BasenamesAndTheCheckOfAManifestOutcome) {
             "PCB selector was not captured by this review operation");
 }
 
-// The real project's panel board, beside the project folder until it moves into the project's
-// own PCB folder.
+// The real project's panel board, in the project's PCB folder where its PrjPcb names it.
 TEST(RealProjectPanelBoard, EveryNetClassPairAndRuleReachesTheRoutingContext) {
   const auto path =
       (norvex::testing::corpus_project_folder() / "PCB" / "LimeSDR-Mini_2v4_Rounded_panel.PcbDoc")
