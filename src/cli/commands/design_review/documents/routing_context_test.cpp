@@ -224,9 +224,9 @@ std::string with_membership(std::string_view m) {
   return context_text(kEvidence, counts(), "{}", "[]", "[]", "[" + std::string(m) + "]");
 }
 
-constexpr std::string_view kScope =
+constexpr std::string_view kRuleScope =
     R"({"first":"","second":"","net_relation":"","layer_relation":"","references":[],"applicability":"not_evaluated_by_skelder"})";
-std::string rule_with(std::string_view index, std::string_view priority, std::string_view scope = kScope) {
+std::string rule_with(std::string_view index, std::string_view priority, std::string_view scope = kRuleScope) {
   return R"({"index":)" + std::string(index) + R"(,"unique_id":null,"name":"R","kind":"Width","enabled":null,"priority":)" +
          std::string(priority) + R"(,"comment":"","defined_by_logical_document":null,"scope":)" + std::string(scope) +
          R"(,"constraints":{},"unmodeled_fields":{}})";
@@ -237,9 +237,9 @@ TEST(RoutingContext, ReadsStrictly) {
   const std::string evidence_text = R"({"authored_rules":"included","class_membership":"stored_members_only","rule_applicability":"not_evaluated_by_skelder","drc_run_by_skelder":"false","drc_violations":"not_included"})";
   const std::string evidence_word = R"({"authored_rules":"not_included","class_membership":"stored_members_only","rule_applicability":"not_evaluated_by_skelder","drc_run_by_skelder":false,"drc_violations":"not_included"})";
   const std::string evidence_tagged = R"({"authored_rules":{"included":null},"class_membership":"stored_members_only","rule_applicability":"not_evaluated_by_skelder","drc_run_by_skelder":false,"drc_violations":"not_included"})";
-  const std::string ten_values = R"([0,null,"R","Width",null,null,"",null,)" + std::string(kScope) + R"(,{}])";
-  const std::string twelve_values = R"([0,null,"R","Width",null,null,"",null,)" + std::string(kScope) + R"(,{},{},{}])";
-  const std::string eleven_values = R"([0,null,"R","Width",null,null,"",null,)" + std::string(kScope) + R"(,{},{}])";
+  const std::string ten_values = R"([0,null,"R","Width",null,null,"",null,)" + std::string(kRuleScope) + R"(,{}])";
+  const std::string twelve_values = R"([0,null,"R","Width",null,null,"",null,)" + std::string(kRuleScope) + R"(,{},{},{}])";
+  const std::string eleven_values = R"([0,null,"R","Width",null,null,"",null,)" + std::string(kRuleScope) + R"(,{},{}])";
   const std::string bad_applicability =
       R"({"first":"","second":"","net_relation":"","layer_relation":"","references":[],"applicability":"net_class"})";
   const std::string tagged_applicability =
