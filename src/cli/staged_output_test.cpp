@@ -94,7 +94,9 @@ TEST(StagedOutputFreshProcess, SkipsTakenNamesAndGivesUpAfterSixtyFourAttempts) 
 TEST(StagedOutput, TemporaryNamesAreExhaustedAfterSixtyFourAttempts) {
   if (std::getenv("NORVEX_STAGED_OUTPUT_DIR") != nullptr) GTEST_SKIP();
   ScopedTempDir dir;
-  std::string command = "NORVEX_STAGED_OUTPUT_DIR='" + dir.path().string() +
+  // The fresh process runs the one test whole: a shard of this run would hand it to another shard.
+  std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHARD_STATUS_FILE "
+                        "NORVEX_STAGED_OUTPUT_DIR='" + dir.path().string() +
                         "' /proc/" + std::to_string(::getpid()) +
                         "/exe --gtest_filter=StagedOutputFreshProcess.* >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
