@@ -6,7 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "allocation_tracking.hpp"
 #include "design/json_output/json_sinks.hpp"
@@ -34,52 +38,65 @@ ir::Stroke bench_stroke() {
   return s;
 }
 
-// About `commands` commands: groups of 8 source objects, each with 8 lines and a text, and an
-// empty leaf rolled back beside each object.
-bool build_document(std::int64_t commands, ir::PaintIrDocument& out) {
+// Each source object is a wire leaf holding a child of plain lines, then a line and a text of
+// its own; an empty leaf rolled back sits beside it. Enough plain lines per object keep its
+// group occurrences and source key (three identities for 21 commands) and its UTF-16 units
+// inside the fixed budgets at 50,000 commands.
+constexpr int kPlainLines = 15;
+constexpr int kObjectsPerGroup = 8;
+constexpr std::int64_t kCommandsPerGroup = kObjectsPerGroup * (kPlainLines + 6) + 2;
+
+// At most `commands` commands, and fewer by less than one group of objects. Gives the sink's
+// first refusal as its message.
+std::expected<ir::PaintIrDocument, std::string> build_document(std::int64_t commands) {
+  std::optional<norvex::schematic::SourceRenderError> refused;
+  const auto step = [&refused](auto&& result) {
+    if (!result && !refused) refused = result.error();
+    return result.has_value();
+  };
   ir::PaintIrDocument header;
   header.viewport_mil = ir::NumberList{0, 0, 11000, 8500};
   auto created = PaintSink::set_header(header);
-  if (!created) return false;
+  if (!created) return std::unexpected(created.error().message());
   PaintSink sink = std::move(*created);
-  bool ok = sink.begin_group(ir::PaintGroupKind::Root, ir::PaintPass::Ordinary, std::nullopt).has_value() &&
-            sink.begin_group(ir::PaintGroupKind::Document, ir::PaintPass::Ordinary, std::nullopt).has_value();
+  bool ok = step(sink.begin_group(ir::PaintGroupKind::Root, ir::PaintPass::Ordinary, std::nullopt)) &&
+            step(sink.begin_group(ir::PaintGroupKind::Document, ir::PaintPass::Ordinary, std::nullopt));
   const ir::Stroke stroke = bench_stroke();
   const PaintCost stroke_style = *norvex::schematic::stroke_cost(stroke);
   std::int64_t object = 0;
-  while (ok && static_cast<std::int64_t>(sink.command_count()) + 40 < commands) {
-    ok = sink.begin_group(ir::PaintGroupKind::DocumentItems, ir::PaintPass::Ordinary, std::nullopt).has_value();
-    for (int i = 0; ok && i < 8; ++i, ++object) {
+  // The document's own group and the root close after the last group of objects.
+  while (ok && static_cast<std::int64_t>(sink.command_count()) + kCommandsPerGroup + 2 <= commands) {
+    ok = step(sink.begin_group(ir::PaintGroupKind::DocumentItems, ir::PaintPass::Ordinary, std::nullopt));
+    for (int i = 0; ok && i < kObjectsPerGroup; ++i, ++object) {
       const auto empty = sink.checkpoint();
       ir::PaintSource arc;
       arc.locator = ir::SourceOrdinalLocator{std::nullopt, ir::PaintRecordKind::Arc, object};
       arc.source_key = *pv::locator_source_key(arc.locator);
       arc.record_kind = ir::PaintRecordKind::Arc;
-      ok = sink.begin_group(ir::PaintGroupKind::Source, ir::PaintPass::Ordinary, arc).has_value() &&
-           sink.close_source_leaf(empty).has_value();
+      ok = step(sink.begin_group(ir::PaintGroupKind::Source, ir::PaintPass::Ordinary, arc)) &&
+           step(sink.close_source_leaf(empty));
       ir::PaintSource wire;
       wire.locator = ir::PersistedUidLocator{std::nullopt, ir::PaintRecordKind::Wire, "W" + std::to_string(object)};
       wire.source_key = *pv::locator_source_key(wire.locator);
       wire.record_kind = ir::PaintRecordKind::Wire;
       wire.unique_id = "W" + std::to_string(object);
       const auto leaf = sink.checkpoint();
-      ok = ok && sink.begin_group(ir::PaintGroupKind::Source, ir::PaintPass::Ordinary, wire).has_value();
+      ok = ok && step(sink.begin_group(ir::PaintGroupKind::Source, ir::PaintPass::Ordinary, wire));
       const double x = static_cast<double>(object % 1000) * 10;
       const double y = static_cast<double>(object / 1000) * 10;
       const std::optional<ir::PaintSource> source = sink.current_group_source();
       const auto line_cost = norvex::schematic::draw_lines_cost(2, stroke_style, source, {});
-      // Lines of a child without a source keep the document inside its UTF-16 budget.
+      // Lines of a child without a source repeat no source link.
       const auto plain_cost = norvex::schematic::draw_lines_cost(2, stroke_style, std::nullopt, {});
-      ok = ok && sink.begin_group(ir::PaintGroupKind::Source, ir::PaintPass::Ordinary, std::nullopt).has_value();
-      for (int k = 0; ok && plain_cost && k < 7; ++k) {
-        ok = sink.push_drawing_command({ir::DrawLines{{{x, y + k}, {x + 7.5, y + k}}, stroke, std::nullopt}, {}},
-                                       *plain_cost)
-                 .has_value();
+      ok = ok && step(line_cost) && step(plain_cost) &&
+           step(sink.begin_group(ir::PaintGroupKind::Source, ir::PaintPass::Ordinary, std::nullopt));
+      for (int k = 0; ok && k < kPlainLines; ++k) {
+        ok = step(sink.push_drawing_command(
+            {ir::DrawLines{{{x, y + k}, {x + 7.5, y + k}}, stroke, std::nullopt}, {}}, *plain_cost));
       }
-      ok = ok && sink.end_group().has_value();
-      ok = ok && line_cost &&
-           sink.push_drawing_command({ir::DrawLines{{{x, y}, {x + 7.5, y + 2.5}}, stroke, source}, {}}, *line_cost)
-               .has_value();
+      ok = ok && step(sink.end_group());
+      ok = ok && step(sink.push_drawing_command(
+                     {ir::DrawLines{{{x, y}, {x + 7.5, y + 2.5}}, stroke, source}, {}}, *line_cost));
       ir::DrawText text;
       text.anchor_mil = {x, y};
       text.text = "N" + std::to_string(object);
@@ -91,17 +108,18 @@ bool build_document(std::int64_t commands, ir::PaintIrDocument& out) {
       style.utf16_units += norvex::schematic::utf16_len(text.text) + norvex::schematic::font_cost(text.font)->utf16_units;
       style.style_elements += 1;
       const auto text_cost = norvex::schematic::draw_text_cost(style, source, {});
-      ok = ok && text_cost && sink.push_drawing_command({std::move(text), {}}, *text_cost).has_value() &&
-           sink.close_source_leaf(leaf).has_value();
+      ok = ok && step(text_cost) && step(sink.push_drawing_command({std::move(text), {}}, *text_cost)) &&
+           step(sink.close_source_leaf(leaf));
     }
-    ok = ok && sink.end_group().has_value();
+    ok = ok && step(sink.end_group());
   }
-  ok = ok && sink.end_group().has_value() && sink.end_group().has_value();
-  if (!ok) return false;
+  ok = ok && step(sink.end_group()) && step(sink.end_group());
+  if (!ok) {
+    return std::unexpected(fmt::format("{} after {} commands", refused->message(), sink.command_count()));
+  }
   auto finished = std::move(sink).finish_document({});
-  if (!finished) return false;
-  out = std::move(*finished);
-  return true;
+  if (!finished) return std::unexpected(finished.error().message());
+  return std::move(*finished);
 }
 
 void report(benchmark::State& state, std::uint64_t allocations, std::uint64_t peak_heap, std::size_t commands) {
@@ -117,10 +135,14 @@ void BM_PaintSinkBuildAndValidate(benchmark::State& state) {
   std::size_t commands = 0;
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
-    ir::PaintIrDocument document;
-    if (!build_document(state.range(0), document) ||
-        !pv::validate_paint_ir_document(document, pv::PaintResourceIndex(document.resources))) {
-      state.SkipWithError("document refused");
+    auto built = build_document(state.range(0));
+    if (!built) {
+      state.SkipWithError(built.error().c_str());
+      return;
+    }
+    const ir::PaintIrDocument& document = *built;
+    if (auto valid = pv::validate_paint_ir_document(document, pv::PaintResourceIndex(document.resources)); !valid) {
+      state.SkipWithError(norvex::schematic::validation_render_error(std::move(valid.error())).message().c_str());
       return;
     }
     allocations = scope.allocations();
@@ -133,11 +155,12 @@ void BM_PaintSinkBuildAndValidate(benchmark::State& state) {
 BENCHMARK(BM_PaintSinkBuildAndValidate)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_PaintDocumentAccounting(benchmark::State& state) {
-  ir::PaintIrDocument document;
-  if (!build_document(state.range(0), document)) {
-    state.SkipWithError("document refused");
+  auto built = build_document(state.range(0));
+  if (!built) {
+    state.SkipWithError(built.error().c_str());
     return;
   }
+  const ir::PaintIrDocument& document = *built;
   std::uint64_t allocations = 0;
   std::uint64_t peak_heap = 0;
   std::uint64_t bytes = 0;
@@ -159,11 +182,12 @@ BENCHMARK(BM_PaintDocumentAccounting)->Arg(5000)->Arg(50000)->Unit(benchmark::kM
 
 // The same commands written with the JSON writer, for comparison with the count.
 void BM_PaintCommandsWritten(benchmark::State& state) {
-  ir::PaintIrDocument document;
-  if (!build_document(state.range(0), document)) {
-    state.SkipWithError("document refused");
+  auto built = build_document(state.range(0));
+  if (!built) {
+    state.SkipWithError(built.error().c_str());
     return;
   }
+  const ir::PaintIrDocument& document = *built;
   std::uint64_t allocations = 0;
   std::uint64_t peak_heap = 0;
   std::uint64_t bytes = 0;
