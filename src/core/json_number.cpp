@@ -55,96 +55,111 @@ ShortestDigits shortest_double_digits(double value) {
   return out;
 }
 
+namespace {
+
+// Writes the shortest digits of a double into a number text's buffer in the forms both number
+// texts share; the two differ only in which form a value takes and how zero and integers look.
+class DigitWriter {
+ public:
+  explicit DigitWriter(char* buffer) : buffer_(buffer) {}
+  std::size_t size() const { return n_; }
+
+  void put(char c) { buffer_[n_++] = c; }
+  void put_all(std::string_view s) {
+    for (char c : s) put(c);
+  }
+  // 0.000ddd for an exponent below zero.
+  void leading_zeros(std::string_view digits, int e) {
+    put('0');
+    put('.');
+    for (int i = 0; i < -e - 1; ++i) put('0');
+    put_all(digits);
+  }
+  // ddd.ddd with the point after digit e.
+  void inner_point(std::string_view digits, int e) {
+    put_all(digits.substr(0, static_cast<std::size_t>(e) + 1));
+    put('.');
+    put_all(digits.substr(static_cast<std::size_t>(e) + 1));
+  }
+  // ddd000 for an exponent at or past the last digit.
+  void trailing_zeros(std::string_view digits, int e) {
+    put_all(digits);
+    for (int i = 0; i < e - static_cast<int>(digits.size()) + 1; ++i) put('0');
+  }
+  // d.ddde+x or d.ddde-x.
+  void scientific(std::string_view digits, int e) {
+    put(digits.front());
+    if (digits.size() > 1) {
+      put('.');
+      put_all(digits.substr(1));
+    }
+    put('e');
+    put(e < 0 ? '-' : '+');
+    const auto end = std::to_chars(buffer_ + n_, buffer_ + JsonNumberText::kCapacity, e < 0 ? -e : e).ptr;
+    n_ = static_cast<std::size_t>(end - buffer_);
+  }
+
+ private:
+  char* buffer_;
+  std::size_t n_ = 0;
+};
+
+}  // namespace
+
 JsonNumberText json_double_text(double value) {
   JsonNumberText text;
-  std::size_t n = 0;
-  const auto put = [&](char c) { text.buffer_[n++] = c; };
-  const auto put_all = [&](std::string_view s) {
-    for (char c : s) put(c);
-  };
+  DigitWriter out(text.buffer_);
   if (!std::isfinite(value)) {
-    put_all("null");
+    out.put_all("null");
   } else if (value == 0) {
-    put_all(std::signbit(value) ? "-0.0" : "0.0");
+    out.put_all(std::signbit(value) ? "-0.0" : "0.0");
   } else {
     const ShortestDigits d = shortest_double_digits(value);
     const std::string_view digits = d.view();
     const int k = static_cast<int>(digits.size());
     const int e = d.exponent;
-    if (d.negative) put('-');
+    if (d.negative) out.put('-');
     if (e >= -5 && e < k - 1) {
       if (e < 0) {
-        put('0');
-        put('.');
-        for (int i = 0; i < -e - 1; ++i) put('0');
-        put_all(digits);
+        out.leading_zeros(digits, e);
       } else {
-        put_all(digits.substr(0, static_cast<std::size_t>(e) + 1));
-        put('.');
-        put_all(digits.substr(static_cast<std::size_t>(e) + 1));
+        out.inner_point(digits, e);
       }
     } else if (e >= k - 1 && e <= 15) {
-      put_all(digits);
-      for (int i = 0; i < e - k + 1; ++i) put('0');
-      put_all(".0");
+      out.trailing_zeros(digits, e);
+      out.put_all(".0");
     } else {
-      put(digits.front());
-      if (k > 1) {
-        put('.');
-        put_all(digits.substr(1));
-      }
-      put('e');
-      put(e < 0 ? '-' : '+');
-      const auto end = std::to_chars(text.buffer_ + n, text.buffer_ + JsonNumberText::kCapacity, e < 0 ? -e : e).ptr;
-      n = static_cast<std::size_t>(end - text.buffer_);
+      out.scientific(digits, e);
     }
   }
-  text.size_ = static_cast<std::uint8_t>(n);
+  text.size_ = static_cast<std::uint8_t>(out.size());
   return text;
 }
 
 JsonNumberText ecmascript_double_text(double value) {
   JsonNumberText text;
-  std::size_t n = 0;
-  const auto put = [&](char c) { text.buffer_[n++] = c; };
-  const auto put_all = [&](std::string_view s) {
-    for (char c : s) put(c);
-  };
+  DigitWriter out(text.buffer_);
   if (!std::isfinite(value)) {
-    put_all("null");
+    out.put_all("null");
   } else if (value == 0) {
-    put('0');
+    out.put('0');
   } else {
     const ShortestDigits d = shortest_double_digits(value);
     const std::string_view digits = d.view();
     const int k = static_cast<int>(digits.size());
     const int e = d.exponent;
-    if (d.negative) put('-');
+    if (d.negative) out.put('-');
     if (e >= 21 || e < -7 + 1) {
-      put(digits.front());
-      if (k > 1) {
-        put('.');
-        put_all(digits.substr(1));
-      }
-      put('e');
-      put(e < 0 ? '-' : '+');
-      const auto end = std::to_chars(text.buffer_ + n, text.buffer_ + JsonNumberText::kCapacity, e < 0 ? -e : e).ptr;
-      n = static_cast<std::size_t>(end - text.buffer_);
+      out.scientific(digits, e);
     } else if (e < 0) {
-      put('0');
-      put('.');
-      for (int i = 0; i < -e - 1; ++i) put('0');
-      put_all(digits);
+      out.leading_zeros(digits, e);
     } else if (e >= k - 1) {
-      put_all(digits);
-      for (int i = 0; i < e - k + 1; ++i) put('0');
+      out.trailing_zeros(digits, e);
     } else {
-      put_all(digits.substr(0, static_cast<std::size_t>(e) + 1));
-      put('.');
-      put_all(digits.substr(static_cast<std::size_t>(e) + 1));
+      out.inner_point(digits, e);
     }
   }
-  text.size_ = static_cast<std::uint8_t>(n);
+  text.size_ = static_cast<std::uint8_t>(out.size());
   return text;
 }
 
