@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -126,6 +128,45 @@ TEST(RoutingContextBuilder, LimitsAndSelectorsAreRefusedWithTheirMessages) {
   ASSERT_TRUE(dotted_sources);
   EXPECT_EQ(write_pcb_routing_context(*dotted_sources, dotted, {}).error(),
             "PCB context requires its exact source and basename display");
+}
+
+// A section the context reads that holds an unreadable record after a good one fails the build,
+// naming the section and the bytes left unread, instead of a document built from its first part.
+TEST(RoutingContextBuilder, ADamagedSectionFailsNamingItsUnreadBytes) {
+  // A good record, then one stray byte where the next record's length (or a rule's leader)
+  // would begin: the record count promises a second record, so that byte is left unread.
+  struct Case {
+    std::string_view section;
+    std::string_view header;
+    std::string_view data;
+  };
+  const Case cases[] = {
+      {"Nets6", "Nets6/Header", "Nets6/Data"},
+      {"Classes6", "Classes6/Header", "Classes6/Data"},
+      {"DifferentialPairs6", "DifferentialPairs6/Header", "DifferentialPairs6/Data"},
+      {"Rules6", "Rules6/Header", "Rules6/Data"},
+  };
+  for (const auto& c : cases) {
+    pcb::testing::BoardDescription board;
+    const bool rules = c.section == "Rules6";
+    board.extra_streams = {
+        {std::string(c.header), u32(2)},
+        {std::string(c.data),
+         (rules ? std::string("\x01\x00", 2) : std::string()) + framed_text_record("|NAME=A") + "\x03"},
+    };
+    const auto bytes = pcb::testing::write_board(board);
+    ASSERT_TRUE(bytes);
+    norvex::testing::ScopedTempDir folder;
+    const std::string selector = (folder.path() / "damaged.PcbDoc").string();
+    norvex::testing::write_test_file(selector, *bytes);
+    const auto sources = capture(selector);
+    ASSERT_TRUE(sources);
+    const auto text = write_pcb_routing_context(*sources, selector, {});
+    ASSERT_FALSE(text) << c.section;
+    EXPECT_NE(text.error().find(fmt::format("section {} failed to parse: 1 bytes left unread", c.section)),
+              std::string::npos)
+        << text.error();
+  }
 }
 
 TEST(PcbSources, CaptureReadsEachBoardOnceAndFailsOnAnythingButAMissingFile) {
