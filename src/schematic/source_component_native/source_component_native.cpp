@@ -162,7 +162,7 @@ NativeImportResult<std::pair<Slot, std::optional<Slot>>> find_component_designat
   if (component_at(m, slot) == nullptr) return invalid(kKindDiffers);
   std::optional<Slot> designator;
   std::optional<Slot> comment;
-  for (const Slot c : slot < m.children.size() ? m.children[slot] : std::vector<Slot>{}) {
+  for (const Slot c : m.index.children_of(slot)) {
     if (c >= m.slot_count()) continue;
     const sch::SchRecord& r = *m.records[c];
     if (r.variant() == V::Designator) {
@@ -293,7 +293,7 @@ NativeImportResult<> schedule_component_children(const SourceDocument& m, Slot s
   std::uint64_t visits = 0;
   while (!stack.empty()) {
     Frame& f = stack.back();
-    const auto& kids = f.node < m.children.size() ? m.children[f.node] : std::vector<Slot>{};
+    const auto& kids = m.index.children_of(f.node);
     const bool info = f.comment_state != 2;
     std::optional<Slot> candidate;
     bool from_list = false;
@@ -316,7 +316,7 @@ NativeImportResult<> schedule_component_children(const SourceDocument& m, Slot s
     const Slot node = f.node;
     const bool multi_part = f.multi_part;
     const std::int16_t current_part = f.current_part_id;
-    if (visits >= n || c >= m.owners.size() || !m.owners[c].is(node)) {
+    if (visits >= n || c >= m.index.owners.size() || !m.index.owners[c].is(node)) {
       return invalid("native component iterator ownership cycle");
     }
     if (c >= n) return invalid("component child absent");
@@ -333,7 +333,7 @@ NativeImportResult<> schedule_component_children(const SourceDocument& m, Slot s
     if (!*visible) continue;
     if (!grow_for_one(schedule, 8388608)) return std::unexpected(NativeImportError::limit(kScheduleLimit));
     schedule.push_back(c);
-    if (c < m.children.size() && !m.children[c].empty()) {
+    if (!m.index.childless(c)) {
       auto frame = frame_for(m, c, true);
       if (!frame) return std::unexpected(frame.error());
       if (!grow_for_one(stack, 1048576)) return std::unexpected(NativeImportError::limit(kScheduleLimit));
@@ -559,7 +559,7 @@ NativeImportResult<Slot> check_constructor_comment(const SourceDocument& m, Slot
   const sch::SchRecord& cr = *m.records[s];
   bool witnessed = loaded(cr) && loaded(dr) && is_kept_on_load(fields_of(cr)) && is_kept_on_load(fields_of(dr)) &&
                    stored_is(cr, "Record", "1") && stored_is(dr, "Record", "34") &&
-                   (d >= m.children.size() || m.children[d].empty());
+                   m.index.childless(d);
   if (witnessed) {
     // An unsigned decimal: an optional "+" and digits only.
     std::string_view index = fields_of(dr).get("OwnerIndex").value_or("");

@@ -3,7 +3,9 @@
 // Components in the source model. Takes the model under construction; gives per Component its
 // `NativeComponentSource`: the designator and Comment bindings proved against the stored fields,
 // and the children its painter draws, in draw order. Also the small readers of stored component
-// fields the painters share.
+// fields the painters share. Children are those of the checked ownership (the source index), so
+// a record the classification left without an effective owner, such as a pin's PinUniqueId
+// parameter, is never scheduled.
 
 #include <cstdint>
 #include <optional>

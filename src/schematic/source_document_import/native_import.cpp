@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "schematic/source_document_import/component_families.hpp"
 #include "schematic/source_document_import/native_slots.hpp"
@@ -34,7 +35,9 @@ std::vector<AdditionalRoot> additional_roots(const sch::schdoc::SchDocument& doc
     if (i < additional.owner_refs.size() && additional.owner_refs[i]) {
       root.warehouse = sch::schdoc::warehouse_stream_name(additional.owner_refs[i]->warehouse);
     }
-    root.index_in_sheet = model.records[model.file_header_count + i]->common().index_in_sheet();
+    // The record layer reads an absent IndexInSheet as 0; the stored field tells absence.
+    const auto& common = model.records[model.file_header_count + i]->common();
+    if (!common.loaded || common.kept_fields.get("IndexInSheet")) root.index_in_sheet = common.index_in_sheet();
     out.push_back(root);
   }
   return out;
