@@ -26,7 +26,7 @@ sch::FontEntry font(std::string name, std::int64_t size, std::int64_t rotation =
   return f;
 }
 
-std::string_view reason_of(const SourceRenderError& error) {
+std::string_view font_refusal_reason(const SourceRenderError& error) {
   if (const auto* a = std::get_if<SourceRenderError::UnsupportedAppearance>(&error.kind)) return a->reason;
   if (const auto* g = std::get_if<SourceRenderError::InvalidGeometry>(&error.kind)) return g->reason;
   return "other";
@@ -48,8 +48,8 @@ TEST(FontRegistrySeeding, PageWithoutFonts) {
   EXPECT_EQ(registry.identity_count(), 3U);
   const auto refused = registry.normalized_font_identity(4, unbound, 90);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(reason_of(refused.error()), "unqualified_system_font_normalization_context");
-  EXPECT_EQ(reason_of(registry.normalized_font_identity(0, 99, 0).error()), "unregistered native font identity");
+  EXPECT_EQ(font_refusal_reason(refused.error()), "unqualified_system_font_normalization_context");
+  EXPECT_EQ(font_refusal_reason(registry.normalized_font_identity(0, 99, 0).error()), "unregistered native font identity");
 }
 
 TEST(FontRegistrySeeding, EqualKeysShareAnIdentity) {
@@ -130,7 +130,7 @@ TEST_F(FontRegistryRealization, RealizesDocumentFontsOnce) {
   EXPECT_TRUE(*registry.font_is_vertical(registry.native_font_identity(3)));   // 270
   EXPECT_FALSE(*registry.font_is_vertical(registry.native_font_identity(4)));  // 180
   EXPECT_FALSE(*registry.font_is_vertical(registry.native_font_identity(5)));  // -90
-  EXPECT_EQ(reason_of(registry.font_is_vertical(77).error()), "unregistered native font identity");
+  EXPECT_EQ(font_refusal_reason(registry.font_is_vertical(77).error()), "unregistered native font identity");
 }
 
 TEST_F(FontRegistryRealization, DerivedSizesAreChecked) {
@@ -141,15 +141,15 @@ TEST_F(FontRegistryRealization, DerivedSizesAreChecked) {
       registry.intern_identity(key, FontIdentity{FontIdentity::Derived{&fonts.fonts[0], 40000, 0}});
   const auto refused = registry.realize_font(5, derived);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(reason_of(refused.error()), "invalid derived font specification");
+  EXPECT_EQ(font_refusal_reason(refused.error()), "invalid derived font specification");
   EXPECT_EQ(registry.font_metrics(derived), nullptr);  // a failed realization records nothing
   const FontIdentityId system = registry.intern_identity(
       system_font_key(10, 40000), FontIdentity{FontIdentity::NativeSystem{40000}});
-  EXPECT_EQ(reason_of(registry.realize_font(5, system).error()), "invalid native system font specification");
+  EXPECT_EQ(font_refusal_reason(registry.realize_font(5, system).error()), "invalid native system font specification");
   const FontIdentityId derived_native = registry.intern_identity(
       system_font_key(40000, 5), FontIdentity{FontIdentity::DerivedNative{40000, 5}});
-  EXPECT_EQ(reason_of(registry.realize_font(5, derived_native).error()), "invalid derived native font specification");
-  EXPECT_EQ(reason_of(registry.realize_font(5, 500).error()), "unregistered native font identity");
+  EXPECT_EQ(font_refusal_reason(registry.realize_font(5, derived_native).error()), "invalid derived native font specification");
+  EXPECT_EQ(font_refusal_reason(registry.realize_font(5, 500).error()), "unregistered native font identity");
 }
 
 TEST_F(FontRegistryRealization, FramesAndPaintFonts) {
@@ -163,9 +163,9 @@ TEST_F(FontRegistryRealization, FramesAndPaintFonts) {
   const FontFrame turned = *registry.font_frame(times, 0, 90);
   EXPECT_EQ(turned.rotation, -90.0F);
   EXPECT_EQ(turned.rotation_degree, 90.0);
-  EXPECT_EQ(reason_of(registry.font_frame(times, 0, NAN).error()), "native font angle is nonfinite");
-  EXPECT_EQ(reason_of(registry.font_frame(times, 0, 1e39).error()), "unrepresentable_font_transform");
-  EXPECT_EQ(reason_of(registry.font_frame(1, 0, 0).error()), "unregistered native font metrics");
+  EXPECT_EQ(font_refusal_reason(registry.font_frame(times, 0, NAN).error()), "native font angle is nonfinite");
+  EXPECT_EQ(font_refusal_reason(registry.font_frame(times, 0, 1e39).error()), "unrepresentable_font_transform");
+  EXPECT_EQ(font_refusal_reason(registry.font_frame(1, 0, 0).error()), "unregistered native font metrics");
 
   // The first emitted frame pins; a nearly equal later frame takes the pinned mil values.
   const auto first = registry.pinned_paint_font(times, upright);
@@ -184,9 +184,9 @@ TEST_F(FontRegistryRealization, FramesAndPaintFonts) {
   EXPECT_EQ(own->size_mil, 109);
   EXPECT_EQ(own->line_space_ratio, 0);
   other.size_mil = INFINITY;
-  EXPECT_EQ(reason_of(registry.paint_font(times, other).error()), "nonfinite font realization");
+  EXPECT_EQ(font_refusal_reason(registry.paint_font(times, other).error()), "nonfinite font realization");
   EXPECT_EQ(*registry.paint_font_cost(times), *font_cost(registry.font_info(times)->font));
-  EXPECT_EQ(reason_of(registry.paint_font_cost(1).error()), "unregistered original FontInfo");
+  EXPECT_EQ(font_refusal_reason(registry.paint_font_cost(1).error()), "unregistered original FontInfo");
 
   NativeShapeFrame flat = NativeShapeFrame::standard();
   flat.xx = 0;
@@ -199,7 +199,7 @@ TEST_F(FontRegistryRealization, FramesAndPaintFonts) {
   upright_frame.flip_y = false;
   FontRegistry unmirrored(fonts, upright_frame);
   const FontIdentityId id2 = *unmirrored.realize_native_font(0, 1);
-  EXPECT_EQ(reason_of(unmirrored.font_frame(id2, 6, 0).error()), "unsupported_native_font_frame");
+  EXPECT_EQ(font_refusal_reason(unmirrored.font_frame(id2, 6, 0).error()), "unsupported_native_font_frame");
 }
 
 TEST_F(FontRegistryRealization, MeasuresTexts) {
@@ -220,7 +220,7 @@ TEST_F(FontRegistryRealization, MeasuresTexts) {
   const TextSize whole = *registry.measure_text(0, times, long_text, true);
   EXPECT_EQ(whole, *registry.measure_text(0, times, long_text.substr(0, 8192), true));
   EXPECT_EQ(registry.font_metrics(times)->measurements[1].count(long_text.substr(0, 8192)), 1U);
-  EXPECT_EQ(reason_of(registry.measure_text(0, 1, u"A", true).error()), "unregistered native font metrics");
+  EXPECT_EQ(font_refusal_reason(registry.measure_text(0, 1, u"A", true).error()), "unregistered native font metrics");
 }
 
 TEST_F(FontRegistryRealization, PrefixWalkEqualsMeasuringEachPrefix) {
