@@ -117,6 +117,14 @@ TEST(NativeImport, IgnoredWiresAreHiddenWhenTheirScalarsAreBytes) {
   }
 }
 
+TEST(NativeImport, TheSheetGivesItsPageAndZones) {
+  const SchDocument doc = sheet_of({kSheet + "|SheetStyle=0|BorderOn=T"});
+  const auto result = import(doc);
+  ASSERT_EQ(outcome(result), "ok");
+  EXPECT_EQ(result->sheet.width, 115000000);
+  EXPECT_EQ(result->sheet.height, 76000000);
+}
+
 TEST(NativeImport, FieldRecordsTakeTheirRoles) {
   // Two sheet names under one symbol: the later names it, the earlier is hidden and detached.
   const std::string symbol = "|RECORD=15|OwnerIndex=0|UniqueID=SYMA|XSize=40|YSize=30|Location.X=100|Location.Y=200";
@@ -292,6 +300,32 @@ TEST(NativeImport, ACompileMaskRefusesAConstructorComment) {
   EXPECT_EQ(plain->components[1]->constructor_comment, std::optional<std::uint64_t>(1));
   records.push_back("|RECORD=211|OwnerIndex=0|Location.X=0|Location.Y=0|Corner.X=100|Corner.Y=100");
   EXPECT_EQ(outcome(import(sheet_of(records))), "1 unqualified_native_constructor_comment_mask_context");
+}
+
+TEST(NativeImport, SheetSymbolsFixTheirEntriesAndMeasureTheirFields) {
+  const std::string symbol = "|RECORD=15|OwnerIndex=0|UniqueID=SYMA|Location.X=100|Location.Y=500|XSize=40|YSize=30";
+  const std::string left = "|RECORD=16|OwnerIndex=1|UniqueID=ENTL|Side=0|DistanceFromTop=3|Name=IN";
+  const std::string bottom = "|RECORD=16|OwnerIndex=1|UniqueID=ENTB|Side=3|DistanceFromTop=3|Name=OUT";
+  const std::string name = "|RECORD=32|OwnerIndex=1|Text=Child|FontID=1|Location.X=100|Location.Y=510";
+  const std::string file = "|RECORD=33|OwnerIndex=1|Text=child.SchDoc|FontID=1|Location.X=100|Location.Y=460";
+  const SchDocument doc = sheet_of({kSheet, symbol, left, bottom, name, file});
+  const auto result = import(doc);
+  ASSERT_EQ(outcome(result), "ok");
+  // 30 mil below the top on the left edge; 30 mil right of the left edge on the bottom edge.
+  EXPECT_EQ(result->entry_anchors[2], (source_document::SheetEntryAnchor{true, 2, 1, 10000000, 47000000, 0, 3000000}));
+  EXPECT_EQ(result->entry_anchors[3], (source_document::SheetEntryAnchor{true, 3, 1, 13000000, 47000000, 3, 3000000}));
+  for (const std::uint64_t field : {4u, 5u}) {
+    EXPECT_TRUE(result->field_sizes[field].present);
+    EXPECT_GT(result->field_sizes[field].width, 0u);
+    EXPECT_GT(result->field_sizes[field].height, 0u);
+    EXPECT_EQ(result->family[field], SourceFamily::SheetSymbolField);
+    EXPECT_TRUE(result->is_admitted(field));
+  }
+  EXPECT_EQ(result->family[2], SourceFamily::SheetEntry);
+  EXPECT_EQ(outcome(import(sheet_of({kSheet, symbol, left, name}))), "1 unqualified_native_sheet_sizing_factory_field");
+  const std::string formula = "|RECORD=32|OwnerIndex=1|Text==Name|FontID=1|Location.X=100|Location.Y=510";
+  EXPECT_EQ(outcome(import(sheet_of({kSheet, symbol, formula, file}))),
+            "2 unqualified_native_sheet_factory_sizing_font_or_formula");
 }
 
 TEST(NativeImport, IdentitiesNameObjectsByOrdinalOrVerifiedUniqueId) {
