@@ -260,6 +260,43 @@ TEST(NativeImport, TemplateMembershipRefusesGraphicsTheShownTemplateCannotDraw) 
             "2 unqualified_fresh_template_graphic_child");
 }
 
+TEST(NativeImport, TemplateComponentsAreSavedOrPlainMembers) {
+  const std::string tmpl = "|RECORD=39|OwnerIndex=0";
+  const std::string component = "|RECORD=1|OwnerIndex=1|PartCount=2|DisplayModeCount=1|CurrentPartId=1";
+  const SchDocument plain_doc = sheet_of({kShownSheet, tmpl, component, "|RECORD=14|OwnerIndex=2|OwnerPartId=1"});
+  const auto plain = import(plain_doc);
+  ASSERT_EQ(outcome(plain), "ok");
+  ASSERT_TRUE(plain->components[2].has_value());
+  EXPECT_EQ(plain->components[2]->template_member, std::optional<std::uint64_t>(2));
+  EXPECT_EQ(plain->components[2]->children, (std::vector<std::uint64_t>{3}));
+  // A designator without a Comment is neither form.
+  EXPECT_EQ(outcome(import(sheet_of({kShownSheet, tmpl, component, "|RECORD=34|OwnerIndex=2|IsHidden=T"}))),
+            "2 unqualified_native_template_constructor_field_roles");
+  // A stored child named Net is a bound field the plain form cannot draw.
+  EXPECT_EQ(outcome(import(sheet_of({kShownSheet, tmpl, component, "|RECORD=41|OwnerIndex=2|Name=net"}))),
+            "2 unqualified_native_template_constructor_bound_field");
+}
+
+TEST(NativeImport, MultiPartComponentsScheduleTheirCurrentPart) {
+  std::vector<std::string> records{kSheet, "|RECORD=1|OwnerIndex=0|PartCount=3|DisplayModeCount=1|CurrentPartId=2",
+                                   "|RECORD=34|OwnerIndex=1|Name=Designator|OwnerPartId=-1",
+                                   "|RECORD=41|OwnerIndex=1|Name=Comment|OwnerPartId=-1",
+                                   "|RECORD=13|OwnerIndex=1|OwnerPartId=1",
+                                   "|RECORD=2|OwnerIndex=1|OwnerPartId=0|Designator=1",
+                                   "|RECORD=13|OwnerIndex=1|OwnerPartId=2"};
+  const SchDocument doc = sheet_of(records);
+  const auto result = import(doc);
+  ASSERT_EQ(outcome(result), "ok");
+  EXPECT_EQ(result->components[1]->children, (std::vector<std::uint64_t>{5, 6, 2, 3}));
+  // A component that is no checked multi-part one and shows part -1 draws every part; a
+  // multi-part one still filters by its current part first.
+  records[1] = "|RECORD=1|OwnerIndex=0|PartCount=2|DisplayModeCount=1|CurrentPartId=-1";
+  const SchDocument every_part = sheet_of(records);
+  const auto all = import(every_part);
+  ASSERT_EQ(outcome(all), "ok");
+  EXPECT_EQ(all->components[1]->children, (std::vector<std::uint64_t>{4, 5, 6, 2, 3}));
+}
+
 TEST(NativeImport, FamiliesAndAdmission) {
   std::vector<std::string> records{kSheet};
   for (auto& r : placed_component(1)) records.push_back(r);
