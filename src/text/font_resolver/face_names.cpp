@@ -38,27 +38,6 @@ std::array<Encoding, 2> encodings_of_platform(std::uint16_t platform) {
   }
 }
 
-// Big-endian UTF-16 where every surrogate must be paired; an odd length fails.
-std::optional<std::string> decode_strict_utf16_be(std::string_view bytes) {
-  if (bytes.size() % 2 != 0) return std::nullopt;
-  std::string out;
-  const sfnt::BigEndianReader reader(bytes);
-  for (std::size_t i = 0; i < bytes.size(); i += 2) {
-    const char32_t unit = *reader.u16(i, "");
-    if (unit >= 0xDC00 && unit <= 0xDFFF) return std::nullopt;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (i + 2 >= bytes.size()) return std::nullopt;
-      const char32_t low = *reader.u16(i + 2, "");
-      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-      core::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-      i += 2;
-    } else {
-      core::append_utf8(out, unit);
-    }
-  }
-  return out;
-}
-
 std::optional<std::string> decode_name(std::string_view bytes, Encoding encoding) {
   switch (encoding) {
     case Encoding::Utf16Be:
@@ -101,6 +80,26 @@ std::optional<std::string> name_table_of(sfnt::ByteSource& file, std::uint64_t f
 }
 
 }  // namespace
+
+std::optional<std::string> decode_strict_utf16_be(std::string_view bytes) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  const sfnt::BigEndianReader reader(bytes);
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    const char32_t unit = *reader.u16(i, "");
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return std::nullopt;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 2 >= bytes.size()) return std::nullopt;
+      const char32_t low = *reader.u16(i + 2, "");
+      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      core::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+      i += 2;
+    } else {
+      core::append_utf8(out, unit);
+    }
+  }
+  return out;
+}
 
 char32_t mac_roman_code_point(std::uint8_t byte) { return byte < 0x80 ? byte : kMacRomanHigh[byte - 0x80]; }
 

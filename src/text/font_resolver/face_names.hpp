@@ -5,6 +5,7 @@
 // fewer faces or names.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ std::vector<std::uint32_t> collection_face_offsets(std::string_view file);
 std::vector<std::string> read_face_names(sfnt::ByteSource& file, std::uint64_t face_offset);
 std::vector<std::string> read_face_names(std::string_view file, std::uint64_t face_offset);
 
+// Big-endian UTF-16 as UTF-8, every surrogate paired; nothing for an odd length or a lone
+// surrogate.
+std::optional<std::string> decode_strict_utf16_be(std::string_view bytes);
 // One byte of Mac OS Roman as a code point.
 char32_t mac_roman_code_point(std::uint8_t byte);
 

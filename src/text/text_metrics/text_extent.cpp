@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace norvex::text::text_metrics {
 
@@ -84,16 +86,49 @@ std::int32_t run_kerning(const ttf_metrics::FaceMetrics& face, std::u32string_vi
   return static_cast<std::int32_t>(sum);
 }
 
+namespace {
+
+// The scale of a measurement at one size; every width and height of a text, whole or prefix,
+// goes through line_width and text_height so that both agree to the last bit.
+struct ExtentScale {
+  double units = 0;
+  std::int32_t cell = 0;
+  double a = 0;
+  double b = 0;
+};
+
+ExtentScale extent_scale(double size, const ttf_metrics::FaceMetrics& face) {
+  ExtentScale s;
+  s.units = face.units_per_em;
+  s.cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(face.ascender) +
+                                     static_cast<std::uint32_t>(face.descender));
+  const double r = s.units / s.cell;
+  const double e = r > 0 ? size / r : 1.125 * size;
+  s.a = 100 * r / s.units;
+  s.b = e / 100;
+  return s;
+}
+
+double line_width(const ExtentScale& s, std::uint64_t advances, std::int64_t kern_and_tabs, double size) {
+  return static_cast<double>(advances) * s.a * s.b + static_cast<double>(kern_and_tabs) * size / s.units;
+}
+
+double text_height(const ExtentScale& s, std::size_t lines, bool breaks, const ttf_metrics::FaceMetrics& face,
+                   double size) {
+  const double m = breaks ? face.line_height : s.cell;
+  return static_cast<double>(lines) * size * m / s.units;
+}
+
+std::uint32_t kern_value(const ttf_metrics::FaceMetrics& face, std::uint32_t left, std::uint32_t right) {
+  return static_cast<std::uint32_t>(face.kerning_pairs.value(left, right));
+}
+
+}  // namespace
+
 TextExtent measure_text_extent(std::u16string_view text, double size, const ttf_metrics::FaceMetrics& face) {
   if (text.empty()) return {};
   const bool breaks = text.find_first_of(u"\t\n\r") != std::u16string_view::npos;
-  const double units = face.units_per_em;
-  const std::int32_t cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(face.ascender) +
-                                                      static_cast<std::uint32_t>(face.descender));
-  const double r = units / cell;
-  const double e = r > 0 ? size / r : 1.125 * size;
-  const double a = 100 * r / units;
-  const double b = e / 100;
+  const ExtentScale scale = extent_scale(size, face);
 
   double width = 0;
   std::size_t lines = 0;
@@ -108,13 +143,108 @@ TextExtent measure_text_extent(std::u16string_view text, double size, const ttf_
     const std::int64_t kern = breaks ? line_kerning(face, line) : 0;
     std::size_t kept = line.size();
     while (kept > 0 && !is_high(line[kept - 1]) && !is_low(line[kept - 1]) && is_trimmed_space(line[kept - 1])) --kept;
-    const double advances = static_cast<double>(line_advances(face, line.substr(0, kept)));
-    const double line_width = advances * a * b + static_cast<double>(kern + tabs) * size / units;
-    if (!std::isnan(line_width)) width = std::max(width, line_width);
+    const double line_width_value = line_width(scale, line_advances(face, line.substr(0, kept)), kern + tabs, size);
+    if (!std::isnan(line_width_value)) width = std::max(width, line_width_value);
     start = end + 1;
   }
-  const double m = breaks ? face.line_height : cell;
-  return TextExtent{width, static_cast<double>(lines) * size * m / units};
+  return TextExtent{width, text_height(scale, lines, breaks, face, size)};
+}
+
+std::vector<TextExtent> measure_prefix_extents(std::u16string_view text, double size,
+                                               const ttf_metrics::FaceMetrics& face) {
+  std::vector<TextExtent> out;
+  out.reserve(text.size());
+  const ExtentScale scale = extent_scale(size, face);
+  const bool kerning = !face.kerning_pairs.empty();
+
+  bool breaks = false;
+  double done_width = 0;  // the widest finished line, every finished line ending in a break
+  std::size_t done_lines = 0;
+
+  // The current line. Advances count a high surrogate alone until its low surrogate arrives
+  // (TABs and CRs between them are skipped, as the whole-text measure skips them).
+  std::uint64_t advances = 0;
+  std::uint64_t kept_advances = 0;  // the advances up to the last unit that is not trailing space
+  std::optional<char16_t> open_high;
+  std::int64_t tabs = 0;
+  // Kerning of the line's finished segments (cut at TAB and CR) and of the current one, whose
+  // decoding turns a high surrogate into U+FFFD until its low surrogate follows at once.
+  std::int64_t kern_done = 0;
+  std::uint32_t segment_kern = 0;
+  std::optional<std::uint32_t> last_glyph;
+  std::optional<std::uint32_t> glyph_before_last;
+  bool last_is_open_high = false;
+  char16_t last_high = 0;
+
+  const auto current_width = [&] {
+    const std::int64_t kern = kern_done + static_cast<std::int32_t>(segment_kern);
+    return line_width(scale, kept_advances, breaks ? kern + tabs : 0, size);
+  };
+  const auto end_segment = [&] {
+    kern_done += static_cast<std::int32_t>(segment_kern);
+    segment_kern = 0;
+    last_glyph.reset();
+    glyph_before_last.reset();
+    last_is_open_high = false;
+  };
+
+  for (const char16_t unit : text) {
+    if (unit == u'\n') {
+      breaks = true;
+      end_segment();
+      const double finished = current_width();
+      if (!std::isnan(finished)) done_width = std::max(done_width, finished);
+      ++done_lines;
+      advances = kept_advances = 0;
+      open_high.reset();
+      tabs = kern_done = 0;
+      out.push_back(TextExtent{done_width, text_height(scale, done_lines, breaks, face, size)});
+      continue;
+    }
+    if (skipped(unit)) {
+      breaks = true;
+      if (unit == u'\t') ++tabs;
+      end_segment();
+    } else {
+      if (is_low(unit) && open_high) {
+        advances -= advance_of(face, *open_high);
+        advances += advance_of(face, 0x10000 + ((*open_high - 0xD800) << 10) + (unit - 0xDC00));
+        open_high.reset();
+      } else {
+        advances += advance_of(face, unit);
+        if (is_high(unit)) {
+          open_high = unit;
+        } else {
+          open_high.reset();
+        }
+      }
+      if (kerning) {
+        if (is_low(unit) && last_is_open_high) {
+          const std::uint32_t paired =
+              face.character_map.glyph(0x10000 + ((last_high - 0xD800) << 10) + (unit - 0xDC00));
+          if (glyph_before_last) {
+            segment_kern -= kern_value(face, *glyph_before_last, *last_glyph);
+            segment_kern += kern_value(face, *glyph_before_last, paired);
+          }
+          last_glyph = paired;
+          last_is_open_high = false;
+        } else {
+          const std::uint32_t glyph = face.character_map.glyph(is_high(unit) || is_low(unit) ? 0xFFFD : unit);
+          if (last_glyph) segment_kern += kern_value(face, *last_glyph, glyph);
+          glyph_before_last = last_glyph;
+          last_glyph = glyph;
+          last_is_open_high = is_high(unit);
+          last_high = unit;
+        }
+      }
+    }
+    if (is_high(unit) || is_low(unit) || !is_trimmed_space(unit)) kept_advances = advances;
+    double width = done_width;
+    const double line = current_width();
+    if (!std::isnan(line)) width = std::max(width, line);
+    out.push_back(TextExtent{width, text_height(scale, done_lines + 1, breaks, face, size)});
+  }
+  return out;
 }
 
 }  // namespace norvex::text::text_metrics

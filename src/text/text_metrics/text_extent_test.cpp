@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace norvex::text::text_metrics {
 namespace {
@@ -63,6 +66,46 @@ TEST(MeasureTextExtent, DegenerateFaces) {
   FaceMetrics kerned = face();
   kerned.kerning_pairs.add(1, 2, -5000);
   EXPECT_DOUBLE_EQ(measure_text_extent(u"AB\r", 10, kerned).width, 0);  // never below 0
+}
+
+// Every prefix measured in one pass must equal measuring that prefix alone, to the bit, on texts
+// that mix kerned pairs, surrogates (paired, split by a TAB, lone), trailing spaces and every
+// kind of break; one face without kerning and one whose cell is empty.
+TEST(MeasurePrefixExtents, EqualsMeasuringEachPrefix) {
+  FaceMetrics kerned = face();
+  kerned.character_map = CharacterMap({{'A', 'H', 1}, {'-', '-', 9}, {' ', ' ', 10}, {0x1F600, 0x1F600, 11},
+                                       {0xFFFD, 0xFFFD, 8}});
+  kerned.kerning_pairs.add(11, 1, 30);
+  kerned.kerning_pairs.add(8, 1, 7);
+  kerned.kerning_pairs.add(1, 8, -3);
+  kerned.kerning_pairs.add(1, 11, -11);
+  FaceMetrics plain = face();
+  plain.kerning_pairs = {};
+  FaceMetrics empty_cell = face();
+  empty_cell.ascender = 0;
+  empty_cell.descender = 0;
+  const std::u16string alphabet = u"AB \t\r\n\xD83D\xDE00\u2010\u00A0-";
+  std::mt19937 random(66);
+  std::vector<std::u16string> texts = {u"\xD83D\xDE00" u"A", u"A\xD83D\tB\xDE00", u"\n", u"AB\n\nAB  \t", u"A B  "};
+  for (int i = 0; i < 400; ++i) {
+    std::u16string text;
+    const std::size_t length = random() % 24;
+    for (std::size_t k = 0; k < length; ++k) text += alphabet[random() % alphabet.size()];
+    texts.push_back(text);
+  }
+  for (const FaceMetrics* f : {&kerned, &plain, &empty_cell}) {
+    for (const std::u16string& text : texts) {
+      const std::vector<TextExtent> prefixes = measure_prefix_extents(text, 7.25, *f);
+      ASSERT_EQ(prefixes.size(), text.size());
+      for (std::size_t k = 0; k < text.size(); ++k) {
+        const TextExtent whole = measure_text_extent(std::u16string_view(text).substr(0, k + 1), 7.25, *f);
+        const auto same = [](double x, double y) { return (std::isnan(x) && std::isnan(y)) || x == y; };
+        ASSERT_TRUE(same(prefixes[k].width, whole.width)) << "prefix " << k + 1;
+        ASSERT_TRUE(same(prefixes[k].height, whole.height)) << "prefix " << k + 1;
+      }
+    }
+  }
+  EXPECT_TRUE(measure_prefix_extents(u"", 10, kerned).empty());
 }
 
 TEST(RunKerning, AdjacentPairs) {

@@ -135,40 +135,32 @@ std::uint16_t OpenedFace::units_per_em() const {
 
 std::uint32_t OpenedFace::glyph_count() const { return hb_face_get_glyph_count(parser_->face); }
 
+std::vector<NameRecord> name_records(std::string_view name_table) {
+  std::vector<NameRecord> records;
+  const sfnt::BigEndianReader reader(name_table);
+  const auto count = reader.u16(2, "");
+  const auto storage = reader.u16(4, "");
+  if (!count || !storage) return records;
+  for (std::uint32_t j = 0; j < *count; ++j) {
+    const std::uint64_t record = 6 + std::uint64_t{j} * 12;
+    if (!reader.holds(record, 12)) break;
+    const std::uint16_t platform = *reader.u16(record, "");
+    const std::uint16_t length = *reader.u16(record + 8, "");
+    const std::uint16_t offset = *reader.u16(record + 10, "");
+    if (platform > 4 || !reader.holds(std::uint64_t{*storage} + offset, length)) break;
+    records.push_back(NameRecord{platform, *reader.u16(record + 2, ""), *reader.u16(record + 4, ""),
+                                 *reader.u16(record + 6, ""),
+                                 name_table.substr(std::size_t{*storage} + offset, length)});
+  }
+  return records;
+}
+
 std::optional<std::string> OpenedFace::name(std::uint16_t name_id) const {
   const auto table_bytes = table("name");
   if (!table_bytes) return std::nullopt;
-  const sfnt::BigEndianReader reader(*table_bytes);
-  const auto count = reader.u16(2, "");
-  const auto storage = reader.u16(4, "");
-  if (!count || !storage) return std::nullopt;
-  for (std::uint32_t j = 0; j < *count; ++j) {
-    const std::uint64_t record = 6 + std::uint64_t{j} * 12;
-    if (!reader.holds(record, 12)) return std::nullopt;
-    const std::uint16_t platform = *reader.u16(record, "");
-    const std::uint16_t encoding = *reader.u16(record + 2, "");
-    const std::uint16_t id = *reader.u16(record + 6, "");
-    const std::uint16_t length = *reader.u16(record + 8, "");
-    const std::uint16_t offset = *reader.u16(record + 10, "");
-    if (platform > 4 || !reader.holds(std::uint64_t{*storage} + offset, length)) return std::nullopt;
-    if (id != name_id || !(platform == 0 || (platform == 3 && encoding <= 1))) continue;
-    const std::string_view bytes = table_bytes->substr(std::size_t{*storage} + offset, length);
-    if (bytes.size() % 2 != 0) return std::nullopt;
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 2) {
-      const char32_t unit = *sfnt::BigEndianReader(bytes).u16(i, "");
-      if (unit >= 0xD800 && unit <= 0xDBFF && i + 2 < bytes.size()) {
-        const char32_t low = *sfnt::BigEndianReader(bytes).u16(i + 2, "");
-        if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-        core::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-      } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-        return std::nullopt;
-      } else {
-        core::append_utf8(out, unit);
-      }
-    }
-    return out;
+  for (const NameRecord& record : name_records(*table_bytes)) {
+    if (record.name_id != name_id || !(record.platform == 0 || (record.platform == 3 && record.encoding <= 1))) continue;
+    return font_resolver::decode_strict_utf16_be(record.bytes);
   }
   return std::nullopt;
 }

@@ -98,6 +98,18 @@ class OpenedFace {
   std::unique_ptr<Parser> parser_;
 };
 
+// One record of a name table, its string still encoded.
+struct NameRecord {
+  std::uint16_t platform = 0;
+  std::uint16_t encoding = 0;
+  std::uint16_t language = 0;
+  std::uint16_t name_id = 0;
+  std::string_view bytes;
+};
+// The records in stored order, up to the first of a platform above 4 or whose string lies
+// outside the table; the views point into the table.
+std::vector<NameRecord> name_records(std::string_view name_table);
+
 // A four-letter tag as its 32-bit code, and back.
 constexpr std::uint32_t tag_code(const char (&tag)[5]) {
   return (std::uint32_t(std::uint8_t(tag[0])) << 24) | (std::uint32_t(std::uint8_t(tag[1])) << 16) |

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace norvex::schematic::source_document {
+
+// The colour a painter draws: unchanged when the object is not compile-masked; when it is, each
+// of the native colour's red, green and blue bytes (red lowest) moves half way towards 128, the
+// half truncated towards zero, and the top byte is cleared.
+constexpr std::uint32_t mask_dimmed_color(bool masked, std::uint32_t color, std::uint32_t native_color) {
+  if (!masked) return color;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int c = static_cast<int>((native_color >> shift) & 0xFFu);
+    out |= static_cast<std::uint32_t>(128 + (c - 128) / 2) << shift;
+  }
+  return out;
+}
+
+}  // namespace norvex::schematic::source_document

@@ -1,0 +1,90 @@
+#pragma once
+
+// The one failure of the native import and of every step it calls: the variants of a source
+// render failure, with a slot wherever a record is refused. Reasons are fixed texts of the
+// program, never formatted, so a failure costs no allocation and compares byte for byte.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "schematic/paint_sink/accounting/source_render_error.hpp"
+#include "schematic/svg/svg_render_error.hpp"
+
+namespace norvex::schematic::source_document {
+
+struct NativeImportError {
+  struct MissingPreparedFact {
+    PreparedFact fact = PreparedFact::ModifiedTime;
+  };
+  struct InvalidSource {
+    std::string_view reason;
+  };
+  struct InvalidOptions {
+    std::string_view reason;
+  };
+  struct Limit {
+    std::string_view reason;
+  };
+  struct InvalidGeometry {
+    std::string_view reason;
+  };
+  struct Svg {
+    svg::SvgRenderError error;
+  };
+  // A failure of a resource backend (an image decoder, a font file): its Limit keeps a fixed
+  // reason, the other two the backend's own text.
+  struct Resource {
+    struct Limit {
+      std::string_view reason;
+    };
+    struct InvalidSource {
+      std::string reason;
+    };
+    struct Backend {
+      std::string reason;
+    };
+    std::variant<Limit, InvalidSource, Backend> kind;
+  };
+  // A record whose content or placement cannot be drawn exactly.
+  struct UnsupportedAppearance {
+    std::uint64_t slot = 0;
+    std::string_view reason;
+  };
+
+  std::variant<MissingPreparedFact, InvalidSource, InvalidOptions, Limit, InvalidGeometry, Svg, Resource,
+               UnsupportedAppearance>
+      kind;
+
+  static NativeImportError invalid_source(std::string_view reason) { return {InvalidSource{reason}}; }
+  static NativeImportError invalid_options(std::string_view reason) { return {InvalidOptions{reason}}; }
+  static NativeImportError limit(std::string_view reason) { return {Limit{reason}}; }
+  static NativeImportError invalid_geometry(std::string_view reason) { return {InvalidGeometry{reason}}; }
+  static NativeImportError unsupported(std::uint64_t slot, std::string_view reason) {
+    return {UnsupportedAppearance{slot, reason}};
+  }
+
+  // The refused slot and reason of an UnsupportedAppearance failure; null for any other.
+  const UnsupportedAppearance* appearance() const { return std::get_if<UnsupportedAppearance>(&kind); }
+  // The reason text of every variant that has a fixed one (empty for MissingPreparedFact, Svg
+  // and the two resource variants that carry a backend's text).
+  std::string_view reason() const;
+
+  // "native import error: " and the structured form.
+  std::string message() const;
+  std::string structured() const;
+};
+
+template <class T = void>
+using NativeImportResult = std::expected<T, NativeImportError>;
+
+// The caller's conversion, variant to variant of the same name; a resource failure becomes the
+// render failure of its kind (Limit, ResourceInvalidSource, ResourceBackend).
+SourceRenderError to_source_render_error(NativeImportError error);
+
+// The import's budget failure, shared by every per-slot table.
+inline constexpr std::string_view kAllocationLimit = "native_document_allocation_limit";
+
+}  // namespace norvex::schematic::source_document
