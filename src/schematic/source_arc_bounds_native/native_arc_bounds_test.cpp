@@ -11,9 +11,9 @@
 namespace norvex::schematic {
 namespace {
 
-using testing::drawn_commands;
-using testing::painter_sink;
-using testing::render_outcome;
+using painter_testing::drawn_commands;
+using painter_testing::painter_sink;
+using painter_testing::render_outcome;
 using V = sch::SchRecordVariant;
 
 constexpr std::int32_t kCx = 1000000, kCy = 2000000, kR = 500000;
@@ -85,7 +85,7 @@ TEST(NativeArcBounds, EllipticalArcsDrawOneArc) {
   EXPECT_EQ(arc.sweep_degree, 325.0);
   EXPECT_NEAR(arc.width_mil, 100, 1e-4);
   EXPECT_NEAR(arc.height_mil, 60, 1e-4);
-  EXPECT_EQ(testing::finish_and_validate(std::move(sink)), "");
+  EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
 
   PaintSink other = painter_sink();
   NativeShapeFrame unflipped = NativeShapeFrame::standard();

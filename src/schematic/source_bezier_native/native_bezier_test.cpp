@@ -11,9 +11,9 @@
 namespace norvex::schematic {
 namespace {
 
-using testing::drawn_commands;
-using testing::painter_sink;
-using testing::render_outcome;
+using painter_testing::drawn_commands;
+using painter_testing::painter_sink;
+using painter_testing::render_outcome;
 
 BezierPointBuffer flattened(const std::array<NativeIntPoint, 4>& control) {
   BezierPointBuffer buffer;
@@ -78,7 +78,7 @@ TEST(NativeBezier, RecordsDrawOneCommandPerWholeSegment) {
   drawn = drawn_commands(sink);
   ASSERT_EQ(drawn.size(), 5u);
   EXPECT_EQ(std::get<paint_ir::DrawLines>(drawn[4].kind).points_mil.size(), 2u);
-  EXPECT_EQ(testing::finish_and_validate(std::move(sink)), "");
+  EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 namespace norvex::schematic {
 namespace {
 
-using testing::drawn_commands;
-using testing::painter_sink;
-using testing::render_outcome;
+using painter_testing::drawn_commands;
+using painter_testing::painter_sink;
+using painter_testing::render_outcome;
 
 constexpr NativeIntPoint kAt{1000000, 1000000};
 
@@ -26,7 +26,7 @@ std::vector<paint_ir::PaintCommand> dots_at(const JunctionTables& tables, const 
   PaintSink sink = painter_sink(paint_ir::PaintRecordKind::Wire);
   EXPECT_EQ(render_outcome(paint_junctions_at(0, NativeShapeFrame::standard(), kAt, tables, style, sink)), "");
   auto drawn = drawn_commands(sink);
-  EXPECT_EQ(testing::finish_and_validate(std::move(sink)), "");
+  EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
   return drawn;
 }
 

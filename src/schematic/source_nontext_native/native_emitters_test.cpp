@@ -11,9 +11,9 @@
 namespace norvex::schematic {
 namespace {
 
-using testing::drawn_commands;
-using testing::painter_sink;
-using testing::render_outcome;
+using painter_testing::drawn_commands;
+using painter_testing::painter_sink;
+using painter_testing::render_outcome;
 
 TEST(NativeEmitters, FiguresLoseTheirClosingRepeats) {
   const MilPoint a{0, 0}, b{1, 0}, c{1, 1};
@@ -51,7 +51,7 @@ TEST(NativeEmitters, EachEmitterPushesOneCommand) {
   ASSERT_EQ(polygon.figures_mil.size(), 1u);
   EXPECT_EQ(polygon.figures_mil[0].size(), 3u);
   EXPECT_EQ(std::get<paint_ir::SolidBrush>(std::get<paint_ir::PolygonFill>(polygon.paint).brush).color, "#ff0000ff");
-  EXPECT_EQ(testing::finish_and_validate(std::move(sink)), "");
+  EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
 }
 
 TEST(NativeEmitters, FilledShapeCostIsFillAndOutline) {

@@ -11,9 +11,9 @@
 namespace norvex::schematic {
 namespace {
 
-using testing::drawn_commands;
-using testing::painter_sink;
-using testing::render_outcome;
+using painter_testing::drawn_commands;
+using painter_testing::painter_sink;
+using painter_testing::render_outcome;
 using V = sch::SchRecordVariant;
 
 sch::SchRecord wire_of(std::vector<NativePoint> vertices, std::int8_t width_class, V variant = V::Wire) {
@@ -46,7 +46,7 @@ TEST(NativeLines, ConnectionBodiesAreOnePolylineWithTheClassPen) {
   const auto& bus = std::get<paint_ir::DrawLines>(drawn[1].kind);
   EXPECT_EQ(bus.stroke.color, "#800000ff");
   EXPECT_EQ(bus.stroke.transformed_width_mil, frame.map_pen_width(0, 700000)->transformed_width_mil);
-  EXPECT_EQ(testing::finish_and_validate(std::move(sink)), "");
+  EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
 }
 
 TEST(NativeLines, ShortPathsDrawNothingAndUnderlinesAreRefused) {
@@ -95,7 +95,7 @@ TEST(NativeLines, SegmentsAreOneCommandPerPair) {
   line.corner = {{5, 0}, {5, 0}};
   ASSERT_EQ(render_outcome(paint_native_line_record(2, line, frame, 0, sink)), "");
   EXPECT_EQ(drawn_commands(sink).size(), 3u);
-  EXPECT_EQ(testing::finish_and_validate(std::move(sink)), "");
+  EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
 }
 
 }  // namespace

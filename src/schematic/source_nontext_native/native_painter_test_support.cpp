@@ -5,7 +5,7 @@
 #include "schematic/paint_validation/document/document_validation.hpp"
 #include "schematic/paint_validation/paint_ir_test_support.hpp"
 
-namespace norvex::schematic::testing {
+namespace norvex::schematic::painter_testing {
 
 PaintSink painter_sink(paint_ir::PaintRecordKind kind) {
   PaintSink sink = *PaintSink::set_header(paint_ir::testing::letter_header());
@@ -45,4 +45,4 @@ std::string finish_and_validate(PaintSink sink) {
   return "";
 }
 
-}  // namespace norvex::schematic::testing
+}  // namespace norvex::schematic::painter_testing

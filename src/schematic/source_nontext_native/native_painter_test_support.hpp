@@ -9,7 +9,7 @@
 #include "schematic/paint_ir/paint_ir.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
 
-namespace norvex::schematic::testing {
+namespace norvex::schematic::painter_testing {
 
 // Root group, then a source group of a persisted-UID source of `kind`.
 PaintSink painter_sink(paint_ir::PaintRecordKind kind = paint_ir::PaintRecordKind::Line);
@@ -24,4 +24,4 @@ std::vector<paint_ir::PaintCommand> drawn_commands(const PaintSink& sink);
 // Closes every open group, finishes the document and validates it: "" or the failure.
 std::string finish_and_validate(PaintSink sink);
 
-}  // namespace norvex::schematic::testing
+}  // namespace norvex::schematic::painter_testing

@@ -11,9 +11,9 @@
 namespace norvex::schematic {
 namespace {
 
-using testing::drawn_commands;
-using testing::painter_sink;
-using testing::render_outcome;
+using painter_testing::drawn_commands;
+using painter_testing::painter_sink;
+using painter_testing::render_outcome;
 using V = sch::SchRecordVariant;
 
 sch::SchRecord ellipse(std::int64_t r1, std::int64_t r2, bool solid, bool transparent) {
@@ -70,7 +70,7 @@ TEST(NativeShapes, SolidShapesAreFilledThenOutlined) {
   EXPECT_EQ(dashed.line_join, paint_ir::LineJoin::Miter);
   EXPECT_EQ(dashed.dash_values, (paint_ir::NumberList{2, 2}));
   EXPECT_EQ(rect_at(drawn, 2).rect_mil[0], rect_at(drawn, 2).rect_mil[2]);
-  EXPECT_EQ(testing::finish_and_validate(std::move(sink)), "");
+  EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
 }
 
 TEST(NativeShapes, EmptyShapesDrawNothingAndOpaqueKindsStayOpaque) {
@@ -127,7 +127,7 @@ ArcDrawing draw_arc_record(std::int64_t radius, double start, double end) {
   ArcDrawing result;
   result.outcome = render_outcome(paint_native_arc(2, record, NativeShapeFrame::standard(), sink, 0, bounds));
   result.drawn = drawn_commands(sink);
-  if (result.outcome.empty()) EXPECT_EQ(testing::finish_and_validate(std::move(sink)), "");
+  if (result.outcome.empty()) EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
   return result;
 }
 

@@ -10,9 +10,9 @@
 namespace norvex::schematic {
 namespace {
 
-using testing::drawn_commands;
-using testing::painter_sink;
-using testing::render_outcome;
+using painter_testing::drawn_commands;
+using painter_testing::painter_sink;
+using painter_testing::render_outcome;
 
 sch::PolygonRecord polygon_of(std::vector<NativePoint> vertices, bool solid, bool transparent) {
   sch::PolygonRecord polygon;
@@ -49,7 +49,7 @@ TEST(NativePolygon, SolidPolygonsAreFilledThenOutlinedWithoutTheClosingRepeat) {
   EXPECT_EQ(stroke.color, "#ff0000ff");
   EXPECT_EQ(stroke.transformed_width_mil, 10.000000252621255);
   EXPECT_EQ(stroke.dash_style, paint_ir::DashStyle::Solid);
-  EXPECT_EQ(testing::finish_and_validate(std::move(sink)), "");
+  EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
 }
 
 TEST(NativePolygon, FewVerticesDrawLessOrNothing) {
@@ -72,7 +72,7 @@ TEST(NativePolygon, FewVerticesDrawLessOrNothing) {
   EXPECT_EQ(render_outcome(paint_native_polygon(1, polygon_of({kA, kA, kB}, false, false), NativeShapeFrame::standard(),
                                                 0, 0, sink)),
             "");
-  EXPECT_EQ(testing::finish_and_validate(std::move(sink)), "");
+  EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 namespace norvex::schematic {
 namespace {
 
-using testing::drawn_commands;
-using testing::painter_sink;
-using testing::render_outcome;
+using painter_testing::drawn_commands;
+using painter_testing::painter_sink;
+using painter_testing::render_outcome;
 
 NativePoint at_unit(std::int64_t x, std::int64_t y) { return {{x, 0}, {y, 0}}; }
 
@@ -73,7 +73,7 @@ TEST(NativeWireMask, AMaskedMiddleDrawsThreeLinesInTwoColours) {
     EXPECT_EQ(line.stroke.color, colours[i]) << i;
     EXPECT_EQ(line.points_mil.size(), points[i]) << i;
   }
-  EXPECT_EQ(testing::finish_and_validate(std::move(sink)), "");
+  EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
 
   PaintSink other = painter_sink();
   wire.underline_color = 1;
