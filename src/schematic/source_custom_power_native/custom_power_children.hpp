@@ -14,15 +14,6 @@
 
 namespace norvex::schematic {
 
-// A native rectangle; the empty one is x0 = y0 = 2147483647, x1 = y1 = -2147483647.
-struct NativeRect {
-  std::int32_t x0 = 0;
-  std::int32_t y0 = 0;
-  std::int32_t x1 = 0;
-  std::int32_t y1 = 0;
-  bool operator==(const NativeRect&) const = default;
-};
-
 struct NativeSize {
   std::int32_t width = 0;
   std::int32_t height = 0;

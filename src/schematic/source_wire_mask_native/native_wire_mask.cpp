@@ -11,7 +11,7 @@ namespace norvex::schematic {
 namespace {
 
 bool inside_mask(const NativeMaskRect& r, NativeIntPoint p) {
-  return r.left < p.x && p.x < r.right && r.bottom < p.y && p.y < r.top;
+  return r.x0 < p.x && p.x < r.x1 && r.y0 < p.y && p.y < r.y1;
 }
 
 std::uint8_t masked_flag(NativeIntPoint a, NativeIntPoint b, std::span<const NativeMaskRect> masks) {

@@ -21,13 +21,8 @@ struct WireData;
 
 namespace norvex::schematic {
 
-// A point is inside when strictly between both pairs of edges.
-struct NativeMaskRect {
-  std::int32_t left = 0;
-  std::int32_t bottom = 0;
-  std::int32_t right = 0;
-  std::int32_t top = 0;
-};
+// A mask rectangle; a point is inside when strictly between both pairs of edges.
+using NativeMaskRect = NativeRect;
 
 struct CoreWireMaskKey {
   std::uint64_t key = 0;  // 1, 2, 3, ... in list order
