@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "multiboard/netlist/closure_steps.hpp"
 #include "multiboard/project/system_identity.hpp"
 
 namespace norvex::multiboard::system {
@@ -228,12 +229,8 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     system_definition.nets.push_back(std::move(net));
   }
   // 11. The system net of every pin whose class became a net; the last of one key wins.
-  for (const project::NetGraphPin& pin : net_graph.pins) {
-    const auto position = sets.find_position(pin.pin_id);
-    if (!position) continue;
-    const auto net = net_of_root.find(sets.root(*position));
-    if (net == net_of_root.end()) continue;
-    composition.pin_nets.insert_or_assign(mbsdoc::format_object_id(pin.pin_id), net->second);
+  for (auto& [key, net] : netlist::endpoint_closure_names(net_graph.pins, sets, net_of_root)) {
+    composition.pin_nets.insert_or_assign(std::move(key), std::move(net));
   }
 
   StructuralGraphC0& graph = composition.structural_graph;
