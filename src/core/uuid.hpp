@@ -11,6 +11,10 @@ namespace norvex::core {
 // A UUID as its sixteen bytes in text order (the first two hexadecimal digits are byte 0).
 using Uuid = std::array<std::uint8_t, 16>;
 
+// The namespace of names that are URLs, under which the program's name-based identities are made.
+inline constexpr Uuid kUrlNamespace = {0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad, 0x11, 0xd1,
+                                       0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
+
 // Reads a UUID written in one of its four text forms: 32 hexadecimal digits; the hyphenated
 // 8-4-4-4-12 form; the hyphenated form in braces; or the URN form ("urn:uuid:" followed by
 // the hyphenated form). Digits may be of either case; nothing else is accepted (no blanks).

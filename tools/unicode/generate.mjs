@@ -273,6 +273,35 @@ async function letterOrDigitRanges(version) {
   return `const CodePointRange kLetterOrDigitRanges15_0[] = {\n${lines.join('\n')}\n};\n`;
 }
 
+// --- Characters of ini section names ----------------------------------------------------
+
+// The code points up to U+FFFF that a section name of a multi-board project may hold: letters,
+// marks, decimal digits, punctuation, the separators and the other white space, and the four
+// symbols $ + = ~, as sorted inclusive ranges.
+async function sectionNameRanges(version) {
+  const categories = await load(version, 'General_Category/index.mjs');
+  const wanted = new Set([
+    'Uppercase_Letter', 'Lowercase_Letter', 'Titlecase_Letter', 'Modifier_Letter', 'Other_Letter',
+    'Nonspacing_Mark', 'Spacing_Mark', 'Enclosing_Mark', 'Decimal_Number',
+    'Connector_Punctuation', 'Dash_Punctuation', 'Open_Punctuation', 'Close_Punctuation',
+    'Initial_Punctuation', 'Final_Punctuation', 'Other_Punctuation',
+    'Space_Separator', 'Line_Separator', 'Paragraph_Separator',
+  ]);
+  const extra = new Set([0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x85, 0x24, 0x2b, 0x3d, 0x7e]);
+  const ranges = [];
+  for (let c = 0; c <= 0xffff; ++c) {
+    if (!extra.has(c) && !wanted.has(categories.get(c) ?? 'Unassigned')) continue;
+    const last = ranges[ranges.length - 1];
+    if (last && last[1] === c - 1) last[1] = c;
+    else ranges.push([c, c]);
+  }
+  const lines = [];
+  for (let i = 0; i < ranges.length; i += 6) {
+    lines.push('    ' + ranges.slice(i, i + 6).map(([a, b]) => `{${hex(a)}, ${hex(b)}}`).join(', ') + ',');
+  }
+  return `const CodePointRange kSectionNameRanges15_1[] = {\n${lines.join('\n')}\n};\n`;
+}
+
 async function main() {
   const files = new Map();
 
@@ -372,6 +401,19 @@ async function main() {
       await letterOrDigitRanges('15.0.0'),
       'std::span<const CodePointRange> letter_or_digit_ranges_15_0() { return kLetterOrDigitRanges15_0; }\n\n' +
         'bool is_bmp_letter_or_digit_15_0(char32_t c) { return in_sorted_ranges(kLetterOrDigitRanges15_0, c); }\n',
+    ),
+  );
+
+  files.set(
+    'section_name_15_1.cpp',
+    source(
+      '15.1.0',
+      'The characters of ini section names of multi-board projects: the Basic Multilingual Plane\n' +
+        '// characters of the letter, mark, decimal digit, punctuation and separator categories\n' +
+        '// (UnicodeData.txt field 2), U+0009 to U+000D, U+0085 and the symbols $ + = ~.',
+      await sectionNameRanges('15.1.0'),
+      'std::span<const CodePointRange> section_name_ranges_15_1() { return kSectionNameRanges15_1; }\n\n' +
+        'bool is_section_name_char_15_1(char32_t c) { return in_sorted_ranges(kSectionNameRanges15_1, c); }\n',
     ),
   );
 

@@ -230,6 +230,43 @@ TEST(UnicodeTables, SectionNameCharactersFormTheirKnownRanges) {
   EXPECT_EQ(ranges.back(), std::make_pair(char32_t{0xFFDA}, char32_t{0xFFDC}));
 }
 
+// The generated table of section-name characters: the library's 15.0 categories agree with
+// 15.1 on every code point of the plane that the set can hold, so they are the independent
+// answer; the table's shape is the one the project files' readers know.
+TEST(UnicodeTables, SectionNameCharactersOf15_1AreTheLibraryCategoriesOfThePlane) {
+  int differences = 0;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    const auto type = u_charType(static_cast<UChar32>(c));
+    const bool category = type == U_UPPERCASE_LETTER || type == U_LOWERCASE_LETTER || type == U_TITLECASE_LETTER ||
+                          type == U_MODIFIER_LETTER || type == U_OTHER_LETTER || type == U_NON_SPACING_MARK ||
+                          type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK ||
+                          type == U_DECIMAL_DIGIT_NUMBER || type == U_CONNECTOR_PUNCTUATION ||
+                          type == U_DASH_PUNCTUATION || type == U_START_PUNCTUATION || type == U_END_PUNCTUATION ||
+                          type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION ||
+                          type == U_OTHER_PUNCTUATION || type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR ||
+                          type == U_PARAGRAPH_SEPARATOR;
+    const bool extra = (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == '$' || c == '+' || c == '=' || c == '~';
+    const bool expected = c <= 0xFFFF && (category || extra);
+    if (is_section_name_char_15_1(c) != expected) {
+      if (++differences < 10) ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(c);
+    }
+  }
+  EXPECT_EQ(differences, 0);
+  const auto ranges = section_name_ranges_15_1();
+  ASSERT_EQ(ranges.size(), 429u);
+  const std::vector<std::pair<char32_t, char32_t>> head = {{0x09, 0x0D}, {0x20, 0x3B}, {0x3D, 0x3D}, {0x3F, 0x5D},
+                                                           {0x5F, 0x5F}, {0x61, 0x7B}, {0x7D, 0x7E}};
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    EXPECT_EQ(ranges[i].first, head[i].first);
+    EXPECT_EQ(ranges[i].last, head[i].second);
+  }
+  EXPECT_EQ(ranges.back().first, 0xFFDAu);
+  EXPECT_EQ(ranges.back().last, 0xFFDCu);
+  for (const char32_t refused : {U'<', U'>', U'^', U'`', U'|', U'\u00B2', U'\u200B', U'\uE000'}) {
+    EXPECT_FALSE(is_section_name_char_15_1(refused)) << std::hex << static_cast<unsigned>(refused);
+  }
+}
+
 TEST(UnicodeTables, DecimalDigitsOf16_0) {
   std::vector<char32_t> zeros;
   for (char32_t c = 0; c <= kLastCodePoint; ++c) {

@@ -8,9 +8,6 @@ namespace norvex::design::prepared_identity {
 
 namespace {
 
-constexpr core::Uuid kUrlNamespace = {0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad, 0x11, 0xd1,
-                                      0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
-
 void write_value(IdentityTextWriter& writer, const core::JsonValue& value) {
   if (value.is_null()) {
     writer.null();
@@ -108,7 +105,7 @@ std::string canonical_identity_text(const core::JsonValue& value) {
 std::string design_identity_uuid_of_text(std::string_view kind, std::string_view canonical_value) {
   IdentityTextWriter writer;
   writer.open_array().string(kIdentityTag).string(kIdentityScope).string(kind).canonical(canonical_value).close_array();
-  return core::format_uuid_hyphenated(core::name_based_uuid_v5(kUrlNamespace, writer.text()), false);
+  return core::format_uuid_hyphenated(core::name_based_uuid_v5(core::kUrlNamespace, writer.text()), false);
 }
 
 std::string design_identity_uuid(std::string_view kind, const core::JsonValue& value) {

@@ -27,7 +27,9 @@ std::string display_double_text(double value) {
   return fmt::format("{}{}{}.0", sign, digits, std::string(whole - digits.size(), '0'));
 }
 
-std::string quoted_display_text(std::string_view text) {
+std::string quoted_display_text(std::string_view text) { return quote_with_escapes(text, ControlEscape::hex_byte); }
+
+std::string quote_with_escapes(std::string_view text, ControlEscape controls) {
   const bool double_quotes = text.find('\'') != std::string_view::npos && text.find('"') == std::string_view::npos;
   const char quote = double_quotes ? '"' : '\'';
   std::string out(1, quote);
@@ -46,7 +48,8 @@ std::string quoted_display_text(std::string_view text) {
       out += '\\';
       out += quote;
     } else if (c < 32 || (c >= 127 && c <= 159)) {
-      out += fmt::format("\\x{:02x}", static_cast<unsigned>(c));
+      out += controls == ControlEscape::hex_byte ? fmt::format("\\x{:02x}", static_cast<unsigned>(c))
+                                                 : fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
     } else {
       out.append(text.substr(begin, at - begin));
     }

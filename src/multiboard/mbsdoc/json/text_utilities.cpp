@@ -5,24 +5,8 @@
 namespace norvex::multiboard::mbsdoc {
 
 std::string_view trim_whitespace_and(std::string_view text, bool and_nul) {
-  const auto dropped = [and_nul](char32_t c) { return (and_nul && c == 0) || core::is_unicode_white_space(c); };
-  // Forward: the first code point that stays.
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!dropped(core::next_code_point(text, next))) break;
-    begin = next;
-  }
-  // Backward: step over whole code points from the end.
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    std::size_t at = start;
-    if (!dropped(core::next_code_point(text, at)) || at != end) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
+  return trim_code_points_if(text,
+                             [and_nul](char32_t c) { return (and_nul && c == 0) || core::is_unicode_white_space(c); });
 }
 
 std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {

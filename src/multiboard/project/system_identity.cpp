@@ -1,0 +1,45 @@
+#include "multiboard/project/system_identity.hpp"
+
+#include <fmt/format.h>
+
+#include "core/unicode_text.hpp"
+#include "core/uuid.hpp"
+
+namespace norvex::multiboard::project {
+
+std::string system_identity_uuid(std::string_view tag, std::string_view key) {
+  const std::string name = fmt::format("norvex.system.c0:{}:{}", tag, key);
+  return core::format_uuid_hyphenated(core::name_based_uuid_v5(core::kUrlNamespace, name), false);
+}
+
+std::string without_verbatim_prefix(std::string_view text) {
+  if (text.starts_with("\\\\?\\UNC\\")) return "\\\\" + std::string(text.substr(8));
+  if (text.starts_with("\\\\?\\")) return std::string(text.substr(4));
+  return std::string(text);
+}
+
+platform::IoResult<std::filesystem::path> canonical_project_path(const std::filesystem::path& path) {
+  auto canonical = platform::canonical_path(path);
+  if (!canonical) return std::unexpected(canonical.error());
+  std::string text = without_verbatim_prefix(canonical->native());
+  if (!core::is_valid_utf8(text)) {
+    return std::unexpected(platform::IoError::simple(platform::IoErrorKind::InvalidData, "non-Unicode project path"));
+  }
+  return std::filesystem::path(std::move(text));
+}
+
+bool same_project_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (a == b) return true;
+  const auto components = [](const std::filesystem::path& p) {
+    std::vector<std::string> parts;
+    for (const auto& part : p) {
+      const std::string& text = part.native();
+      if (text.empty() || text == ".") continue;
+      parts.push_back(text);
+    }
+    return parts;
+  };
+  return components(a) == components(b);
+}
+
+}  // namespace norvex::multiboard::project

@@ -1,0 +1,26 @@
+#pragma once
+
+// The retained System root of a prepared system and its prepared boards realized as one
+// compilation c0 with its compiled view, under the caller's limits, and kept in the prepared
+// system so that a second request under equal limits costs nothing.
+// Takes: the prepared system (for its cache) and the limits. Gives: the validated compilation.
+
+#include <string_view>
+
+#include "design/compile_errors/system_errors.hpp"
+#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::system {
+
+using design::compile_errors::SystemCompilationError;
+using design::compile_errors::SystemCompilationResult;
+
+inline constexpr std::string_view kSystemSchematicNotSupplied =
+    "System schematic realization and drawing associations are not supplied by this producer";
+inline constexpr std::string_view kSystemParametersNotProjected =
+    "System project parameters are not projected by this producer";
+
+SystemCompilationResult<const design::compilation::ValidatedCompilation*> realize_system_compilation(
+    project::PreparedSystem& system, const design::project::ContractLimits& limits);
+
+}  // namespace norvex::multiboard::system
