@@ -16,42 +16,6 @@
 #include "design/compiled_view/queries/source_selection.hpp"
 
 namespace norvex::cli::review_documents {
-
-// The source selection document, read here only to check the selection's rows: its schema word
-// and the selection's eight members.
-struct SelectionDocument {
-  design::compiled_view::SourceSelection selection;
-};
-
-}  // namespace norvex::cli::review_documents
-
-namespace norvex::core::json_read {
-
-template <>
-struct JsonRow<rd::SelectionDocument> {
-  static constexpr std::string_view kMembers[] = {"schema", "selected", "page_ref", "expansion_complete", "pins",
-                                                  "links",  "fields",   "nets",     "issues"};
-  static constexpr RowShape shape{"SourceSelectionC0", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, rd::SelectionDocument& d, ReadContext& ctx) {
-    auto& s = d.selection;
-    switch (i) {
-      case 0: return rd::read_schema<rd::SourceSelectionC0Schema>(in, ctx);
-      case 1: return read_value(in, s.selected, ctx);
-      case 2: return rd::read_nullable_identity(in, s.page_ref, ctx);
-      case 3: return read_value(in, s.expansion_complete, ctx);
-      case 4: return read_value(in, s.pins, ctx);
-      case 5: return read_value(in, s.links, ctx);
-      case 6: return read_value(in, s.fields, ctx);
-      case 7: return read_value(in, s.nets, ctx);
-      default: return read_value(in, s.issues, ctx);
-    }
-  }
-};
-
-}  // namespace norvex::core::json_read
-
-namespace norvex::cli::review_documents {
 namespace {
 
 namespace jo = design::json_output;
@@ -131,9 +95,9 @@ TEST(RealProjectReviewDocuments, ExplanationsAndSelectionsReadBackToTheirRows) {
       ASSERT_TRUE(selected.has_value()) << text << ": " << selected.error().message();
       for (const auto& field : selected->fields) check_key(field.key);
       for (RecordLayout layout : kAllLayouts) {
-        const auto read = read_text_as<SelectionDocument>(node_text(to_node(*selected), layout));
+        const auto read = read_text_as<cv::SourceSelection>(node_text(to_node(*selected), layout));
         ASSERT_TRUE(read.has_value()) << text << " " << layout_name(layout) << ": " << read.error().text();
-        EXPECT_TRUE(read->selection == *selected) << text << " " << layout_name(layout);
+        EXPECT_TRUE(*read == *selected) << text << " " << layout_name(layout);
       }
       ++selections;
     }

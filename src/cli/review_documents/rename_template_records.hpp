@@ -90,6 +90,19 @@ struct RenameTemplateSystemNet {
   bool operator==(const RenameTemplateSystemNet&) const = default;
 };
 
+// The whole template: the multi-board project it was taken from (never empty), the
+// inspection's completeness, what it could not resolve, its issues, the schema word and the
+// system nets.
+struct SystemRenameTemplate {
+  std::string project;
+  bool complete = false;
+  std::vector<InspectionEndpoint> unresolved_endpoints;
+  std::vector<InspectionConnection> unresolved_connections;
+  std::vector<std::string> issues;
+  std::vector<RenameTemplateSystemNet> system_nets;
+  bool operator==(const SystemRenameTemplate&) const = default;
+};
+
 }  // namespace norvex::cli::review_documents
 
 namespace norvex::core::json_read {
@@ -209,6 +222,25 @@ struct JsonRow<rd::RenameTemplateSystemNet> {
       case 1: return read_value(in, r.names, ctx);
       case 2: return read_value(in, r.connections, ctx);
       default: return read_value(in, r.board_nets, ctx);
+    }
+  }
+};
+
+template <>
+struct JsonRow<rd::SystemRenameTemplate> {
+  static constexpr std::string_view kMembers[] = {"project", "complete", "unresolved_endpoints", "unresolved_connections",
+                                                  "issues",  "schema",   "system_nets"};
+  static constexpr RowShape shape{"SystemRenameTemplateA0", kMembers};
+  template <class In>
+  static bool member(In& in, std::size_t i, rd::SystemRenameTemplate& r, ReadContext& ctx) {
+    switch (i) {
+      case 0: return rd::deserialize_nonempty_string(in, r.project, ctx);
+      case 1: return read_value(in, r.complete, ctx);
+      case 2: return read_value(in, r.unresolved_endpoints, ctx);
+      case 3: return read_value(in, r.unresolved_connections, ctx);
+      case 4: return read_value(in, r.issues, ctx);
+      case 5: return rd::read_schema<rd::SystemRenameTemplateA0Schema>(in, ctx);
+      default: return read_value(in, r.system_nets, ctx);
     }
   }
 };

@@ -3,9 +3,9 @@
 // What the refactor takes back from the user, read strictly: the records of naming reviews
 // (net explanations with their links, endpoints, fields, bindings, child-net and naming
 // summaries and query issues, and the observations), of rename proposals (the net and field
-// decisions) and of rename templates (system nets, board nets, connections, signals, endpoints
-// and naming objects), each with the schema word of its document; and the compact texts by which
-// reviewed facts are known. Every record reads in its object form or its array form with the
+// decisions), of rename templates (system nets, board nets, connections, signals, endpoints and
+// naming objects) and of the selection of one source object, each with the schema word of its
+// document; and the compact texts by which reviewed facts are known. Every record reads in its object form or its array form with the
 // rules and failure texts of core/json_read; the explanations read into the compiled-view
 // queries' own rows, so a document read back equals what the queries derive.
 //
@@ -20,4 +20,5 @@
 #include "cli/review_documents/proposal_decisions.hpp"
 #include "cli/review_documents/rename_template_records.hpp"
 #include "cli/review_documents/review_observations.hpp"
+#include "cli/review_documents/source_selection_document.hpp"
 #include "cli/review_documents/review_words.hpp"

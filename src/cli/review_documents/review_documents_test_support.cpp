@@ -433,4 +433,48 @@ JsonNode to_node(const cv::SourceSelection& selection) {
       .take();
 }
 
+JsonNode to_node(const ReviewObservation& observation) {
+  return RecordNode()
+      .add("code", text_node(kObservationCodeNames[static_cast<std::size_t>(observation.code)]))
+      .optional("target", observation.target)
+      .optional("field", observation.field)
+      .optional("source", observation.source)
+      .add("reason", text_node(observation.reason))
+      .take();
+}
+
+JsonNode to_node(const NetDecision& decision) {
+  return RecordNode().add("target", to_node(decision.target)).add("new_name", nullable_node(decision.new_name)).take();
+}
+
+JsonNode to_node(const FieldDecision& decision) {
+  return RecordNode()
+      .add("key", to_node(decision.key))
+      .add("action", text_node(kFieldDecisionActionNames[static_cast<std::size_t>(decision.action)]))
+      .add("new_value", nullable_node(decision.new_value))
+      .take();
+}
+
+JsonNode naming_review_node(std::string_view compiled_view_file, const std::optional<cv::SourceSelection>& selection,
+                            const std::vector<cv::NetExplanation>& explanations,
+                            const std::vector<ReviewObservation>& observations) {
+  return RecordNode()
+      .tag("schema", kNamingReviewA0Schema)
+      .add("compiled_view_file", text_node(compiled_view_file))
+      .optional("selection", selection)
+      .add("explanations", list_of(explanations))
+      .add("observations", list_of(observations))
+      .take();
+}
+
+JsonNode rename_proposal_node(std::string_view review_file, const std::vector<NetDecision>& net_decisions,
+                              const std::vector<FieldDecision>& field_decisions) {
+  return RecordNode()
+      .tag("schema", kRenameProposalA0Schema)
+      .add("review_file", text_node(review_file))
+      .add("net_decisions", list_of(net_decisions))
+      .add("field_decisions", list_of(field_decisions))
+      .take();
+}
+
 }  // namespace norvex::cli::review_documents::testing

@@ -9,10 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/review_documents/proposal_decisions.hpp"
+#include "cli/review_documents/review_observations.hpp"
 #include "cli/review_documents/review_words.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_output/source_keys.hpp"
@@ -61,6 +64,19 @@ JsonNode to_node(const design::compiled_view::NetExplanation& explanation);
 JsonNode to_node(const design::compiled_view::SourceSelection& selection);
 JsonNode to_node(const design::compiled_view::FieldImpact& impact);
 JsonNode to_node(const design::compiled_view::ExplainedLinkEndpoint& endpoint);
+
+JsonNode to_node(const ReviewObservation& observation);
+JsonNode to_node(const NetDecision& decision);
+JsonNode to_node(const FieldDecision& decision);
+
+// The two documents the user hands the refactor, with their schema words; a review's selection
+// is left out when absent.
+JsonNode naming_review_node(std::string_view compiled_view_file,
+                            const std::optional<design::compiled_view::SourceSelection>& selection,
+                            const std::vector<design::compiled_view::NetExplanation>& explanations,
+                            const std::vector<ReviewObservation>& observations);
+JsonNode rename_proposal_node(std::string_view review_file, const std::vector<NetDecision>& net_decisions,
+                              const std::vector<FieldDecision>& field_decisions);
 
 template <class T>
 JsonNode list_of(const std::vector<T>& rows) {

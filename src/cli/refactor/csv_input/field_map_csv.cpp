@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/refactor/csv_input/csv_reader.hpp"
+#include "design/project/schematic_contract.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli::refactor {
@@ -44,6 +45,15 @@ std::expected<FieldMapCsv, RefactorError> read_field_map_csv_rows(const std::fil
     for (std::size_t i = 0; i < columns.size(); ++i) field_map_column(row, columns[i]) = std::move(record.fields[i]);
   }
   return out;
+}
+
+std::expected<std::vector<FieldMapProjectPlan>, RefactorError> read_field_map_csv(
+    const std::filesystem::path& path, std::span<const std::filesystem::path> allowed_project_paths,
+    FieldMapProjectServices& services) {
+  auto csv = read_field_map_csv_rows(path, design::project::ContractLimits{}.max_input_bytes);
+  if (!csv) return std::unexpected(std::move(csv.error()));
+  // The header is record 1, so the first row is record 2.
+  return resolve_field_map_rows(csv->canonical_path, csv->rows, allowed_project_paths, "CSV", 2, services);
 }
 
 }  // namespace norvex::cli::refactor

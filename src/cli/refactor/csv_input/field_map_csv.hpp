@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <vector>
 
+#include "cli/refactor/csv_input/field_map_resolution.hpp"
 #include "cli/refactor/field_map_row.hpp"
 #include "cli/refactor/refactor_error.hpp"
 
@@ -27,5 +29,11 @@ inline constexpr std::string_view kCsvTooLarge = "CSV input exceeds max_input_by
 // and refused, unread past the limit, when it holds more than `max_input_bytes`.
 std::expected<FieldMapCsv, RefactorError> read_field_map_csv_rows(const std::filesystem::path& path,
                                                                   std::uint64_t max_input_bytes);
+
+// The field map of a CSV file: its rows read as above (the input byte ceiling at its default)
+// and resolved against the allowed projects, the first data row reported as "CSV record 2".
+std::expected<std::vector<FieldMapProjectPlan>, RefactorError> read_field_map_csv(
+    const std::filesystem::path& path, std::span<const std::filesystem::path> allowed_project_paths,
+    FieldMapProjectServices& services);
 
 }  // namespace norvex::cli::refactor

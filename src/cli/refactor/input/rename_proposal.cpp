@@ -1,8 +1,8 @@
 #include "cli/refactor/input/rename_proposal.hpp"
 
+#include "cli/refactor/input/parse_document.hpp"
 #include "cli/refactor/input/strict_json_file.hpp"
 #include "cli/review_documents/review_words.hpp"
-#include "core/json_text_reader.hpp"
 
 namespace norvex::core::json_read {
 
@@ -42,11 +42,7 @@ bool is_owner_source_key(std::string_view text) {
 }
 
 std::expected<RenameProposalDecisions, std::string> parse_rename_proposal(std::string_view bytes) {
-  core::JsonTextReader reader(bytes);
-  auto read = core::json_read::read_json<RenameProposalDecisions>(reader);
-  if (read && !reader.finish()) read = std::unexpected(core::json_read::ReadContext().error_at(reader));
-  if (!read) return std::unexpected(read.error().text());
-  return std::move(*read);
+  return parse_document<RenameProposalDecisions>(bytes);
 }
 
 std::expected<void, std::string> check_proposal_decisions(const RenameProposalDecisions& decisions) {
@@ -81,6 +77,17 @@ std::expected<ReadRenameProposal, std::string> read_rename_proposal_decisions(
   auto review = resolve_companion_path(path, decisions->review_file);
   if (!review) return std::unexpected(std::move(review.error()));
   return ReadRenameProposal{std::move(*decisions), std::move(*review)};
+}
+
+std::expected<CheckedRenameProposal, std::string> read_rename_proposal(const std::filesystem::path& path,
+                                                                       const design::project::ContractLimits& limits) {
+  auto proposal = read_rename_proposal_decisions(path, limits);
+  if (!proposal) return std::unexpected(std::move(proposal.error()));
+  auto review = read_naming_review(proposal->review_path, limits);
+  if (!review) return std::unexpected(std::move(review.error()));
+  RenameProposalDecisions& d = proposal->decisions;
+  return CheckedRenameProposal{std::move(*review), std::move(d.review_file), std::move(d.net_decisions),
+                               std::move(d.field_decisions)};
 }
 
 }  // namespace norvex::cli::refactor

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/refactor/input/naming_review.hpp"
 #include "cli/review_documents/proposal_decisions.hpp"
 #include "design/project/schematic_contract.hpp"
 
@@ -31,6 +32,17 @@ struct ReadRenameProposal {
 };
 std::expected<ReadRenameProposal, std::string> read_rename_proposal_decisions(
     const std::filesystem::path& path, const design::project::ContractLimits& limits);
+
+// The whole proposal: its decisions read and checked as above, then its review read and proved
+// (only once the proposal itself has passed). A proposal never comes back without its review.
+struct CheckedRenameProposal {
+  CheckedNamingReview review;
+  std::string review_file;  // as written
+  std::vector<review_documents::NetDecision> net_decisions;
+  std::vector<review_documents::FieldDecision> field_decisions;
+};
+std::expected<CheckedRenameProposal, std::string> read_rename_proposal(const std::filesystem::path& path,
+                                                                       const design::project::ContractLimits& limits);
 
 // The document parsed from checked bytes; failures are "{} at line {} column {}".
 std::expected<RenameProposalDecisions, std::string> parse_rename_proposal(std::string_view bytes);

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/refactor/input/review_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/compiled_view/view_admission.hpp"
+#include "design/compiled_view/view_document/view_test_support.hpp"
 
 namespace norvex::cli::refactor {
 namespace {
@@ -122,6 +125,39 @@ TEST(RenameProposal, TheReviewIsResolvedOnlyAfterEveryCheck) {
   ASSERT_TRUE(read.has_value()) << read.error();
   EXPECT_EQ(read->review_path, fs::canonical(dir.path()) / "review.json");
   EXPECT_EQ(read->decisions.review_file, "..\\review.json");
+}
+
+// The whole proposal: decisions and review together, the review's own refusal passed on as it
+// stands, and a proposal that fails its own checks never reaching the review.
+TEST(RenameProposal, AProposalComesBackWithItsProvedReview) {
+  namespace jo = design::json_output;
+  auto view = design::compilation::check_compiled_view_c0(design::compilation::testing::small_view(), {});
+  ASSERT_TRUE(view.has_value()) << view.error().message();
+  const std::vector<jo::NetOccurrence> nets = {{{}, "N1"}};
+  auto review = testing::generate_review(*view, nets);
+  ASSERT_TRUE(review.has_value()) << review.error();
+  ScopedTempDir dir;
+  const auto files = testing::write_review_files(dir.path(), *review, testing::rename_every_net(*review, "_A"),
+                                                 testing::rename_every_field(*review, "_B"));
+  const auto read = read_rename_proposal(files.proposal, {});
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(read->review_file, "review.json");
+  EXPECT_EQ(read->review.explanations, review->explanations);
+  ASSERT_EQ(read->net_decisions.size(), 1u);
+  EXPECT_EQ(read->net_decisions[0].new_name, "VCC_A");
+  ASSERT_EQ(read->field_decisions.size(), 1u);
+  EXPECT_EQ(read->field_decisions[0].new_value, "VCC_B");
+
+  review->observations.back().reason += " ";
+  write_test_file(files.review, review->review_text("view.json"));
+  const auto refused = read_rename_proposal(files.proposal, {});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "Review observations disagree with admitted facts");
+
+  write_test_file(files.proposal, proposal(net_decision("[\"\"]", "N1"), ""));
+  const auto bad_decision = read_rename_proposal(files.proposal, {});
+  ASSERT_FALSE(bad_decision.has_value());
+  EXPECT_EQ(bad_decision.error(), "Net occurrence identities must be nonempty");
 }
 
 }  // namespace

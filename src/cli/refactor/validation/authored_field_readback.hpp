@@ -11,19 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/refactor/authored_field_fact.hpp"
+#include "cli/refactor/field_map_plan.hpp"
 #include "cli/refactor/refactor_error.hpp"
-#include "design/prepared_source_trace/prepared_source_trace.hpp"
 #include "platform/files.hpp"
-
-namespace norvex::design::schematic_refactor {
-struct SourceFieldEdit;
-}
 
 namespace norvex::cli::refactor {
 
-// One authored field of a compiled project, its document relative to the root folder.
-using AuthoredFieldFact = design::prepared_source_trace::TracedCarrierField;
-using FieldEdit = design::schematic_refactor::SourceFieldEdit;
 // The edits of each document, keyed by the document's path relative to the root folder.
 using ReviewedFieldIntent = std::map<std::string, std::vector<FieldEdit>, std::less<>>;
 
