@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "core/stage_probe.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/json_output/source_keys.hpp"
@@ -138,13 +139,18 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_par
                                                               const project::ContractLimits& contract_limits) {
   const auto& definitions = structural_graph.graph().definitions;
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
-  auto view = prepared_compiled_view::build_prepared_compiled_view(design, views, source_trace.carrier_fields, identities,
-                                                                   partitions, definitions.front(), source_trace.naming_gaps);
+  auto view = core::run_stage("prepared_compiled_view", [&] {
+    return prepared_compiled_view::build_prepared_compiled_view(design, views, source_trace.carrier_fields, identities,
+                                                                partitions, definitions.front(), source_trace.naming_gaps);
+  });
   if (!view) return std::unexpected(design_error(std::move(view.error())));
   source_trace.naming_gaps.clear();
-  auto admitted = compilation::render_compiled_view_c0_json(std::move(*view), contract_limits);
+  auto admitted = core::run_stage("compiled_view_admission", [&] {
+    return compilation::render_compiled_view_c0_json(std::move(*view), contract_limits);
+  });
   if (!admitted) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(admitted.error())}});
 
+  const core::StageScope copied("prepared_design_rows");
   auto document_identities = collect_document_identities(design.logical_documents, compiler, views);
   if (!document_identities) return std::unexpected(design_error(std::move(document_identities.error())));
 
@@ -174,7 +180,7 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_par
 
 PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Compiler& compiler, std::string_view label,
                                                              const project::ContractLimits& contract_limits) {
-  auto compiled = compiler.compile(true, false);
+  auto compiled = core::run_stage("sequencer", [&] { return compiler.compile(true, false); });
   if (!compiled) return std::unexpected(design_error(std::move(compiled.error())));
   if (compiler.compiled_design() == nullptr) return std::unexpected(message("compiled design unavailable"));
   if (compiler.loaded_design() == nullptr) return std::unexpected(message("prepared source loader unavailable"));
@@ -184,14 +190,22 @@ PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Com
   const source::LoadedDesign& loaded = *compiler.loaded_design();
   const std::vector<source::SourceView> views = source::collect_source_views(loaded.compile_order, loaded);
 
-  auto partitions = prepared_parent_interface::build_terminal_partitions(design, views, evidence);
+  auto partitions = core::run_stage("terminal_partitions", [&] {
+    return prepared_parent_interface::build_terminal_partitions(design, views, evidence);
+  });
   if (!partitions) return std::unexpected(design_error(std::move(partitions.error())));
-  auto identities = prepared_identity::build_document_source_identities(design, views, evidence, *partitions);
+  auto identities = core::run_stage("prepared_identity", [&] {
+    return prepared_identity::build_document_source_identities(design, views, evidence, *partitions);
+  });
   if (!identities) return std::unexpected(design_error(std::move(identities.error())));
-  auto trace = prepared_source_trace::build_prepared_source_trace(design, views, identities->nets);
+  auto trace = core::run_stage("prepared_source_trace", [&] {
+    return prepared_source_trace::build_prepared_source_trace(design, views, identities->nets);
+  });
   if (!trace) return std::unexpected(design_error(std::move(trace.error())));
-  auto graph = compiled_graph::render_structural_graph_c0_json(
-      build_prepared_structural_graph(label, design.nets, *identities, *partitions, *trace), contract_limits);
+  auto graph = core::run_stage("structural_graph", [&] {
+    return compiled_graph::render_structural_graph_c0_json(
+        build_prepared_structural_graph(label, design.nets, *identities, *partitions, *trace), contract_limits);
+  });
   if (!graph) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(graph.error())}});
 
   return assemble_prepared_design(compiler, design, views, std::move(*partitions), std::move(*identities), std::move(*trace),
@@ -225,7 +239,9 @@ PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, 
       }
     }
   }
-  auto admitted = compilation::render_compiled_view_c0_json(std::move(view), contract_limits);
+  auto admitted = core::run_stage("file_prepared_view_admission", [&] {
+    return compilation::render_compiled_view_c0_json(std::move(view), contract_limits);
+  });
   if (!admitted) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(admitted.error())}});
   design.compiled_view = std::move(*admitted);
 
@@ -266,6 +282,7 @@ PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compi
   if (project_path.parent_path().empty()) return std::unexpected(message("project folder unavailable"));
   auto prepared = compile_prepared_design(compiler, label, contract_limits);
   if (!prepared) return std::unexpected(std::move(prepared.error()));
+  const core::StageScope stage("file_preparation");
   return file_prepare_design(std::move(*prepared), std::move(compiler), project_path, contract_limits);
 }
 
