@@ -355,4 +355,54 @@ void BM_CompileListedCopies(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileListedCopies)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The shapes that stress one index each, at two sizes: a net of one pin per part (5,000 and
+// 10,000 pins), a bus of 32,768 and 65,536 members, a sheet placed 500 and 1,000 times, and
+// 50,000 and 100,000 free labels of one name. Each prints its stages, and the larger size its
+// growth from the smaller: a stage that grows much faster than 2x is not linear in the shape.
+enum ShapeKind : int { kPinNet = 0, kBus = 1, kPlacedSheet = 2, kSameNameLabels = 3 };
+
+norvex::bench::Shape stress_shape(int kind, int size) {
+  switch (kind) {
+    case kPinNet: return {.sheets = 1, .parts = size, .one_power_net = true};
+    case kBus: return {.sheets = 1, .parts = 1, .bus_members = size};
+    case kPlacedSheet: return {.sheets = 2, .parts = 10, .channels = size};
+    default: return {.sheets = 1, .parts = 1, .labels = size, .same_name_labels = true};
+  }
+}
+
+// Arguments: the shape's kind, its size.
+void BM_CompileShapes(benchmark::State& state) {
+  static std::map<std::pair<int, int>, Comparison> measured;
+  const int kind = static_cast<int>(state.range(0));
+  const int size = static_cast<int>(state.range(1));
+  const GeneratedProject& project = norvex::bench::generated_project(stress_shape(kind, size));
+  const auto compared = compare(state, size, project.root / "Board.PrjPcb", project.sheets);
+  if (!compared) return;
+  measured[{kind, size}] = *compared;
+  report_comparison(state, size, project.bytes, *compared);
+  const auto smaller = measured.find({kind, size / 2});
+  if (smaller == measured.end()) return;
+  const Figures& then = smaller->second.compile;
+  const Figures& now = compared->compile;
+  state.counters["compile_cpu_growth"] = ratio(now.cpu_s, then.cpu_s);
+  state.counters["compile_peak_heap_growth"] = ratio(static_cast<double>(now.peak_heap), static_cast<double>(then.peak_heap));
+  state.counters["compile_allocs_growth"] =
+      ratio(static_cast<double>(now.allocations), static_cast<double>(then.allocations));
+  std::fprintf(stderr, "shape %d growth %d -> %d: compile CPU %.2fx, peak heap %.2fx, allocations %.2fx\n", kind,
+               size / 2, size, ratio(now.cpu_s, then.cpu_s),
+               ratio(static_cast<double>(now.peak_heap), static_cast<double>(then.peak_heap)),
+               ratio(static_cast<double>(now.allocations), static_cast<double>(then.allocations)));
+}
+BENCHMARK(BM_CompileShapes)
+    ->Args({kPinNet, 5000})
+    ->Args({kPinNet, 10000})
+    ->Args({kBus, 32768})
+    ->Args({kBus, 65536})
+    ->Args({kPlacedSheet, 500})
+    ->Args({kPlacedSheet, 1000})
+    ->Args({kSameNameLabels, 50000})
+    ->Args({kSameNameLabels, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 }  // namespace
