@@ -60,4 +60,19 @@ std::uint64_t AllocationScope::allocations() const { return count.load(); }
 std::uint64_t AllocationScope::peak_bytes() const { return static_cast<std::uint64_t>(peak.load()); }
 std::uint64_t AllocationScope::live_bytes() const { return static_cast<std::uint64_t>(std::max<std::int64_t>(live.load(), 0)); }
 
+HeapMark begin_heap_mark() {
+  HeapMark mark{count.load(), live.load(), peak.load()};
+  peak = mark.live;
+  return mark;
+}
+
+HeapFigures end_heap_mark(const HeapMark& mark) {
+  const std::int64_t now = live.load();
+  const std::int64_t top = peak.load();
+  HeapFigures figures{count.load() - mark.allocations, static_cast<std::uint64_t>(std::max<std::int64_t>(top - mark.live, 0)),
+                      now - mark.live};
+  peak = std::max(top, mark.outer_peak);
+  return figures;
+}
+
 }  // namespace norvex::bench

@@ -17,4 +17,23 @@ class AllocationScope {
   std::uint64_t live_bytes() const;
 };
 
+// A point inside an open scope from which one stage's own figures are read. Marks nest: an
+// inner mark's peak joins the peak of the marks around it when it ends.
+struct HeapMark {
+  std::uint64_t allocations = 0;
+  std::int64_t live = 0;
+  std::int64_t outer_peak = 0;
+};
+
+// What the work since a mark cost: its allocations, the most bytes live at once above those live
+// at the mark, and the bytes it left live (negative when it freed more than it kept).
+struct HeapFigures {
+  std::uint64_t allocations = 0;
+  std::uint64_t peak_bytes = 0;
+  std::int64_t retained_bytes = 0;
+};
+
+HeapMark begin_heap_mark();
+HeapFigures end_heap_mark(const HeapMark& mark);
+
 }  // namespace norvex::bench

@@ -6,7 +6,10 @@
 // project as `json-dump` does, one after the other. Each is measured apart: wall time, CPU time,
 // peak heap and allocations. The ratio of the compile's CPU to json-dump's is set beside its goal,
 // and the second size gives the growth of each from the first. The real board project beside the
-// checkout is compared the same way.
+// checkout is compared the same way. Each stage of the compile (the road's load, preparation,
+// native compilation and rendering, and within the preparation every step of the sequencer) is
+// printed with its own CPU, peak heap above what was live when it began, the heap it left live
+// and its allocations.
 
 #include <benchmark/benchmark.h>
 
@@ -18,13 +21,17 @@
 #include <cstdio>
 #include <expected>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "allocation_tracking.hpp"
+#include "core/testing_temp_dir.hpp"
+#include "core/stage_probe.hpp"
 #include "generated_project.hpp"
 #include "peak_memory.hpp"
 #include "product_bench_support.hpp"
@@ -98,12 +105,68 @@ std::expected<std::uint64_t, std::string> json_dump_sheets(const std::vector<std
   return bytes;
 }
 
+// The figures of every stage of one compile, in the order the stages first began, each under
+// the stage around it.
+class StageRecorder final : public norvex::core::StageProbe {
+ public:
+  void begin(std::string_view stage) override {
+    const int depth = static_cast<int>(open_.size());
+    if (std::ranges::none_of(rows_, [&](const Row& r) { return r.name == stage && r.depth == depth; })) {
+      rows_.push_back(Row{std::string(stage), depth});
+    }
+    open_.push_back({stage, norvex::bench::begin_heap_mark(), cpu_seconds()});
+  }
+  void end(std::string_view stage) override {
+    if (open_.empty() || open_.back().name != stage) return;
+    const Open opened = open_.back();
+    open_.pop_back();
+    const norvex::bench::HeapFigures heap = norvex::bench::end_heap_mark(opened.mark);
+    const int depth = static_cast<int>(open_.size());
+    const auto row = std::ranges::find_if(rows_, [&](const Row& r) { return r.name == stage && r.depth == depth; });
+    if (row == rows_.end()) return;
+    row->cpu_s += cpu_seconds() - opened.cpu_start;
+    row->allocations += heap.allocations;
+    row->peak_bytes = std::max(row->peak_bytes, heap.peak_bytes);
+    row->retained_bytes += heap.retained_bytes;
+  }
+
+  void print(int sheets) const {
+    std::fprintf(stderr, "%d sheets: %-46s %9s %9s %9s %11s\n", sheets, "stage", "CPU ms", "peak MiB", "left MiB",
+                 "allocations");
+    for (const Row& row : rows_) {
+      std::fprintf(stderr, "%d sheets: %*s%-*s %9.1f %9.2f %9.2f %11llu\n", sheets, 2 * row.depth, "",
+                   46 - 2 * row.depth, row.name.c_str(), row.cpu_s * 1000.0,
+                   static_cast<double>(row.peak_bytes) / norvex::bench::kMiB,
+                   static_cast<double>(row.retained_bytes) / norvex::bench::kMiB,
+                   static_cast<unsigned long long>(row.allocations));
+    }
+  }
+
+ private:
+  struct Row {
+    std::string name;
+    int depth = 0;
+    double cpu_s = 0;
+    std::uint64_t allocations = 0;
+    std::uint64_t peak_bytes = 0;
+    std::int64_t retained_bytes = 0;
+  };
+  struct Open {
+    std::string_view name;
+    norvex::bench::HeapMark mark;
+    double cpu_start = 0;
+  };
+  std::vector<Open> open_;
+  std::vector<Row> rows_;
+};
+
 // The compile of the project file to the text `compile` prints (and its newline).
 std::expected<std::uint64_t, std::string> compile_project(const std::filesystem::path& project_file) {
   const design::project::DesignLimits design_limits;
   const design::project::ContractLimits contract_limits;
   auto compiled = design::compilation::compile_entry_file(project_file, design_limits, contract_limits);
   if (!compiled) return std::unexpected(compiled.error().message());
+  const norvex::core::StageScope rendering("rendering");
   auto text = design::compilation::render_compilation_c0_output(compiled->compilation, contract_limits);
   if (!text) return std::unexpected(text.error().message());
   benchmark::DoNotOptimize(text->data());
@@ -155,12 +218,16 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
     std::ranges::sort(rounds, {}, &Figures::cpu_s);
     const Figures dumped = rounds[rounds.size() / 2];
     print_figures(sheet_count, "json-dump", dumped);
+    StageRecorder stages;
+    norvex::core::StageProbe* const outer = norvex::core::install_stage_probe(&stages);
     auto [compiled, compile_failure] = measure([&] { return compile_project(project_file); });
+    norvex::core::install_stage_probe(outer);
     if (!compile_failure.empty()) {
       state.SkipWithError(("compile: " + compile_failure).c_str());
       return std::nullopt;
     }
     print_figures(sheet_count, "compile", compiled);
+    stages.print(sheet_count);
     comparison = {compiled, dumped};
   }
   return comparison;
@@ -239,5 +306,103 @@ void BM_CompileAgainstJsonDumpRealProject(benchmark::State& state) {
   if (compared) report_comparison(state, static_cast<int>(sheets.size()), bytes, *compared);
 }
 BENCHMARK(BM_CompileAgainstJsonDumpRealProject)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A project that lists the real project's first sheet again and again, each copy a file of its
+// own: what one more listed sheet costs, which the generated sheets are too small to show.
+struct ListedCopies {
+  norvex::testing::ScopedTempDir dir;
+  std::vector<std::filesystem::path> sheets;
+};
+
+const ListedCopies* listed_copies(int copies) {
+  static std::map<int, ListedCopies> made;
+  if (const auto found = made.find(copies); found != made.end()) return &found->second;
+  const std::filesystem::path folder = norvex::bench::real_project_folder();
+  if (folder.empty()) return nullptr;
+  ListedCopies& listed = made[copies];
+  std::string project = "[Design]\r\nHierarchyMode=2\r\n";
+  for (int k = 1; k <= copies; ++k) {
+    const std::string name = "Copy" + std::to_string(k) + ".SchDoc";
+    project += "[Document" + std::to_string(k) + "]\r\nDocumentPath=" + name + "\r\n";
+    listed.sheets.push_back(listed.dir.path() / name);
+    std::filesystem::copy_file(folder / "Schematics" / "01_Block_Diagram.SchDoc", listed.sheets.back());
+  }
+  std::ofstream(listed.dir.path() / "Copies.PrjPcb", std::ios::binary) << project;
+  return &listed;
+}
+
+// Argument: copies of the sheet.
+void BM_CompileListedCopies(benchmark::State& state) {
+  static std::map<int, Comparison> measured;
+  const int copies = static_cast<int>(state.range(0));
+  const ListedCopies* listed = listed_copies(copies);
+  if (listed == nullptr) {
+    state.SkipWithError("the real board project is not in testdata/real/");
+    return;
+  }
+  std::uint64_t bytes = 0;
+  for (const auto& sheet : listed->sheets) bytes += std::filesystem::file_size(sheet);
+  const auto compared = compare(state, copies, listed->dir.path() / "Copies.PrjPcb", listed->sheets);
+  if (!compared) return;
+  measured[copies] = *compared;
+  report_comparison(state, copies, bytes, *compared);
+  const auto smaller = measured.find(copies / 2);
+  if (smaller == measured.end()) return;
+  const double per_copy = static_cast<double>(compared->compile.peak_heap - smaller->second.compile.peak_heap) /
+                          (copies - smaller->first) / norvex::bench::kMiB;
+  state.counters["compile_peak_heap_MiB_per_copy"] = per_copy;
+  std::fprintf(stderr, "%d -> %d copies: compile peak heap %.2f MiB per copy\n", smaller->first, copies, per_copy);
+}
+BENCHMARK(BM_CompileListedCopies)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The shapes that stress one index each, at two sizes: a net of one pin per part (5,000 and
+// 10,000 pins), a bus of 32,768 and 65,536 members, a sheet placed 500 and 1,000 times, and
+// 50,000 and 100,000 free labels of one name. Each prints its stages, and the larger size its
+// growth from the smaller: a stage that grows much faster than 2x is not linear in the shape.
+enum ShapeKind : int { kPinNet = 0, kBus = 1, kPlacedSheet = 2, kSameNameLabels = 3 };
+
+norvex::bench::Shape stress_shape(int kind, int size) {
+  switch (kind) {
+    case kPinNet: return {.sheets = 1, .parts = size, .one_power_net = true};
+    case kBus: return {.sheets = 1, .parts = 1, .bus_members = size};
+    case kPlacedSheet: return {.sheets = 2, .parts = 10, .channels = size};
+    default: return {.sheets = 1, .parts = 1, .labels = size, .same_name_labels = true};
+  }
+}
+
+// Arguments: the shape's kind, its size.
+void BM_CompileShapes(benchmark::State& state) {
+  static std::map<std::pair<int, int>, Comparison> measured;
+  const int kind = static_cast<int>(state.range(0));
+  const int size = static_cast<int>(state.range(1));
+  const GeneratedProject& project = norvex::bench::generated_project(stress_shape(kind, size));
+  const auto compared = compare(state, size, project.root / "Board.PrjPcb", project.sheets);
+  if (!compared) return;
+  measured[{kind, size}] = *compared;
+  report_comparison(state, size, project.bytes, *compared);
+  const auto smaller = measured.find({kind, size / 2});
+  if (smaller == measured.end()) return;
+  const Figures& then = smaller->second.compile;
+  const Figures& now = compared->compile;
+  state.counters["compile_cpu_growth"] = ratio(now.cpu_s, then.cpu_s);
+  state.counters["compile_peak_heap_growth"] = ratio(static_cast<double>(now.peak_heap), static_cast<double>(then.peak_heap));
+  state.counters["compile_allocs_growth"] =
+      ratio(static_cast<double>(now.allocations), static_cast<double>(then.allocations));
+  std::fprintf(stderr, "shape %d growth %d -> %d: compile CPU %.2fx, peak heap %.2fx, allocations %.2fx\n", kind,
+               size / 2, size, ratio(now.cpu_s, then.cpu_s),
+               ratio(static_cast<double>(now.peak_heap), static_cast<double>(then.peak_heap)),
+               ratio(static_cast<double>(now.allocations), static_cast<double>(then.allocations)));
+}
+BENCHMARK(BM_CompileShapes)
+    ->Args({kPinNet, 5000})
+    ->Args({kPinNet, 10000})
+    ->Args({kBus, 32768})
+    ->Args({kBus, 65536})
+    ->Args({kPlacedSheet, 500})
+    ->Args({kPlacedSheet, 1000})
+    ->Args({kSameNameLabels, 50000})
+    ->Args({kSameNameLabels, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -48,7 +48,19 @@ std::string sheet_file(int sheet) { return sheet == 0 ? "Top.SchDoc" : "S" + num
 void add_labels_and_lines(const Shape& shape, std::vector<std::string>& records) {
   constexpr std::int64_t kLeft = 20000;
   for (int i = 0; i < shape.labels; ++i) {
-    records.push_back(label("F" + num(i), kLeft + (i % 100) * 100, (i / 100) * 100, "FL" + num(i)));
+    if (shape.same_name_labels) {
+      records.push_back(label("SAME", kLeft + (i % 1000) * 10, (i / 1000) * 10, "FL" + num(i)));
+    } else {
+      records.push_back(label("F" + num(i), kLeft + (i % 100) * 100, (i / 100) * 100, "FL" + num(i)));
+    }
+  }
+  if (shape.bus_members > 0) {
+    const std::string name = "D[0.." + num(shape.bus_members - 1) + "]";
+    records.push_back("|RECORD=26|OwnerIndex=0|LocationCount=2|X1=" + num(kLeft) + "|Y1=-2000|X2=" + num(kLeft + 1000) +
+                      "|Y2=-2000|UniqueID=BUS");
+    records.push_back(label(name, kLeft + 500, -2000, "BUSL"));
+    records.push_back("|RECORD=18|OwnerIndex=0|Name=" + name + "|Location.X=" + num(kLeft + 1000) +
+                      "|Location.Y=-2000|Width=30|UniqueID=BUSP");
   }
   for (int k = 0; k < shape.lines; ++k) {
     const std::int64_t column = k % 10;
@@ -90,7 +102,7 @@ std::vector<std::string> sheet_records(const Shape& shape, int sheet, const std:
     add("|RECORD=2" + own + "|OwnerPartId=1|Designator=2|Name=B|Location.X=" + num(x + 50) + at + "|UniqueID=B" + part);
     add("|RECORD=2" + own + "|OwnerPartId=1|Designator=3|Name=P|Location.X=" + num(x + 25) +
         "|Location.Y=" + num(y - 50) + "|UniqueID=P" + part);
-    add(power(i % 2 == 0 ? "GND" : "VCC", x + 25, y - 50, "PW" + part));
+    add(power(i % 2 == 0 || shape.one_power_net ? "GND" : "VCC", x + 25, y - 50, "PW" + part));
     if ((i + 1) % kRow != 0 && i + 1 < parts) {
       add(wire(x + 50, y, x + 100, y, "W" + part));
       add(label("N" + part, x + 75, y, "L" + part));

@@ -28,6 +28,12 @@ struct Shape {
   int lines = 0;
   bool annotated = false;
   int channels = 0;
+  // The shapes that stress one index each: every power port named GND (one net of a pin per
+  // part), every free label of the top sheet given one name (placed 10 apart in rows of 1,000),
+  // and on the top sheet a bus of this many members under the label and port D[0..n-1].
+  bool one_power_net = false;
+  bool same_name_labels = false;
+  int bus_members = 0;
   auto operator<=>(const Shape&) const = default;
 };
 

@@ -75,6 +75,12 @@ DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Comp
   return std::cref(*compiled_design_);
 }
 
+std::optional<compiled_design::CompiledDesign> Compiler::release_compiled_design() {
+  std::optional<compiled_design::CompiledDesign> released = std::move(compiled_design_);
+  compiled_design_.reset();
+  return released;
+}
+
 DesignResult<std::string> Compiler::compile_published(std::optional<std::string_view> variant,
                                                       bool allow_device_sheet_editing) {
   if (auto compiled = compile(false, allow_device_sheet_editing); !compiled) {

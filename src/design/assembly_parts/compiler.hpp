@@ -52,6 +52,11 @@ class Compiler {
   DesignResult<std::string> compile_published(std::optional<std::string_view> variant,
                                               bool allow_device_sheet_editing);
 
+  // Hands the compiled design of the last compile over to a holder that keeps it from now on,
+  // so that one compile's rows are held once; the other products stay, and a compile that is
+  // not forced makes the design again. None when no compile has succeeded.
+  std::optional<compiled_design::CompiledDesign> release_compiled_design();
+
   const source::LoadedDesign* loaded_design() const { return loaded_design_ ? &*loaded_design_ : nullptr; }
   const project::DesignLimits& design_limits() const { return design_limits_; }
   const GeneratedStringBudget& generated_string_budget() const { return generated_string_budget_; }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/stage_probe.hpp"
 #include "design/assembly_parts/assembly_options.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/graphics_facts.hpp"
@@ -534,6 +535,7 @@ DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow
   }
   StepContext context{compiler, allow_device_sheet_editing, state};
   for (const auto& [step, function] : kSteps) {
+    const core::StageScope measured(compile_step_stage(step));
     if (auto ran = function(context); !ran) return std::unexpected(std::move(ran.error()));
     state.steps.push_back(step);
   }

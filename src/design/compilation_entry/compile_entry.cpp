@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/stage_probe.hpp"
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/compilation/native/native_compilation.hpp"
@@ -241,8 +242,9 @@ NativeCompilationResult<NativeCompilationContext> native_compilation_context(con
 NativeCompilationResult<ValidatedCompilation> run_native_compilation(const prepared_design::PreparedDesign& prepared,
                                                                      const project::ContractLimits& contract_limits) {
   if (auto checked = project::validate_contract_limits(contract_limits); !checked) return entry_limits_failure(checked.error());
-  auto context = native_compilation_context(prepared);
+  auto context = core::run_stage("native_compilation_context", [&] { return native_compilation_context(prepared); });
   if (!context) return std::unexpected(std::move(context.error()));
+  const core::StageScope stage("native_compilation");
   return compilation::run_native_compilation(*context, contract_limits);
 }
 
@@ -268,12 +270,16 @@ NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path&
   }
   auto kind = compilation_input_kind(file_name.native());
   if (!kind) return std::unexpected(std::move(kind.error()));
-  auto loaded = *kind == "schdoc" ? source::load_native_schematics(*root, file_name.native(), design_limits)
-                                  : source::load_native_project_whole(*root, file_name.native(), design_limits);
+  auto loaded = core::run_stage("load", [&] {
+    return *kind == "schdoc" ? source::load_native_schematics(*root, file_name.native(), design_limits)
+                             : source::load_native_project_whole(*root, file_name.native(), design_limits);
+  });
   if (!loaded) return entry_input_failure(std::move(loaded.error()));
   auto compiler = assembly_parts::Compiler::from_loader(std::move(*loaded));
   if (!compiler) return entry_input_failure(std::move(compiler.error()));
-  auto prepared = prepared_design::build_prepared_design(std::move(*compiler), *canonical, "design", contract_limits);
+  auto prepared = core::run_stage("preparation", [&] {
+    return prepared_design::build_prepared_design(std::move(*compiler), *canonical, "design", contract_limits);
+  });
   if (!prepared) return std::unexpected(NativeCompilationError::preparation(std::move(prepared.error())));
   return run_native_compilation(*prepared, contract_limits);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "core/stage_probe.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/json_output/source_keys.hpp"
@@ -128,23 +129,31 @@ PreparedDesignResult<std::string> registered_document_path(const PathMap& regist
   return found->second;
 }
 
-PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_parts::Compiler& compiler,
-                                                              const compiled_design::CompiledDesign& design,
-                                                              std::span<const source::SourceView> views,
-                                                              prepared_parent_interface::TerminalPartitions partitions,
-                                                              prepared_identity::PreparedSourceIdentities identities,
-                                                              prepared_source_trace::PreparedSourceTrace source_trace,
-                                                              compiled_graph::IndexedStructuralGraph structural_graph,
-                                                              const project::ContractLimits& contract_limits) {
+namespace {
+
+// Everything of the prepared design but its copy of the compiled design, which the caller sets.
+PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts::Compiler& compiler,
+                                                            const compiled_design::CompiledDesign& design,
+                                                            std::span<const source::SourceView> views,
+                                                            prepared_parent_interface::TerminalPartitions partitions,
+                                                            prepared_identity::PreparedSourceIdentities identities,
+                                                            prepared_source_trace::PreparedSourceTrace source_trace,
+                                                            compiled_graph::IndexedStructuralGraph structural_graph,
+                                                            const project::ContractLimits& contract_limits) {
   const auto& definitions = structural_graph.graph().definitions;
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
-  auto view = prepared_compiled_view::build_prepared_compiled_view(design, views, source_trace.carrier_fields, identities,
-                                                                   partitions, definitions.front(), source_trace.naming_gaps);
+  auto view = core::run_stage("prepared_compiled_view", [&] {
+    return prepared_compiled_view::build_prepared_compiled_view(design, views, source_trace.carrier_fields, identities,
+                                                                partitions, definitions.front(), source_trace.naming_gaps);
+  });
   if (!view) return std::unexpected(design_error(std::move(view.error())));
   source_trace.naming_gaps.clear();
-  auto admitted = compilation::render_compiled_view_c0_json(std::move(*view), contract_limits);
+  auto admitted = core::run_stage("compiled_view_admission", [&] {
+    return compilation::render_compiled_view_c0_json(std::move(*view), contract_limits);
+  });
   if (!admitted) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(admitted.error())}});
 
+  const core::StageScope copied("prepared_design_rows");
   auto document_identities = collect_document_identities(design.logical_documents, compiler, views);
   if (!document_identities) return std::unexpected(design_error(std::move(document_identities.error())));
 
@@ -160,7 +169,6 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_par
   PreparedDesign prepared;
   prepared.structural_graph = std::move(structural_graph);
   prepared.source_trace = std::move(source_trace);
-  prepared.compiled_design = design;
   // The compile keeps no pairing rows of its own yet, so a prepared design pairs no component.
   prepared.component_pairings = {};
   prepared.document_source_identities = std::move(identities);
@@ -172,9 +180,11 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_par
   return prepared;
 }
 
-PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Compiler& compiler, std::string_view label,
-                                                             const project::ContractLimits& contract_limits) {
-  auto compiled = compiler.compile(true, false);
+// The compile and the preparation of its design; `hand_over` moves the compiled design from the
+// compiler into the prepared design instead of copying it, for a compiler that is consumed.
+PreparedDesignResult<PreparedDesign> compile_and_prepare(assembly_parts::Compiler& compiler, std::string_view label,
+                                                         const project::ContractLimits& contract_limits, bool hand_over) {
+  auto compiled = core::run_stage("sequencer", [&] { return compiler.compile(true, false); });
   if (!compiled) return std::unexpected(design_error(std::move(compiled.error())));
   if (compiler.compiled_design() == nullptr) return std::unexpected(message("compiled design unavailable"));
   if (compiler.loaded_design() == nullptr) return std::unexpected(message("prepared source loader unavailable"));
@@ -184,18 +194,54 @@ PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Com
   const source::LoadedDesign& loaded = *compiler.loaded_design();
   const std::vector<source::SourceView> views = source::collect_source_views(loaded.compile_order, loaded);
 
-  auto partitions = prepared_parent_interface::build_terminal_partitions(design, views, evidence);
+  auto partitions = core::run_stage("terminal_partitions", [&] {
+    return prepared_parent_interface::build_terminal_partitions(design, views, evidence);
+  });
   if (!partitions) return std::unexpected(design_error(std::move(partitions.error())));
-  auto identities = prepared_identity::build_document_source_identities(design, views, evidence, *partitions);
+  auto identities = core::run_stage("prepared_identity", [&] {
+    return prepared_identity::build_document_source_identities(design, views, evidence, *partitions);
+  });
   if (!identities) return std::unexpected(design_error(std::move(identities.error())));
-  auto trace = prepared_source_trace::build_prepared_source_trace(design, views, identities->nets);
+  auto trace = core::run_stage("prepared_source_trace", [&] {
+    return prepared_source_trace::build_prepared_source_trace(design, views, identities->nets);
+  });
   if (!trace) return std::unexpected(design_error(std::move(trace.error())));
-  auto graph = compiled_graph::render_structural_graph_c0_json(
-      build_prepared_structural_graph(label, design.nets, *identities, *partitions, *trace), contract_limits);
+  auto graph = core::run_stage("structural_graph", [&] {
+    return compiled_graph::render_structural_graph_c0_json(
+        build_prepared_structural_graph(label, design.nets, *identities, *partitions, *trace), contract_limits);
+  });
   if (!graph) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(graph.error())}});
 
-  return assemble_prepared_design(compiler, design, views, std::move(*partitions), std::move(*identities), std::move(*trace),
-                                  std::move(*graph), contract_limits);
+  auto prepared = assemble_prepared_rows(compiler, design, views, std::move(*partitions), std::move(*identities),
+                                         std::move(*trace), std::move(*graph), contract_limits);
+  if (!prepared) return prepared;
+  if (hand_over) {
+    prepared->compiled_design = std::move(*compiler.release_compiled_design());
+  } else {
+    prepared->compiled_design = design;
+  }
+  return prepared;
+}
+
+}  // namespace
+
+PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_parts::Compiler& compiler,
+                                                              const compiled_design::CompiledDesign& design,
+                                                              std::span<const source::SourceView> views,
+                                                              prepared_parent_interface::TerminalPartitions partitions,
+                                                              prepared_identity::PreparedSourceIdentities identities,
+                                                              prepared_source_trace::PreparedSourceTrace source_trace,
+                                                              compiled_graph::IndexedStructuralGraph structural_graph,
+                                                              const project::ContractLimits& contract_limits) {
+  auto prepared = assemble_prepared_rows(compiler, design, views, std::move(partitions), std::move(identities),
+                                         std::move(source_trace), std::move(structural_graph), contract_limits);
+  if (prepared) prepared->compiled_design = design;
+  return prepared;
+}
+
+PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Compiler& compiler, std::string_view label,
+                                                             const project::ContractLimits& contract_limits) {
+  return compile_and_prepare(compiler, label, contract_limits, false);
 }
 
 PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, assembly_parts::Compiler compiler,
@@ -210,7 +256,9 @@ PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, 
   for (auto& field : design.source_trace.carrier_fields) rewrite_own_path(field.document_path, *resolved);
   for (auto& [id, path] : design.source_documents) rewrite_own_path(path, *resolved);
 
-  compilation::CompiledViewC0 view = design.compiled_view.view;
+  // The admitted view is replaced by the one admitted below, and the design is dropped if that
+  // fails, so its rows move rather than copy.
+  compilation::CompiledViewC0 view = std::move(design.compiled_view.view);
   platform::check_invariant(!view.definitions.empty(), "a prepared compiled view has no definition");
   auto& source = view.definitions.front().source;
   if (source) {
@@ -225,7 +273,9 @@ PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, 
       }
     }
   }
-  auto admitted = compilation::render_compiled_view_c0_json(std::move(view), contract_limits);
+  auto admitted = core::run_stage("file_prepared_view_admission", [&] {
+    return compilation::render_compiled_view_c0_json(std::move(view), contract_limits);
+  });
   if (!admitted) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(admitted.error())}});
   design.compiled_view = std::move(*admitted);
 
@@ -264,8 +314,10 @@ PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compi
                                                            std::string_view label,
                                                            const project::ContractLimits& contract_limits) {
   if (project_path.parent_path().empty()) return std::unexpected(message("project folder unavailable"));
-  auto prepared = compile_prepared_design(compiler, label, contract_limits);
+  // The compiler moves into the capture below, where nothing reads its compiled design again.
+  auto prepared = compile_and_prepare(compiler, label, contract_limits, true);
   if (!prepared) return std::unexpected(std::move(prepared.error()));
+  const core::StageScope stage("file_preparation");
   return file_prepare_design(std::move(*prepared), std::move(compiler), project_path, contract_limits);
 }
 

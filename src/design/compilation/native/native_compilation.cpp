@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/stage_probe.hpp"
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compilation/native/engineering_terminals.hpp"
 #include "design/compilation/native/known_components.hpp"
@@ -28,9 +29,12 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
   d.issues = {jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kSchematicCoverageNote)},
               jo::CoverageIssue{jo::CoverageArea::Components, std::string(kComponentCoverageNote)},
               jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kOptionCoverageNote)}};
-  auto schematic = realize_native_schematic(context, std::get<jo::DesignSource>(*prepared.source));
+  auto schematic = core::run_stage("schematic_realization", [&] {
+    return realize_native_schematic(context, std::get<jo::DesignSource>(*prepared.source));
+  });
   if (!schematic) return std::unexpected(std::move(schematic.error()));
   d.schematic = std::move(*schematic);
+  const core::StageScope facts_stage("compilation_facts");
   auto instances = build_known_instances(context);
   if (!instances) return std::unexpected(std::move(instances.error()));
   d.instances = std::move(*instances);
@@ -69,7 +73,8 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
   CompilationC0 compilation;
   compilation.root_definition_ref = d.id;
   compilation.definitions.push_back(std::move(d));
-  auto validated = validate_compilation(std::move(compilation), limits);
+  auto validated = core::run_stage("compilation_validation",
+                                   [&] { return validate_compilation(std::move(compilation), limits); });
   if (!validated) return std::unexpected(NativeCompilationError{NativeCompilationError::Contract{std::move(validated.error())}});
   validated->retained_sources = context.retained_sources;
   return std::move(*validated);

@@ -267,13 +267,22 @@ class Flattener {
   }
 
   // A net that holds a bus member joins every other net of the same sheet occurrence whose
-  // net label names that member. The nets are grouped by their documents once, so only the
-  // nets of the member's own documents are looked at.
+  // net label names that member. The nets are grouped by their documents once; the first member
+  // net of a group indexes the names its labels stand for (one test per label), and every member
+  // net then finds the nets whose labels name it by one keyed lookup, one test per net it yields,
+  // in the order of the nets and of their labels.
   DesignResult<void> collect_bus_members() {
-    std::unordered_map<const std::vector<std::string>*, std::vector<std::uint32_t>, DocumentListHash, DocumentListEqual>
-        groups;
+    using Names = std::unordered_map<std::string_view, std::vector<std::uint32_t>, naming::IgnoreCaseHash,
+                                     naming::IgnoreCaseEqual>;
+    struct Group {
+      std::vector<std::uint32_t> nets;
+      bool indexed = false;
+      std::vector<compiled_net::BusLabelMemberName> texts;
+      Names names;
+    };
+    std::unordered_map<const std::vector<std::string>*, Group, DocumentListHash, DocumentListEqual> groups;
     try {
-      for (std::uint32_t i = 0; i < nets_.size(); ++i) groups[&nets_[i].physical_documents].push_back(i);
+      for (std::uint32_t i = 0; i < nets_.size(); ++i) groups[&nets_[i].physical_documents].nets.push_back(i);
     } catch (const std::bad_alloc&) {
       return std::unexpected(allocation_failed(kFlattenPhase, "flattened_document_groups", nets_.size()));
     }
@@ -282,19 +291,50 @@ class Flattener {
       const bool holds_member = std::any_of(member.endpoints.begin(), member.endpoints.end(),
                                             [](const CompiledEndpoint& e) { return e.endpoint_role == "bus_member"; });
       if (!holds_member) continue;
-      for (const std::uint32_t b : groups.find(&member.physical_documents)->second) {
-        if (b == a) continue;
-        for (const CompiledEndpoint& endpoint : nets_[b].endpoints) {
-          if (endpoint.endpoint_role != "net_label" || endpoint.endpoint_name.empty()) continue;
-          if (auto charged = budget_.test(); !charged) return charged;
-          auto name = compiled_net::expand_bus_label_members(endpoint, limits_,
-                                                             out_.counters.total_generated_string_bytes, kFlattenPhase);
-          if (!name) return std::unexpected(std::move(name.error()));
-          if (!name->text().empty() && naming::compare_ignore_case(name->text(), member.net_name) == 0) {
-            if (auto r = add(b, a, MergeKind::BusMember); !r) return r;
-          }
-        }
+      Group& group = groups.find(&member.physical_documents)->second;
+      if (!group.indexed) {
+        if (auto indexed = index_label_names(group.nets, group.texts, group.names); !indexed) return indexed;
+        group.indexed = true;
       }
+      const auto named = group.names.find(member.net_name);
+      if (named == group.names.end()) continue;
+      for (const std::uint32_t b : named->second) {
+        if (b == a) continue;
+        if (auto charged = budget_.test(); !charged) return charged;
+        if (auto r = add(b, a, MergeKind::BusMember); !r) return r;
+      }
+    }
+    return {};
+  }
+
+  // The nets of one group under the names their net labels stand for, a net once per label
+  // that names it; the texts hold the names the keys view.
+  template <class Names>
+  DesignResult<void> index_label_names(const std::vector<std::uint32_t>& nets,
+                                       std::vector<compiled_net::BusLabelMemberName>& texts, Names& names) {
+    std::size_t labels = 0;
+    const auto is_label = [](const CompiledEndpoint& e) { return e.endpoint_role == "net_label" && !e.endpoint_name.empty(); };
+    for (const std::uint32_t b : nets) labels += std::ranges::count_if(nets_[b].endpoints, is_label);
+    std::vector<std::uint32_t> owners;
+    if (auto r = reserve_items(texts, labels, kFlattenPhase, "bus_member_label_names"); !r) return r;
+    if (auto r = reserve_items(owners, labels, kFlattenPhase, "bus_member_label_names"); !r) return r;
+    for (const std::uint32_t b : nets) {
+      for (const CompiledEndpoint& endpoint : nets_[b].endpoints) {
+        if (!is_label(endpoint)) continue;
+        if (auto charged = budget_.test(); !charged) return charged;
+        auto name = compiled_net::expand_bus_label_members(endpoint, limits_, out_.counters.total_generated_string_bytes,
+                                                           kFlattenPhase);
+        if (!name) return std::unexpected(std::move(name.error()));
+        if (name->text().empty()) continue;
+        texts.push_back(std::move(*name));
+        owners.push_back(b);
+      }
+    }
+    try {
+      names.reserve(texts.size());
+      for (std::size_t k = 0; k < texts.size(); ++k) names[texts[k].text()].push_back(owners[k]);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(allocation_failed(kFlattenPhase, "bus_member_label_names", texts.size()));
     }
     return {};
   }
