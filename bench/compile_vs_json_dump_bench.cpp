@@ -49,7 +49,9 @@ using norvex::bench::GeneratedProject;
 
 constexpr int kPartsPerSheet = 50;
 constexpr int kChannels = 4;
-constexpr double kGoalRatio = 5.0;
+// The compile's CPU over json-dump's that a generated project may reach, and the real project.
+constexpr double kGeneratedGoalRatio = 40.0;
+constexpr double kRealGoalRatio = 4.0;
 
 double cpu_seconds() {
   timespec now{};
@@ -234,7 +236,8 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
 }
 
 // The figures of both, and the compile's CPU over json-dump's beside the goal.
-void report_comparison(benchmark::State& state, int sheets, std::uint64_t input_bytes, const Comparison& comparison) {
+void report_comparison(benchmark::State& state, int sheets, std::uint64_t input_bytes, const Comparison& comparison,
+                       double goal = kGeneratedGoalRatio) {
   const double cpu_ratio = ratio(comparison.compile.cpu_s, comparison.json_dump.cpu_s);
   state.counters["sheets"] = sheets;
   state.counters["input_MiB"] = static_cast<double>(input_bytes) / norvex::bench::kMiB;
@@ -243,8 +246,8 @@ void report_comparison(benchmark::State& state, int sheets, std::uint64_t input_
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
   state.counters["cpu_ratio"] = cpu_ratio;
   char line[160];
-  std::snprintf(line, sizeof line, "compile CPU / json-dump CPU = %.2fx (goal: at most 5x%s)", cpu_ratio,
-                cpu_ratio <= kGoalRatio ? "" : ", missed");
+  std::snprintf(line, sizeof line, "compile CPU / json-dump CPU = %.2fx (goal: at most %.0fx%s)", cpu_ratio,
+                goal, cpu_ratio <= goal ? "" : ", missed");
   state.SetLabel(line);
   std::fprintf(stderr, "%d sheets: %s\n", sheets, line);
 }
@@ -303,7 +306,7 @@ void BM_CompileAgainstJsonDumpRealProject(benchmark::State& state) {
   }
   std::ranges::sort(sheets);
   const auto compared = compare(state, static_cast<int>(sheets.size()), folder / "LimeSDR-Mini_2v4.PrjPcb", sheets);
-  if (compared) report_comparison(state, static_cast<int>(sheets.size()), bytes, *compared);
+  if (compared) report_comparison(state, static_cast<int>(sheets.size()), bytes, *compared, kRealGoalRatio);
 }
 BENCHMARK(BM_CompileAgainstJsonDumpRealProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 

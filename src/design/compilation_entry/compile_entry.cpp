@@ -169,7 +169,12 @@ NativeCompilationResult<std::string_view> compilation_input_kind(std::string_vie
   return entry_selection_failure(std::string(kCompilationInputKind));
 }
 
-NativeCompilationResult<NativeCompilationContext> native_compilation_context(const prepared_design::PreparedDesign& prepared) {
+namespace {
+
+// The context of a prepared design; `owned`, when given, is that same design, which its caller
+// drops afterwards, so its largest rows move into the context instead of being copied.
+NativeCompilationResult<NativeCompilationContext> build_native_context(const prepared_design::PreparedDesign& prepared,
+                                                                       prepared_design::PreparedDesign* owned) {
   NativeCompilationContext context;
   if (!prepared.graphics_capture) return entry_selection_failure("complete compilation requires an owned file-prepared design");
   const source::LoadedDesign* loaded = prepared.graphics_capture->compiler.loaded_design();
@@ -197,7 +202,11 @@ NativeCompilationResult<NativeCompilationContext> native_compilation_context(con
       !std::holds_alternative<json_output::DesignSource>(*definitions.front().source)) {
     return entry_selection_failure("prepared Design source view unavailable");
   }
-  context.design_definition = definitions.front();
+  if (owned != nullptr) {
+    context.design_definition = std::move(owned->compiled_view.view.definitions.front());
+  } else {
+    context.design_definition = definitions.front();
+  }
   context.entry_path = std::get<json_output::DesignSource>(*context.design_definition.source).project_path;
   context.entry_folder = core::utf8_lossy(fs::path(context.entry_path).parent_path().native());
   if (context.entry_folder.empty()) return entry_selection_failure("entry folder unavailable");
@@ -212,8 +221,6 @@ NativeCompilationResult<NativeCompilationContext> native_compilation_context(con
     selector.source_key.document_path = owner->second;
     context.source_selectors.push_back({std::move(loaded_path), selector.handle, std::move(selector.source_key)});
   }
-  context.compile_diagnostics = prepared.compiled_design.diagnostics;
-  context.annotation_diagnostics = prepared.compiled_design.annotation.diagnostics;
   fill_component_and_terminal_proofs(prepared, context);
   if (auto filled = fill_source_rows(prepared, context); !filled) return std::unexpected(std::move(filled.error()));
 
@@ -227,16 +234,34 @@ NativeCompilationResult<NativeCompilationContext> native_compilation_context(con
     context.physical_documents.push_back({row.id, row.source_path});
   }
   context.compiled_nets.reserve(prepared.compiled_design.nets.size());
-  for (const auto& net : prepared.compiled_design.nets) {
-    context.compiled_nets.push_back({net.id, net.source_net_ids, net.link_ids});
+  if (owned != nullptr) {
+    // Nothing above reads these rows again.
+    for (auto& net : owned->compiled_design.nets) {
+      context.compiled_nets.push_back({std::move(net.id), std::move(net.source_net_ids), std::move(net.link_ids)});
+    }
+    context.canonical_net_proofs = std::move(owned->document_source_identities.nets);
+    context.compile_diagnostics = std::move(owned->compiled_design.diagnostics);
+    context.annotation_diagnostics = std::move(owned->compiled_design.annotation.diagnostics);
+  } else {
+    for (const auto& net : prepared.compiled_design.nets) {
+      context.compiled_nets.push_back({net.id, net.source_net_ids, net.link_ids});
+    }
+    context.canonical_net_proofs = prepared.document_source_identities.nets;
+    context.compile_diagnostics = prepared.compiled_design.diagnostics;
+    context.annotation_diagnostics = prepared.compiled_design.annotation.diagnostics;
   }
-  context.canonical_net_proofs = prepared.document_source_identities.nets;
   const assembly_parts::Compiler& compiler = prepared.graphics_capture->compiler;
   context.compiled_graph = compiler.compiled_schematic_graph();
   context.physical_page_metadata = compiler.physical_page_metadata();
   context.realized_page_contexts = compiler.realized_page_contexts();
   context.design_limits = compiler.design_limits();
   return context;
+}
+
+}  // namespace
+
+NativeCompilationResult<NativeCompilationContext> native_compilation_context(const prepared_design::PreparedDesign& prepared) {
+  return build_native_context(prepared, nullptr);
 }
 
 NativeCompilationResult<ValidatedCompilation> run_native_compilation(const prepared_design::PreparedDesign& prepared,
@@ -281,7 +306,11 @@ NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path&
     return prepared_design::build_prepared_design(std::move(*compiler), *canonical, "design", contract_limits);
   });
   if (!prepared) return std::unexpected(NativeCompilationError::preparation(std::move(prepared.error())));
-  return run_native_compilation(*prepared, contract_limits);
+  // The prepared design ends here, so the context takes over its rows.
+  auto context = core::run_stage("native_compilation_context", [&] { return build_native_context(*prepared, &*prepared); });
+  if (!context) return std::unexpected(std::move(context.error()));
+  const core::StageScope stage("native_compilation");
+  return compilation::run_native_compilation(*context, contract_limits);
 }
 
 compile_errors::SourceExportResult<std::vector<source_document_export::SchematicTextRecord>>
