@@ -53,11 +53,23 @@ fs::path selector_document(const fs::path& project_folder, const fs::path& resol
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// What the rows' paths resolved to, so that many rows naming one project or one document ask
+// the file system once: project texts to canonical paths, (project folder, source file) to the
+// resolved reference.
+struct PathCache {
+  std::map<std::string, platform::IoResult<fs::path>, std::less<>> projects;
+  std::map<std::pair<fs::path, std::string>, std::expected<fs::path, RefactorError>> sources;
+};
+
+std::expected<void, RefactorError> check_field_row_cached(const FieldMapRow& row, const AdmittedFieldMapProject& project,
+                                                          PhysicalFieldDecisions& decisions,
+                                                          const FieldMapProjectServices& services, PathCache& cache);
+
 // The checks of one row after its project is known; the row's decision is entered on success.
 std::expected<void, RefactorError> check_row_net(const FieldMapRow& row, const fs::path& project_path,
                                                  const AdmittedFieldMapProject& project, NetNameDecisionTable& net_decisions,
                                                  PhysicalFieldDecisions& field_decisions,
-                                                 const FieldMapProjectServices& services) {
+                                                 const FieldMapProjectServices& services, PathCache& cache) {
   if (row.net_id.empty()) {
     if (is_object_less(row)) return {};
     return rejected(kRowNeedsNetId);
@@ -74,7 +86,7 @@ std::expected<void, RefactorError> check_row_net(const FieldMapRow& row, const f
     return rejected(kNamelessNetReadOnly);
   }
   if (row.object_uid.empty()) return {};
-  return check_field_row(row, project, field_decisions, services);
+  return check_field_row_cached(row, project, field_decisions, services, cache);
 }
 
 // The tables the rows fill, then the plans they give.
@@ -82,7 +94,7 @@ struct Planning {
   NetNameDecisionTable net_decisions;
   PhysicalFieldDecisions field_decisions;
   // project path -> document path -> edits
-  std::map<fs::path, std::map<fs::path, std::vector<FieldEdit>>> edits;
+  std::map<fs::path, std::map<fs::path, std::vector<FieldEdit>, PathComponentLess>, PathComponentLess> edits;
 };
 
 std::expected<void, RefactorError> spread_physical_edits(const AdmittedFieldMapProjects& projects, Planning& planning) {
@@ -125,6 +137,30 @@ std::vector<FieldMapProjectPlan> assemble_plans(Planning& planning) {
 
 }  // namespace
 
+bool PathComponentLess::operator()(const fs::path& a, const fs::path& b) const {
+  const std::string& x = a.native();
+  const std::string& y = b.native();
+  const std::size_t n = std::min(x.size(), y.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (x[i] == y[i]) continue;
+    if (x[i] == '/') return true;
+    if (y[i] == '/') return false;
+    return static_cast<unsigned char>(x[i]) < static_cast<unsigned char>(y[i]);
+  }
+  return x.size() < y.size();
+}
+
+bool FieldSelector::operator<(const FieldSelector& other) const {
+  if (document_path.native() != other.document_path.native()) return PathComponentLess()(document_path, other.document_path);
+  return std::tie(object_kind, object_uid, owner_uid, field) <
+         std::tie(other.object_kind, other.object_uid, other.owner_uid, other.field);
+}
+
+bool ProjectNetLess::operator()(const std::pair<fs::path, std::string>& a, const std::pair<fs::path, std::string>& b) const {
+  if (a.first.native() != b.first.native()) return PathComponentLess()(a.first, b.first);
+  return a.second < b.second;
+}
+
 std::expected<void, RefactorError> incomplete_coverage_error(std::span<const std::string> gaps) {
   if (gaps.empty()) return {};
   std::string text = "Incomplete refactor source/identity coverage: ";
@@ -137,7 +173,7 @@ std::expected<void, RefactorError> incomplete_coverage_error(std::span<const std
 
 std::optional<NetNameDecision> next_project_net_decision(NetNameDecisionTable::const_iterator& at,
                                                          NetNameDecisionTable::const_iterator end, const fs::path& project) {
-  while (at != end && at->first.first != project) ++at;
+  while (at != end && at->first.first.native() != project.native()) ++at;
   if (at == end) return std::nullopt;
   return (at++)->second;
 }
@@ -166,13 +202,25 @@ std::expected<AdmittedFieldMapProject, RefactorError> admit_field_map_project(Co
 std::expected<void, RefactorError> check_field_row(const FieldMapRow& row, const AdmittedFieldMapProject& project,
                                                    PhysicalFieldDecisions& decisions,
                                                    const FieldMapProjectServices& services) {
-  const std::string source_file = with_slashes(row.source_file);
+  PathCache cache;
+  return check_field_row_cached(row, project, decisions, services, cache);
+}
+
+namespace {
+
+std::expected<void, RefactorError> check_field_row_cached(const FieldMapRow& row, const AdmittedFieldMapProject& project,
+                                                          PhysicalFieldDecisions& decisions,
+                                                          const FieldMapProjectServices& services, PathCache& cache) {
+  std::string source_file = with_slashes(row.source_file);
   if (source_file.empty() || source_file.starts_with('/') ||
       (source_file.size() >= 2 && is_ascii_letter(source_file[0]) && source_file[1] == ':')) {
     return rejected(kSourceFileNotRelative);
   }
-  auto resolved = services.resolve_project_source_path(project.project_folder, source_file);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  auto [cached, fresh] = cache.sources.try_emplace({project.project_folder, std::move(source_file)},
+                                                   std::unexpected(RefactorError::rejected("")));
+  if (fresh) cached->second = services.resolve_project_source_path(project.project_folder, cached->first.second);
+  const auto& resolved = cached->second;
+  if (!resolved) return std::unexpected(resolved.error());
   FieldSelector selector{selector_document(project.project_folder, *resolved), row.object_kind, row.object_uid, row.owner_uid, row.field};
   const auto found = project.fields.find(selector);
   if (found == project.fields.end()) return rejected(kNoCurrentField);
@@ -187,11 +235,14 @@ std::expected<void, RefactorError> check_field_row(const FieldMapRow& row, const
   return {};
 }
 
+}  // namespace
+
 std::expected<std::vector<FieldMapProjectPlan>, RefactorError> plan_admitted_field_map_rows(
     const fs::path& field_map_path, std::span<const FieldMapRow> rows, const AdmittedFieldMapProjects& projects,
     std::string_view source_label, std::uint64_t first_record_number, const FieldMapProjectServices& services) {
   if (projects.empty()) return rejected(kNoAllowedProject);
   Planning planning;
+  PathCache cache;
   const fs::path folder = field_map_path.parent_path();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const FieldMapRow& row = rows[i];
@@ -204,12 +255,14 @@ std::expected<std::vector<FieldMapProjectPlan>, RefactorError> plan_admitted_fie
       if (is_object_less(row) && row.net_id.empty()) continue;
       return row_error(RefactorError::rejected(kRowNeedsProject));
     }
-    auto project_path = platform::canonical_path(folder / with_slashes(row.project));
+    auto [cached, fresh] = cache.projects.try_emplace(row.project, fs::path());
+    if (fresh) cached->second = platform::canonical_path(folder / with_slashes(row.project));
+    const auto& project_path = cached->second;
     if (!project_path) return row_error(RefactorError::from_io_error(project_path.error()));
     const auto project = projects.find(*project_path);
     if (project == projects.end()) return row_error(RefactorError::rejected(kProjectOutsideAllowed));
-    if (auto checked =
-            check_row_net(row, *project_path, project->second, planning.net_decisions, planning.field_decisions, services);
+    if (auto checked = check_row_net(row, *project_path, project->second, planning.net_decisions,
+                                     planning.field_decisions, services, cache);
         !checked) {
       return row_error(checked.error());
     }

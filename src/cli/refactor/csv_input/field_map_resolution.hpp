@@ -27,9 +27,15 @@
 
 namespace norvex::cli::refactor {
 
+// Paths without "." or ".." parts or doubled separators, ordered component by component: the
+// order of their texts with the separator below every other byte, so no path is taken apart.
+struct PathComponentLess {
+  bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const;
+};
+
 // An authored field within a project: its document (the project folder joined with the
-// resolved reference), the record kind, uid, owner uid and field. Ordered by the document path
-// component by component, then by the texts.
+// resolved reference, normalised), the record kind, uid, owner uid and field. Ordered by the
+// document path component by component, then by the texts.
 struct FieldSelector {
   std::filesystem::path document_path;
   std::string object_kind;
@@ -37,7 +43,7 @@ struct FieldSelector {
   std::string owner_uid;
   std::string field;
   bool operator==(const FieldSelector&) const = default;
-  auto operator<=>(const FieldSelector&) const = default;
+  bool operator<(const FieldSelector& other) const;
 };
 
 // One net as the compile reports it: its canonical id and its current name (none when nameless).
@@ -61,7 +67,7 @@ struct AdmittedFieldMapProject {
   std::map<FieldSelector, std::vector<AuthoredFieldFact>> fields;
   std::map<std::string, std::optional<std::string>, std::less<>> nets;
 };
-using AdmittedFieldMapProjects = std::map<std::filesystem::path, AdmittedFieldMapProject>;
+using AdmittedFieldMapProjects = std::map<std::filesystem::path, AdmittedFieldMapProject, PathComponentLess>;
 
 // The board-project refactor's services the resolution stands on: admitting and compiling a
 // project, resolving a document reference against a project folder (to the path relative to
@@ -80,7 +86,11 @@ class FieldMapProjectServices {
 // entry is always the same one.
 using PhysicalFieldDecisions = std::map<FieldSelector, std::pair<std::string, std::string>>;
 // The net name decisions keyed by (canonical project path, net id).
-using NetNameDecisionTable = std::map<std::pair<std::filesystem::path, std::string>, NetNameDecision>;
+struct ProjectNetLess {
+  bool operator()(const std::pair<std::filesystem::path, std::string>& a,
+                  const std::pair<std::filesystem::path, std::string>& b) const;
+};
+using NetNameDecisionTable = std::map<std::pair<std::filesystem::path, std::string>, NetNameDecision, ProjectNetLess>;
 
 // The plans ordered by project path. `field_map_path` is the canonical path of the field-map
 // file (its folder is the base of relative `project` texts); `source_label` names the rows'

@@ -9,6 +9,7 @@
 #include "cli/review_documents/review_words.hpp"
 #include "cli/review_documents/source_selection_document.hpp"
 #include "design/compiled_view/queries/net_explanation.hpp"
+#include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/queries/source_selection.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
@@ -52,15 +53,17 @@ std::expected<NamingReviewDocument, std::string> parse_naming_review(std::string
   return parse_document<NamingReviewDocument>(bytes);
 }
 
-std::expected<CheckedNamingReview, std::string> prove_naming_review(NamingReviewDocument document,
-                                                                    design::compilation::ValidatedCompiledView view) {
+std::expected<void, std::string> check_naming_review(const NamingReviewDocument& document,
+                                                     const design::compilation::ValidatedCompiledView& view) {
   NetOccurrenceSet targets;
   for (const cv::NetExplanation& explanation : document.explanations) targets.insert(explanation.target);
   if (targets.size() != document.explanations.size()) return std::unexpected(std::string(kDuplicateReviewNetExplanation));
 
-  // The schema word carries no data, so the rows compare whole, member by member.
+  // The schema word carries no data, so the rows compare whole, member by member. The view's
+  // indexes are built once for all the explanations.
+  cv::QueryIndexes indexes(view);
   for (const cv::NetExplanation& stored : document.explanations) {
-    auto fresh = cv::explain_net(view, stored.target);
+    auto fresh = cv::explain_net(view, indexes, stored.target);
     if (!fresh) return std::unexpected(fresh.error().message());
     if (*fresh != stored) return std::unexpected(std::string(kReviewExplanationDisagrees));
   }
@@ -78,6 +81,12 @@ std::expected<CheckedNamingReview, std::string> prove_naming_review(NamingReview
   if (derive_admission_notes(document.explanations, document.selection) != document.observations) {
     return std::unexpected(std::string(kReviewObservationsDisagree));
   }
+  return {};
+}
+
+std::expected<CheckedNamingReview, std::string> prove_naming_review(NamingReviewDocument document,
+                                                                    design::compilation::ValidatedCompiledView view) {
+  if (auto checked = check_naming_review(document, view); !checked) return std::unexpected(std::move(checked.error()));
   return CheckedNamingReview{std::move(view), std::move(document.explanations), std::move(document.selection)};
 }
 

@@ -51,6 +51,9 @@ std::expected<NamingReviewDocument, std::string> parse_naming_review(std::string
 // The proof on its own, in this order: no net explained twice (before anything is recomputed),
 // each explanation equal to the view's, the selection equal to the view's and touching exactly
 // the explained nets, the observations equal to those the facts give.
+std::expected<void, std::string> check_naming_review(const NamingReviewDocument& document,
+                                                     const design::compilation::ValidatedCompiledView& view);
+// The proof, then the checked review holding the view.
 std::expected<CheckedNamingReview, std::string> prove_naming_review(NamingReviewDocument document,
                                                                     design::compilation::ValidatedCompiledView view);
 

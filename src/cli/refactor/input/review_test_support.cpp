@@ -7,6 +7,7 @@
 #include "cli/review_documents/compact_texts.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/compiled_view/queries/net_explanation.hpp"
+#include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/queries/source_selection.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
@@ -30,8 +31,9 @@ std::expected<GeneratedReview, std::string> generate_review(const design::compil
   auto buffer = jo::JsonByteVec::growable();
   design::compilation::write_compiled_view_c0(buffer, view.view);
   out.view_text = buffer.take();
+  cv::QueryIndexes indexes(view);
   for (const jo::NetOccurrence& net : nets) {
-    auto explained = cv::explain_net(view, net);
+    auto explained = cv::explain_net(view, indexes, net);
     if (!explained) return std::unexpected(explained.error().message());
     out.explanations.push_back(std::move(*explained));
   }

@@ -30,13 +30,18 @@ std::string seen_field_text(std::string_view joined_path, const jo::AuthoredFiel
 
 compile_errors::GraphContractResult<NetExplanation> explain_net(const compilation::ValidatedCompiledView& view,
                                                                 const jo::NetOccurrence& target) {
+  QueryIndexes indexes(view);
+  return explain_net(view, indexes, target);
+}
+
+compile_errors::GraphContractResult<NetExplanation> explain_net(const compilation::ValidatedCompiledView& view,
+                                                                QueryIndexes& indexes, const jo::NetOccurrence& target) {
   const auto resolved = resolve_net_occurrence(view, target);
   if (!resolved) return std::unexpected(resolved.error());
   NetExplanation out;
   out.target = target;
   out.primary_name = resolved->net->name;
   DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
-  QueryIndexes indexes(view);
   UniqueLinkExplanations links;
   compilation::CountedQueryIssues issues;
   SeenTexts explained_fields;

@@ -13,7 +13,15 @@
 
 namespace norvex::design::compiled_view {
 
+class QueryIndexes;
+
 compile_errors::GraphContractResult<NetExplanation> explain_net(const compilation::ValidatedCompiledView& view,
+                                                                const json_output::NetOccurrence& target);
+
+// The same, with the per-definition indexes of `indexes` (built over `view`) kept between
+// queries, so that explaining many nets of one view builds each index once.
+compile_errors::GraphContractResult<NetExplanation> explain_net(const compilation::ValidatedCompiledView& view,
+                                                                QueryIndexes& indexes,
                                                                 const json_output::NetOccurrence& target);
 
 }  // namespace norvex::design::compiled_view

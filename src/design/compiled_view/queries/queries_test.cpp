@@ -74,6 +74,17 @@ TEST(NetExplanation, FollowsTheNetThroughSystemAndBoardDefinitions) {
   EXPECT_EQ(explain_net(view, {{}, "SN"}).value(), *explained);
 }
 
+// Indexes kept across the queries of one view give each net the explanation it gets alone.
+TEST(NetExplanation, SharedIndexesGiveTheSameExplanations) {
+  const ValidatedCompiledView view = admitted(system_view());
+  QueryIndexes indexes(view);
+  for (const auto& target : std::vector<jo::NetOccurrence>{{{}, "SN"}, {{"B1"}, "N1"}, {{"B1", "S1"}, "C1"}, {{}, "SN"}}) {
+    const auto alone = explain_net(view, target);
+    ASSERT_TRUE(alone.has_value()) << target.net_ref << ": " << alone.error().message();
+    EXPECT_EQ(explain_net(view, indexes, target), alone) << target.net_ref;
+  }
+}
+
 TEST(NetExplanation, CollectsGapsUnpagedContextsAndViewIssuesOfTheReachedNets) {
   CompiledViewC0 v = small_view();
   auto& graph = design_source(v).schematic_graph;
