@@ -2,7 +2,7 @@
 
 #include <openssl/sha.h>
 
-#include "core/unicode_text.hpp"
+#include "core/plain_text.hpp"
 
 namespace norvex::core {
 namespace {

@@ -1,5 +1,6 @@
 #include "sch/kind_fields/multiline_text.hpp"
 
+#include "core/plain_text.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 

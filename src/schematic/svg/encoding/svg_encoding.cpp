@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "core/unicode_text.hpp"
+#include "core/plain_text.hpp"
 
 namespace norvex::schematic::svg {
 

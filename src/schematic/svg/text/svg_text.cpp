@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/plain_text.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::schematic::svg {
