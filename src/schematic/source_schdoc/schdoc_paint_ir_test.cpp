@@ -122,15 +122,6 @@ NativeItemPainters silent_painters() {
   return p;
 }
 
-std::vector<std::filesystem::path> real_sheets() {
-  std::vector<std::filesystem::path> out;
-  for (const auto& entry : std::filesystem::directory_iterator(norvex::testing::corpus_project_folder() / "Schematics")) {
-    if (entry.path().extension() == ".SchDoc") out.push_back(entry.path());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 std::vector<paint_ir::PaintGroupKind> outer_groups(const paint_ir::PaintIrDocument& document) {
   std::vector<paint_ir::PaintGroupKind> out;
   for (const auto& command : document.commands) {
@@ -141,7 +132,7 @@ std::vector<paint_ir::PaintGroupKind> outer_groups(const paint_ir::PaintIrDocume
 }
 
 TEST(SchDocPaintIr, EveryRealSheetDrawsItsFrameTheSameTwice) {
-  const auto sheets = real_sheets();
+  const auto sheets = norvex::testing::corpus_schematic_sheets();
   ASSERT_EQ(sheets.size(), 10U);
   const NativeItemPainters painters = silent_painters();
   const auto today = [] { return CalendarDate{2024, 3, 7}; };
@@ -180,7 +171,7 @@ TEST(SchDocPaintIr, EveryRealSheetDrawsItsFrameTheSameTwice) {
 }
 
 TEST(SchDocPaintIr, UnfilledPaintersRefuseTheFirstItem) {
-  const auto sheets = real_sheets();
+  const auto sheets = norvex::testing::corpus_schematic_sheets();
   ASSERT_FALSE(sheets.empty());
   const auto source = sch::schdoc::open_schdoc(sheets.front());
   ASSERT_TRUE(source.has_value());
