@@ -177,7 +177,7 @@ TEST(SchDocPaintIr, UnfilledPaintersRefuseTheFirstItem) {
   ASSERT_TRUE(source.has_value());
   PreparedDocumentContext context;
   context.document_path = source->source_path.value_or("sheet.SchDoc");
-  NativeItemPainters painters = unfilled_item_painters();
+  NativeItemPainters painters = default_item_painters();
   painters.horizontal_zones = silent_painters().horizontal_zones;
   painters.vertical_zones = silent_painters().vertical_zones;
   const auto refused = build_schdoc_paint_ir(*source, {}, context, painters);
