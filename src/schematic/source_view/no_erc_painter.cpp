@@ -76,21 +76,8 @@ SourceRenderResult<void> marker_box(Slot slot, const SourceView& view, PaintSink
   };
   const double cx = (static_cast<double>(q1.x) + q2.x) / 2;
   const double cy = (static_cast<double>(q1.y) + q2.y) / 2;
-  auto mapped = view.frame.map_rounded_rect(slot, cx, cy, half(q1.x, q2.x), half(q1.y, q2.y), 0, 0);
-  if (!mapped) return std::unexpected(mapped.error());
-  paint_ir::Paint paint = paint_ir::StrokePaint{std::move(stroke)};
-  auto style = paint_cost(paint);
-  if (!style) return std::unexpected(style.error());
-  auto cost = draw_rounded_rectangle_cost(*style, sink.current_group_source(), {});
-  if (!cost) return std::unexpected(cost.error());
-  PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  paint_ir::DrawRoundedRectangle command{{mapped->min_x, mapped->min_y, mapped->max_x, mapped->max_y},
-                                         mapped->radius_x,
-                                         mapped->radius_y,
-                                         std::move(paint),
-                                         sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
+  return push_native_rectangle(slot, cx, cy, half(q1.x, q2.x), half(q1.y, q2.y), paint_ir::StrokePaint{std::move(stroke)},
+                               view, sink);
 }
 
 }  // namespace

@@ -78,6 +78,11 @@ SourceRenderResult<void> begin_source_group(Slot slot, std::span<const std::opti
 // begin_source_group for the view's root.
 SourceRenderResult<void> open_root_source_group(const SourceView& view, PaintSink& sink);
 
+// One draw_rounded_rectangle without radii: the centre and half sizes (fine units) mapped by
+// the view's frame, its cost checked with bounds, the current group's source.
+SourceRenderResult<void> push_native_rectangle(Slot slot, double cx, double cy, double half_width, double half_height,
+                                               paint_ir::Paint paint, const SourceView& view, PaintSink& sink);
+
 // A walk over a range of slots.
 struct SlotCursor {
   Slot next = 0;
