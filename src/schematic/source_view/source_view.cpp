@@ -31,6 +31,10 @@ SourceViewTables source_view_tables(const SourceDocument& document) {
       source.locator = identity->locator;
       source.record_kind = identity->record_kind;
       source.role = identity->role;
+      // A link found by its persisted unique ID names that ID, as the document check requires.
+      if (const auto* persisted = std::get_if<paint_ir::PersistedUidLocator>(&source.locator)) {
+        source.unique_id = persisted->unique_id;
+      }
       tables.source_links[s] = std::move(source);
     }
   }
