@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/testing_corpus.hpp"
+#include "schematic/paint_validation/document/document_validation.hpp"
 #include "schematic/source_document_import/native_import.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
 #include "schematic/source_view/source_view_test_support.hpp"
@@ -149,6 +150,9 @@ TEST(SchDocPaintIr, EveryRealSheetDrawsItsFrameTheSameTwice) {
     const auto second = build_schdoc_paint_ir(*source, options, context, painters, today);
     ASSERT_TRUE(second);
     EXPECT_EQ(*first, *second);
+    const auto valid = paint_validation::validate_paint_ir_document(
+        *first, paint_validation::PaintResourceIndex(first->resources));
+    EXPECT_TRUE(valid) << (valid ? std::string() : valid.error().path + ": " + std::string(valid.error().reason));
     using K = paint_ir::PaintGroupKind;
     EXPECT_EQ(outer_groups(*first), (std::vector<K>{K::Root, K::Document, K::Background, K::DocumentItems}));
     std::size_t texts = 0;
