@@ -22,7 +22,7 @@ std::unexpected<Error> sheet_refusal(Slot slot, std::string_view reason) {
 }
 
 template <class T>
-std::unexpected<Error> forward(const SourceRenderResult<T>& result) {
+std::unexpected<Error> sheet_pass_on(const SourceRenderResult<T>& result) {
   return std::unexpected(result.error());
 }
 
@@ -134,7 +134,7 @@ CalendarDate local_today() {
 
 SourceRenderResult<paint_ir::Stroke> hairline_stroke(Slot slot, const NativeShapeFrame& frame, std::uint32_t color) {
   auto width = frame.map_pen_width(slot, 0);
-  if (!width) return forward(width);
+  if (!width) return sheet_pass_on(width);
   return native_width_stroke(native_color_to_rgba_hex(color), *width, frame.divisor);
 }
 
@@ -161,33 +161,20 @@ SourceRenderResult<void> paint_native_rect(Slot slot, const IntRect& rect, paint
   const double cy = (static_cast<double>(rect.y0) + rect.y1) / 2;
   const double hw = std::fabs(static_cast<double>(rect.x1) - rect.x0) / 2;
   const double hh = std::fabs(static_cast<double>(rect.y1) - rect.y0) / 2;
-  auto mapped = view.frame.map_rounded_rect(slot, cx, cy, hw, hh, 0, 0);
-  if (!mapped) return forward(mapped);
-  auto style = paint_cost(paint);
-  if (!style) return forward(style);
-  auto cost = draw_rounded_rectangle_cost(*style, sink.current_group_source(), {});
-  if (!cost) return forward(cost);
-  PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  paint_ir::DrawRoundedRectangle command{{mapped->min_x, mapped->min_y, mapped->max_x, mapped->max_y},
-                                         mapped->radius_x,
-                                         mapped->radius_y,
-                                         std::move(paint),
-                                         sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
+  return push_native_rectangle(slot, cx, cy, hw, hh, std::move(paint), view, sink);
 }
 
 SourceRenderResult<void> paint_sheet_rect(std::uint32_t line_color, std::uint32_t area_color, const IntRect& rect,
                                           bool fill, const SourceView& view, PaintSink& sink) {
   auto cost = draw_rounded_rectangle_cost(PaintCost{0, 0, fill ? 18U : 61U, 1}, sink.current_group_source(), {});
-  if (!cost) return forward(cost);
+  if (!cost) return sheet_pass_on(cost);
   if (auto fits = sink.check_cost_with_bounds(*cost); !fits) return fits;
   paint_ir::Paint paint;
   if (fill) {
     paint = paint_ir::FillPaint{solid_brush(native_color_to_rgba_hex(area_color))};
   } else {
     auto stroke = hairline_stroke(view.root, view.frame, line_color);
-    if (!stroke) return forward(stroke);
+    if (!stroke) return sheet_pass_on(stroke);
     paint = paint_ir::StrokePaint{std::move(*stroke)};
   }
   return paint_native_rect(view.root, rect, std::move(paint), view, sink);
@@ -196,11 +183,11 @@ SourceRenderResult<void> paint_sheet_rect(std::uint32_t line_color, std::uint32_
 SourceRenderResult<void> paint_sheet_line(std::uint32_t color, NativeIntPoint from, NativeIntPoint to,
                                           const SourceView& view, PaintSink& sink) {
   auto cost = draw_lines_cost(2, sheet_line_style_cost(), sink.current_group_source(), {});
-  if (!cost) return forward(cost);
+  if (!cost) return sheet_pass_on(cost);
   PaintCost checked = *cost;
   if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
   auto stroke = hairline_stroke(view.root, view.frame, color);
-  if (!stroke) return forward(stroke);
+  if (!stroke) return sheet_pass_on(stroke);
   const MilPoint a = view.frame.map_point_mil_unchecked(from.x, from.y);
   const MilPoint b = view.frame.map_point_mil_unchecked(to.x, to.y);
   paint_ir::DrawLines command{{{a.x, a.y}, {b.x, b.y}}, std::move(*stroke), sink.current_group_source()};
@@ -213,19 +200,19 @@ SourceRenderResult<void> paint_sheet_text(NativeIntPoint at, std::string_view te
   if (auto admitted = admit_view(view); !admitted) return admitted;
   PaintCost first{1, 1, utf16_len(text), 2};
   if (auto fits = sink.check_cost_with_bounds(first); !fits) return fits;
-  if (auto realized = fonts.realize_font(view.root, font); !realized) return forward(realized);
+  if (auto realized = fonts.realize_font(view.root, font); !realized) return sheet_pass_on(realized);
   auto frame = fonts.font_frame(font, view.root, 0);
-  if (!frame) return forward(frame);
+  if (!frame) return sheet_pass_on(frame);
   auto font_units = fonts.paint_font_cost(font);
-  if (!font_units) return forward(font_units);
+  if (!font_units) return sheet_pass_on(font_units);
   auto sheet = root_sheet_record(view);
-  if (!sheet) return forward(sheet);
+  if (!sheet) return sheet_pass_on(sheet);
   const std::string color = native_color_to_rgba_hex(static_cast<std::uint32_t>((*sheet)->color.value));
   auto cost = text_command_cost(text, *font_units, solid_brush(color), sink.current_group_source(), {});
-  if (!cost) return forward(cost);
+  if (!cost) return sheet_pass_on(cost);
   if (auto fits = sink.check_cost_with_bounds(*cost); !fits) return fits;
   auto paint_font = fonts.paint_font(font, *frame);
-  if (!paint_font) return forward(paint_font);
+  if (!paint_font) return sheet_pass_on(paint_font);
   const MilPoint anchor = view.frame.map_point_mil_unchecked(at.x, at.y);
   paint_ir::DrawText command = make_text_command(anchor.x, anchor.y, color, std::move(*paint_font), std::string(text));
   command.source = sink.current_group_source();
@@ -248,7 +235,7 @@ SourceRenderResult<void> workspace_background(const SourceView& view, std::int32
   const std::int32_t top = height + kMargin;
   if (right == -kMargin || top == -kMargin) return sink.end_group();
   auto cost = draw_rounded_rectangle_cost(PaintCost{0, 2, 37, 3}, std::nullopt, {});
-  if (!cost) return forward(cost);
+  if (!cost) return sheet_pass_on(cost);
   if (auto fits = sink.check_cost_with_bounds(*cost); !fits) return fits;
   const MilPoint start = view.frame.map_point_mil_unchecked(-kMargin, std::min(top, -kMargin));
   const MilPoint end = view.frame.map_point_mil_unchecked(-kMargin, std::max(top, -kMargin));
@@ -271,14 +258,14 @@ SourceRenderResult<void> paint_zones(const SheetGeometry& geometry, const sch::S
   if (auto fits = sink.check_cost_with_bounds(batch); !fits) return fits;
   ZonePaintContext context;
   context.font = fonts.native_font_identity(geometry.system_font);
-  if (auto realized = fonts.realize_font(view.root, context.font); !realized) return forward(realized);
+  if (auto realized = fonts.realize_font(view.root, context.font); !realized) return sheet_pass_on(realized);
   auto stroke = hairline_stroke(view.root, view.frame, static_cast<std::uint32_t>(sheet.color.value));
-  if (!stroke) return forward(stroke);
+  if (!stroke) return sheet_pass_on(stroke);
   context.stroke = std::move(*stroke);
   auto style = stroke_cost(context.stroke);
-  if (!style) return forward(style);
+  if (!style) return sheet_pass_on(style);
   auto line = draw_lines_cost(2, *style, sink.current_group_source(), {});
-  if (!line) return forward(line);
+  if (!line) return sheet_pass_on(line);
   context.line_cost = *line;
   context.label_color = 0;
   context.reversed = geometry.reference_zone_style == 1;
@@ -327,9 +314,9 @@ SourceRenderResult<void> paint_grid(std::int64_t grid, const SheetGeometry& geom
     stroke.realized_width_mil = pixels / f.divisor;
     stroke.device_pixels_per_mil = f.divisor;
     auto style = stroke_cost(stroke);
-    if (!style) return forward(style);
+    if (!style) return sheet_pass_on(style);
     auto line = draw_lines_cost(2, *style, sink.current_group_source(), {});
-    if (!line) return forward(line);
+    if (!line) return sheet_pass_on(line);
     for (const bool vertical : {true, false}) {
       const GridSpecification spec{aligned, inner, static_cast<float>(s), static_cast<float>(pixels * 0.5), vertical};
       if (auto drawn = painters.grid_lines(view.root, spec, stroke, *line, f.divisor, f.y_origin, sink); !drawn) {
@@ -344,7 +331,7 @@ SourceRenderResult<void> paint_title_block(const sch::schdoc::SchDocument* sourc
                                            const SheetGeometry& geometry, const SourceView& view, FontRegistry& fonts,
                                            PaintSink& sink, const std::function<CalendarDate()>& today) {
   auto root = root_sheet_record(view);
-  if (!root) return forward(root);
+  if (!root) return sheet_pass_on(root);
   const sch::SheetRecord& sheet = **root;
   const bool zones = !sheet.reference_zones_off.value;
   const NativeIntPoint anchor = zones ? NativeIntPoint{geometry.title_anchor_x, geometry.title_anchor_y}
@@ -394,7 +381,7 @@ SourceRenderResult<void> paint_title_block(const sch::schdoc::SchDocument* sourc
       !drawn) {
     return drawn;
   }
-  if (auto again = root_sheet_record(view); !again) return forward(again);
+  if (auto again = root_sheet_record(view); !again) return sheet_pass_on(again);
   if (auto drawn = paint_sheet_text(offset_point(anchor, -145, 20), "Sheet   of", font, view, fonts, sink); !drawn) {
     return drawn;
   }
@@ -422,7 +409,7 @@ SourceRenderResult<void> paint_sheet(const sch::schdoc::SchDocument* source, con
                                      PaintSink& sink, const NativeItemPainters& painters,
                                      const std::function<CalendarDate()>& today) {
   auto root = root_sheet_record(view);
-  if (!root) return forward(root);
+  if (!root) return sheet_pass_on(root);
   const sch::SheetRecord& sheet = **root;
   const auto color = static_cast<std::uint32_t>(sheet.color.value);
   const auto area = static_cast<std::uint32_t>(sheet.area_color.value);
