@@ -5,6 +5,8 @@
 // characters of the letter, mark, decimal digit, punctuation and separator categories
 // (UnicodeData.txt field 2), U+0009 to U+000D, U+0085 and the symbols $ + = ~.
 
+#include "core/unicode_tables/section_name.hpp"
+
 #include "core/unicode_tables/table_format.hpp"
 
 namespace norvex::core::unicode_tables {

@@ -104,13 +104,6 @@ struct CodePointRange {
 std::span<const CodePointRange> letter_or_digit_ranges_15_0();
 bool is_bmp_letter_or_digit_15_0(char32_t c);
 
-// Unicode 15.1: the characters an ini section name of a multi-board project may hold, as sorted
-// ranges of the Basic Multilingual Plane: letters, marks, decimal digits, punctuation, the
-// separators, U+0009 to U+000D, U+0085 and "$", "+", "=" and "~". The suite that writes these
-// files takes its character data from 15.1, so later additions stay out.
-std::span<const CodePointRange> section_name_ranges_15_1();
-bool is_section_name_char_15_1(char32_t c);
-
 // Unicode 16.0: the Alphabetic property, by which identifiers of query texts are known.
 bool is_alphabetic_16_0(char32_t c);
 

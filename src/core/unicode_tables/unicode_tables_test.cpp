@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode_tables/section_name.hpp"
+
 namespace norvex::core::unicode_tables {
 namespace {
 

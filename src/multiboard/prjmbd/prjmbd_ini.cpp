@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/unicode_tables/unicode_tables.hpp"
+#include "core/unicode_tables/section_name.hpp"
 #include "core/unicode_text.hpp"
 #include "multiboard/mbsdoc/json/text_utilities.hpp"
 

@@ -253,8 +253,9 @@ struct PreparedSystem {
   std::vector<PreparedChildDefinition> children;
   std::vector<SystemInstance> instances;
   SystemComposition composition;
-  // The compiled view of the whole system, whose root definition is the System itself.
-  design::compilation::CompiledViewC0 retained_view;
+  // The compiled view of the whole system as rendered and checked, whose root definition is the
+  // System itself: the retained System root.
+  design::compilation::ValidatedCompiledView compiled_view;
   std::vector<std::string> system_notes;
   std::filesystem::path system_source_path;
   MultiboardProject project;

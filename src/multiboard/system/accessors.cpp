@@ -23,16 +23,17 @@ const project::PreparedChildDefinition* child_of(const project::PreparedSystem& 
   return nullptr;
 }
 
-// Whether some net-graph pin of that key is owned by a connection of the document.
-bool owned_by_connection(const project::SystemNetGraph& graph, const mbsdoc::MbsDocument& document,
-                         std::string_view pin_key) {
+// The key texts of the net-graph pins owned by a connection of the document, found once for
+// all endpoints instead of a walk over every pin per endpoint.
+std::unordered_set<std::string> connection_owned_pins(const project::SystemNetGraph& graph,
+                                                      const mbsdoc::MbsDocument& document) {
+  std::unordered_set<std::string> keys;
   for (const project::NetGraphPin& pin : graph.pins) {
-    if (mbsdoc::format_object_id(pin.pin_id) != pin_key) continue;
     const mbsdoc::LogicalConnection* connection =
         mbsdoc::find_connection_by_key(document.graph, mbsdoc::format_object_id(pin.owner_id));
-    if (connection != nullptr && connection->id == pin.owner_id) return true;
+    if (connection != nullptr && connection->id == pin.owner_id) keys.insert(mbsdoc::format_object_id(pin.pin_id));
   }
-  return false;
+  return keys;
 }
 
 }  // namespace
@@ -53,8 +54,10 @@ std::vector<std::string> collect_system_messages(const project::SystemNetGraph& 
       add(fmt::format("{}: {}", child.definition_identity, note));
     }
   }
+  const std::unordered_set<std::string> owned =
+      system_document != nullptr ? connection_owned_pins(net_graph, *system_document) : std::unordered_set<std::string>{};
   for (const project::SystemEndpoint& endpoint : endpoints) {
-    if (system_document != nullptr && owned_by_connection(net_graph, *system_document, endpoint.pin_key)) continue;
+    if (owned.contains(endpoint.pin_key)) continue;
     if (!*project::endpoint_child_terminal(endpoint)) {
       add(fmt::format("{}: child endpoint unavailable", endpoint.pin_key));
     } else if (!*project::endpoint_child_net(endpoint)) {

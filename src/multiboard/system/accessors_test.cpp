@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "multiboard/mbsdoc/system_document_test_support.hpp"
+
 namespace norvex::multiboard::system {
 namespace {
 
@@ -66,6 +68,26 @@ TEST(SystemAccessors, LookupsOfAPreparedSystem) {
   members[3].kind = prjmbd::PrjMbdMemberKind::board_project;
   members[3].visible = true;
   EXPECT_EQ(system_design_members(members), (std::vector<const prjmbd::PrjMbdMember*>{&members[0], &members[1]}));
+}
+
+TEST(SystemAccessors, PinsOwnedByAConnectionOfTheDocumentSayNothing) {
+  const mbsdoc::MbsDocument document = mbsdoc::load_mbsdoc(
+      mbsdoc::testing::system_archive(mbsdoc::testing::three_module_system(), false), std::string("S.MbsDoc"));
+  ASSERT_FALSE(document.graph.connections.empty());
+  ASSERT_FALSE(document.graph.modules.empty());
+  project::SystemNetGraph graph;
+  graph.pins.resize(2);
+  graph.pins[0].pin_id = {"sys", {901}};
+  graph.pins[0].owner_id = document.graph.connections[0].id;
+  graph.pins[1].pin_id = {"sys", {902}};
+  graph.pins[1].owner_id = document.graph.modules[0].id;
+  std::vector<project::SystemEndpoint> endpoints(2);
+  endpoints[0].pin_key = "sys\\901";
+  endpoints[1].pin_key = "sys\\902";
+  EXPECT_EQ(collect_system_messages(graph, {}, endpoints, &document),
+            (std::vector<std::string>{"sys\\902: child endpoint unavailable"}));
+  EXPECT_EQ(collect_system_messages(graph, {}, endpoints, nullptr),
+            (std::vector<std::string>{"sys\\901: child endpoint unavailable", "sys\\902: child endpoint unavailable"}));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ SystemCompilationResult<const design::compilation::ValidatedCompilation*> realiz
   }
   if (system.realized && system.realized->limits == limits) return &*system.realized;
 
-  const design::compilation::CompiledViewC0& view = system.retained_view;
+  const design::compilation::CompiledViewC0& view = system.compiled_view.view;
   const jo::CompiledDefinition* retained = nullptr;
   for (const jo::CompiledDefinition& definition : view.definitions) {
     if (definition.id == view.root_definition_ref) {

@@ -12,8 +12,8 @@ project::PreparedSystem system_without_children() {
   jo::CompiledDefinition root;
   root.id = "system";
   root.source = jo::DefinitionSource{jo::SystemSource{}};
-  system.retained_view.root_definition_ref = "system";
-  system.retained_view.definitions.push_back(root);
+  system.compiled_view.view.root_definition_ref = "system";
+  system.compiled_view.view.definitions.push_back(root);
   system.system_notes = {"note", std::string(kSystemParametersNotProjected), "note"};
   return system;
 }
@@ -62,12 +62,12 @@ TEST(SystemRealization, TheCacheServesEqualLimitsAndSurvivesAFailure) {
 
 TEST(SystemRealization, RetainedRootFaults) {
   project::PreparedSystem system = system_without_children();
-  system.retained_view.root_definition_ref = "elsewhere";
+  system.compiled_view.view.root_definition_ref = "elsewhere";
   EXPECT_EQ(realize_system_compilation(system, {}).error().message(), "retained System root unavailable");
   system = system_without_children();
-  system.retained_view.definitions[0].source.reset();
+  system.compiled_view.view.definitions[0].source.reset();
   EXPECT_EQ(realize_system_compilation(system, {}).error().message(), "retained System source unavailable");
-  system.retained_view.definitions[0].source = jo::DefinitionSource{jo::DesignSource{}};
+  system.compiled_view.view.definitions[0].source = jo::DefinitionSource{jo::DesignSource{}};
   EXPECT_EQ(realize_system_compilation(system, {}).error().message(), "retained root source is not System");
   EXPECT_FALSE(system.realized);
 
