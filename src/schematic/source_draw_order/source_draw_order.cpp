@@ -1,0 +1,69 @@
+#include "schematic/source_draw_order/source_draw_order.hpp"
+
+#include <algorithm>
+
+#include "core/fallible_reserve.hpp"
+#include "schematic/native_fields/draw_order_class.hpp"
+
+namespace norvex::schematic::source_draw_order {
+
+namespace {
+
+using source_document::NativeImportError;
+constexpr std::string_view kLimit = "native_draw_order_allocation_limit";
+constexpr std::uint64_t kMostEntries = 16777216;
+
+}  // namespace
+
+source_document::NativeImportResult<> order_by_draw_class(std::vector<std::uint64_t>& schedule,
+                                                          std::span<const std::uint8_t> classes) {
+  const std::uint64_t n = schedule.size();
+  if (std::none_of(classes.begin(), classes.end(), [](std::uint8_t c) { return c == 2; })) return {};
+  if (n > kMostEntries) return std::unexpected(NativeImportError::limit(kLimit));
+  std::vector<std::uint64_t> reordered;
+  if (!core::try_reserve(reordered, n)) return std::unexpected(NativeImportError::limit(kLimit));
+  reordered.assign(n, 0);
+  std::uint64_t p = 0;
+  while (p < n) {
+    if (classes[p] == 1) {
+      reordered[p] = schedule[p];
+      ++p;
+      continue;
+    }
+    std::uint64_t end = p;
+    std::uint64_t k = 0;
+    while (end < n && classes[end] != 1) k += classes[end++] == 2 ? 1 : 0;
+    const bool front_first = p == 0 && classes[p] == 2;
+    std::uint64_t zero = 0;
+    std::uint64_t j = 0;
+    for (std::uint64_t i = p; i < end; ++i) {
+      std::uint64_t target = 0;
+      if (classes[i] == 2) {
+        const bool even = j % 2 == 0;
+        const std::uint64_t u = front_first ? (even ? j / 2 : k - 1 - (j - 1) / 2) : (even ? k - 1 - j / 2 : (j - 1) / 2);
+        target = p + u;
+        ++j;
+      } else {
+        target = p + k + zero++;
+      }
+      reordered[target] = schedule[i];
+    }
+    p = end;
+  }
+  schedule = std::move(reordered);
+  return {};
+}
+
+source_document::NativeImportResult<> apply_native_draw_order(std::vector<std::uint64_t>& schedule,
+                                                              std::span<const sch::SchRecord* const> records) {
+  std::vector<std::uint8_t> classes;
+  if (!core::try_reserve(classes, schedule.size())) return std::unexpected(NativeImportError::limit(kLimit));
+  for (const std::uint64_t slot : schedule) {
+    const sch::SchRecord* record = slot < records.size() ? records[slot] : nullptr;
+    classes.push_back(record == nullptr ? 0
+                                        : static_cast<std::uint8_t>(draw_order_class(std::span(record, 1), 0)));
+  }
+  return order_by_draw_class(schedule, classes);
+}
+
+}  // namespace norvex::schematic::source_draw_order
