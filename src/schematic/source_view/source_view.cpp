@@ -8,7 +8,7 @@ namespace norvex::schematic {
 
 namespace {
 
-SourceRenderError invalid_source(std::string_view reason) {
+SourceRenderError view_refusal(std::string_view reason) {
   return SourceRenderError{SourceRenderError::InvalidSource{reason}};
 }
 
@@ -58,13 +58,13 @@ SourceRenderResult<void> admit_view(const SourceView& view) {
   const std::uint64_t n = view_slot_count(view);
   if (view.root >= n || view.table_a.size() != n || view.masked.size() != n || view.table_c.size() != n ||
       view.source_links.size() != n) {
-    return std::unexpected(invalid_source("view admission length or root differs"));
+    return std::unexpected(view_refusal("view admission length or root differs"));
   }
   return {};
 }
 
 SourceRenderResult<void> check_source_link_slot(const SourceView& view, Slot slot) {
-  if (slot >= view_slot_count(view)) return std::unexpected(invalid_source("source link slot is outside the view"));
+  if (slot >= view_slot_count(view)) return std::unexpected(view_refusal("source link slot is outside the view"));
   return {};
 }
 
@@ -72,14 +72,14 @@ SourceRenderResult<const sch::SheetRecord*> root_sheet_record(const SourceView& 
   if (auto admitted = admit_view(view); !admitted) return std::unexpected(admitted.error());
   const sch::SchRecord* record = view.document->record(view.root);
   const sch::SheetRecord* sheet = record == nullptr ? nullptr : record->get_if<sch::SchRecordVariant::Sheet>();
-  if (sheet == nullptr) return std::unexpected(invalid_source("document root is not a sheet"));
+  if (sheet == nullptr) return std::unexpected(view_refusal("document root is not a sheet"));
   return sheet;
 }
 
 SourceRenderResult<void> begin_source_group(Slot slot, std::span<const std::optional<paint_ir::PaintSource>> links,
                                             std::uint64_t slot_count, PaintSink& sink) {
   if (slot >= slot_count || slot >= links.size()) {
-    return std::unexpected(invalid_source("source link slot is outside the view"));
+    return std::unexpected(view_refusal("source link slot is outside the view"));
   }
   const std::optional<paint_ir::PaintSource>& link = links[slot];
   auto units = source_cost(link);
@@ -90,7 +90,7 @@ SourceRenderResult<void> begin_source_group(Slot slot, std::span<const std::opti
 
 SourceRenderResult<void> open_root_source_group(const SourceView& view, PaintSink& sink) {
   if (view.root >= view.source_links.size()) {
-    return std::unexpected(invalid_source("source link slot is outside the view"));
+    return std::unexpected(view_refusal("source link slot is outside the view"));
   }
   return begin_source_group(view.root, view.source_links, view.source_links.size(), sink);
 }
