@@ -34,15 +34,6 @@ namespace w = native_sheet_param_witness;
 constexpr std::string_view kDefinitionByte = "native definition scalar exceeds Byte";
 constexpr std::string_view kLineWidthKey = "native custom Power LineWidthArrayC key absent";
 
-template <class T>
-NativeImportResult<T> imported(SourceRenderResult<T> result) {
-  if (result) return std::move(*result);
-  return std::unexpected(source_document::from_source_render_error(std::move(result.error())));
-}
-NativeImportResult<> imported(SourceRenderResult<void> result) {
-  if (result) return {};
-  return std::unexpected(source_document::from_source_render_error(std::move(result.error())));
-}
 
 std::unexpected<NativeImportError> refused(Slot port, std::string_view reason) {
   return std::unexpected(NativeImportError::unsupported(port, reason));
@@ -198,31 +189,31 @@ NativeImportResult<source_document::ImportedCustomPower> import_port(const Sourc
   if (!placed) return std::unexpected(placed.error());
   std::uint64_t total = budget.total();
   for (const std::uint64_t i : *children) {
-    if (auto ok = imported(charge_custom_copy(definitions.records[i], total)); !ok) return std::unexpected(ok.error());
+    if (auto ok = source_document::from_render_result(charge_custom_copy(definitions.records[i], total)); !ok) return std::unexpected(ok.error());
     placed->push_back(definitions.records[i]);
   }
   budget = source_document::NativeBudget(total);
-  if (auto ok = imported(check_custom_power_aliases(port, *placed)); !ok) return std::unexpected(ok.error());
+  if (auto ok = source_document::from_render_result(check_custom_power_aliases(port, *placed)); !ok) return std::unexpected(ok.error());
   const NativeIntPoint location = native_int_point(record->graphical.location);
   const std::int64_t k = record->orientation.value;
   for (auto& copy : *placed) {
-    if (auto ok = imported(place_custom_power_child(port, copy, k, location, budget)); !ok) {
+    if (auto ok = source_document::from_render_result(place_custom_power_child(port, copy, k, location, budget)); !ok) {
       return std::unexpected(ok.error());
     }
   }
-  auto bounds = imported(custom_power_bounds(port, *placed));
+  auto bounds = source_document::from_render_result(custom_power_bounds(port, *placed));
   if (!bounds) return std::unexpected(bounds.error());
 
   source_document::ImportedCustomPower out;
   if (record->show_net_name.value) {
     if (record->font_id.value < 1) return refused(port, "unqualified_native_power_factory_font_zero");
-    auto text = imported(check_power_display_text(port, record->text.value.view()));
+    auto text = source_document::from_render_result(check_power_display_text(port, record->text.value.view()));
     if (!text) return std::unexpected(text.error());
-    auto font = imported(fonts.realize_native_font(port, record->font_id.value));
+    auto font = source_document::from_render_result(fonts.realize_native_font(port, record->font_id.value));
     if (!font) return std::unexpected(font.error());
     std::u16string units = core::utf8_to_utf16(*text);
     if (units.size() > FontRegistry::kMaxMeasuredUnits) units.resize(FontRegistry::kMaxMeasuredUnits);
-    auto size = imported(fonts.measure_text(port, *font, units, false));
+    auto size = source_document::from_render_result(fonts.measure_text(port, *font, units, false));
     if (!size) return std::unexpected(size.error());
     auto width = rounded_measure(port, size->width);
     if (!width) return std::unexpected(width.error());
