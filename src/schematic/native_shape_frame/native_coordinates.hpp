@@ -24,15 +24,6 @@ struct NativeIntPoint {
   bool operator==(const NativeIntPoint&) const = default;
 };
 
-// A rectangle of native coordinates: left x0, bottom y0, right x1, top y1.
-struct NativeRect {
-  std::int32_t x0 = 0;
-  std::int32_t y0 = 0;
-  std::int32_t x1 = 0;
-  std::int32_t y1 = 0;
-  bool operator==(const NativeRect&) const = default;
-};
-
 // Two's-complement arithmetic modulo 2^32 on the low 32 bits of each operand.
 constexpr std::int32_t wrap_i32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 constexpr std::int32_t wrapping_add_i32(std::int64_t a, std::int64_t b) {

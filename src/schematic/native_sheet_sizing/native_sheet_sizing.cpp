@@ -27,11 +27,6 @@ constexpr std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(s
 constexpr std::int32_t add(std::int32_t a, std::int32_t b) { return wrap(static_cast<std::int64_t>(a) + b); }
 constexpr std::int32_t sub(std::int32_t a, std::int32_t b) { return wrap(static_cast<std::int64_t>(a) - b); }
 
-template <class T>
-NativeImportResult<T> imported(SourceRenderResult<T> result) {
-  if (result) return std::move(*result);
-  return std::unexpected(source_document::from_source_render_error(std::move(result.error())));
-}
 
 // The measured size, rounded half to even, as a non-negative whole number.
 NativeImportResult<std::uint32_t> whole_size(Slot slot, float value) {
@@ -54,13 +49,13 @@ NativeImportResult<> measure_field(SourceDocument& m, FontRegistry& fonts, Slot 
   }
   const std::int64_t quarter_turns = std::min<std::int64_t>(record->orientation.value, 3);
   const auto identity = fonts.native_font_identity(font_id);
-  auto normalized = imported(fonts.normalized_font_identity(field, identity, quarter_turns * 90));
+  auto normalized = source_document::from_render_result(fonts.normalized_font_identity(field, identity, quarter_turns * 90));
   if (!normalized) return std::unexpected(normalized.error());
-  auto realized = imported(fonts.realize_font(field, *normalized));
+  auto realized = source_document::from_render_result(fonts.realize_font(field, *normalized));
   if (!realized) return std::unexpected(realized.error());
   std::u16string units = core::utf8_to_utf16(text);
   if (units.size() > FontRegistry::kMaxMeasuredUnits) units.resize(FontRegistry::kMaxMeasuredUnits);
-  auto size = imported(fonts.measure_text(field, *realized, units, false));
+  auto size = source_document::from_render_result(fonts.measure_text(field, *realized, units, false));
   if (!size) return std::unexpected(size.error());
   auto width = whole_size(field, size->width);
   if (!width) return std::unexpected(width.error());

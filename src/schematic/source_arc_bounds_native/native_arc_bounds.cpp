@@ -181,4 +181,21 @@ SourceRenderResult<void> emit_native_elliptical_arc(std::uint64_t slot, const Na
   return sink.push_drawing_command(std::move(command), *cost);
 }
 
+SourceRenderResult<PreparedArcBounds> prepare_arc_bounds(Slot slot, const SourceView& view) {
+  if (auto admitted = admit_view(view); !admitted) return std::unexpected(admitted.error());
+  const sch::SchRecord* record = view.document->record(slot);
+  if (record == nullptr) return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"arc bounds source is absent"}});
+  return prepare_arc_bounds(slot, *record);
+}
+
+SourceRenderResult<void> paint_native_elliptical_arc(Slot slot, const SourceView& view, std::uint32_t color,
+                                                     const PreparedArcBounds& bounds, PaintSink& sink) {
+  if (auto admitted = admit_view(view); !admitted) return admitted;
+  const sch::SchRecord* record = view.document->record(slot);
+  if (record == nullptr) {
+    return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"arc bounds belong to another source"}});
+  }
+  return paint_native_elliptical_arc(slot, *record, view.frame, color, bounds, sink);
+}
+
 }  // namespace norvex::schematic

@@ -10,6 +10,7 @@
 #include "schematic/native_shape_frame/native_shape_frame.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
 #include "schematic/source_nontext_native/native_shapes.hpp"
+#include "schematic/source_view/source_view.hpp"
 
 namespace norvex::schematic {
 
@@ -22,5 +23,10 @@ SourceRenderResult<void> paint_native_elliptical_arc(std::uint64_t slot, const s
 SourceRenderResult<void> emit_native_elliptical_arc(std::uint64_t slot, const NativeShapeFrame& frame,
                                                     const sch::EllipticalArcRecord& arc, std::uint32_t color,
                                                     float start, float end, PaintSink& sink);
+
+// The same on an admitted view.
+SourceRenderResult<PreparedArcBounds> prepare_arc_bounds(Slot slot, const SourceView& view);
+SourceRenderResult<void> paint_native_elliptical_arc(Slot slot, const SourceView& view, std::uint32_t color,
+                                                     const PreparedArcBounds& bounds, PaintSink& sink);
 
 }  // namespace norvex::schematic

@@ -86,7 +86,7 @@ SourceRenderResult<void> place_polygon(std::uint64_t port_slot, sch::PolygonReco
   for (const NativePoint& vertex : polygon.shape.vertices) {
     const NativeIntPoint p = place_power_point(native_int_point(vertex), k, to);
     const std::pair<double, double> mil{p.x / 10000.0, p.y / 10000.0};
-    for (const auto [value, native] : {std::pair{mil.first, p.x}, std::pair{mil.second, p.y}}) {
+    for (const auto& [value, native] : {std::pair{mil.first, p.x}, std::pair{mil.second, p.y}}) {
       const double whole = std::trunc(value / 10);
       const double fraction = std::nearbyint((value - whole * 10) * 10000);
       if (native_coordinate(static_cast<std::int64_t>(whole), static_cast<std::int64_t>(fraction)) != native) {

@@ -11,8 +11,12 @@
 #include "schematic/native_shape_frame/native_coordinates.hpp"
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
 #include "schematic/source_document/native_budget.hpp"
+#include "schematic/source_document/source_document.hpp"
 
 namespace norvex::schematic {
+
+// A native rectangle; the empty one is x0 = y0 = 2147483647, x1 = y1 = -2147483647.
+using NativeRect = source_document::IntRect;
 
 struct NativeSize {
   std::int32_t width = 0;

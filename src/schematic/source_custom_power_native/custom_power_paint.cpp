@@ -1,6 +1,7 @@
 #include "schematic/source_custom_power_native/custom_power_paint.hpp"
 
 #include <optional>
+#include <variant>
 
 #include "sch/primitives/shape_records.hpp"
 #include "sch/primitives/vertex_shape_records.hpp"
@@ -57,6 +58,52 @@ SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> chil
     if (!closed) return closed;
   }
   return {};
+}
+
+SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> children, Slot port, const SourceView& view,
+                                            std::uint32_t dim_color, PaintSink& sink) {
+  const auto invalid = [](std::string_view reason) { return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}}); };
+  const std::uint64_t slots = view.document != nullptr ? view.document->slot_count() : 0;
+  if (view.root >= slots) return invalid("custom Power Sheet is absent");
+  if (port >= slots) return invalid("custom Power owner is absent");
+  const source_document::SourceDocument& document = *view.document;
+  const bool custom = port < document.custom_power.size() &&
+                      std::holds_alternative<source_document::ImportedCustomPower>(document.custom_power[port]);
+  if (!document.is_kind(view.root, V::Sheet) || !document.is_kind(port, V::PowerPort) || !custom) {
+    return invalid("native custom Power projection differs");
+  }
+  for (const sch::SchRecord& child : children) {
+    if (child.variant() != V::Line && child.variant() != V::Polygon) return invalid("native custom Power projection differs");
+  }
+  // The projected view's storage: per position its record, owner and child list, its three byte
+  // tables and its source link; the two child lists; the two links it copies.
+  constexpr std::uint64_t kProjectionBudget = 134217728;
+  const std::uint64_t positions = children.size() + 2;
+  std::uint64_t bytes = 0;
+  bool over = false;
+  const auto charge = [&](std::uint64_t n, std::uint64_t weight) {
+    std::uint64_t product = 0;
+    over = over || __builtin_mul_overflow(n, weight, &product) || __builtin_add_overflow(bytes, product, &bytes) ||
+           bytes > kProjectionBudget;
+  };
+  charge(positions, 48);
+  charge(1, 8);
+  charge(children.size(), 8);
+  charge(positions, 3);
+  charge(positions, 192);
+  if (over) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"native_document_allocation_limit"}});
+  for (const Slot linked : {view.root, port}) {
+    if (linked >= view.source_links.size()) return invalid("source link slot is outside the view");
+    auto units = source_cost(view.source_links[linked]);
+    if (!units) return std::unexpected(units.error());
+    charge(*units, 4);
+    if (over) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"native_document_allocation_limit"}});
+  }
+  if (port >= view.masked.size() || view.table_a.size() != slots || view.table_c.size() != slots ||
+      view.masked.size() != slots || view.source_links.size() != slots) {
+    return invalid("view admission length or root differs");
+  }
+  return paint_custom_power(children, view.masked[port], dim_color, view.frame, sink);
 }
 
 }  // namespace norvex::schematic

@@ -8,6 +8,8 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
@@ -87,6 +89,17 @@ SourceRenderError to_source_render_error(NativeImportError error);
 // The inverse, for the steps of the import that call services failing with a render failure
 // (the font registry, the sheet geometry): every variant comes back as the one of its name.
 NativeImportError from_source_render_error(SourceRenderError error);
+
+// A render result as the import's result, its failure through from_source_render_error.
+template <class T>
+NativeImportResult<T> from_render_result(std::expected<T, SourceRenderError> result) {
+  if (!result) return std::unexpected(from_source_render_error(std::move(result.error())));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*result);
+  }
+}
 
 // The import's budget failure, shared by every per-slot table.
 inline constexpr std::string_view kAllocationLimit = "native_document_allocation_limit";

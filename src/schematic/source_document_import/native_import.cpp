@@ -8,6 +8,7 @@
 #include "sch/schdoc/schdoc_document.hpp"
 #include "schematic/native_sheet_sizing/native_sheet_sizing.hpp"
 #include "schematic/source_document_import/component_families.hpp"
+#include "schematic/source_document_import/custom_power_import.hpp"
 #include "schematic/source_view/sheet_geometry.hpp"
 #include "schematic/source_document_import/native_slots.hpp"
 #include "schematic/source_document_import/root_order.hpp"
@@ -85,6 +86,7 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
 
   NativeBudget second;
   if (auto ok = source_template_native::import_templates(model, second); !ok) return std::unexpected(ok.error());
+  if (auto ok = import_custom_power(model, second); !ok) return std::unexpected(ok.error());
   const std::uint64_t additional_count = n - model.file_header_count;
   if (auto ok = import_components(model, additional_count, second); !ok) return std::unexpected(ok.error());
   if (auto ok = assign_families(model, options.sheet_admission, second); !ok) return std::unexpected(ok.error());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,20 @@ std::string figures(const SourceDocument& m) {
 }
 
 TEST(NativeImportRealSheets, EveryRealSheetImportsTheSameTwice) {
+  // What each sheet imports as: its slots, roots, drawn slots and their identities. The
+  // template sheets 01 to 04 hold the same title block and one picture each.
+  const std::map<std::string, std::string> expected{
+      {"01_Block_Diagram.SchDoc", "slots 65 roots 30 admitted 38 persisted 0 ordinal 38 none 0"},
+      {"02_Power_Diagram.SchDoc", "slots 65 roots 30 admitted 38 persisted 0 ordinal 38 none 0"},
+      {"03_Clock_Diagram.SchDoc", "slots 65 roots 30 admitted 38 persisted 0 ordinal 38 none 0"},
+      {"04_RF_Diagram.SchDoc", "slots 65 roots 30 admitted 38 persisted 0 ordinal 38 none 0"},
+      {"05_LMS7002M_Misc.SchDoc", "slots 2353 roots 299 admitted 716 persisted 323 ordinal 393 none 0"},
+      {"06_LMS7002M_RF.SchDoc", "slots 4698 roots 506 admitted 1356 persisted 505 ordinal 851 none 0"},
+      {"07_LMS7002M_Power.SchDoc", "slots 6524 roots 427 admitted 1769 persisted 692 ordinal 1077 none 0"},
+      {"08_FPGA.SchDoc", "slots 8045 roots 521 admitted 1239 persisted 597 ordinal 641 none 1"},
+      {"09_USB3_0_FIFO.SchDoc", "slots 2650 roots 342 admitted 821 persisted 390 ordinal 431 none 0"},
+      {"10_Misc.SchDoc", "slots 5559 roots 563 admitted 1741 persisted 772 ordinal 969 none 0"},
+  };
   const auto sheets = real_sheets();
   ASSERT_EQ(sheets.size(), 10u);
   for (const auto& path : sheets) {
@@ -51,7 +66,7 @@ TEST(NativeImportRealSheets, EveryRealSheetImportsTheSameTwice) {
     EXPECT_EQ(first->identities, second->identities);
     EXPECT_EQ(first->native_root_order, second->native_root_order);
     EXPECT_EQ(first->admitted, second->admitted);
-    std::cout << path.filename().string() << ": " << figures(*first) << "\n";
+    EXPECT_EQ(figures(*first), expected.at(path.filename().string()));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sch/primitives/shape_records.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "schematic/source_document_import/native_slots.hpp"
@@ -409,6 +410,36 @@ TEST(NativeImport, SheetSymbolsFixTheirEntriesAndMeasureTheirFields) {
   const std::string formula = "|RECORD=32|OwnerIndex=1|Text==Name|FontID=1|Location.X=100|Location.Y=510";
   EXPECT_EQ(outcome(import(sheet_of({kSheet, symbol, formula, file}))),
             "2 unqualified_native_sheet_factory_sizing_font_or_formula");
+}
+
+TEST(NativeImport, CustomPowerPortsAreDrawnFromTheirDefinitions) {
+  const std::vector<std::string> definitions{
+      "|RECORD=129|ObjectDefinitionId=GND1",
+      "|RECORD=13|OwnerIndex=0|Location.X=0|Location.Y=0|Corner.X=0|Corner.Y=-10|LineWidth=1|Color=255"};
+  const std::string port = "|RECORD=17|OwnerIndex=0|ObjectDefinitionId=gnd1|Location.X=100|Location.Y=100|Text=GND";
+  const SchDocument doc = sheet_of({kSheet, port + "|ShowNetName=T|FontID=1", port + "|ShowNetName=F"}, {}, definitions);
+  const auto result = import(doc);
+  ASSERT_EQ(outcome(result), "ok");
+  ASSERT_EQ(result->custom_power.size(), 3u);
+  for (const std::uint64_t slot : {1u, 2u}) {
+    const auto* imported = std::get_if<source_document::ImportedCustomPower>(&result->custom_power[slot]);
+    ASSERT_NE(imported, nullptr) << slot;
+    EXPECT_EQ(imported->definition_children, (std::vector<std::uint64_t>{1}));
+    ASSERT_EQ(imported->placed.size(), 1u);
+    // The copy stands at the port.
+    const auto* line = imported->placed[0].get_if<sch::SchRecordVariant::Line>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->graphical.location.x.whole, 100);
+    EXPECT_EQ(imported->net_name_frame.has_value(), slot == 1);
+  }
+  EXPECT_EQ(result->family[1], SourceFamily::PowerPort);
+  // No definition, or a shown name without a font, refuses the sheet.
+  EXPECT_EQ(outcome(import(sheet_of({kSheet, port}))), "1 unqualified_native_power_missing_definition");
+  EXPECT_EQ(outcome(import(sheet_of({kSheet, port + "|ShowNetName=T|FontID=0"}, {}, definitions))),
+            "1 unqualified_native_power_factory_font_zero");
+  const std::string ordinary = "|RECORD=17|OwnerIndex=0|Location.X=100|Location.Y=100|Text=GND";
+  const SchDocument plain = sheet_of({kSheet, ordinary});
+  EXPECT_TRUE(import(plain)->custom_power.empty());
 }
 
 TEST(NativeImport, IdentitiesNameObjectsByOrdinalOrVerifiedUniqueId) {

@@ -81,4 +81,15 @@ SourceRenderResult<void> JunctionVisit::paint_at(std::uint64_t slot, const Nativ
   return painted;
 }
 
+SourceRenderResult<void> paint_junction_dot(Slot slot, const SourceView& view, NativeIntPoint location, std::int32_t radius,
+                                            std::uint32_t color, PaintSink& sink) {
+  return paint_junction_dot(slot, view.frame, location, radius, color, sink);
+}
+
+SourceRenderResult<void> paint_junctions_at(Slot slot, const SourceView& view, NativeIntPoint location,
+                                            const JunctionTables& tables, const JunctionStyle& style, PaintSink& sink) {
+  if (auto admitted = admit_view(view); !admitted) return admitted;
+  return paint_junctions_at(slot, view.frame, location, tables, style, sink);
+}
+
 }  // namespace norvex::schematic

@@ -10,6 +10,7 @@
 #include "schematic/native_shape_frame/native_shape_frame.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
 #include "schematic/source_contacts/junction_tables.hpp"
+#include "schematic/source_view/source_view.hpp"
 
 namespace norvex::schematic {
 
@@ -33,5 +34,11 @@ class JunctionVisit {
  private:
   std::int32_t handled_ = 0;
 };
+
+// The same on an admitted view (the dot alone needs only its frame).
+SourceRenderResult<void> paint_junction_dot(Slot slot, const SourceView& view, NativeIntPoint location, std::int32_t radius,
+                                            std::uint32_t color, PaintSink& sink);
+SourceRenderResult<void> paint_junctions_at(Slot slot, const SourceView& view, NativeIntPoint location,
+                                            const JunctionTables& tables, const JunctionStyle& style, PaintSink& sink);
 
 }  // namespace norvex::schematic

@@ -71,7 +71,7 @@ SourceRenderResult<void> emit_line_end_shape(const ShapeEmitterContext& context,
       if (auto drawn = emit_native_segment(context, p[0], p[1]); !drawn) return drawn;
       return emit_native_segment(context, p[1], p[2]);
     case LineEndKind::OpenTail:
-      for (const auto [from, to] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{3, 4}, std::pair{3, 5}}) {
+      for (const auto& [from, to] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{3, 4}, std::pair{3, 5}}) {
         if (auto drawn = emit_native_segment(context, p[from], p[to]); !drawn) return drawn;
       }
       return {};

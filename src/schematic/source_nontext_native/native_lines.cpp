@@ -93,4 +93,19 @@ SourceRenderResult<void> paint_native_line_record(std::uint64_t slot, const sch:
   return emit_native_segments(slot, frame, ends, line.line_width, line.line_style, color, sink);
 }
 
+SourceRenderResult<void> emit_connection_body_line(Slot slot, const SourceView& view, PaintSink& sink, std::uint32_t color) {
+  if (auto admitted = admit_view(view); !admitted) return admitted;
+  const sch::SchRecord* record = view.document->record(slot);
+  if (record == nullptr) return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"connection slot absent"}});
+  return emit_connection_body_line(slot, *record, view.frame, sink, color);
+}
+
+SourceRenderResult<void> paint_native_line_record(Slot slot, const SourceView& view, std::uint32_t color, PaintSink& sink) {
+  if (auto admitted = admit_view(view); !admitted) return admitted;
+  const sch::SchRecord* record = view.document->record(slot);
+  const sch::LineRecord* line = record != nullptr ? record->get_if<sch::SchRecordVariant::Line>() : nullptr;
+  if (line == nullptr) return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"line source kind differs"}});
+  return paint_native_line_record(slot, *line, view.frame, color, sink);
+}
+
 }  // namespace norvex::schematic

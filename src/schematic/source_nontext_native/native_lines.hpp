@@ -11,6 +11,7 @@
 #include "schematic/native_shape_frame/native_coordinates.hpp"
 #include "schematic/native_shape_frame/native_shape_frame.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
+#include "schematic/source_view/source_view.hpp"
 
 namespace norvex::sch {
 struct LineRecord;
@@ -32,5 +33,9 @@ SourceRenderResult<void> emit_native_segments(std::uint64_t slot, const NativeSh
 // A Line record from its Location to its Corner.
 SourceRenderResult<void> paint_native_line_record(std::uint64_t slot, const sch::LineRecord& line,
                                                   const NativeShapeFrame& frame, std::uint32_t color, PaintSink& sink);
+
+// The same on an admitted view: the record at `slot` of the view's document.
+SourceRenderResult<void> emit_connection_body_line(Slot slot, const SourceView& view, PaintSink& sink, std::uint32_t color);
+SourceRenderResult<void> paint_native_line_record(Slot slot, const SourceView& view, std::uint32_t color, PaintSink& sink);
 
 }  // namespace norvex::schematic

@@ -256,4 +256,22 @@ SourceRenderResult<void> emit_native_arc(std::uint64_t slot, const NativeShapeFr
   return {};
 }
 
+SourceRenderResult<void> paint_native_shape(Slot slot, const SourceView& view, PaintSink& sink, std::uint32_t stroke_color,
+                                            std::uint32_t fill_color) {
+  if (auto admitted = admit_view(view); !admitted) return admitted;
+  const sch::SchRecord* record = view.document->record(slot);
+  if (record == nullptr) return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"shape slot is absent"}});
+  return paint_native_shape(slot, *record, view.frame, sink, stroke_color, fill_color);
+}
+
+SourceRenderResult<void> paint_native_arc(Slot slot, const SourceView& view, PaintSink& sink, std::uint32_t color,
+                                          const PreparedArcBounds& bounds) {
+  if (auto admitted = admit_view(view); !admitted) return admitted;
+  const sch::SchRecord* record = view.document->record(slot);
+  if (record == nullptr) {
+    return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"arc bounds belong to another source"}});
+  }
+  return paint_native_arc(slot, *record, view.frame, sink, color, bounds);
+}
+
 }  // namespace norvex::schematic

@@ -9,6 +9,7 @@
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/native_shape_frame/native_shape_frame.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
+#include "schematic/source_view/source_view.hpp"
 
 namespace norvex::schematic {
 
@@ -47,5 +48,11 @@ SourceRenderResult<void> paint_native_arc(std::uint64_t slot, const sch::SchReco
 SourceRenderResult<void> emit_native_arc(std::uint64_t slot, const NativeShapeFrame& frame, PaintSink& sink,
                                          std::uint32_t color, const sch::SchRecord& arc,
                                          const NativeArcDescription& description);
+
+// The same on an admitted view.
+SourceRenderResult<void> paint_native_shape(Slot slot, const SourceView& view, PaintSink& sink, std::uint32_t stroke_color,
+                                            std::uint32_t fill_color);
+SourceRenderResult<void> paint_native_arc(Slot slot, const SourceView& view, PaintSink& sink, std::uint32_t color,
+                                          const PreparedArcBounds& bounds);
 
 }  // namespace norvex::schematic

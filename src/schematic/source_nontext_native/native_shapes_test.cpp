@@ -127,7 +127,9 @@ ArcDrawing draw_arc_record(std::int64_t radius, double start, double end) {
   ArcDrawing result;
   result.outcome = render_outcome(paint_native_arc(2, record, NativeShapeFrame::standard(), sink, 0, bounds));
   result.drawn = drawn_commands(sink);
-  if (result.outcome.empty()) EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
+  if (result.outcome.empty()) {
+    EXPECT_EQ(painter_testing::finish_and_validate(std::move(sink)), "");
+  }
   return result;
 }
 

@@ -74,4 +74,13 @@ SourceRenderResult<void> paint_native_polygon(std::uint64_t slot, const sch::Pol
   return emit_polygon_figure(slot, frame, vertices, outline, sink);
 }
 
+SourceRenderResult<void> paint_native_polygon(Slot slot, const SourceView& view, std::uint32_t outline_color,
+                                              std::uint32_t fill_color, PaintSink& sink) {
+  if (auto admitted = admit_view(view); !admitted) return admitted;
+  const sch::SchRecord* record = view.document->record(slot);
+  const sch::PolygonRecord* polygon = record != nullptr ? record->get_if<sch::SchRecordVariant::Polygon>() : nullptr;
+  if (polygon == nullptr) return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"polygon source kind differs"}});
+  return paint_native_polygon(slot, *polygon, view.frame, outline_color, fill_color, sink);
+}
+
 }  // namespace norvex::schematic

@@ -11,6 +11,7 @@
 #include "schematic/native_shape_frame/native_shape_frame.hpp"
 #include "schematic/paint_ir/paint_ir.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
+#include "schematic/source_view/source_view.hpp"
 
 namespace norvex::sch {
 struct PolygonRecord;
@@ -27,5 +28,9 @@ SourceRenderResult<void> emit_polygon_figure(std::uint64_t slot, const NativeSha
                                              PaintSink& sink);
 SourceRenderResult<void> emit_polygon_edge(std::uint64_t slot, const NativeShapeFrame& frame, const NativePoint& from,
                                            const NativePoint& to, const paint_ir::Stroke& stroke, PaintSink& sink);
+
+// The same on an admitted view.
+SourceRenderResult<void> paint_native_polygon(Slot slot, const SourceView& view, std::uint32_t outline_color,
+                                              std::uint32_t fill_color, PaintSink& sink);
 
 }  // namespace norvex::schematic

@@ -126,4 +126,14 @@ SourceRenderResult<void> paint_decorated_polyline(std::uint64_t slot, const sch:
   return {};
 }
 
+SourceRenderResult<void> paint_decorated_polyline(Slot slot, const SourceView& view, std::uint32_t color, PaintSink& sink) {
+  if (auto admitted = admit_view(view); !admitted) return admitted;
+  const sch::SchRecord* record = view.document->record(slot);
+  const sch::PolylineRecord* polyline = record != nullptr ? record->get_if<sch::SchRecordVariant::Polyline>() : nullptr;
+  if (polyline == nullptr) {
+    return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"decorated polyline source kind differs"}});
+  }
+  return paint_decorated_polyline(slot, *polyline, view.frame, color, sink);
+}
+
 }  // namespace norvex::schematic

@@ -12,6 +12,7 @@
 #include "schematic/native_shape_frame/native_shape_frame.hpp"
 #include "schematic/paint_ir/paint_ir.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
+#include "schematic/source_view/source_view.hpp"
 
 namespace norvex::sch {
 struct PolylineRecord;
@@ -33,5 +34,8 @@ std::int32_t line_end_unit(std::int64_t width_class, std::int64_t shape_size);
 
 SourceRenderResult<void> paint_decorated_polyline(std::uint64_t slot, const sch::PolylineRecord& polyline,
                                                   const NativeShapeFrame& frame, std::uint32_t color, PaintSink& sink);
+
+// The same on an admitted view.
+SourceRenderResult<void> paint_decorated_polyline(Slot slot, const SourceView& view, std::uint32_t color, PaintSink& sink);
 
 }  // namespace norvex::schematic

@@ -118,4 +118,15 @@ SourceRenderResult<void> paint_masked_wire(std::uint64_t slot, const sch::WireDa
   return {};
 }
 
+SourceRenderResult<void> paint_masked_wire(Slot slot, const SourceView& view, std::span<const NativeMaskRect> masks,
+                                           std::optional<std::span<const CoreWireMaskKey>> core_keys,
+                                           std::array<std::uint32_t, 2> colors, PaintSink& sink) {
+  if (auto admitted = admit_view(view); !admitted) return admitted;
+  const sch::SchRecord* record = view.document->record(slot);
+  if (record == nullptr) return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"masked wire source slot is absent"}});
+  const sch::WireData* wire = record->get_if<sch::SchRecordVariant::Wire>();
+  if (wire == nullptr) return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"masked wire source family differs"}});
+  return paint_masked_wire(slot, *wire, view.frame, masks, core_keys, colors, sink);
+}
+
 }  // namespace norvex::schematic

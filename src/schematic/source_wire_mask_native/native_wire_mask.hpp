@@ -14,6 +14,8 @@
 #include "schematic/native_shape_frame/native_coordinates.hpp"
 #include "schematic/native_shape_frame/native_shape_frame.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
+#include "schematic/source_document/source_document.hpp"
+#include "schematic/source_view/source_view.hpp"
 
 namespace norvex::sch {
 struct WireData;
@@ -22,7 +24,7 @@ struct WireData;
 namespace norvex::schematic {
 
 // A mask rectangle; a point is inside when strictly between both pairs of edges.
-using NativeMaskRect = NativeRect;
+using NativeMaskRect = source_document::IntRect;
 
 struct CoreWireMaskKey {
   std::uint64_t key = 0;  // 1, 2, 3, ... in list order
@@ -66,6 +68,11 @@ class MaskRunIterator {
 // Colours: [0] unmasked, [1] masked.
 SourceRenderResult<void> paint_masked_wire(std::uint64_t slot, const sch::WireData& wire, const NativeShapeFrame& frame,
                                            std::span<const NativeMaskRect> masks,
+                                           std::optional<std::span<const CoreWireMaskKey>> core_keys,
+                                           std::array<std::uint32_t, 2> colors, PaintSink& sink);
+
+// The same on an admitted view.
+SourceRenderResult<void> paint_masked_wire(Slot slot, const SourceView& view, std::span<const NativeMaskRect> masks,
                                            std::optional<std::span<const CoreWireMaskKey>> core_keys,
                                            std::array<std::uint32_t, 2> colors, PaintSink& sink);
 
