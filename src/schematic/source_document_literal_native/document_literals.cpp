@@ -131,11 +131,14 @@ NativeImportResult<DocumentLiteralContext> prepared_label_receiver(const SourceD
   return DocumentLiteralContext{&document, 0, slot, nullptr, false};
 }
 
-bool service_binds_root(const SourceDocument& document, Slot root, const RuntimeSystemService& service) {
-  const sch::schdoc::SchDocument* source = service.facts().retained_source;
-  if (!service.has_document_path() || source == nullptr) return false;
+bool retained_source_begins_with(const SourceDocument& document, Slot root, const sch::schdoc::SchDocument* source) {
+  if (source == nullptr) return false;
   const sch::SchRecord* first = first_retained_record(*source);
   return first != nullptr && first == document.record(root);
+}
+
+bool service_binds_root(const SourceDocument& document, Slot root, const RuntimeSystemService& service) {
+  return service.has_document_path() && retained_source_begins_with(document, root, service.facts().retained_source);
 }
 
 NativeImportResult<DocumentLiteralContext> prepared_literal_context(const DocumentLiteralContext& context,

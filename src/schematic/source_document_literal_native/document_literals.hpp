@@ -29,7 +29,9 @@ NativeImportResult<DocumentLiteralContext> prepared_literal_context(const Docume
                                                                     const RuntimeSystemService& service);
 NativeImportResult<DocumentLiteralContext> literal_document_name_context(const DocumentLiteralContext& context,
                                                                          const RuntimeSystemService& service);
-// Whether the retained source's first record is the record at `root`.
+// Whether the retained source's first record is the very record at `root`.
+bool retained_source_begins_with(const SourceDocument& document, Slot root, const sch::schdoc::SchDocument* source);
+// The same for the service's retained source, the service having a document path.
 bool service_binds_root(const SourceDocument& document, Slot root, const RuntimeSystemService& service);
 
 // Same length, every unit below 128, equal ignoring ASCII case.
