@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "core/case_mapping.hpp"
 #include "core/testing_corpus.hpp"
+#include "platform/scoped_time_zone_test_support.hpp"
 #include "sch/primitives/label_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
@@ -34,40 +34,8 @@ using Text = source_parameter_context::ThreeState<std::string_view>;
 // 2024-03-05 09:30:00 UTC.
 constexpr std::uint64_t kFixedNow = 1709631000ull * 1000000000;
 
-class ScopedUtc {
- public:
-  ScopedUtc() {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", "UTC", 1);
-  }
-  ~ScopedUtc() {
-    if (old_) {
-      ::setenv("TZ", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 // The project's name: its project file's stem.
-std::string real_project_name() {
-  for (const auto& entry : std::filesystem::directory_iterator(norvex::testing::corpus_project_folder())) {
-    if (entry.path().extension() == ".PrjPcb") return entry.path().stem().string();
-  }
-  return "(no project file)";
-}
-
-std::vector<std::filesystem::path> real_sheets() {
-  std::vector<std::filesystem::path> out;
-  for (const auto& entry : std::filesystem::directory_iterator(norvex::testing::corpus_project_folder() / "Schematics")) {
-    if (entry.path().extension() == ".SchDoc") out.push_back(entry.path());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
+std::string real_project_name() { return std::filesystem::path(norvex::testing::kCorpusProjectFile).stem().string(); }
 
 struct SheetTexts {
   // Template Label formula (lower-cased) to the text drawn.
@@ -159,8 +127,8 @@ SheetTexts evaluate_sheet(const std::filesystem::path& path, std::optional<std::
 }
 
 TEST(DocumentLiteralsRealSheets, TemplateLabelsAndValueCommentsShowTheirValues) {
-  ScopedUtc utc;
-  const auto sheets = real_sheets();
+  platform::testing::ScopedTimeZone utc("UTC");
+  const auto sheets = norvex::testing::corpus_schematic_sheets();
   ASSERT_EQ(sheets.size(), 10u);
   const std::string project = real_project_name();
   std::uint64_t comments = 0;
@@ -191,8 +159,8 @@ TEST(DocumentLiteralsRealSheets, TemplateLabelsAndValueCommentsShowTheirValues) 
 }
 
 TEST(DocumentLiteralsRealSheets, WithoutAProjectProjectNameIsDrawnAsStored) {
-  ScopedUtc utc;
-  for (const auto& path : real_sheets()) {
+  platform::testing::ScopedTimeZone utc("UTC");
+  for (const auto& path : norvex::testing::corpus_schematic_sheets()) {
     SCOPED_TRACE(path.filename().string());
     const SheetTexts texts = evaluate_sheet(path, std::nullopt, 1, 10);
     EXPECT_EQ(texts.labels.at("=projectname"), "=ProjectName");
