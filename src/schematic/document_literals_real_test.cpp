@@ -16,6 +16,7 @@
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "schematic/source_document_import/native_import.hpp"
+#include "schematic/source_document_literal_native/label_literal_paint.hpp"
 #include "schematic/source_document_literal_native/label_literal_text.hpp"
 #include "schematic/source_document_literal_native/document_literals.hpp"
 #include "schematic/source_document_literal_native/owned_literals.hpp"
@@ -42,6 +43,9 @@ struct SheetTexts {
   std::map<std::string, std::string> labels;
   std::uint64_t formula_labels = 0;
   std::uint64_t value_comments = 0;
+  // Formula Labels painted, and the draw_text commands they added.
+  std::uint64_t painted_labels = 0;
+  std::uint64_t draw_texts = 0;
 };
 
 // Evaluates one sheet; a refusal fails the test with its reason.
@@ -67,6 +71,9 @@ SheetTexts evaluate_sheet(const std::filesystem::path& path, std::optional<std::
   const SourceViewTables tables = source_view_tables(document);
   const SourceView view = document_view(document, &*parsed, tables, NativeShapeFrame::standard());
   const PaintSink sink = testing::test_sink();
+  FontRegistry registry = FontRegistry::with_native_frame(parsed->fonts);
+  PaintSink painted = testing::test_sink();
+  EXPECT_TRUE(painted.begin_group(paint_ir::PaintGroupKind::Root, paint_ir::PaintPass::Ordinary, std::nullopt));
 
   for (Slot slot = 0; slot < document.slot_count(); ++slot) {
     if (const sch::LabelRecord* label = label_at(document, slot)) {
@@ -82,6 +89,20 @@ SheetTexts evaluate_sheet(const std::filesystem::path& path, std::optional<std::
       if (!shown) continue;
       ++out.formula_labels;
       out.labels[core::ascii_lower(stored)] = shown->text;
+      // As the Label painter does: in the source group of the Label.
+      const std::size_t before = painted.commands().size();
+      EXPECT_TRUE(begin_source_group(slot, tables.source_links, document.slot_count(), painted).has_value());
+      auto drawn = paint_literal_label(slot, view, kFormulaLabelColor, 0, *bound, tables.source_links[slot],
+                                       LabelFonts::Normalised, registry, painted);
+      EXPECT_TRUE(drawn.has_value()) << stored << ": " << drawn.error().structured();
+      EXPECT_TRUE(painted.end_group().has_value());
+      for (std::size_t c = before; c < painted.commands().size(); ++c) {
+        if (const auto* text = std::get_if<paint_ir::DrawText>(&painted.commands()[c].kind)) {
+          EXPECT_EQ(text->text, shown->text);
+          ++out.draw_texts;
+        }
+      }
+      out.painted_labels += shown->text.empty() ? 0 : 1;
       continue;
     }
     // A visible Comment of a component whose Text is the formula "=Value".
@@ -137,6 +158,7 @@ TEST(DocumentLiteralsRealSheets, TemplateLabelsAndValueCommentsShowTheirValues) 
     SCOPED_TRACE(path.filename().string());
     const SheetTexts texts = evaluate_sheet(path, project, i + 1, sheets.size());
     EXPECT_GT(texts.formula_labels, 10u);
+    EXPECT_EQ(texts.draw_texts, texts.painted_labels);
     const auto label = [&](const char* formula) {
       const auto found = texts.labels.find(formula);
       return found == texts.labels.end() ? std::string("(no such Label)") : found->second;
