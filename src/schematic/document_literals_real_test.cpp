@@ -127,7 +127,7 @@ SheetTexts evaluate_sheet(const std::filesystem::path& path, std::optional<std::
                                                    : &standalone;
     display.formula_display = true;
     display.special_name_mode = source_parameter_context::kSpecialNamesLooked;
-    display.system = const_cast<RuntimeSystemService*>(&service);
+    display.system = &service;
     auto shown = source_parameter_context::resolve_parameter_display_text(*parameter, display);
     EXPECT_TRUE(shown.has_value()) << path.filename() << " slot " << slot << ": " << shown.error().structured();
     if (!shown) continue;

@@ -60,7 +60,7 @@ NativeImportResult<RuntimeText> runtime_system_value(const RuntimeSystemService&
   return std::unexpected(NativeImportError::unsupported(0, "unqualified_prepared_runtime_system_service"));
 }
 
-NativeImportResult<std::optional<std::string_view>> RuntimeSystemService::value(RuntimeValueKind kind) {
+NativeImportResult<std::optional<std::string_view>> RuntimeSystemService::value(RuntimeValueKind kind) const {
   return runtime_system_value(*this, kind);
 }
 
