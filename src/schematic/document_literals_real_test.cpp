@@ -72,6 +72,7 @@ SheetTexts evaluate_sheet(const std::filesystem::path& path, std::optional<std::
   const SourceView view = document_view(document, &*parsed, tables, NativeShapeFrame::standard());
   const PaintSink sink = testing::test_sink();
   FontRegistry registry = FontRegistry::with_native_frame(parsed->fonts);
+  const DocumentFormulaPage work = document_formula_page(document, view.project_parameters);
   PaintSink painted = testing::test_sink();
   EXPECT_TRUE(painted.begin_group(paint_ir::PaintGroupKind::Root, paint_ir::PaintPass::Ordinary, std::nullopt));
 
@@ -84,7 +85,7 @@ SheetTexts evaluate_sheet(const std::filesystem::path& path, std::optional<std::
       auto bound = prepared_literal_context(*context, service);
       EXPECT_TRUE(bound.has_value()) << stored << ": " << bound.error().structured();
       if (!bound) continue;
-      auto shown = literal_label_text(slot, view, *bound, sink);
+      auto shown = literal_label_text(slot, view, *bound, sink, &work);
       EXPECT_TRUE(shown.has_value()) << stored << ": " << shown.error().structured();
       if (!shown) continue;
       ++out.formula_labels;
@@ -93,7 +94,7 @@ SheetTexts evaluate_sheet(const std::filesystem::path& path, std::optional<std::
       const std::size_t before = painted.commands().size();
       EXPECT_TRUE(begin_source_group(slot, tables.source_links, document.slot_count(), painted).has_value());
       auto drawn = paint_literal_label(slot, view, kFormulaLabelColor, 0, *bound, tables.source_links[slot],
-                                       LabelFonts::Normalised, registry, painted);
+                                       LabelFonts::Normalised, registry, painted, &work);
       EXPECT_TRUE(drawn.has_value()) << stored << ": " << drawn.error().structured();
       EXPECT_TRUE(painted.end_group().has_value());
       for (std::size_t c = before; c < painted.commands().size(); ++c) {

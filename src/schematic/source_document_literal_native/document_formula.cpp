@@ -74,27 +74,6 @@ bool is_formula_name(std::string_view text) {
 
 bool sum_overflows(std::uint64_t a, std::uint64_t b) { return a > std::numeric_limits<std::uint64_t>::max() - b; }
 
-// The work of one name resolution: a scan of every Parameter of the document and every project
-// parameter.
-NativeImportResult<std::uint64_t> resolution_work(const SourceDocument& document, const ProjectParameters* project) {
-  std::uint64_t work = document.slot_count();
-  for (Slot s = 0; s < document.slot_count(); ++s) {
-    if (const auto* p = source_parameter_context::parameter_at(document, s)) {
-      work += source_parameter_context::parameter_name(*p).size();
-      if (work > kExpressionWorkLimit) return std::unexpected(expression_work_limit());
-    }
-  }
-  if (project != nullptr) {
-    work += project->size();
-    for (const ProjectParameter& entry : *project) {
-      work += entry.first.size();
-      if (work > kExpressionWorkLimit) return std::unexpected(expression_work_limit());
-    }
-  }
-  if (work > kExpressionWorkLimit) return std::unexpected(expression_work_limit());
-  return work;
-}
-
 }  // namespace
 
 NativeImportError from_render_error(const SourceRenderError& error) {
@@ -166,7 +145,8 @@ NativeImportResult<void> check_formula_text_budget(const PaintSink& sink, std::u
 }
 
 NativeImportResult<std::string> evaluate_document_formula(const DocumentLiteralContext& context, std::string_view text,
-                                                          const SourceView& view, const PaintSink& sink) {
+                                                          const SourceView& view, const PaintSink& sink,
+                                                          const DocumentFormulaPage* page_work) {
   const Slot s = context.text_slot;
   if (text.empty() || text.front() != '=') {
     return std::unexpected(NativeImportError::invalid_source("template formula prefix differs"));
@@ -180,9 +160,10 @@ NativeImportResult<std::string> evaluate_document_formula(const DocumentLiteralC
     return std::unexpected(NativeImportError::unsupported(s, "unqualified_native_document_parameter_lower_scope"));
   };
 
+  const bool given = page_work != nullptr && page_work->document == context.document && page_work->project == project;
   // The whole body first, as one name: no grammar, no work counted.
   if (!body.empty()) {
-    auto whole = resolve_document_name(context, body, project);
+    auto whole = resolve_document_name(context, body, project, given ? page_work : nullptr);
     if (!whole) return std::unexpected(whole.error());
     if (*whole) {
       const std::string_view value = (*whole)->view();
@@ -212,7 +193,8 @@ NativeImportResult<std::string> evaluate_document_formula(const DocumentLiteralC
 
   const std::uint64_t allocation_base = kVariableBytes * name_terms + text.size();
   if (allocation_base > kLiteralAllocationLimit) return std::unexpected(literal_allocation_limit());
-  auto per_resolution = resolution_work(*context.document, project);
+  const NativeImportResult<std::uint64_t> per_resolution =
+      given ? page_work->per_resolution : document_formula_page(*context.document, project).per_resolution;
   if (!per_resolution) return std::unexpected(per_resolution.error());
   std::vector<PreparedVariable> variables;
   if (!core::try_reserve(variables, name_terms)) return std::unexpected(literal_allocation_limit());
@@ -227,7 +209,7 @@ NativeImportResult<std::string> evaluate_document_formula(const DocumentLiteralC
     if (*found != nullptr) return {};
     if (work + *per_resolution > kExpressionWorkLimit) return std::unexpected(expression_work_limit());
     work += *per_resolution;
-    auto value = resolve_document_name(context, term.text, project);
+    auto value = resolve_document_name(context, term.text, project, given ? page_work : nullptr);
     if (!value) return std::unexpected(value.error());
     if (!*value) {
       if (!is_absent_name_accepted(term.text)) return lower_scope();

@@ -54,8 +54,10 @@ NativeImportResult<const PreparedVariable*> find_prepared_variable(const std::ve
 NativeImportResult<void> check_formula_text_budget(const PaintSink& sink, std::uint64_t bytes, std::uint64_t units,
                                                    std::uint64_t allocation_total);
 
+// `page_work`, when given for this document and project, spares computing its facts again.
 NativeImportResult<std::string> evaluate_document_formula(const DocumentLiteralContext& context, std::string_view text,
-                                                          const SourceView& view, const PaintSink& sink);
+                                                          const SourceView& view, const PaintSink& sink,
+                                                          const DocumentFormulaPage* page_work = nullptr);
 
 // A failure of the sink's budget checks as the literal painters report it.
 NativeImportError from_render_error(const SourceRenderError& error);

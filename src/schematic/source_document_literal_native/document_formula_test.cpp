@@ -133,6 +133,27 @@ TEST_F(DocumentFormula, ValuesThatWouldReadAsNumbersAreRefusedInExpressions) {
   }
 }
 
+TEST_F(DocumentFormula, ThePageFactsAreUsedForTheirOwnDocumentOnly) {
+  parameter("N", "5");
+  const DocumentFormulaPage work = document_formula_page(fixture_.document(), nullptr);
+  ASSERT_TRUE(work.per_resolution.has_value());
+  EXPECT_EQ(*work.per_resolution, fixture_.document().slot_count() + 1);  // the slots and the name "N"
+  EXPECT_EQ(work.sheet_parameters.size(), 1u);
+  const SourceView view;
+  EXPECT_EQ(outcome(evaluate_document_formula(context(), "='Rev ' + N", view, sink_, &work)), "Rev 5");
+  // A page whose work is above the limit refuses every formula that resolves names.
+  DocumentFormulaPage heavy = work;
+  heavy.per_resolution = std::unexpected(NativeImportError::limit(kExpressionWorkLimitReason));
+  EXPECT_EQ(outcome(evaluate_document_formula(context(), "='Rev ' + N", view, sink_, &heavy)),
+            "error: native_document_expression_work_limit");
+  EXPECT_EQ(outcome(evaluate_document_formula(context(), "=N", view, sink_, &heavy)), "5");
+  // Another document's work is not taken.
+  SourceDocumentFixture other;
+  DocumentFormulaPage foreign = document_formula_page(other.document(), nullptr);
+  foreign.per_resolution = std::unexpected(NativeImportError::limit(kExpressionWorkLimitReason));
+  EXPECT_EQ(outcome(evaluate_document_formula(context(), "='Rev ' + N", view, sink_, &foreign)), "Rev 5");
+}
+
 TEST_F(DocumentFormula, TheResultMustFitTheSinkBudget) {
   const std::uint64_t room = 4000000 - sink_.totals().used.utf16_units - sink_.totals().reserved_utf16_units;
   EXPECT_TRUE(check_formula_text_budget(sink_, room, room, 0).has_value());

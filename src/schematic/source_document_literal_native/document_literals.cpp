@@ -250,7 +250,7 @@ NativeImportResult<void> substitute_frame_formula(FrameFormulaState& state, std:
         core::append_utf8(formula, u);
       }
     }
-    auto value = evaluate_document_formula(context, formula, state.view(), state.sink());
+    auto value = evaluate_document_formula(context, formula, state.view(), state.sink(), state.page_work());
     if (!value) return std::unexpected(value.error());
     if (value->empty()) return {};
     return replace_frame_token(state, token, *value);

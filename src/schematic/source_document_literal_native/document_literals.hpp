@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "schematic/paint_sink/paint_sink.hpp"
-#include "schematic/source_document_literal_native/document_names.hpp"
+#include "schematic/source_document_literal_native/document_formula.hpp"
 
 namespace norvex::schematic::source_document_literal_native {
 
@@ -42,8 +42,10 @@ class FrameFormulaState {
  public:
   // The frame text, sink and view must outlive the state.
   FrameFormulaState(std::u16string_view frame_text, const PaintSink& sink, DocumentLiteralContext context,
-                    std::uint64_t allocation_total, const SourceView& view)
-      : original_(frame_text), sink_(&sink), context_(context), allocation_total_(allocation_total), view_(&view) {}
+                    std::uint64_t allocation_total, const SourceView& view,
+                    const DocumentFormulaPage* page_work = nullptr)
+      : original_(frame_text), sink_(&sink), context_(context), allocation_total_(allocation_total), view_(&view),
+        page_work_(page_work) {}
 
   std::uint64_t length() const { return done_.size() + (original_.size() - rest_); }
   // Tokens are searched from here; everything before it is final.
@@ -55,6 +57,7 @@ class FrameFormulaState {
   const DocumentLiteralContext& context() const { return context_; }
   std::uint64_t allocation_total() const { return allocation_total_; }
   const SourceView& view() const { return *view_; }
+  const DocumentFormulaPage* page_work() const { return page_work_; }
 
   // Replaces the first occurrence of the token at or after the cursor.
   NativeImportResult<void> replace(std::u16string_view token, std::u16string_view replacement);
@@ -67,6 +70,7 @@ class FrameFormulaState {
   DocumentLiteralContext context_;
   std::uint64_t allocation_total_;
   const SourceView* view_;
+  const DocumentFormulaPage* page_work_;
 };
 
 // One formula word of the frame ("=Name" or the escaped "/=Name") replaced by its value.

@@ -18,6 +18,7 @@ using source_parameter_context::parameter_text;
 constexpr std::string_view kSpecialContext = "unqualified_native_document_special_context";
 constexpr std::string_view kNameComparison = "unqualified_native_document_parameter_name_comparison";
 constexpr std::string_view kRecursive = "unqualified_native_recursive_document_parameter";
+constexpr std::uint64_t kResolutionWorkLimit = 134217728;
 
 NativeImportError refused_name(Slot slot, std::string_view reason) { return NativeImportError::unsupported(slot, reason); }
 
@@ -31,7 +32,36 @@ ParameterNameUse parameter_name_use(std::string_view name) {
   return may_equal_ascii_name(name) ? ParameterNameUse::Refuse : ParameterNameUse::PassOver;
 }
 
+// The work of one name resolution: a scan of every Parameter of the document and every project
+// parameter.
+NativeImportResult<std::uint64_t> resolution_work(const SourceDocument& document, const ProjectParameters* project) {
+  std::uint64_t work = document.slot_count();
+  for (Slot s = 0; s < document.slot_count(); ++s) {
+    if (const auto* p = source_parameter_context::parameter_at(document, s)) {
+      work += source_parameter_context::parameter_name(*p).size();
+      if (work > kResolutionWorkLimit) return std::unexpected(NativeImportError::limit("native_document_expression_work_limit"));
+    }
+  }
+  if (project != nullptr) {
+    work += project->size();
+    for (const ProjectParameter& entry : *project) {
+      work += entry.first.size();
+      if (work > kResolutionWorkLimit) return std::unexpected(NativeImportError::limit("native_document_expression_work_limit"));
+    }
+  }
+  if (work > kResolutionWorkLimit) return std::unexpected(NativeImportError::limit("native_document_expression_work_limit"));
+  return work;
+}
+
 }  // namespace
+
+DocumentFormulaPage document_formula_page(const SourceDocument& document, const ProjectParameters* project) {
+  DocumentFormulaPage page{&document, project, resolution_work(document, project), {}};
+  for (Slot child : document.index.children_of(0)) {
+    if (parameter_at(document, child) != nullptr) page.sheet_parameters.push_back(child);
+  }
+  return page;
+}
 
 bool may_equal_ascii_name(std::string_view name) {
   for (std::size_t pos = 0; pos < name.size();) {
@@ -92,7 +122,8 @@ NativeImportResult<std::optional<std::string_view>> find_project_parameter(const
 }
 
 NativeImportResult<DocumentValue> resolve_document_name(const DocumentLiteralContext& context, std::string_view name,
-                                                        const ProjectParameters* project) {
+                                                        const ProjectParameters* project,
+                                                        const DocumentFormulaPage* page) {
   const SourceDocument& document = *context.document;
   const source_document::DocumentSourceIndex& index = document.index;
   const Slot s = context.text_slot;
@@ -160,7 +191,8 @@ NativeImportResult<DocumentValue> resolve_document_name(const DocumentLiteralCon
 
   // The sheet's Parameters.
   const sch::ParameterRecord* candidate = nullptr;
-  for (Slot child : index.children_of(r)) {
+  const bool indexed = page != nullptr && page->document == &document && r == 0;
+  for (Slot child : indexed ? page->sheet_parameters : index.children_of(r)) {
     const sch::ParameterRecord* p = parameter_at(document, child);
     if (p == nullptr || !document.is_attached(child) || document.role_of(child) != SourceItemRole::Ordinary) continue;
     if (p->image_parameter) return std::unexpected(refused_name(s, "unqualified_native_document_image_parameter"));

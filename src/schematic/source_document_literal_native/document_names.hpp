@@ -54,8 +54,24 @@ bool is_refused_special_name(std::string_view name);
 // comparison; one that can is refused, its comparison being unknown.
 bool may_equal_ascii_name(std::string_view name);
 
+// What every formula of a page shares, so a painter computes it once per page and hands it to
+// every evaluation: the work one name resolution is charged (the slots of the document, the name
+// bytes of its Parameters, the project's parameters with their name bytes), and the sheet's
+// Parameters among the children of slot 0, in children order.
+struct DocumentFormulaPage {
+  const SourceDocument* document = nullptr;
+  const ProjectParameters* project = nullptr;
+  // Limit "native_document_expression_work_limit" when the work is above the limit.
+  NativeImportResult<std::uint64_t> per_resolution = 0;
+  std::vector<Slot> sheet_parameters;
+};
+DocumentFormulaPage document_formula_page(const SourceDocument& document, const ProjectParameters* project);
+
+// `page`, when given for the context's document and root slot 0, spares scanning the sheet's
+// children for its Parameters.
 NativeImportResult<DocumentValue> resolve_document_name(const DocumentLiteralContext& context, std::string_view name,
-                                                        const ProjectParameters* project);
+                                                        const ProjectParameters* project,
+                                                        const DocumentFormulaPage* page = nullptr);
 // The project's value of a name, refusing projects whose names collide by case.
 NativeImportResult<std::optional<std::string_view>> find_project_parameter(const ProjectParameters* project,
                                                                            std::string_view name, Slot slot);

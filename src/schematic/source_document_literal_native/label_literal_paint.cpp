@@ -120,8 +120,9 @@ NativeImportResult<void> paint_plain_label(Slot slot, const SourceView& view, st
 NativeImportResult<void> paint_literal_label(Slot slot, const SourceView& view, std::uint32_t formula_color,
                                              std::uint32_t color, const DocumentLiteralContext& context,
                                              const std::optional<paint_ir::PaintSource>& link, LabelFonts fonts,
-                                             FontRegistry& registry, PaintSink& sink) {
-  auto shown = literal_label_text(slot, view, context, sink);
+                                             FontRegistry& registry, PaintSink& sink,
+                                             const DocumentFormulaPage* page_work) {
+  auto shown = literal_label_text(slot, view, context, sink, page_work);
   if (!shown) return std::unexpected(shown.error());
   return paint_label_text(slot, view, shown->formula ? formula_color : color, link, *label_at(*view.document, slot),
                           shown->text, fonts, registry, sink);

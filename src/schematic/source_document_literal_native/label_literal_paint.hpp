@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "schematic/source_document_literal_native/document_names.hpp"
+#include "schematic/source_document_literal_native/document_formula.hpp"
 #include "schematic/source_font/font_registry.hpp"
 
 namespace norvex::schematic::source_document_literal_native {
@@ -37,6 +37,7 @@ NativeImportResult<void> paint_plain_label(Slot slot, const SourceView& view, st
 NativeImportResult<void> paint_literal_label(Slot slot, const SourceView& view, std::uint32_t formula_color,
                                              std::uint32_t color, const DocumentLiteralContext& context,
                                              const std::optional<paint_ir::PaintSource>& link, LabelFonts fonts,
-                                             FontRegistry& registry, PaintSink& sink);
+                                             FontRegistry& registry, PaintSink& sink,
+                                             const DocumentFormulaPage* page_work = nullptr);
 
 }  // namespace norvex::schematic::source_document_literal_native

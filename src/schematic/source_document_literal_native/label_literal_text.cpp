@@ -52,7 +52,8 @@ NativeImportResult<LabelLiteralText> plain_label_text(Slot slot, const SourceVie
 }
 
 NativeImportResult<LabelLiteralText> literal_label_text(Slot slot, const SourceView& view,
-                                                        const DocumentLiteralContext& context, const PaintSink& sink) {
+                                                        const DocumentLiteralContext& context, const PaintSink& sink,
+                                                        const DocumentFormulaPage* page_work) {
   if (auto admitted = admit_label_view(view); !admitted) return std::unexpected(admitted.error());
   const sch::LabelRecord* label = label_at(*view.document, slot);
   if (label == nullptr) {
@@ -95,7 +96,7 @@ NativeImportResult<LabelLiteralText> literal_label_text(Slot slot, const SourceV
   if (stored.size() == 12 && core::ascii_equal_ignore_case(stored.substr(1), "Description")) {
     return std::unexpected(NativeImportError::unsupported(context.text_slot, "unqualified_native_document_special_context"));
   }
-  auto value = evaluate_document_formula(context, stored, view, sink);
+  auto value = evaluate_document_formula(context, stored, view, sink, page_work);
   if (!value) return std::unexpected(value.error());
   if (value->empty()) return shown_text(stored);
   const bool formula = starts_formula(*value);

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "schematic/source_document_literal_native/document_names.hpp"
+#include "schematic/source_document_literal_native/document_formula.hpp"
 
 namespace norvex::schematic::source_document_literal_native {
 
@@ -22,7 +22,8 @@ NativeImportResult<void> check_literal_label_receiver(const DocumentLiteralConte
                                                       const SourceDocument* view_document, Slot view_root);
 
 NativeImportResult<LabelLiteralText> literal_label_text(Slot slot, const SourceView& view,
-                                                        const DocumentLiteralContext& context, const PaintSink& sink);
+                                                        const DocumentLiteralContext& context, const PaintSink& sink,
+                                                        const DocumentFormulaPage* page_work = nullptr);
 
 // The same for a Label that must not be a formula.
 NativeImportResult<LabelLiteralText> plain_label_text(Slot slot, const SourceView& view);
