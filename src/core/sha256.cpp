@@ -4,8 +4,9 @@
 
 namespace norvex::core {
 
-std::string sha256_hex(std::string_view bytes) {
-  const Sha256Digest digest = sha256_digest(bytes);
+std::string sha256_hex(std::string_view bytes) { return digest_to_hex(sha256_digest(bytes)); }
+
+std::string digest_to_hex(const Sha256Digest& digest) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
   out.reserve(2 * digest.size());

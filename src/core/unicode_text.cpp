@@ -170,6 +170,20 @@ bool ascii_equal_ignore_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string normalize_line_breaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
 bool ascii_ends_with_ignore_case(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && ascii_equal_ignore_case(text.substr(text.size() - suffix.size()), suffix);
 }

@@ -51,6 +51,15 @@ std::string ascii_upper(std::string_view text);
 bool ascii_equal_ignore_case(std::string_view a, std::string_view b);
 bool ascii_ends_with_ignore_case(std::string_view text, std::string_view suffix);
 constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+// 0..15 for a hexadecimal digit of either case, -1 for any other byte.
+constexpr int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+// "\r\n" and a lone "\r" both become "\n".
+std::string normalize_line_breaks(std::string_view text);
 // Space, tab, line feed, vertical tab, form feed and carriage return.
 constexpr bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

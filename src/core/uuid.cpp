@@ -2,15 +2,10 @@
 
 #include <openssl/sha.h>
 
+#include "core/unicode_text.hpp"
+
 namespace norvex::core {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // 32 digits, with hyphens expected exactly after digits 8, 12, 16 and 20 when `hyphenated`.
 std::optional<Uuid> parse_digits(std::string_view text, bool hyphenated) {
@@ -21,7 +16,7 @@ std::optional<Uuid> parse_digits(std::string_view text, bool hyphenated) {
       if (text[i] != '-') return std::nullopt;
       continue;
     }
-    const int v = hex_value(text[i]);
+    const int v = hex_digit_value(text[i]);
     if (v < 0 || digit >= 32) return std::nullopt;
     out[digit / 2] = static_cast<std::uint8_t>(out[digit / 2] | (digit % 2 == 0 ? v << 4 : v));
     ++digit;

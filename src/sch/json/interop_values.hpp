@@ -35,7 +35,4 @@ std::expected<core::JsonValue, FieldValueRefusal> interop_field_text_value(std::
 // Whether a SchLib field key keeps its text as a string in the interop JSON.
 bool is_schlib_text_key(std::string_view key);
 
-// Standard Base64 with padding and no line breaks.
-std::string encode_base64(std::string_view bytes);
-
 }  // namespace norvex::sch::json

@@ -119,19 +119,5 @@ TEST(SchLibTextKey, Classification) {
   }
 }
 
-TEST(Base64, PaddingAndAlphabet) {
-  struct Case {
-    std::string_view in;
-    const char* out;
-  };
-  for (const Case& c : std::initializer_list<Case>{{"", ""},
-                                                    {"f", "Zg=="},
-                                                    {"fo", "Zm8="},
-                                                    {"foo", "Zm9v"},
-                                                    {std::string_view("\xfb\xff\xbf", 3), "+/+/"}}) {
-    EXPECT_EQ(encode_base64(c.in), c.out);
-  }
-}
-
 }  // namespace
 }  // namespace norvex::sch::json

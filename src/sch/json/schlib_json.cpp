@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/base64.hpp"
 #include "core/json_writer.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/font_table.hpp"
@@ -109,7 +110,7 @@ class SchLibRecordMembers {
           "compress schematic JSON binary record", std::nullopt,
           cause != nullptr ? cause->source : platform::IoError::simple(platform::IoErrorKind::Other, "compression failed")}});
     }
-    binary_data_ = encode_base64(*compressed);
+    binary_data_ = core::encode_base64(*compressed);
     members_.push_back({"BinaryData", SchLibMemberValue::text(binary_data_)});
     members_.push_back({"_binary_record_type", SchLibMemberValue::unsigned_number(record.record_number())});
     return {};

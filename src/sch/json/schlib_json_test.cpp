@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base64.hpp"
 #include "sch/json/interop_render.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/typed_record/record_collection.hpp"
@@ -123,24 +124,6 @@ TEST(SchLibJson, HeaderFontsFollowTheLogicalFontCount) {
             "font table\" }");
 }
 
-// Standard Base64 back to bytes (the test's own reading of the export).
-std::string decode_base64(std::string_view text) {
-  const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::uint32_t bits = 0;
-  int held = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    bits = (bits << 6) | static_cast<std::uint32_t>(alphabet.find(c));
-    held += 6;
-    if (held >= 8) {
-      held -= 8;
-      out.push_back(static_cast<char>((bits >> held) & 0xFF));
-    }
-  }
-  return out;
-}
-
 TEST(SchLibJson, PinsExportTheirBinaryRecordWithTheNormalizedOwner) {
   auto symbol = make_symbol("P", "P",
                             {rectangle(), rectangle(),
@@ -158,7 +141,9 @@ TEST(SchLibJson, PinsExportTheirBinaryRecordWithTheNormalizedOwner) {
 
   const std::string& base64 = pin.as_object()[2].second.as_string();
   EXPECT_EQ(base64.size() % 4, 0u);
-  auto bytes = decompress_blob(decode_base64(base64), BlobContext{});
+  const auto packed = core::decode_base64_canonical(base64);
+  ASSERT_TRUE(packed.has_value());
+  auto bytes = decompress_blob(*packed, BlobContext{});
   ASSERT_TRUE(bytes.has_value()) << bytes.error().structured();
   auto stored = encode_binary_pin(*symbol.records.records()[3].get_if<SchRecordVariant::Pin>());
   ASSERT_TRUE(stored.has_value());

@@ -5,27 +5,8 @@
 
 namespace norvex::sch {
 
-namespace {
-
-// "\r\n" and a lone "\r" both become "\n".
-std::string normalize_line_breaks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out.push_back('\n');
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string encode_multiline_text(std::string_view text) {
-  const std::string normalized = normalize_line_breaks(text);
+  const std::string normalized = core::normalize_line_breaks(text);
   std::string out;
   out.reserve(normalized.size() + normalized.size() / 8);
   for (char c : normalized) {
@@ -43,7 +24,7 @@ std::string encode_multiline_text(std::string_view text) {
 }
 
 std::string decode_multiline_text(std::string_view stored) {
-  const std::string normalized = normalize_line_breaks(stored);
+  const std::string normalized = core::normalize_line_breaks(stored);
   std::string out;
   out.reserve(normalized.size());
   for (std::size_t i = 0; i < normalized.size(); ++i) {

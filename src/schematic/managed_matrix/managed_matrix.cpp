@@ -18,12 +18,12 @@ float rounded_down(float r, bool r_above_exact) {
   return r_above_exact ? step_down(r) : r;
 }
 
-bool finite(const ManagedMatrix& m) {
+bool matrix_finite(const ManagedMatrix& m) {
   return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
          std::isfinite(m.e) && std::isfinite(m.f);
 }
 
-std::optional<std::int32_t> to_integer(float value) {
+std::optional<std::int32_t> matrix_coordinate(float value) {
   if (!std::isfinite(value)) return std::nullopt;
   const double rounded = std::floor(static_cast<double>(value) + 0.5);
   if (rounded > 2147483647.0 || rounded < -2147483648.0) return std::numeric_limits<std::int32_t>::min();
@@ -94,9 +94,9 @@ ManagedMatrix rotate_matrix(const ManagedMatrix& m, float degrees) {
 std::optional<NativeIntPoint> transform_native_point(const ManagedMatrix& m, NativeIntPoint point) {
   const float x = round_down_to_float(point.x);
   const float y = round_down_to_float(point.y);
-  const auto ix = to_integer(add_down(m.e, dot2_down(x, m.a, y, m.c)));
+  const auto ix = matrix_coordinate(add_down(m.e, dot2_down(x, m.a, y, m.c)));
   if (!ix) return std::nullopt;
-  const auto iy = to_integer(add_down(m.f, dot2_down(x, m.b, y, m.d)));
+  const auto iy = matrix_coordinate(add_down(m.f, dot2_down(x, m.b, y, m.d)));
   if (!iy) return std::nullopt;
   return NativeIntPoint{*ix, *iy};
 }
@@ -112,7 +112,7 @@ std::optional<ManagedMatrix> placement_matrix(NativeIntPoint anchor, double degr
     m = translate_matrix(m, *dx, *dy);
   }
   m = rotate_matrix(m, *angle);
-  if (!finite(m)) return std::nullopt;
+  if (!matrix_finite(m)) return std::nullopt;
   return m;
 }
 
@@ -124,7 +124,7 @@ std::optional<ManagedMatrix> rotation_about_point(NativeIntPoint point, double d
   ManagedMatrix m = translate_matrix(ManagedMatrix{}, x, y);
   m = rotate_matrix(m, *angle);
   m = translate_matrix(m, -x, -y);
-  if (!finite(m)) return std::nullopt;
+  if (!matrix_finite(m)) return std::nullopt;
   return m;
 }
 

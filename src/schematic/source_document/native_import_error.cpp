@@ -83,4 +83,23 @@ SourceRenderError to_source_render_error(NativeImportError error) {
       error.kind);
 }
 
+NativeImportError from_source_render_error(SourceRenderError error) {
+  using R = SourceRenderError;
+  using E = NativeImportError;
+  return std::visit(core::Overloaded{
+                        [](R::MissingPreparedFact& e) { return E{E::MissingPreparedFact{e.fact}}; },
+                        [](R::InvalidSource& e) { return E{E::InvalidSource{e.reason}}; },
+                        [](R::InvalidOptions& e) { return E{E::InvalidOptions{e.reason}}; },
+                        [](R::Limit& e) { return E{E::Limit{e.reason}}; },
+                        [](R::InvalidGeometry& e) { return E{E::InvalidGeometry{e.reason}}; },
+                        [](R::UnsupportedAppearance& e) { return E{E::UnsupportedAppearance{e.slot, e.reason}}; },
+                        [](R::Svg& e) { return E{E::Svg{std::move(e.error)}}; },
+                        [](R::ResourceInvalidSource& e) {
+                          return E{E::Resource{E::Resource::InvalidSource{std::move(e.reason)}}};
+                        },
+                        [](R::ResourceBackend& e) { return E{E::Resource{E::Resource::Backend{std::move(e.reason)}}}; },
+                    },
+                    error.kind);
+}
+
 }  // namespace norvex::schematic::source_document

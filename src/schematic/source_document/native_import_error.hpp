@@ -84,6 +84,10 @@ using NativeImportResult = std::expected<T, NativeImportError>;
 // render failure of its kind (Limit, ResourceInvalidSource, ResourceBackend).
 SourceRenderError to_source_render_error(NativeImportError error);
 
+// The inverse, for the steps of the import that call services failing with a render failure
+// (the font registry, the sheet geometry): every variant comes back as the one of its name.
+NativeImportError from_source_render_error(SourceRenderError error);
+
 // The import's budget failure, shared by every per-slot table.
 inline constexpr std::string_view kAllocationLimit = "native_document_allocation_limit";
 

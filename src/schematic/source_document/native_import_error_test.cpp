@@ -36,6 +36,16 @@ TEST(NativeImportError, ResourceFailuresBecomeTheirOwnRenderVariants) {
       "decoder");
 }
 
+TEST(NativeImportError, RenderFailuresComeBackAsTheVariantOfTheirName) {
+  const E appearance = from_source_render_error(R{R::UnsupportedAppearance{4, "unsupported_font_metrics"}});
+  ASSERT_NE(appearance.appearance(), nullptr);
+  EXPECT_EQ(appearance.appearance()->slot, 4u);
+  EXPECT_EQ(from_source_render_error(R{R::Limit{"utf16_unit_limit"}}).reason(), "utf16_unit_limit");
+  const E backend = from_source_render_error(R{R::ResourceBackend{"font file"}});
+  const R back = to_source_render_error(backend);
+  EXPECT_EQ(std::get<R::ResourceBackend>(back.kind).reason, "font file");
+}
+
 TEST(NativeImportError, ReasonAndAppearanceReadTheFixedText) {
   const E refused = E::unsupported(3, "unimplemented_source_family");
   ASSERT_NE(refused.appearance(), nullptr);

@@ -3,9 +3,13 @@
 #include <utility>
 #include <vector>
 
+#include "sch/primitives/sheet_header_record.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "schematic/native_sheet_sizing/native_sheet_sizing.hpp"
 #include "schematic/source_document_import/component_families.hpp"
+#include "schematic/source_document_import/custom_power_import.hpp"
+#include "schematic/source_view/sheet_geometry.hpp"
 #include "schematic/source_document_import/native_slots.hpp"
 #include "schematic/source_document_import/root_order.hpp"
 #include "schematic/source_identity/source_identity.hpp"
@@ -78,11 +82,21 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
   if (!order) return std::unexpected(order.error());
   model.native_root_order = std::move(*order);
 
+  if (auto ok = native_sheet_sizing::size_sheet_symbols(model); !ok) return std::unexpected(ok.error());
+
   NativeBudget second;
   if (auto ok = source_template_native::import_templates(model, second); !ok) return std::unexpected(ok.error());
+  if (auto ok = import_custom_power(model, second); !ok) return std::unexpected(ok.error());
   const std::uint64_t additional_count = n - model.file_header_count;
   if (auto ok = import_components(model, additional_count, second); !ok) return std::unexpected(ok.error());
   if (auto ok = assign_families(model, options.sheet_admission, second); !ok) return std::unexpected(ok.error());
+
+  // Reference zones: the sheet's page and zone counts.
+  const auto* sheet = model.records[0]->get_if<sch::SchRecordVariant::Sheet>();
+  if (sheet == nullptr) return std::unexpected(NativeImportError::invalid_source("document sheet is absent"));
+  auto geometry = sheet_zone_counts(*sheet);
+  if (!geometry) return std::unexpected(source_document::from_source_render_error(std::move(geometry.error())));
+  model.sheet = *geometry;
 
   if (options.detached_context) {
     for (Slot s = 0; s < n; ++s) {

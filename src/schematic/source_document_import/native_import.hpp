@@ -5,8 +5,10 @@
 // options; gives the complete `SourceDocument` or the first failure, nothing partial.
 //
 // The steps, in order: slots and owners, classification, the source index, template
-// membership, root order, sheet symbol sizing, templates, components, families and admission,
-// the runtime-context check, identities and the compile-mask rectangles.
+// membership, root order, sheet symbol sizing, templates, custom power objects, components,
+// families and admission, the sheet's page and reference zones, the runtime-context check,
+// identities and the compile-mask rectangles. Not yet part of it: the sheet's contact analysis
+// and the per-slot mask context that needs it, and the runtime system service.
 
 #include <cstdint>
 #include <optional>

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "sch/primitives/shape_records.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "schematic/source_document_import/native_slots.hpp"
 #include "schematic/source_document_import/root_order.hpp"
+#include "schematic/source_index/source_index.hpp"
+#include "schematic/source_template_native/source_template_native.hpp"
 
 namespace norvex::schematic::source_document_import {
 namespace {
@@ -115,6 +118,14 @@ TEST(NativeImport, IgnoredWiresAreHiddenWhenTheirScalarsAreBytes) {
       EXPECT_FALSE(result->is_admitted(1));
     }
   }
+}
+
+TEST(NativeImport, TheSheetGivesItsPageAndZones) {
+  const SchDocument doc = sheet_of({kSheet + "|SheetStyle=0|BorderOn=T"});
+  const auto result = import(doc);
+  ASSERT_EQ(outcome(result), "ok");
+  EXPECT_EQ(result->sheet.width, 115000000);
+  EXPECT_EQ(result->sheet.height, 76000000);
 }
 
 TEST(NativeImport, FieldRecordsTakeTheirRoles) {
@@ -252,6 +263,79 @@ TEST(NativeImport, TemplateMembershipRefusesGraphicsTheShownTemplateCannotDraw) 
             "2 unqualified_fresh_template_graphic_child");
 }
 
+// The model of a document through the classification and the source index, before the
+// template steps.
+SourceDocument classified(const SchDocument& doc) {
+  SourceDocument model = collect_native_slots(doc).value();
+  source_document::NativeBudget budget;
+  auto ownership = reserve_slot_tables(model, model.slot_count(), budget).value();
+  EXPECT_TRUE(classify_slots(model, ownership).has_value());
+  model.index = source_index::build_document_source_index(model.records, model.slot_count(),
+                                                          std::move(ownership.effective_owners),
+                                                          std::move(ownership.keys), budget)
+                    .value();
+  return model;
+}
+
+TEST(NativeImport, TheTemplateStepDrawsOnlyTheKindsATemplateShows) {
+  // Membership refuses a Line under a shown template first; the template step, given such a
+  // member, refuses it on its own.
+  const SchDocument doc = sheet_of({kShownSheet, "|RECORD=39|OwnerIndex=0", "|RECORD=13|OwnerIndex=1"});
+  SourceDocument model = classified(doc);
+  model.template_member = {0, 1, 1};
+  model.native_root_order = {1};
+  source_document::NativeBudget budget;
+  EXPECT_EQ(outcome(source_template_native::import_templates(model, budget)),
+            "2 unqualified_native_template_draw_child");
+  EXPECT_EQ(budget.total(), 3u * 32 + 8);  // the table, and room for the template's one child
+  // The recomputed membership tells the stored table differs.
+  EXPECT_EQ(outcome(source_template_native::verify_template_membership(model)), "2 unqualified_fresh_template_graphic_child");
+  const SchDocument polyline_doc =
+      sheet_of({kShownSheet, "|RECORD=39|OwnerIndex=0", "|RECORD=6|OwnerIndex=1|LocationCount=2|X1=0|Y1=0|X2=5|Y2=5"});
+  SourceDocument shown = classified(polyline_doc);
+  shown.template_member = {0, 1, 0};
+  EXPECT_EQ(outcome(source_template_native::verify_template_membership(shown)), "native template membership differs");
+  shown.template_member = {0, 1, 1};
+  EXPECT_EQ(outcome(source_template_native::verify_template_membership(shown)), "ok");
+}
+
+TEST(NativeImport, TemplateComponentsAreSavedOrPlainMembers) {
+  const std::string tmpl = "|RECORD=39|OwnerIndex=0";
+  const std::string component = "|RECORD=1|OwnerIndex=1|PartCount=2|DisplayModeCount=1|CurrentPartId=1";
+  const SchDocument plain_doc = sheet_of({kShownSheet, tmpl, component, "|RECORD=14|OwnerIndex=2|OwnerPartId=1"});
+  const auto plain = import(plain_doc);
+  ASSERT_EQ(outcome(plain), "ok");
+  ASSERT_TRUE(plain->components[2].has_value());
+  EXPECT_EQ(plain->components[2]->template_member, std::optional<std::uint64_t>(2));
+  EXPECT_EQ(plain->components[2]->children, (std::vector<std::uint64_t>{3}));
+  // A designator without a Comment is neither form.
+  EXPECT_EQ(outcome(import(sheet_of({kShownSheet, tmpl, component, "|RECORD=34|OwnerIndex=2|IsHidden=T"}))),
+            "2 unqualified_native_template_constructor_field_roles");
+  // A stored child named Net is a bound field the plain form cannot draw.
+  EXPECT_EQ(outcome(import(sheet_of({kShownSheet, tmpl, component, "|RECORD=41|OwnerIndex=2|Name=net"}))),
+            "2 unqualified_native_template_constructor_bound_field");
+}
+
+TEST(NativeImport, MultiPartComponentsScheduleTheirCurrentPart) {
+  std::vector<std::string> records{kSheet, "|RECORD=1|OwnerIndex=0|PartCount=3|DisplayModeCount=1|CurrentPartId=2",
+                                   "|RECORD=34|OwnerIndex=1|Name=Designator|OwnerPartId=-1",
+                                   "|RECORD=41|OwnerIndex=1|Name=Comment|OwnerPartId=-1",
+                                   "|RECORD=13|OwnerIndex=1|OwnerPartId=1",
+                                   "|RECORD=2|OwnerIndex=1|OwnerPartId=0|Designator=1",
+                                   "|RECORD=13|OwnerIndex=1|OwnerPartId=2"};
+  const SchDocument doc = sheet_of(records);
+  const auto result = import(doc);
+  ASSERT_EQ(outcome(result), "ok");
+  EXPECT_EQ(result->components[1]->children, (std::vector<std::uint64_t>{5, 6, 2, 3}));
+  // A component that is no checked multi-part one and shows part -1 draws every part; a
+  // multi-part one still filters by its current part first.
+  records[1] = "|RECORD=1|OwnerIndex=0|PartCount=2|DisplayModeCount=1|CurrentPartId=-1";
+  const SchDocument every_part = sheet_of(records);
+  const auto all = import(every_part);
+  ASSERT_EQ(outcome(all), "ok");
+  EXPECT_EQ(all->components[1]->children, (std::vector<std::uint64_t>{4, 5, 6, 2, 3}));
+}
+
 TEST(NativeImport, FamiliesAndAdmission) {
   std::vector<std::string> records{kSheet};
   for (auto& r : placed_component(1)) records.push_back(r);
@@ -292,6 +376,70 @@ TEST(NativeImport, ACompileMaskRefusesAConstructorComment) {
   EXPECT_EQ(plain->components[1]->constructor_comment, std::optional<std::uint64_t>(1));
   records.push_back("|RECORD=211|OwnerIndex=0|Location.X=0|Location.Y=0|Corner.X=100|Corner.Y=100");
   EXPECT_EQ(outcome(import(sheet_of(records))), "1 unqualified_native_constructor_comment_mask_context");
+}
+
+TEST(NativeImport, SheetSymbolsFixTheirEntriesAndMeasureTheirFields) {
+  const std::string symbol = "|RECORD=15|OwnerIndex=0|UniqueID=SYMA|Location.X=100|Location.Y=500|XSize=40|YSize=30";
+  const std::string left = "|RECORD=16|OwnerIndex=1|UniqueID=ENTL|Side=0|DistanceFromTop=3|Name=IN";
+  const std::string bottom = "|RECORD=16|OwnerIndex=1|UniqueID=ENTB|Side=3|DistanceFromTop=3|Name=OUT";
+  const std::string name = "|RECORD=32|OwnerIndex=1|Text=Child|FontID=1|Location.X=100|Location.Y=510";
+  const std::string file = "|RECORD=33|OwnerIndex=1|Text=child.SchDoc|FontID=1|Location.X=100|Location.Y=460";
+  const SchDocument doc = sheet_of({kSheet, symbol, left, bottom, name, file});
+  const auto result = import(doc);
+  ASSERT_EQ(outcome(result), "ok");
+  // 30 mil below the top on the left edge; 30 mil right of the left edge on the bottom edge.
+  EXPECT_EQ(result->entry_anchors[2], (source_document::SheetEntryAnchor{true, 2, 1, 10000000, 47000000, 0, 3000000}));
+  EXPECT_EQ(result->entry_anchors[3], (source_document::SheetEntryAnchor{true, 3, 1, 13000000, 47000000, 3, 3000000}));
+  for (const std::uint64_t field : {4u, 5u}) {
+    EXPECT_TRUE(result->field_sizes[field].present);
+    EXPECT_GT(result->field_sizes[field].width, 0u);
+    EXPECT_GT(result->field_sizes[field].height, 0u);
+    EXPECT_EQ(result->family[field], SourceFamily::SheetSymbolField);
+    EXPECT_TRUE(result->is_admitted(field));
+  }
+  EXPECT_EQ(result->family[2], SourceFamily::SheetEntry);
+  EXPECT_EQ(outcome(import(sheet_of({kSheet, symbol, left, name}))), "1 unqualified_native_sheet_sizing_factory_field");
+  // A symbol whose scaled location leaves 32 bits places its entries in wrapping arithmetic.
+  const std::string far = "|RECORD=15|OwnerIndex=0|UniqueID=SYMA|Location.X=30000|Location.Y=500|XSize=40|YSize=30";
+  const std::string far_name = "|RECORD=32|OwnerIndex=1|Text=Child|FontID=1|Location.X=30000|Location.Y=510";
+  const std::string far_file = "|RECORD=33|OwnerIndex=1|Text=c.SchDoc|FontID=1|Location.X=30000|Location.Y=460";
+  const SchDocument far_doc = sheet_of({kSheet, far, left, far_name, far_file});
+  const auto far_result = import(far_doc);
+  ASSERT_EQ(outcome(far_result), "ok");
+  EXPECT_EQ(far_result->entry_anchors[2].x, static_cast<std::int32_t>(3000000000u));
+  const std::string formula = "|RECORD=32|OwnerIndex=1|Text==Name|FontID=1|Location.X=100|Location.Y=510";
+  EXPECT_EQ(outcome(import(sheet_of({kSheet, symbol, formula, file}))),
+            "2 unqualified_native_sheet_factory_sizing_font_or_formula");
+}
+
+TEST(NativeImport, CustomPowerPortsAreDrawnFromTheirDefinitions) {
+  const std::vector<std::string> definitions{
+      "|RECORD=129|ObjectDefinitionId=GND1",
+      "|RECORD=13|OwnerIndex=0|Location.X=0|Location.Y=0|Corner.X=0|Corner.Y=-10|LineWidth=1|Color=255"};
+  const std::string port = "|RECORD=17|OwnerIndex=0|ObjectDefinitionId=gnd1|Location.X=100|Location.Y=100|Text=GND";
+  const SchDocument doc = sheet_of({kSheet, port + "|ShowNetName=T|FontID=1", port + "|ShowNetName=F"}, {}, definitions);
+  const auto result = import(doc);
+  ASSERT_EQ(outcome(result), "ok");
+  ASSERT_EQ(result->custom_power.size(), 3u);
+  for (const std::uint64_t slot : {1u, 2u}) {
+    const auto* imported = std::get_if<source_document::ImportedCustomPower>(&result->custom_power[slot]);
+    ASSERT_NE(imported, nullptr) << slot;
+    EXPECT_EQ(imported->definition_children, (std::vector<std::uint64_t>{1}));
+    ASSERT_EQ(imported->placed.size(), 1u);
+    // The copy stands at the port.
+    const auto* line = imported->placed[0].get_if<sch::SchRecordVariant::Line>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->graphical.location.x.whole, 100);
+    EXPECT_EQ(imported->net_name_frame.has_value(), slot == 1);
+  }
+  EXPECT_EQ(result->family[1], SourceFamily::PowerPort);
+  // No definition, or a shown name without a font, refuses the sheet.
+  EXPECT_EQ(outcome(import(sheet_of({kSheet, port}))), "1 unqualified_native_power_missing_definition");
+  EXPECT_EQ(outcome(import(sheet_of({kSheet, port + "|ShowNetName=T|FontID=0"}, {}, definitions))),
+            "1 unqualified_native_power_factory_font_zero");
+  const std::string ordinary = "|RECORD=17|OwnerIndex=0|Location.X=100|Location.Y=100|Text=GND";
+  const SchDocument plain = sheet_of({kSheet, ordinary});
+  EXPECT_TRUE(import(plain)->custom_power.empty());
 }
 
 TEST(NativeImport, IdentitiesNameObjectsByOrdinalOrVerifiedUniqueId) {

@@ -20,8 +20,8 @@ namespace {
 
 using Error = SourceRenderError;
 
-Error geometry(std::string_view reason) { return Error{Error::InvalidGeometry{reason}}; }
-Error appearance(std::uint64_t slot, std::string_view reason) {
+Error font_geometry_refusal(std::string_view reason) { return Error{Error::InvalidGeometry{reason}}; }
+Error font_refusal(std::uint64_t slot, std::string_view reason) {
   return Error{Error::UnsupportedAppearance{slot, reason}};
 }
 
@@ -30,7 +30,7 @@ std::uint64_t random_seed() {
   return (std::uint64_t{device()} << 32) ^ device();
 }
 
-std::uint64_t mix(std::uint64_t h) {
+std::uint64_t mix_font_hash(std::uint64_t h) {
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
   h ^= h >> 33;
@@ -42,7 +42,7 @@ template <class Units>
 std::uint64_t hash_units(std::uint64_t seed, const Units& units) {
   std::uint64_t h = seed ^ 0xcbf29ce484222325ULL;
   for (const auto unit : units) h = (h ^ static_cast<std::uint64_t>(unit)) * 0x100000001b3ULL;
-  return mix(h ^ units.size());
+  return mix_font_hash(h ^ units.size());
 }
 
 // The font a realization asks for, before resolution.
@@ -57,7 +57,7 @@ SourceRenderResult<RealizationRequest> realization_request(const FontIdentity& e
   const auto checked = [](std::string_view family, std::int64_t size, FontStyle style, std::int64_t rotation,
                           std::string_view message) -> SourceRenderResult<RealizationRequest> {
     auto spec = make_managed_font(family, size, style, rotation);
-    if (!spec) return std::unexpected(geometry(message));
+    if (!spec) return std::unexpected(font_geometry_refusal(message));
     return RealizationRequest{std::move(spec->family), spec->size, spec->style, false};
   };
   const auto family_of = [](const sch::FontEntry& font) {
@@ -110,21 +110,21 @@ SourceRenderResult<ResolvedFace> resolve_face(std::uint64_t slot, const Realizat
   const bool in_file = answer.kind == resolver::FontResolutionKind::style_fallback && answer.resolved_family &&
                        answer.resolved_family->size() == request.family.size() &&
                        ascii_lower_equal(*answer.resolved_family, request.family) && styled;
-  if (!exact && !in_file) return std::unexpected(appearance(slot, "unqualified_native_font_resolution"));
+  if (!exact && !in_file) return std::unexpected(font_refusal(slot, "unqualified_native_font_resolution"));
   ResolvedFace face;
   face.family = answer.resolved_family ? *answer.resolved_family : request.family;
-  if (!answer.path) return std::unexpected(appearance(slot, "unavailable_font_metrics"));
+  if (!answer.path) return std::unexpected(font_refusal(slot, "unavailable_font_metrics"));
   face.path = answer.path->string();
-  if (!core::is_valid_utf8(face.path)) return std::unexpected(appearance(slot, "unavailable_font_metrics"));
+  if (!core::is_valid_utf8(face.path)) return std::unexpected(font_refusal(slot, "unavailable_font_metrics"));
   if (exact) {
     face.face_name = face.family;
     return face;
   }
   auto file = platform::read_file(*answer.path);
-  if (!file) return std::unexpected(appearance(slot, "unavailable_font_metadata"));
+  if (!file) return std::unexpected(font_refusal(slot, "unavailable_font_metadata"));
   const auto index = resolver::find_family_face(*file, face.family);
   auto opened = text::ttf_metrics::OpenedFace::open(*file, static_cast<std::uint32_t>(index));
-  if (!opened) return std::unexpected(appearance(slot, "unavailable_font_metadata"));
+  if (!opened) return std::unexpected(font_refusal(slot, "unavailable_font_metadata"));
   const resolver::FontRequest style_request =
       resolver::font_style_request(request.family, request.style.bold, request.style.italic);
   if (!request.style.underline && !request.style.strikeout &&
@@ -136,7 +136,7 @@ SourceRenderResult<ResolvedFace> resolve_face(std::uint64_t slot, const Realizat
   if (request.style.bold) styled_name += " Bold";
   if (request.style.italic) styled_name += " Italic";
   if (!text::ttf_metrics::find_named_instance(*opened, styled_name)) {
-    return std::unexpected(appearance(slot, "unqualified_native_font_resolution"));
+    return std::unexpected(font_refusal(slot, "unqualified_native_font_resolution"));
   }
   face.face_name = std::move(styled_name);
   return face;
@@ -148,15 +148,15 @@ std::size_t SeededTextHash::operator()(const std::u16string& text) const { retur
 
 std::size_t FontRegistry::KeyHash::operator()(const FontIdentityKey& key) const {
   if (const auto* unnamed = std::get_if<UnnamedFontKey>(&key)) {
-    return mix(seed ^ static_cast<std::uint64_t>(unnamed->font_id) ^ 0x5bd1e995ULL);
+    return mix_font_hash(seed ^ static_cast<std::uint64_t>(unnamed->font_id) ^ 0x5bd1e995ULL);
   }
   const auto& named = std::get<NamedFontKey>(key);
   std::uint64_t h = hash_units(seed, named.family);
-  h = mix(h ^ static_cast<std::uint64_t>(named.size));
-  h = mix(h ^ static_cast<std::uint64_t>(named.rotation));
+  h = mix_font_hash(h ^ static_cast<std::uint64_t>(named.size));
+  h = mix_font_hash(h ^ static_cast<std::uint64_t>(named.rotation));
   const std::uint64_t style = (named.style.underline ? 1U : 0U) | (named.style.italic ? 2U : 0U) |
                               (named.style.bold ? 4U : 0U) | (named.style.strikeout ? 8U : 0U);
-  return mix(h ^ style);
+  return mix_font_hash(h ^ style);
 }
 
 FontRegistry::FontRegistry(const sch::FontTable& fonts, const NativeShapeFrame& frame)
@@ -223,7 +223,7 @@ const NativeFontMetrics* FontRegistry::font_metrics(FontIdentityId identity) con
 
 SourceRenderResult<FontIdentityId> FontRegistry::normalized_font_identity(std::uint64_t slot, FontIdentityId identity,
                                                                           std::int64_t rotation) {
-  if (identity >= identities_.size()) return std::unexpected(geometry("unregistered native font identity"));
+  if (identity >= identities_.size()) return std::unexpected(font_geometry_refusal("unregistered native font identity"));
   const FontIdentity entry = identities_[identity];
   return std::visit(
       [&](const auto& kind) -> SourceRenderResult<FontIdentityId> {
@@ -242,7 +242,7 @@ SourceRenderResult<FontIdentityId> FontRegistry::normalized_font_identity(std::u
           return intern_identity(system_font_key(kind.size, rotation),
                                  FontIdentity{FontIdentity::DerivedNative{kind.size, rotation}});
         } else {
-          return std::unexpected(appearance(slot, "unqualified_system_font_normalization_context"));
+          return std::unexpected(font_refusal(slot, "unqualified_system_font_normalization_context"));
         }
       },
       entry.kind);
@@ -250,7 +250,7 @@ SourceRenderResult<FontIdentityId> FontRegistry::normalized_font_identity(std::u
 
 SourceRenderResult<FontIdentityId> FontRegistry::realize_font(std::uint64_t slot, FontIdentityId identity) {
   if (identity < metrics_.size() && metrics_[identity]) return identity;
-  if (identity >= identities_.size()) return std::unexpected(geometry("unregistered native font identity"));
+  if (identity >= identities_.size()) return std::unexpected(font_geometry_refusal("unregistered native font identity"));
   auto request = realization_request(identities_[identity]);
   if (!request) return std::unexpected(request.error());
   auto face = resolve_face(slot, *request);
@@ -260,12 +260,12 @@ SourceRenderResult<FontIdentityId> FontRegistry::realize_font(std::uint64_t slot
   if (!loaded) {
     const bool variation = std::holds_alternative<text::ttf_metrics::FontMetricsError::Variation>(loaded.error().kind);
     return std::unexpected(
-        appearance(slot, variation ? "unqualified_native_font_variation_metrics" : "unavailable_font_metrics"));
+        font_refusal(slot, variation ? "unqualified_native_font_variation_metrics" : "unavailable_font_metrics"));
   }
   const text::ttf_metrics::FaceMetrics& tables = *loaded->metrics;
   const std::int64_t cell = std::int64_t{tables.ascender} + tables.descender;
   if (cell <= 0 || tables.units_per_em == 0 || tables.line_height <= 0) {
-    return std::unexpected(appearance(slot, "unsupported_font_metrics"));
+    return std::unexpected(font_refusal(slot, "unsupported_font_metrics"));
   }
 
   double em_ratio = 1.0;
@@ -300,7 +300,7 @@ SourceRenderResult<FontIdentityId> FontRegistry::realize_font(std::uint64_t slot
   metrics->native_size = native_size;
   metrics->em_ratio = em_ratio;
   const std::uint64_t seed = random_seed();
-  metrics->measurements = {MeasurementCache(0, SeededTextHash{seed}), MeasurementCache(0, SeededTextHash{mix(seed)})};
+  metrics->measurements = {MeasurementCache(0, SeededTextHash{seed}), MeasurementCache(0, SeededTextHash{mix_font_hash(seed)})};
   metrics_[identity] = std::move(metrics);
   return identity;
 }
@@ -321,7 +321,7 @@ SourceRenderResult<FontIdentityId> FontRegistry::realize_default_font(std::uint6
 }
 
 SourceRenderResult<bool> FontRegistry::font_is_vertical(FontIdentityId identity) const {
-  if (identity >= identities_.size()) return std::unexpected(geometry("unregistered native font identity"));
+  if (identity >= identities_.size()) return std::unexpected(font_geometry_refusal("unregistered native font identity"));
   const auto vertical = [](std::int64_t rotation) { return rotation == 90 || rotation == 270; };
   return std::visit(
       [&](const auto& kind) {
@@ -339,27 +339,27 @@ SourceRenderResult<bool> FontRegistry::font_is_vertical(FontIdentityId identity)
 
 SourceRenderResult<double> FontRegistry::native_font_size(FontIdentityId identity) const {
   const NativeFontMetrics* metrics = font_metrics(identity);
-  if (metrics == nullptr) return std::unexpected(geometry("unregistered native font metrics"));
+  if (metrics == nullptr) return std::unexpected(font_geometry_refusal("unregistered native font metrics"));
   return metrics->native_size;
 }
 
 SourceRenderResult<FontFrame> FontRegistry::font_frame(FontIdentityId identity, std::uint64_t slot,
                                                        double angle) const {
   const NativeFontMetrics* metrics = font_metrics(identity);
-  if (metrics == nullptr) return std::unexpected(geometry("unregistered native font metrics"));
-  if (!frame_.flip_y) return std::unexpected(appearance(slot, "unsupported_native_font_frame"));
-  if (!std::isfinite(angle)) return std::unexpected(geometry("native font angle is nonfinite"));
+  if (metrics == nullptr) return std::unexpected(font_geometry_refusal("unregistered native font metrics"));
+  if (!frame_.flip_y) return std::unexpected(font_refusal(slot, "unsupported_native_font_frame"));
+  if (!std::isfinite(angle)) return std::unexpected(font_geometry_refusal("native font angle is nonfinite"));
   const double a = frame_.xx;
   const double units_per_mil = frame_.divisor;
   if (!std::isfinite(metrics->native_size) || !std::isfinite(metrics->em_ratio) || !std::isfinite(a) ||
       !std::isfinite(units_per_mil) || !(units_per_mil > 0)) {
-    return std::unexpected(geometry("nonfinite font frame"));
+    return std::unexpected(font_geometry_refusal("nonfinite font frame"));
   }
   float size = static_cast<float>(metrics->native_size * metrics->em_ratio * a);
   if (size == 0) size = 10;
   const float single_angle = static_cast<float>(angle);
   if (!std::isfinite(size) || !std::isfinite(single_angle) || size <= 0) {
-    return std::unexpected(appearance(slot, "unrepresentable_font_transform"));
+    return std::unexpected(font_refusal(slot, "unrepresentable_font_transform"));
   }
   return FontFrame{size, -single_angle, static_cast<double>(size) / units_per_mil, static_cast<double>(single_angle)};
 }
@@ -368,10 +368,10 @@ SourceRenderResult<paint_ir::PaintFont> FontRegistry::paint_font(FontIdentityId 
                                                                  const FontFrame& frame) const {
   if (!std::isfinite(frame.size) || !std::isfinite(frame.rotation) || !std::isfinite(frame.size_mil) ||
       !std::isfinite(frame.rotation_degree)) {
-    return std::unexpected(geometry("nonfinite font realization"));
+    return std::unexpected(font_geometry_refusal("nonfinite font realization"));
   }
   const FontInfo* info = font_info(identity);
-  if (info == nullptr) return std::unexpected(geometry("unregistered original FontInfo"));
+  if (info == nullptr) return std::unexpected(font_geometry_refusal("unregistered original FontInfo"));
   paint_ir::PaintFont font = info->font;
   font.size_mil = frame.size_mil;
   font.rotation_degree = frame.rotation_degree;
@@ -398,14 +398,14 @@ SourceRenderResult<paint_ir::PaintFont> FontRegistry::pinned_paint_font(FontIden
 
 SourceRenderResult<PaintCost> FontRegistry::paint_font_cost(FontIdentityId identity) const {
   const FontInfo* info = font_info(identity);
-  if (info == nullptr) return std::unexpected(geometry("unregistered original FontInfo"));
+  if (info == nullptr) return std::unexpected(font_geometry_refusal("unregistered original FontInfo"));
   return font_cost(info->font);
 }
 
 SourceRenderResult<TextSize> FontRegistry::measure_text(std::uint64_t slot, FontIdentityId identity,
                                                         std::u16string_view text, bool continued) {
   NativeFontMetrics* metrics = identity < metrics_.size() ? metrics_[identity].get() : nullptr;
-  if (metrics == nullptr) return std::unexpected(geometry("unregistered native font metrics"));
+  if (metrics == nullptr) return std::unexpected(font_geometry_refusal("unregistered native font metrics"));
   const std::u16string key(text.substr(0, std::min(text.size(), kMaxMeasuredUnits)));
   MeasurementCache& cache = metrics->measurements[continued ? 1 : 0];
   if (const auto found = cache.find(key); found != cache.end()) return found->second;
@@ -425,13 +425,13 @@ SourceRenderResult<TextSize> FontRegistry::measure_uncached(std::uint64_t slot, 
       last_glyph = face.character_map.find(text[last]);
       if (last_glyph && metrics.bearing_table &&
           (*last_glyph >= metrics.bearing_table->size() || !(*metrics.bearing_table)[*last_glyph])) {
-        return std::unexpected(appearance(slot, "unqualified_native_font_variation_rsb"));
+        return std::unexpected(font_refusal(slot, "unqualified_native_font_variation_rsb"));
       }
     }
   }
   if (text.empty()) return TextSize{0, 0};
   if (!std::isfinite(metrics.native_size) || !std::isfinite(metrics.em_ratio) || !(metrics.em_ratio > 0)) {
-    return std::unexpected(geometry("invalid original font metrics"));
+    return std::unexpected(font_geometry_refusal("invalid original font metrics"));
   }
   const float m = static_cast<float>(metrics.em_ratio * 100);
   const text::text_metrics::TextExtent extent = text::text_metrics::measure_text_extent(text, m, face);
@@ -451,7 +451,7 @@ SourceRenderResult<TextSize> FontRegistry::measure_uncached(std::uint64_t slot, 
   const float s = static_cast<float>(metrics.native_size) / 100;
   const TextSize size{w * s, static_cast<float>(extent.height) * s};
   if (!std::isfinite(size.width) || !std::isfinite(size.height)) {
-    return std::unexpected(appearance(slot, "nonfinite_text_measurement"));
+    return std::unexpected(font_refusal(slot, "nonfinite_text_measurement"));
   }
   return size;
 }
@@ -459,11 +459,11 @@ SourceRenderResult<TextSize> FontRegistry::measure_uncached(std::uint64_t slot, 
 SourceRenderResult<std::vector<TextSize>> FontRegistry::measure_text_prefixes(FontIdentityId identity,
                                                                               std::u16string_view text) const {
   const NativeFontMetrics* metrics = font_metrics(identity);
-  if (metrics == nullptr) return std::unexpected(geometry("unregistered native font metrics"));
+  if (metrics == nullptr) return std::unexpected(font_geometry_refusal("unregistered native font metrics"));
   std::vector<TextSize> out;
   if (text.empty()) return out;
   if (!std::isfinite(metrics->native_size) || !std::isfinite(metrics->em_ratio) || !(metrics->em_ratio > 0)) {
-    return std::unexpected(geometry("invalid original font metrics"));
+    return std::unexpected(font_geometry_refusal("invalid original font metrics"));
   }
   const std::u16string_view measured = text.substr(0, std::min(text.size(), kMaxMeasuredUnits));
   const float m = static_cast<float>(metrics->em_ratio * 100);

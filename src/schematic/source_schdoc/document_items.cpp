@@ -10,10 +10,10 @@ namespace {
 using Family = source_document::SourceFamily;
 using V = sch::SchRecordVariant;
 
-std::unexpected<SourceRenderError> invalid_source(std::string_view reason) {
+std::unexpected<SourceRenderError> item_refusal(std::string_view reason) {
   return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
 }
-std::unexpected<SourceRenderError> invalid_options(std::string_view reason) {
+std::unexpected<SourceRenderError> item_option_refusal(std::string_view reason) {
   return std::unexpected(SourceRenderError{SourceRenderError::InvalidOptions{reason}});
 }
 
@@ -98,7 +98,7 @@ SourceRenderResult<void> paint_document_text_frame(Slot slot, const SourceView& 
                       document.is_kind(0, V::Sheet) && (document.is_kind(slot, V::Note) || document.is_kind(slot, V::TextFrame)) &&
                       slot < document.owners.size() && document.owners[slot].is(0) && slot < document.admitted.size() &&
                       document.admitted[slot] == 1 && document.role_of(slot) == source_document::SourceItemRole::Ordinary;
-  if (!member) return invalid_source("document literal source/import membership differs");
+  if (!member) return item_refusal("document literal source/import membership differs");
   const PreparedDocumentContext* literals = prepared != nullptr && prepared->project ? prepared : nullptr;
   NORVEX_TRY(painters.text_frame(slot, view, color, area_color, text_color, literals, fonts, sink));
   NORVEX_TRY(painters.contact_junctions(document, slot, view, sink));
@@ -114,10 +114,10 @@ SourceRenderResult<std::optional<std::string_view>> paint_document_image(
   const sch::SheetRecord* sheet = document.slot_count() > 0 && document.record(0) != nullptr
                                       ? document.record(0)->get_if<V::Sheet>()
                                       : nullptr;
-  if (sheet == nullptr) return invalid_source("sheet source is absent");
+  if (sheet == nullptr) return item_refusal("sheet source is absent");
   const sch::SchRecord* record = document.record(slot);
   const sch::ImageRecord* image = record == nullptr ? nullptr : record->get_if<V::Image>();
-  if (image == nullptr) return invalid_source("image source family differs");
+  if (image == nullptr) return item_refusal("image source family differs");
   const auto border = sch::image_border_color(*image);
   if (!border) {
     return std::unexpected(
@@ -153,7 +153,7 @@ SourceRenderResult<void> paint_document_items(const SourceView& view, FontRegist
   const sch::SheetRecord* sheet = document.slot_count() > 0 && document.record(0) != nullptr
                                       ? document.record(0)->get_if<V::Sheet>()
                                       : nullptr;
-  if (sheet == nullptr) return invalid_source("sheet source is absent");
+  if (sheet == nullptr) return item_refusal("sheet source is absent");
   const auto sheet_area = static_cast<std::uint32_t>(sheet->area_color.value);
   NORVEX_TRY(blanket_budget(document));
   const std::span<const Slot> order = document.native_root_order;
@@ -171,10 +171,10 @@ SourceRenderResult<void> paint_document_items(const SourceView& view, FontRegist
       back_open = true;
     }
     if (plan.slot >= view_slot_count(view) || plan.slot >= view.source_links.size()) {
-      return invalid_source("source link slot is outside the view");
+      return item_refusal("source link slot is outside the view");
     }
     NORVEX_TRY(sink.begin_group(PaintGroupKind::DerivedSource, PaintPass::TransparentBack, view.source_links[plan.slot]));
-    if (!document.is_kind(plan.slot, V::Blanket)) return invalid_source("prepared Blanket slot differs");
+    if (!document.is_kind(plan.slot, V::Blanket)) return item_refusal("prepared Blanket slot differs");
     const std::uint8_t alpha = plan.translucent && !plan.collapsed ? 125 : 255;
     NORVEX_TRY(painters.blanket_back(view, sink, plan.outline, colors->area, alpha));
     NORVEX_TRY(sink.end_group());
@@ -199,7 +199,7 @@ SourceRenderResult<void> paint_document_items(const SourceView& view, FontRegist
       case Family::PinParameter:
       case Family::Designator:
       case Family::Pin:
-        return invalid_source("placed child reached document root");
+        return item_refusal("placed child reached document root");
       case Family::PowerPort: {
         const bool prepainted = slot < document.custom_power.size() &&
                                 !std::holds_alternative<std::monostate>(document.custom_power[slot]);
@@ -235,11 +235,11 @@ SourceRenderResult<void> paint_document_items(const SourceView& view, FontRegist
         break;
       }
       case Family::Sheet:
-        if (slot != view.root) return invalid_source("item root differs from the current view");
+        if (slot != view.root) return item_refusal("item root differs from the current view");
         break;
       case Family::SheetParameter:
         if (!(slot < document.owners.size() && document.owners[slot].is(view.root))) {
-          return invalid_source("document parameter owner differs");
+          return item_refusal("document parameter owner differs");
         }
         break;
       case Family::ParameterSet: NORVEX_TRY(painters.parameter_set(document, slot, view, fonts, sink)); break;
@@ -247,8 +247,8 @@ SourceRenderResult<void> paint_document_items(const SourceView& view, FontRegist
       case Family::NoErc: {
         NORVEX_TRY(open_item_group(slot, view, sink));
         const sch::GraphicalCommon* marker = graphical_of(document, slot, V::NoErc);
-        if (marker == nullptr) return invalid_source("NoERC source differs");
-        if (!marker->color.value) return invalid_options("NoERC color unavailable");
+        if (marker == nullptr) return item_refusal("NoERC source differs");
+        if (!marker->color.value) return item_option_refusal("NoERC color unavailable");
         const std::uint32_t color = source_document::mask_dimmed_color(document.mask.is_masked(slot),
                                                                        *marker->color.value, sheet_area);
         NORVEX_TRY(painters.no_erc(slot, view, sink, color));
@@ -258,8 +258,8 @@ SourceRenderResult<void> paint_document_items(const SourceView& view, FontRegist
       }
       case Family::NetLabel: {
         const sch::GraphicalCommon* label = graphical_of(document, slot, V::NetLabel);
-        if (label == nullptr) return invalid_source("NetLabel source differs");
-        if (!label->color.value) return invalid_options("NetLabel color unavailable");
+        if (label == nullptr) return item_refusal("NetLabel source differs");
+        if (!label->color.value) return item_option_refusal("NetLabel color unavailable");
         NORVEX_TRY(open_item_group(slot, view, sink));
         const std::uint32_t color = source_document::mask_dimmed_color(document.mask.is_masked(slot),
                                                                        *label->color.value, sheet_area);
@@ -269,9 +269,9 @@ SourceRenderResult<void> paint_document_items(const SourceView& view, FontRegist
         break;
       }
       case Family::Blanket: {
-        if (plan_cursor >= plans->size()) return invalid_source("prepared Blanket is absent");
+        if (plan_cursor >= plans->size()) return item_refusal("prepared Blanket is absent");
         const BlanketPlan& plan = (*plans)[plan_cursor];
-        if (plan.slot != slot) return invalid_source("prepared Blanket order differs");
+        if (plan.slot != slot) return item_refusal("prepared Blanket order differs");
         NORVEX_TRY(open_item_group(slot, view, sink));
         auto colors = painters.blanket_colors(document, slot, sheet_area);
         if (!colors) return std::unexpected(colors.error());
@@ -283,9 +283,9 @@ SourceRenderResult<void> paint_document_items(const SourceView& view, FontRegist
       }
       case Family::CompileMask: {
         const sch::GraphicalCommon* mask = graphical_of(document, slot, V::CompileMask);
-        if (mask == nullptr) return invalid_source("CompileMask source differs");
-        if (!mask->color.value) return invalid_options("CompileMask color unavailable");
-        if (!mask->area_color.value) return invalid_options("CompileMask area unavailable");
+        if (mask == nullptr) return item_refusal("CompileMask source differs");
+        if (!mask->color.value) return item_option_refusal("CompileMask color unavailable");
+        if (!mask->area_color.value) return item_option_refusal("CompileMask area unavailable");
         const CompileMaskColors colors =
             compile_mask_colors(*mask->color.value, *mask->area_color.value, 255, document, slot, sheet_area);
         NORVEX_TRY(open_item_group(slot, view, sink));
@@ -296,11 +296,11 @@ SourceRenderResult<void> paint_document_items(const SourceView& view, FontRegist
       }
       case Family::TextFrame: {
         const sch::GraphicalCommon* frame = graphical_of(document, slot, V::TextFrame);
-        if (frame == nullptr) return invalid_source("TextFrame source differs");
-        if (!frame->color.value) return invalid_options("TextFrame color unavailable");
-        if (!frame->area_color.value) return invalid_options("TextFrame area unavailable");
+        if (frame == nullptr) return item_refusal("TextFrame source differs");
+        if (!frame->color.value) return item_option_refusal("TextFrame color unavailable");
+        if (!frame->area_color.value) return item_option_refusal("TextFrame area unavailable");
         const auto* record = document.record(slot)->get_if<V::TextFrame>();
-        if (!record->text_color.value) return invalid_options("TextFrame text color unavailable");
+        if (!record->text_color.value) return item_option_refusal("TextFrame text color unavailable");
         NORVEX_TRY(paint_document_text_frame(slot, view, sink, document, *frame->color.value, *frame->area_color.value,
                                              *record->text_color.value, fonts, painters, prepared));
         break;

@@ -17,7 +17,7 @@ Error text_refusal(std::uint64_t slot, std::string_view reason) {
 }
 
 // A value that fits a signed 32-bit integer, as a double.
-bool fits_i32(double v) { return std::isfinite(v) && v >= -2147483648.0 && v <= 2147483647.0; }
+bool text_fits_i32(double v) { return std::isfinite(v) && v >= -2147483648.0 && v <= 2147483647.0; }
 
 double round_half_even(double v) {
   const double r = std::round(v);
@@ -47,7 +47,7 @@ SourceRenderResult<IntRect> justified_text_box(std::uint64_t slot, NativeIntPoin
   }
   const double w = round_half_even(size.width);
   const double h = round_half_even(size.height);
-  if (!fits_i32(w) || !fits_i32(h)) return std::unexpected(text_refusal(slot, "unqualified_native_text_integer_cast"));
+  if (!text_fits_i32(w) || !text_fits_i32(h)) return std::unexpected(text_refusal(slot, "unqualified_native_text_integer_cast"));
   const auto width = static_cast<std::int32_t>(w);
   const auto height = static_cast<std::int32_t>(h);
   std::int64_t xa = 0, xb = width, ya = 0, yb = height;
@@ -162,14 +162,14 @@ SourceRenderResult<void> emit_text_overbars(std::uint64_t slot, const NativeShap
   if (!whole) return std::unexpected(whole.error());
   std::int64_t y_offset = 0;
   if (aligned_bottom(placement.flags)) {
-    if (!fits_i32(whole->height)) return cast_refusal();
+    if (!text_fits_i32(whole->height)) return cast_refusal();
     y_offset = static_cast<std::int64_t>(whole->height);
   }
   std::int64_t x_offset = 0;
   if (aligned_right(placement.flags) || aligned_centre(placement.flags)) {
     const auto display = registry.measure_text(slot, identity, display_text, false);
     if (!display) return std::unexpected(display.error());
-    if (!fits_i32(display->width)) return cast_refusal();
+    if (!text_fits_i32(display->width)) return cast_refusal();
     x_offset = static_cast<std::int64_t>(display->width);
     if (aligned_centre(placement.flags)) x_offset /= 2;
   }
@@ -215,7 +215,7 @@ SourceRenderResult<void> emit_text_overbars(std::uint64_t slot, const NativeShap
     if (j > display_text.size()) return cast_refusal();
     auto character = registry.measure_text(slot, identity, display_text.substr(j - 1, 1), continued);
     if (!character) return std::unexpected(character.error());
-    if (!fits_i32(wp) || !fits_i32(character->width)) return cast_refusal();
+    if (!text_fits_i32(wp) || !text_fits_i32(character->width)) return cast_refusal();
     const auto prefix_width = static_cast<std::int64_t>(wp);
     const auto character_width = static_cast<std::int64_t>(character->width);
     const NativeIntPoint ends[2] = {{wrapping_add_i32(x0, prefix_width), y},

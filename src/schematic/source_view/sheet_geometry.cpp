@@ -19,7 +19,7 @@ constexpr std::array<SheetStyle, 18> kSheetStyles = {{
     {"OrCAD C", 2060, 1560, 30, 6, 4}, {"OrCAD D", 3260, 2060, 30, 8, 4}, {"OrCAD E", 4280, 3280, 40, 16, 4},
 }};
 
-bool fits_i32(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+bool zone_count_fits(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ std::string_view sheet_size_name(std::int64_t index) {
 SourceRenderResult<SheetGeometry> sheet_zone_counts(const sch::SheetRecord& sheet) {
   std::int32_t x = 0, y = 0, margin = 0, zones_x = 0, zones_y = 0;
   if (sheet.use_custom_sheet.value) {
-    if (!fits_i32(sheet.custom_x_zones.value) || !fits_i32(sheet.custom_y_zones.value)) {
+    if (!zone_count_fits(sheet.custom_x_zones.value) || !zone_count_fits(sheet.custom_y_zones.value)) {
       return std::unexpected(SourceRenderError{SourceRenderError::InvalidGeometry{"native sheet zone count out of range"}});
     }
     x = native_coordinate(sheet.custom_x.whole.value, sheet.custom_x.fraction.value);

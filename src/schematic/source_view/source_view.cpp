@@ -8,7 +8,7 @@ namespace norvex::schematic {
 
 namespace {
 
-SourceRenderError invalid_source(std::string_view reason) {
+SourceRenderError view_refusal(std::string_view reason) {
   return SourceRenderError{SourceRenderError::InvalidSource{reason}};
 }
 
@@ -31,6 +31,10 @@ SourceViewTables source_view_tables(const SourceDocument& document) {
       source.locator = identity->locator;
       source.record_kind = identity->record_kind;
       source.role = identity->role;
+      // A link found by its persisted unique ID names that ID, as the document check requires.
+      if (const auto* persisted = std::get_if<paint_ir::PersistedUidLocator>(&source.locator)) {
+        source.unique_id = persisted->unique_id;
+      }
       tables.source_links[s] = std::move(source);
     }
   }
@@ -58,13 +62,13 @@ SourceRenderResult<void> admit_view(const SourceView& view) {
   const std::uint64_t n = view_slot_count(view);
   if (view.root >= n || view.table_a.size() != n || view.masked.size() != n || view.table_c.size() != n ||
       view.source_links.size() != n) {
-    return std::unexpected(invalid_source("view admission length or root differs"));
+    return std::unexpected(view_refusal("view admission length or root differs"));
   }
   return {};
 }
 
 SourceRenderResult<void> check_source_link_slot(const SourceView& view, Slot slot) {
-  if (slot >= view_slot_count(view)) return std::unexpected(invalid_source("source link slot is outside the view"));
+  if (slot >= view_slot_count(view)) return std::unexpected(view_refusal("source link slot is outside the view"));
   return {};
 }
 
@@ -72,14 +76,14 @@ SourceRenderResult<const sch::SheetRecord*> root_sheet_record(const SourceView& 
   if (auto admitted = admit_view(view); !admitted) return std::unexpected(admitted.error());
   const sch::SchRecord* record = view.document->record(view.root);
   const sch::SheetRecord* sheet = record == nullptr ? nullptr : record->get_if<sch::SchRecordVariant::Sheet>();
-  if (sheet == nullptr) return std::unexpected(invalid_source("document root is not a sheet"));
+  if (sheet == nullptr) return std::unexpected(view_refusal("document root is not a sheet"));
   return sheet;
 }
 
 SourceRenderResult<void> begin_source_group(Slot slot, std::span<const std::optional<paint_ir::PaintSource>> links,
                                             std::uint64_t slot_count, PaintSink& sink) {
   if (slot >= slot_count || slot >= links.size()) {
-    return std::unexpected(invalid_source("source link slot is outside the view"));
+    return std::unexpected(view_refusal("source link slot is outside the view"));
   }
   const std::optional<paint_ir::PaintSource>& link = links[slot];
   auto units = source_cost(link);
@@ -90,9 +94,27 @@ SourceRenderResult<void> begin_source_group(Slot slot, std::span<const std::opti
 
 SourceRenderResult<void> open_root_source_group(const SourceView& view, PaintSink& sink) {
   if (view.root >= view.source_links.size()) {
-    return std::unexpected(invalid_source("source link slot is outside the view"));
+    return std::unexpected(view_refusal("source link slot is outside the view"));
   }
   return begin_source_group(view.root, view.source_links, view.source_links.size(), sink);
+}
+
+SourceRenderResult<void> push_native_rectangle(Slot slot, double cx, double cy, double half_width, double half_height,
+                                               paint_ir::Paint paint, const SourceView& view, PaintSink& sink) {
+  auto mapped = view.frame.map_rounded_rect(slot, cx, cy, half_width, half_height, 0, 0);
+  if (!mapped) return std::unexpected(mapped.error());
+  auto style = paint_cost(paint);
+  if (!style) return std::unexpected(style.error());
+  auto cost = draw_rounded_rectangle_cost(*style, sink.current_group_source(), {});
+  if (!cost) return std::unexpected(cost.error());
+  PaintCost checked = *cost;
+  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
+  paint_ir::DrawRoundedRectangle command{{mapped->min_x, mapped->min_y, mapped->max_x, mapped->max_y},
+                                         mapped->radius_x,
+                                         mapped->radius_y,
+                                         std::move(paint),
+                                         sink.current_group_source()};
+  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
 }
 
 bool needs_mixed_contacts(SlotCursor& cursor, std::span<const std::uint8_t> admitted,

@@ -1,0 +1,237 @@
+#include "core/image/png_codec.hpp"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/fallible_reserve.hpp"
+#include "core/image/checked_rgba8.hpp"
+
+namespace norvex::core {
+namespace {
+
+// libpng reports a failure by calling the error function, which must not return; it leaves by
+// longjmp to the setjmp of the run. Everything between the two, the run functions below and
+// the callbacks the library calls, holds only plain C data, so the jump skips no destructor and
+// never crosses a frame with C++ objects in it. The buffers live in the callers' frames.
+
+constexpr std::size_t kMessageBytes = 160;
+
+struct DecodeRun {
+  char message[kMessageBytes];
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t offset;
+};
+
+struct EncodeRun {
+  char message[kMessageBytes];
+  unsigned char* data;  // malloc'd; the caller frees it
+  std::size_t size;
+  std::size_t capacity;
+  std::size_t limit;
+  bool over_limit;
+};
+
+// The error pointer of both runs is their message buffer, their first member.
+void record_error(png_structp png, png_const_charp message) {
+  char* buffer = static_cast<char*>(png_get_error_ptr(png));
+  std::strncpy(buffer, message != nullptr ? message : "PNG library error", kMessageBytes - 1);
+  buffer[kMessageBytes - 1] = '\0';
+  png_longjmp(png, 1);
+}
+
+void ignore_warning(png_structp, png_const_charp) {}
+
+void read_bytes(png_structp png, png_bytep out, std::size_t count) {
+  DecodeRun* run = static_cast<DecodeRun*>(png_get_io_ptr(png));
+  if (count > run->size - run->offset) png_error(png, "PNG data ends early");
+  std::memcpy(out, run->data + run->offset, count);
+  run->offset += count;
+}
+
+void write_bytes(png_structp png, png_bytep bytes, std::size_t count) {
+  EncodeRun* run = static_cast<EncodeRun*>(png_get_io_ptr(png));
+  if (count > run->limit - run->size) {
+    run->over_limit = true;
+    png_error(png, "PNG output byte limit exceeded");
+  }
+  if (count > run->capacity - run->size) {
+    std::size_t capacity = run->capacity * 2;
+    if (capacity < run->size + count) capacity = run->size + count;
+    if (capacity < 4096) capacity = 4096;
+    if (capacity > run->limit) capacity = run->limit;
+    void* grown = std::realloc(run->data, capacity);
+    if (grown == nullptr) png_error(png, "out of memory for PNG output");
+    run->data = static_cast<unsigned char*>(grown);
+    run->capacity = capacity;
+  }
+  std::memcpy(run->data + run->size, bytes, count);
+  run->size += count;
+}
+
+void flush_nothing(png_structp) {}
+
+// 0 on success, 1 when the library failed (message in the run), 2 when its structures could
+// not be made.
+int run_decode(DecodeRun* run, unsigned char* pixels, png_uint_32 width, png_uint_32 height) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning);
+  if (png == nullptr) return 2;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return 2;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 1;
+  }
+  png_set_read_fn(png, run, read_bytes);
+  // Held to the header already checked: no larger image, and no ancillary chunk buffer larger
+  // than the file itself.
+  png_set_user_limits(png, width, height);
+  png_set_chunk_malloc_max(png, run->size + 1);
+  png_read_info(png, info);
+  png_uint_32 read_width = 0;
+  png_uint_32 read_height = 0;
+  int depth = 0;
+  int colour = 0;
+  int interlace = 0;
+  int compression = 0;
+  int filter = 0;
+  png_get_IHDR(png, info, &read_width, &read_height, &depth, &colour, &interlace, &compression, &filter);
+  if (read_width != width || read_height != height || depth != 8 || colour != PNG_COLOR_TYPE_RGBA ||
+      interlace != PNG_INTERLACE_NONE || png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4) {
+    png_error(png, "PNG header differs from the checked header");
+  }
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels + y * stride, nullptr);
+  // The rest of the file up to IEND, with its checksums.
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return 0;
+}
+
+int run_encode(EncodeRun* run, const unsigned char* pixels, png_uint_32 width, png_uint_32 height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning);
+  if (png == nullptr) return 2;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return 2;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return 1;
+  }
+  png_set_write_fn(png, run, write_bytes, flush_nothing);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, Z_BEST_SPEED);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+  png_write_info(png, info);
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, pixels + y * stride);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return 0;
+}
+
+std::uint32_t big_endian_32(std::string_view bytes, std::size_t at) {
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+PngError library_error(int status, const char* message) {
+  if (status == 2) return {PngErrorKind::Memory, "PNG library structures could not be allocated"};
+  const bool memory = std::strstr(message, "memory") != nullptr || std::strstr(message, "Memory") != nullptr;
+  return {memory ? PngErrorKind::Memory : PngErrorKind::Corrupt, message};
+}
+
+}  // namespace
+
+std::expected<PngHeader, PngError> read_png_header(std::string_view file) {
+  static constexpr unsigned char kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  // Signature, chunk length and type, 13 bytes of fields.
+  if (file.size() < 8 + 8 + 13 || std::memcmp(file.data(), kSignature, 8) != 0) {
+    return std::unexpected(PngError{PngErrorKind::Header, "PNG signature missing"});
+  }
+  if (big_endian_32(file, 8) != 13 || file.substr(12, 4) != "IHDR") {
+    return std::unexpected(PngError{PngErrorKind::Header, "PNG IHDR chunk missing or not 13 bytes"});
+  }
+  PngHeader header;
+  header.width = big_endian_32(file, 16);
+  header.height = big_endian_32(file, 20);
+  header.bit_depth = static_cast<std::uint8_t>(file[24]);
+  header.colour_type = static_cast<std::uint8_t>(file[25]);
+  header.compression = static_cast<std::uint8_t>(file[26]);
+  header.filter = static_cast<std::uint8_t>(file[27]);
+  header.interlace = static_cast<std::uint8_t>(file[28]);
+  return header;
+}
+
+bool is_plain_rgba8(const PngHeader& header) {
+  return header.bit_depth == 8 && header.colour_type == 6 && header.compression == 0 && header.filter == 0 &&
+         header.interlace == 0;
+}
+
+std::expected<Rgba8Image, PngError> decode_png_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
+  auto header = read_png_header(file);
+  if (!header) return std::unexpected(header.error());
+  if (!is_plain_rgba8(*header)) {
+    return std::unexpected(PngError{PngErrorKind::Unsupported, "PNG is not 8-bit RGBA without interlace"});
+  }
+  const auto bytes = checked_rgba8_byte_len(header->width, header->height);
+  if (!bytes) return std::unexpected(PngError{PngErrorKind::Budget, bytes.error()});
+  if (*bytes > max_decoded_bytes) {
+    return std::unexpected(PngError{PngErrorKind::Budget, "PNG pixels exceed the decoded byte limit"});
+  }
+  Rgba8Image image;
+  image.width = header->width;
+  image.height = header->height;
+  if (!try_reserve(image.pixels, *bytes)) {
+    return std::unexpected(PngError{PngErrorKind::Memory, "PNG pixel buffer could not be allocated"});
+  }
+  image.pixels.resize(static_cast<std::size_t>(*bytes));
+  DecodeRun run{};
+  run.data = reinterpret_cast<const unsigned char*>(file.data());
+  run.size = file.size();
+  const int status =
+      run_decode(&run, reinterpret_cast<unsigned char*>(image.pixels.data()), image.width, image.height);
+  if (status != 0) return std::unexpected(library_error(status, run.message));
+  return image;
+}
+
+std::expected<std::string, PngError> encode_png_rgba8(std::uint32_t width, std::uint32_t height,
+                                                     std::string_view pixels, std::uint64_t max_file_bytes) {
+  const auto bytes = checked_rgba8_byte_len(width, height);
+  if (!bytes) return std::unexpected(PngError{PngErrorKind::Unsupported, bytes.error()});
+  if (pixels.size() != *bytes) {
+    return std::unexpected(PngError{PngErrorKind::Unsupported, "pixel byte count differs from width x height x 4"});
+  }
+  EncodeRun run{};
+  run.limit = static_cast<std::size_t>(max_file_bytes < SIZE_MAX ? max_file_bytes : SIZE_MAX);
+  const int status = run_encode(&run, reinterpret_cast<const unsigned char*>(pixels.data()), width, height);
+  struct Release {
+    unsigned char* data;
+    ~Release() { std::free(data); }
+  } release{run.data};
+  if (status != 0) {
+    if (run.over_limit) return std::unexpected(PngError{PngErrorKind::Budget, run.message});
+    return std::unexpected(library_error(status, run.message));
+  }
+  std::string file;
+  if (!try_reserve(file, run.size)) {
+    return std::unexpected(PngError{PngErrorKind::Memory, "PNG output could not be allocated"});
+  }
+  file.assign(reinterpret_cast<const char*>(run.data), run.size);
+  return file;
+}
+
+}  // namespace norvex::core

@@ -1,0 +1,65 @@
+#pragma once
+
+// PNG files of 8-bit RGBA pixels, read and written raw: no gamma, palette, depth or alpha
+// transformation, so the decoded bytes are exactly the samples the file stores and a pixel
+// digest taken over them is the file's own.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace norvex::core {
+
+enum class PngErrorKind : std::uint8_t {
+  Header,       // not a PNG signature followed by a 13-byte IHDR chunk
+  Unsupported,  // a header other than 8-bit RGBA, compression 0, filter 0, no interlace
+  Budget,       // the decoded pixels or the encoded file would pass the caller's byte limit
+  Corrupt,      // the decoder refused the data (bad CRC, truncated or malformed stream)
+  Memory,       // memory could not be had
+};
+
+struct PngError {
+  PngErrorKind kind;
+  std::string reason;  // the library's message where it gave one, else a fixed text
+};
+
+// The fields of the IHDR chunk.
+struct PngHeader {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t bit_depth = 0;
+  std::uint8_t colour_type = 0;
+  std::uint8_t compression = 0;
+  std::uint8_t filter = 0;
+  std::uint8_t interlace = 0;
+};
+
+// The signature and the IHDR chunk (length 13, type "IHDR") at the start of a PNG file, read
+// without decoding anything.
+std::expected<PngHeader, PngError> read_png_header(std::string_view file);
+
+// Whether a header is the one form this codec reads: bit depth 8, colour type 6 (RGBA),
+// compression 0, filter 0, interlace 0.
+bool is_plain_rgba8(const PngHeader& header);
+
+struct Rgba8Image {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::string pixels;  // width x height x 4 bytes, rows top first
+};
+
+// Decodes a PNG file of plain RGBA8 pixels. The header is checked first (`read_png_header`,
+// `is_plain_rgba8`, sides 1 to 16384 and width x height x 4 at most `max_decoded_bytes`), so
+// the pixel buffer is reserved once at its exact size before the decoder runs, and the decoder
+// itself is held to that header's size.
+std::expected<Rgba8Image, PngError> decode_png_rgba8(std::string_view file, std::uint64_t max_decoded_bytes);
+
+// Encodes RGBA8 pixels (width x height x 4 bytes, rows top first) as a PNG file at the fastest
+// compression level with every filter tried; a file that would pass `max_file_bytes` is
+// refused with Budget.
+std::expected<std::string, PngError> encode_png_rgba8(std::uint32_t width, std::uint32_t height,
+                                                     std::string_view pixels, std::uint64_t max_file_bytes);
+
+}  // namespace norvex::core

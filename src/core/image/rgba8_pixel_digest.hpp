@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace norvex::core {
+
+// The identity of decoded RGBA8 pixels: "sha256:" and the lowercase hexadecimal SHA-256 of the
+// 19 bytes "sch-paint-rgba8-a0" with its terminating zero byte, the width and the height as
+// big-endian 32-bit numbers, then the pixel bytes.
+std::string rgba8_pixel_digest(std::uint32_t width, std::uint32_t height, std::string_view pixels);
+
+}  // namespace norvex::core

@@ -1,0 +1,116 @@
+#include "schematic/svg/encoding/svg_encoding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+namespace norvex::schematic::svg {
+namespace {
+
+std::string compact(double x) {
+  auto text = format_svg_number(x);
+  return text ? std::string(text->view()) : "<none>";
+}
+
+TEST(SvgNumber, CompactTextSnapsRoundsAndFallsBack) {
+  struct Case {
+    double in;
+    const char* out;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {0.0, "0"},
+           {-0.0, "0"},
+           {7, "7"},
+           {-3, "-3"},
+           {1.5, "1.5"},
+           {-2.50001, "-2.5"},
+           {2.0004, "2"},
+           {99.9996, "100"},
+           {1.4995, "1.5"},
+           {1.0011, "1.0011"},
+           {12.34567, "12.3457"},
+           {0.9995, "0.9995"},
+           {0.99996, "1"},
+           {2.0 / 3.0, "0.6667"},
+           {0.03125, "0.0312"},
+           {0.09375, "0.0938"},
+           {0.00005, "0.0001"},
+           {-0.00005, "-0.0001"},
+           {0.00004, "0.00004"},
+           {0.000001, "0.000001"},
+           {1.5e-7, "1.5e-7"},
+           {1000000000, "1000000000"},
+           {999999999.9996, "1000000000"},
+           {1234567890.5, "1234567890.5"},
+           {1e20, "100000000000000000000"},
+           {2.5e21, "2.5e+21"},
+           {std::nan(""), "<none>"},
+           {std::numeric_limits<double>::infinity(), "<none>"},
+           {-std::numeric_limits<double>::infinity(), "<none>"},
+       }) {
+    EXPECT_EQ(compact(c.in), c.out) << c.in;
+  }
+}
+
+TEST(SvgNumber, ShortestTextOfOpacities) {
+  for (const auto& [in, out] : std::initializer_list<std::pair<double, const char*>>{
+           {128.0 / 255.0, "0.5019607843137255"}, {0.5, "0.5"}, {1, "1"}, {0, "0"}, {-0.0, "0"}}) {
+    EXPECT_EQ(shortest_number_text(in)->view(), out);
+  }
+  EXPECT_FALSE(shortest_number_text(std::nan("")).has_value());
+}
+
+TEST(SvgEncoding, EscapingChecksEveryCharacterFirst) {
+  EXPECT_EQ(*escape_xml_text("a<b & 'c' \"d\"", 0, 1000), "a&lt;b &amp; &apos;c&apos; &quot;d&quot;");
+  EXPECT_EQ(*escape_xml_text("a\tb\r\nc", 0, 1000), "a\tb\r\nc");
+  for (std::string_view bad : {std::string_view("x\x01y", 3), std::string_view("\xEF\xBF\xBE"),
+                               std::string_view("\xEF\xBF\xBF"), std::string_view("\x0B")}) {
+    const auto refused = escape_xml_text(bad, 9, 1);  // reported before the limit is looked at
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().structured(), "XmlCharacter(9)");
+  }
+  EXPECT_TRUE(escape_xml_text("\xEF\xBF\xBD", 0, 10).has_value());  // U+FFFD passes
+  // The limit holds for the escaped text: "&amp;" is five bytes.
+  EXPECT_EQ(*escape_xml_text("a&", 0, 6), "a&amp;");
+  EXPECT_EQ(escape_xml_text("a&", 0, 5).error().structured(), "AllocationLimit");
+}
+
+TEST(SvgEncoding, LimitedTextsGrowAllOrNothing) {
+  std::string text = "abc";
+  EXPECT_TRUE(push_limited(text, "de", 5));
+  EXPECT_FALSE(push_limited(text, "f", 5));
+  EXPECT_EQ(text, "abcde");
+  EXPECT_FALSE(push_pieces(text, 7, {"f", "gh"}));
+  EXPECT_EQ(text, "abcde");
+  EXPECT_TRUE(push_pieces(text, 8, {"f", "gh"}));
+  EXPECT_EQ(text, "abcdefgh");
+  EXPECT_LE(text.capacity(), 15u);  // a small string's own buffer, never more than needed
+}
+
+TEST(SvgEncoding, ColoursMatricesPointsAndBackground) {
+  const auto colour = split_svg_colour("#FF000080", 0);
+  ASSERT_TRUE(colour.has_value());
+  EXPECT_EQ(colour->rgb, "#FF0000");
+  EXPECT_EQ(colour->opacity, 128.0 / 255.0);
+  EXPECT_EQ(split_svg_colour("#ff0000", 4).error().structured(), "InvalidColor(4)");
+  EXPECT_EQ(split_svg_colour("#ff00g0ff", 4).error().structured(), "InvalidColor(4)");
+
+  EXPECT_EQ(*prefix_transform(kSvgIdentity, "scale(1 -1)", 0), "scale(1 -1)");
+  EXPECT_EQ(*prefix_transform({1, 0, 0, -1, 0, 5}, "scale(1 -1)", 0), "matrix(1 0 0 -1 0 5) scale(1 -1)");
+  EXPECT_TRUE(is_non_identity({std::nan(""), 0, 0, 1, 0, 0}));
+  EXPECT_EQ(svg_matrix_text({1, 0, std::nan(""), 1, 0, 0}, 3).error().structured(), "DerivedValue(3)");
+
+  EXPECT_EQ(*svg_point_list({{1, 2}, {3, 4}}, 0, 100), "1,2 3,4");
+  EXPECT_EQ(paint_points({{1, 2}}, 2, 6).error().structured(), "InvalidPoint(6)");
+  EXPECT_EQ(paint_points({{1, 2}, {3}}, 2, 6).error().structured(), "InvalidPoint(6)");
+
+  EXPECT_EQ(*svg_background_rect(std::string("#E3E3E3"), {0, 0, 100, 50}),
+            "<rect x=\"0\" y=\"0\" width=\"100\" height=\"50\" fill=\"#e3e3e3\" fill-opacity=\"1\"/>");
+  EXPECT_EQ(svg_background_rect(std::string("#e3e3e"), {0, 0, 1, 1}).error().structured(), "InvalidBackground");
+  EXPECT_EQ(*svg_background_rect(std::nullopt, {0, 0, 1, 1}), "");
+}
+
+}  // namespace
+}  // namespace norvex::schematic::svg

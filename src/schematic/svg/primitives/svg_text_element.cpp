@@ -1,0 +1,208 @@
+#include "schematic/svg/primitives/svg_text_element.hpp"
+
+#include <cmath>
+
+#include "schematic/svg/primitives/svg_paint_attributes.hpp"
+#include "schematic/svg/text/svg_text.hpp"
+#include "text/truetype_text/outline/text_outlines.hpp"
+
+namespace norvex::schematic::svg {
+
+namespace outline = text::truetype_text::outline;
+
+namespace {
+
+// What the glyph outline walk of the text component asks of this writer; the first error any
+// service meets is kept for the command's result.
+class SvgOutlineServices final : public outline::OutlineServices {
+ public:
+  SvgOutlineServices(SvgWriterState& state, const paint_ir::Brush& brush) : state_(state), brush_(brush) {}
+
+  std::uint64_t output_limit() const override { return state_.limit; }
+  outline::OutlineFontCaches& caches() override { return state_.font_caches; }
+  outline::ServiceResult<std::string> normalize_line_breaks(std::string_view text, std::uint64_t limit) override {
+    return keep(normalize_text_newlines(text, limit));
+  }
+  outline::ServiceResult<void> append_within_limit(std::string& buffer, std::string_view bytes,
+                                                   std::uint64_t limit) override {
+    if (push_limited(buffer, bytes, limit)) return {};
+    record(SvgRenderError{SvgRenderError::AllocationLimit{}});
+    return std::unexpected(outline::ServiceFailed{});
+  }
+  outline::ServiceResult<std::string> format_number(double value) override {
+    auto text = shortest_number_text(value);
+    if (!text) {
+      record(SvgRenderError{SvgRenderError::DerivedValue{command_}});
+      return std::unexpected(outline::ServiceFailed{});
+    }
+    return std::string(text->view());
+  }
+  std::unique_ptr<outline::GlyphPathWriter> line_writer(double x_offset, double y_offset, std::uint64_t command,
+                                                        std::uint64_t budget) override {
+    return std::make_unique<SvgGlyphPathWriter>(x_offset, y_offset, command, budget, &error_);
+  }
+  outline::ServiceResult<std::string> paint_attributes(std::uint64_t command) override {
+    return keep(write_svg_paint_attributes(state_, brush_, command));
+  }
+
+  void set_command(std::uint64_t command) { command_ = command; }
+  const std::optional<SvgRenderError>& error() const { return error_; }
+
+ private:
+  void record(SvgRenderError error) {
+    if (!error_) error_ = std::move(error);
+  }
+  outline::ServiceResult<std::string> keep(SvgRenderResult<std::string> result) {
+    if (result) return std::move(*result);
+    record(std::move(result).error());
+    return std::unexpected(outline::ServiceFailed{});
+  }
+
+  SvgWriterState& state_;
+  const paint_ir::Brush& brush_;
+  std::uint64_t command_ = 0;
+  std::optional<SvgRenderError> error_;
+};
+
+SvgRenderResult<std::string> outline_text(SvgWriterState& state, const paint_ir::DrawText& text, double x, double y,
+                                          double line_height, std::string_view transform, std::uint64_t i) {
+  SvgOutlineServices services(state, text.brush);
+  services.set_command(i);
+  const outline::OutlineTextCommand command{text.text,         text.font.family,    text.font.size_mil,
+                                            text.font.bold,    text.font.italic,    text.font.underline,
+                                            text.font.strikeout};
+  auto written = outline::write_svg_text_outlines(services, command, {x, y, line_height}, transform, i);
+  if (written) return std::move(*written);
+  using Kind = outline::OutlineError::Kind;
+  switch (written.error().kind) {
+    case Kind::InvalidGeometry: return svg_failure(SvgRenderError::InvalidGeometry{i});
+    case Kind::FontUnavailable: return svg_failure(SvgRenderError::FontUnavailable{i});
+    case Kind::DerivedValue: return svg_failure(SvgRenderError::DerivedValue{i});
+    case Kind::AllocationLimit: return allocation_limit();
+    case Kind::ServiceError: break;
+  }
+  if (services.error()) return std::unexpected(*services.error());
+  return svg_failure(SvgRenderError::DerivedValue{i});
+}
+
+}  // namespace
+
+SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const paint_ir::DrawText& text,
+                                                    std::uint64_t i) {
+  const auto& anchor = text.anchor_mil;
+  if (anchor.size() != 2 || !std::isfinite(anchor[0]) || !std::isfinite(anchor[1])) {
+    return svg_failure(SvgRenderError::InvalidPoint{i});
+  }
+  const paint_ir::PaintFont& font = text.font;
+  if (!std::isfinite(font.size_mil) || !std::isfinite(font.rotation_degree) || !std::isfinite(font.line_space_ratio) ||
+      !(font.size_mil > 0) || font.line_space_ratio == 1) {
+    return svg_failure(SvgRenderError::InvalidGeometry{i});
+  }
+  if (!is_xml_text(text.text)) return svg_failure(SvgRenderError::XmlCharacter{i});
+  const double line_height = font.size_mil / (1 - font.line_space_ratio);
+  if (!std::isfinite(line_height)) return svg_failure(SvgRenderError::DerivedValue{i});
+
+  const double ax = anchor[0];
+  const double ay = anchor[1];
+  double r = std::fmod(font.rotation_degree, 360.0);
+  if (r < 0) r += 360;
+  std::string local;
+  double x = ax;
+  double y = ay;
+  if (r == 0) {
+    local = "scale(1 -1)";
+    y = -ay;
+  } else if (r == 90) {
+    local = "matrix(0 1 1 0 0 0)";
+    x = ay;
+    y = ax;
+  } else if (r == 180) {
+    local = "scale(-1 1)";
+    x = -ax;
+  } else if (r == 270) {
+    local = "matrix(0 -1 -1 0 0 0)";
+    x = -ay;
+    y = -ax;
+  } else {
+    auto tx = svg_number_text(ax, i);
+    auto ty = svg_number_text(ay, i);
+    auto rot = svg_number_text(font.rotation_degree, i);
+    auto nx = svg_number_text(-ax, i);
+    auto ny = svg_number_text(-ay, i);
+    for (const auto* n : {&tx, &ty, &rot, &nx, &ny}) {
+      if (!*n) return std::unexpected(n->error());
+    }
+    local.append("translate(").append(tx->view()).append(" ").append(ty->view()).append(") rotate(");
+    local.append(rot->view()).append(") scale(1 -1) translate(").append(nx->view()).append(" ").append(ny->view());
+    local.append(")");
+  }
+  auto transform = prefix_transform(state.transform, local, i);
+  if (!transform) return transform;
+  if (outlines_font(state.options, font)) return outline_text(state, text, x, y, line_height, *transform, i);
+
+  auto family = svg_font_family_value(font, i, state.limit);
+  if (!family) return family;
+  auto brush = write_svg_paint_attributes(state, text.brush, i);
+  if (!brush) return brush;
+  auto normalized = normalize_text_newlines(text.text, state.limit);
+  if (!normalized) return normalized;
+
+  std::vector<std::pair<std::string_view, std::uint64_t>> lines;
+  {
+    std::string_view rest = *normalized;
+    std::uint64_t number = 0;
+    for (;;) {
+      const std::size_t feed = rest.find('\n');
+      const std::string_view piece = rest.substr(0, feed);
+      if (!piece.empty()) lines.emplace_back(piece, number);
+      if (feed == std::string_view::npos) break;
+      rest.remove_prefix(feed + 1);
+      ++number;
+    }
+  }
+  std::string position;
+  std::string content;
+  auto line_position = [&](std::uint64_t number) -> SvgRenderResult<std::pair<SvgNumberText, SvgNumberText>> {
+    auto xt = svg_number_text(x, i);
+    if (!xt) return std::unexpected(xt.error());
+    auto yt = svg_number_text(y + line_height * static_cast<double>(number), i);
+    if (!yt) return std::unexpected(yt.error());
+    return std::pair{*xt, *yt};
+  };
+  if (lines.size() > 1) {
+    for (const auto& [line, number] : lines) {
+      auto at = line_position(number);
+      if (!at) return std::unexpected(at.error());
+      auto escaped = escape_xml_text(line, i, state.limit);
+      if (!escaped) return escaped;
+      if (!push_pieces(content, state.limit,
+                       {"<tspan x=\"", at->first.view(), "\" y=\"", at->second.view(), "\">", *escaped, "</tspan>"})) {
+        return allocation_limit();
+      }
+    }
+  } else {
+    auto at = line_position(lines.empty() ? 0 : lines.front().second);
+    if (!at) return std::unexpected(at.error());
+    position.append(" x=\"").append(at->first.view()).append("\" y=\"").append(at->second.view()).append("\"");
+    if (!lines.empty()) {
+      auto escaped = escape_xml_text(lines.front().first, i, state.limit);
+      if (!escaped) return escaped;
+      content = std::move(*escaped);
+    }
+  }
+  auto family_escaped = escape_xml_text(*family, i, state.limit);
+  if (!family_escaped) return family_escaped;
+  auto size = svg_number_text(font.size_mil, i);
+  if (!size) return std::unexpected(size.error());
+  const std::string_view weight = font.bold ? " font-weight=\"700\"" : "";
+  const std::string_view style = font.italic ? " font-style=\"italic\"" : "";
+  const std::string_view decoration = font.underline && font.strikeout ? " text-decoration=\"underline line-through\""
+                                      : font.underline                 ? " text-decoration=\"underline\""
+                                      : font.strikeout                 ? " text-decoration=\"line-through\""
+                                                                       : "";
+  return format_limited(state.limit, {"<text", position, " font-family=\"", *family_escaped, "\" font-size=\"",
+                                      size->view(), "\"", weight, style, decoration, *brush, " transform=\"",
+                                      *transform, "\">", content, "</text>"});
+}
+
+}  // namespace norvex::schematic::svg

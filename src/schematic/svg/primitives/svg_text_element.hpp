@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/svg/state/svg_writer_state.hpp"
+
+namespace norvex::schematic::svg {
+
+// A draw_text command as a text element with its lines, or as glyph outline paths for the fonts
+// the options name; the transform that turns the y-up page into the text's y-down frame is in
+// the element's own transform.
+SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const paint_ir::DrawText& text,
+                                                    std::uint64_t command);
+
+}  // namespace norvex::schematic::svg

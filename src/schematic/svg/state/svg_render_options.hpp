@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvex::schematic::svg {
+
+// How one page is written; every optional part absent means its default.
+struct SvgRenderOptions {
+  std::optional<double> width_px;
+  std::optional<double> height_px;
+  std::optional<std::array<double, 4>> viewport_mil;  // left, bottom, right, top; replaces the document's
+  std::vector<std::string> outline_families;          // families drawn as glyph outlines
+  std::optional<std::string> background;              // "#" and six or eight hexadecimal digits
+  double margin_mil = 0;
+  bool omit_xml_declaration = false;
+  bool fit_transform = false;  // map mil to pixels in the root transform instead of a viewBox
+  bool keep_grid = false;
+  bool data_attributes = false;
+  bool keep_marker_squares = false;
+  bool component_wrappers = false;
+  bool outline_all_text = false;
+
+  // What the prepared drawings of a design ask for: data attributes on, all else default.
+  static SvgRenderOptions prepared_graphics() {
+    SvgRenderOptions options;
+    options.data_attributes = true;
+    return options;
+  }
+};
+
+}  // namespace norvex::schematic::svg

@@ -1,0 +1,182 @@
+#include "schematic/svg/stroke/stroke_encoding.hpp"
+
+#include <cmath>
+
+namespace norvex::schematic::svg {
+
+using paint_ir::LineCap;
+using paint_ir::LineJoin;
+
+namespace {
+
+std::string_view cap_svg_name(LineCap cap) {
+  switch (cap) {
+    case LineCap::Flat: return "butt";
+    case LineCap::Square: return "square";
+    case LineCap::Round: return "round";
+    case LineCap::Triangle: return "butt";
+  }
+  return "butt";
+}
+
+std::string_view join_svg_name(LineJoin join) {
+  switch (join) {
+    case LineJoin::Miter: return "miter-clip";
+    case LineJoin::Bevel: return "bevel";
+    case LineJoin::Round: return "round";
+    case LineJoin::MiterOrBevel: return "miter";
+  }
+  return "round";
+}
+
+StrokeResult<SplitColour> split_stroke_colour(std::string_view colour) {
+  auto split = split_rgba_colour(colour);
+  if (!split) return std::unexpected(StrokeErrorKind::InvalidColor);
+  return *split;
+}
+
+}  // namespace
+
+StrokeResult<SvgNumberText> stroke_number(double value, NumberForm form) {
+  auto text = form == NumberForm::Compact ? format_svg_number(value) : shortest_number_text(value);
+  if (!text) return std::unexpected(StrokeErrorKind::DerivedValue);
+  return *text;
+}
+
+StrokeResult<void> push_stroke_text(std::string& text, std::uint64_t limit,
+                                    std::initializer_list<std::string_view> pieces) {
+  if (!push_pieces(text, limit, pieces)) return std::unexpected(StrokeErrorKind::AllocationLimit);
+  return {};
+}
+
+bool is_dashed(const paint_ir::Stroke& stroke) { return !stroke.dash_values.empty(); }
+
+LineCap effective_cap(const paint_ir::Stroke& stroke) { return is_dashed(stroke) ? stroke.dash_cap : stroke.start_cap; }
+
+StrokeResult<ScaledDashPattern> scaled_dash_pattern(const paint_ir::Stroke& stroke) {
+  ScaledDashPattern pattern;
+  if (stroke.dash_values.empty()) return pattern;
+  pattern.entries.reserve(stroke.dash_values.size());
+  for (double value : stroke.dash_values) {
+    const double scaled = value * stroke.realized_width_mil;
+    if (!std::isfinite(scaled)) return std::unexpected(StrokeErrorKind::DerivedDash);
+    pattern.entries.push_back(scaled);
+    pattern.cycle += scaled;
+  }
+  if (!std::isfinite(pattern.cycle) || !(pattern.cycle > 0)) return std::unexpected(StrokeErrorKind::DerivedDash);
+  return pattern;
+}
+
+StrokeResult<std::string> point_text(double x, double y, NumberForm form) {
+  auto xs = stroke_number(x, form);
+  if (!xs) return std::unexpected(xs.error());
+  auto ys = stroke_number(y, form);
+  if (!ys) return std::unexpected(ys.error());
+  std::string out;
+  out.reserve(xs->view().size() + ys->view().size() + 1);
+  out.append(xs->view()).append(",").append(ys->view());
+  return out;
+}
+
+StrokeResult<std::string> stroke_base_attributes(const paint_ir::Stroke& stroke, std::uint64_t limit) {
+  auto colour = split_stroke_colour(stroke.color);
+  if (!colour) return std::unexpected(colour.error());
+  std::string out;
+  NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" stroke=\"", colour->rgb, "\""}));
+  if (colour->opacity < 1) {
+    auto opacity = stroke_number(colour->opacity, NumberForm::Shortest);
+    if (!opacity) return std::unexpected(opacity.error());
+    NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" stroke-opacity=\"", opacity->view(), "\""}));
+  }
+  if (stroke.transformed_width_mil != 0 || !stroke.minimum_device_width_px || is_dashed(stroke)) {
+    auto width = stroke_number(stroke.realized_width_mil, NumberForm::Compact);
+    if (!width) return std::unexpected(width.error());
+    NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" stroke-width=\"", width->view(), "\""}));
+  } else {
+    NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" class=\"h\""}));
+  }
+  return out;
+}
+
+StrokeResult<std::string> dash_attributes(const paint_ir::Stroke& stroke, NumberForm form, std::uint64_t limit) {
+  if (!is_dashed(stroke)) return std::string();
+  auto pattern = scaled_dash_pattern(stroke);
+  if (!pattern) return std::unexpected(pattern.error());
+  std::string list;
+  for (std::size_t i = 0; i < pattern->entries.size(); ++i) {
+    auto entry = stroke_number(pattern->entries[i], form);
+    if (!entry) return std::unexpected(entry.error());
+    if (i > 0) {
+      if (list.size() >= limit) return std::unexpected(StrokeErrorKind::AllocationLimit);
+      NORVEX_STROKE_TRY(push_stroke_text(list, limit, {" "}));
+    }
+    NORVEX_STROKE_TRY(push_stroke_text(list, limit, {entry->view()}));
+  }
+  const double offset = stroke.dash_offset * stroke.realized_width_mil;
+  if (!std::isfinite(offset)) return std::unexpected(StrokeErrorKind::DerivedDash);
+  auto offset_text = stroke_number(offset, form);
+  if (!offset_text) return std::unexpected(offset_text.error());
+  std::string out;
+  NORVEX_STROKE_TRY(push_stroke_text(
+      out, limit, {" stroke-dasharray=\"", list, "\" stroke-dashoffset=\"", offset_text->view(), "\""}));
+  return out;
+}
+
+StrokeResult<std::string> path_stroke_attributes(const paint_ir::Stroke& stroke, LineCap cap, bool with_dashes,
+                                                 std::uint64_t limit) {
+  auto out = stroke_base_attributes(stroke, limit);
+  if (!out) return out;
+  auto miter = stroke_number(stroke.miter_limit, NumberForm::Shortest);
+  if (!miter) return std::unexpected(miter.error());
+  NORVEX_STROKE_TRY(push_stroke_text(*out, limit,
+                                     {" stroke-linecap=\"", cap_svg_name(cap), "\" stroke-linejoin=\"",
+                                      join_svg_name(stroke.line_join), "\" stroke-miterlimit=\"", miter->view(),
+                                      "\""}));
+  if (with_dashes && is_dashed(stroke)) {
+    auto dashes = dash_attributes(stroke, NumberForm::Shortest, limit);
+    if (!dashes) return std::unexpected(dashes.error());
+    NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {*dashes}));
+  }
+  return out;
+}
+
+StrokeResult<std::string> shape_stroke_attributes(const paint_ir::Stroke& stroke, bool with_joins, bool sharp_corners,
+                                                  std::uint64_t limit) {
+  auto out = stroke_base_attributes(stroke, limit);
+  if (!out) return out;
+  const LineCap cap = effective_cap(stroke);
+  if (cap != LineCap::Round) {
+    NORVEX_STROKE_TRY(push_stroke_text(*out, limit,
+                                       {" stroke-linecap=\"", cap == LineCap::Square ? "square" : "butt", "\""}));
+  }
+  if (with_joins) {
+    const std::string_view join =
+        sharp_corners && stroke.line_join == LineJoin::Miter ? "miter" : join_svg_name(stroke.line_join);
+    if (join != "round") NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {" stroke-linejoin=\"", join, "\""}));
+    if (join == "miter" || join == "miter-clip") {
+      auto miter = stroke_number(stroke.miter_limit, NumberForm::Shortest);
+      if (!miter) return std::unexpected(miter.error());
+      NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {" stroke-miterlimit=\"", miter->view(), "\""}));
+    }
+  }
+  auto dashes = dash_attributes(stroke, NumberForm::Compact, limit);
+  if (!dashes) return std::unexpected(dashes.error());
+  NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {*dashes}));
+  return out;
+}
+
+StrokeResult<std::string> cap_fill_attributes(std::string_view colour, std::uint64_t limit) {
+  auto split = split_stroke_colour(colour);
+  if (!split) return std::unexpected(split.error());
+  std::string opacity;
+  if (split->opacity < 1) {
+    auto text = stroke_number(split->opacity, NumberForm::Shortest);
+    if (!text) return std::unexpected(text.error());
+    opacity.append(" fill-opacity=\"").append(text->view()).append("\"");
+  }
+  std::string out;
+  NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" fill=\"", split->rgb, "\"", opacity, " stroke=\"none\""}));
+  return out;
+}
+
+}  // namespace norvex::schematic::svg

@@ -1,0 +1,314 @@
+#include "schematic/svg/stroke/stroke_expansion.hpp"
+
+#include <cmath>
+
+#include "schematic/svg/stroke/dash_layout.hpp"
+
+namespace norvex::schematic::svg {
+
+using paint_ir::LineCap;
+
+namespace {
+
+bool has_zero_dash(const paint_ir::Stroke& stroke) {
+  for (double value : stroke.dash_values) {
+    if (value == 0) return true;
+  }
+  return false;
+}
+
+// The path data of a whole contour; compact numbers unless two different points of one
+// segment would read the same, then shortest numbers for the whole contour.
+StrokeResult<std::string> contour_path_data(const StrokeContour& contour, std::uint64_t limit) {
+  NumberForm form = NumberForm::Compact;
+  for (const StrokeSegment& segment : contour.segments) {
+    if (segment.start.x == segment.end.x && segment.start.y == segment.end.y) continue;
+    auto a = point_text(segment.start.x, segment.start.y, NumberForm::Compact);
+    if (!a) return std::unexpected(a.error());
+    auto b = point_text(segment.end.x, segment.end.y, NumberForm::Compact);
+    if (!b) return std::unexpected(b.error());
+    if (*a == *b) {
+      form = NumberForm::Shortest;
+      break;
+    }
+  }
+  const StrokeSegment& first = contour.segments.front();
+  auto start = point_text(first.start.x, first.start.y, form);
+  if (!start) return std::unexpected(start.error());
+  std::string data;
+  NORVEX_STROKE_TRY(push_stroke_text(data, limit, {"M ", *start}));
+  for (const StrokeSegment& segment : contour.segments) {
+    auto text = segment_path_text(segment, 0, 1, form);
+    if (!text) return std::unexpected(text.error());
+    NORVEX_STROKE_TRY(push_stroke_text(data, limit, {" ", *text}));
+  }
+  if (contour.closed) NORVEX_STROKE_TRY(push_stroke_text(data, limit, {" Z"}));
+  return data;
+}
+
+StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& selected,
+                                       const paint_ir::Stroke& stroke, std::string_view extra,
+                                       SvgWriterState& state) {
+  const std::uint64_t limit = state.limit;
+  for (const StrokeContour* contour : selected) NORVEX_STROKE_TRY(check_dash_budget(state, contour->total(), stroke));
+  std::string element;
+  const bool dashed = is_dashed(stroke);
+  if (selected.size() == 1 && !dashed) {
+    const StrokeContour& contour = *selected.front();
+    bool all_lines = true;
+    for (const StrokeSegment& segment : contour.segments) all_lines = all_lines && !segment.arc;
+    if (contour.closed && contour.segments.size() > 2 && all_lines) {
+      std::string points;
+      for (std::size_t i = 0; i < contour.segments.size(); ++i) {
+        auto text = point_text(contour.segments[i].start.x, contour.segments[i].start.y, NumberForm::Compact);
+        if (!text) return std::unexpected(text.error());
+        NORVEX_STROKE_TRY(push_stroke_text(points, limit, {i > 0 ? " " : "", *text}));
+      }
+      auto attributes = shape_stroke_attributes(stroke, true, false, limit);
+      if (!attributes) return std::unexpected(attributes.error());
+      NORVEX_STROKE_TRY(push_stroke_text(element, limit, {"<polygon points=\"", points, "\"", *attributes, extra, "/>"}));
+    } else if (!contour.closed && contour.segments.size() == 1 && !contour.segments.front().arc) {
+      const StrokeSegment& line = contour.segments.front();
+      auto x1 = stroke_number(line.start.x, NumberForm::Compact);
+      auto y1 = stroke_number(line.start.y, NumberForm::Compact);
+      auto x2 = stroke_number(line.end.x, NumberForm::Compact);
+      auto y2 = stroke_number(line.end.y, NumberForm::Compact);
+      for (const auto* n : {&x1, &y1, &x2, &y2}) {
+        if (!*n) return std::unexpected(n->error());
+      }
+      auto attributes = shape_stroke_attributes(stroke, false, false, limit);
+      if (!attributes) return std::unexpected(attributes.error());
+      NORVEX_STROKE_TRY(push_stroke_text(element, limit,
+                                         {"<line x1=\"", x1->view(), "\" y1=\"", y1->view(), "\" x2=\"", x2->view(),
+                                          "\" y2=\"", y2->view(), "\"", *attributes, extra, "/>"}));
+    }
+  }
+  if (element.empty()) {
+    std::string data;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+      auto text = contour_path_data(*selected[i], limit);
+      if (!text) return std::unexpected(text.error());
+      NORVEX_STROKE_TRY(push_stroke_text(data, limit, {i > 0 ? " " : "", *text}));
+    }
+    auto attributes = path_stroke_attributes(stroke, effective_cap(stroke), true, limit);
+    if (!attributes) return std::unexpected(attributes.error());
+    NORVEX_STROKE_TRY(push_stroke_text(element, limit, {"<path d=\"", data, "\"", *attributes, extra, "/>"}));
+  }
+  NORVEX_STROKE_TRY(count_stroke_bytes(state, element.size()));
+  return element;
+}
+
+StrokeResult<std::string> cap_element(SvgPoint p, SvgPoint direction, LineCap cap, const paint_ir::Stroke& stroke,
+                                      std::uint64_t limit) {
+  if (cap == LineCap::Flat) return std::string();
+  const double h = stroke.realized_width_mil * 0.5;
+  if (h == 0 || !std::isfinite(h)) return std::unexpected(StrokeErrorKind::DerivedRadius);
+  const double nx = h * direction.y;
+  const double ny = h * -direction.x;
+  const SvgPoint a{p.x + nx, p.y + ny};
+  const SvgPoint b{p.x - nx, p.y - ny};
+  auto fill = cap_fill_attributes(stroke.color, limit);
+  if (!fill) return std::unexpected(fill.error());
+  auto text_of = [](SvgPoint q) { return point_text(q.x, q.y, NumberForm::Shortest); };
+  auto at = text_of(a);
+  if (!at) return std::unexpected(at.error());
+  auto bt = text_of(b);
+  if (!bt) return std::unexpected(bt.error());
+  std::string out;
+  if (cap == LineCap::Triangle) {
+    auto tip = text_of({p.x + h * direction.x, p.y + h * direction.y});
+    if (!tip) return std::unexpected(tip.error());
+    NORVEX_STROKE_TRY(push_stroke_text(out, limit, {"<polygon points=\"", *at, " ", *bt, " ", *tip, "\"", *fill, "/>"}));
+  } else if (cap == LineCap::Square) {
+    auto bf = text_of({b.x + h * direction.x, b.y + h * direction.y});
+    if (!bf) return std::unexpected(bf.error());
+    auto af = text_of({a.x + h * direction.x, a.y + h * direction.y});
+    if (!af) return std::unexpected(af.error());
+    NORVEX_STROKE_TRY(
+        push_stroke_text(out, limit, {"<polygon points=\"", *at, " ", *bt, " ", *bf, " ", *af, "\"", *fill, "/>"}));
+  } else {
+    auto ht = stroke_number(h, NumberForm::Shortest);
+    if (!ht) return std::unexpected(ht.error());
+    auto pt = text_of(p);
+    if (!pt) return std::unexpected(pt.error());
+    NORVEX_STROKE_TRY(push_stroke_text(out, limit,
+                                       {"<path d=\"M ", *at, " A ", ht->view(), " ", ht->view(), " 0 0 1 ", *bt,
+                                        " L ", *pt, " Z\"", *fill, "/>"}));
+  }
+  return out;
+}
+
+StrokeResult<std::string> piece_body(const StrokeContour& contour, const StrokePiece& piece, SvgPoint start,
+                                     const paint_ir::Stroke& stroke, std::uint64_t limit) {
+  auto start_text = point_text(start.x, start.y, NumberForm::Shortest);
+  if (!start_text) return std::unexpected(start_text.error());
+  std::string data;
+  NORVEX_STROKE_TRY(push_stroke_text(data, limit, {"M ", *start_text}));
+  std::size_t k = 0;
+  while (k < contour.cumulative.size() && contour.cumulative[k] <= piece.start) ++k;
+  for (; k < contour.segments.size(); ++k) {
+    const StrokeSegment& segment = contour.segments[k];
+    const double a = k == 0 ? 0 : contour.cumulative[k - 1];
+    const double b = contour.cumulative[k];
+    const double lo = std::max(a, piece.start);
+    const double hi = std::min(b, piece.end);
+    if (hi > lo) {
+      auto text = segment_path_text(segment, (lo - a) / segment.length, (hi - a) / segment.length, NumberForm::Shortest);
+      if (!text) return std::unexpected(text.error());
+      NORVEX_STROKE_TRY(push_stroke_text(data, limit, {" ", *text}));
+    }
+    if (b >= piece.end) break;
+  }
+  auto attributes = path_stroke_attributes(stroke, LineCap::Flat, false, limit);
+  if (!attributes) return std::unexpected(attributes.error());
+  std::string out;
+  NORVEX_STROKE_TRY(push_stroke_text(out, limit, {"<path d=\"", data, "\" fill=\"none\"", *attributes, "/>"}));
+  return out;
+}
+
+StrokeResult<std::string> write_expanded(const std::vector<const StrokeContour*>& selected,
+                                         const paint_ir::Stroke& stroke, std::string_view extra,
+                                         SvgWriterState& state) {
+  const std::uint64_t limit = state.limit;
+  const double dot_radius = stroke.realized_width_mil * (stroke.transformed_width_mil == 0 ? 0.75 : 0.5);
+  std::string result;
+  for (const StrokeContour* contour : selected) {
+    auto pieces = layout_dash_pieces(state, *contour, stroke);
+    if (!pieces) return std::unexpected(pieces.error());
+    bool has_arc = false;
+    for (const StrokeSegment& segment : contour->segments) has_arc = has_arc || segment.arc;
+    for (const StrokePiece& piece : *pieces) {
+      if (state.counters.piece_elements > kPieceElementLimit - 3) {
+        return std::unexpected(StrokeErrorKind::StrokeExpansionLimit);
+      }
+      state.counters.piece_elements += 3;
+      if (has_arc) {
+        if (state.counters.arc_pieces > kArcPieceLimit - 1) return std::unexpected(StrokeErrorKind::StrokeExpansionLimit);
+        ++state.counters.arc_pieces;
+      }
+      auto from = point_at_distance(*contour, piece.start, true);
+      if (!from) return std::unexpected(from.error());
+      auto to = point_at_distance(*contour, piece.end, false);
+      if (!to) return std::unexpected(to.error());
+      std::string text;
+      if (piece.start == piece.end && piece.start_cap == LineCap::Round && piece.end_cap == LineCap::Round) {
+        auto cx = stroke_number(from->point.x, NumberForm::Shortest);
+        auto cy = stroke_number(from->point.y, NumberForm::Shortest);
+        auto r = stroke_number(dot_radius, NumberForm::Shortest);
+        for (const auto* n : {&cx, &cy, &r}) {
+          if (!*n) return std::unexpected(n->error());
+        }
+        auto fill = cap_fill_attributes(stroke.color, limit);
+        if (!fill) return std::unexpected(fill.error());
+        NORVEX_STROKE_TRY(push_stroke_text(
+            text, limit, {"<circle cx=\"", cx->view(), "\" cy=\"", cy->view(), "\" r=\"", r->view(), "\"", *fill, "/>"}));
+      } else {
+        if (piece.end > piece.start) {
+          auto body = piece_body(*contour, piece, from->point, stroke, limit);
+          if (!body) return std::unexpected(body.error());
+          NORVEX_STROKE_TRY(push_stroke_text(text, limit, {*body}));
+        }
+        auto start_cap = cap_element(from->point, {-from->tangent.x, -from->tangent.y}, piece.start_cap, stroke, limit);
+        if (!start_cap) return std::unexpected(start_cap.error());
+        auto end_cap = cap_element(to->point, to->tangent, piece.end_cap, stroke, limit);
+        if (!end_cap) return std::unexpected(end_cap.error());
+        NORVEX_STROKE_TRY(push_stroke_text(text, limit, {*start_cap, *end_cap}));
+      }
+      NORVEX_STROKE_TRY(count_stroke_bytes(state, text.size()));
+      NORVEX_STROKE_TRY(push_stroke_text(result, limit, {text}));
+    }
+  }
+  if (result.empty()) return result;
+  std::string out;
+  NORVEX_STROKE_TRY(push_stroke_text(out, limit, {"<g", extra, ">", result, "</g>"}));
+  return out;
+}
+
+}  // namespace
+
+StrokeResult<void> count_stroke_bytes(SvgWriterState& state, std::uint64_t bytes) {
+  if (state.counters.stroke_bytes > UINT64_MAX - bytes) return std::unexpected(StrokeErrorKind::StrokeExpansionLimit);
+  state.counters.stroke_bytes += bytes;
+  if (state.counters.stroke_bytes > kStrokeByteLimit) return std::unexpected(StrokeErrorKind::StrokeExpansionLimit);
+  return {};
+}
+
+StrokeResult<std::string> expand_svg_stroke(const std::vector<StrokeContour>& contours, const paint_ir::Stroke& stroke,
+                                            std::string_view extra, SvgWriterState& state) {
+  std::vector<const StrokeContour*> selected;
+  for (const StrokeContour& contour : contours) {
+    if (!contour.cumulative.empty() && contour.total() > 0) selected.push_back(&contour);
+  }
+  if (selected.empty()) return std::string();
+  if (stroke.realized_width_mil == 0) return std::string();
+  const bool dashed = is_dashed(stroke);
+  bool expanded = false;
+  if (dashed && has_zero_dash(stroke)) {
+    expanded = true;
+  } else {
+    bool any_closed = false;
+    for (const StrokeContour* contour : selected) any_closed = any_closed || contour->closed;
+    if (any_closed) {
+      expanded = dashed && stroke.dash_cap == LineCap::Triangle;
+    } else {
+      const LineCap cap = effective_cap(stroke);
+      expanded = !(cap != LineCap::Triangle && stroke.start_cap == cap && stroke.end_cap == cap);
+    }
+  }
+  return expanded ? write_expanded(selected, stroke, extra, state) : write_native(selected, stroke, extra, state);
+}
+
+StrokeResult<std::string> write_arc_stroke(SvgPoint centre, const paint_ir::DrawArc& arc,
+                                           const paint_ir::Stroke& stroke, std::string_view extra,
+                                           SvgWriterState& state) {
+  const double rx = arc.width_mil * 0.5;
+  const double ry = arc.height_mil * 0.5;
+  if (rx == 0 || !std::isfinite(rx) || ry == 0 || !std::isfinite(ry)) {
+    return std::unexpected(StrokeErrorKind::DerivedRadius);
+  }
+  auto segment = arc_segment(centre, rx, ry, arc.start_degree, arc.sweep_degree, state);
+  if (!segment) return std::unexpected(segment.error());
+  auto contour = build_stroke_contour({*segment}, false);
+  if (!contour) return std::unexpected(contour.error());
+  std::vector<StrokeContour> contours;
+  contours.push_back(std::move(*contour));
+  return expand_svg_stroke(contours, stroke, extra, state);
+}
+
+StrokeResult<std::string> write_ellipse_stroke(SvgPoint centre, double width_mil, double height_mil,
+                                               const paint_ir::Stroke& stroke, std::string_view extra,
+                                               SvgWriterState& state) {
+  const double rx = width_mil * 0.5;
+  const double ry = height_mil * 0.5;
+  if (rx == 0 || !std::isfinite(rx) || ry == 0 || !std::isfinite(ry)) {
+    return std::unexpected(StrokeErrorKind::DerivedRadius);
+  }
+  auto arcs = quarter_arc_pieces(centre, rx, ry, state);
+  if (!arcs) return std::unexpected(arcs.error());
+  auto contour = build_stroke_contour(std::move(*arcs), true);
+  if (!contour) return std::unexpected(contour.error());
+  if (rx > 0 && ry > 0 && stroke.realized_width_mil > 0 && !has_zero_dash(stroke) &&
+      !(is_dashed(stroke) && stroke.dash_cap == LineCap::Triangle)) {
+    NORVEX_STROKE_TRY(check_dash_budget(state, contour->total(), stroke));
+    auto cx = stroke_number(centre.x, NumberForm::Compact);
+    auto cy = stroke_number(centre.y, NumberForm::Compact);
+    auto rxt = stroke_number(rx, NumberForm::Compact);
+    auto ryt = stroke_number(ry, NumberForm::Compact);
+    for (const auto* n : {&cx, &cy, &rxt, &ryt}) {
+      if (!*n) return std::unexpected(n->error());
+    }
+    auto attributes = shape_stroke_attributes(stroke, false, false, state.limit);
+    if (!attributes) return std::unexpected(attributes.error());
+    std::string element;
+    NORVEX_STROKE_TRY(push_stroke_text(element, state.limit,
+                                       {"<ellipse cx=\"", cx->view(), "\" cy=\"", cy->view(), "\" rx=\"", rxt->view(),
+                                        "\" ry=\"", ryt->view(), "\"", *attributes, extra, "/>"}));
+    NORVEX_STROKE_TRY(count_stroke_bytes(state, element.size()));
+    return element;
+  }
+  std::vector<StrokeContour> contours;
+  contours.push_back(std::move(*contour));
+  return expand_svg_stroke(contours, stroke, extra, state);
+}
+
+}  // namespace norvex::schematic::svg

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "schematic/svg/svg_render.hpp"
+#include "schematic/svg/svg_test_support.hpp"
+
+namespace norvex::schematic::svg {
+namespace {
+
+using namespace paint_ir;
+using testing::solid;
+using testing::SvgDocumentBuilder;
+using testing::test_stroke;
+using testing::wire_source;
+
+// A picture of 16 x 16 pixels: four coloured quarters, so an upside-down or mirrored image
+// shows in the screenshot.
+PaintResource quarters() {
+  std::string pixels;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool right = x >= 8;
+      const bool bottom = y >= 8;
+      const char r = static_cast<char>(right ? 0xE0 : 0x20);
+      const char g = static_cast<char>(bottom ? 0xC0 : 0x30);
+      const char b = static_cast<char>(right != bottom ? 0xF0 : 0x10);
+      pixels += std::string{r, g, b, '\xff'};
+    }
+  }
+  return testing::png_resource(16, 16, pixels);
+}
+
+// One page with every drawing command kind, strokes written natively (round caps, dashes) and
+// expanded (triangle and square caps, dots), a gradient, a clip, a transform and an image.
+PaintIrDocument every_kind() {
+  SvgDocumentBuilder b(PaintSourceKind::Schdoc, {0, 0, 2000, 1500});
+  PaintResource picture = quarters();
+  const std::string picture_id = picture.id;
+  b.resource(std::move(picture));
+  b.begin(PaintGroupKind::Root).begin(PaintGroupKind::DocumentItems);
+  b.begin(PaintGroupKind::Source, wire_source("FRAME"));
+  b.draw(DrawRoundedRectangle{{20, 20, 1980, 1480}, 0, 0, StrokePaint{test_stroke("#202060ff", 8)}, {}});
+  b.end();
+
+  b.begin(PaintGroupKind::Source, wire_source("LINES"));
+  b.draw(DrawLines{{{100, 1300}, {600, 1300}, {600, 1100}}, test_stroke("#c00000ff", 20), {}});
+  const Stroke dashed = testing::dashed_stroke(test_stroke("#006000ff", 10), {3, 2});
+  b.draw(DrawLines{{{100, 1000}, {800, 1000}}, dashed, {}});
+  Stroke expanded = test_stroke("#000000ff", 30);
+  expanded.start_cap = LineCap::Triangle;
+  expanded.end_cap = LineCap::Square;
+  b.draw(DrawLines{{{100, 850}, {700, 850}}, expanded, {}});
+  const Stroke dots = testing::dashed_stroke(test_stroke("#0000c0ff", 12), {0, 3});
+  b.draw(DrawLines{{{100, 700}, {800, 700}}, dots, {}});
+  b.draw(DrawArc{{1000, 1200}, 300, 200, 0, 270, test_stroke("#800080ff", 12), {}});
+  Stroke dashed_arc = testing::dashed_stroke(test_stroke("#008080ff", 8), {2, 2});
+  dashed_arc.dash_cap = LineCap::Triangle;
+  b.draw(DrawArc{{1000, 1200}, 400, 300, 90, -200, dashed_arc, {}});
+  b.end();
+
+  b.begin(PaintGroupKind::Source, wire_source("SHAPES"));
+  b.draw(DrawEllipse{{1400, 1200}, 300, 200, FillPaint{solid("#ffc00080")}, {}});
+  b.draw(DrawEllipse{{1400, 1200}, 320, 220, StrokePaint{test_stroke("#000000ff", 6)}, {}});
+  b.draw(DrawPolygons{{{{1700, 1000}, {1900, 1000}, {1800, 1300}}},
+                      PolygonFill{solid("#40a040ff"), PaintFillRule::Alternate},
+                      {}});
+  b.draw(DrawPolygons{{{{1100, 600}, {1300, 600}, {1300, 800}, {1100, 800}}, {{1150, 650}, {1250, 650}, {1200, 750}}},
+                      PolygonFill{LinearGradientBrush{{1100, 600}, {1300, 800}, "#ff0000ff", "#0000ffff", {}},
+                                  PaintFillRule::Alternate},
+                      {}});
+  b.draw(DrawPolygons{{{{1400, 600}, {1600, 600}, {1500, 800}}}, StrokePaint{test_stroke("#603000ff", 10)}, {}});
+  b.draw(DrawRoundedRectangle{{1650, 600, 1900, 800}, 30, 30, FillPaint{solid("#d0d0ffff")}, {}});
+  b.draw(DrawRoundedRectangle{{1650, 600, 1900, 800}, 30, 30, StrokePaint{test_stroke("#0000ffff", 6)}, {}});
+  b.end();
+
+  b.begin(PaintGroupKind::Source, wire_source("TEXTS"));
+  DrawText text;
+  text.anchor_mil = {100, 550};
+  text.text = "Every command <kind> & \"stroke\"";
+  text.font.family = "Arial";
+  text.font.size_mil = 80;
+  text.brush = solid("#000000ff");
+  b.draw(text);
+  text.anchor_mil = {100, 420};
+  text.text = "two\nlines";
+  text.font.bold = true;
+  text.font.size_mil = 60;
+  b.draw(text);
+  text.anchor_mil = {1000, 300};
+  text.text = "turned";
+  text.font.bold = false;
+  text.font.rotation_degree = 30;
+  b.draw(text);
+  b.end();
+
+  b.begin(PaintGroupKind::Source, wire_source("PICTURE"));
+  b.transform({1, 0, 0, 1, 0, 0});
+  b.clip({1500, 100, 1900, 450});
+  b.draw(DrawImage{{1500, 100, 1900, 500}, {0, 0, 16, 16}, 1, picture_id, {}});
+  b.pop_clip().pop_transform();
+  b.end();
+  b.end().end();
+  return b.finish();
+}
+
+TEST(SvgBrowser, EveryCommandKindOpensInABrowser) {
+  const PaintIrDocument document = every_kind();
+  // Five times the page's natural size, so the screenshot shows the details.
+  SvgRenderOptions options = SvgRenderOptions::prepared_graphics();
+  options.width_px = 960;
+  const auto svg = render_paint_ir_svg(document, options, 1 << 24);
+  ASSERT_TRUE(svg.has_value()) << svg.error().structured();
+  EXPECT_EQ(testing::svg_xml_problems(*svg), "");
+  // Both stroke ways are on the page.
+  EXPECT_NE(svg->find("stroke-dasharray"), std::string::npos);
+  EXPECT_NE(svg->find("<circle"), std::string::npos);
+  EXPECT_NE(svg->find("<linearGradient"), std::string::npos);
+  EXPECT_NE(svg->find("<clipPath"), std::string::npos);
+  // Two runs give the same bytes.
+  EXPECT_EQ(*svg, *render_paint_ir_svg(document, options, 1 << 24));
+
+  const auto check = testing::browser_check(*svg, "svg_screenshots", "every_kind", 960, 720);
+  if (check.skipped) GTEST_SKIP() << "no headless browser installed";
+  EXPECT_EQ(check.problem, "") << check.screenshot;
+}
+
+TEST(SvgBrowser, ProblemsOfBrokenPagesAreFound) {
+  EXPECT_NE(testing::svg_xml_problems("<svg><g></svg>"), "");
+  EXPECT_EQ(testing::svg_xml_problems("<svg><g id=\"a\"/><use href=\"#b\"/></svg>"), "unresolved #b; ");
+  EXPECT_EQ(testing::svg_xml_problems("<svg><g id=\"a\"/><g id=\"a\"/></svg>"), "duplicate id a; ");
+  EXPECT_EQ(testing::svg_xml_problems("<svg><g id=\"a\" clip-path=\"url(#c)\"/></svg>"), "unresolved #c; ");
+}
+
+}  // namespace
+}  // namespace norvex::schematic::svg
