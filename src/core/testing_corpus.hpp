@@ -26,14 +26,4 @@ inline std::vector<std::filesystem::path> corpus_schematic_sheets() {
 
 inline constexpr const char* kCorpusProjectFile = "LimeSDR-Mini_2v4.PrjPcb";
 
-// The project's schematic sheets, in file-name order.
-inline std::vector<std::filesystem::path> corpus_schematic_sheets() {
-  std::vector<std::filesystem::path> out;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus_project_folder() / "Schematics")) {
-    if (entry.path().extension() == ".SchDoc") out.push_back(entry.path());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 }  // namespace norvex::testing

@@ -94,7 +94,7 @@ SheetTexts evaluate_sheet(const std::filesystem::path& path, std::optional<std::
       const std::size_t before = painted.commands().size();
       EXPECT_TRUE(begin_source_group(slot, tables.source_links, document.slot_count(), painted).has_value());
       auto drawn = paint_literal_label(slot, view, kFormulaLabelColor, 0, *bound, tables.source_links[slot],
-                                       LabelFonts::Normalised, registry, painted, &work);
+                                       registry, painted, &work);
       EXPECT_TRUE(drawn.has_value()) << stored << ": " << drawn.error().structured();
       EXPECT_TRUE(painted.end_group().has_value());
       for (std::size_t c = before; c < painted.commands().size(); ++c) {

@@ -59,7 +59,7 @@ bool refuses_font0_labels(const FontRegistry&) { return false; }
 
 NativeImportResult<void> paint_label_text(Slot slot, const SourceView& view, std::uint32_t color,
                                           const std::optional<paint_ir::PaintSource>& link, const sch::LabelRecord& label,
-                                          std::string_view text, LabelFonts fonts, FontRegistry& registry,
+                                          std::string_view text, FontRegistry& registry,
                                           PaintSink& sink) {
   const std::int64_t font_id = label.font_id.value;
   const std::int64_t turns = label.orientation.value;
@@ -69,7 +69,7 @@ NativeImportResult<void> paint_label_text(Slot slot, const SourceView& view, std
   } else if (refuses_font0_labels(registry)) {
     return std::unexpected(NativeImportError::unsupported(slot, "unqualified_label_font0_sizing_context"));
   }
-  if (fonts == LabelFonts::Normalised) {
+  if (view.native_font_flag == 0) {
     auto normalised = native(registry.normalized_font_identity(slot, identity, turns * 90));
     if (!normalised) return std::unexpected(normalised.error());
     identity = *normalised;
@@ -110,22 +110,22 @@ NativeImportResult<void> paint_label_text(Slot slot, const SourceView& view, std
 }
 
 NativeImportResult<void> paint_plain_label(Slot slot, const SourceView& view, std::uint32_t color,
-                                           const std::optional<paint_ir::PaintSource>& link, LabelFonts fonts,
+                                           const std::optional<paint_ir::PaintSource>& link,
                                            FontRegistry& registry, PaintSink& sink) {
   auto shown = plain_label_text(slot, view);
   if (!shown) return std::unexpected(shown.error());
-  return paint_label_text(slot, view, color, link, *label_at(*view.document, slot), shown->text, fonts, registry, sink);
+  return paint_label_text(slot, view, color, link, *label_at(*view.document, slot), shown->text, registry, sink);
 }
 
 NativeImportResult<void> paint_literal_label(Slot slot, const SourceView& view, std::uint32_t formula_color,
                                              std::uint32_t color, const DocumentLiteralContext& context,
-                                             const std::optional<paint_ir::PaintSource>& link, LabelFonts fonts,
+                                             const std::optional<paint_ir::PaintSource>& link,
                                              FontRegistry& registry, PaintSink& sink,
                                              const DocumentFormulaPage* page_work) {
   auto shown = literal_label_text(slot, view, context, sink, page_work);
   if (!shown) return std::unexpected(shown.error());
   return paint_label_text(slot, view, shown->formula ? formula_color : color, link, *label_at(*view.document, slot),
-                          shown->text, fonts, registry, sink);
+                          shown->text, registry, sink);
 }
 
 }  // namespace norvex::schematic::source_document_literal_native

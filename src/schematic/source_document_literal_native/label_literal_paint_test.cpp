@@ -30,10 +30,11 @@ class LabelPainting : public ::testing::Test {
   const paint_ir::DrawText* paint(Slot slot) {
     tables_ = source_view_tables(fixture_.document());
     view_ = document_view(fixture_.document(), nullptr, tables_, NativeShapeFrame::standard());
+    view_.native_font_flag = 1;
     const DocumentLiteralContext context{&fixture_.document(), 0, slot, &service_, false};
     const std::size_t before = sink_.commands().size();
     auto painted = paint_literal_label(slot, view_, kFormulaLabelColor, 0x0000FF, context, std::nullopt,
-                                       LabelFonts::Native, *registry_, sink_);
+                                       *registry_, sink_);
     EXPECT_TRUE(painted.has_value()) << painted.error().structured();
     if (sink_.commands().size() == before) return nullptr;
     return std::get_if<paint_ir::DrawText>(&sink_.commands().back().kind);
@@ -84,12 +85,12 @@ TEST_F(LabelPainting, AnEmptyLabelDrawsNothingAndThePlainPainterRefusesFormulas)
   tables_ = source_view_tables(fixture_.document());
   view_ = document_view(fixture_.document(), nullptr, tables_, NativeShapeFrame::standard());
   const std::size_t before = sink_.commands().size();
-  EXPECT_TRUE(paint_plain_label(empty, view_, 0, std::nullopt, LabelFonts::Native, *registry_, sink_).has_value());
+  EXPECT_TRUE(paint_plain_label(empty, view_, 0, std::nullopt, *registry_, sink_).has_value());
   EXPECT_EQ(sink_.commands().size(), before);
   const Slot formula = label("=Title");
   tables_ = source_view_tables(fixture_.document());
   view_ = document_view(fixture_.document(), nullptr, tables_, NativeShapeFrame::standard());
-  const auto refused = paint_plain_label(formula, view_, 0, std::nullopt, LabelFonts::Native, *registry_, sink_);
+  const auto refused = paint_plain_label(formula, view_, 0, std::nullopt, *registry_, sink_);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().reason(), "unqualified_label_formula_context");
   EXPECT_FALSE(refuses_font0_labels(*registry_));
