@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/scoped_time_zone_test_support.hpp"
 
 namespace norvex::schematic::source_datetime_native {
 namespace {
@@ -220,19 +221,12 @@ TEST(HostDateTimeCells, AMissingProfileRefusesEveryDateText) {
 }
 
 TEST(HostDateTimeCells, StandardSourcesTakeTheOffsetFromTheZone) {
-  const char* old = std::getenv("TZ");
-  const std::string kept = old != nullptr ? old : "";
-  ::setenv("TZ", "Europe/Berlin", 1);
+  platform::testing::ScopedTimeZone zone("Europe/Berlin");
   // 2024-07-03 21:46:40 UTC is 23:46:40 in Berlin.
   HostDateTimeSources sources = HostDateTimeSources::standard();
   sources.clock = [] { return 1720043200ull * 1000000000; };
   HostDateTimeCells cells(std::move(sources));
   EXPECT_EQ(cells.current_time_text(), "11:46:40 PM");
-  if (old != nullptr) {
-    ::setenv("TZ", kept.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace norvex::schematic::source_parameter_context {
 
 namespace {
 
-using OptionalText = std::optional<DisplayText>;
+using OptionalDisplay = std::optional<DisplayText>;
 
 constexpr std::array<std::string_view, 8> kItemNames = {
     "Item",         "ItemRevision",  "ItemAndRevision",        "ItemRevisionBase",
@@ -20,9 +20,9 @@ constexpr std::array<std::string_view, 8> kItemNames = {
 
 NativeImportError unknown_field(std::string_view reason) { return NativeImportError::invalid_options(reason); }
 
-NativeImportResult<DisplayText> bounded(DisplayText text) { return checked_paint_text(std::move(text)); }
+NativeImportResult<DisplayText> bounded_text(DisplayText text) { return checked_paint_text(std::move(text)); }
 
-bool is_formula(std::string_view text) { return !text.empty() && text.front() == '='; }
+bool is_stored_formula(std::string_view text) { return !text.empty() && text.front() == '='; }
 
 // ShowName, then the variant suffix, then the budget (steps 7 to 9).
 NativeImportResult<DisplayText> decorate(const sch::ParameterRecord& parameter, const ParameterDisplayContext& context,
@@ -38,7 +38,7 @@ NativeImportResult<DisplayText> decorate(const sch::ParameterRecord& parameter, 
     if (!joined) return joined;
     value = std::move(*joined);
   }
-  return bounded(std::move(value));
+  return bounded_text(std::move(value));
 }
 
 // The stored Text and its formula (step 6).
@@ -48,9 +48,9 @@ NativeImportResult<DisplayText> stored_text_value(const sch::ParameterRecord& pa
     return std::unexpected(unknown_field("parameter evaluator availability is unknown"));
   }
   const std::string_view text = parameter_text(parameter);
-  OptionalText result;
+  OptionalDisplay result;
   if (text.empty() || context.evaluator_availability == kFormulasAsStored || !context.formula_display ||
-      !is_formula(text) || text == "=" || text == "=CalculateFormula") {
+      !is_stored_formula(text) || text == "=" || text == "=CalculateFormula") {
     result = DisplayText::borrowed(text);
   } else {
     bool decided = false;
@@ -72,8 +72,8 @@ NativeImportResult<DisplayText> stored_text_value(const sch::ParameterRecord& pa
       result = std::move(*evaluated);
     }
   }
-  if ((!result || result->empty()) && context.raw_when_empty) return bounded(DisplayText::borrowed(text));
-  return bounded(result ? std::move(*result) : DisplayText());
+  if ((!result || result->empty()) && context.raw_when_empty) return bounded_text(DisplayText::borrowed(text));
+  return bounded_text(result ? std::move(*result) : DisplayText());
 }
 
 std::optional<RuntimeValueKind> runtime_kind(std::string_view name, NameComparison names_equal) {
@@ -117,7 +117,7 @@ NativeImportResult<DisplayText> resolve_parameter_display_text(const sch::Parame
   if (context.display_override.is_unknown()) {
     return std::unexpected(unknown_field("parameter display override is unknown"));
   }
-  if (context.display_override.has_value()) return bounded(DisplayText::borrowed(context.display_override.value()));
+  if (context.display_override.has_value()) return bounded_text(DisplayText::borrowed(context.display_override.value()));
 
   const std::string_view name = parameter_name(parameter);
   if (context.names_equal(name, "Rule")) {
@@ -132,7 +132,7 @@ NativeImportResult<DisplayText> resolve_parameter_display_text(const sch::Parame
       auto value = context.system->value(*kind);
       if (!value) return std::unexpected(value.error());
       if (*value) {
-        auto checked = bounded(DisplayText::borrowed(**value));
+        auto checked = bounded_text(DisplayText::borrowed(**value));
         if (!checked) return checked;
         return decorate(parameter, context, std::move(*checked), parameter.show_name.value);
       }
@@ -141,7 +141,7 @@ NativeImportResult<DisplayText> resolve_parameter_display_text(const sch::Parame
   if (context.owner_override.is_unknown()) return std::unexpected(unknown_field("parameter owner override is unknown"));
   DisplayText value;
   if (context.owner_override.has_value()) {
-    auto checked = bounded(DisplayText::borrowed(context.owner_override.value()));
+    auto checked = bounded_text(DisplayText::borrowed(context.owner_override.value()));
     if (!checked) return checked;
     value = std::move(*checked);
   } else {
@@ -152,17 +152,17 @@ NativeImportResult<DisplayText> resolve_parameter_display_text(const sch::Parame
   return decorate(parameter, context, std::move(value), parameter.show_name.value);
 }
 
-NativeImportResult<OptionalText> resolve_prepared_parameter_name(const RuntimeSystemService& service,
+NativeImportResult<OptionalDisplay> resolve_prepared_parameter_name(const RuntimeSystemService& service,
                                                                  std::string_view name, const SourceDocument& document,
                                                                  Slot slot) {
-  if (!service.has_document_path()) return OptionalText();
-  if (core::ascii_equal_ignore_case(name, "VariantName")) return OptionalText(DisplayText::borrowed("[No Variations]"));
+  if (!service.has_document_path()) return OptionalDisplay();
+  if (core::ascii_equal_ignore_case(name, "VariantName")) return OptionalDisplay(DisplayText::borrowed("[No Variations]"));
   if (service.has_project_name()) {
     for (std::string_view item : kItemNames) {
       if (core::eq_ignore_case(name, item)) {
         std::string text(item);
         text += " not interpreted";
-        return OptionalText(DisplayText::owned(std::move(text)));
+        return OptionalDisplay(DisplayText::owned(std::move(text)));
       }
     }
   }
@@ -173,19 +173,19 @@ NativeImportResult<OptionalText> resolve_prepared_parameter_name(const RuntimeSy
     if (p != nullptr && !p->image_parameter && core::eq_ignore_case(parameter_name(*p), name)) match = p;
   }
   if (const auto kind = runtime_kind(name, &core::eq_ignore_case)) {
-    if (match == nullptr) return OptionalText();
+    if (match == nullptr) return OptionalDisplay();
     auto value = runtime_system_value(service, *kind);
     if (!value) return std::unexpected(value.error());
-    if (!*value) return OptionalText();
-    return OptionalText(DisplayText::borrowed(**value));
+    if (!*value) return OptionalDisplay();
+    return OptionalDisplay(DisplayText::borrowed(**value));
   }
-  if (match == nullptr) return OptionalText();
+  if (match == nullptr) return OptionalDisplay();
   const RuntimeSystemFacts& facts = service.facts();
   if (core::eq_ignore_case(name, "SheetNumber") && facts.sheet_number) {
-    return OptionalText(DisplayText::borrowed(*facts.sheet_number));
+    return OptionalDisplay(DisplayText::borrowed(*facts.sheet_number));
   }
   if (core::eq_ignore_case(name, "SheetTotal") && facts.sheet_total) {
-    return OptionalText(DisplayText::borrowed(*facts.sheet_total));
+    return OptionalDisplay(DisplayText::borrowed(*facts.sheet_total));
   }
   std::string_view value = parameter_text(*match);
   if (core::eq_ignore_case(name, "Rule") && !parameter_description(*match).empty()) {
@@ -195,7 +195,7 @@ NativeImportResult<OptionalText> resolve_prepared_parameter_name(const RuntimeSy
     return std::unexpected(NativeImportError::unsupported(slot, "unqualified_prepared_document_recursive_or_lower_scope"));
   }
   if (auto checked = check_paint_text_units(value); !checked) return std::unexpected(checked.error());
-  return OptionalText(DisplayText::borrowed(value));
+  return OptionalDisplay(DisplayText::borrowed(value));
 }
 
 }  // namespace norvex::schematic::source_parameter_context

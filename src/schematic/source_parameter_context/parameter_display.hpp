@@ -41,7 +41,7 @@ struct ParameterDisplayContext {
   std::uint32_t evaluator_availability = kEvaluatorUnknown;
   ParameterEvaluator* evaluator = nullptr;
   NameComparison names_equal = &core::eq_ignore_case;
-  RuntimeSystemValues* system = nullptr;
+  const RuntimeSystemValues* system = nullptr;
   bool formula_display = false;
   bool raw_when_empty = false;
   std::uint8_t special_name_mode = kSpecialNamesUnknown;

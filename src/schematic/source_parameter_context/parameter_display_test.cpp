@@ -32,7 +32,7 @@ class FixedEvaluator final : public ParameterEvaluator {
 // Values for a provider: CurrentDate absent, ProjectName "Board".
 class FixedValues final : public RuntimeSystemValues {
  public:
-  NativeImportResult<std::optional<std::string_view>> value(RuntimeValueKind kind) override {
+  NativeImportResult<std::optional<std::string_view>> value(RuntimeValueKind kind) const override {
     if (kind == RuntimeValueKind::ProjectName) return std::optional<std::string_view>("Board");
     return std::optional<std::string_view>();
   }

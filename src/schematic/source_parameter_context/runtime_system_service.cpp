@@ -6,13 +6,13 @@ namespace norvex::schematic::source_parameter_context {
 
 namespace {
 
-using OptionalText = std::optional<std::string_view>;
+using RuntimeText = std::optional<std::string_view>;
 
-NativeImportError unavailable() { return NativeImportError::invalid_options("parameter runtime system value is unavailable"); }
+NativeImportError runtime_value_unavailable() { return NativeImportError::invalid_options("parameter runtime system value is unavailable"); }
 
-NativeImportResult<OptionalText> present(NativeImportResult<std::string_view> text) {
+NativeImportResult<RuntimeText> present_text(NativeImportResult<std::string_view> text) {
   if (!text) return std::unexpected(text.error());
-  return OptionalText(*text);
+  return RuntimeText(*text);
 }
 
 }  // namespace
@@ -35,32 +35,32 @@ NativeImportResult<std::string_view> parameter_document_basename(const RuntimeSy
   return base;
 }
 
-NativeImportResult<OptionalText> runtime_system_value(const RuntimeSystemService& service, RuntimeValueKind kind) {
-  if (kind == RuntimeValueKind::DocumentName) return present(parameter_document_basename(service));
-  if (!service.has_document_path()) return std::unexpected(unavailable());
+NativeImportResult<RuntimeText> runtime_system_value(const RuntimeSystemService& service, RuntimeValueKind kind) {
+  if (kind == RuntimeValueKind::DocumentName) return present_text(parameter_document_basename(service));
+  if (!service.has_document_path()) return std::unexpected(runtime_value_unavailable());
   const RuntimeSystemFacts& facts = service.facts();
   switch (kind) {
     case RuntimeValueKind::CurrentTime:
-      return present(service.datetime().current_time_text());
+      return present_text(service.datetime().current_time_text());
     case RuntimeValueKind::CurrentDate:
-      return present(service.datetime().current_date_text());
+      return present_text(service.datetime().current_date_text());
     case RuntimeValueKind::DocumentFullPathAndName:
-      return OptionalText(*facts.document_path);
+      return RuntimeText(*facts.document_path);
     case RuntimeValueKind::ModifiedDate:
       if (!facts.file_time_known) {
         return std::unexpected(NativeImportError{NativeImportError::MissingPreparedFact{PreparedFact::ModifiedTime}});
       }
-      return present(service.datetime().modified_date_text(service.file_time()));
+      return present_text(service.datetime().modified_date_text(service.file_time()));
     case RuntimeValueKind::ProjectName:
-      if (!facts.project_name) return OptionalText();
-      return OptionalText(*facts.project_name);
+      if (!facts.project_name) return RuntimeText();
+      return RuntimeText(*facts.project_name);
     default:
       break;
   }
   return std::unexpected(NativeImportError::unsupported(0, "unqualified_prepared_runtime_system_service"));
 }
 
-NativeImportResult<std::optional<std::string_view>> RuntimeSystemService::value(RuntimeValueKind kind) {
+NativeImportResult<std::optional<std::string_view>> RuntimeSystemService::value(RuntimeValueKind kind) const {
   return runtime_system_value(*this, kind);
 }
 

@@ -43,7 +43,7 @@ inline constexpr std::array<std::string_view, 8> kRuntimeValueNames = {
 class RuntimeSystemValues {
  public:
   virtual ~RuntimeSystemValues() = default;
-  virtual NativeImportResult<std::optional<std::string_view>> value(RuntimeValueKind kind) = 0;
+  virtual NativeImportResult<std::optional<std::string_view>> value(RuntimeValueKind kind) const = 0;
 };
 
 // A formula evaluator: the Parameter being drawn and its stored Text, "=" included.
@@ -87,7 +87,7 @@ class RuntimeSystemService final : public RuntimeSystemValues {
   // The profile and the current and modified date cells of this document.
   source_datetime_native::HostDateTimeCells& datetime() const { return datetime_; }
 
-  NativeImportResult<std::optional<std::string_view>> value(RuntimeValueKind kind) override;
+  NativeImportResult<std::optional<std::string_view>> value(RuntimeValueKind kind) const override;
 
  private:
   RuntimeSystemFacts facts_;
