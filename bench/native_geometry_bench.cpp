@@ -12,6 +12,7 @@
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
+#include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/shape_records.hpp"
 #include "sch/primitives/vertex_shape_records.hpp"
 #include "sch/primitives/wire_records.hpp"
