@@ -10,6 +10,8 @@
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "schematic/source_document_import/native_slots.hpp"
 #include "schematic/source_document_import/root_order.hpp"
+#include "schematic/source_index/source_index.hpp"
+#include "schematic/source_template_native/source_template_native.hpp"
 
 namespace norvex::schematic::source_document_import {
 namespace {
@@ -260,6 +262,42 @@ TEST(NativeImport, TemplateMembershipRefusesGraphicsTheShownTemplateCannotDraw) 
             "2 unqualified_fresh_template_graphic_child");
 }
 
+// The model of a document through the classification and the source index, before the
+// template steps.
+SourceDocument classified(const SchDocument& doc) {
+  SourceDocument model = collect_native_slots(doc).value();
+  source_document::NativeBudget budget;
+  auto ownership = reserve_slot_tables(model, model.slot_count(), budget).value();
+  EXPECT_TRUE(classify_slots(model, ownership).has_value());
+  model.index = source_index::build_document_source_index(model.records, model.slot_count(),
+                                                          std::move(ownership.effective_owners),
+                                                          std::move(ownership.keys), budget)
+                    .value();
+  return model;
+}
+
+TEST(NativeImport, TheTemplateStepDrawsOnlyTheKindsATemplateShows) {
+  // Membership refuses a Line under a shown template first; the template step, given such a
+  // member, refuses it on its own.
+  const SchDocument doc = sheet_of({kShownSheet, "|RECORD=39|OwnerIndex=0", "|RECORD=13|OwnerIndex=1"});
+  SourceDocument model = classified(doc);
+  model.template_member = {0, 1, 1};
+  model.native_root_order = {1};
+  source_document::NativeBudget budget;
+  EXPECT_EQ(outcome(source_template_native::import_templates(model, budget)),
+            "2 unqualified_native_template_draw_child");
+  EXPECT_EQ(budget.total(), 3u * 32 + 8);  // the table, and room for the template's one child
+  // The recomputed membership tells the stored table differs.
+  EXPECT_EQ(outcome(source_template_native::verify_template_membership(model)), "2 unqualified_fresh_template_graphic_child");
+  const SchDocument polyline_doc =
+      sheet_of({kShownSheet, "|RECORD=39|OwnerIndex=0", "|RECORD=6|OwnerIndex=1|LocationCount=2|X1=0|Y1=0|X2=5|Y2=5"});
+  SourceDocument shown = classified(polyline_doc);
+  shown.template_member = {0, 1, 0};
+  EXPECT_EQ(outcome(source_template_native::verify_template_membership(shown)), "native template membership differs");
+  shown.template_member = {0, 1, 1};
+  EXPECT_EQ(outcome(source_template_native::verify_template_membership(shown)), "ok");
+}
+
 TEST(NativeImport, TemplateComponentsAreSavedOrPlainMembers) {
   const std::string tmpl = "|RECORD=39|OwnerIndex=0";
   const std::string component = "|RECORD=1|OwnerIndex=1|PartCount=2|DisplayModeCount=1|CurrentPartId=1";
@@ -360,6 +398,14 @@ TEST(NativeImport, SheetSymbolsFixTheirEntriesAndMeasureTheirFields) {
   }
   EXPECT_EQ(result->family[2], SourceFamily::SheetEntry);
   EXPECT_EQ(outcome(import(sheet_of({kSheet, symbol, left, name}))), "1 unqualified_native_sheet_sizing_factory_field");
+  // A symbol whose scaled location leaves 32 bits places its entries in wrapping arithmetic.
+  const std::string far = "|RECORD=15|OwnerIndex=0|UniqueID=SYMA|Location.X=30000|Location.Y=500|XSize=40|YSize=30";
+  const std::string far_name = "|RECORD=32|OwnerIndex=1|Text=Child|FontID=1|Location.X=30000|Location.Y=510";
+  const std::string far_file = "|RECORD=33|OwnerIndex=1|Text=c.SchDoc|FontID=1|Location.X=30000|Location.Y=460";
+  const SchDocument far_doc = sheet_of({kSheet, far, left, far_name, far_file});
+  const auto far_result = import(far_doc);
+  ASSERT_EQ(outcome(far_result), "ok");
+  EXPECT_EQ(far_result->entry_anchors[2].x, static_cast<std::int32_t>(3000000000u));
   const std::string formula = "|RECORD=32|OwnerIndex=1|Text==Name|FontID=1|Location.X=100|Location.Y=510";
   EXPECT_EQ(outcome(import(sheet_of({kSheet, symbol, formula, file}))),
             "2 unqualified_native_sheet_factory_sizing_font_or_formula");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/fallible_reserve.hpp"
+#include "schematic/source_document/native_budget.hpp"
 
 namespace norvex::schematic::source_document_import {
 

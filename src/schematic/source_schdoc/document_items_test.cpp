@@ -19,7 +19,7 @@ using testing::TestPage;
 // Painters that only write down what they were asked to draw.
 struct Recorder {
   std::vector<std::string> calls;
-  NativeItemPainters painters = unfilled_item_painters();
+  NativeItemPainters painters = default_item_painters();
   std::vector<BlanketPlan> plans;
   BlanketColors blanket_colors{1, 2, 3};
 

@@ -10,7 +10,7 @@ std::unexpected<SourceRenderError> unimplemented(Slot slot) {
 
 }  // namespace
 
-NativeItemPainters unfilled_item_painters() {
+NativeItemPainters default_item_painters() {
   NativeItemPainters p;
   const auto image_item = [](const SourceDocument&, Slot slot, const SourceView&, FontRegistry&,
                              ImageResourceRegistry*, PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
@@ -48,9 +48,7 @@ NativeItemPainters unfilled_item_painters() {
                     const PreparedDocumentContext*, FontRegistry&, PaintSink&) -> SourceRenderResult<void> {
     return unimplemented(slot);
   };
-  p.no_erc = [](Slot slot, const SourceView&, PaintSink&, std::uint32_t) -> SourceRenderResult<void> {
-    return unimplemented(slot);
-  };
+  p.no_erc = paint_no_erc;
   p.native_image = [](Slot slot, const SourceView&, FontRegistry&, ImageResourceRegistry*, std::uint32_t, bool,
                       PaintSink&) -> SourceRenderResult<std::optional<std::string_view>> { return unimplemented(slot); };
   p.document_literal_reference = [](const SourceDocument&, Slot, Slot) { return false; };

@@ -16,6 +16,7 @@
 #include "schematic/paint_ir/paint_ir.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
 #include "schematic/source_font/font_registry.hpp"
+#include "schematic/source_view/no_erc_painter.hpp"
 #include "schematic/source_view/page_context.hpp"
 #include "schematic/source_view/sheet_geometry.hpp"
 #include "schematic/source_view/source_view.hpp"
@@ -103,8 +104,9 @@ struct NativeItemPainters {
 
 inline constexpr std::string_view kUnimplementedSourceFamily = "unimplemented_source_family";
 
-// Every entry refuses with UnsupportedAppearance {slot, "unimplemented_source_family"} (slot 0
-// where an entry has none); document_literal_reference answers no.
-NativeItemPainters unfilled_item_painters();
+// The painters that exist below this folder (the No-ERC marker); every other entry refuses with
+// UnsupportedAppearance {slot, "unimplemented_source_family"} (slot 0 where an entry has none),
+// and document_literal_reference answers no.
+NativeItemPainters default_item_painters();
 
 }  // namespace norvex::schematic

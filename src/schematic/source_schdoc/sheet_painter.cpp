@@ -161,20 +161,7 @@ SourceRenderResult<void> paint_native_rect(Slot slot, const IntRect& rect, paint
   const double cy = (static_cast<double>(rect.y0) + rect.y1) / 2;
   const double hw = std::fabs(static_cast<double>(rect.x1) - rect.x0) / 2;
   const double hh = std::fabs(static_cast<double>(rect.y1) - rect.y0) / 2;
-  auto mapped = view.frame.map_rounded_rect(slot, cx, cy, hw, hh, 0, 0);
-  if (!mapped) return sheet_pass_on(mapped);
-  auto style = paint_cost(paint);
-  if (!style) return sheet_pass_on(style);
-  auto cost = draw_rounded_rectangle_cost(*style, sink.current_group_source(), {});
-  if (!cost) return sheet_pass_on(cost);
-  PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  paint_ir::DrawRoundedRectangle command{{mapped->min_x, mapped->min_y, mapped->max_x, mapped->max_y},
-                                         mapped->radius_x,
-                                         mapped->radius_y,
-                                         std::move(paint),
-                                         sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
+  return push_native_rectangle(slot, cx, cy, hw, hh, std::move(paint), view, sink);
 }
 
 SourceRenderResult<void> paint_sheet_rect(std::uint32_t line_color, std::uint32_t area_color, const IntRect& rect,

@@ -89,7 +89,7 @@ class SheetPainting : public ::testing::Test {
   sch::FontTable font_table;
   FontRegistry fonts = FontRegistry::with_native_frame(font_table);
   PaintSink sink = testing::test_sink();
-  NativeItemPainters painters = unfilled_item_painters();
+  NativeItemPainters painters = default_item_painters();
   SchDocPaintOptions options;
   std::vector<std::string> log;
   std::vector<std::pair<GridSpecification, paint_ir::Stroke>> grid;

@@ -16,6 +16,7 @@ struct SheetRecord;
 
 namespace norvex::schematic {
 
+using source_document::IntRect;
 using source_document::SheetGeometry;
 
 struct SheetStyle {

@@ -31,6 +31,10 @@ SourceViewTables source_view_tables(const SourceDocument& document) {
       source.locator = identity->locator;
       source.record_kind = identity->record_kind;
       source.role = identity->role;
+      // A link found by its persisted unique ID names that ID, as the document check requires.
+      if (const auto* persisted = std::get_if<paint_ir::PersistedUidLocator>(&source.locator)) {
+        source.unique_id = persisted->unique_id;
+      }
       tables.source_links[s] = std::move(source);
     }
   }
@@ -93,6 +97,24 @@ SourceRenderResult<void> open_root_source_group(const SourceView& view, PaintSin
     return std::unexpected(view_refusal("source link slot is outside the view"));
   }
   return begin_source_group(view.root, view.source_links, view.source_links.size(), sink);
+}
+
+SourceRenderResult<void> push_native_rectangle(Slot slot, double cx, double cy, double half_width, double half_height,
+                                               paint_ir::Paint paint, const SourceView& view, PaintSink& sink) {
+  auto mapped = view.frame.map_rounded_rect(slot, cx, cy, half_width, half_height, 0, 0);
+  if (!mapped) return std::unexpected(mapped.error());
+  auto style = paint_cost(paint);
+  if (!style) return std::unexpected(style.error());
+  auto cost = draw_rounded_rectangle_cost(*style, sink.current_group_source(), {});
+  if (!cost) return std::unexpected(cost.error());
+  PaintCost checked = *cost;
+  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
+  paint_ir::DrawRoundedRectangle command{{mapped->min_x, mapped->min_y, mapped->max_x, mapped->max_y},
+                                         mapped->radius_x,
+                                         mapped->radius_y,
+                                         std::move(paint),
+                                         sink.current_group_source()};
+  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
 }
 
 bool needs_mixed_contacts(SlotCursor& cursor, std::span<const std::uint8_t> admitted,

@@ -43,8 +43,9 @@ struct SourceView {
   std::span<const std::optional<paint_ir::PaintSource>> source_links;  // none: no source
   Slot root = 0;  // the current slot; 0 for the document's own view
   std::uint64_t word = 0;
-  // Set, the port and harness connector painters refuse their items.
-  std::uint8_t restricted = 0;
+  // The flag byte: set, Label fonts are realized as stored and the port, note and harness
+  // painters refuse their items; clear on the document's own view.
+  std::uint8_t native_font_flag = 0;
 };
 
 // The per-slot tables a view refers to, owned by whoever builds the view of a page.
@@ -55,9 +56,10 @@ struct SourceViewTables {
   std::vector<std::optional<paint_ir::PaintSource>> source_links;
 };
 // The tables of an imported document: its painter marks as tables A and C, its compile-mask
-// flags, and a source link per slot from its identities (none where a slot has none).
+// flags, and a source link per slot from its identities (none where a slot has none; a link
+// located by a persisted unique ID carries that ID).
 SourceViewTables source_view_tables(const SourceDocument& document);
-// The document's own view over them: root 0, nothing restricted.
+// The document's own view over them: root 0, the flag byte clear.
 SourceView document_view(const SourceDocument& document, const sch::schdoc::SchDocument* source,
                          const SourceViewTables& tables, const NativeShapeFrame& frame);
 
@@ -77,6 +79,11 @@ SourceRenderResult<void> begin_source_group(Slot slot, std::span<const std::opti
                                             std::uint64_t slot_count, PaintSink& sink);
 // begin_source_group for the view's root.
 SourceRenderResult<void> open_root_source_group(const SourceView& view, PaintSink& sink);
+
+// One draw_rounded_rectangle without radii: the centre and half sizes (fine units) mapped by
+// the view's frame, its cost checked with bounds, the current group's source.
+SourceRenderResult<void> push_native_rectangle(Slot slot, double cx, double cy, double half_width, double half_height,
+                                               paint_ir::Paint paint, const SourceView& view, PaintSink& sink);
 
 // A walk over a range of slots.
 struct SlotCursor {

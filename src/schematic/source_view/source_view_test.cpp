@@ -37,6 +37,12 @@ TEST(SourceViewTables, LinksFromIdentities) {
   EXPECT_EQ(page->tables.source_links[0]->source_key, "source:test:0");
   EXPECT_FALSE(page->tables.source_links[1]);
   EXPECT_EQ(page->view.masked[1], 1);
+  paint_ir::PersistedUidLocator persisted;
+  persisted.unique_id = "CETNAERA";
+  page->document.identities[0]->locator = persisted;
+  page->rebuild();
+  EXPECT_EQ(page->tables.source_links[0]->unique_id, "CETNAERA");
+  EXPECT_FALSE(page->tables.source_links[1]);
 }
 
 TEST(SourceGroups, RootGroupAndItemGroups) {
