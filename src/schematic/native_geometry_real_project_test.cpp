@@ -328,7 +328,8 @@ TEST(NativeGeometryRealProject, DISABLED_EachSheetsGeometryDrawsAsOnePage) {
     options.background = "#ffffff";
     options.width_px = 1600;
     auto svg_text = svg::render_paint_ir_svg(*page, options, 64u << 20);
-    ASSERT_TRUE(svg_text.has_value()) << files[n].filename() << ": " << svg_text.error().message();
+    EXPECT_TRUE(svg_text.has_value()) << files[n].filename() << ": " << svg_text.error().message();
+    if (!svg_text) continue;
     EXPECT_EQ(svg::testing::svg_xml_problems(*svg_text), "") << files[n].filename();
     const double aspect = model->sheet.height / static_cast<double>(model->sheet.width);
     const auto looked = svg::testing::browser_check(*svg_text, fs::current_path(), fmt::format("sheet_geometry_{:02}", n + 1),
