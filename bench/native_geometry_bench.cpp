@@ -12,6 +12,7 @@
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
+#include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/shape_records.hpp"
 #include "sch/primitives/vertex_shape_records.hpp"
 #include "sch/primitives/wire_records.hpp"
@@ -120,9 +121,15 @@ nsch::PaintSink fresh_document() {
   return sink;
 }
 
-// Room left for one more record of at most this many commands, its group and the root's close.
+// Room left for one more record of at most this many commands, its group and the root's close;
+// a document also holds at most 10,000 group identities, one per record here.
 constexpr std::uint64_t kDocumentCommands = 50000;
 constexpr std::uint64_t kRecordRoom = 16;
+constexpr std::uint64_t kDocumentGroups = 10000 - 2;
+
+bool document_full(const nsch::PaintSink& sink) {
+  return sink.command_count() + kRecordRoom >= kDocumentCommands || sink.totals().group_occurrences >= kDocumentGroups;
+}
 
 // A pushed command with the cost it was pushed with.
 struct PrebuiltCommand {
@@ -157,16 +164,21 @@ MixedRun draw_mixed(const std::vector<sch::SchRecord>& records, std::vector<std:
       sink.emplace(fresh_document());
       if (recorded) recorded->emplace_back();
     }
-    (void)sink->begin_group(ir::PaintGroupKind::Source, ir::PaintPass::Ordinary, std::nullopt);
+    if (auto opened = sink->begin_group(ir::PaintGroupKind::Source, ir::PaintPass::Ordinary, std::nullopt); !opened) {
+      run.refusal = "record " + std::to_string(i) + ": " + opened.error().message();
+      break;
+    }
     first_kept = sink->command_count();
-    if (auto painted = paint_mixed(i, records[i], frame, *sink); !painted) run.refusal = painted.error().message();
+    if (auto painted = paint_mixed(i, records[i], frame, *sink); !painted) {
+      run.refusal = "record " + std::to_string(i) + ": " + painted.error().message();
+    }
     if (recorded) {
       for (std::size_t c = first_kept; c < sink->command_count(); ++c) {
         recorded->back().push_back({sink->commands()[c], {}, c == first_kept});
       }
     }
-    (void)sink->end_group();
-    if (sink->command_count() + kRecordRoom >= kDocumentCommands) close();
+    if (auto ended = sink->end_group(); !ended && run.refusal.empty()) run.refusal = ended.error().message();
+    if (document_full(*sink)) close();
   }
   if (sink) close();
   return run;

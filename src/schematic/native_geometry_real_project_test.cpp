@@ -204,18 +204,6 @@ std::vector<Slot> owner_chain(const SourceDocument& model, Slot slot) {
   return chain;
 }
 
-// The view's links with the unique ID their persisted-UID locators name, which the identity has
-// no room for yet and the document checks require; filled in here until the links carry it.
-void fill_link_unique_ids(SourceViewTables& tables) {
-  for (auto& link : tables.source_links) {
-    if (link && !link->unique_id) {
-      if (const auto* persisted = std::get_if<paint_ir::PersistedUidLocator>(&link->locator)) {
-        link->unique_id = persisted->unique_id;
-      }
-    }
-  }
-}
-
 // The same families as the import admits them, each drawn by the painter on the document's view
 // into the source group of its own link; power ports draw the text they show.
 SourceRenderResult<void> paint_admitted(Slot slot, const sch::SchRecord& record, const SourceView& view,
@@ -265,8 +253,7 @@ TEST(NativeGeometryRealProject, EveryAdmittedGeometricRecordAndPowerTextDrawsOnT
     ASSERT_TRUE(document.has_value()) << file;
     auto model = source_document_import::import_native_document(*document, {});
     ASSERT_TRUE(model.has_value()) << file.filename() << ": " << to_source_render_error(model.error()).message();
-    SourceViewTables tables = source_view_tables(*model);
-    fill_link_unique_ids(tables);
+    const SourceViewTables tables = source_view_tables(*model);
     const SourceView view = document_view(*model, &*document, tables, NativeShapeFrame::standard());
     FontRegistry fonts = FontRegistry::with_native_frame(document->fonts);
     for (Slot slot = 1; slot < model->slot_count(); ++slot) {
@@ -317,8 +304,7 @@ TEST(NativeGeometryRealProject, DISABLED_EachSheetsGeometryDrawsAsOnePage) {
     ASSERT_TRUE(document.has_value());
     auto model = source_document_import::import_native_document(*document, {});
     ASSERT_TRUE(model.has_value());
-    SourceViewTables tables = source_view_tables(*model);
-    fill_link_unique_ids(tables);
+    const SourceViewTables tables = source_view_tables(*model);
     const SourceView view = document_view(*model, &*document, tables, NativeShapeFrame::standard());
     FontRegistry fonts = FontRegistry::with_native_frame(document->fonts);
     paint_ir::PaintIrDocument header;
@@ -342,7 +328,8 @@ TEST(NativeGeometryRealProject, DISABLED_EachSheetsGeometryDrawsAsOnePage) {
     options.background = "#ffffff";
     options.width_px = 1600;
     auto svg_text = svg::render_paint_ir_svg(*page, options, 64u << 20);
-    ASSERT_TRUE(svg_text.has_value()) << files[n].filename() << ": " << svg_text.error().message();
+    EXPECT_TRUE(svg_text.has_value()) << files[n].filename() << ": " << svg_text.error().message();
+    if (!svg_text) continue;
     EXPECT_EQ(svg::testing::svg_xml_problems(*svg_text), "") << files[n].filename();
     const double aspect = model->sheet.height / static_cast<double>(model->sheet.width);
     const auto looked = svg::testing::browser_check(*svg_text, fs::current_path(), fmt::format("sheet_geometry_{:02}", n + 1),

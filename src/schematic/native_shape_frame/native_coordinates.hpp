@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "sch/kind_fields/coordinates.hpp"
 
@@ -42,6 +43,25 @@ constexpr std::int32_t native_coordinate(std::int64_t whole, std::int64_t fracti
 constexpr std::int32_t native_coordinate(const sch::SchCoord& coord) { return native_coordinate(coord.whole, coord.fraction); }
 constexpr NativeIntPoint native_int_point(const NativePoint& point) {
   return NativeIntPoint{native_coordinate(point.x), native_coordinate(point.y)};
+}
+
+// The four corners of a Blanket as sign-extended native coordinates, in order.
+inline std::array<std::pair<std::int64_t, std::int64_t>, 4> scaled_native_quad(const std::array<NativePoint, 4>& corners) {
+  std::array<std::pair<std::int64_t, std::int64_t>, 4> quad{};
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    quad[i] = {native_coordinate(corners[i].x), native_coordinate(corners[i].y)};
+  }
+  return quad;
+}
+
+// A Note's five-point outline moved to where its drop shadow is drawn: two whole units right
+// and two down.
+inline std::array<NativeIntPoint, 5> note_shadow_outline(const std::array<NativeIntPoint, 5>& outline) {
+  std::array<NativeIntPoint, 5> shadow{};
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    shadow[i] = {wrapping_add_i32(outline[i].x, 200000), wrapping_sub_i32(outline[i].y, 200000)};
+  }
+  return shadow;
 }
 
 // Truncation toward zero, clamped to the target's range; a NaN gives 0.
