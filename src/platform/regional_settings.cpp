@@ -1,6 +1,6 @@
 #include "platform/regional_settings.hpp"
 
-#include <ctime>
+#include "platform/clock.hpp"
 
 namespace norvex::platform {
 
@@ -27,14 +27,9 @@ const RegionalValue* find_regional_value(RegionalSettings settings, std::string_
 }
 
 std::optional<std::int32_t> local_utc_offset_seconds(std::int64_t unix_seconds) {
-  const auto seconds = static_cast<std::time_t>(unix_seconds);
-  if (static_cast<std::int64_t>(seconds) != unix_seconds) return std::nullopt;
-  // localtime_r need not look at TZ again; tzset makes a change of TZ count.
-  ::tzset();
-  std::tm local{};
-  if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
-  if (local.tm_gmtoff < -86400 || local.tm_gmtoff > 86400) return std::nullopt;
-  return static_cast<std::int32_t>(local.tm_gmtoff);
+  const auto local = local_date_time(unix_seconds);
+  if (!local || local->utc_offset_seconds < -86400 || local->utc_offset_seconds > 86400) return std::nullopt;
+  return static_cast<std::int32_t>(local->utc_offset_seconds);
 }
 
 }  // namespace norvex::platform

@@ -215,6 +215,9 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
   }
   std::vector<StrokeSegment> pieces;
   auto line = [&](SvgPoint a, SvgPoint b) -> SvgRenderResult<void> {
+    // A side the corners use up whole (a circle drawn as a rounded square) has no length: the
+    // corner arcs meet and the side adds nothing to the outline.
+    if (a.x == b.x && a.y == b.y) return {};
     auto segment = line_segment(a, b);
     if (!segment) return std::unexpected(stroke_error_to_svg(segment.error(), i));
     pieces.push_back(*segment);

@@ -95,6 +95,12 @@ TEST(SvgPrimitive, RoundedRectanglesNativeOrExpanded) {
   const std::string sharp = f.draw(DrawRoundedRectangle{{0, 0, 100, 50}, 0, 0, StrokePaint{zero_dash}, {}});
   EXPECT_EQ(sharp.substr(0, 3), "<g>");
   EXPECT_NE(sharp.find("<circle cx=\"0\" cy=\"0\""), std::string::npos);  // the figure starts at the left-bottom corner
+  // A circle drawn as a square whose corners take its whole sides, with a stroke that must be
+  // expanded: the outline is the four corner arcs.
+  Stroke dashed = primitive_stroke(1);
+  dashed.dash_values = {0, 2};
+  const std::string circle = f.draw(DrawRoundedRectangle{{0, 0, 40, 40}, 20, 20, StrokePaint{dashed}, {}});
+  EXPECT_EQ(circle.substr(0, 3), "<g>") << circle;
   EXPECT_EQ(f.draw(DrawRoundedRectangle{{0, 0, 100, 50}, -1, 0, black, {}}), "error: InvalidGeometry(3)");
   EXPECT_EQ(f.draw(DrawPolygons{{}, PolygonFill{testing::solid("bad"), PaintFillRule::Alternate}, {}}), "");
 }
