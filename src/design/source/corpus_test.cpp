@@ -28,6 +28,15 @@ TEST(RealProject, LoadsEverySheet) {
     EXPECT_NE(diagnostic.code, "unreadable_project_schematic") << diagnostic.message;
   }
   EXPECT_GT(design->source_counts.document_records, 10000u);
+  // The block diagram's two embedded pictures are known by name only: a project listing many
+  // sheets does not hold each one's pictures inflated.
+  const auto& pictures = design->schematic_sources[0].document.image_storage;
+  EXPECT_GE(pictures.size(), 2u);
+  for (const auto& source : design->schematic_sources) {
+    for (const auto& row : source.document.image_storage) {
+      EXPECT_TRUE(row.data.empty() && !row.stored_bytes) << source.source_identity << ": " << row.name;
+    }
+  }
 }
 
 // Each sheet also loads on its own, without the project.

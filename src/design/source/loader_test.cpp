@@ -11,9 +11,11 @@
 #include "design/source/loader_diagnostics.hpp"
 #include "design/source/native_loader.hpp"
 #include "design/source/source_bundle.hpp"
+#include "sch/primitives/image_record.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::design::source {
 namespace {
@@ -130,6 +132,37 @@ TEST(LoadStandaloneSource, OneReadableSchDocAndNothingElse) {
   EXPECT_EQ(design.schematic_sources[0].document.filename, "Good.SchDoc");
   EXPECT_FALSE(design.project || design.raw_options || design.annotation_state);
   EXPECT_TRUE(design.diagnostics.empty());
+}
+
+// The compile road draws no picture: a sheet's pictures are neither inflated nor held, so one
+// whose compressed body is damaged (which the full reader refuses) still loads, its row and its
+// Image record keeping only the name.
+TEST(LoadStandaloneSource, PicturesAreNeitherInflatedNorRefused) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture";
+  const std::vector<sch::AuxiliaryRow> rows{{"logo.png", png, std::nullopt}};
+  std::string storage = sch::encode_auxiliary_stream("Icon storage", rows).value();
+  bool binary_mode = false;
+  sch::BlobBudget budget;
+  const auto decoded = sch::decode_auxiliary_stream(storage, "Icon storage", binary_mode, budget).value();
+  const std::size_t compressed = decoded.rows.at(0).stored_bytes.value().size();
+  storage.replace(storage.size() - compressed, compressed, std::string(compressed, '\xff'));
+  const std::string sheet = compound_file(
+      {{"FileHeader", warehouse({std::string(kSheet), "|RECORD=30|OwnerIndex=0|FileName=logo.png|EmbedImage=T"})},
+       {"Storage", storage}});
+  ASSERT_FALSE(sch::schdoc::parse_schdoc_bytes(sheet).has_value());
+
+  DesignSourceBundle bundle{{{"Sheets/Pictures.SchDoc", sheet}}, {}, {}, {}, {}};
+  const auto design = load_standalone_source(std::move(bundle), {});
+  ASSERT_TRUE(design.has_value()) << design.error().structured();
+  const sch::schdoc::SchDocument& document = design->schematic_sources.at(0).document;
+  ASSERT_EQ(document.image_storage.size(), 1u);
+  EXPECT_EQ(document.image_storage[0].name, "logo.png");
+  EXPECT_TRUE(document.image_storage[0].data.empty());
+  EXPECT_FALSE(document.image_storage[0].stored_bytes.has_value());
+  const auto* image =
+      document.in(sch::schdoc::Warehouse::FileHeader).records.at(1).get_if<sch::SchRecordVariant::Image>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->payload, nullptr);
 }
 
 TEST(ProjectResolution, PathsOrdersAndModes) {

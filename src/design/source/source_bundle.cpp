@@ -8,6 +8,7 @@
 #include "design/source_identity.hpp"
 #include "platform/files.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::design::source {
 
@@ -60,9 +61,19 @@ DesignResult<void> charge_identity(const std::string& identity, std::uint64_t& t
   return {};
 }
 
+// The name a sheet read from `identity` carries: the part behind its last '/' or '\\'.
 std::string_view last_component(std::string_view identity) {
-  const std::size_t slash = identity.rfind('/');
+  const std::size_t slash = identity.find_last_of("/\\");
   return slash == std::string_view::npos ? identity : identity.substr(slash + 1);
+}
+
+// Nothing compiled from a sheet draws its pictures: they stay compressed in the sheet's streams
+// instead of being inflated, and held for the whole run, once per listed sheet.
+sch::SchResult<sch::schdoc::SchDocument> read_listed_sheet(std::string bytes, std::string_view identity) {
+  auto streams = sch::schdoc::parse_schdoc_streams(std::move(bytes));
+  if (!streams) return std::unexpected(std::move(streams.error()));
+  if (const std::string_view name = last_component(identity); !name.empty()) streams->filename = std::string(name);
+  return sch::schdoc::read_schdoc_streams(std::move(*streams), sch::RowBodies::Skipped);
 }
 
 }  // namespace
@@ -147,7 +158,7 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
     return std::unexpected(allocation_failed(kPhase, "schematic_documents", bundle.sources.size()));
   }
   for (auto& [identity, bytes] : bundle.sources) {
-    auto document = sch::schdoc::parse_named_schdoc_bytes(std::move(bytes), last_component(identity));
+    auto document = read_listed_sheet(std::move(bytes), identity);
     bytes.clear();
     if (!document) {
       if (diagnostics) {
