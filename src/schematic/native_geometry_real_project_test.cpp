@@ -293,10 +293,9 @@ TEST(NativeGeometryRealProject, EveryAdmittedGeometricRecordAndPowerTextDrawsOnT
 }
 
 // Each sheet's admitted geometry and power texts on one page, written as SVG and looked at in a
-// browser: sheet_geometry_NN.svg and .png in the working folder.
-// Off until the SVG writer draws outlined circles (rounded rectangles whose radii are their half
-// sizes, so that their straight sides have length 0); sheet 06 holds one.
-TEST(NativeGeometryRealProject, DISABLED_EachSheetsGeometryDrawsAsOnePage) {
+// browser: sheet_geometry_NN.svg and .png in the working folder. Sheet 06 holds an outlined
+// circle drawn as a rounded square whose corners take its whole sides.
+TEST(NativeGeometryRealProject, EachSheetsGeometryDrawsAsOnePage) {
   const std::vector<fs::path> files = real_sheets();
   ASSERT_EQ(files.size(), 10u);
   for (std::size_t n = 0; n < files.size(); ++n) {
