@@ -69,6 +69,9 @@ TEST_F(FilesTest, SameFileSeesThroughLinksAndSpellings) {
   EXPECT_TRUE(is_same_file(dir_ / "hard", dir_ / "a"));
   EXPECT_FALSE(is_same_file(dir_ / "b", dir_ / "a"));
   EXPECT_FALSE(is_same_file(dir_ / "missing", dir_ / "missing"));
+  EXPECT_EQ(file_identity(dir_ / "hard"), file_identity(dir_ / "sub" / "link"));
+  EXPECT_NE(file_identity(dir_ / "b"), file_identity(dir_ / "a"));
+  EXPECT_TRUE(file_identity(dir_ / "missing").error().is(IoErrorKind::NotFound));
 }
 
 }  // namespace
