@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstddef>
+#include <map>
 #include <string>
 
 #include "cli/commands/refactor/refactor_arguments.hpp"
+#include "cli/commands/refactor/refactor_road.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "cli/refactor/csv_input/field_map_test_support.hpp"
 #include "cli/refactor/source/admission_test_support.hpp"
+#include "cli/refactor/source/admitted_compile.hpp"
+#include "cli/refactor/source/admitted_project.hpp"
 #include "core/testing_corpus.hpp"
 
 namespace norvex::cli {
@@ -56,8 +61,8 @@ TEST(RefactorCommand, RoadsByProjectKindAndFieldMapKind) {
 
 // On a copy of the real project: a field map of no rows (named m.txt or m, both read as CSV)
 // selects nothing and is refused after the first progress line; a map renaming one net label
-// with its net passes the decision checks and stops where this build's planning ends. The
-// output folder is never created.
+// that alone names its net, with the net, passes every decision check and stops only where this
+// build's planning ends. The output folder is never created.
 TEST(RealProjectRefactorCommand, FieldMapsAreCheckedAgainstTheAdmittedProject) {
   norvex::testing::ScopedTempDir dir;
   const fs::path root = fs::canonical(dir.path());
@@ -73,6 +78,40 @@ TEST(RealProjectRefactorCommand, FieldMapsAreCheckedAgainstTheAdmittedProject) {
         << name;
     EXPECT_EQ(nothing.out, "");
   }
+
+  // A net label that alone names its net, as the admitted compile reports it.
+  const auto admitted = refactor::admit_project_sources(project);
+  ASSERT_TRUE(admitted.has_value()) << admitted.error().message();
+  const auto compiled = refactor::compile_admitted_design(*admitted);
+  ASSERT_TRUE(compiled.has_value()) << compiled.error().message();
+  std::map<std::string, std::size_t> fields_per_net;
+  for (const auto& field : compiled->source_trace.carrier_fields) {
+    for (const auto& context : field.contexts) ++fields_per_net[context.net_ref];
+  }
+  std::map<std::string, std::string> net_names;
+  for (const auto& net : compiled->source_trace.net_rows) net_names[net.net_ref] = net.name;
+  const design::prepared_source_trace::TracedCarrierField* label = nullptr;
+  for (const auto& field : compiled->source_trace.carrier_fields) {
+    if (field.record_kind != "net_label" || field.contexts.size() != 1) continue;
+    const std::string& net = field.contexts.front().net_ref;
+    if (fields_per_net[net] == 1 && net_names[net] == field.raw_value) {
+      label = &field;
+      break;
+    }
+  }
+  ASSERT_NE(label, nullptr);
+  const std::string net = label->contexts.front().net_ref;
+  const std::string renamed = label->raw_value + "_R";
+  write_test_file(root / "rename.csv",
+                  refactor::testing::field_map_csv_text({refactor::testing::field_map_row(
+                      {"project/" + std::string(norvex::testing::kCorpusProjectFile), net, label->raw_value, renamed,
+                       label->document_path, "net_label", "Text", label->raw_value, renamed, label->unique_id,
+                       label->owner_unique_id})}));
+  const auto rename = run_program_process(
+      {"refactor", project.native(), "--field-map", (root / "rename.csv").native(), "-o", out.native()});
+  EXPECT_EQ(rename.status, 1);
+  EXPECT_EQ(rename.err, std::string(kProgress) + "Schematic refactor failed: " + std::string(kBoardPlanningNotBuilt) + "\n");
+  EXPECT_EQ(rename.out, "");
   EXPECT_FALSE(fs::exists(out));
 }
 
