@@ -292,11 +292,16 @@ IoResult<FileStatus> status_of_link(const fs::path& path) {
   return to_status(st);
 }
 
+IoResult<FileIdentity> file_identity(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return std::unexpected(IoError::last());
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool is_same_file(const fs::path& a, const fs::path& b) {
-  struct stat sa{};
-  struct stat sb{};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const auto x = file_identity(a);
+  const auto y = file_identity(b);
+  return x && y && *x == *y;
 }
 
 IoResult<std::vector<std::string>> list_directory(const fs::path& path) {

@@ -89,6 +89,15 @@ IoResult<FileStatus> status_of_link(const std::filesystem::path& path);
 // spellings, a link or a second hard link). False when either does not exist.
 bool is_same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// The device and inode of the file a path reaches (links followed): equal for two names of one
+// file, so a set of them finds a second name of a file in one look-up.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+IoResult<FileIdentity> file_identity(const std::filesystem::path& path);
+
 // The names in a directory, in the order the system lists them ("." and ".." left out).
 IoResult<std::vector<std::string>> list_directory(const std::filesystem::path& path);
 

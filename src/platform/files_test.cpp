@@ -69,6 +69,9 @@ TEST_F(FilesTest, SameFileSeesThroughLinksAndSpellings) {
   EXPECT_TRUE(is_same_file(dir_ / "hard", dir_ / "a"));
   EXPECT_FALSE(is_same_file(dir_ / "b", dir_ / "a"));
   EXPECT_FALSE(is_same_file(dir_ / "missing", dir_ / "missing"));
+  EXPECT_EQ(file_identity(dir_ / "hard").value(), file_identity(dir_ / "sub" / "link").value());
+  EXPECT_NE(file_identity(dir_ / "b").value(), file_identity(dir_ / "a").value());
+  EXPECT_TRUE(file_identity(dir_ / "missing").error().is(IoErrorKind::NotFound));
 }
 
 }  // namespace

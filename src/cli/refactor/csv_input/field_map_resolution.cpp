@@ -137,19 +137,6 @@ std::vector<FieldMapProjectPlan> assemble_plans(Planning& planning) {
 
 }  // namespace
 
-bool PathComponentLess::operator()(const fs::path& a, const fs::path& b) const {
-  const std::string& x = a.native();
-  const std::string& y = b.native();
-  const std::size_t n = std::min(x.size(), y.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (x[i] == y[i]) continue;
-    if (x[i] == '/') return true;
-    if (y[i] == '/') return false;
-    return static_cast<unsigned char>(x[i]) < static_cast<unsigned char>(y[i]);
-  }
-  return x.size() < y.size();
-}
-
 bool FieldSelector::operator<(const FieldSelector& other) const {
   if (document_path.native() != other.document_path.native()) return PathComponentLess()(document_path, other.document_path);
   return std::tie(object_kind, object_uid, owner_uid, field) <

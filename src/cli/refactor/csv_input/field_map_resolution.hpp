@@ -24,14 +24,9 @@
 #include "cli/refactor/field_map_row.hpp"
 #include "cli/refactor/net_name_decision.hpp"
 #include "cli/refactor/refactor_error.hpp"
+#include "cli/refactor/source/path_rules.hpp"
 
 namespace norvex::cli::refactor {
-
-// Paths without "." or ".." parts or doubled separators, ordered component by component: the
-// order of their texts with the separator below every other byte, so no path is taken apart.
-struct PathComponentLess {
-  bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const;
-};
 
 // An authored field within a project: its document (the project folder joined with the
 // resolved reference, normalised), the record kind, uid, owner uid and field. Ordered by the

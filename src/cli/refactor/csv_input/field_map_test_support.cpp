@@ -62,18 +62,6 @@ AuthoredFieldFact authored_fact(std::string document, std::string kind, std::str
   return fact;
 }
 
-CompiledFieldMapProject compiled_field_map_project(const design::prepared_design::PreparedDesign& prepared,
-                                                   const fs::path& project_folder) {
-  CompiledFieldMapProject out;
-  out.project_folder = project_folder;
-  for (const auto& net : prepared.source_trace.net_rows) {
-    out.nets.push_back({net.net_ref, net.name.empty() ? std::nullopt : std::optional<std::string>(net.name)});
-  }
-  out.fields = prepared.source_trace.carrier_fields;
-  out.coverage_gaps = prepared.source_trace.gap_texts;
-  return out;
-}
-
 std::string field_map_csv_text(const std::vector<FieldMapRow>& rows) {
   const auto quoted = [](std::string_view text) {
     std::string out = "\"";

@@ -60,11 +60,6 @@ FieldMapRow field_map_row(const RowColumns& columns);
 AuthoredFieldFact authored_fact(std::string document, std::string kind, std::string uid, std::string field,
                                 std::string value, const std::vector<std::string>& nets);
 
-// What a prepared board design gives the field map, as the refactor's own admission will: its
-// nets (an empty name is a nameless net), the authored fields of its source trace and its gaps.
-CompiledFieldMapProject compiled_field_map_project(const design::prepared_design::PreparedDesign& prepared,
-                                                   const std::filesystem::path& project_folder);
-
 // The CSV text of rows under the sixteen columns.
 std::string field_map_csv_text(const std::vector<FieldMapRow>& rows);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/refactor/csv_input/admitted_field_map_services.hpp"
 #include "cli/refactor/csv_input/field_map_csv.hpp"
 #include "cli/refactor/csv_input/field_map_test_support.hpp"
 #include "cli/refactor/input/rename_proposal.hpp"
@@ -33,7 +34,8 @@ bool is_net_label_text(const cv::FieldExplanation& field) {
 // A copy of the real board project, prepared as the refactor sees it: the review of three of its
 // nets (the first named by one net label alone, each label reaching only that net) reads and
 // proves, and is refused when a reason, a raw value or a byte of its view changes; a CSV
-// renaming that label with its net gives one plan with one edit and its decision.
+// renaming that label with its net gives, through real admission, one plan with one edit and
+// its decision, and the admission is kept for the later stages.
 TEST(RealProjectRefactorInputs, ReviewsProveAndAFieldMapPlansOneEdit) {
   ScopedTempDir dir;
   const fs::path root = fs::canonical(dir.path());
@@ -107,8 +109,8 @@ TEST(RealProjectRefactorInputs, ReviewsProveAndAFieldMapPlansOneEdit) {
     if (f.unique_id == uid && f.record_kind == "net_label") fact = &f;
   }
   ASSERT_NE(fact, nullptr) << uid;
-  testing::FakeProjectServices services;
-  services.add_project(project, testing::compiled_field_map_project(*prepared, project.parent_path()));
+  // Through the refactor's own admission: the copy is admitted, compiled in memory and rechecked.
+  AdmittedFieldMapServices services;
   const std::string net_id = chosen.front().net_ref;
   const std::string net_name = review->explanations.front().primary_name.value_or("");
   const std::string renamed = label->raw_value + "_R";
@@ -127,6 +129,8 @@ TEST(RealProjectRefactorInputs, ReviewsProveAndAFieldMapPlansOneEdit) {
   EXPECT_EQ(plan.document_edits[0].document_path, fs::path(fact->document_path));
   EXPECT_EQ(plan.document_edits[0].edits,
             (std::vector<FieldEdit>{{"net_label", fact->unique_id, fact->owner_unique_id, "Text", fact->raw_value, renamed}}));
+  ASSERT_NE(services.admitted(project), nullptr);
+  EXPECT_EQ(services.admitted(project)->sources.size(), 10u);
 }
 
 }  // namespace

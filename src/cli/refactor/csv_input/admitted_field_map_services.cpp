@@ -1,0 +1,54 @@
+#include "cli/refactor/csv_input/admitted_field_map_services.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "cli/refactor/source/admitted_compile.hpp"
+#include "cli/refactor/source/path_rules.hpp"
+#include "cli/refactor/source/preflight_recheck.hpp"
+
+namespace norvex::cli::refactor {
+
+namespace fs = std::filesystem;
+
+CompiledFieldMapProject compiled_field_map_project(const design::prepared_design::PreparedDesign& prepared,
+                                                   const fs::path& project_folder) {
+  CompiledFieldMapProject out;
+  out.project_folder = project_folder;
+  for (const auto& net : prepared.source_trace.net_rows) {
+    out.nets.push_back({net.net_ref, net.name.empty() ? std::nullopt : std::optional<std::string>(net.name)});
+  }
+  out.fields = prepared.source_trace.carrier_fields;
+  out.coverage_gaps = prepared.source_trace.gap_texts;
+  return out;
+}
+
+std::expected<CompiledFieldMapProject, RefactorError> AdmittedFieldMapServices::admit_and_compile(
+    const fs::path& canonical_project) {
+  auto admitted = admit_project_sources(canonical_project, max_input_bytes_);
+  if (!admitted) return std::unexpected(admitted.error());
+  auto compiled = compile_admitted_design(*admitted);
+  if (!compiled) return std::unexpected(compiled.error());
+  CompiledFieldMapProject out = compiled_field_map_project(*compiled, admitted->project_folder);
+  admitted_.insert_or_assign(canonical_project, std::move(*admitted));
+  return out;
+}
+
+std::expected<fs::path, RefactorError> AdmittedFieldMapServices::resolve_project_source_path(
+    const fs::path& project_folder, std::string_view reference) const {
+  return refactor::resolve_project_source_path(project_folder, reference);
+}
+
+std::expected<void, RefactorError> AdmittedFieldMapServices::check_sources_unchanged(const fs::path& canonical_project) {
+  const AdmittedProject* project = admitted(canonical_project);
+  if (project == nullptr) return std::unexpected(RefactorError::rejected(kNotOnePrjPcb));  // never admitted here
+  return check_sources_unchanged_since_preflight(*project, max_input_bytes_);
+}
+
+const AdmittedProject* AdmittedFieldMapServices::admitted(const fs::path& canonical_project) const {
+  const auto found = admitted_.find(canonical_project);
+  return found == admitted_.end() ? nullptr : &found->second;
+}
+
+}  // namespace norvex::cli::refactor

@@ -1,0 +1,43 @@
+#pragma once
+
+// The field-map rules on real board projects: each project is admitted and compiled in memory
+// from its admitted bytes, its document references resolve by the refactor's path rules, and
+// the final check compares the disk with what that admission read.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <string_view>
+
+#include "cli/refactor/csv_input/field_map_resolution.hpp"
+#include "cli/refactor/source/admitted_project.hpp"
+#include "design/prepared_design/prepared_design.hpp"
+
+namespace norvex::cli::refactor {
+
+// What a compiled board design gives the field map: its nets (an empty name is a nameless
+// net), the authored fields of its source trace and its coverage gaps.
+CompiledFieldMapProject compiled_field_map_project(const design::prepared_design::PreparedDesign& prepared,
+                                                   const std::filesystem::path& project_folder);
+
+class AdmittedFieldMapServices : public FieldMapProjectServices {
+ public:
+  explicit AdmittedFieldMapServices(std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes)
+      : max_input_bytes_(max_input_bytes) {}
+
+  std::expected<CompiledFieldMapProject, RefactorError> admit_and_compile(
+      const std::filesystem::path& canonical_project) override;
+  std::expected<std::filesystem::path, RefactorError> resolve_project_source_path(
+      const std::filesystem::path& project_folder, std::string_view reference) const override;
+  std::expected<void, RefactorError> check_sources_unchanged(const std::filesystem::path& canonical_project) override;
+
+  // The admission of a project admitted here, or null.
+  const AdmittedProject* admitted(const std::filesystem::path& canonical_project) const;
+
+ private:
+  std::uint64_t max_input_bytes_;
+  std::map<std::filesystem::path, AdmittedProject, PathComponentLess> admitted_;
+};
+
+}  // namespace norvex::cli::refactor
