@@ -253,16 +253,12 @@ function lookups(prefix, version, functionName) {
 
 // --- Letters and digits of the Basic Multilingual Plane --------------------------------
 
-// The code points up to U+FFFF of the categories Lu, Ll, Lt, Lm, Lo and Nd, as sorted inclusive
-// ranges.
-async function letterOrDigitRanges(version) {
-  const categories = await load(version, 'General_Category/index.mjs');
-  const wanted = new Set([
-    'Uppercase_Letter', 'Lowercase_Letter', 'Titlecase_Letter', 'Modifier_Letter', 'Other_Letter', 'Decimal_Number',
-  ]);
+// The code points up to U+FFFF that `includes` accepts, as a table of sorted inclusive ranges,
+// six to a line.
+function bmpRangeTable(name, includes) {
   const ranges = [];
   for (let c = 0; c <= 0xffff; ++c) {
-    if (!wanted.has(categories.get(c) ?? 'Unassigned')) continue;
+    if (!includes(c)) continue;
     const last = ranges[ranges.length - 1];
     if (last && last[1] === c - 1) last[1] = c;
     else ranges.push([c, c]);
@@ -271,7 +267,17 @@ async function letterOrDigitRanges(version) {
   for (let i = 0; i < ranges.length; i += 6) {
     lines.push('    ' + ranges.slice(i, i + 6).map(([a, b]) => `{${hex(a)}, ${hex(b)}}`).join(', ') + ',');
   }
-  return `const CodePointRange kLetterOrDigitRanges15_0[] = {\n${lines.join('\n')}\n};\n`;
+  return `const CodePointRange ${name}[] = {\n${lines.join('\n')}\n};\n`;
+}
+
+// The code points up to U+FFFF of the categories Lu, Ll, Lt, Lm, Lo and Nd, as sorted inclusive
+// ranges.
+async function letterOrDigitRanges(version) {
+  const categories = await load(version, 'General_Category/index.mjs');
+  const wanted = new Set([
+    'Uppercase_Letter', 'Lowercase_Letter', 'Titlecase_Letter', 'Modifier_Letter', 'Other_Letter', 'Decimal_Number',
+  ]);
+  return bmpRangeTable('kLetterOrDigitRanges15_0', (c) => wanted.has(categories.get(c) ?? 'Unassigned'));
 }
 
 // --- Characters of ini section names ----------------------------------------------------
@@ -289,18 +295,8 @@ async function sectionNameRanges(version) {
     'Space_Separator', 'Line_Separator', 'Paragraph_Separator',
   ]);
   const extra = new Set([0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x85, 0x24, 0x2b, 0x3d, 0x7e]);
-  const ranges = [];
-  for (let c = 0; c <= 0xffff; ++c) {
-    if (!extra.has(c) && !wanted.has(categories.get(c) ?? 'Unassigned')) continue;
-    const last = ranges[ranges.length - 1];
-    if (last && last[1] === c - 1) last[1] = c;
-    else ranges.push([c, c]);
-  }
-  const lines = [];
-  for (let i = 0; i < ranges.length; i += 6) {
-    lines.push('    ' + ranges.slice(i, i + 6).map(([a, b]) => `{${hex(a)}, ${hex(b)}}`).join(', ') + ',');
-  }
-  return `const CodePointRange kSectionNameRanges15_1[] = {\n${lines.join('\n')}\n};\n`;
+  return bmpRangeTable('kSectionNameRanges15_1',
+                       (c) => extra.has(c) || wanted.has(categories.get(c) ?? 'Unassigned'));
 }
 
 async function main() {
