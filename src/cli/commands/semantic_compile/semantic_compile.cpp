@@ -1,8 +1,13 @@
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "cli/commands/commands.hpp"
 #include "cli/commands/path_checks.hpp"
@@ -54,7 +59,35 @@ SemanticCompileResult<std::string> source_name_of(const SemanticCompileArguments
   return name.native();
 }
 
-SemanticCompileResult<std::string> produce(const SemanticCompileArguments& args) {
+// What a run hands back: the product's text and the warnings that go with it.
+struct Produced {
+  std::string text;
+  std::vector<std::string> warnings;
+};
+
+// A part without a designator (a logo or a mounting hole drawn as a part) has no row in the
+// netlist, and its pins leave the nets they touch; say which parts were left out, so a netlist
+// that lacks them is never taken for the whole design.
+std::vector<std::string> netlist_omissions(const design::compiled_design::CompiledDesign& design) {
+  std::vector<std::string> warnings;
+  std::map<std::string_view, std::string_view> file_names;
+  for (const auto& component : design.components) {
+    if (!component.include_in_netlist || !component.display_designator.empty()) continue;
+    if (file_names.empty()) {
+      for (const auto& document : design.physical_documents) file_names.emplace(document.id, document.file_name);
+    }
+    const auto file = file_names.find(component.physical_document_id);
+    std::string line = component.lib_reference.empty() ? std::string("warning: a component")
+                                                       : fmt::format("warning: component {}", component.lib_reference);
+    if (file != file_names.end()) line += fmt::format(" on {}", file->second);
+    if (!component.source_unique_id_path.empty()) line += fmt::format(" (unique id {})", component.source_unique_id_path);
+    line += " has no designator and is left out of the netlist";
+    warnings.push_back(std::move(line));
+  }
+  return warnings;
+}
+
+SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   const design::project::DesignLimits limits;
   fs::path root_argument = args.project_root ? fs::path(*args.project_root) : fs::path(args.input).parent_path();
   if (root_argument.empty()) root_argument = ".";
@@ -71,7 +104,13 @@ SemanticCompileResult<std::string> produce(const SemanticCompileArguments& args)
 
   std::optional<std::string_view> variant;
   if (args.variant) variant = *args.variant;
-  return semantic_compile::render_semantic_product(*compiler, args.mode, variant, args.allow_device_sheet_editing);
+  auto text = semantic_compile::render_semantic_product(*compiler, args.mode, variant, args.allow_device_sheet_editing);
+  if (!text) return std::unexpected(std::move(text.error()));
+  Produced produced{std::move(*text), {}};
+  if (args.mode == SemanticCompileMode::NetlistJson && compiler->compiled_design() != nullptr) {
+    produced.warnings = netlist_omissions(*compiler->compiled_design());
+  }
+  return produced;
 }
 
 SemanticCompileResult<void> publish(const fs::path& output, std::string_view text) {
@@ -107,10 +146,11 @@ int run_semantic_compile_command(const ArgumentList& args) {
   if (parsed->output && platform::status_of_link(*parsed->output)) {
     return failed(SemanticCompileError{SemanticCompileError::OutputExists{}});
   }
-  auto text = produce(*parsed);
-  if (!text) return failed(text.error());
-  if (!parsed->output) return print_json_to_stdout(*text);
-  if (auto published = publish(*parsed->output, *text); !published) return failed(published.error());
+  auto produced = produce(*parsed);
+  if (!produced) return failed(produced.error());
+  for (const std::string& warning : produced->warnings) print_error_line(warning);
+  if (!parsed->output) return print_json_to_stdout(produced->text);
+  if (auto published = publish(*parsed->output, produced->text); !published) return failed(published.error());
   return 0;
 }
 
