@@ -51,7 +51,7 @@ struct PlannedBoard {
 
   PlannedBoard() {
     write_test_file(root / "lib" / "x.PcbLib", "library bytes");
-    unusual_projects::write_project(project, {"Main.SchDoc", "Power.SchDoc", "..\\lib\\x.PcbLib"}, "1");
+    testing::write_board_project(project, {"Main.SchDoc", "Power.SchDoc", "..\\lib\\x.PcbLib"}, "1");
     const auto compiled = testing::compile_written(project);
     const std::string clk = testing::net_key_named(compiled, "CLK");
     auto planned = plan_design_edits(
