@@ -109,10 +109,12 @@ std::vector<std::string> sheet_records(const Shape& shape, int sheet, const std:
     }
   }
   const std::int64_t end = (std::min(parts, kRow) - 1) * 100 + 50;
-  add(wire(-100, 0, 0, 0, "WIN"));
-  add("|RECORD=18|OwnerIndex=0|Name=IN|Location.X=-130|Location.Y=0|Width=30|UniqueID=PORTIN");
-  add(wire(end, 0, end + 50, 0, "WOUT"));
-  add("|RECORD=18|OwnerIndex=0|Name=OUT|Location.X=" + num(end + 50) + "|Location.Y=0|Width=30|UniqueID=PORTOUT");
+  if (!shape.flat) {
+    add(wire(-100, 0, 0, 0, "WIN"));
+    add("|RECORD=18|OwnerIndex=0|Name=IN|Location.X=-130|Location.Y=0|Width=30|UniqueID=PORTIN");
+    add(wire(end, 0, end + 50, 0, "WOUT"));
+    add("|RECORD=18|OwnerIndex=0|Name=OUT|Location.X=" + num(end + 50) + "|Location.Y=0|Width=30|UniqueID=PORTOUT");
+  }
   // A component of two parts placed apart, each part with its own pin on ground.
   for (int part = 1; part <= 2; ++part) {
     const std::int64_t x = (part - 1) * 200;
@@ -159,8 +161,10 @@ GeneratedProject::GeneratedProject(const Shape& shape) {
   root = dir.path();
   const int count = shape.sheets;
   std::vector<std::vector<int>> children(static_cast<std::size_t>(count));
-  for (int k = 1; k < count; ++k) children[static_cast<std::size_t>((k - 1) / kChildrenPerSheet)].push_back(k);
-  std::string project = "[Design]\r\nHierarchyMode=2\r\n";
+  if (!shape.flat) {
+    for (int k = 1; k < count; ++k) children[static_cast<std::size_t>((k - 1) / kChildrenPerSheet)].push_back(k);
+  }
+  std::string project = shape.flat ? "[Design]\r\nHierarchyMode=1\r\n" : "[Design]\r\nHierarchyMode=2\r\n";
   for (int k = 0; k < count; ++k) {
     project += "[Document" + num(k + 1) + "]\r\nDocumentPath=" + sheet_file(k) + "\r\n";
     std::vector<std::string> records{std::string(kSheet)};

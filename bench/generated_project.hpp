@@ -34,6 +34,9 @@ struct Shape {
   bool one_power_net = false;
   bool same_name_labels = false;
   int bus_members = 0;
+  // Every sheet at the top of a flat project (HierarchyMode 1): no symbol places another and no
+  // sheet carries the ports IN and OUT, so each sheet's labelled chain is a net of its own.
+  bool flat = false;
   auto operator<=>(const Shape&) const = default;
 };
 

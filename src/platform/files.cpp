@@ -1,5 +1,6 @@
 #include "platform/files.hpp"
 #include "platform/readable_file.hpp"
+#include "platform/file_descriptors.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -40,27 +41,37 @@ FileStatus to_status(const struct stat& st) {
   return s;
 }
 
+}  // namespace
+
 // Opened without blocking, so that a FIFO without a writer cannot hold the run; only a
-// regular file (after resolving links) is read, so a device cannot feed bytes without end.
-IoResult<int> open_regular_fd(const fs::path& path, struct stat& st) {
-  auto fd = open_fd(path, O_RDONLY | O_NONBLOCK);
-  if (!fd) return std::unexpected(fd.error());
-  if (::fstat(*fd, &st) != 0) {
+// regular file (after resolving links, unless `flags` says O_NOFOLLOW) is read, so a device
+// cannot feed bytes without end.
+IoResult<int> open_regular_fd_at(int directory, const char* name, int flags, struct stat& st) {
+  int fd;
+  do {
+    fd = ::openat(directory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(IoError::last());
+  if (::fstat(fd, &st) != 0) {
     IoError e = IoError::last();
-    ::close(*fd);
+    ::close(fd);
     return std::unexpected(e);
   }
   if (S_ISDIR(st.st_mode)) {
-    ::close(*fd);
+    ::close(fd);
     return std::unexpected(IoError::from_errno(EISDIR));
   }
   if (!S_ISREG(st.st_mode)) {
-    ::close(*fd);
+    ::close(fd);
     return std::unexpected(IoError::simple(IoErrorKind::InvalidInput, "not a regular file"));
   }
-  if (const int flags = ::fcntl(*fd, F_GETFL); flags >= 0) (void)::fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (const int status = ::fcntl(fd, F_GETFL); status >= 0) (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return fd;
 }
+
+namespace {
+
+IoResult<int> open_regular_fd(const fs::path& path, struct stat& st) { return open_regular_fd_at(AT_FDCWD, path.c_str(), 0, st); }
 
 }  // namespace
 
@@ -107,9 +118,13 @@ IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_
   struct stat st{};
   auto fd = open_regular_fd(path, st);
   if (!fd) return std::unexpected(fd.error());
+  return read_open_file_at_most(*fd, st, max_bytes);
+}
+
+IoResult<LimitedRead> read_open_file_at_most(int descriptor, const struct stat& st, std::uint64_t max_bytes) {
   // A file known to be too large is not read at all.
   if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
-    ::close(*fd);
+    ::close(descriptor);
     return LimitedRead{{}, true, static_cast<std::uint64_t>(st.st_size)};
   }
   // Reads one buffer's worth, retrying interrupted reads; stops early only at the end.
@@ -117,7 +132,7 @@ IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_
   auto fill = [&](char* p, std::size_t n) {
     std::size_t got = 0;
     while (got < n && !failure) {
-      const ssize_t r = ::read(*fd, p + got, n - got);
+      const ssize_t r = ::read(descriptor, p + got, n - got);
       if (r < 0) {
         if (errno != EINTR) failure = IoError::last();
         continue;
@@ -143,12 +158,12 @@ IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_
     for (std::size_t n; !failure && (n = fill(piece, sizeof piece)) > 0;) {
       bytes.append(piece, n);
       if (bytes.size() > max_bytes) {
-        ::close(*fd);
+        ::close(descriptor);
         return LimitedRead{{}, true, bytes.size()};
       }
     }
   }
-  ::close(*fd);
+  ::close(descriptor);
   if (failure) return std::unexpected(*failure);
   const std::uint64_t size = bytes.size();
   return LimitedRead{std::move(bytes), false, size};
@@ -249,10 +264,12 @@ IoResult<void> sync_directory(const fs::path& path) {
   // Some file systems cannot flush a folder and say so with EINVAL; there is nothing more to do.
   if (::fsync(*fd) != 0 && errno != EINVAL) result = std::unexpected(IoError::last());
   ::close(*fd);
-  if (const DirectorySyncObserver observer = directory_sync_observer.load(); result && observer != nullptr) {
-    observer(path);
-  }
+  if (result) notify_directory_synced(path);
   return result;
+}
+
+void notify_directory_synced(const fs::path& path) {
+  if (const DirectorySyncObserver observer = directory_sync_observer.load(); observer != nullptr) observer(path);
 }
 
 IoResult<void> remove_file(const fs::path& path) {

@@ -68,6 +68,8 @@ IoResult<void> sync_directory(const std::filesystem::path& path);
 // default): lets a test see which folders were flushed and when. Process-wide.
 using DirectorySyncObserver = void (*)(const std::filesystem::path& path);
 void set_directory_sync_observer(DirectorySyncObserver observer);
+// Tells the observer, when set, that the folder was flushed (for flushes made another way).
+void notify_directory_synced(const std::filesystem::path& path);
 IoResult<void> remove_file(const std::filesystem::path& path);
 
 IoResult<void> make_directory(const std::filesystem::path& path);

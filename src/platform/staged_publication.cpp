@@ -1,8 +1,11 @@
 #include "platform/staged_publication.hpp"
 
 #include <chrono>
+#include <limits>
 
+#include "platform/directory_handle.hpp"
 #include "platform/files.hpp"
+#include "platform/invariant.hpp"
 #include "platform/process.hpp"
 
 namespace norvex::platform {
@@ -127,6 +130,62 @@ PublishResult<void> publish_staged(const fs::path& destination, std::initializer
   if (auto synced = sync_directory(folder); !synced) {
     return failure(PublishError::Step::SyncFolder, folder, std::move(synced.error()));
   }
+  return {};
+}
+
+PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string_view name, std::string_view bytes,
+                                      TemporaryNames& names, const PublishOptions& options) {
+  check_invariant(options.how == Publication::Replace, "a publication inside a held folder replaces");
+  const fs::path destination = folder.path() / name;
+  const auto remove_leftover = [&](const std::string& staged) -> std::optional<PublishError::Leftover> {
+    auto present = folder.status(staged);
+    if (!present || !*present) return std::nullopt;
+    if (auto removed = folder.remove_file(staged); !removed && !removed.error().is(IoErrorKind::NotFound)) {
+      return PublishError::Leftover{folder.path() / staged, std::move(removed.error())};
+    }
+    return std::nullopt;
+  };
+  const std::uint64_t stamp = options.stamp.value_or(names.current_stamp());
+  std::optional<std::string> staged;
+  for (int attempt = 0; attempt < names.tries() && !staged; ++attempt) {
+    std::string candidate = names.name(stamp, names.take_counter());
+    auto file = folder.create_new(candidate);
+    if (!file) {
+      if (file.error().is(IoErrorKind::AlreadyExists)) continue;
+      return failure(PublishError::Step::CreateStaged, folder.path() / candidate, std::move(file.error()));
+    }
+    IoResult<void> written = file->write_all(bytes);
+    if (written) written = file->sync();
+    if (written) written = file->close();
+    if (!written) {
+      (void)file->close();
+      auto leftover = remove_leftover(candidate);
+      return failure(PublishError::Step::WriteStaged, folder.path() / candidate, std::move(written.error()),
+                     std::move(leftover));
+    }
+    staged = std::move(candidate);
+  }
+  if (!staged) {
+    return failure(PublishError::Step::NamesTaken, destination,
+                   IoError::simple(IoErrorKind::AlreadyExists, std::string(names.exhausted_message())));
+  }
+  if (options.check) {
+    auto read_back = folder.read_at_most(*staged, std::numeric_limits<std::uint64_t>::max());
+    if (!read_back) {
+      auto leftover = remove_leftover(*staged);
+      return failure(PublishError::Step::ReadBack, folder.path() / *staged, std::move(read_back.error()), std::move(leftover));
+    }
+    if (!options.check(read_back->bytes)) {
+      auto leftover = remove_leftover(*staged);
+      return failure(PublishError::Step::CheckRefused, folder.path() / *staged, IoError::simple(IoErrorKind::InvalidData, ""),
+                     std::move(leftover));
+    }
+  }
+  if (auto placed = folder.rename_replace(*staged, name); !placed) {
+    auto leftover = remove_leftover(*staged);
+    return failure(PublishError::Step::Publish, destination, std::move(placed.error()), std::move(leftover));
+  }
+  if (auto synced = folder.sync(); !synced) return failure(PublishError::Step::SyncFolder, folder.path(), std::move(synced.error()));
   return {};
 }
 

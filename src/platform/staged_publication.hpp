@@ -19,6 +19,10 @@
 #include "platform/os_error.hpp"
 
 namespace norvex::platform {
+class DirectoryHandle;
+}
+
+namespace norvex::platform {
 
 // What the part of a temporary name between its prefix and its counter shows.
 enum class NameStamp {
@@ -110,6 +114,13 @@ using PublishResult = std::expected<T, PublishError>;
 PublishResult<void> publish_staged(const std::filesystem::path& destination,
                                    std::initializer_list<std::string_view> pieces, TemporaryNames& names,
                                    const PublishOptions& options);
+
+// The same publication inside a folder held open: the staged file is created beside `name` in
+// `folder`, written, flushed, read back and checked, and renamed over `name`, every step from
+// the folder's descriptor (never through a link), and the folder is flushed. `options.how`
+// must be Replace; `options.create_folders` does not apply.
+PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string_view name, std::string_view bytes,
+                                      TemporaryNames& names, const PublishOptions& options);
 
 // A command's file, staged under the output names, replacing what is there or not.
 PublishResult<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);

@@ -5,6 +5,7 @@
 // whole with its two texts; a failure after the isolated output folder exists says that the
 // folder is left unverified. Only the command handlers turn it into printed text.
 
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,5 +56,10 @@ class RefactorError {
   explicit RefactorError(std::variant<Rejected, Upstream, UnverifiedOutput> kind) : kind_(std::move(kind)) {}
   std::variant<Rejected, Upstream, UnverifiedOutput> kind_;
 };
+
+// A refusal with a fixed message, as a failed result of any refactor step.
+inline std::unexpected<RefactorError> refusal(std::string_view message) {
+  return std::unexpected(RefactorError::rejected(message));
+}
 
 }  // namespace norvex::cli::refactor

@@ -1,5 +1,6 @@
 #include "design/schematic_refactor/source_field_edits.hpp"
 
+#include <map>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -44,13 +45,6 @@ void set_value(SchRecord& record, std::string_view value) {
 
 SourceEditError rejected(std::string_view text) { return {SourceEditError::InvalidSelector{std::string(text)}}; }
 
-std::string owner_unique_id(const SchDocument& document, const std::optional<ObjectHandle>& owner) {
-  if (!owner) return {};
-  auto location = sch::schdoc::locate_authoring_handle(document, *owner);
-  if (!location) return {};
-  return std::string(record_unique_id(document.in(location->warehouse).records[location->position]));
-}
-
 }  // namespace
 
 std::optional<MatchedSourceRecord> SourceRecordCursor::find_next_matching_source_record() {
@@ -69,11 +63,56 @@ std::optional<MatchedSourceRecord> SourceRecordCursor::find_next_matching_source
 
 SourceEditResult<std::vector<ObjectHandle>> check_source_field_edits(const SchDocument& document,
                                                                      const std::vector<SourceFieldEdit>& edits) {
+  auto located = check_and_locate_source_field_edits(document, edits);
+  if (!located) return std::unexpected(std::move(located.error()));
+  std::vector<ObjectHandle> handles;
+  handles.reserve(located->size());
+  for (const LocatedSourceFieldEdit& edit : *located) handles.push_back(edit.handle);
+  return handles;
+}
+
+SourceEditResult<std::vector<LocatedSourceFieldEdit>> check_and_locate_source_field_edits(
+    const SchDocument& document, const std::vector<SourceFieldEdit>& edits) {
   auto ignore = source::prepare_source_ignore(document, project::DesignLimits{});
   if (!ignore) return std::unexpected(SourceEditError::preparation(std::move(ignore.error())));
+  // The document is walked once for every UniqueID the batch names and once for the owners of
+  // the records found, so a batch costs two walks however many edits it holds.
+  std::map<std::string_view, std::vector<sch::schdoc::HandleLocation>, std::less<>> by_uid;
+  for (const SourceFieldEdit& edit : edits) by_uid.try_emplace(edit.object_uid);
+  std::map<std::uint64_t, sch::schdoc::HandleLocation> owners;  // by owner handle serial
+  for (std::size_t w = 0; w < std::size(kWalked); ++w) {
+    const auto& list = document.in(kWalked[w]);
+    const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
+    for (std::size_t at = 0; at < length; ++at) {
+      const SchRecord& record = list.records[at];
+      if (!record.common().unique_id.has_value()) continue;
+      const auto wanted = by_uid.find(record_unique_id(record));
+      if (wanted == by_uid.end()) continue;
+      wanted->second.push_back({kWalked[w], at});
+      if (const auto& owner = list.owners[at]; owner && owner->document_id == document.document_id) {
+        owners.try_emplace(owner->serial);
+      }
+    }
+  }
+  for (Warehouse w : sch::schdoc::kWarehouses) {
+    const auto& handles = document.in(w).handles;
+    for (std::size_t at = 0; at < handles.size() && !owners.empty(); ++at) {
+      const auto found = owners.find(handles[at].serial);
+      if (found != owners.end() && handles[at].document_id == document.document_id) found->second = {w, at};
+    }
+  }
+  const auto owner_uid_of = [&](const std::optional<ObjectHandle>& owner) -> std::string_view {
+    if (!owner || owner->document_id != document.document_id) return {};
+    const auto found = owners.find(owner->serial);
+    if (found == owners.end()) return {};
+    const auto& list = document.in(found->second.warehouse);
+    if (found->second.position >= list.handles.size() || list.handles[found->second.position] != *owner) return {};
+    return record_unique_id(list.records[found->second.position]);
+  };
+
   std::set<std::tuple<std::string_view, std::string_view, std::string_view, std::string_view>> seen;
-  std::vector<ObjectHandle> handles;
-  handles.reserve(edits.size());
+  std::vector<LocatedSourceFieldEdit> located;
+  located.reserve(edits.size());
   for (const SourceFieldEdit& edit : edits) {
     if (edit.object_uid.empty() || edit.new_value.empty()) {
       return std::unexpected(rejected("Source UID and new value must be nonempty strings"));
@@ -81,29 +120,30 @@ SourceEditResult<std::vector<ObjectHandle>> check_source_field_edits(const SchDo
     if (!seen.emplace(edit.object_kind, edit.object_uid, edit.owner_uid, edit.field).second) {
       return std::unexpected(rejected("Duplicate source-field edit"));
     }
-    SourceRecordCursor cursor(document, edit.object_uid);
-    auto match = cursor.find_next_matching_source_record();
-    if (!match || cursor.find_next_matching_source_record()) {
-      return std::unexpected(rejected("Source UID must resolve exactly one authored object"));
-    }
-    if (ignore->excludes(match->handle)) return std::unexpected(rejected("Source object is excluded from compiler admission"));
-    auto kind = prepared_source_trace::naming_carrier(match->record->variant());
+    const auto& matches = by_uid.find(edit.object_uid)->second;
+    if (matches.size() != 1) return std::unexpected(rejected("Source UID must resolve exactly one authored object"));
+    const sch::schdoc::HandleLocation place = matches.front();
+    const auto& list = document.in(place.warehouse);
+    const SchRecord& record = list.records[place.position];
+    const ObjectHandle handle = list.handles[place.position];
+    if (ignore->excludes(handle)) return std::unexpected(rejected("Source object is excluded from compiler admission"));
+    auto kind = prepared_source_trace::naming_carrier(record.variant());
     if (!kind) return std::unexpected(rejected("Unsupported scalar source-field target"));
-    auto written = sch::serialize_schematic_record(*match->record);
+    auto written = sch::serialize_schematic_record(record);
     if (!written) return std::unexpected(SourceEditError::document(std::move(written.error())));
     const bool authored = written->get(kind->field).has_value() || written->get("%UTF8%" + std::string(kind->field)).has_value();
     if (!authored || edit.object_kind != kind->record_kind || edit.field != kind->field) {
       return std::unexpected(rejected("Source kind/property does not match an authored scalar field"));
     }
-    if (owner_unique_id(document, match->owner) != edit.owner_uid) {
+    if (owner_uid_of(list.owners[place.position]) != edit.owner_uid) {
       return std::unexpected(rejected("Source owner UID does not match"));
     }
-    if (prepared_source_trace::carrier_value(*match->record) != edit.old_value) {
+    if (prepared_source_trace::carrier_value(record) != edit.old_value) {
       return std::unexpected(rejected("Expected old source value does not match"));
     }
-    handles.push_back(match->handle);
+    located.push_back({handle, place});
   }
-  return handles;
+  return located;
 }
 
 SourceEditResult<void> check_source_field_edit_batch(const SchDocument& document,
@@ -115,18 +155,20 @@ SourceEditResult<void> check_source_field_edit_batch(const SchDocument& document
 
 SourceEditResult<std::size_t> apply_schematic_object_edits(SchDocument& document,
                                                            const std::vector<SourceFieldEdit>& edits) {
-  auto handles = check_source_field_edits(document, edits);
-  if (!handles) return std::unexpected(std::move(handles.error()));
-  std::size_t applied = 0;
-  for (std::size_t i = 0; i < handles->size(); ++i) {
-    const ObjectHandle& handle = (*handles)[i];
-    auto location = sch::schdoc::locate_authoring_handle(document, handle);
-    if (!location) {
-      return std::unexpected(SourceEditError::document(sch::schdoc::schdoc_authoring_error(
-          "id", handle.document_id != document.document_id ? "object handle belongs to another document"
-                                                           : "object handle is stale")));
-    }
-    const SchRecord& before = document.in(location->warehouse).records[location->position];
+  auto located = check_and_locate_source_field_edits(document, edits);
+  if (!located) return std::unexpected(std::move(located.error()));
+  // Every edited record enters one copy of the document, which is committed and read back
+  // once; the record's fonts enter the table first, and the table is put back on failure.
+  sch::FontTable fonts_before = document.fonts;
+  const auto fail = [&](sch::SchError error) {
+    document.fonts = std::move(fonts_before);
+    return std::unexpected(SourceEditError::document(std::move(error)));
+  };
+  std::vector<sch::schdoc::RecordReplacement> replacements;
+  replacements.reserve(located->size());
+  for (std::size_t i = 0; i < located->size(); ++i) {
+    const sch::schdoc::HandleLocation place = (*located)[i].location;
+    const SchRecord& before = document.in(place.warehouse).records[place.position];
     SchRecord edited = before.clone();
     set_value(edited, edits[i].new_value);
     const auto& was = before.common();
@@ -134,28 +176,17 @@ SourceEditResult<std::size_t> apply_schematic_object_edits(SchDocument& document
     if (!now.identity_lock || now.collection_token != was.collection_token ||
         edited.record_number() != before.record_number() || now.unique_id.has_value() != was.unique_id.has_value() ||
         record_unique_id(edited) != record_unique_id(before)) {
-      return std::unexpected(SourceEditError::document(sch::schdoc::schdoc_authoring_error(
-          "record", "attached edit cannot replace kind, identity, or attachment provenance")));
+      return fail(sch::schdoc::schdoc_authoring_error("record",
+                                                      "attached edit cannot replace kind, identity, or attachment provenance"));
     }
-    // The record's fonts enter the table before the document is written again; edit_record
-    // leaves the document as it was on failure, and so is the table put back.
-    sch::FontTable fonts_before = document.fonts;
-    if (auto bound = sch::bind_record_fonts(document.fonts, edited); !bound) {
-      document.fonts = std::move(fonts_before);
-      return std::unexpected(SourceEditError::document(std::move(bound.error())));
-    }
-    auto written = sch::serialize_schematic_record(edited);
-    if (!written) {
-      document.fonts = std::move(fonts_before);
-      return std::unexpected(SourceEditError::document(std::move(written.error())));
-    }
-    if (auto replaced = sch::schdoc::edit_record(document, handle, std::move(edited)); !replaced) {
-      document.fonts = std::move(fonts_before);
-      return std::unexpected(SourceEditError::document(std::move(replaced.error())));
-    }
-    ++applied;
+    if (auto bound = sch::bind_record_fonts(document.fonts, edited); !bound) return fail(std::move(bound.error()));
+    if (auto written = sch::serialize_schematic_record(edited); !written) return fail(std::move(written.error()));
+    replacements.push_back({place, std::move(edited)});
   }
-  return applied;
+  if (auto replaced = sch::schdoc::edit_records(document, std::move(replacements)); !replaced) {
+    return fail(std::move(replaced.error()));
+  }
+  return located->size();
 }
 
 }  // namespace norvex::design::schematic_refactor

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/compile_errors/review_errors.hpp"
+#include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::schematic_refactor {
@@ -55,13 +56,20 @@ class SourceRecordCursor {
 // records, in request order.
 SourceEditResult<std::vector<ObjectHandle>> check_source_field_edits(const sch::schdoc::SchDocument& document,
                                                                      const std::vector<SourceFieldEdit>& edits);
+// The same checks, with each edit's record located: its handle and its place in the document.
+struct LocatedSourceFieldEdit {
+  ObjectHandle handle;
+  sch::schdoc::HandleLocation location;
+};
+SourceEditResult<std::vector<LocatedSourceFieldEdit>> check_and_locate_source_field_edits(
+    const sch::schdoc::SchDocument& document, const std::vector<SourceFieldEdit>& edits);
 SourceEditResult<void> check_source_field_edit_batch(const sch::schdoc::SchDocument& document,
                                                      const std::vector<SourceFieldEdit>& edits);
 
-// Checks the batch, then applies the edits one by one, each to a copy of the document that
-// replaces it only when the edited record still encodes with its kind, identity and attachment
-// unchanged and the whole document reads back. A failing edit leaves the edits before it
-// applied. The number of edits applied.
+// Checks the batch, then applies every edit to one copy of the document that replaces it only
+// when each edited record still encodes with its kind, identity and attachment unchanged and the
+// whole document reads back. A failing batch leaves the document as it was. The number of edits
+// applied.
 SourceEditResult<std::size_t> apply_schematic_object_edits(sch::schdoc::SchDocument& document,
                                                            const std::vector<SourceFieldEdit>& edits);
 

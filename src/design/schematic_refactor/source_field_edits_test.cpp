@@ -132,10 +132,11 @@ TEST(SourceFieldEdits, HarnessEntriesTwinKeysAndBothRecordLists) {
   }
 }
 
-// Each edit replaces the document only once it is whole: the edit before a failing one stays,
-// the failing one leaves no trace and the one after it is never tried.
-TEST(SourceFieldEdits, AFailingEditKeepsTheEditsBeforeIt) {
+// A batch replaces the document only once it is whole: an edit that cannot be written fails the
+// batch and leaves every record as it was, the edits before it included.
+TEST(SourceFieldEdits, AFailingEditLeavesTheDocumentAsItWas) {
   SchDocument document = naming_sheet();
+  const std::string before = sch::schdoc::build_schdoc_bytes(document).value();
   const std::vector<SourceFieldEdit> edits{
       edit("port", "PORTAAAA", "", "Name", "IN1", "DATA"),
       edit("net_label", "LABELAAA", "", "Text", "NET1", std::string("N\0T", 3)),
@@ -145,10 +146,11 @@ TEST(SourceFieldEdits, AFailingEditKeepsTheEditsBeforeIt) {
   ASSERT_FALSE(applied.has_value());
   EXPECT_TRUE(std::holds_alternative<compile_errors::SourceEditError::Document>(applied.error().kind))
       << applied.error().structured();
-  EXPECT_TRUE(check_source_field_edit_batch(document, {edit("port", "PORTAAAA", "", "Name", "DATA"),
+  EXPECT_TRUE(check_source_field_edit_batch(document, {edit("port", "PORTAAAA", "", "Name", "IN1"),
                                                        edit("net_label", "LABELAAA", "", "Text", "NET1"),
                                                        edit("power_port", "POWERAAA", "", "Text", "GND")})
                   .has_value());
+  EXPECT_EQ(sch::schdoc::build_schdoc_bytes(document).value(), before);
 }
 
 }  // namespace

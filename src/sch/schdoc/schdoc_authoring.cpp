@@ -139,20 +139,32 @@ void authoring_items(
 }
 
 SchResult<void> edit_record(SchDocument& document, const ObjectHandle& handle, SchRecord replacement) {
-  SchDocument copy = document.clone();
-  auto location = locate_authoring_handle(copy, handle);
+  auto location = locate_authoring_handle(document, handle);
   if (!location) {
     return std::unexpected(schdoc_authoring_error(
-        "id", handle.document_id != copy.document_id ? "object handle belongs to another document" : "object handle is stale"));
+        "id", handle.document_id != document.document_id ? "object handle belongs to another document" : "object handle is stale"));
   }
-  const bool image = replacement.kind() == SchRecordKind::Image;
-  copy.in(location->warehouse).records[location->position] = std::move(replacement);
-  switch (location->warehouse) {
-    case Warehouse::FileHeader: copy.rewrite_file_header = true; break;
-    case Warehouse::Additional: copy.rewrite_additional = true; break;
-    case Warehouse::ObjectDefinitions: copy.rewrite_object_definitions = true; break;
+  std::vector<RecordReplacement> one;
+  one.push_back({*location, std::move(replacement)});
+  return edit_records(document, std::move(one));
+}
+
+SchResult<void> edit_records(SchDocument& document, std::vector<RecordReplacement> replacements) {
+  if (replacements.empty()) return {};
+  SchDocument copy = document.clone();
+  for (RecordReplacement& replacement : replacements) {
+    auto& list = copy.in(replacement.location.warehouse).records;
+    if (replacement.location.position >= list.size()) {
+      return std::unexpected(schdoc_authoring_error("id", "object handle is stale"));
+    }
+    if (replacement.record.kind() == SchRecordKind::Image) copy.rewrite_storage = true;
+    switch (replacement.location.warehouse) {
+      case Warehouse::FileHeader: copy.rewrite_file_header = true; break;
+      case Warehouse::Additional: copy.rewrite_additional = true; break;
+      case Warehouse::ObjectDefinitions: copy.rewrite_object_definitions = true; break;
+    }
+    list[replacement.location.position] = std::move(replacement.record);
   }
-  if (image) copy.rewrite_storage = true;
   if (auto ok = commit_authoring_state(copy); !ok) return ok;
   if (auto ok = verify_authoring_readback(copy); !ok) return ok;
   document = std::move(copy);

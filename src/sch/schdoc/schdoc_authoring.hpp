@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "sch/typed_record/sch_record.hpp"
 #include "sch/sch_error.hpp"
@@ -31,5 +32,15 @@ void authoring_items(
 // Replaces the record behind a handle in a copy of the document, commits and verifies the copy,
 // and adopts it only when both succeed; the document is unchanged on failure.
 SchResult<void> edit_record(SchDocument& document, const ObjectHandle& handle, SchRecord replacement);
+
+// One replacement of a batch: the record's place, as `locate_authoring_handle` gives it.
+struct RecordReplacement {
+  HandleLocation location;
+  SchRecord record;
+};
+// The batch form of edit_record: every replacement goes into one copy of the document, which is
+// committed and verified once and adopted only when both succeed, so a batch of edits costs one
+// copy and one read-back however many records it changes; the document is unchanged on failure.
+SchResult<void> edit_records(SchDocument& document, std::vector<RecordReplacement> replacements);
 
 }  // namespace norvex::sch::schdoc

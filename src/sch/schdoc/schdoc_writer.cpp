@@ -190,4 +190,11 @@ SchResult<void> save_schdoc_file(const SchDocument& document, const std::filesys
       destination, *bytes, [](std::string_view read_back) { return validate_staged_schdoc(std::string(read_back)); });
 }
 
+SchResult<void> save_schdoc_file_at(const SchDocument& document, const platform::DirectoryHandle& folder, std::string_view name) {
+  auto bytes = build_schdoc_bytes(document);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return publish_staged_schematic_file_at(
+      folder, name, *bytes, [](std::string_view read_back) { return validate_staged_schdoc(std::string(read_back)); });
+}
+
 }  // namespace norvex::sch::schdoc

@@ -14,6 +14,10 @@
 #include "sch/sch_error.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
+namespace norvex::platform {
+class DirectoryHandle;
+}
+
 namespace norvex::sch::schdoc {
 
 // A warehouse stream rebuilt from its header fields and records. An unchanged record is written
@@ -33,6 +37,8 @@ SchResult<void> validate_staged_schdoc(std::string bytes);
 // Writes the document to `destination` through a staged file that is read back and parsed
 // before it replaces the destination.
 SchResult<void> save_schdoc_file(const SchDocument& document, const std::filesystem::path& destination);
+// The same into the file `name` of a folder held open, every step from its descriptor.
+SchResult<void> save_schdoc_file_at(const SchDocument& document, const platform::DirectoryHandle& folder, std::string_view name);
 
 
 }  // namespace norvex::sch::schdoc

@@ -28,20 +28,34 @@ SchError schematic_publish_error(const platform::PublishError& failure, std::opt
   return schlib_io_error(operation, failure.path.string(), failure.source);
 }
 
+// The caller's check as the publication takes it, its refusal kept for the error.
+std::function<bool(std::string_view)> recording_check(const StagedFileCheck& check, std::optional<SchError>& refusal) {
+  return [&check, &refusal](std::string_view read_back) {
+    auto verdict = check(read_back);
+    if (verdict) return true;
+    refusal = std::move(verdict.error());
+    return false;
+  };
+}
+
 }  // namespace
 
 std::expected<void, SchError> publish_staged_schematic_file(const std::filesystem::path& destination,
                                                             std::string_view bytes, const StagedFileCheck& check,
                                                             std::optional<std::uint64_t> stamp) {
   std::optional<SchError> refusal;
-  auto checked = [&](std::string_view read_back) {
-    auto verdict = check(read_back);
-    if (verdict) return true;
-    refusal = std::move(verdict.error());
-    return false;
-  };
+  const auto checked = recording_check(check, refusal);
   auto published = platform::publish_staged(destination, {bytes}, platform::staged_replacement_names(),
                                             {.create_folders = true, .check = checked, .stamp = stamp});
+  if (published) return {};
+  return std::unexpected(schematic_publish_error(published.error(), refusal));
+}
+
+std::expected<void, SchError> publish_staged_schematic_file_at(const platform::DirectoryHandle& folder, std::string_view name,
+                                                               std::string_view bytes, const StagedFileCheck& check) {
+  std::optional<SchError> refusal;
+  const auto checked = recording_check(check, refusal);
+  auto published = platform::publish_staged_at(folder, name, bytes, platform::staged_replacement_names(), {.check = checked});
   if (published) return {};
   return std::unexpected(schematic_publish_error(published.error(), refusal));
 }

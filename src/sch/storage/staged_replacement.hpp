@@ -14,6 +14,10 @@
 
 #include "sch/storage/stream_errors.hpp"
 
+namespace norvex::platform {
+class DirectoryHandle;
+}
+
 namespace norvex::sch {
 
 // The caller's check of the bytes read back from the staged file.
@@ -24,5 +28,9 @@ using StagedFileCheck = std::function<std::expected<void, SchError>(std::string_
 std::expected<void, SchError> publish_staged_schematic_file(const std::filesystem::path& destination,
                                                             std::string_view bytes, const StagedFileCheck& check,
                                                             std::optional<std::uint64_t> stamp = std::nullopt);
+
+// The same inside a folder held open: `name` in `folder`, every step from its descriptor.
+std::expected<void, SchError> publish_staged_schematic_file_at(const platform::DirectoryHandle& folder, std::string_view name,
+                                                               std::string_view bytes, const StagedFileCheck& check);
 
 }  // namespace norvex::sch

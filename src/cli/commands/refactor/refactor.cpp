@@ -9,6 +9,7 @@
 #include "cli/commands/refactor/refactor_road.hpp"
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
+#include "cli/refactor/executor/design_apply.hpp"
 
 namespace norvex::cli {
 
@@ -37,11 +38,28 @@ int run_refactor_command(const ArgumentList& args) {
   if (!has_extension_ignore_case(arguments.project, "PrjPcb")) return fail(kNotAProject);
 
   if (!write_stream(StreamId::Stderr, "Checking object intent and current source relationships...\n")) return 101;
-  const auto checked = check_board_refactor_inputs(arguments);
-  if (!checked) return fail(checked.error());
-  // The decision inputs hold; what follows them, the planning of the edits with its predicted
-  // recompile and the staging of a candidate, is not in this build, so nothing is claimed.
-  return fail(kBoardPlanningNotBuilt);
+  auto plan = plan_board_refactor(arguments);
+  if (!plan) return fail(plan.error().message());
+  if (!write_stream(StreamId::Stderr, "Predicted compilation verified.\n")) return 101;
+  if (arguments.apply) {
+    auto outcome = refactor::apply_design_refactor(*plan, arguments.output.native());
+    if (!outcome) return fail(outcome.error().message());
+    return print_refactor_report({outcome->candidate_project_path, outcome->verified_marker_path,
+                                  outcome->authored_edit_count});
+  }
+  const std::string preview = "Checked project: " + plan->admitted_project.project_path.string() +
+                              "\nAuthored fields selected for rename: " +
+                              std::to_string(refactor::count_selected_field_edits(*plan)) +
+                              "\nPrediction verified. Use --apply to write the isolated candidate to " +
+                              arguments.output.string() + ".\n";
+  return write_stream(StreamId::Stdout, preview) ? 0 : 101;
+}
+
+int print_refactor_report(const RefactorReport& report) {
+  const std::string text = "Verified project: " + report.project_path.string() + "\nRenamed authored fields: " +
+                           std::to_string(report.renamed_fields) + "\nVerification: " + report.verification_path.string() +
+                           "\n";
+  return write_stream(StreamId::Stdout, text) ? 0 : 101;
 }
 
 }  // namespace norvex::cli

@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "cli/commands/refactor/refactor_arguments.hpp"
 #include "cli/commands/refactor/refactor_road.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "cli/refactor/csv_input/field_map_test_support.hpp"
+#include "cli/refactor/input/review_test_support.hpp"
 #include "cli/refactor/source/admission_test_support.hpp"
 #include "cli/refactor/source/admitted_compile.hpp"
 #include "cli/refactor/source/admitted_project.hpp"
 #include "core/testing_corpus.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -59,60 +65,187 @@ TEST(RefactorCommand, RoadsByProjectKindAndFieldMapKind) {
   EXPECT_FALSE(fs::exists(out));  // never touched, whatever the road
 }
 
-// On a copy of the real project: a field map of no rows (named m.txt or m, both read as CSV)
-// selects nothing and is refused after the first progress line; a map renaming one net label
-// that alone names its net, with the net, passes every decision check and stops only where this
-// build's planning ends. The output folder is never created.
-TEST(RealProjectRefactorCommand, FieldMapsAreCheckedAgainstTheAdmittedProject) {
+// Every file below a folder, by path relative to it, with its bytes.
+std::map<std::string, std::string> tree_bytes(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[fs::relative(entry.path(), folder).string()] = {std::istreambuf_iterator<char>(in), {}};
+  }
+  return files;
+}
+
+std::vector<std::string> entry_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every occurrence of the name `from` in `text` made `to`, where it stands whole: between quotes
+// or colons, as names stand in the netlist's values and ids.
+std::string renamed_in(std::string text, const std::string& from, const std::string& to) {
+  const auto bound = [](char c) { return c == '"' || c == ':'; };
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;) {
+    const std::size_t end = at + from.size();
+    if (at > 0 && bound(text[at - 1]) && end < text.size() && bound(text[end])) {
+      text.replace(at, from.size(), to);
+      at += to.size();
+    } else {
+      at = end;
+    }
+  }
+  return text;
+}
+
+// A copy of the real project with a net label that alone names its net (its name used by no
+// other net), as the admitted compile reports it, and the name it is to take.
+struct RealProjectCopy {
   norvex::testing::ScopedTempDir dir;
-  const fs::path root = fs::canonical(dir.path());
-  fs::copy(norvex::testing::corpus_project_folder(), root / "project", fs::copy_options::recursive);
-  const fs::path project = root / "project" / norvex::testing::kCorpusProjectFile;
+  fs::path root = fs::canonical(dir.path());
+  fs::path project = root / "project" / norvex::testing::kCorpusProjectFile;
+  std::map<std::string, std::string> copy_before;
+  std::size_t unprocessed = 0;
+  std::vector<fs::path> absent;
+  design::prepared_source_trace::TracedCarrierField label;
+  std::string net;
+  std::string renamed;
+
+  RealProjectCopy() {
+    fs::copy(norvex::testing::corpus_project_folder(), root / "project", fs::copy_options::recursive);
+    copy_before = tree_bytes(root / "project");
+    const auto admitted = refactor::admit_project_sources(project);
+    EXPECT_TRUE(admitted.has_value()) << admitted.error().message();
+    absent.assign(admitted->unprocessed_dependencies.begin(), admitted->unprocessed_dependencies.end());
+    const auto compiled = refactor::compile_admitted_design(*admitted);
+    EXPECT_TRUE(compiled.has_value()) << compiled.error().message();
+    std::map<std::string, std::size_t> fields_per_net;
+    for (const auto& field : compiled->source_trace.carrier_fields) {
+      for (const auto& context : field.contexts) ++fields_per_net[context.net_ref];
+    }
+    std::map<std::string, std::string> net_names;
+    std::map<std::string, std::size_t> names_used;
+    for (const auto& row : compiled->source_trace.net_rows) {
+      net_names[row.net_ref] = row.name;
+      ++names_used[row.name];
+    }
+    for (const auto& field : compiled->source_trace.carrier_fields) {
+      if (field.record_kind != "net_label" || field.contexts.size() != 1) continue;
+      const std::string& at = field.contexts.front().net_ref;
+      if (fields_per_net[at] == 1 && net_names[at] == field.raw_value && names_used[field.raw_value] == 1) {
+        label = field;
+        net = at;
+        renamed = field.raw_value + "_R";
+        return;
+      }
+    }
+    ADD_FAILURE() << "no net label names its net alone";
+  }
+};
+
+// On a copy of the real project: a field map of no rows (named m.txt or m, both read as CSV)
+// selects nothing and is refused after the first progress line. A map renaming one net label
+// that alone names its net, with the net, previews without touching the output folder, then
+// applies: the candidate is verified, its netlist is the copy's but for that name, the panel
+// board is copied, the absent documents stay absent and the copy is unchanged byte for byte.
+TEST(RealProjectRefactorCommand, AFieldMapRenamesOneNetEndToEnd) {
+  RealProjectCopy copy;
+  ASSERT_FALSE(copy.net.empty());
+  EXPECT_EQ(copy.absent.size(), 16u);
+  const fs::path& root = copy.root;
   const fs::path out = root / "out";
   for (const char* name : {"m.txt", "m"}) {
     write_test_file(root / name, refactor::testing::field_map_csv_text({}));
     const auto nothing =
-        run_program_process({"refactor", project.native(), "--field-map", (root / name).native(), "-o", out.native()});
+        run_program_process({"refactor", copy.project.native(), "--field-map", (root / name).native(), "-o", out.native()});
     EXPECT_EQ(nothing.status, 1) << name;
     EXPECT_EQ(nothing.err, std::string(kProgress) + "Schematic refactor failed: Field map has no selected authored edits\n")
         << name;
     EXPECT_EQ(nothing.out, "");
   }
-
-  // A net label that alone names its net, as the admitted compile reports it.
-  const auto admitted = refactor::admit_project_sources(project);
-  ASSERT_TRUE(admitted.has_value()) << admitted.error().message();
-  const auto compiled = refactor::compile_admitted_design(*admitted);
-  ASSERT_TRUE(compiled.has_value()) << compiled.error().message();
-  std::map<std::string, std::size_t> fields_per_net;
-  for (const auto& field : compiled->source_trace.carrier_fields) {
-    for (const auto& context : field.contexts) ++fields_per_net[context.net_ref];
-  }
-  std::map<std::string, std::string> net_names;
-  for (const auto& net : compiled->source_trace.net_rows) net_names[net.net_ref] = net.name;
-  const design::prepared_source_trace::TracedCarrierField* label = nullptr;
-  for (const auto& field : compiled->source_trace.carrier_fields) {
-    if (field.record_kind != "net_label" || field.contexts.size() != 1) continue;
-    const std::string& net = field.contexts.front().net_ref;
-    if (fields_per_net[net] == 1 && net_names[net] == field.raw_value) {
-      label = &field;
-      break;
-    }
-  }
-  ASSERT_NE(label, nullptr);
-  const std::string net = label->contexts.front().net_ref;
-  const std::string renamed = label->raw_value + "_R";
+  const auto& label = copy.label;
   write_test_file(root / "rename.csv",
                   refactor::testing::field_map_csv_text({refactor::testing::field_map_row(
-                      {"project/" + std::string(norvex::testing::kCorpusProjectFile), net, label->raw_value, renamed,
-                       label->document_path, "net_label", "Text", label->raw_value, renamed, label->unique_id,
-                       label->owner_unique_id})}));
-  const auto rename = run_program_process(
-      {"refactor", project.native(), "--field-map", (root / "rename.csv").native(), "-o", out.native()});
-  EXPECT_EQ(rename.status, 1);
-  EXPECT_EQ(rename.err, std::string(kProgress) + "Schematic refactor failed: " + std::string(kBoardPlanningNotBuilt) + "\n");
-  EXPECT_EQ(rename.out, "");
+                      {"project/" + std::string(norvex::testing::kCorpusProjectFile), copy.net, label.raw_value,
+                       copy.renamed, label.document_path, "net_label", "Text", label.raw_value, copy.renamed,
+                       label.unique_id, label.owner_unique_id})}));
+  const std::vector<std::string> preview_args{"refactor",   copy.project.native(), "--field-map",
+                                              (root / "rename.csv").native(), "-o", out.native()};
+  const auto preview = run_program_process(preview_args);
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  EXPECT_EQ(preview.err, std::string(kProgress) + "Predicted compilation verified.\n");
+  EXPECT_EQ(preview.out, "Checked project: " + copy.project.string() + "\nAuthored fields selected for rename: 1\n" +
+                             "Prediction verified. Use --apply to write the isolated candidate to " + out.string() + ".\n");
   EXPECT_FALSE(fs::exists(out));
+
+  std::vector<std::string> apply_args = preview_args;
+  apply_args.push_back("--apply");
+  const auto applied = run_program_process(apply_args);
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  const fs::path candidate = out / "candidate" / norvex::testing::kCorpusProjectFile;
+  EXPECT_EQ(applied.out, "Verified project: " + candidate.string() + "\nRenamed authored fields: 1\nVerification: " +
+                             (out / "VERIFIED.txt").string() + "\n");
+  EXPECT_EQ(entry_names(out), (std::vector<std::string>{"VERIFIED.txt", "candidate"}));
+  EXPECT_EQ(fs::file_size(out / "VERIFIED.txt"), 118u);
+  EXPECT_EQ(tree_bytes(root / "project"), copy.copy_before);
+  const auto staged = tree_bytes(out / "candidate");
+  const std::string panel = (fs::path("PCB") / "LimeSDR-Mini_2v4_Rounded_panel.PcbDoc").string();
+  ASSERT_TRUE(staged.contains(panel));
+  EXPECT_EQ(staged.at(panel), copy.copy_before.at(panel));
+  for (const fs::path& absent : copy.absent) {
+    EXPECT_FALSE(fs::exists(out / "candidate" / fs::relative(absent, root / "project"))) << absent;
+  }
+  // Every file the project reads but the edited sheet is staged as the copy holds it.
+  const std::string edited = fs::path(label.document_path).lexically_normal().string();
+  for (const auto& [path, bytes] : copy.copy_before) {
+    if (path == edited || path == "LICENSE") continue;
+    ASSERT_TRUE(staged.contains(path)) << path;
+    EXPECT_EQ(staged.at(path), bytes) << path;
+  }
+  const auto netlist = [](const fs::path& prjpcb) {
+    const auto run = run_program_process({"semantic-compile", "netlist-json", prjpcb.native()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  };
+  const std::string before = netlist(copy.project);
+  const std::string after = netlist(candidate);
+  EXPECT_NE(before, after);
+  EXPECT_TRUE(renamed_in(before, label.raw_value, copy.renamed) == after) << label.raw_value;
+}
+
+// The same rename decided in a proposal on the generator's review of that net and its one field.
+TEST(RealProjectRefactorCommand, AProposalOnTheReviewOfOneNetApplies) {
+  RealProjectCopy copy;
+  ASSERT_FALSE(copy.net.empty());
+  const auto prepared = design::prepared_design::prepare_project_design(copy.project, "refactor-design", {}, {});
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
+  const std::vector<design::json_output::NetOccurrence> chosen{{{}, copy.net}};
+  auto review = refactor::testing::generate_review(prepared->compiled_view, chosen);
+  ASSERT_TRUE(review.has_value()) << review.error();
+  fs::create_directories(copy.root / "review");
+  const auto files = refactor::testing::write_review_files(copy.root / "review", *review,
+                                                           refactor::testing::rename_every_net(*review, "_R"),
+                                                           refactor::testing::rename_every_field(*review, "_R"));
+  const fs::path out = copy.root / "out";
+  const auto proposed = run_program_process(
+      {"refactor", copy.project.native(), "--proposal", files.proposal.native(), "-o", out.native(), "--apply"});
+  ASSERT_EQ(proposed.status, 0) << proposed.err;
+  EXPECT_EQ(proposed.err, std::string(kProgress) + "Predicted compilation verified.\n");
+  EXPECT_EQ(proposed.out, "Verified project: " + (out / "candidate" / norvex::testing::kCorpusProjectFile).string() +
+                              "\nRenamed authored fields: 1\nVerification: " + (out / "VERIFIED.txt").string() + "\n");
+  EXPECT_EQ(entry_names(out), (std::vector<std::string>{"VERIFIED.txt", "candidate"}));
+  EXPECT_EQ(tree_bytes(copy.root / "project"), copy.copy_before);
+  // The candidate compiles with that net renamed.
+  const auto candidate = refactor::admit_project_sources(out / "candidate" / norvex::testing::kCorpusProjectFile);
+  ASSERT_TRUE(candidate.has_value()) << candidate.error().message();
+  const auto compiled = refactor::compile_admitted_design(*candidate);
+  ASSERT_TRUE(compiled.has_value()) << compiled.error().message();
+  std::string name;
+  for (const auto& row : compiled->source_trace.net_rows) {
+    if (row.net_ref == copy.net) name = row.name;
+  }
+  EXPECT_EQ(name, copy.renamed);
 }
 
 }  // namespace

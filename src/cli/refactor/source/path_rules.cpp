@@ -91,17 +91,24 @@ bool is_absolute_document_reference(std::string_view reference) {
   return text.starts_with('/');
 }
 
-std::expected<fs::path, RefactorError> project_local_relative_path(const fs::path& folder, const fs::path& path) {
-  auto f = folder.begin();
+std::optional<fs::path> relative_below(const fs::path& root, const fs::path& path) {
+  auto f = root.begin();
   auto p = path.begin();
-  for (; f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // a trailing separator of the folder
-    if (p == path.end() || *f != *p) return std::unexpected(RefactorError::rejected(kNotProjectLocal));
+  for (; f != root.end(); ++f, ++p) {
+    if (f->empty()) continue;  // a trailing separator of the root
+    if (p == path.end() || *f != *p) return std::nullopt;
   }
   fs::path relative;
-  for (; p != path.end(); ++p) relative /= *p;
-  if (relative.empty()) return std::unexpected(RefactorError::rejected(kNotProjectLocal));
+  for (; p != path.end(); ++p) {
+    if (!p->empty()) relative /= *p;
+  }
   return relative;
+}
+
+std::expected<fs::path, RefactorError> project_local_relative_path(const fs::path& folder, const fs::path& path) {
+  auto relative = relative_below(folder, path);
+  if (!relative || relative->empty()) return std::unexpected(RefactorError::rejected(kNotProjectLocal));
+  return *relative;
 }
 
 std::expected<fs::path, RefactorError> resolve_project_source_path(const fs::path& folder, std::string_view reference) {

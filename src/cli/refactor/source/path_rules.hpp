@@ -9,6 +9,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ std::string forward_slashes(std::string_view reference);
 // A document reference with a drive ("C:/") or share ("//server") before its root, or on this
 // host rooted at all ("/x"): from a copy of the project it would still reach the original.
 bool is_absolute_document_reference(std::string_view reference);
+
+// The path relative to `root` when `root` is a whole-component prefix of it (empty for the root
+// itself), else none: folder ab is not below a.
+std::optional<std::filesystem::path> relative_below(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // The path relative to `folder` when `folder` is a whole-component prefix of it, else
 // "First-stage native refactor requires project-local sources".

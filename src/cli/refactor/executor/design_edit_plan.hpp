@@ -1,0 +1,54 @@
+#pragma once
+
+// The executor of one board project's refactor before anything is written: the edits a
+// request asks for are proved in memory to do exactly what was decided. Each edited field is
+// the one current authored contributor the request names, every net it names is decided, the
+// edits change nothing but their own fields, a save and reopen of each edited sheet reads back
+// the same authored facts, and a recompile of the predicted bytes keeps every partition as the
+// decisions predict and reads the new values back. The plan holds all that staging needs.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "cli/refactor/field_map_plan.hpp"
+#include "cli/refactor/net_partitions.hpp"
+#include "cli/refactor/refactor_error.hpp"
+#include "cli/refactor/source/admitted_project.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::cli::refactor {
+
+inline constexpr std::string_view kBatchNotLoadedSchematic = "Document edit batch must select a loaded project schematic";
+inline constexpr std::string_view kDuplicateBatch = "Duplicate document edit batch";
+inline constexpr std::string_view kNoSelectedEdits = "Refactor has no selected authored edits";
+inline constexpr std::string_view kNotOneContributor = "Field edit does not match one current compiled authored contributor";
+inline constexpr std::string_view kUnselectedImpacts = "Field edit has unselected reverse net impacts";
+inline constexpr std::string_view kObjectCountChanged = "Authored object count changed during rename";
+inline constexpr std::string_view kUnrelatedFactsChanged = "Unrelated authored facts changed during rename";
+inline constexpr std::string_view kReopenChanged = "Authored facts changed during save/reopen prediction";
+
+// The field maps of a document's records, first record list first; compared by their
+// (key, value) pairs in order.
+using AuthoredFacts = std::vector<sch::RawFields>;
+bool same_authored_facts(const AuthoredFacts& a, const AuthoredFacts& b);
+std::expected<AuthoredFacts, RefactorError> collect_authored_facts(const sch::schdoc::SchDocument& document);
+
+using DocumentEdits = std::map<std::filesystem::path, std::vector<FieldEdit>, PathComponentLess>;
+
+struct DesignEditPlan {
+  AdmittedProject admitted_project;
+  DocumentEdits document_edits;  // relative document path to its edits, in batch order
+  NetPartitionMap predicted_partitions;
+  std::map<std::filesystem::path, AuthoredFacts, PathComponentLess> predicted_facts;
+  AdmittedFiles edited_documents;  // each edited sheet's predicted bytes
+};
+
+std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEditRequest& request);
+
+std::uint64_t count_selected_field_edits(const DesignEditPlan& plan);
+
+}  // namespace norvex::cli::refactor

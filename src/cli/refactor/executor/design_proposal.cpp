@@ -1,0 +1,44 @@
+#include "cli/refactor/executor/design_proposal.hpp"
+
+#include <filesystem>
+#include <variant>
+
+#include "cli/refactor/executor/design_decisions.hpp"
+#include "cli/refactor/executor/review_consistency.hpp"
+#include "cli/refactor/input/rename_proposal.hpp"
+#include "cli/refactor/source/path_rules.hpp"
+#include "cli/refactor/source/preflight_recheck.hpp"
+#include "design/prepared_design/prepared_design.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/schematic_contract.hpp"
+
+namespace norvex::cli::refactor {
+
+namespace jo = design::json_output;
+
+std::expected<DesignEditPlan, RefactorError> plan_design_proposal(std::string_view project_path, std::string_view proposal_path) {
+  auto proposal = read_rename_proposal(std::filesystem::path(proposal_path), design::project::ContractLimits{});
+  if (!proposal) return std::unexpected(RefactorError::rejected(proposal.error()));
+  auto admitted = admit_project_sources(std::filesystem::path(project_path));
+  if (!admitted) return std::unexpected(admitted.error());
+  auto design = select_standalone_design(proposal->review.view.view);
+  if (!design) return std::unexpected(design.error());
+  auto recorded = canonicalize_recorded_path(std::get<jo::DesignSource>(*design->source).project_path);
+  if (!recorded) return std::unexpected(recorded.error());
+  if (*recorded != admitted->project_path) return std::unexpected(RefactorError::rejected(kRelocatedProposal));
+  // Labelled with the reviewed definition's id, so the fresh view's definition is comparable to it.
+  auto prepared = design::prepared_design::prepare_project_design(admitted->project_path, design->id,
+                                                                  design::project::DesignLimits{},
+                                                                  design::project::ContractLimits{});
+  if (!prepared) return std::unexpected(RefactorError::upstream(prepared.error()));
+  if (auto same = check_design_review_unchanged(*proposal, prepared->compiled_view); !same) return std::unexpected(same.error());
+  auto request = check_design_decisions(admitted->project_path, *proposal, *prepared);
+  if (!request) return std::unexpected(request.error());
+  if (auto unchanged = check_sources_unchanged_since_preflight(*admitted); !unchanged) return std::unexpected(unchanged.error());
+  auto plan = plan_design_edits(*request);
+  if (!plan) return std::unexpected(plan.error());
+  if (auto unchanged = check_sources_unchanged_since_preflight(*admitted); !unchanged) return std::unexpected(unchanged.error());
+  return plan;
+}
+
+}  // namespace norvex::cli::refactor

@@ -1,0 +1,159 @@
+#include "platform/directory_handle.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/file_descriptors.hpp"
+
+namespace norvex::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+IoResult<int> open_at(int directory, const std::string& name, int flags, mode_t mode = 0666) {
+  int fd;
+  do {
+    fd = ::openat(directory, name.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(IoError::last());
+  return fd;
+}
+
+// One name of this folder: no separator, not "." or "..", not empty.
+IoResult<std::string> plain_name(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+    return std::unexpected(IoError::simple(IoErrorKind::InvalidInput, "not a plain name inside the folder"));
+  }
+  return std::string(name);
+}
+
+}  // namespace
+
+DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+DirectoryHandle::~DirectoryHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<DirectoryHandle> DirectoryHandle::open(const fs::path& path) {
+  auto fd = open_at(AT_FDCWD, path.native(), kDirectoryFlags);
+  if (!fd) return std::unexpected(fd.error());
+  return DirectoryHandle(*fd, path);
+}
+
+IoResult<FileIdentity> DirectoryHandle::identity() const {
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) return std::unexpected(IoError::last());
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+IoResult<DirectoryHandle> DirectoryHandle::child(std::string_view name, bool create) const {
+  auto plain = plain_name(name);
+  if (!plain) return std::unexpected(plain.error());
+  if (create && ::mkdirat(fd_, plain->c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(IoError::last());
+  auto fd = open_at(fd_, *plain, kDirectoryFlags);
+  if (!fd) return std::unexpected(fd.error());
+  return DirectoryHandle(*fd, path_ / *plain);
+}
+
+IoResult<DirectoryHandle> DirectoryHandle::make_child(std::string_view name) const {
+  auto plain = plain_name(name);
+  if (!plain) return std::unexpected(plain.error());
+  if (::mkdirat(fd_, plain->c_str(), 0777) != 0) return std::unexpected(IoError::last());
+  return child(*plain, false);
+}
+
+IoResult<DirectoryHandle> DirectoryHandle::descend(const fs::path& relative, bool create) const {
+  if (relative.has_root_path()) return std::unexpected(IoError::simple(IoErrorKind::InvalidInput, "not a relative path"));
+  auto fd = open_at(fd_, ".", kDirectoryFlags);
+  if (!fd) return std::unexpected(fd.error());
+  DirectoryHandle at(*fd, path_);
+  for (const fs::path& segment : relative) {
+    if (segment.empty()) continue;  // a trailing separator
+    auto next = at.child(segment.native(), create);
+    if (!next) return std::unexpected(next.error());
+    at = std::move(*next);
+  }
+  return at;
+}
+
+IoResult<WritableFile> DirectoryHandle::create_or_truncate(std::string_view name) const {
+  auto plain = plain_name(name);
+  if (!plain) return std::unexpected(plain.error());
+  auto fd = open_at(fd_, *plain, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+  if (!fd) return std::unexpected(fd.error());
+  return WritableFile(*fd);
+}
+
+IoResult<WritableFile> DirectoryHandle::create_new(std::string_view name) const {
+  auto plain = plain_name(name);
+  if (!plain) return std::unexpected(plain.error());
+  auto fd = open_at(fd_, *plain, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+  if (!fd) return std::unexpected(fd.error());
+  return WritableFile(*fd);
+}
+
+IoResult<LimitedRead> DirectoryHandle::read_at_most(std::string_view name, std::uint64_t max_bytes) const {
+  auto plain = plain_name(name);
+  if (!plain) return std::unexpected(plain.error());
+  struct stat st{};
+  auto fd = open_regular_fd_at(fd_, plain->c_str(), O_NOFOLLOW, st);
+  if (!fd) return std::unexpected(fd.error());
+  return read_open_file_at_most(*fd, st, max_bytes);
+}
+
+IoResult<std::optional<FileStatus>> DirectoryHandle::status(std::string_view name) const {
+  auto plain = plain_name(name);
+  if (!plain) return std::unexpected(plain.error());
+  struct stat st{};
+  if (::fstatat(fd_, plain->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::optional<FileStatus>();
+    return std::unexpected(IoError::last());
+  }
+  FileStatus status;
+  status.is_directory = S_ISDIR(st.st_mode);
+  status.is_regular = S_ISREG(st.st_mode);
+  status.is_symlink = S_ISLNK(st.st_mode);
+  status.size = static_cast<std::uint64_t>(st.st_size);
+  return std::optional<FileStatus>(status);
+}
+
+IoResult<void> DirectoryHandle::remove_file(std::string_view name) const {
+  auto plain = plain_name(name);
+  if (!plain) return std::unexpected(plain.error());
+  if (::unlinkat(fd_, plain->c_str(), 0) != 0) return std::unexpected(IoError::last());
+  return {};
+}
+
+IoResult<void> DirectoryHandle::rename_replace(std::string_view from, std::string_view to) const {
+  auto source = plain_name(from);
+  if (!source) return std::unexpected(source.error());
+  auto target = plain_name(to);
+  if (!target) return std::unexpected(target.error());
+  if (::renameat(fd_, source->c_str(), fd_, target->c_str()) != 0) return std::unexpected(IoError::last());
+  return {};
+}
+
+IoResult<void> DirectoryHandle::sync() const {
+  // Some file systems cannot flush a folder and say so with EINVAL; there is nothing more to do.
+  if (::fsync(fd_) != 0 && errno != EINVAL) return std::unexpected(IoError::last());
+  notify_directory_synced(path_);
+  return {};
+}
+
+}  // namespace norvex::platform

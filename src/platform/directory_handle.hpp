@@ -1,0 +1,61 @@
+#pragma once
+
+// A folder held open by its descriptor, and everything below it reached from that descriptor
+// one name at a time, never through a link: a writer given such a handle writes inside that
+// folder and nowhere else, even when another process swaps a link into the tree meanwhile (a
+// link met on the way is an error, ELOOP or ENOTDIR, never followed).
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/files.hpp"
+
+namespace norvex::platform {
+
+class DirectoryHandle {
+ public:
+  DirectoryHandle() = default;
+  DirectoryHandle(DirectoryHandle&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+  DirectoryHandle& operator=(DirectoryHandle&& other) noexcept;
+  DirectoryHandle(const DirectoryHandle&) = delete;
+  DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+  ~DirectoryHandle();
+
+  // Opens an existing folder whose last component is not a link.
+  static IoResult<DirectoryHandle> open(const std::filesystem::path& path);
+
+  // The path the handle was reached by; for messages and the sync observer only.
+  const std::filesystem::path& path() const { return path_; }
+  // The device and inode of the folder held.
+  IoResult<FileIdentity> identity() const;
+
+  // The child folder `name`, created first when `create` is set (an existing folder accepted).
+  IoResult<DirectoryHandle> child(std::string_view name, bool create) const;
+  // Creates the child folder `name`, one level; an existing entry of that name fails.
+  IoResult<DirectoryHandle> make_child(std::string_view name) const;
+  // The folder below reached segment by segment through `relative` (plain names only: a root,
+  // "." or ".." is refused with InvalidInput), each missing one created when `create` is set.
+  IoResult<DirectoryHandle> descend(const std::filesystem::path& relative, bool create) const;
+
+  IoResult<WritableFile> create_or_truncate(std::string_view name) const;
+  // Fails with AlreadyExists when any entry of that name exists, a link included.
+  IoResult<WritableFile> create_new(std::string_view name) const;
+  // The regular file `name` whole, at most `max_bytes` (not through a link).
+  IoResult<LimitedRead> read_at_most(std::string_view name, std::uint64_t max_bytes) const;
+  // The metadata of the entry itself, or none when there is no entry of that name.
+  IoResult<std::optional<FileStatus>> status(std::string_view name) const;
+  IoResult<void> remove_file(std::string_view name) const;
+  // Renames `from` over `to`, both in this folder, in one step.
+  IoResult<void> rename_replace(std::string_view from, std::string_view to) const;
+  // Flushes the folder's entries to the disk; the directory sync observer sees `path()`.
+  IoResult<void> sync() const;
+
+ private:
+  DirectoryHandle(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
+}  // namespace norvex::platform

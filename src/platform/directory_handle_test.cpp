@@ -1,0 +1,109 @@
+#include "platform/directory_handle.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/staged_publication.hpp"
+
+namespace norvex::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DirectoryHandleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/norvex-handle-XXXXXX";
+    dir_ = fs::canonical(::mkdtemp(name));
+    fs::create_directories(dir_ / "out");
+    fs::create_directories(dir_ / "elsewhere");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  static std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  fs::path dir_;
+};
+
+std::vector<fs::path> handle_syncs;
+void record_handle_sync(const fs::path& path) { handle_syncs.push_back(path); }
+
+TEST_F(DirectoryHandleTest, WritesReadsAndRenamesOnlyBelowTheHeldFolder) {
+  auto out = DirectoryHandle::open(dir_ / "out");
+  ASSERT_TRUE(out.has_value());
+  auto deep = out->descend("a/b", true);
+  ASSERT_TRUE(deep.has_value());
+  EXPECT_EQ(deep->path(), dir_ / "out" / "a" / "b");
+  auto file = deep->create_or_truncate("f.txt");
+  ASSERT_TRUE(file.has_value());
+  ASSERT_TRUE(file->write_all("bytes").has_value());
+  ASSERT_TRUE(file->close().has_value());
+  EXPECT_EQ(deep->read_at_most("f.txt", 100)->bytes, "bytes");
+  EXPECT_TRUE(deep->read_at_most("f.txt", 2)->exceeded);
+  EXPECT_TRUE(deep->create_new("f.txt").error().is(IoErrorKind::AlreadyExists));
+  ASSERT_TRUE(deep->rename_replace("f.txt", "g.txt").has_value());
+  EXPECT_FALSE(deep->status("f.txt")->has_value());
+  EXPECT_TRUE((*deep->status("g.txt"))->is_regular);
+  EXPECT_TRUE(out->make_child("a").error().is(IoErrorKind::AlreadyExists));
+  EXPECT_EQ(out->identity().value(), file_identity(dir_ / "out").value());
+  for (const char* bad : {"..", ".", "a/b", ""}) EXPECT_FALSE(out->create_or_truncate(bad).has_value()) << bad;
+  EXPECT_FALSE(out->descend("../elsewhere", true).has_value());
+  EXPECT_FALSE(out->descend("/tmp", true).has_value());
+
+  handle_syncs.clear();
+  set_directory_sync_observer(record_handle_sync);
+  ASSERT_TRUE(deep->sync().has_value());
+  set_directory_sync_observer(nullptr);
+  EXPECT_EQ(handle_syncs, std::vector<fs::path>{dir_ / "out" / "a" / "b"});
+}
+
+// A link put where a folder or a file of the tree is expected is never followed: nothing is
+// written, read or made outside the held folder.
+TEST_F(DirectoryHandleTest, ALinkInTheTreeIsAnErrorAndNothingLeavesIt) {
+  auto out = DirectoryHandle::open(dir_ / "out");
+  ASSERT_TRUE(out.has_value());
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "out" / "sub");
+  std::ofstream(dir_ / "elsewhere" / "target.txt") << "theirs";
+  fs::create_symlink(dir_ / "elsewhere" / "target.txt", dir_ / "out" / "file.txt");
+
+  EXPECT_FALSE(out->child("sub", true).has_value());
+  EXPECT_FALSE(out->descend("sub/x", true).has_value());
+  EXPECT_FALSE(out->create_or_truncate("file.txt").has_value());
+  EXPECT_FALSE(out->read_at_most("file.txt", 100).has_value());
+  EXPECT_TRUE((*out->status("file.txt"))->is_symlink);
+  EXPECT_FALSE(DirectoryHandle::open(dir_ / "out" / "sub").has_value());
+  EXPECT_EQ(slurp(dir_ / "elsewhere" / "target.txt"), "theirs");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "elsewhere"), fs::directory_iterator{}), 1);
+}
+
+TEST_F(DirectoryHandleTest, AStagedPublicationInsideTheFolderReplacesOrLeavesItAsItWas) {
+  auto out = DirectoryHandle::open(dir_ / "out");
+  ASSERT_TRUE(out.has_value());
+  std::ofstream(dir_ / "out" / "doc.bin") << "old";
+  const auto refuse = [](std::string_view) { return false; };
+  auto refused = publish_staged_at(*out, "doc.bin", "new", staged_replacement_names(), {.check = refuse});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().step, PublishError::Step::CheckRefused);
+  EXPECT_EQ(slurp(dir_ / "out" / "doc.bin"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator{}), 1);
+
+  std::string seen;
+  const auto accept = [&](std::string_view bytes) {
+    seen = bytes;
+    return true;
+  };
+  ASSERT_TRUE(publish_staged_at(*out, "doc.bin", "new", staged_replacement_names(), {.check = accept}).has_value());
+  EXPECT_EQ(seen, "new");
+  EXPECT_EQ(slurp(dir_ / "out" / "doc.bin"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator{}), 1);
+}
+
+}  // namespace
+}  // namespace norvex::platform
