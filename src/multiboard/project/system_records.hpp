@@ -34,6 +34,8 @@ using prjmbd::PrjMbdMember;
 // An opened multi-board project: the system document when it has one, the PrjMbd, and the
 // diagnostics of the opening itself.
 struct MultiboardProject {
+  // The PrjMbd's absolute path, links not resolved.
+  std::filesystem::path path;
   std::optional<mbsdoc::MbsDocument> system_document;
   prjmbd::PrjMbdProject prjmbd;
   std::vector<MultiboardDiagnostic> diagnostics;
