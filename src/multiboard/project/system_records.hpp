@@ -258,8 +258,9 @@ struct PreparedSystem {
   // The compiled view of the whole system as rendered and checked, whose root definition is the
   // System itself: the retained System root.
   design::compilation::ValidatedCompiledView compiled_view;
+  // The preparation's messages (the structural graph's gaps), which the realized compilation
+  // carries as its issues.
   std::vector<std::string> system_notes;
-  std::filesystem::path system_source_path;
   MultiboardProject project;
   // The realization of the whole system as one compilation, with the limits it was made under.
   std::optional<design::compilation::ValidatedCompilation> realized;
