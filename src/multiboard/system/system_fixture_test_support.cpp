@@ -1,6 +1,7 @@
 #include "multiboard/system/system_fixture_test_support.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "design/prepared_design/prepared_design.hpp"
@@ -123,8 +124,7 @@ Json harness(std::int64_t sensor_entry, std::int64_t sensor_pin) {
 
 }  // namespace
 
-void write_small_board(const fs::path& folder, const std::string& name, const std::string& first_net,
-                       const std::string& second_net) {
+void write_small_board(const fs::path& folder, const std::string& name, const std::vector<std::string>& nets) {
   write_file(folder / (name + ".PrjPcb"),
              "[Design]\r\nVersion=1.0\r\nHierarchyMode=0\r\n\r\n[Document1]\r\nDocumentPath=" + name + ".SchDoc\r\n");
   const std::string tag = name.substr(0, 3);
@@ -133,15 +133,21 @@ void write_small_board(const fs::path& folder, const std::string& name, const st
       "|RECORD=1|OwnerIndex=0|PartCount=1|CurrentPartId=1|LibReference=CONN|UniqueID=" + tag + "CONJ|Location.X=0|Location.Y=0",
       "|RECORD=34|OwnerIndex=1|Name=Designator|Text=J1",
       "|RECORD=41|OwnerIndex=1|Name=System|Text=Connector",
-      "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Designator=1|Name=A|Location.X=10|Location.Y=10|UniqueID=" + tag + "PINA",
-      "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Designator=2|Name=B|Location.X=10|Location.Y=50|UniqueID=" + tag + "PINB",
-      "|RECORD=1|OwnerIndex=0|PartCount=1|CurrentPartId=1|LibReference=RES|UniqueID=" + tag + "RESR|Location.X=100|Location.Y=0",
-      "|RECORD=34|OwnerIndex=6|Name=Designator|Text=R1",
-      "|RECORD=2|OwnerIndex=6|OwnerPartId=1|Designator=1|Name=1|Location.X=10|Location.Y=10|UniqueID=" + tag + "RES1",
-      "|RECORD=2|OwnerIndex=6|OwnerPartId=1|Designator=2|Name=2|Location.X=10|Location.Y=50|UniqueID=" + tag + "RES2",
-      "|RECORD=17|OwnerIndex=0|Text=" + first_net + "|Location.X=10|Location.Y=10|UniqueID=" + tag + "PWR1",
-      "|RECORD=17|OwnerIndex=0|Text=" + second_net + "|Location.X=10|Location.Y=50|UniqueID=" + tag + "PWR2",
   };
+  // Pin k at (10, 10 + 40k) with the power port of net k on it; unique ids sort in pin order.
+  for (std::size_t k = 0; k < nets.size(); ++k) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04zu", k);
+    const std::string y = std::to_string(10 + 40 * k);
+    records.push_back("|RECORD=2|OwnerIndex=1|OwnerPartId=1|Designator=" + std::to_string(k + 1) + "|Name=" + nets[k] +
+                      "|Location.X=10|Location.Y=" + y + "|UniqueID=" + tag + "P" + number);
+  }
+  for (std::size_t k = 0; k < nets.size(); ++k) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04zu", k);
+    records.push_back("|RECORD=17|OwnerIndex=0|Text=" + nets[k] + "|Location.X=10|Location.Y=" + std::to_string(10 + 40 * k) +
+                      "|UniqueID=" + tag + "W" + number);
+  }
   const std::string bytes = sch::schdoc::testing::compound_file(
       {{"FileHeader", sch::schdoc::testing::warehouse(records, "|UniqueID=" + tag + "DOCU")}});
   const auto document = sch::schdoc::parse_schdoc_bytes(bytes).value();
@@ -181,8 +187,8 @@ std::optional<BoardConnector> prepared_board_connector(const fs::path& project_f
 SystemFixture write_system_fixture(const fs::path& root, const SystemFixtureOptions& options) {
   SystemFixture fixture;
   fixture.root = root;
-  write_small_board(root / "Power", "Power", "GND", "VCC");
-  write_small_board(root / "Sensor", "Sensor", "GND", "SENSE");
+  write_small_board(root / "Power", "Power", {"GND", "VCC"});
+  write_small_board(root / "Sensor", "Sensor", {"GND", "SENSE"});
   fixture.power = prepared_board_connector(root / "Power" / "Power.PrjPcb").value_or(BoardConnector{});
   fixture.sensor = prepared_board_connector(root / "Sensor" / "Sensor.PrjPcb").value_or(BoardConnector{});
   std::string main_member;

@@ -31,10 +31,9 @@ struct BoardConnector {
   std::vector<BoardPin> pins;
 };
 
-// A small board: its one sheet holds the connector J1 (System=Connector) of two pins and a
-// resistor whose two pins share J1's nets, named by the power ports `first_net` and `second_net`.
-void write_small_board(const std::filesystem::path& folder, const std::string& name, const std::string& first_net,
-                       const std::string& second_net);
+// A small board: its one sheet holds the connector J1 (System=Connector) with one pin per net,
+// each pin on a power port of its net.
+void write_small_board(const std::filesystem::path& folder, const std::string& name, const std::vector<std::string>& nets);
 
 // The connector a first preparation of the board project finds, or none.
 std::optional<BoardConnector> prepared_board_connector(const std::filesystem::path& project_file);
