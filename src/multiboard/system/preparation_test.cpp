@@ -95,6 +95,34 @@ TEST(SystemPreparation, ABoardThatIsGoneIsAMessageAndOneCompileDiagnostic) {
   EXPECT_EQ(prepared->children.size(), 1u);
 }
 
+project::ModuleResolution resolved_at(std::int32_t module, const fs::path& path) {
+  project::ModuleResolution resolution;
+  resolution.module_id = {"S", {module}};
+  prjmbd::PrjMbdMember member;
+  member.resolved_path = path.string();
+  resolution.resolved = member;
+  return resolution;
+}
+
+// On a host that tells case apart, two boards whose paths differ only in case would share one
+// definition identity; the second is left out rather than shadowed.
+TEST(SystemPreparation, BoardsDifferingOnlyInCaseAreNotBothPrepared) {
+  const norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  testing::write_small_board(root / "Power", "Power", {"GND"});
+  testing::write_small_board(root / "power", "Power", {"GND"});
+  fs::rename(root / "power" / "Power.PrjPcb", root / "power" / "power.prjpcb");
+  RecordingObserver observer;
+  const std::vector resolutions = {resolved_at(1, root / "Power" / "Power.PrjPcb"), resolved_at(2, root / "power" / "power.prjpcb"),
+                                   resolved_at(3, root / "Power" / "." / "Power.PrjPcb")};
+  const PreparedBoards boards = prepare_child_boards(resolutions, &observer);
+  ASSERT_EQ(boards.children.size(), 1u);
+  EXPECT_EQ(observer.events.size(), 2u);  // one board started and finished; the third module is the first's
+  ASSERT_EQ(boards.messages.size(), 1u);
+  EXPECT_EQ(boards.messages[0], "S\\2: child preparation failed (definition identity " + boards.children[0].definition_identity +
+                                    " is already prepared for " + (root / "Power" / "Power.PrjPcb").string() + ")");
+}
+
 TEST(SystemPreparation, WithoutASystemDocumentTheProjectsDiagnosticsStand) {
   const norvex::testing::ScopedTempDir dir;
   const fs::path prjmbd = fs::canonical(dir.path()) / "Empty.PrjMbd";

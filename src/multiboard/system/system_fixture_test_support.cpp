@@ -7,6 +7,9 @@
 #include "design/prepared_design/prepared_design.hpp"
 #include "multiboard/mbsdoc/logical_test_support.hpp"
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
+#include "platform/files.hpp"
+#include "sch/primitives/parameter_records.hpp"
+#include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
@@ -155,6 +158,32 @@ void write_small_board(const fs::path& folder, const std::string& name, const st
   (void)sch::schdoc::save_schdoc_file(document, folder / (name + ".SchDoc"));
 }
 
+bool mark_first_connector(const fs::path& sheet, std::string_view designator_prefix) {
+  auto bytes = norvex::platform::read_file(sheet);
+  if (!bytes) return false;
+  auto document = sch::schdoc::parse_schdoc_bytes(std::move(*bytes));
+  if (!document) return false;
+  sch::schdoc::attach_all_records(*document);
+  auto& records = document->in(sch::schdoc::Warehouse::FileHeader);
+  std::optional<sch::schdoc::ObjectHandle> connector;
+  for (std::size_t i = 0; i < records.records.size() && !connector; ++i) {
+    const auto* designator = records.records[i].get_if<sch::SchRecordVariant::Designator>();
+    if (designator != nullptr && designator->text.value.view().starts_with(designator_prefix)) connector = records.owners[i];
+  }
+  if (!connector) return false;
+  for (std::size_t i = 0; i < records.records.size(); ++i) {
+    const auto* parameter = records.records[i].get_if<sch::SchRecordVariant::Parameter>();
+    if (parameter == nullptr || records.owners[i] != connector) continue;
+    sch::SchRecord edited = records.records[i].clone();
+    auto* changed = edited.get_if<sch::SchRecordVariant::Parameter>();
+    changed->name.value = "System";
+    changed->text.value = "Connector";
+    if (!sch::schdoc::edit_record(*document, records.handles[i], std::move(edited))) return false;
+    return sch::schdoc::save_schdoc_file(*document, sheet).has_value();
+  }
+  return false;
+}
+
 std::optional<BoardConnector> prepared_board_connector(const fs::path& project_file) {
   auto design = design::prepared_design::prepare_project_design(fs::canonical(project_file), "probe", {}, {});
   if (!design) return std::nullopt;
@@ -196,6 +225,7 @@ SystemFixture write_system_fixture(const fs::path& root, const SystemFixtureOpti
   if (with_main) {
     fs::create_directories(root / "Main");
     fs::copy(*options.main_folder, root / "Main", fs::copy_options::recursive);
+    if (options.main_connector_sheet) mark_first_connector(root / "Main" / *options.main_connector_sheet, "J");
     main_member = "[Document5]\r\nDocumentPath=Main\\" + options.main_file + "\r\n";
     fixture.main = prepared_board_connector(root / "Main" / options.main_file);
   }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norvex::multiboard::system::testing {
@@ -51,7 +52,15 @@ struct SystemFixtureOptions {
   // module then names a project the PrjMbd does not list).
   std::optional<std::filesystem::path> main_folder;
   std::string main_file;
+  // A sheet of Main (relative to its folder) re-saved so that the first component whose
+  // designator starts with J has a parameter turned into System=Connector.
+  std::optional<std::string> main_connector_sheet;
 };
+
+// Re-saves the sheet through the SchDoc writer with the first parameter of the first component
+// whose designator starts with the prefix renamed System, valued Connector; false when there is
+// none or the sheet cannot be read or written.
+bool mark_first_connector(const std::filesystem::path& sheet, std::string_view designator_prefix);
 
 // Writes the tree below `root` (which must exist) and returns where everything is.
 SystemFixture write_system_fixture(const std::filesystem::path& root, const SystemFixtureOptions& options = {});

@@ -24,7 +24,7 @@ using multiboard::system::testing::write_system_fixture;
 
 multiboard::system::testing::SystemFixture fixture_in(const fs::path& root) {
   return write_system_fixture(root, {norvex::testing::corpus_project_folder(),
-                                     std::string(norvex::testing::kCorpusProjectFile)});
+                                     std::string(norvex::testing::kCorpusProjectFile), "Schematics/10_Misc.SchDoc"});
 }
 
 TEST(RealProjectSystemCompile, CompilesTheSystemWithEachBoardOnceAndReportsProgress) {
