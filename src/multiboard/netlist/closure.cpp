@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace norvex::multiboard::netlist {
@@ -34,9 +35,41 @@ std::string facts_key(std::string_view label, std::string_view net_key) {
   return key;
 }
 
-void add_candidate(std::vector<NetNameCandidate>& names, NetNameCandidate candidate) {
-  if (std::find(names.begin(), names.end(), candidate) == names.end()) names.push_back(std::move(candidate));
+// A candidate's whole identity as one text, so that a net of many pins drops repeats by one
+// lookup each rather than by a scan of what it already holds.
+std::string candidate_key(const NetNameCandidate& candidate) {
+  std::string key = candidate.name;
+  key.push_back('\0');
+  key.push_back(static_cast<char>('0' + candidate.origin.index()));
+  const auto add = [&](std::string_view part) {
+    key.push_back('\0');
+    key.append(part);
+  };
+  if (const auto* link = std::get_if<NetNameCandidate::Link>(&candidate.origin)) {
+    add(mbsdoc::format_object_id(link->id));
+    key.push_back(static_cast<char>(link->name_flag));
+  } else if (const auto* pin = std::get_if<NetNameCandidate::Pin>(&candidate.origin)) {
+    add(mbsdoc::format_object_id(pin->id));
+  } else if (const auto* child = std::get_if<NetNameCandidate::ChildNet>(&candidate.origin)) {
+    add(child->label);
+    add(child->net_key);
+  } else {
+    const auto& source = std::get<NetNameCandidate::NameSource>(candidate.origin);
+    add(source.label);
+    add(source.document);
+    add(source.object_id);
+    key.push_back(static_cast<char>(source.kind));
+  }
+  return key;
 }
+
+struct CandidateList {
+  std::vector<NetNameCandidate>& names;
+  std::unordered_set<std::string> seen;
+  void add(NetNameCandidate candidate) {
+    if (seen.insert(candidate_key(candidate)).second) names.push_back(std::move(candidate));
+  }
+};
 
 struct Group {
   std::vector<std::size_t> pins;
@@ -96,29 +129,26 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
   for (const Group& group : groups) {
     ClosedNet net;
     net.index = nets.size();
+    std::unordered_set<ChildNetKey, ChildNetKeyHash> seen_keys;
     for (const std::size_t i : group.pins) {
       net.pins.push_back(pins[i].pin_id);
-      if (keys[i] && std::find(net.child_net_keys.begin(), net.child_net_keys.end(), *keys[i]) == net.child_net_keys.end()) {
-        net.child_net_keys.push_back(*keys[i]);
-      }
+      if (keys[i] && seen_keys.insert(*keys[i]).second) net.child_net_keys.push_back(*keys[i]);
     }
+    CandidateList names{net.names, {}};
     for (const std::size_t i : group.links) {
       net.links.push_back(links[i].id);
-      if (links[i].name) {
-        add_candidate(net.names, {*links[i].name, NetNameCandidate::Link{links[i].id, links[i].name_flag}});
-      }
+      if (links[i].name) names.add({*links[i].name, NetNameCandidate::Link{links[i].id, links[i].name_flag}});
     }
     for (const std::size_t i : group.pins) {
-      if (pins[i].snapshot_name) add_candidate(net.names, {*pins[i].snapshot_name, NetNameCandidate::Pin{pins[i].pin_id}});
+      if (pins[i].snapshot_name) names.add({*pins[i].snapshot_name, NetNameCandidate::Pin{pins[i].pin_id}});
     }
     for (const ChildNetKey& key : net.child_net_keys) {
       const auto found = facts_index.find(facts_key(key.project, key.net_key));
       if (found == facts_index.end()) continue;
       const ChildNetFacts& facts = *found->second;
-      add_candidate(net.names, {facts.net_name, NetNameCandidate::ChildNet{facts.label, facts.net_key}});
+      names.add({facts.net_name, NetNameCandidate::ChildNet{facts.label, facts.net_key}});
       for (const project::NetNameSource& source : facts.name_sources) {
-        add_candidate(net.names,
-                      {source.name, NetNameCandidate::NameSource{facts.label, source.document, source.object_id, source.kind}});
+        names.add({source.name, NetNameCandidate::NameSource{facts.label, source.document, source.object_id, source.kind}});
       }
     }
     nets.push_back(std::move(net));
@@ -142,11 +172,12 @@ std::vector<ClosureGroup> next_closure_groups(std::span<const std::string> keys,
     groups.erase(found);
     if (members.empty()) continue;
     ClosureGroup group{key, {}};
+    std::unordered_set<std::string> seen;
     for (const project::SystemEndpoint* endpoint : members) {
       auto member = net_member_key(*endpoint);
-      if (member && std::find(group.members.begin(), group.members.end(), *member) == group.members.end()) {
-        group.members.push_back(std::move(*member));
-      }
+      if (!member) continue;
+      std::string text = member->pin_key + '\0' + member->child_terminal + '\0' + member->child_net;
+      if (seen.insert(std::move(text)).second) group.members.push_back(std::move(*member));
     }
     result.push_back(std::move(group));
   }
