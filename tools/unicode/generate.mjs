@@ -316,16 +316,22 @@ async function main() {
     ),
   );
 
+  const upper160 = await load('16.0.0', 'Simple_Case_Mapping/Uppercase/code-points.mjs');
   files.set(
     'case_mapping_16_0.cpp',
     source(
       '16.0.0',
-      'Full lowercase mappings (UnicodeData.txt and the unconditional entries of SpecialCasing.txt)\n' +
-        '// and full case folding (the C and F entries of CaseFolding.txt).',
+      'Full lowercase mappings (UnicodeData.txt and the unconditional entries of SpecialCasing.txt),\n' +
+        '// full case folding (the C and F entries of CaseFolding.txt) and the simple uppercase\n' +
+        '// mapping (UnicodeData.txt field 12).',
       fullMappingTables('Lower', '16_0', await fullLowercase('16.0.0')) +
         '\n' +
-        fullMappingTables('Fold', '16_0', await fullCaseFolding('16.0.0')),
-      lookups('Lower', '16_0', 'full_lowercase_16_0') + '\n' + lookups('Fold', '16_0', 'full_case_fold_16_0'),
+        fullMappingTables('Fold', '16_0', await fullCaseFolding('16.0.0')) +
+        '\n' +
+        runTable('kUpperRuns16_0', deltaRuns(upper160)),
+      lookups('Lower', '16_0', 'full_lowercase_16_0') + '\n' + lookups('Fold', '16_0', 'full_case_fold_16_0') +
+        '\n' +
+        lookup('char32_t simple_uppercase_16_0(char32_t c)', 'SimpleMappingTable', 'kUpperRuns16_0', 'map(c)'),
     ),
   );
 

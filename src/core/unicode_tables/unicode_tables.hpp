@@ -32,6 +32,8 @@ char32_t simple_lowercase_15_1(char32_t c);
 // Turkic ones, so U+00DF becomes "ss").
 FullCaseMapping full_lowercase_16_0(char32_t c);
 FullCaseMapping full_case_fold_16_0(char32_t c);
+// Unicode 16.0: the simple uppercase mapping (one character to one).
+char32_t simple_uppercase_16_0(char32_t c);
 
 // Unicode 10.0: the full case folding. Case pairs added later (the Georgian Mtavruli capitals
 // among them) do not fold.

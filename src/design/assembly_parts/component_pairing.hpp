@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,8 @@ namespace norvex::design::assembly_parts {
 // One component of a board that a multi-board system may pair with another board.
 struct ComponentPairingPin {
   std::string pin_source_identity;
+  // The flat compiled net the pin is on, when it is on one.
+  std::optional<std::string> net_key;
   bool operator==(const ComponentPairingPin&) const = default;
 };
 struct ComponentPairingRow {

@@ -1,5 +1,7 @@
 #include "design/prepared_design/prepared_design.hpp"
 
+#include "design/prepared_design/component_pairing_rows.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <variant>
@@ -169,8 +171,7 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   PreparedDesign prepared;
   prepared.structural_graph = std::move(structural_graph);
   prepared.source_trace = std::move(source_trace);
-  // The compile keeps no pairing rows of its own yet, so a prepared design pairs no component.
-  prepared.component_pairings = {};
+  prepared.component_pairings = derive_component_pairings(design, partitions);
   prepared.document_source_identities = std::move(identities);
   prepared.terminal_partitions = std::move(partitions);
   prepared.compiled_view = std::move(*admitted);

@@ -196,7 +196,7 @@ TEST(PreparedAssembly, AdmitsTheViewOfTheOneDefinitionAndCollectsTheDocumentsByI
                                                              {"L1", *inputs.views[1].source_identity}}));
   EXPECT_EQ(prepared->document_identities.size(), 3u);
   EXPECT_EQ(prepared->compiled_design, inputs.design);
-  EXPECT_TRUE(prepared->component_pairings.empty());
+  EXPECT_EQ(prepared->component_pairings.size(), inputs.design.components.size());
   EXPECT_EQ(prepared->compile_generation, inputs.written.compiler.compile_generation());
   EXPECT_EQ(prepared->graphics_capture, nullptr);
 }

@@ -7,8 +7,15 @@
 namespace norvex::multiboard::project {
 
 std::string_view project_name_stem(std::string_view file_name) {
+  // Only the last component's extension counts, and leading dots are part of the name: ".PrjPcb"
+  // stays as it is.
+  const std::size_t separator = file_name.find_last_of("/\\");
+  std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
+  while (start < file_name.size() && file_name[start] == '.') ++start;
   const std::size_t dot = file_name.rfind('.');
-  if (dot == std::string_view::npos || prjmbd::lower_path_text(file_name.substr(dot + 1)) != "prjpcb") return file_name;
+  if (dot == std::string_view::npos || dot < start || prjmbd::lower_path_text(file_name.substr(dot + 1)) != "prjpcb") {
+    return file_name;
+  }
   return file_name.substr(0, dot);
 }
 

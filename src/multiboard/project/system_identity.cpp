@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "core/uuid.hpp"
 
@@ -10,6 +11,17 @@ namespace norvex::multiboard::project {
 std::string system_identity_uuid(std::string_view tag, std::string_view key) {
   const std::string name = fmt::format("norvex.system.c0:{}:{}", tag, key);
   return core::format_uuid_hyphenated(core::name_based_uuid_v5(core::kUrlNamespace, name), false);
+}
+
+std::string definition_identity(std::string_view canonical_path) {
+  std::string folded;
+  folded.reserve(canonical_path.size());
+  std::size_t pos = 0;
+  while (pos < canonical_path.size()) {
+    const auto mapping = core::unicode_tables::full_case_fold_16_0(core::next_code_point(canonical_path, pos));
+    for (const char32_t c : mapping.view()) core::append_utf8(folded, c);
+  }
+  return system_identity_uuid("definition", folded);
 }
 
 std::string without_verbatim_prefix(std::string_view text) {

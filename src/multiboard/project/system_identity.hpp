@@ -16,6 +16,10 @@ namespace norvex::multiboard::project {
 // hyphenated.
 std::string system_identity_uuid(std::string_view tag, std::string_view key);
 
+// The identity of a prepared board: the "definition" identity of its canonical path's text under
+// full case folding, so two spellings that differ only in case are one board.
+std::string definition_identity(std::string_view canonical_path);
+
 // The final absolute path of a board project, links and relative parts resolved; fails with
 // the system's error, or with "non-Unicode project path".
 platform::IoResult<std::filesystem::path> canonical_project_path(const std::filesystem::path& path);

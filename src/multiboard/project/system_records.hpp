@@ -34,6 +34,8 @@ using prjmbd::PrjMbdMember;
 // An opened multi-board project: the system document when it has one, the PrjMbd, and the
 // diagnostics of the opening itself.
 struct MultiboardProject {
+  // The PrjMbd's absolute path, links not resolved.
+  std::filesystem::path path;
   std::optional<mbsdoc::MbsDocument> system_document;
   prjmbd::PrjMbdProject prjmbd;
   std::vector<MultiboardDiagnostic> diagnostics;
@@ -256,8 +258,9 @@ struct PreparedSystem {
   // The compiled view of the whole system as rendered and checked, whose root definition is the
   // System itself: the retained System root.
   design::compilation::ValidatedCompiledView compiled_view;
+  // The preparation's messages (the structural graph's gaps), which the realized compilation
+  // carries as its issues.
   std::vector<std::string> system_notes;
-  std::filesystem::path system_source_path;
   MultiboardProject project;
   // The realization of the whole system as one compilation, with the limits it was made under.
   std::optional<design::compilation::ValidatedCompilation> realized;

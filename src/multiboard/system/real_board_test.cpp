@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/testing_corpus.hpp"
+#include "core/testing_temp_dir.hpp"
 #include "multiboard/project/system_identity.hpp"
 #include "multiboard/system/composition.hpp"
 #include "multiboard/system/instances.hpp"
+#include "multiboard/system/preparation.hpp"
 #include "multiboard/system/realization.hpp"
+#include "multiboard/system/system_fixture_test_support.hpp"
 
 namespace norvex::multiboard::system {
 namespace {
@@ -61,6 +66,33 @@ TEST(SystemWithTheRealBoard, ComposesAndRealizesAsOneCompilation) {
   EXPECT_TRUE(compilation.definitions.front().system);
   EXPECT_GT(compilation.definitions.size(), 1u);
   EXPECT_EQ((*realized)->view.view.root_definition_ref, "system");
+}
+
+}  // namespace
+}  // namespace norvex::multiboard::system
+
+namespace norvex::multiboard::system {
+namespace {
+
+// The real board as one module of the written system, one of its connectors re-saved with
+// System=Connector: the module's pins join that connector's nets, and the wire from Power B
+// carries one of them into the system.
+TEST(SystemWithTheRealBoard, ItsConnectorJoinsItsNet) {
+  const norvex::testing::ScopedTempDir dir;
+  const auto fixture = testing::write_system_fixture(
+      std::filesystem::canonical(dir.path()),
+      {norvex::testing::corpus_project_folder(), std::string(norvex::testing::kCorpusProjectFile), "Schematics/10_Misc.SchDoc"});
+  ASSERT_TRUE(fixture.main) << "no System connector in the re-saved sheet";
+  ASSERT_GE(fixture.main->pins.size(), 2u);
+  auto prepared = open_and_prepare_system(fixture.prjmbd);
+  ASSERT_TRUE(prepared) << prepared.error().message();
+  const auto& endpoint = *std::find_if(prepared->endpoints.begin(), prepared->endpoints.end(),
+                                       [](const auto& e) { return e.pin_key == "SYSTEMID\\1\\11\\101"; });
+  ASSERT_TRUE(endpoint.join);
+  EXPECT_TRUE(endpoint.join->net_identity) << endpoint.join->reason.value_or("");
+  const auto& nets = prepared->composition.pin_nets;
+  ASSERT_TRUE(nets.contains("SYSTEMID\\1\\11\\101"));
+  EXPECT_EQ(nets.at("SYSTEMID\\1\\11\\101"), nets.at("SYSTEMID\\3\\31\\301"));
 }
 
 }  // namespace

@@ -122,18 +122,19 @@ TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
     std::filesystem::create_directory(dir.path() / "system");
     std::ofstream(dir.path() / place) << "";
     const auto result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});
-    EXPECT_EQ(result.status, 1) << place;
-    EXPECT_EQ(result.out, "") << place;
+    // An empty PrjMbd is a system of no boards: its compilation holds the System alone.
+    EXPECT_EQ(result.status, 0) << place;
+    EXPECT_TRUE(result.out.find("\"root_definition_ref\":\"system\"") != std::string::npos) << place;
     EXPECT_EQ(result.err, "Auto-detected project: " + std::string(place) + "\nPreparing compilation: " +
                               (std::filesystem::canonical(dir.path()) / place).string() +
-                              "\nCompilation failed: multi-board projects are not available in this build\n");
+                              "\nResolving system connector bindings...\nBuilding system graph and source relationships...\n");
   }
 
   norvex::testing::ScopedTempDir dir;
   std::filesystem::create_directory(dir.path() / "system");
   std::ofstream(dir.path() / "system" / "Rack.PrjMbd") << "";
   auto result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, 0);
 
   ASSERT_TRUE(std::filesystem::remove(dir.path() / "system" / "Rack.PrjMbd"));
   result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});

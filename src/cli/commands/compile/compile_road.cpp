@@ -1,9 +1,12 @@
 #include "cli/commands/compile/compile_road.hpp"
 
+#include "cli/preparation_progress.hpp"
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "multiboard/system/preparation.hpp"
+#include "multiboard/system/realization.hpp"
 
 namespace norvex::cli::compile {
 
@@ -17,8 +20,16 @@ std::expected<std::string, std::string> compile_design_road(const std::filesyste
   return std::move(*text);
 }
 
-std::expected<std::string, std::string> compile_system_road(const std::filesystem::path&) {
-  return std::unexpected(std::string("multi-board projects are not available in this build"));
+std::expected<std::string, std::string> compile_system_road(const std::filesystem::path& input) {
+  const design::project::ContractLimits contract_limits;
+  ConsolePreparationObserver progress;
+  auto prepared = multiboard::system::open_and_prepare_system(input, &progress);
+  if (!prepared) return std::unexpected(prepared.error().message());
+  auto realized = multiboard::system::realize_system_compilation(*prepared, contract_limits);
+  if (!realized) return std::unexpected(realized.error().message());
+  auto text = design::compilation::render_compilation_c0_output((*realized)->compilation, contract_limits);
+  if (!text) return std::unexpected(text.error().message());
+  return std::move(*text);
 }
 
 }  // namespace norvex::cli::compile

@@ -1,0 +1,54 @@
+#include "cli/preparation_progress.hpp"
+
+#include <fmt/format.h>
+
+#include "cli/console.hpp"
+#include "core/unicode_text.hpp"
+#include "platform/invariant.hpp"
+
+namespace norvex::cli {
+
+namespace {
+
+std::string file_name_of(const std::filesystem::path& path) { return core::utf8_lossy(path.filename().native()); }
+
+}  // namespace
+
+std::string preparation_progress_line(const PreparationProgress& progress) {
+  if (const auto* started = std::get_if<PreparationStarted>(&progress)) {
+    return "Preparing board: " + file_name_of(started->project_path);
+  }
+  if (const auto* finished = std::get_if<PreparationFinished>(&progress)) {
+    const double seconds = static_cast<double>(finished->elapsed.count()) / 1e9;
+    return fmt::format("{} board: {} ({:.2f}s)", finished->succeeded ? "Prepared" : "Failed to prepare",
+                       file_name_of(finished->project_path), seconds);
+  }
+  if (std::holds_alternative<ResolvingConnectors>(progress)) return "Resolving system connector bindings...";
+  return "Building system graph and source relationships...";
+}
+
+void report_preparation_progress(const PreparationProgress& progress) {
+  if (!write_stream(StreamId::Stderr, preparation_progress_line(progress) + "\n")) {
+    platform::invariant_failure("standard error is not writable");
+  }
+}
+
+void ConsolePreparationObserver::report(const PreparationProgress& progress) const {
+  if (must_reach_) {
+    report_preparation_progress(progress);
+  } else {
+    (void)write_stream(StreamId::Stderr, preparation_progress_line(progress) + "\n");
+  }
+}
+
+void ConsolePreparationObserver::board_started(const std::filesystem::path& project_path) {
+  report(PreparationStarted{project_path});
+}
+void ConsolePreparationObserver::board_finished(std::chrono::nanoseconds elapsed, const std::filesystem::path& project_path,
+                                                bool succeeded) {
+  report(PreparationFinished{elapsed, project_path, succeeded});
+}
+void ConsolePreparationObserver::resolving_connectors() { report(ResolvingConnectors{}); }
+void ConsolePreparationObserver::building_system_graph() { report(BuildingSystemGraph{}); }
+
+}  // namespace norvex::cli

@@ -1,0 +1,301 @@
+#include "multiboard/netlist/net_graph_pins.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "multiboard/mbsdoc/lookups.hpp"
+
+namespace norvex::multiboard::netlist {
+
+namespace {
+
+using mbsdoc::LogicalConnection;
+using mbsdoc::LogicalConnectionKind;
+using mbsdoc::LogicalEntriesConnection;
+using mbsdoc::LogicalPhysicalConnection;
+using mbsdoc::LogicalPin;
+using mbsdoc::ObjectId;
+using mbsdoc::PhysicalConnectionKind;
+
+bool electrical(LogicalConnectionKind kind) {
+  return kind == LogicalConnectionKind::direct || kind == LogicalConnectionKind::wire ||
+         kind == LogicalConnectionKind::wire_group;
+}
+
+const LogicalConnection* connection_of_entry(const mbsdoc::MbsDocument& document, const mbsdoc::LogicalEntry& entry) {
+  const auto parent = mbsdoc::parent_object_id(entry.id);
+  return parent ? mbsdoc::find_connection(document, *parent) : nullptr;
+}
+
+EntriesConnectionMap entries_connection_map(const mbsdoc::LogicalGraph& graph) {
+  EntriesConnectionMap map;
+  const auto visit = [&](const LogicalConnection& connection) {
+    for (const auto* list : {&connection.entries_connections, &connection.inter_connected_entries_connections}) {
+      for (const LogicalEntriesConnection& entries : *list) {
+        if (entries.entry1) map.insert_or_assign(*entries.entry1, &entries);
+        if (entries.entry2) map.insert_or_assign(*entries.entry2, &entries);
+      }
+    }
+  };
+  for (const LogicalConnection& connection : graph.connections) {
+    if (electrical(connection.kind)) visit(connection);
+  }
+  for (const LogicalConnection& connection : graph.connections) {
+    if (!electrical(connection.kind)) visit(connection);
+  }
+  return map;
+}
+
+}  // namespace
+
+std::optional<std::string> stored_pin_name(const LogicalPin& pin) {
+  for (const mbsdoc::LogicalParameter& parameter : pin.parameters) {
+    if (parameter.name == "ExternalNetName") return parameter.value;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+bool has_stored_name(const LogicalPin& pin) {
+  return std::any_of(pin.parameters.begin(), pin.parameters.end(),
+                     [](const mbsdoc::LogicalParameter& parameter) { return parameter.name == "ExternalNetName"; });
+}
+
+}  // namespace
+
+SnapshotNameResolver::SnapshotNameResolver(const mbsdoc::MbsDocument& document,
+                                           const EntriesConnectionMap& entries_connections)
+    : document_(document), entries_connections_(entries_connections) {}
+
+const SnapshotNameResolver::IdMap& SnapshotNameResolver::far_ends_of(const LogicalConnection& connection) {
+  const auto [slot, fresh] = far_ends_.try_emplace(connection.id);
+  if (!fresh) return slot->second;
+  for (const LogicalEntriesConnection& entries : connection.connection_entries_connections) {
+    for (const LogicalPhysicalConnection& physical : entries.physical_connections) {
+      if (physical.kind != PhysicalConnectionKind::internal || !physical.pin_pair) continue;
+      const auto& pair = *physical.pin_pair;
+      if (!pair.pin1.pin || !pair.pin2.pin) continue;
+      slot->second.try_emplace(*pair.pin1.pin, *pair.pin2.pin);
+      slot->second.try_emplace(*pair.pin2.pin, *pair.pin1.pin);
+    }
+  }
+  return slot->second;
+}
+
+std::optional<ObjectId> SnapshotNameResolver::harness_far_end(const mbsdoc::LogicalEntry& entry, const ObjectId& pin) {
+  const LogicalConnection* connection = connection_of_entry(document_, entry);
+  if (connection == nullptr || connection->kind != LogicalConnectionKind::harness) return std::nullopt;
+  const IdMap& ends = far_ends_of(*connection);
+  const auto found = ends.find(pin);
+  if (found == ends.end()) return std::nullopt;
+  return found->second;
+}
+
+// The next pin of the chain from `pin`; `routed` tells whether a route applied at all, so that a
+// route whose far pin is missing ends the walk with the current pin's own name.
+const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& routed) {
+  routed = false;
+  const auto& graph = document_.graph;
+  const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::format_object_id(pin.id));
+  if (entry == nullptr) return nullptr;
+  if (entry->is_connection_entry && entry->is_system) {
+    if (const auto far = harness_far_end(*entry, pin.id)) {
+      routed = true;
+      return mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(*far));
+    }
+  }
+  const auto entries = entries_connections_.find(entry->id);
+  if (entries == entries_connections_.end()) return nullptr;
+  for (const LogicalPhysicalConnection& physical : entries->second->physical_connections) {
+    if (!physical.pin_pair) continue;
+    const auto& pair = *physical.pin_pair;
+    if (pair.pin1.pin != pin.id && pair.pin2.pin != pin.id) continue;
+    std::vector<ObjectId> others;
+    for (const auto* end : {&pair.pin1.pin, &pair.pin2.pin}) {
+      if (*end && **end != pin.id) others.push_back(**end);
+    }
+    if (others.size() != 1) return nullptr;
+    const mbsdoc::LogicalEntry* other_entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::format_object_id(others[0]));
+    if (other_entry == nullptr || !other_entry->is_inter_connection) return nullptr;
+    const auto far = harness_far_end(*other_entry, others[0]);
+    if (!far) return nullptr;
+    routed = true;
+    return mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(*far));
+  }
+  return nullptr;
+}
+
+std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start) {
+  if (!memo_.contains(start.id)) {
+    std::vector<ObjectId> chain;
+    std::unordered_set<ObjectId, mbsdoc::ObjectIdHash> visited;
+    std::optional<std::string> result;
+    bool looped = false;
+    const LogicalPin* pin = &start;
+    while (true) {
+      if (const auto known = memo_.find(pin->id); known != memo_.end()) {
+        result = known->second;
+        looped = cycle_pins_.contains(pin->id);
+        break;
+      }
+      if (!has_stored_name(*pin)) {
+        memo_.emplace(pin->id, std::nullopt);
+        break;
+      }
+      if (visited.contains(pin->id)) {
+        looped = true;
+        break;
+      }
+      bool routed = false;
+      const LogicalPin* next = next_pin(*pin, routed);
+      if (next == nullptr) {
+        result = stored_pin_name(*pin);
+        memo_.insert_or_assign(pin->id, result);
+        break;
+      }
+      visited.insert(pin->id);
+      chain.push_back(pin->id);
+      pin = next;
+    }
+    for (const ObjectId& id : chain) {
+      if (looped) cycle_pins_.insert(id);
+      memo_.insert_or_assign(id, result);
+    }
+  }
+  if (cycle_pins_.contains(start.id) && reported_.insert(start.id).second) report_list_.push_back(start.id);
+  const auto found = memo_.find(start.id);
+  return found == memo_.end() ? std::nullopt : found->second;
+}
+
+namespace {
+
+project::NetGraphLink build_link(const LogicalPhysicalConnection& physical, const mbsdoc::LogicalGraph& graph,
+                                 SnapshotNameResolver& resolver) {
+  const auto& pair = *physical.pin_pair;
+  project::NetGraphLink link;
+  link.id = pair.id;
+  std::vector<std::string> names;
+  for (const auto* end : {&pair.pin1.pin, &pair.pin2.pin}) {
+    if (!*end) continue;
+    link.members.push_back(**end);
+    if (const LogicalPin* pin = mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(**end))) {
+      if (auto name = resolver.resolve(*pin)) names.push_back(std::move(*name));
+    }
+  }
+  if (pair.defined_name && !pair.defined_name->empty()) link.defined_name = pair.defined_name;
+  if (!names.empty()) {
+    std::string joined = names[0];
+    for (std::size_t i = 1; i < names.size(); ++i) joined.append("/").append(names[i]);
+    link.derived_name = std::move(joined);
+  }
+  if (link.defined_name) {
+    link.name = link.defined_name;
+    link.name_flag = 0;
+  } else {
+    link.name = link.derived_name;
+    link.name_flag = 1;
+  }
+  return link;
+}
+
+void collect_physical(const std::vector<LogicalEntriesConnection>& list, bool internal_only,
+                      std::vector<const LogicalPhysicalConnection*>& out) {
+  for (const LogicalEntriesConnection& entries : list) {
+    for (const LogicalPhysicalConnection& physical : entries.physical_connections) {
+      if (!internal_only || physical.kind == PhysicalConnectionKind::internal) out.push_back(&physical);
+    }
+  }
+}
+
+std::vector<project::EntryCoverage> entry_coverage(const mbsdoc::LogicalGraph& graph, const std::vector<ObjectId>& entry_ids,
+                                                   const std::unordered_set<ObjectId, mbsdoc::ObjectIdHash>& linked) {
+  std::vector<project::EntryCoverage> rows;
+  for (const ObjectId& id : entry_ids) {
+    const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_by_key(graph, mbsdoc::format_object_id(id));
+    if (entry == nullptr) continue;
+    project::EntryCoverage row{entry->id, 0, entry->pins.size()};
+    for (const ObjectId& pin : entry->pins) row.linked_pins += linked.contains(pin) ? 1 : 0;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+template <typename Owner>
+void emit_pins(const Owner& owner, const mbsdoc::LogicalGraph& graph, SnapshotNameResolver& resolver,
+               const std::unordered_map<ObjectId, std::vector<ObjectId>, mbsdoc::ObjectIdHash>& pin_links,
+               std::vector<project::NetGraphPin>& out) {
+  for (const mbsdoc::LogicalComponent& component : owner.components) {
+    for (const LogicalPin& pin : component.pins) {
+      project::NetGraphPin row;
+      row.pin_id = pin.id;
+      row.owner_id = owner.id;
+      if (const auto links = pin_links.find(pin.id); links != pin_links.end()) row.links = links->second;
+      if (const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::format_object_id(pin.id))) {
+        row.entry_id = entry->id;
+      }
+      row.pin_number = pin.number;
+      row.pin_name = pin.name;
+      row.snapshot_name = stored_pin_name(pin);
+      row.resolved_snapshot_name = resolver.resolve(pin);
+      out.push_back(std::move(row));
+    }
+  }
+}
+
+}  // namespace
+
+NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document) {
+  const mbsdoc::LogicalGraph& graph = document.graph;
+  const EntriesConnectionMap entries_connections = entries_connection_map(graph);
+  SnapshotNameResolver resolver(document, entries_connections);
+  NetGraphPins result;
+
+  for (const LogicalConnection& connection : graph.connections) {
+    std::vector<const LogicalPhysicalConnection*> physical;
+    collect_physical(connection.entries_connections, false, physical);
+    collect_physical(connection.inter_connected_entries_connections, false, physical);
+    if (connection.kind == LogicalConnectionKind::harness) {
+      collect_physical(connection.connection_entries_connections, true, physical);
+    }
+    std::unordered_set<ObjectId, mbsdoc::ObjectIdHash> linked;
+    for (const LogicalPhysicalConnection* item : physical) {
+      if (!item->pin_pair) continue;
+      result.links.push_back(build_link(*item, graph, resolver));
+      linked.insert(result.links.back().members.begin(), result.links.back().members.end());
+    }
+    std::vector<ObjectId> entry_ids;
+    std::unordered_set<ObjectId, mbsdoc::ObjectIdHash> seen_entries;
+    for (const auto* list : {&connection.entries_connections, &connection.inter_connected_entries_connections}) {
+      for (const LogicalEntriesConnection& entries : *list) {
+        for (const auto* entry : {&entries.entry1, &entries.entry2}) {
+          if (*entry && seen_entries.insert(**entry).second) entry_ids.push_back(**entry);
+        }
+      }
+    }
+    result.connections.push_back({connection.id, entry_coverage(graph, entry_ids, linked)});
+  }
+
+  std::unordered_map<ObjectId, std::vector<ObjectId>, mbsdoc::ObjectIdHash> pin_links;
+  for (const project::NetGraphLink& link : result.links) {
+    for (const ObjectId& pin : link.members) pin_links[pin].push_back(link.id);
+  }
+  for (const auto& owner : graph.modules) emit_pins(owner, graph, resolver, pin_links, result.pins);
+  for (const auto& owner : graph.virtual_modules) emit_pins(owner, graph, resolver, pin_links, result.pins);
+  for (const auto& owner : graph.placeable_components) emit_pins(owner, graph, resolver, pin_links, result.pins);
+  for (const auto& owner : graph.connections) emit_pins(owner, graph, resolver, pin_links, result.pins);
+
+  for (const ObjectId& pin : resolver.report_list()) {
+    MultiboardDiagnostic diagnostic;
+    const std::string key = mbsdoc::format_object_id(pin);
+    diagnostic.message =
+        "the ExternalNetName of system pin " + key + " resolves through a harness far-end chain that returns to itself";
+    diagnostic.object_id = key;
+    diagnostic.code = MultiboardCode::harness_name_cycle;
+    diagnostic.severity = resolve_diagnostic_severity(diagnostic.code, std::nullopt, MultiboardDiagnosticSeverity::error);
+    result.diagnostics.push_back(std::move(diagnostic));
+  }
+  return result;
+}
+
+}  // namespace norvex::multiboard::netlist

@@ -1,0 +1,59 @@
+#pragma once
+
+// The raw rows of the system net graph drawn from the system document: one link per pin pair
+// of a physical connection, the coverage of each connection's entries by its links, and one row
+// per pin of every owner with the net name the document stores for it, followed through
+// harness far-end chains. Chains that return to themselves are reported once per pin.
+// Takes: the system document. Gives: NetGraphPins.
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "multiboard/mbsdoc/mbsdoc_document.hpp"
+#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::netlist {
+
+using EntriesConnectionMap =
+    std::unordered_map<mbsdoc::ObjectId, const mbsdoc::LogicalEntriesConnection*, mbsdoc::ObjectIdHash>;
+
+// The stored name of a pin through harness far ends and the links that lead to them; every
+// pin a walk passes is remembered with the walk's answer.
+class SnapshotNameResolver {
+ public:
+  SnapshotNameResolver(const mbsdoc::MbsDocument& document, const EntriesConnectionMap& entries_connections);
+  std::optional<std::string> resolve(const mbsdoc::LogicalPin& pin);
+  // The pins whose chain loops, in the order they were first resolved.
+  const std::vector<mbsdoc::ObjectId>& report_list() const { return report_list_; }
+
+ private:
+  using IdMap = std::unordered_map<mbsdoc::ObjectId, mbsdoc::ObjectId, mbsdoc::ObjectIdHash>;
+  const IdMap& far_ends_of(const mbsdoc::LogicalConnection& connection);
+  std::optional<mbsdoc::ObjectId> harness_far_end(const mbsdoc::LogicalEntry& entry, const mbsdoc::ObjectId& pin);
+  const mbsdoc::LogicalPin* next_pin(const mbsdoc::LogicalPin& pin, bool& routed);
+
+  const mbsdoc::MbsDocument& document_;
+  const EntriesConnectionMap& entries_connections_;
+  std::unordered_map<mbsdoc::ObjectId, IdMap, mbsdoc::ObjectIdHash> far_ends_;
+  std::unordered_map<mbsdoc::ObjectId, std::optional<std::string>, mbsdoc::ObjectIdHash> memo_;
+  std::unordered_set<mbsdoc::ObjectId, mbsdoc::ObjectIdHash> cycle_pins_;
+  std::unordered_set<mbsdoc::ObjectId, mbsdoc::ObjectIdHash> reported_;
+  std::vector<mbsdoc::ObjectId> report_list_;
+};
+
+// The value of the pin's first parameter named exactly ExternalNetName.
+std::optional<std::string> stored_pin_name(const mbsdoc::LogicalPin& pin);
+
+struct NetGraphPins {
+  std::vector<project::NetGraphLink> links;
+  std::vector<project::NetGraphPin> pins;
+  std::vector<project::ConnectionCoverage> connections;
+  std::vector<MultiboardDiagnostic> diagnostics;
+};
+
+NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document);
+
+}  // namespace norvex::multiboard::netlist

@@ -1,0 +1,182 @@
+#include "multiboard/netlist/system_net_graph.hpp"
+
+#include <utility>
+
+#include "multiboard/mbsdoc/lookups.hpp"
+#include "multiboard/netlist/closure.hpp"
+#include "multiboard/netlist/net_graph_pins.hpp"
+
+namespace norvex::multiboard::netlist {
+
+namespace {
+
+using project::ChildJoinReason;
+using project::ChildNetJoin;
+
+std::string claim_key(const ObjectId& module, std::size_t component, std::string_view pin_source_id) {
+  std::string key = mbsdoc::format_object_id(module);
+  key.push_back('\0');
+  key.append(std::to_string(component)).push_back('\0');
+  key.append(pin_source_id);
+  return key;
+}
+
+std::string quoted_or_none(const std::optional<std::string>& text) { return text ? "'" + *text + "'" : "None"; }
+
+MultiboardDiagnostic diagnostic(MultiboardCode code, std::string message) {
+  MultiboardDiagnostic row;
+  row.message = std::move(message);
+  row.code = code;
+  row.severity = resolve_diagnostic_severity(code, std::nullopt, MultiboardDiagnosticSeverity::error);
+  return row;
+}
+
+}  // namespace
+
+ChildJoinContext::ChildJoinContext(const mbsdoc::MbsDocument& document, ChildCompileLookup& lookup,
+                                   std::span<const ChildProjectRef> children)
+    : document_(document), lookup_(lookup) {
+  for (const ChildProjectRef& child : children) children_.insert_or_assign(child.module_id, &child);
+}
+
+const ChildJoinIndex* ChildJoinContext::compiled(const ChildProjectRef& child) {
+  const auto [slot, fresh] = compile_cache_.try_emplace(child.member_path);
+  if (fresh) {
+    std::expected<ChildJoinIndex, std::string> index = std::unexpected(std::string("missing"));
+    if (child.disk_path) {
+      auto prepared = lookup_.compile(*child.disk_path);
+      index = prepared ? build_child_join_index(child.member_path, (*prepared)->design)
+                       : std::unexpected(std::move(prepared.error()));
+    }
+    if (index) {
+      slot->second = std::move(*index);
+    } else {
+      auto row = diagnostic(MultiboardCode::child_compile_failed,
+                            "child project " + child.member_path + " did not compile (" + index.error() + ")");
+      row.document = child.member_path;
+      diagnostics.push_back(std::move(row));
+    }
+  }
+  return slot->second ? &*slot->second : nullptr;
+}
+
+ChildNetJoin ChildJoinContext::unresolved_pin(ChildNetJoin join, ChildJoinReason reason) {
+  const std::string reason_text = reason == ChildJoinReason::pin_not_found ? "pin_not_found" : "component_not_found";
+  const std::string pin_key = mbsdoc::format_object_id(join.pin_id);
+  auto row = diagnostic(MultiboardCode::child_join_unresolved, "no child pin in " + join.member_path.value_or("None") +
+                                                                   " for system pin " + pin_key + " (" + reason_text + ")");
+  row.module_id = mbsdoc::format_object_id(join.module_id);
+  row.object_id = pin_key;
+  row.detail = reason_text;
+  diagnostics.push_back(std::move(row));
+  join.reason = reason;
+  return join;
+}
+
+ChildNetJoin ChildJoinContext::join(const project::NetGraphPin& pin) {
+  const auto& graph = document_.graph;
+  const mbsdoc::LogicalPin* record = mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(pin.pin_id));
+  const auto parent = mbsdoc::parent_object_id(pin.pin_id);
+  const mbsdoc::LogicalComponent* connector = parent ? mbsdoc::find_component(document_, *parent) : nullptr;
+  const auto child = children_.find(pin.owner_id);
+
+  ChildNetJoin join;
+  join.pin_id = pin.pin_id;
+  join.module_id = pin.owner_id;
+  if (child != children_.end()) join.member_path = child->second->member_path;
+  if (connector != nullptr) join.component_source_id = find_parameter_value(connector->parameters, "SourceId");
+  if (record != nullptr) join.pin_source_id = find_parameter_value(record->parameters, "SourceId");
+  if (child == children_.end()) return join;
+
+  const ChildJoinIndex* index = compiled(*child->second);
+  if (index == nullptr) {
+    join.reason = ChildJoinReason::child_compile_failed;
+    return join;
+  }
+  const mbsdoc::LogicalModule* module = mbsdoc::find_module(document_, pin.owner_id);
+  if (connector == nullptr || module == nullptr) return unresolved_pin(std::move(join), ChildJoinReason::component_not_found);
+  auto pairing = pairings_.find(module->id);
+  if (pairing == pairings_.end()) pairing = pairings_.emplace(module->id, pair_module_connectors(module->components, *index)).first;
+  const auto paired = pairing->second.find(connector->id);
+  if (paired == pairing->second.end()) return unresolved_pin(std::move(join), ChildJoinReason::component_not_found);
+
+  const std::string pin_source = join.pin_source_id.value_or(std::string());
+  const auto net = index->pin_nets.find(ChildPinKey{paired->second, pin_source});
+  if (net == index->pin_nets.end()) return unresolved_pin(std::move(join), ChildJoinReason::pin_not_found);
+  if (!claimed_.insert(claim_key(pin.owner_id, paired->second, pin_source)).second) {
+    return unresolved_pin(std::move(join), ChildJoinReason::pin_not_found);
+  }
+
+  const auto facts = index->net_facts.find(net->second);
+  std::optional<std::string> child_name;
+  if (facts != index->net_facts.end() &&
+      (facts->second.pin_count >= 2 || (facts->second.pin_count == 1 && facts->second.item_count >= 2))) {
+    child_name = facts->second.net_name;
+  }
+  if (pin.resolved_snapshot_name != child_name) {
+    const std::string pin_key = mbsdoc::format_object_id(pin.pin_id);
+    auto row = diagnostic(MultiboardCode::child_net_name_changed, "system pin " + pin_key + " stores " +
+                                                                      quoted_or_none(pin.resolved_snapshot_name) +
+                                                                      "; the child net is now " + quoted_or_none(child_name));
+    row.module_id = mbsdoc::format_object_id(join.module_id);
+    row.object_id = pin_key;
+    diagnostics.push_back(std::move(row));
+  }
+  if (facts != index->net_facts.end()) {
+    join.net_key = facts->second.net_key;
+    std::string seen = facts->second.label;
+    seen.push_back('\0');
+    seen.append(facts->second.net_key);
+    if (seen_nets_.insert(std::move(seen)).second) child_nets.push_back(facts->second);
+  }
+  join.net_name = std::move(child_name);
+  join.unresolved = false;
+  join.reason = ChildJoinReason::joined;
+  return join;
+}
+
+project::SystemNetGraph build_system_net_graph(const mbsdoc::MbsDocument* document,
+                                               std::span<const project::ModuleResolution> resolutions,
+                                               ChildCompileLookup& lookup) {
+  project::SystemNetGraph graph;
+  if (document == nullptr) {
+    graph.complete = false;
+    return graph;
+  }
+  const std::vector<ChildProjectRef> children = child_project_refs(resolutions);
+  NetGraphPins raw = build_net_graph_pins(*document);
+  ChildJoinContext context(*document, lookup, children);
+
+  bool all_joined = true;
+  graph.pins = std::move(raw.pins);
+  for (project::NetGraphPin& pin : graph.pins) {
+    if (mbsdoc::find_module_by_key(document->graph, mbsdoc::format_object_id(pin.owner_id)) == nullptr) continue;
+    pin.child_join = context.join(pin);
+    all_joined = all_joined && !pin.child_join->unresolved;
+  }
+  graph.complete = document->graph.complete && raw.diagnostics.empty() && all_joined;
+
+  graph.diagnostics = document->diagnostics;
+  for (const project::ModuleResolution& resolution : resolutions) {
+    graph.diagnostics.insert(graph.diagnostics.end(), resolution.diagnostics.begin(), resolution.diagnostics.end());
+  }
+  graph.diagnostics.insert(graph.diagnostics.end(), raw.diagnostics.begin(), raw.diagnostics.end());
+  graph.diagnostics.insert(graph.diagnostics.end(), context.diagnostics.begin(), context.diagnostics.end());
+
+  std::unordered_map<ObjectId, const std::string*, mbsdoc::ObjectIdHash> member_paths;
+  for (const ChildProjectRef& child : children) member_paths.insert_or_assign(child.module_id, &child.member_path);
+  graph.modules.reserve(document->graph.modules.size());
+  for (const mbsdoc::LogicalModule& module : document->graph.modules) {
+    const auto path = member_paths.find(module.id);
+    graph.modules.push_back({module.id, module.designator,
+                             path == member_paths.end() ? std::nullopt : std::optional<std::string>(*path->second)});
+  }
+
+  graph.nets = close_system_nets(graph.pins, raw.links, context.child_nets);
+  graph.links = std::move(raw.links);
+  graph.connections = std::move(raw.connections);
+  graph.child_nets = std::move(context.child_nets);
+  return graph;
+}
+
+}  // namespace norvex::multiboard::netlist

@@ -1,0 +1,52 @@
+#pragma once
+
+// The system net graph: every pin of the system document with its stored and resolved names,
+// every link, the coverage of each connection, the join of every module pin to the net of its
+// board, the board nets reached, the diagnostics on the way and the closed system nets. Never
+// fails: every problem is a diagnostic or an unresolved join.
+// Takes: the system document, the module resolutions and the compile lookup. Gives: the graph.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "multiboard/mbsdoc/mbsdoc_document.hpp"
+#include "multiboard/netlist/child_compile_lookup.hpp"
+#include "multiboard/netlist/child_join_index.hpp"
+#include "multiboard/netlist/closure_steps.hpp"
+#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::netlist {
+
+// What the joins of one net graph share: each board compiled once, each module paired once,
+// each board pin claimed by one system pin, each board net listed once.
+class ChildJoinContext {
+ public:
+  ChildJoinContext(const mbsdoc::MbsDocument& document, ChildCompileLookup& lookup,
+                   std::span<const ChildProjectRef> children);
+  project::ChildNetJoin join(const project::NetGraphPin& pin);
+
+  std::vector<project::ChildNetFacts> child_nets;
+  std::vector<MultiboardDiagnostic> diagnostics;
+
+ private:
+  const ChildJoinIndex* compiled(const ChildProjectRef& child);
+  project::ChildNetJoin unresolved_pin(project::ChildNetJoin join, project::ChildJoinReason reason);
+
+  const mbsdoc::MbsDocument& document_;
+  ChildCompileLookup& lookup_;
+  std::unordered_map<ObjectId, const ChildProjectRef*, mbsdoc::ObjectIdHash> children_;
+  std::unordered_map<std::string, std::optional<ChildJoinIndex>> compile_cache_;
+  std::unordered_map<ObjectId, ConnectorPairing, mbsdoc::ObjectIdHash> pairings_;
+  std::unordered_set<std::string> claimed_;
+  std::unordered_set<std::string> seen_nets_;
+};
+
+project::SystemNetGraph build_system_net_graph(const mbsdoc::MbsDocument* document,
+                                               std::span<const project::ModuleResolution> resolutions,
+                                               ChildCompileLookup& lookup);
+
+}  // namespace norvex::multiboard::netlist

@@ -1,0 +1,99 @@
+#include "multiboard/system/endpoints.hpp"
+
+#include <unordered_map>
+#include <utility>
+
+#include "design/prepared_design/paired_connector_endpoints.hpp"
+#include "multiboard/mbsdoc/lookups.hpp"
+#include "multiboard/netlist/child_join_index.hpp"
+#include "multiboard/project/system_identity.hpp"
+#include "multiboard/system/instances.hpp"
+
+namespace norvex::multiboard::system {
+
+namespace {
+
+using design::compile_errors::SystemCommandError;
+using mbsdoc::ObjectId;
+
+std::unexpected<SystemCommandError> selection(std::string_view text) {
+  return std::unexpected(SystemCommandError{SystemCommandError::Selection{std::string(text)}});
+}
+
+constexpr std::string_view kReasonTexts[] = {"module_unresolved", "child_compile_failed", "component_not_found",
+                                             "pin_not_found", "child join unavailable"};
+
+design::EndpointResolution failed_join(design::PairedConnector ids, std::string_view reason) {
+  return design::unresolved_paired_endpoint(ids, design::EndpointReasonKind::PinSource, reason);
+}
+
+}  // namespace
+
+design::compile_errors::SystemCommandResult<std::vector<project::SystemEndpoint>> build_system_endpoints(
+    const mbsdoc::MbsDocument* document, std::span<const project::ModuleResolution> resolutions,
+    const project::SystemNetGraph& net_graph, std::span<const project::PreparedChildDefinition> children) {
+  std::vector<project::SystemEndpoint> endpoints;
+  if (document == nullptr) return endpoints;
+  const mbsdoc::LogicalGraph& graph = document->graph;
+
+  ChildDefinitionLookup lookup(children);
+  std::unordered_map<ObjectId, const project::PreparedChildDefinition*, mbsdoc::ObjectIdHash> definitions;
+  for (const project::ModuleResolution& resolution : resolutions) {
+    if (!resolution.resolved || !resolution.resolved->resolved_path) continue;
+    if (const auto found = lookup.find(*resolution.resolved->resolved_path)) {
+      definitions.insert_or_assign(resolution.module_id, &children[*found]);
+    }
+  }
+
+  // Every module with a board is paired before any endpoint is built, so a board whose index
+  // fails stops the run whether or not a pin needs it.
+  std::unordered_map<ObjectId, netlist::ConnectorPairing, mbsdoc::ObjectIdHash> pairings;
+  for (const auto& [module_id, definition] : definitions) {
+    const mbsdoc::LogicalModule* module = mbsdoc::find_module(*document, module_id);
+    if (module == nullptr) continue;
+    auto index = netlist::build_child_join_index("prepared-system", definition->design);
+    if (!index) return selection(kPairingUnavailable);
+    pairings.emplace(module_id, netlist::pair_module_connectors(module->components, *index));
+  }
+
+  endpoints.reserve(net_graph.pins.size());
+  for (const project::NetGraphPin& pin : net_graph.pins) {
+    project::SystemEndpoint endpoint;
+    endpoint.pin_key = mbsdoc::format_object_id(pin.pin_id);
+    endpoint.module_key = mbsdoc::format_object_id(pin.owner_id);
+    const auto definition = definitions.find(pin.owner_id);
+    if (definition != definitions.end()) {
+      endpoint.instance_id = project::system_identity_uuid("instance", endpoint.module_key);
+      endpoint.definition_id = definition->second->definition_identity;
+      endpoint.project_path = definition->second->project_path;
+
+      const auto connector_id = mbsdoc::parent_object_id(pin.pin_id);
+      const mbsdoc::LogicalComponent* connector = connector_id ? mbsdoc::find_component(*document, *connector_id) : nullptr;
+      const mbsdoc::LogicalPin* record = mbsdoc::find_pin_by_key(graph, endpoint.pin_key);
+      if (connector != nullptr && record != nullptr) {
+        design::PairedConnector ids{
+            netlist::find_parameter_value(connector->parameters, "ParentSourceId").value_or(std::string()),
+            netlist::find_parameter_value(connector->parameters, "SourceId").value_or(std::string()),
+            netlist::find_parameter_value(record->parameters, "SourceId").value_or(std::string())};
+        if (!pin.child_join) {
+          endpoint.join = failed_join(std::move(ids), kReasonTexts[4]);
+        } else if (pin.child_join->unresolved) {
+          const auto reason = static_cast<std::size_t>(pin.child_join->reason);
+          endpoint.join = failed_join(std::move(ids), kReasonTexts[reason < 5 ? reason : 4]);
+        } else {
+          const auto pairing = pairings.find(pin.owner_id);
+          if (pairing == pairings.end()) return selection(kNoPairedConnectorOwner);
+          const auto row = pairing->second.find(*connector_id);
+          if (row == pairing->second.end()) return selection(kNoPairedConnectorOwner);
+          auto joined = design::prepared_design::resolve_paired_connector_endpoints(definition->second->design, ids, row->second);
+          if (!joined) return std::unexpected(SystemCommandError::prepared(std::move(joined.error())));
+          endpoint.join = std::move(*joined);
+        }
+      }
+    }
+    endpoints.push_back(std::move(endpoint));
+  }
+  return endpoints;
+}
+
+}  // namespace norvex::multiboard::system

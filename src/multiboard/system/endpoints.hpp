@@ -1,0 +1,24 @@
+#pragma once
+
+// One endpoint per system pin: the instance and prepared board of its module, and the join of
+// the pin to one terminal and net of that board through the board's paired System connector.
+// Takes: the system document, the resolutions, the net graph and the prepared boards.
+// Gives: the SystemEndpoints in pin order, or the first failure.
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "design/compile_errors/system_errors.hpp"
+#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::system {
+
+inline constexpr std::string_view kPairingUnavailable = "prepared native component pairing unavailable";
+inline constexpr std::string_view kNoPairedConnectorOwner = "exact child join has no paired connector owner";
+
+design::compile_errors::SystemCommandResult<std::vector<project::SystemEndpoint>> build_system_endpoints(
+    const mbsdoc::MbsDocument* document, std::span<const project::ModuleResolution> resolutions,
+    const project::SystemNetGraph& net_graph, std::span<const project::PreparedChildDefinition> children);
+
+}  // namespace norvex::multiboard::system

@@ -1,0 +1,158 @@
+#include "multiboard/system/preparation.hpp"
+
+#include <unordered_map>
+#include <utility>
+
+#include "design/compiled_view/view_admission.hpp"
+#include "multiboard/netlist/system_net_graph.hpp"
+#include "multiboard/project/opening.hpp"
+#include "multiboard/project/resolution.hpp"
+#include "multiboard/project/system_identity.hpp"
+#include "multiboard/system/accessors.hpp"
+#include "multiboard/system/composition.hpp"
+#include "multiboard/system/endpoints.hpp"
+#include "multiboard/system/instances.hpp"
+#include "multiboard/system/source_rows.hpp"
+
+namespace norvex::multiboard::system {
+
+namespace {
+
+using design::compile_errors::SystemCommandError;
+namespace jo = design::json_output;
+
+std::string child_failure(const mbsdoc::ObjectId& module, std::string_view text) {
+  return mbsdoc::format_object_id(module) + ": child preparation failed (" + std::string(text) + ")";
+}
+
+std::unexpected<SystemCommandError> graph_error(design::compile_errors::GraphContractError error) {
+  return std::unexpected(SystemCommandError{SystemCommandError::Graph{std::move(error)}});
+}
+
+}  // namespace
+
+PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> resolutions,
+                                    PreparationObserver* observer) {
+  PreparedBoards boards;
+  // One canonicalization per path text; the canonical paths already taken, and the path each
+  // definition identity was first prepared for.
+  std::unordered_map<std::string, platform::IoResult<std::filesystem::path>> canonical;
+  std::unordered_map<std::string, std::string> taken;
+  std::unordered_map<std::string, std::string> identities;
+  for (const project::ModuleResolution& resolution : resolutions) {
+    if (!resolution.resolved || !resolution.resolved->resolved_path) continue;
+    const std::string& disk = *resolution.resolved->resolved_path;
+    auto slot = canonical.find(disk);
+    if (slot == canonical.end()) slot = canonical.emplace(disk, project::canonical_project_path(disk)).first;
+    if (!slot->second) {
+      boards.messages.push_back(child_failure(resolution.module_id, slot->second.error().display()));
+      continue;
+    }
+    const std::filesystem::path& path = *slot->second;
+    if (!taken.emplace(path.native(), path.native()).second) continue;
+    std::string identity = project::definition_identity(path.native());
+    // On a host that tells case apart two boards can differ only in case; they would share one
+    // identity and every later lookup by identity would reach the first, so the second is left
+    // out and said so.
+    if (const auto [first, fresh] = identities.emplace(identity, path.native()); !fresh) {
+      boards.messages.push_back(child_failure(
+          resolution.module_id, "definition identity " + identity + " is already prepared for " + first->second));
+      continue;
+    }
+    if (observer != nullptr) observer->board_started(path);
+    const auto start = std::chrono::steady_clock::now();
+    auto design = design::prepared_design::prepare_project_design(path, identity, {}, {});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (observer != nullptr) {
+      observer->board_finished(std::max(std::chrono::nanoseconds(0), std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)),
+                               path, design.has_value());
+    }
+    if (!design) {
+      boards.messages.push_back(child_failure(resolution.module_id, design.error().message()));
+      continue;
+    }
+    boards.children.push_back({path, std::move(identity), std::move(*design)});
+  }
+  return boards;
+}
+
+project::SystemNetGraph system_net_graph_of_project(const project::MultiboardProject& project,
+                                                    std::span<const project::ModuleResolution> resolutions,
+                                                    std::span<const project::PreparedChildDefinition> children) {
+  ChildDefinitionLookup lookup(children);
+  const mbsdoc::MbsDocument* document = project.system_document ? &*project.system_document : nullptr;
+  project::SystemNetGraph graph = netlist::build_system_net_graph(document, resolutions, lookup);
+  if (document == nullptr) {
+    graph.diagnostics = project.prjmbd.diagnostics;
+    graph.diagnostics.insert(graph.diagnostics.end(), project.diagnostics.begin(), project.diagnostics.end());
+  }
+  return graph;
+}
+
+SystemCommandResult<design::compilation::ValidatedCompiledView> build_system_compiled_view(
+    const project::MultiboardProject& project, std::span<const project::ModuleResolution> resolutions,
+    const project::SystemNetGraph& net_graph, std::span<const project::SystemEndpoint> endpoints,
+    std::span<const project::PreparedChildDefinition> children, const project::SystemComposition& composition) {
+  const auto& system = composition.structural_graph.definitions.front();
+  design::compilation::CompiledViewC0 view;
+  jo::CompiledDefinition& root = view.definitions.emplace_back();
+  root.id = system.id;
+  root.instances = system.instances;
+  root.terminals = system.terminals;
+  root.nets = system.nets;
+  root.source = jo::DefinitionSource{
+      project_system_sources(project, resolutions, net_graph, endpoints, system.instances, composition.pin_nets)};
+  for (const project::PreparedChildDefinition& child : children) {
+    const auto& definitions = child.design.compiled_view.view.definitions;
+    view.definitions.insert(view.definitions.end(), definitions.begin(), definitions.end());
+  }
+  view.root_definition_ref = system.id;
+  auto rendered = design::compilation::render_compiled_view_c0_json(std::move(view), {});
+  if (!rendered) return graph_error(std::move(rendered.error()));
+  return std::move(*rendered);
+}
+
+SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::MultiboardProject project,
+                                                                      PreparationObserver* observer) {
+  const std::vector<project::ModuleResolution> resolutions = project::resolve_child_projects(project);
+  PreparedBoards boards = prepare_child_boards(resolutions, observer);
+  if (observer != nullptr) observer->resolving_connectors();
+  project::SystemNetGraph net_graph = system_net_graph_of_project(project, resolutions, boards.children);
+  std::vector<project::SystemInstance> instances = assign_system_instances(resolutions, boards.children);
+  const mbsdoc::MbsDocument* document = project.system_document ? &*project.system_document : nullptr;
+  auto endpoints = build_system_endpoints(document, resolutions, net_graph, boards.children);
+  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  std::vector<std::string> messages = std::move(boards.messages);
+  for (std::string& text : collect_system_messages(net_graph, boards.children, *endpoints, document)) {
+    messages.push_back(std::move(text));
+  }
+  if (observer != nullptr) observer->building_system_graph();
+  std::vector<std::string> notes = messages;
+  auto composition = compose_system(net_graph, boards.children, instances, *endpoints, std::move(messages));
+  if (!composition) return std::unexpected(std::move(composition.error()));
+  auto view = build_system_compiled_view(project, resolutions, net_graph, *endpoints, boards.children, *composition);
+  if (!view) return std::unexpected(std::move(view.error()));
+  auto graph = design::compiled_graph::render_structural_graph_c0_json(composition->structural_graph, {});
+  if (!graph) return graph_error(std::move(graph.error()));
+
+  project::PreparedSystem system;
+  system.structural_graph = std::move(*graph);
+  system.net_graph = std::move(net_graph);
+  system.endpoints = std::move(*endpoints);
+  system.children = std::move(boards.children);
+  system.instances = std::move(instances);
+  system.composition = std::move(*composition);
+  system.compiled_view = std::move(*view);
+  system.system_notes = std::move(notes);
+  system.project = std::move(project);
+  return system;
+}
+
+SystemCommandResult<project::PreparedSystem> open_and_prepare_system(const std::filesystem::path& path,
+                                                                    PreparationObserver* observer) {
+  auto project = project::open_multiboard_project(path);
+  if (!project) return std::unexpected(SystemCommandError{SystemCommandError::Io{std::move(project.error())}});
+  return prepare_multiboard_system(std::move(*project), observer);
+}
+
+}  // namespace norvex::multiboard::system

@@ -1,0 +1,63 @@
+#pragma once
+
+// A multi-board project prepared as one system: each module's board project resolved and
+// prepared once, the net graph, the instances, the endpoints, the composition, the compiled
+// view and the checked structural graph, in that order. A board that fails is a message and a
+// gap, never a failure; only the endpoints, the composition, the view and the graph check end
+// a preparation with an error. An observer hears the four points a command reports progress at.
+// Takes: an opened MultiboardProject (or a PrjMbd path). Gives: the PreparedSystem.
+
+#include <chrono>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "design/compilation/compilation_c0.hpp"
+#include "design/compile_errors/system_errors.hpp"
+#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::system {
+
+using design::compile_errors::SystemCommandResult;
+
+class PreparationObserver {
+ public:
+  virtual ~PreparationObserver() = default;
+  virtual void board_started(const std::filesystem::path& project_path) = 0;
+  virtual void board_finished(std::chrono::nanoseconds elapsed, const std::filesystem::path& project_path,
+                              bool succeeded) = 0;
+  // Before the net graph is built.
+  virtual void resolving_connectors() = 0;
+  // Before the composition.
+  virtual void building_system_graph() = 0;
+};
+
+// The boards behind the resolutions, each distinct canonical path prepared once, with the
+// messages of the boards that could not be.
+struct PreparedBoards {
+  std::vector<project::PreparedChildDefinition> children;
+  std::vector<std::string> messages;
+};
+PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> resolutions,
+                                    PreparationObserver* observer);
+
+// The net graph of an opened project over its prepared boards; without a system document its
+// diagnostics are the project's own.
+project::SystemNetGraph system_net_graph_of_project(const project::MultiboardProject& project,
+                                                    std::span<const project::ModuleResolution> resolutions,
+                                                    std::span<const project::PreparedChildDefinition> children);
+
+// The system definition (the composition's first) with the System source, then every
+// definition of every board's compiled view, rendered and checked.
+SystemCommandResult<design::compilation::ValidatedCompiledView> build_system_compiled_view(
+    const project::MultiboardProject& project, std::span<const project::ModuleResolution> resolutions,
+    const project::SystemNetGraph& net_graph, std::span<const project::SystemEndpoint> endpoints,
+    std::span<const project::PreparedChildDefinition> children, const project::SystemComposition& composition);
+
+SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::MultiboardProject project,
+                                                                      PreparationObserver* observer = nullptr);
+SystemCommandResult<project::PreparedSystem> open_and_prepare_system(const std::filesystem::path& path,
+                                                                    PreparationObserver* observer = nullptr);
+
+}  // namespace norvex::multiboard::system

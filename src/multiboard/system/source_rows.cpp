@@ -1,0 +1,196 @@
+#include "multiboard/system/source_rows.hpp"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "core/unicode_text.hpp"
+#include "multiboard/mbsdoc/lookups.hpp"
+#include "multiboard/project/opening.hpp"
+#include "multiboard/project/system_identity.hpp"
+#include "multiboard/system/source_admission.hpp"
+
+namespace norvex::multiboard::system {
+
+namespace {
+
+using jo::SystemObjectKind;
+using mbsdoc::ObjectId;
+
+enum class OwnerKind : std::uint8_t { module, connection };
+
+constexpr std::string_view kConnectionPinNoTerminal = "Connection-owned pin has no physical child terminal";
+constexpr std::string_view kModulePinNoEndpoint = "Native module pin has no prepared child endpoint";
+
+std::optional<std::string> entry_designator(const mbsdoc::LogicalEntry& entry) {
+  if (entry.defined_designator && !entry.defined_designator->empty()) return entry.defined_designator;
+  return entry.calculated_designator;
+}
+
+jo::ChildBinding child_binding(const project::SystemEndpoint* endpoint, OwnerKind owner) {
+  if (owner == OwnerKind::connection) return jo::NotApplicable{std::string(kConnectionPinNoTerminal)};
+  if (endpoint == nullptr || !endpoint->instance_id || !endpoint->join) return jo::Unresolved{std::string(kModulePinNoEndpoint)};
+  const design::EndpointResolution& join = *endpoint->join;
+  if (join.reason_kind == design::EndpointReasonKind::Ambiguous) {
+    return jo::Ambiguous{join.reason.value_or("Child terminal association is ambiguous")};
+  }
+  if (join.reason_kind == design::EndpointReasonKind::Membership && join.terminal_identity) {
+    return jo::ExactChildTerminal{{{*endpoint->instance_id}, *join.terminal_identity}};
+  }
+  return jo::Unresolved{join.reason.value_or("Child terminal association is unavailable")};
+}
+
+}  // namespace
+
+jo::SystemSourceKey system_source_key(std::string_view document_path, SystemObjectKind kind, const ObjectId& id) {
+  return {std::string(document_path), kind, id.id_path};
+}
+
+jo::SystemSource project_system_sources(const project::MultiboardProject& project,
+                                        std::span<const project::ModuleResolution> resolutions,
+                                        const project::SystemNetGraph& net_graph,
+                                        std::span<const project::SystemEndpoint> endpoints,
+                                        std::span<const jo::StructuralInstance> instances,
+                                        const std::map<std::string, std::string, std::less<>>& endpoint_nets) {
+  jo::SystemSource source;
+  source.project_path = core::utf8_lossy(project.path.native());
+  for (const MultiboardDiagnostic& diagnostic : net_graph.diagnostics) source.issues.push_back({std::nullopt, diagnostic.line()});
+  if (!project.system_document) {
+    source.issues.push_back({std::nullopt, std::string(kSystemDocumentSourceUnavailable)});
+    return source;
+  }
+  const prjmbd::PrjMbdMember* member = project::system_design_member(project.prjmbd);
+  if (member == nullptr || !member->resolved_path) {
+    source.issues.push_back({std::nullopt, std::string(kSystemDocumentPathUnavailable)});
+    return source;
+  }
+  const std::string document_path = core::utf8_lossy(*member->resolved_path);
+  const mbsdoc::LogicalGraph& graph = project.system_document->graph;
+
+  // Each lookup below is by index, the first row of a key kept.
+  std::unordered_set<std::string_view> instance_ids;
+  for (const jo::StructuralInstance& instance : instances) instance_ids.insert(instance.id);
+  std::unordered_map<ObjectId, const project::ModuleResolution*, mbsdoc::ObjectIdHash> resolution_of;
+  for (const project::ModuleResolution& resolution : resolutions) resolution_of.try_emplace(resolution.module_id, &resolution);
+  std::unordered_map<std::string_view, const project::SystemEndpoint*> endpoint_of;
+  for (const project::SystemEndpoint& endpoint : endpoints) endpoint_of.try_emplace(endpoint.pin_key, &endpoint);
+  std::unordered_map<ObjectId, const project::NetGraphLink*, mbsdoc::ObjectIdHash> link_of;
+  for (const project::NetGraphLink& link : net_graph.links) link_of.try_emplace(link.id, &link);
+
+  std::unordered_map<ObjectId, OwnerKind, mbsdoc::ObjectIdHash> owners;
+  std::unordered_set<ObjectId, mbsdoc::ObjectIdHash> entries;
+  const auto append_entries = [&](const std::vector<mbsdoc::LogicalEntry>& list, SystemObjectKind owner_kind,
+                                  const ObjectId& owner) {
+    for (const mbsdoc::LogicalEntry& entry : list) {
+      entries.insert(entry.id);
+      source.entries.push_back({system_source_key(document_path, SystemObjectKind::Entry, entry.id),
+                                system_source_key(document_path, owner_kind, owner), entry_designator(entry)});
+    }
+  };
+  for (const mbsdoc::LogicalModule& module : graph.modules) {
+    owners.emplace(module.id, OwnerKind::module);
+    jo::InstanceBinding binding;
+    const std::string instance = project::system_identity_uuid("instance", mbsdoc::format_object_id(module.id));
+    if (instance_ids.contains(instance)) {
+      binding = jo::ExactInstance{instance};
+    } else {
+      const auto resolution = resolution_of.find(module.id);
+      const auto outcome = resolution == resolution_of.end() ? project::ResolutionOutcome::unresolved : resolution->second->outcome;
+      if (outcome == project::ResolutionOutcome::ambiguous) {
+        binding = jo::Ambiguous{"Native module project resolution is ambiguous"};
+      } else if (outcome == project::ResolutionOutcome::no_source) {
+        binding = jo::NotApplicable{"Native module has no child project"};
+      } else {
+        binding = jo::Unresolved{"Native module has no prepared child project"};
+      }
+    }
+    source.modules.push_back({system_source_key(document_path, SystemObjectKind::Module, module.id), module.designator,
+                              std::move(binding)});
+    append_entries(module.entries, SystemObjectKind::Module, module.id);
+  }
+  for (const mbsdoc::LogicalConnection& connection : graph.connections) {
+    owners.emplace(connection.id, OwnerKind::connection);
+    source.connections.push_back(
+        {system_source_key(document_path, SystemObjectKind::Connection, connection.id), connection.designator});
+    append_entries(connection.entries, SystemObjectKind::Connection, connection.id);
+  }
+
+  const auto net_of = [&](const ObjectId& pin) -> const std::string* {
+    const auto found = endpoint_nets.find(mbsdoc::format_object_id(pin));
+    return found == endpoint_nets.end() ? nullptr : &found->second;
+  };
+  std::set<std::vector<std::int32_t>> pin_paths;
+  PinAncestors ancestors;
+  for (const project::NetGraphPin& pin : net_graph.pins) {
+    const auto owner = owners.find(pin.owner_id);
+    if (owner == owners.end()) continue;
+    jo::SystemPin row;
+    row.source_key = system_source_key(document_path, SystemObjectKind::Pin, pin.pin_id);
+    if (pin.entry_id && entries.contains(*pin.entry_id)) {
+      row.entry_source_key = system_source_key(document_path, SystemObjectKind::Entry, *pin.entry_id);
+    }
+    row.pin_number = pin.pin_number;
+    row.pin_name = pin.pin_name;
+    row.snapshot_name = pin.snapshot_name;
+    row.resolved_snapshot_name = pin.resolved_snapshot_name;
+    const auto endpoint = endpoint_of.find(mbsdoc::format_object_id(pin.pin_id));
+    row.child_binding = child_binding(endpoint == endpoint_of.end() ? nullptr : endpoint->second, owner->second);
+    if (const std::string* net = net_of(pin.pin_id)) {
+      row.system_net_binding = jo::ExactNet{*net};
+    } else {
+      row.system_net_binding = jo::Unresolved{"Native pin has no admitted canonical System membership"};
+    }
+    pin_paths.insert(pin.pin_id.id_path);
+    const auto owner_kind = owner->second == OwnerKind::module ? SystemObjectKind::Module : SystemObjectKind::Connection;
+    ancestors.insert_or_assign(native_source_selector(row.source_key),
+                               native_source_selector(system_source_key(document_path, owner_kind, pin.owner_id)));
+    source.pins.push_back(std::move(row));
+  }
+
+  for (const mbsdoc::LogicalConnection& connection : graph.connections) {
+    const jo::SystemSourceKey connection_key = system_source_key(document_path, SystemObjectKind::Connection, connection.id);
+    for (const mbsdoc::LogicalPhysicalConnection* physical : mbsdoc::all_physical_connections(connection)) {
+      const jo::SystemSourceKey physical_key =
+          system_source_key(document_path, SystemObjectKind::PhysicalConnection, physical->id);
+      source.physical_connections.push_back({physical_key, connection_key});
+      if (!physical->pin_pair) continue;
+      const auto link = link_of.find(physical->pin_pair->id);
+      if (link == link_of.end()) continue;
+      jo::SystemLink row;
+      row.source_key = system_source_key(document_path, SystemObjectKind::PinPair, physical->pin_pair->id);
+      row.physical_connection_source_key = physical_key;
+      row.system_net_binding = jo::Unresolved{"Native link has no admitted canonical System membership"};
+      for (const ObjectId& pin : link->second->members) {
+        if (const std::string* net = net_of(pin)) {
+          row.system_net_binding = jo::ExactNet{*net};
+          break;
+        }
+      }
+      for (const mbsdoc::PinPairEnd* end : {&physical->pin_pair->pin1, &physical->pin_pair->pin2}) {
+        if (end->placeholder) {
+          row.endpoints.emplace_back(jo::NoPinEndpoint{});
+        } else if (!end->pin) {
+          row.endpoints.emplace_back(jo::UnresolvedEndpoint{
+              end->number, end->number ? "Native pin-pair side did not resolve in its entries scope"
+                                       : "Native pin-pair side is absent/null"});
+        } else if (pin_paths.contains(end->pin->id_path)) {
+          row.endpoints.emplace_back(jo::PresentEndpoint{system_source_key(document_path, SystemObjectKind::Pin, *end->pin)});
+        } else {
+          row.endpoints.emplace_back(jo::UnresolvedEndpoint{end->number, "Native pin source projection is unavailable"});
+        }
+      }
+      row.defined_name = link->second->defined_name;
+      row.derived_name = link->second->derived_name;
+      source.links.push_back(std::move(row));
+    }
+  }
+  if (!graph.virtual_modules.empty() || !graph.placeable_components.empty()) {
+    source.issues.push_back({std::nullopt, "Virtual/placeable source projection is unavailable"});
+  }
+  admit_native_sources(source, ancestors);
+  return source;
+}
+
+}  // namespace norvex::multiboard::system

@@ -1,0 +1,33 @@
+#pragma once
+
+// The System source of a prepared system: one row per module, entry, pin, connection,
+// physical connection and pin-pair link of the system document, each with its source key and
+// its binding to the composed system, and an issue for everything that could not be projected.
+// The rows are admitted before they are returned. Never fails.
+// Takes: the project, resolutions, net graph, endpoints, system instances and endpoint nets.
+// Gives: the SystemSource.
+
+#include <map>
+#include <span>
+#include <string>
+
+#include "design/json_output/system_source.hpp"
+#include "design/json_output/view_members.hpp"
+#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::system {
+
+inline constexpr std::string_view kSystemDocumentSourceUnavailable = "System document source unavailable";
+inline constexpr std::string_view kSystemDocumentPathUnavailable = "System document path unavailable";
+
+design::json_output::SystemSourceKey system_source_key(std::string_view document_path,
+                                                       design::json_output::SystemObjectKind kind,
+                                                       const mbsdoc::ObjectId& id);
+
+design::json_output::SystemSource project_system_sources(
+    const project::MultiboardProject& project, std::span<const project::ModuleResolution> resolutions,
+    const project::SystemNetGraph& net_graph, std::span<const project::SystemEndpoint> endpoints,
+    std::span<const design::json_output::StructuralInstance> instances,
+    const std::map<std::string, std::string, std::less<>>& endpoint_nets);
+
+}  // namespace norvex::multiboard::system
