@@ -13,11 +13,6 @@ namespace {
 
 std::uint32_t channel(std::uint32_t color, int shift) { return (color >> shift) & 0xFF; }
 
-double nearest_even(double v) {
-  const double r = std::round(v);
-  return std::fabs(v - std::trunc(v)) == 0.5 ? 2 * std::round(v / 2) : r;
-}
-
 }  // namespace
 
 SourceRenderResult<NoteRectangle> note_rectangle(const sch::NoteRecord& note) {
@@ -51,7 +46,8 @@ std::uint32_t blend_native_color(std::uint32_t color, std::uint8_t target, doubl
   for (int shift = 0; shift < 24; shift += 8) {
     const double ch = channel(color, shift);
     const double t = target;
-    const double v = std::min(ch, t) + nearest_even(std::fabs(t - ch) * factor);
+    // The default rounding: to the nearest, ties to even.
+    const double v = std::min(ch, t) + std::nearbyint(std::fabs(t - ch) * factor);
     out |= (static_cast<std::uint32_t>(v) & 0xFF) << shift;
   }
   return out;
