@@ -228,5 +228,31 @@ TEST(PageContacts, HotspotsAreDrawnThroughTheGivenOperationUpToTheCap) {
   EXPECT_FALSE(source_contacts::paint_hotspot_markers(page.document, 99, counter, record).has_value());
 }
 
+TEST(PageContacts, CompileMasksDimPartsWhollyInsideAndPinsByTheirOwnHotspot) {
+  const std::string comp = "|RECORD=1|OwnerIndex=0|CurrentPartId=1|DisplayModeCount=1|Location.Y=";
+  const std::string pin = "|RECORD=2|OwnerIndex=";
+  const auto sheet = written("", {
+      comp + "100|Location.X=100|UniqueID=U1",                                                        // 1
+      pin + "1|OwnerPartId=1|Location.X=100|Location.Y=100|PinLength=10|Name=A|UniqueID=A",           // 2
+      pin + "1|OwnerPartId=1|Location.X=100|Location.Y=400|PinLength=10|Name=B|UniqueID=B",           // 3
+      comp + "150|Location.X=150|UniqueID=U2",                                                        // 4
+      pin + "4|OwnerPartId=1|Location.X=150|Location.Y=150|PinLength=10|Name=C|UniqueID=C",           // 5
+      "|RECORD=211|OwnerIndex=0|Location.X=50|Location.Y=50|Corner.X=250|Corner.Y=250",              // 6
+      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=U1",                                              // 7
+      "|RECORD=41|OwnerIndex=1|Name=Comment|Text=X|IsHidden=T",                                       // 8
+      "|RECORD=34|OwnerIndex=4|Name=Designator|Text=U2",                                              // 9
+      "|RECORD=41|OwnerIndex=4|Name=Comment|Text=X|IsHidden=T",                                       // 10
+      // An edge of the mask is outside it.
+      "|RECORD=43|OwnerIndex=0|Location.X=250|Location.Y=100|Name=Edge",                              // 11
+  });
+  const auto page = page_of(sheet);
+  const auto& mask = page.document.mask;
+  // U1 stands inside but its pin B does not: U1 and its designator stay, pin A is masked on its
+  // own. U2 and all it owns are masked.
+  for (std::uint64_t s : {1u, 3u, 7u, 11u}) EXPECT_FALSE(mask.is_masked(s)) << s;
+  for (std::uint64_t s : {2u, 4u, 5u, 9u}) EXPECT_TRUE(mask.is_masked(s)) << s;
+  EXPECT_FALSE(mask.is_masked(6));
+}
+
 }  // namespace
 }  // namespace norvex::schematic::source_document_import
