@@ -254,5 +254,48 @@ TEST(PageContacts, CompileMasksDimPartsWhollyInsideAndPinsByTheirOwnHotspot) {
   EXPECT_FALSE(mask.is_masked(6));
 }
 
+// The document grown to `copies` copies of the record at `slot`, each a root like it.
+void repeat_slot(source_document::SourceDocument& d, std::uint64_t slot, std::uint64_t copies) {
+  for (std::uint64_t i = 1; i < copies; ++i) {
+    const std::uint64_t s = d.slot_count();
+    d.records.push_back(d.records[slot]);
+    d.index.records.push_back(d.records[slot]);
+    d.index.owners.push_back(d.index.owners[slot]);
+    d.index.keys.emplace_back();
+    d.index.children.emplace_back();
+    d.index.children[0].push_back(s);
+    d.owners.push_back(d.owners[slot]);
+    d.children.emplace_back();
+    for (auto* table : {&d.attached, &d.admitted, &d.template_member}) table->push_back((*table)[slot]);
+    d.role.push_back(d.role[slot]);
+    for (auto* table : {&d.component_comment, &d.component_designator, &d.harness_type, &d.sheet_name, &d.file_name}) {
+      table->emplace_back();
+    }
+    d.field_sizes.emplace_back();
+    d.pin_net_text.emplace_back();
+  }
+}
+
+TEST(PageContacts, TwoHundredFiftyThousandLockedJunctionsAreTheMostPointsASheetMayHave) {
+  const auto sheet = written("", {"|RECORD=27|OwnerIndex=0|LocationCount=1|X1=5|Y1=5",
+                                  "|RECORD=29|OwnerIndex=0|Location.X=10|Location.Y=10|Locked=T"});
+  auto imported = import_native_document(sheet, {});
+  ASSERT_TRUE(imported.has_value()) << imported.error().structured();
+  auto& d = *imported;
+  repeat_slot(d, 2, 250000);
+  const auto limit_of = [&](const SourceRenderResult<source_contacts::SourceContacts>& r) -> std::string {
+    if (r) return "success";
+    const auto* limit = std::get_if<SourceRenderError::Limit>(&r.error().kind);
+    return limit ? std::string(limit->reason) : r.error().structured();
+  };
+  // 500,000 points pass the count; without parts the junctions are then refused as such.
+  d.admitted[1] = 0;
+  EXPECT_EQ(limit_of(source_contacts::build_source_contacts(d, d.sheet.width, d.sheet.height)),
+            "UnsupportedAppearance { slot: 2, reason: \"unqualified_manual_junction_contact_topology\" }");
+  // The wire's one vertex is one point more.
+  d.admitted[1] = 1;
+  EXPECT_EQ(limit_of(source_contacts::build_source_contacts(d, d.sheet.width, d.sheet.height)), "geometry_point_limit");
+}
+
 }  // namespace
 }  // namespace norvex::schematic::source_document_import
