@@ -176,6 +176,13 @@ TEST(PageContacts, ArrangementsTheAnalysisCannotProveAreRefused) {
         "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=50|Y1=0|X2=50|Y2=100",
         "|RECORD=25|OwnerIndex=0|Location.X=50|Location.Y=50|Text=X"},
        5, "unqualified_part_core_owner_association_order"},
+      // With the proximity setting a pin end near, but not on, an oblique wire cannot be pulled
+      // onto it.
+      {"|Display_Unit=1",
+       {comp, "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=500|Location.Y=450|Location.X_Frac=5000|PinLength=0"
+              "|Name=A",
+        "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=0|Y1=0|X2=1000|Y2=900"},
+       2, "unqualified_part_contact_topology"},
   };
   // A component's own fields, after everything else.
   const auto with_fields = [&](std::vector<std::string> records) {
