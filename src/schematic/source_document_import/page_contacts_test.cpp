@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,29 @@ TEST(PageContacts, TwoHundredFiftyThousandLockedJunctionsAreTheMostPointsASheetM
   // The wire's one vertex is one point more.
   d.admitted[1] = 1;
   EXPECT_EQ(limit_of(source_contacts::build_source_contacts(d, d.sheet.width, d.sheet.height)), "geometry_point_limit");
+}
+
+TEST(PageContacts, PortEndsAndTheStoredScalarsOfAPort) {
+  const std::string port = "|RECORD=18|OwnerIndex=0|Location.X=1|Location.Y=2|Width=5|Height=10|FontID=1|Name=P";
+  for (const auto& [style, end0, end1] : {std::tuple{"2", NativeIntPoint{600000, 200000}, NativeIntPoint{100000, 200000}},
+                                          std::tuple{"5", NativeIntPoint{100000, 200000}, NativeIntPoint{100000, 700000}}}) {
+    const auto sheet = written("", {port + "|Style=" + style});
+    const auto page = page_of(sheet);
+    const auto ends = page.contacts.part_slot_contacts(1);
+    ASSERT_TRUE(ends.has_value());
+    ASSERT_EQ(ends->size(), 2u) << style;
+    EXPECT_EQ((NativeIntPoint{(*ends)[0].x, (*ends)[0].y}), end0) << style;
+    EXPECT_EQ((NativeIntPoint{(*ends)[1].x, (*ends)[1].y}), end1) << style;
+  }
+  // As stored, not as written back: a SelectionMemory of -1 is no byte. (A Style of -1 is
+  // refused by the record reader before any witness sees it.)
+  const auto stored = sch::schdoc::testing::read_schdoc({{"FileHeader", sch::schdoc::testing::warehouse(
+      {std::string(sch::schdoc::testing::kSheet), port + "|Style=2|SelectionMemory=-1"})}});
+  auto page = import_native_page(stored, {});
+  ASSERT_FALSE(page.has_value());
+  const auto* invalid = std::get_if<SourceRenderError::InvalidSource>(&page.error().kind);
+  ASSERT_NE(invalid, nullptr) << page.error().structured();
+  EXPECT_EQ(invalid->reason, "native Port original scalar exceeds Byte");
 }
 
 }  // namespace
