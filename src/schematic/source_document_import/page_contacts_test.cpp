@@ -128,6 +128,10 @@ TEST(PageContacts, APlainWrittenSheetGetsItsEndsSitesAndSections) {
   EXPECT_EQ(pins->size(), 3u);
   EXPECT_FALSE(c.part_slot_contacts(99).has_value());
 
+  // The page's runtime service knows the parsed document and no prepared facts yet.
+  EXPECT_EQ(page.service.facts().retained_source, &document);
+  EXPECT_FALSE(page.service.has_document_path());
+
   // Two runs give the same contacts.
   const auto again = page_of(document);
   EXPECT_EQ(again.contacts.junction_sites, c.junction_sites);
