@@ -1,5 +1,8 @@
 #include "schematic/source_schdoc/native_item_painters.hpp"
 
+#include "sch/typed_record/sch_record.hpp"
+#include "schematic/source_blanket_native/blanket_painter.hpp"
+
 namespace norvex::schematic {
 
 namespace {
@@ -25,19 +28,26 @@ NativeItemPainters default_item_painters() {
   p.power_port = p.port = p.sheet_symbol = p.harness_connector = p.parameter_set = p.note = text_item;
   p.bus = p.bus_entry = p.wire = p.contact_junctions = item;
   p.collect_blanket_plans = [](std::span<const Slot> order, const SourceDocument& document,
-                               const SourceView&) -> SourceRenderResult<std::vector<BlanketPlan>> {
-    for (const Slot slot : order) {
-      if (document.family_of(slot) == source_document::SourceFamily::Blanket) return unimplemented(slot);
+                               const SourceView& view) -> SourceRenderResult<std::vector<BlanketPlan>> {
+    auto prepared = prepare_blankets(order, document, view);
+    if (!prepared) return std::unexpected(prepared.error());
+    std::vector<BlanketPlan> plans;
+    plans.reserve(prepared->size());
+    for (const PreparedBlanket& blanket : *prepared) {
+      plans.push_back(blanket_plan(blanket, *document.record(blanket.slot)->get_if<sch::SchRecordVariant::Blanket>()));
     }
-    return std::vector<BlanketPlan>{};
+    return plans;
   };
-  p.blanket_colors = [](const SourceDocument&, Slot slot, std::uint32_t) -> SourceRenderResult<BlanketColors> {
-    return unimplemented(slot);
+  p.blanket_colors = blanket_colors;
+  p.blanket_back = paint_blanket_fill;
+  // The plan carries no marker, so the ordinary pass prepares its blanket again.
+  p.blanket = [](Slot slot, const SourceView& view, const BlanketPlan&, const BlanketColors& colors,
+                 PaintSink& sink) -> SourceRenderResult<void> {
+    if (view.document == nullptr) return unimplemented(slot);
+    auto prepared = prepare_blanket(*view.document, view, slot);
+    if (!prepared) return std::unexpected(prepared.error());
+    return paint_blanket(slot, view, *prepared, colors, sink);
   };
-  p.blanket_back = [](const SourceView&, PaintSink&, std::span<const NativeIntPoint>, std::uint32_t,
-                      std::uint8_t) -> SourceRenderResult<void> { return unimplemented(0); };
-  p.blanket = [](Slot slot, const SourceView&, const BlanketPlan&, const BlanketColors&,
-                 PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   p.net_label = [](Slot slot, const SourceView&, std::uint32_t, FontRegistry&, PaintSink&) -> SourceRenderResult<void> {
     return unimplemented(slot);
   };
