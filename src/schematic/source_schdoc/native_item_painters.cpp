@@ -2,6 +2,8 @@
 
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/source_blanket_native/blanket_painter.hpp"
+#include "schematic/source_document_literal_native/document_literals.hpp"
+#include "schematic/source_graphic_native/native_graphic.hpp"
 
 namespace norvex::schematic {
 
@@ -24,7 +26,7 @@ NativeItemPainters default_item_painters() {
   };
   const auto zones = [](Slot slot, std::int32_t, const SheetGeometry&, const ZonePaintContext&, const SourceView&,
                         FontRegistry&, PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
-  p.component = p.template_item = p.native_graphic = image_item;
+  p.component = p.template_item = image_item;
   p.power_port = p.port = p.sheet_symbol = p.harness_connector = p.parameter_set = p.note = text_item;
   p.bus = p.bus_entry = p.wire = p.contact_junctions = item;
   p.collect_blanket_plans = [](std::span<const Slot> order, const SourceDocument& document,
@@ -61,8 +63,17 @@ NativeItemPainters default_item_painters() {
   p.no_erc = paint_no_erc;
   p.native_image = [](Slot slot, const SourceView&, FontRegistry&, ImageResourceRegistry*, std::uint32_t, bool,
                       PaintSink&) -> SourceRenderResult<std::optional<std::string_view>> { return unimplemented(slot); };
-  p.document_literal_reference = [](const SourceDocument&, Slot, Slot) { return false; };
+  p.document_literal_reference = [](const SourceDocument& document, Slot root, Slot slot) {
+    return source_document_literal_native::document_literal_reference(document, root, slot).has_value();
+  };
   p.horizontal_zones = p.vertical_zones = zones;
+  NativeGraphicPainters graphics;
+  graphics.image = p.native_image;
+  graphics.document_literal_reference = p.document_literal_reference;
+  p.native_graphic = [graphics](const SourceDocument& document, Slot slot, const SourceView& view, FontRegistry& fonts,
+                                ImageResourceRegistry* images, PaintSink& sink) {
+    return paint_native_graphic(document, slot, view, std::nullopt, fonts, images, false, graphics, sink);
+  };
   p.grid_lines = [](Slot slot, const GridSpecification&, const paint_ir::Stroke&, const PaintCost&, double, double,
                     PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   return p;
