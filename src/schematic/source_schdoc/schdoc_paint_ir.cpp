@@ -3,6 +3,7 @@
 #include "core/unicode_text.hpp"
 #include "schematic/source_document/native_import_error.hpp"
 #include "schematic/source_document_import/native_import.hpp"
+#include "schematic/source_image/image_resources.hpp"
 #include "schematic/source_schdoc/document_items.hpp"
 #include "schematic/source_view/sheet_geometry.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
@@ -101,7 +102,8 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   if (auto normalized = fonts.normalized_font_identity(0, fonts.native_font_identity(system_font), 90); !normalized) {
     return std::unexpected(normalized.error());
   }
-  ImageResourceRegistry* images = nullptr;
+  ImageResourceRegistry registry;
+  ImageResourceRegistry* images = &registry;
 
   if (auto r = sink->begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt); !r) return std::unexpected(r.error());
   if (auto r = sink->begin_group(PaintGroupKind::Document, PaintPass::Ordinary, std::nullopt); !r) return std::unexpected(r.error());
@@ -123,8 +125,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   }
   if (auto r = sink->end_group(); !r) return std::unexpected(r.error());
   if (auto r = sink->end_group(); !r) return std::unexpected(r.error());
-  // The picture registry's resources, in ascending id order, join here once pictures are drawn.
-  return std::move(*sink).finish_document({});
+  return std::move(*sink).finish_document(registry.drain_resources());
 }
 
 }  // namespace norvex::schematic
