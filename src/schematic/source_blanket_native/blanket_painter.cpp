@@ -20,10 +20,10 @@ namespace {
 
 using V = sch::SchRecordVariant;
 
-std::unexpected<SourceRenderError> invalid_source(std::string_view reason) {
+std::unexpected<SourceRenderError> blanket_invalid_source(std::string_view reason) {
   return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
 }
-std::unexpected<SourceRenderError> limit(std::string_view reason) {
+std::unexpected<SourceRenderError> blanket_limit(std::string_view reason) {
   return std::unexpected(SourceRenderError{SourceRenderError::Limit{reason}});
 }
 
@@ -153,10 +153,10 @@ SourceRenderResult<PreparedBlanket> prepare_blanket(const SourceDocument& docume
   if (auto admitted = admit_view(view); !admitted) return std::unexpected(admitted.error());
   const sch::SchRecord* record = document.record(slot);
   const sch::BlanketRecord* blanket = record == nullptr ? nullptr : record->get_if<V::Blanket>();
-  if (blanket == nullptr) return invalid_source("Blanket source kind differs");
-  if (blanket->vertices.size() > kMostOutlinePoints) return limit("canonical_byte_limit");
+  if (blanket == nullptr) return blanket_invalid_source("Blanket source kind differs");
+  if (blanket->vertices.size() > kMostOutlinePoints) return blanket_limit("canonical_byte_limit");
   std::vector<NativeIntPoint> vertices;
-  if (!core::try_reserve(vertices, blanket->vertices.size())) return limit("canonical_byte_limit");
+  if (!core::try_reserve(vertices, blanket->vertices.size())) return blanket_limit("canonical_byte_limit");
   for (const auto& vertex : blanket->vertices) vertices.push_back(native_int_point(vertex));
 
   PreparedBlanket prepared;
@@ -217,7 +217,7 @@ BlanketPlan blanket_plan(const PreparedBlanket& prepared, const sch::BlanketReco
 SourceRenderResult<BlanketColors> blanket_colors(const SourceDocument& document, Slot slot, std::uint32_t sheet_area) {
   const sch::SchRecord* record = document.record(slot);
   const sch::BlanketRecord* blanket = record == nullptr ? nullptr : record->get_if<V::Blanket>();
-  if (blanket == nullptr) return invalid_source("Blanket source differs");
+  if (blanket == nullptr) return blanket_invalid_source("Blanket source differs");
   if (!blanket->graphical.color.value) {
     return std::unexpected(SourceRenderError{SourceRenderError::InvalidOptions{"Blanket color unavailable"}});
   }
@@ -256,7 +256,7 @@ SourceRenderResult<void> paint_blanket(Slot slot, const SourceView& view, const 
                                        const BlanketColors& colors, PaintSink& sink) {
   if (auto admitted = admit_view(view); !admitted) return admitted;
   if (prepared.slot != slot || view.document == nullptr || !view.document->is_kind(slot, V::Blanket)) {
-    return invalid_source("prepared Blanket slot differs");
+    return blanket_invalid_source("prepared Blanket slot differs");
   }
   if (!prepared.transparent && !prepared.collapsed) {
     if (auto filled = paint_blanket_fill(view, sink, prepared.outline, colors.area, 255); !filled) return filled;

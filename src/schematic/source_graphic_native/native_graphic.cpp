@@ -28,10 +28,10 @@ namespace {
 
 using V = sch::SchRecordVariant;
 
-std::unexpected<SourceRenderError> invalid_source(std::string_view reason) {
+std::unexpected<SourceRenderError> graphic_invalid_source(std::string_view reason) {
   return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
 }
-std::unexpected<SourceRenderError> appearance(Slot slot, std::string_view reason) {
+std::unexpected<SourceRenderError> graphic_appearance(Slot slot, std::string_view reason) {
   return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}});
 }
 
@@ -49,7 +49,7 @@ SourceRenderResult<void> paint_label(const SourceDocument& document, Slot slot, 
                                      std::uint32_t color, FontRegistry& fonts, const NativeGraphicPainters& painters,
                                      PaintSink& sink) {
   namespace literal = source_document_literal_native;
-  if (slot >= view.source_links.size()) return invalid_source("source link slot is outside the view");
+  if (slot >= view.source_links.size()) return graphic_invalid_source("source link slot is outside the view");
   const std::optional<paint_ir::PaintSource>& link = view.source_links[slot];
   if (document.is_template_member(slot)) {
     auto context = literal::template_literal_ancestor(document, view.root, slot);
@@ -60,7 +60,7 @@ SourceRenderResult<void> paint_label(const SourceDocument& document, Slot slot, 
     const Slot root = view.root;
     const bool confirmed = root < document.slot_count() && document.is_kind(root, V::Sheet) &&
                            slot < document.owners.size() && document.owners[slot].is(root);
-    if (!confirmed) return invalid_source("root special Label source/import differs");
+    if (!confirmed) return graphic_invalid_source("root special Label source/import differs");
     const literal::DocumentLiteralContext context{&document, root, slot, nullptr, false};
     return from_import(literal::paint_literal_label(slot, view, kLiteralColor, color, context, link, fonts, sink));
   }
@@ -74,10 +74,10 @@ SourceRenderResult<void> paint_manual_junction(const SourceDocument& document, S
   const bool attached_here = junction.locked.value && slot < document.owners.size() && document.owners[slot].is(root) &&
                              document.is_kind(root, V::Sheet) &&
                              (slot >= document.children.size() || document.children[slot].empty());
-  if (!attached_here) return appearance(slot, "unqualified_unattached_manual_junction_context");
+  if (!attached_here) return graphic_appearance(slot, "unqualified_unattached_manual_junction_context");
   static constexpr std::array<std::int32_t, 4> kSizes{200000, 300000, 500000, 1000000};
   const std::int64_t size = junction.size.value;
-  if (size < 0 || size > 3) return appearance(slot, "unqualified_native_junction_size");
+  if (size < 0 || size > 3) return graphic_appearance(slot, "unqualified_native_junction_size");
   return paint_junction_dot(slot, view, native_int_point(junction.graphical.location),
                             kSizes[static_cast<std::size_t>(size)], color, sink);
 }
@@ -98,10 +98,10 @@ SourceRenderResult<void> paint_native_graphic(const SourceDocument& document, Sl
                                               FontRegistry& fonts, ImageResourceRegistry* images, bool emf_playback,
                                               const NativeGraphicPainters& painters, PaintSink& sink) {
   const sch::SchRecord* sheet = document.record(0);
-  if (sheet == nullptr || sheet->variant() != V::Sheet) return invalid_source("sheet source is absent");
+  if (sheet == nullptr || sheet->variant() != V::Sheet) return graphic_invalid_source("sheet source is absent");
   const auto sheet_area = static_cast<std::uint32_t>(sheet->get_if<V::Sheet>()->area_color.value);
   const sch::SchRecord* record = document.record(slot);
-  if (record == nullptr) return appearance(slot, "unimplemented_source_family");
+  if (record == nullptr) return graphic_appearance(slot, "unimplemented_source_family");
   const GraphicColorOverride forced = override_colors.value_or(GraphicColorOverride{});
   const auto colors_of = [&](const sch::GraphicalCommon& graphical) {
     return std::pair{view_object_color(forced.line, forced.line_color, slot, own(graphical.color.value), view, sheet_area),
@@ -110,12 +110,12 @@ SourceRenderResult<void> paint_native_graphic(const SourceDocument& document, Sl
   };
   const auto admitted = [&](V kind, std::string_view reason) -> SourceRenderResult<void> {
     if (auto ok = admit_view(view); !ok) return ok;
-    if (view.document == nullptr || !view.document->is_kind(slot, kind)) return invalid_source(reason);
+    if (view.document == nullptr || !view.document->is_kind(slot, kind)) return graphic_invalid_source(reason);
     return {};
   };
   switch (record->variant()) {
     case V::IeeeSymbol: {
-      if (!painters.ieee_symbol) return appearance(slot, "unimplemented_source_family");
+      if (!painters.ieee_symbol) return graphic_appearance(slot, "unimplemented_source_family");
       return painters.ieee_symbol(slot, view, colors_of(record->get_if<V::IeeeSymbol>()->graphical).first, sink);
     }
     case V::Label:
@@ -171,15 +171,15 @@ SourceRenderResult<void> paint_native_graphic(const SourceDocument& document, Sl
     case V::Image: {
       const auto* image = record->get_if<V::Image>();
       const auto border = sch::image_border_color(*image);
-      if (!border) return appearance(slot, "unqualified_native_image_border_color");
+      if (!border) return graphic_appearance(slot, "unqualified_native_image_border_color");
       const std::uint32_t color = view_object_color(forced.line, forced.line_color, slot, border->value_or(0), view,
                                                     sheet_area);
-      if (!painters.image) return appearance(slot, "unimplemented_source_family");
+      if (!painters.image) return graphic_appearance(slot, "unimplemented_source_family");
       auto reason = painters.image(slot, view, fonts, images, color, emf_playback, sink);
       if (!reason) return std::unexpected(reason.error());
       return {};
     }
-    default: return appearance(slot, "unimplemented_source_family");
+    default: return graphic_appearance(slot, "unimplemented_source_family");
   }
 }
 

@@ -13,7 +13,7 @@ namespace norvex::schematic {
 
 namespace {
 
-std::unexpected<SourceRenderError> appearance(std::uint64_t slot, std::string_view reason) {
+std::unexpected<SourceRenderError> pie_appearance(std::uint64_t slot, std::string_view reason) {
   return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}});
 }
 
@@ -60,8 +60,8 @@ SourceRenderResult<std::array<NativeIntPoint, kPieFigurePoints>> pie_figure(std:
   const double start = pie.start_angle.value;
   double end = pie.end_angle.value;
   const auto in_profile = [](double a) { return std::isfinite(a) && a >= 0 && a <= 360; };
-  if (!in_profile(start) || !in_profile(end)) return appearance(slot, "unsupported_native_pie_angle_profile");
-  if (std::fabs(end - start) < 0.001) return appearance(slot, "unsupported_native_pie_angle_phase");
+  if (!in_profile(start) || !in_profile(end)) return pie_appearance(slot, "unsupported_native_pie_angle_profile");
+  if (std::fabs(end - start) < 0.001) return pie_appearance(slot, "unsupported_native_pie_angle_phase");
   if (end < start) end += 360;
   constexpr double kRadians = std::numbers::pi / 180;
   const double step = (end - start) / 99 * kRadians;
@@ -74,7 +74,7 @@ SourceRenderResult<std::array<NativeIntPoint, kPieFigurePoints>> pie_figure(std:
   for (std::size_t i = 0; i < 100; ++i) {
     const auto dx = checked_offset(radius * std::cos(angle));
     const auto dy = checked_offset(radius * std::sin(angle));
-    if (!dx || !dy) return appearance(slot, "unqualified_native_pie_integer_cast");
+    if (!dx || !dy) return pie_appearance(slot, "unqualified_native_pie_integer_cast");
     figure[i] = NativeIntPoint{wrapping_add_i32(centre.x, *dx), wrapping_add_i32(centre.y, *dy)};
     angle += step;
   }

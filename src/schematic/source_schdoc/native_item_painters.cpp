@@ -2,6 +2,9 @@
 
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/source_blanket_native/blanket_painter.hpp"
+#include "schematic/source_bus_native/bus_painters.hpp"
+#include "schematic/source_image_native/native_image_painter.hpp"
+#include "schematic/source_junction_steps/junction_steps.hpp"
 #include "schematic/source_document_literal_native/document_literals.hpp"
 #include "schematic/source_graphic_native/native_graphic.hpp"
 
@@ -21,14 +24,16 @@ NativeItemPainters default_item_painters() {
                              ImageResourceRegistry*, PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   const auto text_item = [](const SourceDocument&, Slot slot, const SourceView&, FontRegistry&,
                             PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
-  const auto item = [](const SourceDocument&, Slot slot, const SourceView&, PaintSink&) -> SourceRenderResult<void> {
-    return unimplemented(slot);
-  };
   const auto zones = [](Slot slot, std::int32_t, const SheetGeometry&, const ZonePaintContext&, const SourceView&,
                         FontRegistry&, PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   p.component = p.template_item = image_item;
   p.power_port = p.port = p.sheet_symbol = p.harness_connector = p.parameter_set = p.note = text_item;
-  p.bus = p.bus_entry = p.wire = p.contact_junctions = item;
+  p.bus = paint_native_bus;
+  p.bus_entry = paint_native_bus_entry;
+  p.wire = paint_native_wire;
+  p.contact_junctions = [](const SourceDocument& document, Slot slot, const SourceView& view, PaintSink& sink) {
+    return paint_contact_junctions(document, slot, view, sink);
+  };
   p.collect_blanket_plans = [](std::span<const Slot> order, const SourceDocument& document,
                                const SourceView& view) -> SourceRenderResult<std::vector<BlanketPlan>> {
     auto prepared = prepare_blankets(order, document, view);
@@ -61,14 +66,26 @@ NativeItemPainters default_item_painters() {
     return unimplemented(slot);
   };
   p.no_erc = paint_no_erc;
-  p.native_image = [](Slot slot, const SourceView&, FontRegistry&, ImageResourceRegistry*, std::uint32_t, bool,
-                      PaintSink&) -> SourceRenderResult<std::optional<std::string_view>> { return unimplemented(slot); };
+  p.native_image = [](Slot slot, const SourceView& view, FontRegistry& fonts, ImageResourceRegistry* images,
+                      std::uint32_t border, bool emf_playback,
+                      PaintSink& sink) -> SourceRenderResult<std::optional<std::string_view>> {
+    if (images == nullptr) return unimplemented(slot);
+    return paint_native_image(slot, view, fonts, *images, border, emf_playback, sink);
+  };
   p.document_literal_reference = [](const SourceDocument& document, Slot root, Slot slot) {
     return source_document_literal_native::document_literal_reference(document, root, slot).has_value();
   };
   p.horizontal_zones = p.vertical_zones = zones;
   NativeGraphicPainters graphics;
-  graphics.image = p.native_image;
+  // Pictures owned by graphics never play metafiles.
+  graphics.image = [](Slot slot, const SourceView& view, FontRegistry& fonts, ImageResourceRegistry* images,
+                      std::uint32_t border, bool,
+                      PaintSink& sink) -> SourceRenderResult<std::optional<std::string_view>> {
+    if (images == nullptr) return unimplemented(slot);
+    auto painted = paint_native_image_without_emf(slot, view, fonts, *images, border, sink);
+    if (!painted) return std::unexpected(painted.error());
+    return std::nullopt;
+  };
   graphics.document_literal_reference = p.document_literal_reference;
   p.native_graphic = [graphics](const SourceDocument& document, Slot slot, const SourceView& view, FontRegistry& fonts,
                                 ImageResourceRegistry* images, PaintSink& sink) {
