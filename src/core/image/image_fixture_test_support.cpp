@@ -11,6 +11,12 @@
 
 namespace norvex::core::testing {
 
+std::string byte_string(std::initializer_list<int> values) {
+  std::string out;
+  for (const int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
 std::string le32_bytes(std::uint32_t v) {
   std::string out(4, '\0');
   for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);

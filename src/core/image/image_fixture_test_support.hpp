@@ -5,6 +5,7 @@
 // the same libraries the decoders read them with.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@ namespace norvex::core::testing {
 // the header and the palette (the bit-field masks), `pixels` is the pixel array as stored.
 std::string bmp_file(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t compression,
                      std::string_view palette, std::string_view pixels, std::string_view extra = {});
+
+// The bytes of small integers, one each.
+std::string byte_string(std::initializer_list<int> values);
 
 // Little-endian bytes of a 32-bit value.
 std::string le32_bytes(std::uint32_t value);

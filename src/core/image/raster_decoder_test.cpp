@@ -17,13 +17,9 @@ namespace norvex::core {
 namespace {
 
 using testing::bmp_file;
+using testing::byte_string;
 using testing::le32_bytes;
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (const int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
 
 // R, G, B, A of each pixel, rows top first.
 std::string rgba(std::initializer_list<std::array<int, 4>> pixels) {
@@ -38,7 +34,7 @@ constexpr std::array<int, 4> kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue
     kWhite{255, 255, 255, 255}, kClear{0, 0, 0, 0};
 
 // Palette quads B, G, R, 0 of red, green, blue, white.
-const std::string kPalette = bytes({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0});
+const std::string kPalette = byte_string({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0});
 
 struct BmpCase {
   const char* name;
@@ -51,32 +47,32 @@ std::vector<BmpCase> bmp_cases() {
   // The 2 x 2 picture red green over blue white, in every stored form.
   const std::string picture = rgba({kRed, kGreen, kBlue, kWhite});
   return {
-      {"24-bit bottom-up", bmp_file(2, 2, 24, 0, "", bytes({255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0})),
+      {"24-bit bottom-up", bmp_file(2, 2, 24, 0, "", byte_string({255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0})),
        2, 2, picture},
-      {"24-bit top-down", bmp_file(2, -2, 24, 0, "", bytes({0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0})),
+      {"24-bit top-down", bmp_file(2, -2, 24, 0, "", byte_string({0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0})),
        2, 2, picture},
       {"32-bit with all fourth bytes zero is opaque",
-       bmp_file(2, 2, 32, 0, "", bytes({255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0})), 2, 2, picture},
+       bmp_file(2, 2, 32, 0, "", byte_string({255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0})), 2, 2, picture},
       {"32-bit with alpha keeps it",
-       bmp_file(2, 1, 32, 0, "", bytes({0, 0, 255, 128, 0, 255, 0, 0})), 2, 1, rgba({{255, 0, 0, 128}, {0, 255, 0, 0}})},
-      {"8-bit palette", bmp_file(2, 2, 8, 0, kPalette, bytes({2, 3, 0, 0, 0, 1, 0, 0})), 2, 2, picture},
-      {"4-bit palette", bmp_file(2, 2, 4, 0, kPalette, bytes({0x23, 0, 0, 0, 0x01, 0, 0, 0})), 2, 2, picture},
-      {"1-bit palette", bmp_file(2, 1, 1, 0, kPalette.substr(0, 8), bytes({0x40, 0, 0, 0})), 2, 1, rgba({kRed, kGreen})},
-      {"16-bit 5-5-5", bmp_file(2, 1, 16, 0, "", bytes({0x00, 0x7C, 0x1F, 0x00})), 2, 1, rgba({kRed, kBlue})},
+       bmp_file(2, 1, 32, 0, "", byte_string({0, 0, 255, 128, 0, 255, 0, 0})), 2, 1, rgba({{255, 0, 0, 128}, {0, 255, 0, 0}})},
+      {"8-bit palette", bmp_file(2, 2, 8, 0, kPalette, byte_string({2, 3, 0, 0, 0, 1, 0, 0})), 2, 2, picture},
+      {"4-bit palette", bmp_file(2, 2, 4, 0, kPalette, byte_string({0x23, 0, 0, 0, 0x01, 0, 0, 0})), 2, 2, picture},
+      {"1-bit palette", bmp_file(2, 1, 1, 0, kPalette.substr(0, 8), byte_string({0x40, 0, 0, 0})), 2, 1, rgba({kRed, kGreen})},
+      {"16-bit 5-5-5", bmp_file(2, 1, 16, 0, "", byte_string({0x00, 0x7C, 0x1F, 0x00})), 2, 1, rgba({kRed, kBlue})},
       {"16-bit bit fields 5-6-5",
-       bmp_file(2, 1, 16, 3, "", bytes({0xE0, 0x07, 0xFF, 0xFF}), le32_bytes(0xF800) + le32_bytes(0x07E0) + le32_bytes(0x001F)),
+       bmp_file(2, 1, 16, 3, "", byte_string({0xE0, 0x07, 0xFF, 0xFF}), le32_bytes(0xF800) + le32_bytes(0x07E0) + le32_bytes(0x001F)),
        2, 1, rgba({kGreen, kWhite})},
-      {"32-bit bit fields", bmp_file(1, 1, 32, 3, "", bytes({0x00, 0x00, 0xFF, 0x00}),
+      {"32-bit bit fields", bmp_file(1, 1, 32, 3, "", byte_string({0x00, 0x00, 0xFF, 0x00}),
                                      le32_bytes(0x00FF0000) + le32_bytes(0x0000FF00) + le32_bytes(0x000000FF)),
        1, 1, rgba({kRed})},
       // A run of three blue pixels in a row two wide: the third is dropped, not carried into the
       // row above, which no run reaches and so stays clear.
-      {"8-bit runs clipped at the row's end", bmp_file(2, 2, 8, 1, kPalette, bytes({3, 2, 0, 1})), 2, 2,
+      {"8-bit runs clipped at the row's end", bmp_file(2, 2, 8, 1, kPalette, byte_string({3, 2, 0, 1})), 2, 2,
        rgba({kClear, kClear, kBlue, kBlue})},
       {"8-bit runs, absolute run and a delta off the picture",
-       bmp_file(2, 2, 8, 1, kPalette, bytes({0, 3, 2, 3, 1, 0, 0, 0, 1, 1, 0, 2, 200, 0, 1, 3, 0, 1})), 2, 2,
+       bmp_file(2, 2, 8, 1, kPalette, byte_string({0, 3, 2, 3, 1, 0, 0, 0, 1, 1, 0, 2, 200, 0, 1, 3, 0, 1})), 2, 2,
        rgba({kGreen, kClear, kBlue, kWhite})},
-      {"4-bit runs", bmp_file(2, 1, 4, 2, kPalette, bytes({2, 0x12, 0, 1})), 2, 1, rgba({kGreen, kBlue})},
+      {"4-bit runs", bmp_file(2, 1, 4, 2, kPalette, byte_string({2, 0x12, 0, 1})), 2, 1, rgba({kGreen, kBlue})},
   };
 }
 
@@ -98,12 +94,12 @@ TEST(BmpDecoder, RefusesFormsItDoesNotRead) {
     std::string file;
     std::string reason;
   } cases[] = {
-      {"embedded JPEG compression", bmp_file(1, 1, 24, 4, "", bytes({0, 0, 0, 0})),
+      {"embedded JPEG compression", bmp_file(1, 1, 24, 4, "", byte_string({0, 0, 0, 0})),
        "BMP compression or bit depth unsupported"},
-      {"2 bits per pixel", bmp_file(1, 1, 2, 0, kPalette, bytes({0, 0, 0, 0})), "BMP compression or bit depth unsupported"},
-      {"pixel rows cut short", bmp_file(2, 2, 24, 0, "", bytes({1, 2, 3})), "BMP pixel data truncated"},
-      {"zero height", bmp_file(1, 0, 24, 0, "", bytes({0, 0, 0, 0})), "BMP dimensions invalid"},
-      {"runs stored top-down", bmp_file(1, -1, 8, 1, kPalette, bytes({0, 1})), "BMP run-length picture stored top-down"},
+      {"2 bits per pixel", bmp_file(1, 1, 2, 0, kPalette, byte_string({0, 0, 0, 0})), "BMP compression or bit depth unsupported"},
+      {"pixel rows cut short", bmp_file(2, 2, 24, 0, "", byte_string({1, 2, 3})), "BMP pixel data truncated"},
+      {"zero height", bmp_file(1, 0, 24, 0, "", byte_string({0, 0, 0, 0})), "BMP dimensions invalid"},
+      {"runs stored top-down", bmp_file(1, -1, 8, 1, kPalette, byte_string({0, 1})), "BMP run-length picture stored top-down"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,11 +123,11 @@ TEST(PngDecoder, PaletteGreyAndInterlacedFilesExpandToRgba) {
     std::string expected;
   } cases[] = {
       {"palette with a transparent entry",
-       testing::png_file(2, 1, 3, 8, bytes({0, 1}), bytes({255, 0, 0, 0, 0, 255}), bytes({255, 0})),
+       testing::png_file(2, 1, 3, 8, byte_string({0, 1}), byte_string({255, 0, 0, 0, 0, 255}), byte_string({255, 0})),
        rgba({kRed, {0, 0, 255, 0}})},
-      {"grey", testing::png_file(2, 1, 0, 8, bytes({0, 255})), rgba({{0, 0, 0, 255}, kWhite})},
-      {"grey 16-bit", testing::png_file(1, 1, 0, 16, bytes({0x80, 0x00})), rgba({{128, 128, 128, 255}})},
-      {"RGB interlaced", testing::png_file(2, 2, 2, 8, bytes({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}), "", "", true),
+      {"grey", testing::png_file(2, 1, 0, 8, byte_string({0, 255})), rgba({{0, 0, 0, 255}, kWhite})},
+      {"grey 16-bit", testing::png_file(1, 1, 0, 16, byte_string({0x80, 0x00})), rgba({{128, 128, 128, 255}})},
+      {"RGB interlaced", testing::png_file(2, 2, 2, 8, byte_string({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}), "", "", true),
        rgba({kRed, kGreen, kBlue, kWhite})},
   };
   for (const auto& c : cases) {
@@ -154,7 +150,7 @@ TEST(JpegDecoder, BaselineAndProgressiveFilesDecodeOpaque) {
   // 16 x 8: the left half red, the right half blue.
   std::string rgb;
   for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 16; ++x) rgb += x < 8 ? bytes({255, 0, 0}) : bytes({0, 0, 255});
+    for (int x = 0; x < 16; ++x) rgb += x < 8 ? byte_string({255, 0, 0}) : byte_string({0, 0, 255});
   }
   for (const bool progressive : {false, true}) {
     SCOPED_TRACE(progressive ? "progressive" : "baseline");
@@ -187,7 +183,7 @@ TEST(JpegDecoder, EndlessProgressiveScansAreStopped) {
 }
 
 TEST(GifDecoder, OnlyTheFirstFrameIsDrawnWithItsTransparency) {
-  const std::string colours = bytes({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+  const std::string colours = byte_string({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
   testing::GifFrame first{1, 0, 2, 1, {0, 3}, 3};
   testing::GifFrame second{0, 0, 3, 2, {1, 1, 1, 1, 1, 1}, -1};
   const std::string file = testing::gif_file(3, 2, colours, {first, second});
