@@ -63,6 +63,13 @@ struct ImageResourceRef {
 
 class ImageResourceRegistry {
  public:
+  // The cache refers to the ids the resource map holds: a move keeps them, a copy would not.
+  ImageResourceRegistry() = default;
+  ImageResourceRegistry(const ImageResourceRegistry&) = delete;
+  ImageResourceRegistry& operator=(const ImageResourceRegistry&) = delete;
+  ImageResourceRegistry(ImageResourceRegistry&&) = default;
+  ImageResourceRegistry& operator=(ImageResourceRegistry&&) = default;
+
   // An embedded picture payload: split, its source bytes chosen (a BMP preview ahead of a JPEG
   // of the same size wins), decoded or rasterised once per distinct source bytes, normalised
   // and stored once per distinct pixels.

@@ -1,12 +1,14 @@
 #include "schematic/source_image_native/native_image_painter.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "sch/primitives/image_record.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/storage/image_payload.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
+#include "schematic/native_shape_frame/native_coordinates.hpp"
 #include "schematic/source_image_native/native_image_geometry.hpp"
 
 namespace norvex::schematic {

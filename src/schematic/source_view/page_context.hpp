@@ -56,6 +56,7 @@ struct BlanketPlan {
   std::int64_t line_width = 0;
   std::int64_t line_style = 0;
   std::vector<NativeIntPoint> outline;  // fine units
+  std::array<NativeIntPoint, 3> marker{};  // the marker triangle chosen while preparing
   bool translucent = false;
   bool collapsed = false;
 };
