@@ -201,6 +201,18 @@ SourceRenderResult<std::vector<PreparedBlanket>> prepare_blankets(std::span<cons
   return out;
 }
 
+PreparedBlanket prepared_from_plan(const BlanketPlan& plan) {
+  PreparedBlanket prepared;
+  prepared.slot = plan.slot;
+  prepared.line_width = plan.line_width;
+  prepared.line_style = plan.line_style;
+  prepared.outline = plan.outline;
+  prepared.marker = plan.marker;
+  prepared.transparent = plan.translucent;
+  prepared.collapsed = plan.collapsed;
+  return prepared;
+}
+
 BlanketPlan blanket_plan(const PreparedBlanket& prepared, const sch::BlanketRecord& record) {
   BlanketPlan plan;
   plan.slot = prepared.slot;
@@ -209,6 +221,7 @@ BlanketPlan blanket_plan(const PreparedBlanket& prepared, const sch::BlanketReco
   plan.line_width = prepared.line_width;
   plan.line_style = prepared.line_style;
   plan.outline = prepared.outline;
+  plan.marker = prepared.marker;
   plan.translucent = prepared.transparent;
   plan.collapsed = prepared.collapsed;
   return plan;

@@ -54,6 +54,7 @@ SourceRenderResult<std::vector<PreparedBlanket>> prepare_blankets(std::span<cons
                                                                   const SourceView& view);
 // The page walk's plan of a prepared blanket.
 BlanketPlan blanket_plan(const PreparedBlanket& prepared, const sch::BlanketRecord& record);
+PreparedBlanket prepared_from_plan(const BlanketPlan& plan);
 
 // Outline, fill and marker base colour; a compile-masked slot takes the dimmed sheet colour
 // for all three.

@@ -47,14 +47,8 @@ NativeItemPainters default_item_painters() {
   };
   p.blanket_colors = blanket_colors;
   p.blanket_back = paint_blanket_fill;
-  // The plan carries no marker, so the ordinary pass prepares its blanket again.
-  p.blanket = [](Slot slot, const SourceView& view, const BlanketPlan&, const BlanketColors& colors,
-                 PaintSink& sink) -> SourceRenderResult<void> {
-    if (view.document == nullptr) return unimplemented(slot);
-    auto prepared = prepare_blanket(*view.document, view, slot);
-    if (!prepared) return std::unexpected(prepared.error());
-    return paint_blanket(slot, view, *prepared, colors, sink);
-  };
+  p.blanket = [](Slot slot, const SourceView& view, const BlanketPlan& plan, const BlanketColors& colors,
+                 PaintSink& sink) { return paint_blanket(slot, view, prepared_from_plan(plan), colors, sink); };
   p.net_label = [](Slot slot, const SourceView&, std::uint32_t, FontRegistry&, PaintSink&) -> SourceRenderResult<void> {
     return unimplemented(slot);
   };
