@@ -79,7 +79,9 @@ SourceRenderResult<void> check_document_contact_context(const SourceDocument& d)
     }
     if (!owned) return std::unexpected(contact_invalid("native attached role has no warehouse owner"));
     const Slot owner = owners[s].slot;
-    if (owner >= n || d.admitted[owner] != d.admitted[s]) {
+    // A drawn record under an undrawn owner is the inconsistency; a hidden field or parameter
+    // of a drawn owner is an ordinary sheet.
+    if (owner >= n || (d.admitted[s] != 0 && d.admitted[owner] == 0)) {
       return std::unexpected(contact_invalid("native warehouse attachment differs"));
     }
     switch (role) {
