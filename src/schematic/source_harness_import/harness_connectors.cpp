@@ -1,4 +1,5 @@
 #include "schematic/source_harness_import/harness_connectors.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 
 #include <algorithm>
 
@@ -8,20 +9,14 @@ namespace {
 
 using V = sch::SchRecordVariant;
 
-SourceRenderError invalid(std::string_view reason) {
-  return SourceRenderError{SourceRenderError::InvalidSource{reason}};
-}
-SourceRenderError unsupported(Slot slot, std::string_view reason) {
-  return SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}};
-}
 
 SourceRenderResult<void> check_receiver(Slot slot, const SourceDocument& d) {
   const std::size_t n = d.records.size();
   if (d.attached.size() != n || d.role.size() != n || d.harness_type.size() != n) {
-    return std::unexpected(invalid("native Harness import role lengths differ"));
+    return std::unexpected(invalid_source_refusal("native Harness import role lengths differ"));
   }
   if (slot >= n || d.records[slot] == nullptr || !d.is_attached(slot)) {
-    return std::unexpected(invalid("native Harness getter receiver is detached"));
+    return std::unexpected(invalid_source_refusal("native Harness getter receiver is detached"));
   }
   return {};
 }
@@ -46,9 +41,9 @@ HarnessPrimary harness_primary_position(std::int32_t stored, std::int32_t edge) 
 SourceRenderResult<HarnessConnectorGeometry> native_harness_connector_at(Slot slot, const SourceDocument& document) {
   if (auto ok = check_receiver(slot, document); !ok) return std::unexpected(ok.error());
   const auto* connector = document.records[slot]->get_if<V::HarnessConnector>();
-  if (connector == nullptr) return std::unexpected(invalid("native HarnessConnector getter receiver differs"));
+  if (connector == nullptr) return std::unexpected(invalid_source_refusal("native HarnessConnector getter receiver differs"));
   if (!owner_of(slot, document).is(0) || !document.is_kind(0, V::Sheet)) {
-    return std::unexpected(unsupported(slot, "unqualified_native_harness_connector_getter_owner"));
+    return std::unexpected(appearance_refusal(slot, "unqualified_native_harness_connector_getter_owner"));
   }
   HarnessConnectorGeometry g;
   g.record = connector;
@@ -74,9 +69,9 @@ SourceRenderResult<HarnessConnectorGeometry> native_harness_connector_at(Slot sl
 SourceRenderResult<HarnessEntryPlacement> native_harness_entry_owner(Slot slot, const SourceDocument& document) {
   if (auto ok = check_receiver(slot, document); !ok) return std::unexpected(ok.error());
   const auto* entry = document.records[slot]->get_if<V::HarnessEntry>();
-  if (entry == nullptr) return std::unexpected(invalid("native HarnessEntry getter receiver differs"));
+  if (entry == nullptr) return std::unexpected(invalid_source_refusal("native HarnessEntry getter receiver differs"));
   const auto owner = owner_of(slot, document);
-  if (!owner.present) return std::unexpected(invalid("native HarnessEntry owner is absent"));
+  if (!owner.present) return std::unexpected(invalid_source_refusal("native HarnessEntry owner is absent"));
   auto connector = native_harness_connector_at(owner.slot, document);
   if (!connector) return std::unexpected(connector.error());
   const HarnessConnectorGeometry& c = *connector;
@@ -100,14 +95,14 @@ SourceRenderResult<HarnessTypeBinding> native_harness_type_of(Slot slot, const S
     return std::unexpected(connector.error());
   }
   const auto bound = document.harness_type[slot];
-  if (!bound.present) return std::unexpected(unsupported(slot, "unimplemented_native_factory_harness_type_field"));
+  if (!bound.present) return std::unexpected(appearance_refusal(slot, "unimplemented_native_factory_harness_type_field"));
   const Slot t = bound.slot;
   if (auto ok = check_receiver(t, document); !ok) return std::unexpected(ok.error());
   if (document.role_of(t) != source_document::SourceItemRole::HarnessType || !owner_of(t, document).is(slot)) {
-    return std::unexpected(invalid("native HarnessType binding differs"));
+    return std::unexpected(invalid_source_refusal("native HarnessType binding differs"));
   }
   const auto* type = document.records[t]->get_if<V::HarnessType>();
-  if (type == nullptr) return std::unexpected(invalid("native HarnessType bound receiver differs"));
+  if (type == nullptr) return std::unexpected(invalid_source_refusal("native HarnessType bound receiver differs"));
   return HarnessTypeBinding{t, type};
 }
 
