@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/unicode_text.hpp"
+#include "core/utf16.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/source_bus_native/bus_painters.hpp"

@@ -5,6 +5,7 @@
 #include "schematic/source_bus_native/bus_painters.hpp"
 #include "schematic/source_image_native/native_image_painter.hpp"
 #include "schematic/source_junction_steps/junction_steps.hpp"
+#include "schematic/source_parameter_set_native/parameter_set_painter.hpp"
 #include "schematic/source_power_port_native/power_port_painter.hpp"
 #include "schematic/source_document_literal_native/document_literals.hpp"
 #include "schematic/source_graphic_native/native_graphic.hpp"
@@ -29,7 +30,8 @@ NativeItemPainters default_item_painters() {
                         FontRegistry&, PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   p.component = p.template_item = image_item;
   p.power_port = paint_power_port;
-  p.port = p.sheet_symbol = p.harness_connector = p.parameter_set = p.note = text_item;
+  p.port = p.sheet_symbol = p.harness_connector = p.note = text_item;
+  p.parameter_set = paint_native_parameter_set;
   p.bus = paint_native_bus;
   p.bus_entry = paint_native_bus_entry;
   p.wire = paint_native_wire;
