@@ -8,6 +8,7 @@
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "sch/primitives/parameter_records.hpp"
+#include "sch/primitives/sheet_header_record.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
