@@ -16,6 +16,7 @@
 #include "schematic/source_index/source_index.hpp"
 #include "schematic/source_mask_context/source_mask_context.hpp"
 #include "schematic/source_template_native/source_template_native.hpp"
+#include "schematic/source_view/source_view.hpp"
 
 namespace norvex::schematic::source_document_import {
 
@@ -121,6 +122,26 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
   model.settings.parameter_flag = options.parameter_flag;
   model.settings.model_flag = options.model_flag;
   return model;
+}
+
+SourceRenderResult<source_contacts::SourceContacts> analyse_page_contacts(const SourceDocument& document) {
+  SlotCursor cursor{0, document.slot_count()};
+  if (needs_mixed_contacts(cursor, document.admitted, document.records)) {
+    // The analysis of aggregate objects is not part of this import yet: such a sheet is refused
+    // at its first aggregate record rather than drawn without its contacts.
+    return std::unexpected(SourceRenderError{
+        SourceRenderError::UnsupportedAppearance{cursor.next - 1, "unimplemented_source_contact_family"}});
+  }
+  return source_contacts::build_source_contacts(document, document.sheet.width, document.sheet.height);
+}
+
+SourceRenderResult<ImportedPage> import_native_page(const sch::schdoc::SchDocument& document,
+                                                    const NativeImportOptions& options) {
+  auto imported = import_native_document(document, options);
+  if (!imported) return std::unexpected(source_document::to_source_render_error(std::move(imported.error())));
+  auto contacts = analyse_page_contacts(*imported);
+  if (!contacts) return std::unexpected(std::move(contacts.error()));
+  return ImportedPage{std::move(*imported), std::move(*contacts)};
 }
 
 }  // namespace norvex::schematic::source_document_import

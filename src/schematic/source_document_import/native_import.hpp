@@ -7,13 +7,14 @@
 // The steps, in order: slots and owners, classification, the source index, template
 // membership, root order, sheet symbol sizing, templates, custom power objects, components,
 // families and admission, the sheet's page and reference zones, the runtime-context check,
-// identities and the compile-mask rectangles. Not yet part of it: the sheet's contact analysis
-// and the per-slot mask context that needs it, and the runtime system service.
+// identities and the compile-mask rectangles. The page import adds the sheet's contact
+// analysis, kept beside the document.
 
 #include <cstdint>
 #include <optional>
 #include <utility>
 
+#include "schematic/source_contacts/source_contacts.hpp"
 #include "schematic/source_document/source_document.hpp"
 
 namespace norvex::sch::schdoc {
@@ -35,5 +36,17 @@ struct NativeImportOptions {
 
 source_document::NativeImportResult<source_document::SourceDocument> import_native_document(
     const sch::schdoc::SchDocument& document, const NativeImportOptions& options);
+
+// An imported page: the document and its contacts, which refer to it by slot only.
+struct ImportedPage {
+  source_document::SourceDocument document;
+  source_contacts::SourceContacts contacts;
+};
+// The document import, then the contact analysis of the sheet (the plain one, or the mixed one
+// when an admitted record is an aggregate object); its failure is returned unchanged.
+SourceRenderResult<ImportedPage> import_native_page(const sch::schdoc::SchDocument& document,
+                                                    const NativeImportOptions& options);
+// The contact analysis the page import runs for an imported document.
+SourceRenderResult<source_contacts::SourceContacts> analyse_page_contacts(const source_document::SourceDocument& document);
 
 }  // namespace norvex::schematic::source_document_import

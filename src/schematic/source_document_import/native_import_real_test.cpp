@@ -70,5 +70,71 @@ TEST(NativeImportRealSheets, EveryRealSheetImportsTheSameTwice) {
   }
 }
 
+// The contacts of a page as text: every site, end and section, so that two runs compare whole.
+std::string contacts_text(const source_contacts::SourceContacts& c) {
+  std::string out;
+  for (const auto& [p, site] : c.junction_sites) {
+    out += "site " + std::to_string(p.x) + "," + std::to_string(p.y) + " w" + std::to_string(site.max_width) + " n" +
+           std::to_string(site.count) + (site.manual ? " m" : "") + "\n";
+  }
+  if (c.topology) {
+    for (const auto& e : c.topology->endpoints) {
+      out += "end " + std::to_string(e.kind) + "/" + std::to_string(e.slot) + " " + std::to_string(e.x) + "," +
+             std::to_string(e.y) + " owner " + std::to_string(e.physical_owner.kind) + ":" +
+             std::to_string(e.physical_owner.slot) + "\n";
+    }
+    for (const auto& w : c.topology->wire_segments) {
+      out += "wire " + std::to_string(w.wire_slot) + " pieces " + std::to_string(w.segments.size()) + "\n";
+    }
+    out += "paths " + std::to_string(c.topology->junction_paths.size()) + " shared " +
+           std::to_string(c.topology->shared_wire_ends.size()) + "\n";
+  }
+  for (const auto& section : c.slot_contacts) {
+    out += "section " + std::to_string(section.slot);
+    for (const auto& owner : section.contacts) out += " " + std::to_string(owner.kind) + ":" + std::to_string(owner.slot);
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(NativeImportRealSheets, EveryRealSheetGetsItsContactsTheSameTwice) {
+  // Per sheet: visible part ends, junction sites, sites where three or more contacts meet, and
+  // the sheet's own Junction records. The template sheets 01 to 04 hold no wiring.
+  const std::map<std::string, std::string> expected{
+      {"01_Block_Diagram.SchDoc", "ends 0 sites 0 three 0 junctions 0"},
+      {"02_Power_Diagram.SchDoc", "ends 0 sites 0 three 0 junctions 0"},
+      {"03_Clock_Diagram.SchDoc", "ends 0 sites 0 three 0 junctions 0"},
+      {"04_RF_Diagram.SchDoc", "ends 0 sites 0 three 0 junctions 0"},
+      {"05_LMS7002M_Misc.SchDoc", "ends 154 sites 189 three 13 junctions 13"},
+      {"06_LMS7002M_RF.SchDoc", "ends 255 sites 319 three 65 junctions 66"},
+      {"07_LMS7002M_Power.SchDoc", "ends 359 sites 523 three 187 junctions 188"},
+      {"08_FPGA.SchDoc", "ends 451 sites 545 three 172 junctions 172"},
+      {"09_USB3_0_FIFO.SchDoc", "ends 204 sites 296 three 59 junctions 60"},
+      {"10_Misc.SchDoc", "ends 437 sites 502 three 101 junctions 102"},
+  };
+  for (const auto& path : real_sheets()) {
+    SCOPED_TRACE(path.filename().string());
+    auto document = sch::schdoc::open_schdoc(path);
+    ASSERT_TRUE(document.has_value());
+    auto first = import_native_page(*document, {});
+    ASSERT_TRUE(first.has_value()) << first.error().structured();
+    auto checked = first->contacts.check_document(first->document);
+    EXPECT_TRUE(checked.has_value()) << (checked ? std::string() : checked.error().structured());
+    auto second = import_native_page(*document, {});
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(contacts_text(first->contacts), contacts_text(second->contacts));
+    std::uint64_t ends = 0, three = 0, junctions = 0;
+    if (first->contacts.topology) {
+      for (const auto& e : first->contacts.topology->endpoints) ends += e.hidden ? 0 : 1;
+    }
+    for (const auto& [p, site] : first->contacts.junction_sites) three += site.count >= 3 ? 1 : 0;
+    for (const auto* r : first->document.records) junctions += r->variant() == sch::SchRecordVariant::Junction ? 1 : 0;
+    const std::string line = "ends " + std::to_string(ends) + " sites " +
+                             std::to_string(first->contacts.junction_sites.size()) + " three " + std::to_string(three) +
+                             " junctions " + std::to_string(junctions);
+    EXPECT_EQ(line, expected.at(path.filename().string()));
+  }
+}
+
 }  // namespace
 }  // namespace norvex::schematic::source_document_import

@@ -21,6 +21,10 @@ namespace norvex::sch {
 struct SheetRecord;
 }
 
+namespace norvex::schematic::source_contacts {
+struct SourceContacts;
+}
+
 namespace norvex::schematic {
 
 using source_document::Slot;
@@ -46,6 +50,9 @@ struct SourceView {
   // The flag byte: set, Label fonts are realized as stored and the port, note and harness
   // painters refuse their items; clear on the document's own view.
   std::uint8_t native_font_flag = 0;
+  // The page's contact analysis, kept beside the document by the import; the painters check it
+  // against the document before they trust it. Null where a view has none.
+  const source_contacts::SourceContacts* contacts = nullptr;
 };
 
 // The per-slot tables a view refers to, owned by whoever builds the view of a page.

@@ -1,0 +1,1091 @@
+// The contact analysis of a sheet without aggregate objects: identities and segments, the
+// segment surface, label sections, part ends and their joins, manual junctions, link sections,
+// T-contacts, pin windows and the junction sites.
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "sch/components/component_record.hpp"
+#include "sch/pins/pin.hpp"
+#include "sch/primitives/connectivity_records.hpp"
+#include "sch/primitives/no_erc_record.hpp"
+#include "sch/primitives/parameter_records.hpp"
+#include "sch/primitives/port_records.hpp"
+#include "sch/primitives/sheet_header_record.hpp"
+#include "sch/primitives/wire_records.hpp"
+#include "sch/record/record_common.hpp"
+#include "schematic/source_contacts/contact_geometry.hpp"
+#include "schematic/source_contacts/port_scalar_witness.hpp"
+#include "schematic/source_contacts/source_contacts.hpp"
+
+namespace norvex::schematic::source_contacts {
+
+namespace {
+
+using V = sch::SchRecordVariant;
+
+constexpr std::uint64_t kGeometryPointLimit = 500000;
+constexpr std::string_view kTopology = "unqualified_part_contact_topology";
+
+SourceRenderError refusal(Slot slot, std::string_view reason = kTopology) { return contact_refusal(slot, reason); }
+
+// Everything the stages share: the document, the one point accessor, the lists and trees.
+struct Plain {
+  const SourceDocument& d;
+  ContactGeometry geometry;
+  ContactBudget budget;
+  std::uint32_t tolerance = 0;
+  BudgetedList<SurfaceIdentity, 24> identities;
+  BudgetedList<SegmentIdentity, 24> segments;
+  std::vector<ContactBox> segment_boxes;
+  std::optional<ContactSurface> segment_surface;
+  std::vector<ContactBox> identity_boxes;
+  std::optional<ContactSurface> identity_surface;
+  ContactPointIndex index;
+  // In-scope wires with exactly one vertex, and every in-scope wire vertex, by point.
+  std::set<ContactPoint> single_vertex_wires;
+  std::set<ContactPoint> wire_vertices;
+
+  const sch::SchRecord* record(Slot s) const { return d.record(s); }
+  bool in_scope(Slot s) const { return record_in_scope(&d, s); }
+  bool is(Slot s, V v) const { return d.is_kind(s, v); }
+  bool owned_by_root(Slot s) const { return d.index.is_root(s); }
+  bool has_owner(Slot s) const { return s < d.index.owners.size() && d.index.owners[s].present; }
+  Slot owner(Slot s) const { return d.index.owners[s].slot; }
+  bool owner_is(Slot s, V v) const { return has_owner(s) && is(owner(s), v); }
+  bool manual_junction(Slot s) const {
+    return is(s, V::Junction) && record(s)->get_if<V::Junction>()->locked.value && has_owner(s);
+  }
+  bool counting_label(Slot s) const {
+    return is(s, V::NetLabel) && !trimmed_label_text(record(s)->get_if<V::NetLabel>()->text.value.view()).empty();
+  }
+  bool active_no_erc(Slot s) const { return is(s, V::NoErc) && record(s)->get_if<V::NoErc>()->is_active.value; }
+  std::uint64_t wire_width(Slot s) const {
+    const auto* w = record(s)->get_if<V::Wire>();
+    return w ? static_cast<std::uint64_t>(std::max<std::int8_t>(w->line_width, 0)) : 0;
+  }
+  bool wire(Slot s) const { return is(s, V::Wire); }
+
+  ContactPoint identity_point(const SurfaceIdentity& id) const {
+    switch (id.tag) {
+      case 2: case 3: case 4: case 5: case 6: return geometry.at(id.slot);
+      default: return is(id.slot, V::Junction) ? geometry.at(id.slot) : geometry.at(id.slot, id.index);
+    }
+  }
+  std::pair<ContactPoint, ContactPoint> segment_ends(const SegmentIdentity& s) const {
+    if (is(s.slot, V::Junction)) return {geometry.at(s.slot), geometry.at(s.slot)};
+    return {geometry.at(s.slot, s.from), geometry.at(s.slot, s.to)};
+  }
+  // Calls `visit(segment index)` for segments whose box meets the point's box; stops on false.
+  template <class F>
+  void segments_near(ContactPoint p, std::uint32_t t, F&& visit) const {
+    segment_surface->query(grown_point_box(p.x, p.y, t), visit);
+  }
+  // Segments that pass through the point (tolerance 0), in query order; the callback gets the
+  // segment index and whether the point is strictly inside.
+  template <class F>
+  SourceRenderResult<void> segments_through(ContactPoint p, F&& visit) const {
+    std::optional<SourceRenderError> failure;
+    segments_near(p, 0, [&](std::uint64_t k) {
+      const auto [a, b] = segment_ends(segments.items[k]);
+      auto on = native_point_on_segment(p.x, p.y, a.x, a.y, b.x, b.y, 0);
+      if (!on) {
+        failure = on.error();
+        return false;
+      }
+      if (!*on) return true;
+      auto more = visit(k, p != a && p != b);
+      if (!more) {
+        failure = more.error();
+        return false;
+      }
+      return *more;
+    });
+    if (failure) return std::unexpected(*failure);
+    return {};
+  }
+  std::uint64_t vertices_equal(Slot wire_slot, ContactPoint p, std::uint64_t* first = nullptr) const {
+    std::uint64_t count = 0;
+    const auto vs = geometry.of(wire_slot);
+    for (std::uint64_t i = 0; i < vs.size(); ++i) {
+      if (vs[i] == p) {
+        if (count == 0 && first != nullptr) *first = i;
+        ++count;
+      }
+    }
+    return count;
+  }
+};
+
+// Stage 4: the families the plain analysis handles, and where each may sit.
+SourceRenderResult<void> admit_families(const Plain& c, bool part_flag) {
+  const SourceDocument& d = c.d;
+  for (Slot s = 0; s < d.slot_count(); ++s) {
+    if (!c.in_scope(s)) continue;
+    const sch::SchRecord& r = *c.record(s);
+    const bool tag1_component = c.owner_is(s, V::Component);
+    bool admitted = false;
+    switch (r.variant()) {
+      case V::Sheet: admitted = s == 0; break;
+      case V::Component: admitted = part_flag && c.owned_by_root(s); break;
+      case V::Pin: case V::ImplementationList: case V::Implementation: admitted = part_flag && tag1_component; break;
+      case V::IeeeSymbol: case V::Designator: admitted = part_flag && tag1_component; break;
+      case V::Label: case V::Bezier: case V::Polyline: case V::Polygon: case V::Ellipse: case V::PieChart:
+      case V::RoundRectangle: case V::EllipticalArc: case V::Arc: case V::Line: case V::Rectangle:
+        admitted = c.has_owner(s) && (c.owned_by_root(s) || tag1_component);
+        break;
+      case V::Image: admitted = c.has_owner(s) && (c.owned_by_root(s) || (part_flag && tag1_component)); break;
+      case V::NetLabel: {
+        const std::string_view text = trimmed_label_text(r.get_if<V::NetLabel>()->text.value.view());
+        const auto open = text.find('[');
+        if (open != std::string_view::npos) {
+          const std::string_view rest = text.substr(open + 1);
+          const auto close = rest.find(']');
+          if (close != std::string_view::npos && rest.substr(0, close).find("..") != std::string_view::npos) {
+            return std::unexpected(refusal(s, "unqualified_netlabel_bus_signal_context"));
+          }
+        }
+        admitted = c.owned_by_root(s);
+        break;
+      }
+      case V::Port:
+        if (auto ok = check_port_contact_support(s, r); !ok) return ok;
+        admitted = c.owned_by_root(s);
+        break;
+      case V::PowerPort: admitted = part_flag && c.owned_by_root(s); break;
+      // A placed component's symbol may carry text frames, drawn as its other graphics are.
+      case V::TextFrame: admitted = c.owned_by_root(s) || (part_flag && tag1_component); break;
+      case V::Note: case V::CompileMask: case V::Blanket: admitted = c.owned_by_root(s); break;
+      case V::Junction:
+        admitted = r.get_if<V::Junction>()->locked.value ? c.owned_by_root(s) : !c.has_owner(s);
+        break;
+      case V::NoErc: case V::Wire: case V::ParameterSet: admitted = c.owned_by_root(s); break;
+      case V::Parameter:
+        admitted = c.has_owner(s) && !r.get_if<V::Parameter>()->image_parameter &&
+                   (c.owned_by_root(s) || c.owner_is(s, V::ParameterSet) || c.owner_is(s, V::Implementation) ||
+                    (part_flag && (tag1_component || c.owner_is(s, V::Pin))));
+        break;
+      case V::ImplParams: admitted = part_flag && c.owner_is(s, V::Implementation); break;
+      case V::MapDefinerList: admitted = part_flag && c.owner_is(s, V::Implementation); break;
+      case V::MapDefiner: admitted = part_flag && c.owner_is(s, V::MapDefinerList); break;
+      default: admitted = false; break;
+    }
+    if (!admitted) return std::unexpected(refusal(s, "unimplemented_source_contact_family"));
+  }
+  return {};
+}
+
+// Stage 7: identities, segments and the point index's run keys.
+SourceRenderResult<void> collect_identities(Plain& c) {
+  const std::uint64_t n = c.d.slot_count();
+  for (Slot s = 0; s < n; ++s) {
+    if (!c.in_scope(s)) continue;
+    if (c.manual_junction(s)) {
+      if (auto ok = c.identities.push({1, 0, s}, c.budget); !ok) return ok;
+      if (auto ok = c.identities.push({1, 1, s}, c.budget); !ok) return ok;
+      if (auto ok = c.segments.push({0, 1, s}, c.budget); !ok) return ok;
+    } else if (c.wire(s)) {
+      const auto vs = c.geometry.of(s);
+      if (vs.empty()) continue;
+      if (vs.size() == 1) c.single_vertex_wires.insert(vs[0]);
+      std::uint64_t run = 0;
+      for (std::uint64_t v = 0; v < vs.size(); ++v) {
+        c.wire_vertices.insert(vs[v]);
+        if (auto ok = c.identities.push({0, v, s}, c.budget); !ok) return ok;
+        if (v >= 1) {
+          if (auto ok = c.segments.push({v - 1, v, s}, c.budget); !ok) return ok;
+          if (vs[v] != vs[v - 1]) {
+            const SegmentIdentity key{run, v, s};
+            if (auto ok = c.index.insert(vs[run].x, vs[run].y, key, 1, c.wire_width(s), c.budget); !ok) return ok;
+            if (auto ok = c.index.insert(vs[v].x, vs[v].y, key, 1, c.wire_width(s), c.budget); !ok) return ok;
+            run = v;
+          }
+        }
+      }
+    }
+  }
+  for (Slot s = 0; s < n; ++s) {
+    if (c.in_scope(s) && c.counting_label(s)) {
+      if (auto ok = c.identities.push({2, 0, s}, c.budget); !ok) return ok;
+    }
+  }
+  for (Slot s = 0; s < n; ++s) {
+    if (c.in_scope(s) && (c.is(s, V::ParameterSet) || c.active_no_erc(s))) {
+      if (auto ok = c.identities.push({3, 0, s}, c.budget); !ok) return ok;
+    }
+  }
+  return {};
+}
+
+SourceRenderResult<void> build_segment_surface(Plain& c, std::int32_t w, std::int32_t h) {
+  const std::uint64_t count = c.segments.size();
+  if (auto ok = c.budget.charge(count * 32); !ok) return ok;
+  c.segment_boxes.reserve(count);
+  for (const auto& s : c.segments.items) {
+    const auto [a, b] = c.segment_ends(s);
+    c.segment_boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+  }
+  auto surface = ContactSurface::create(w, h, &c.segment_boxes, c.budget);
+  if (!surface) return std::unexpected(surface.error());
+  c.segment_surface = std::move(*surface);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (auto ok = c.segment_surface->insert(i, c.budget); !ok) return ok;
+  }
+  return {};
+}
+
+// The wires and junctions under each label, parameter set and active No-ERC marker.
+SourceRenderResult<LabelSections> build_label_sections(Plain& c) {
+  BudgetedList<LabelSection, 32> sections;
+  for (Slot s = 0; s < c.d.slot_count(); ++s) {
+    if (!c.in_scope(s) || !(c.counting_label(s) || c.is(s, V::ParameterSet) || c.active_no_erc(s))) continue;
+    const ContactPoint p = c.geometry.at(s);
+    LabelSection section{s, {}};
+    BudgetedList<ContactOwner, 64> contacts;
+    std::set<Slot> seen;
+    HashCharge seen_charge(8);
+    std::optional<SourceRenderError> failure;
+    c.segments_near(p, c.tolerance, [&](std::uint64_t k) {
+      const SegmentIdentity& seg = c.segments.items[k];
+      const auto [a, b] = c.segment_ends(seg);
+      auto on = native_point_on_segment(p.x, p.y, a.x, a.y, b.x, b.y, c.tolerance);
+      if (!on) {
+        failure = on.error();
+        return false;
+      }
+      if (!*on || seen.contains(seg.slot)) return true;
+      if (auto ok = seen_charge.reserve_one(c.budget); !ok) {
+        failure = ok.error();
+        return false;
+      }
+      seen.insert(seg.slot);
+      seen_charge.inserted();
+      ContactOwner owner;
+      if (c.wire(seg.slot)) {
+        owner = ContactOwner::of_slot(ContactOwner::kWire, seg.slot);
+      } else if (c.manual_junction(seg.slot)) {
+        owner = ContactOwner::of_slot(ContactOwner::kManualJunction, seg.slot);
+      } else {
+        failure = contact_invalid("native physical section family differs");
+        return false;
+      }
+      if (auto ok = contacts.push(owner, c.budget); !ok) {
+        failure = ok.error();
+        return false;
+      }
+      return true;
+    });
+    if (failure) return std::unexpected(*failure);
+    if (auto ok = seen_charge.release(c.budget); !ok) return std::unexpected(ok.error());
+    section.contacts = std::move(contacts.items);
+    if (auto ok = sections.push(std::move(section), c.budget); !ok) return std::unexpected(ok.error());
+  }
+  return std::move(sections.items);
+}
+
+SourceRenderResult<void> append_label_contact(LabelSections& sections, Slot owner_slot, Slot label,
+                                              ContactBudget& budget) {
+  auto it = std::lower_bound(sections.begin(), sections.end(), owner_slot,
+                             [](const LabelSection& s, Slot v) { return s.slot < v; });
+  if (it == sections.end() || it->slot != owner_slot) return std::unexpected(contact_invalid("native contact owner is absent"));
+  if (it->contacts.size() == it->contacts.capacity()) {
+    // Charged as the list rule charges the modelled capacity of a contact list.
+    auto grown = grow_list_capacity(it->contacts.size(), it->contacts.size(), 1, 64, budget);
+    if (!grown) return std::unexpected(grown.error());
+  }
+  it->contacts.push_back(ContactOwner::of_slot(ContactOwner::kNetLabel, label));
+  return {};
+}
+
+// The part topology: ends, their sites, joins and the wire paths.
+struct Topology {
+  BudgetedList<PartEndpoint, 120> ends;
+  BudgetedList<PartEndpointRange, 24> ranges;
+  BudgetedList<WireSegments, 32> wire_segments;
+  BudgetedList<ContactPath, 104> junction_paths;
+  BudgetedList<SharedWireEnd, 64> shared_wire_ends;
+};
+
+struct EndSite {
+  bool shared = false;
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+};
+struct VertexSite {
+  bool unique = true;
+  Slot wire_slot = 0;
+  std::uint64_t vertex = 0;
+};
+struct WireAttachment {
+  bool inside_segment = false;
+  std::uint64_t vertex = 0;
+  std::uint64_t endpoint = 0;
+};
+
+SourceRenderResult<void> check_bus_signal_name(Slot slot, std::string_view text) {
+  const auto open = text.find('[');
+  if (open == std::string_view::npos) return {};
+  const std::string_view rest = text.substr(open + 1);
+  const auto close = rest.find(']');
+  const auto dots = rest.find("..");
+  if (close != std::string_view::npos && dots != std::string_view::npos && dots <= close) {
+    return std::unexpected(refusal(slot, "unqualified_core_pin_bus_signals"));
+  }
+  return {};
+}
+
+// The identity texts of the sheet: only the alias form is refused. Sheets carry records
+// without an identity text and duplicated texts, which the drawing does not rely on.
+SourceRenderResult<void> check_core_identity(const Plain& c, Slot slot) {
+  const auto& keys = c.d.index.keys;
+  std::optional<std::string_view> text;
+  if (slot < keys.size()) text = keys[slot];
+  if (text && text->ends_with("_NEXTID_")) return std::unexpected(refusal(slot, "unqualified_native_core_identity_alias"));
+  return {};
+}
+
+bool implementation_family(V v) {
+  return v == V::ImplementationList || v == V::Implementation || v == V::MapDefinerList || v == V::MapDefiner ||
+         v == V::ImplParams;
+}
+
+SourceRenderResult<void> check_hidden_pin_names(const Plain& c, Slot slot, const sch::Pin& pin, bool hidden) {
+  if (!pin.is_hidden.value) return check_bus_signal_name(slot, pin.name.value.view());
+  const auto& nets = c.d.pin_net_text;
+  if (slot >= nets.size() || !nets[slot]) return std::unexpected(refusal(slot, "unqualified_native_hidden_net_name_context"));
+  if (!hidden) return check_bus_signal_name(slot, pin.name.value.view());
+  if (!nets[slot]->empty()) return std::unexpected(refusal(slot, "unqualified_native_hidden_pin_name"));
+  return {};
+}
+
+SourceRenderResult<void> push_end(Topology& t, ContactBudget& budget, PartEndpoint end) {
+  return t.ends.push(end, budget);
+}
+
+SourceRenderResult<void> collect_ends(const Plain& c, Topology& t, ContactBudget& budget) {
+  const SourceDocument& d = c.d;
+  for (Slot s = 0; s < d.slot_count(); ++s) {
+    if (!c.in_scope(s)) continue;
+    const sch::SchRecord& r = *c.record(s);
+    const bool top = c.owned_by_root(s);
+    if (top && d.role_of(s) == source_document::SourceItemRole::Ordinary && r.variant() != V::Parameter &&
+        !implementation_family(r.variant())) {
+      if (auto ok = check_core_identity(c, s); !ok) return ok;
+    }
+    if (!top) continue;
+    const std::uint64_t first = t.ends.size();
+    if (const auto* power = r.get_if<V::PowerPort>()) {
+      if (auto ok = check_bus_signal_name(s, power->text.value.view()); !ok) return ok;
+      const ContactPoint p = c.geometry.at(s);
+      if (auto ok = push_end(t, budget, {1, 0, s, {}, s, static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y), false}); !ok) return ok;
+    } else if (const auto* component = r.get_if<V::Component>()) {
+      for (Slot child : d.index.children_of(s)) {
+        if (!c.in_scope(child) || !c.is(child, V::Pin)) continue;
+        const sch::SchRecord& pr = *c.record(child);
+        const auto* pin = pr.get_if<V::Pin>();
+        const std::int16_t part = pr.common().owner_part_id().value_or(0);
+        if (part != 0 && part != component->current_part_id.value) continue;
+        if (component->display_mode_count.value > 1 &&
+            pr.common().owner_part_display_mode().value_or(0) != component->extras().display_mode.value) {
+          continue;
+        }
+        const bool hidden = pin->is_hidden.value && !component->show_hidden_pins.value;
+        if (auto ok = check_hidden_pin_names(c, child, *pin, hidden); !ok) return ok;
+        if (auto ok = check_core_identity(c, child); !ok) return ok;
+        const ContactPoint p = c.geometry.at(child);
+        if (auto ok = push_end(t, budget, {0, 0, child, {}, s, static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y), hidden}); !ok) return ok;
+      }
+    } else if (const auto* port = r.get_if<V::Port>()) {
+      if (auto ok = check_port_contact_support(s, r); !ok) return ok;
+      if (auto ok = check_bus_signal_name(s, port->name.value.view()); !ok) return ok;
+      for (std::uint8_t e = 0; e < 2; ++e) {
+        const ContactPoint p = c.geometry.at(s, e);
+        if (auto ok = push_end(t, budget, {2, e, s, {}, s, static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y), false}); !ok) return ok;
+      }
+    } else {
+      continue;
+    }
+    if (auto ok = t.ranges.push({s, first, t.ends.size()}, budget); !ok) return ok;
+  }
+  return {};
+}
+
+// The one wire a net label or parameter set on a part end touches, with one vertex at the end.
+// Real sheets also put directives and No-ERC markers where a power port or a second pin meets a
+// pin and a wire; the directive names that wire's net whatever the ends there are.
+std::optional<ContactOwner> label_wire_contact(const Plain& c, Slot label, const PartEndpoint& end,
+                                               const LabelSections& sections) {
+  if (!(c.is(label, V::NetLabel) || c.is(label, V::ParameterSet) || c.is(label, V::NoErc)) || end.hidden) {
+    return std::nullopt;
+  }
+  const LabelSection* section = find_label_section(sections, label);
+  if (section == nullptr || section->contacts.empty()) return std::nullopt;
+  // Several wires ending at the end are one net there too.
+  for (const ContactOwner& owner : section->contacts) {
+    if (owner.kind != ContactOwner::kWire || c.vertices_equal(owner.slot, ContactPoint{end.x, end.y}) != 1) {
+      return std::nullopt;
+    }
+  }
+  return section->contacts[0];
+}
+
+SourceRenderResult<bool> point_touches_connection(const Plain& c, ContactPoint p) {
+  bool touched = false;
+  auto scan = c.segments_through(p, [&](std::uint64_t, bool) -> SourceRenderResult<bool> {
+    touched = true;
+    return false;
+  });
+  if (!scan) return std::unexpected(scan.error());
+  return touched || c.single_vertex_wires.contains(p);
+}
+
+bool visible_pin_end(const Plain& c, const PartEndpoint& e) {
+  return e.kind == 0 && !e.hidden && !c.record(e.slot)->get_if<V::Pin>()->is_hidden.value;
+}
+
+SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topology(const Plain& c,
+                                                                                   LabelSections& sections,
+                                                                                   ContactBudget& budget) {
+  const SourceDocument& d = c.d;
+  const std::uint64_t n = d.slot_count();
+  bool any_part = false;
+  for (Slot s = 0; s < n && !any_part; ++s) {
+    any_part = c.in_scope(s) && (c.is(s, V::Component) || c.is(s, V::PowerPort) || c.is(s, V::Port));
+  }
+  if (!any_part) return std::optional<PartContactTopology>{};
+  if (c.tolerance != 0) return std::unexpected(refusal(0));
+
+  Topology t;
+  if (auto ok = collect_ends(c, t, budget); !ok) return std::unexpected(ok.error());
+  auto& ends = t.ends.items;
+
+  // End sites in creation order.
+  std::vector<ContactPoint> site_order;
+  std::map<ContactPoint, EndSite> sites;
+  HashCharge site_charge(40);
+  for (std::uint64_t i = 0; i < ends.size(); ++i) {
+    if (ends[i].hidden) continue;
+    const ContactPoint p{ends[i].x, ends[i].y};
+    auto it = sites.find(p);
+    if (it == sites.end()) {
+      if (auto ok = site_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
+      sites.emplace(p, EndSite{false, i, 0});
+      site_charge.inserted();
+      site_order.push_back(p);
+    } else if (!it->second.shared) {
+      it->second.shared = true;
+      it->second.second = i;
+    } else {
+      return std::unexpected(refusal(ends[i].owner_slot));
+    }
+  }
+
+  // Labels on ends, first pass.
+  for (Slot s = 0; s < n; ++s) {
+    if (!c.in_scope(s) || !(c.counting_label(s) || c.is(s, V::ParameterSet) || c.active_no_erc(s))) continue;
+    auto it = sites.find(c.geometry.at(s));
+    if (it == sites.end()) continue;
+    const PartEndpoint& first = ends[it->second.first];
+    if (label_wire_contact(c, s, first, sections)) continue;
+    auto touched = point_touches_connection(c, it->first);
+    if (!touched) return std::unexpected(touched.error());
+    if (!*touched && !it->second.shared && c.active_no_erc(s) && first.kind == 0) continue;
+    return std::unexpected(refusal(s));
+  }
+
+  // Wire vertex sites.
+  std::map<ContactPoint, VertexSite> vertex_sites;
+  HashCharge vertex_charge(40);
+  for (Slot s = 0; s < n; ++s) {
+    if (!c.in_scope(s) || !c.wire(s)) continue;
+    const auto vs = c.geometry.of(s);
+    for (std::uint64_t v = 0; v < vs.size(); ++v) {
+      auto it = vertex_sites.find(vs[v]);
+      if (it == vertex_sites.end()) {
+        if (auto ok = vertex_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
+        vertex_sites.emplace(vs[v], VertexSite{true, s, v});
+        vertex_charge.inserted();
+      } else if (it->second.unique && it->second.wire_slot != s) {
+        it->second.unique = false;
+      }
+    }
+  }
+
+  // Resolution of each end site, in creation order.
+  std::map<Slot, std::vector<WireAttachment>> attachments;
+  HashCharge attachment_charge(32);
+  std::uint64_t attachment_bytes = 0;
+  for (const ContactPoint& p : site_order) {
+    const EndSite site = sites.at(p);
+    PartEndpoint& first = ends[site.first];
+    std::vector<Slot> connections;
+    std::optional<Slot> inside_wire;
+    bool inside_taken = false;
+    std::optional<SourceRenderError> refused;
+    auto scan = c.segments_through(p, [&](std::uint64_t k, bool inside) -> SourceRenderResult<bool> {
+      const SegmentIdentity& seg = c.segments.items[k];
+      if (inside) {
+        const auto [a, b] = c.segment_ends(seg);
+        // A pin end inside any piece of a wire is a T-contact; real sheets place pins inside
+        // later pieces as well as the first.
+        const bool window = a != b;
+        if (!(visible_pin_end(c, first) && !site.shared && window && !inside_taken &&
+              !vertex_sites.contains(p) && c.wire(seg.slot))) {
+          refused = refusal(first.owner_slot);
+          return false;
+        }
+        inside_taken = true;
+        inside_wire = seg.slot;
+      }
+      if (std::find(connections.begin(), connections.end(), seg.slot) == connections.end()) {
+        connections.push_back(seg.slot);
+      }
+      return true;
+    });
+    if (!scan) return std::unexpected(scan.error());
+    if (refused) return std::unexpected(*refused);
+
+    auto join = [&](PartEndpoint& a, PartEndpoint& b) -> SourceRenderResult<void> {
+      const ContactOwner owner = ContactOwner::pair(a.identity(), b.identity());
+      auto path = ContactPath::make_single_point(owner, p.x, p.y, budget);
+      if (!path) return std::unexpected(path.error());
+      for (PartEndpoint* e : {&a, &b}) {
+        auto claimed = path->claim_at_point(p.x, p.y, e->identity(), budget);
+        if (!claimed) return std::unexpected(claimed.error());
+        e->physical_owner = owner;
+      }
+      return t.junction_paths.push(std::move(*path), budget);
+    };
+    const auto joinable = [&](const PartEndpoint& e) { return visible_pin_end(c, e) || e.kind == 1; };
+    if (connections.size() >= 2) {
+      // Two or more wires end at one end: one shared wire end listing every (wire, vertex). A
+      // second end there (a power port on the pin) is joined to it directly as well.
+      if (inside_wire || !joinable(first) || (site.shared && !joinable(ends[site.second]))) {
+        return std::unexpected(refusal(first.owner_slot));
+      }
+      std::sort(connections.begin(), connections.end());
+      SharedWireEnd shared{first.identity(), {}};
+      for (Slot w : connections) {
+        std::uint64_t vertex = 0;
+        if (!c.wire(w) || c.geometry.count(w) < 2 || c.vertices_equal(w, p, &vertex) != 1) {
+          return std::unexpected(refusal(first.owner_slot));
+        }
+        shared.wires.emplace_back(w, vertex);
+      }
+      if (c.single_vertex_wires.contains(p)) return std::unexpected(refusal(first.owner_slot));
+      if (auto ok = t.shared_wire_ends.push(std::move(shared), budget); !ok) return std::unexpected(ok.error());
+      if (site.shared) {
+        if (auto ok = join(first, ends[site.second]); !ok) return std::unexpected(ok.error());
+      }
+      continue;
+    }
+
+    std::optional<Slot> c1;
+    if (!connections.empty()) c1 = connections[0];
+    if (auto vs = vertex_sites.find(p); vs != vertex_sites.end()) {
+      if (!vs->second.unique || (c1 && *c1 != vs->second.wire_slot)) return std::unexpected(refusal(first.owner_slot));
+      c1 = vs->second.wire_slot;
+    }
+    if (site.shared && (first.kind == 2 || ends[site.second].kind == 2)) {
+      return std::unexpected(refusal(first.owner_slot));
+    }
+    if (site.shared) {
+      PartEndpoint& second = ends[site.second];
+      if (c1) {
+        // A power port placed on a pin that a wire also reaches joins the pin as a second pin
+        // would: real sheets do so.
+        const bool pins = joinable(first) && joinable(second);
+        if (!pins || !c.wire(*c1) || c.geometry.count(*c1) < 2 || c.vertices_equal(*c1, p) != 1) {
+          return std::unexpected(refusal(first.owner_slot));
+        }
+      }
+      if (auto ok = join(first, second); !ok) return std::unexpected(ok.error());
+      continue;
+    }
+    if (!c1) continue;
+    first.physical_owner = ContactOwner::of_slot(ContactOwner::kWire, *c1);
+    WireAttachment attachment{false, 0, site.first};
+    if (inside_wire) {
+      if (*inside_wire != *c1) return std::unexpected(refusal(first.owner_slot));
+      attachment.inside_segment = true;
+    } else {
+      auto vs = vertex_sites.find(p);
+      if (vs == vertex_sites.end() || !vs->second.unique || vs->second.wire_slot != *c1) {
+        return std::unexpected(refusal(first.owner_slot));
+      }
+      attachment.vertex = vs->second.vertex;
+    }
+    auto [it, fresh] = attachments.try_emplace(*c1);
+    if (fresh) {
+      if (auto ok = attachment_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
+      attachment_charge.inserted();
+    }
+    auto grown = grow_list_capacity(it->second.size(), it->second.size(), 1, 24, budget);
+    if (!grown) return std::unexpected(grown.error());
+    attachment_bytes += 24;
+    it->second.push_back(attachment);
+  }
+
+  // Labels on ends, second pass.
+  auto in_shared = [&](const PartEndpoint& e) {
+    return std::any_of(t.shared_wire_ends.items.begin(), t.shared_wire_ends.items.end(),
+                       [&](const SharedWireEnd& s) { return s.end == e.identity(); });
+  };
+  for (Slot s = 0; s < n; ++s) {
+    if (!c.in_scope(s)) continue;
+    if (!(c.counting_label(s) || c.is(s, V::ParameterSet))) continue;
+    auto it = sites.find(c.geometry.at(s));
+    if (it == sites.end()) continue;
+    const PartEndpoint& first = ends[it->second.first];
+    const auto contact = label_wire_contact(c, s, first, sections);
+    // Attached to that wire, or joined directly to another end that the wire also reaches.
+    const bool joined = it->second.shared && first.physical_owner.is_pair();
+    if (!contact || (!joined && !in_shared(first) &&
+                     (first.physical_owner.is_none() || !(first.physical_owner == *contact)))) {
+      return std::unexpected(refusal(s));
+    }
+  }
+
+  // Isolated No-ERC contacts.
+  for (Slot s = 0; s < n; ++s) {
+    if (!c.in_scope(s) || !c.active_no_erc(s)) continue;
+    auto it = sites.find(c.geometry.at(s));
+    if (it == sites.end()) continue;
+    auto touched = point_touches_connection(c, it->first);
+    if (!touched) return std::unexpected(touched.error());
+    PartEndpoint& first = ends[it->second.first];
+    // A marker on an end that a wire reaches marks that wire's point (accepted above).
+    if (*touched && label_wire_contact(c, s, first, sections)) continue;
+    if (*touched || it->second.shared || !visible_pin_end(c, first)) return std::unexpected(refusal(s));
+    auto section = std::lower_bound(sections.begin(), sections.end(), s,
+                                    [](const LabelSection& l, Slot v) { return l.slot < v; });
+    if (section == sections.end() || section->slot != s) {
+      return std::unexpected(contact_invalid("native isolated NoErc contact owner is absent"));
+    }
+    if (!first.physical_owner.is_none() || !section->contacts.empty()) return std::unexpected(refusal(s));
+    const ContactOwner owner = ContactOwner::isolated(first.identity());
+    auto path = ContactPath::make_single_point(owner, it->first.x, it->first.y, budget);
+    if (!path) return std::unexpected(path.error());
+    auto claimed = path->claim_at_point(it->first.x, it->first.y, first.identity(), budget);
+    if (!claimed) return std::unexpected(claimed.error());
+    if (!*claimed) return std::unexpected(contact_invalid("native isolated NoErc NetEmpty pin did not connect"));
+    first.physical_owner = owner;
+    if (auto ok = budget.charge(64); !ok) return std::unexpected(ok.error());
+    section->contacts.push_back(owner);
+    if (auto ok = t.junction_paths.push(std::move(*path), budget); !ok) return std::unexpected(ok.error());
+  }
+
+  // Wire paths.
+  for (Slot s = 0; s < n; ++s) {
+    if (!c.in_scope(s) || !c.wire(s) || c.geometry.count(s) == 0) continue;
+    auto path = ContactPath::from_points(ContactOwner::of_slot(ContactOwner::kWire, s), c.geometry.of(s), budget);
+    if (!path) return std::unexpected(path.error());
+    if (auto it = attachments.find(s); it != attachments.end()) {
+      for (const auto& a : it->second) {
+        if (a.inside_segment) continue;
+        const PartEndpoint& e = ends[a.endpoint];
+        if (auto ok = path->claim_regular_junction(a.vertex, e.x, e.y, e.identity()); !ok) return std::unexpected(ok.error());
+      }
+      for (const auto& a : it->second) {
+        if (!a.inside_segment) continue;
+        const PartEndpoint& e = ends[a.endpoint];
+        auto claimed = path->claim_at_point(e.x, e.y, e.identity(), budget);
+        if (!claimed) return std::unexpected(claimed.error());
+        if (!*claimed) return std::unexpected(contact_invalid("proved first-window source pin did not connect"));
+      }
+    }
+    auto pieces = path->segments(budget);
+    if (!pieces) return std::unexpected(pieces.error());
+    if (auto ok = t.wire_segments.push(WireSegments{s, std::move(pieces->items)}, budget); !ok) {
+      return std::unexpected(ok.error());
+    }
+    if (auto ok = budget.credit(path->vertices.capacity * 128); !ok) return std::unexpected(ok.error());
+  }
+
+  for (HashCharge* charge : {&vertex_charge, &site_charge, &attachment_charge}) {
+    if (auto ok = charge->release(budget); !ok) return std::unexpected(ok.error());
+  }
+  if (auto ok = budget.credit(attachment_bytes); !ok) return std::unexpected(ok.error());
+
+  PartContactTopology out;
+  out.endpoints = std::move(t.ends.items);
+  out.ranges = std::move(t.ranges.items);
+  out.wire_segments = std::move(t.wire_segments.items);
+  out.junction_paths = std::move(t.junction_paths.items);
+  out.shared_wire_ends = std::move(t.shared_wire_ends.items);
+  return std::optional<PartContactTopology>(std::move(out));
+}
+
+SourceRenderResult<void> check_manual_junction_topology(const Plain& c, const PartContactTopology* topology) {
+  const std::uint64_t n = c.d.slot_count();
+  Slot first = n;
+  for (Slot s = 0; s < n && first == n; ++s) {
+    if (c.in_scope(s) && c.manual_junction(s)) first = s;
+  }
+  if (first == n) return {};
+  constexpr std::string_view kReason = "unqualified_manual_junction_contact_topology";
+  if (c.tolerance != 0 || topology == nullptr) return std::unexpected(refusal(first, kReason));
+  std::set<ContactPoint> taken;
+  for (const auto& e : topology->endpoints) {
+    if (!e.hidden) taken.insert({e.x, e.y});
+  }
+  for (Slot s = 0; s < n; ++s) {
+    if (c.in_scope(s) && (c.counting_label(s) || c.is(s, V::ParameterSet) || c.active_no_erc(s))) {
+      taken.insert(c.geometry.at(s));
+    }
+  }
+  for (Slot s = first; s < n; ++s) {
+    if (!c.in_scope(s) || !c.manual_junction(s)) continue;
+    const ContactPoint p = c.geometry.at(s);
+    if (taken.contains(p)) return std::unexpected(refusal(s, kReason));
+    bool inside = false;
+    auto scan = c.segments_through(p, [&](std::uint64_t, bool strictly) -> SourceRenderResult<bool> {
+      inside = strictly;
+      return !strictly;
+    });
+    if (!scan) return scan;
+    if (inside) return std::unexpected(refusal(s, kReason));
+  }
+  return {};
+}
+
+// Whether anything but the ends of the given wires' pieces passes through the point.
+SourceRenderResult<bool> wire_join_surface_scan(const Plain& c, ContactPoint p, const std::vector<Slot>& wires) {
+  bool other = false;
+  auto scan = c.segments_through(p, [&](std::uint64_t k, bool inside) -> SourceRenderResult<bool> {
+    const Slot s = c.segments.items[k].slot;
+    if (std::find(wires.begin(), wires.end(), s) == wires.end() || inside) {
+      other = true;
+      return false;
+    }
+    return true;
+  });
+  if (!scan) return std::unexpected(scan.error());
+  return other;
+}
+
+// A parameter set, or a net label, where two or more wires end and nothing else passes. Part
+// ends there are the ends those wires join.
+SourceRenderResult<bool> parameter_set_wire_join(const Plain& c, Slot slot, const std::vector<ContactOwner>& contacts) {
+  if (!(c.is(slot, V::ParameterSet) || c.counting_label(slot)) || contacts.size() < 2) return false;
+  std::vector<Slot> wires;
+  for (const auto& w : contacts) {
+    if (w.kind != ContactOwner::kWire || std::find(wires.begin(), wires.end(), w.slot) != wires.end()) return false;
+    wires.push_back(w.slot);
+  }
+  const ContactPoint p = c.geometry.at(slot);
+  for (Slot w : wires) {
+    if (!c.in_scope(w) || !c.wire(w) || c.geometry.count(w) <= 1 || c.vertices_equal(w, p) != 1) return false;
+  }
+  auto other = wire_join_surface_scan(c, p, wires);
+  if (!other) return other;
+  if (*other) return false;
+  return !c.single_vertex_wires.contains(p);
+}
+
+SourceRenderResult<void> check_part_link_sections(const Plain& c, const LabelSections& sections) {
+  for (const auto& section : sections) {
+    if (section.contacts.size() <= 1) continue;
+    auto join = parameter_set_wire_join(c, section.slot, section.contacts);
+    if (!join) return std::unexpected(join.error());
+    if (!*join) return std::unexpected(refusal(section.slot, "unqualified_part_core_owner_association_order"));
+  }
+  std::set<ContactPoint> seen;
+  for (Slot s = 0; s < c.d.slot_count(); ++s) {
+    if (!c.in_scope(s) || !c.wire(s)) continue;
+    for (const ContactPoint& p : c.geometry.of(s)) {
+      if (!seen.insert(p).second) continue;
+      std::map<Slot, std::pair<std::uint64_t, std::uint64_t>> chosen;
+      std::optional<Slot> refused;
+      auto scan = c.segments_through(p, [&](std::uint64_t k, bool inside) -> SourceRenderResult<bool> {
+        if (!inside) return true;
+        const SegmentIdentity& seg = c.segments.items[k];
+        auto [it, fresh] = chosen.try_emplace(seg.slot, seg.from, seg.to);
+        if (!fresh && it->second != std::make_pair(seg.from, seg.to)) {
+          refused = seg.slot;
+          return false;
+        }
+        return true;
+      });
+      if (!scan) return scan;
+      if (refused) return std::unexpected(refusal(*refused, "unqualified_part_link_section_first_choice"));
+    }
+  }
+  return {};
+}
+
+SourceRenderResult<void> register_source_pin_windows(const Plain& c, const PartContactTopology& topology,
+                                                     ContactPointIndex& index, ContactBudget& budget) {
+  for (const auto& e : topology.endpoints) {
+    if (std::any_of(topology.shared_wire_ends.begin(), topology.shared_wire_ends.end(),
+                    [&](const SharedWireEnd& s) { return s.end == e.identity(); })) {
+      continue;
+    }
+    if (e.kind != 0 || e.hidden || e.physical_owner.kind != ContactOwner::kWire) continue;
+    const Slot w = e.physical_owner.slot;
+    const auto& wires = topology.wire_segments;
+    auto it = std::lower_bound(wires.begin(), wires.end(), w, [](const WireSegments& x, Slot v) { return x.wire_slot < v; });
+    if (it == wires.end() || it->wire_slot != w) return std::unexpected(contact_invalid("source pin wire segments are absent"));
+    if (it->segments.empty()) continue;
+    // The piece the end lies inside (the first such), if any.
+    const ContactSegment* piece = nullptr;
+    for (const ContactSegment& s : it->segments) {
+      if ((e.x == s.from_x && e.y == s.from_y) || (e.x == s.to_x && e.y == s.to_y)) break;
+      auto on = native_point_on_segment(e.x, e.y, s.from_x, s.from_y, s.to_x, s.to_y, 0);
+      if (!on) return std::unexpected(on.error());
+      if (*on) {
+        piece = &s;
+        break;
+      }
+    }
+    if (piece == nullptr) continue;
+    const ContactSegment& s = *piece;
+    if (!c.wire(w)) return std::unexpected(contact_invalid("source pin physical wire differs"));
+    const ContactOwner owner = ContactOwner::of_slot(ContactOwner::kWire, w);
+    if (!(s.from_owner == owner) || !(s.to_owner == owner)) {
+      return std::unexpected(contact_invalid("native middle-array junction owner differs"));
+    }
+    const SegmentIdentity key{s.from_sequence, s.to_sequence, w};
+    if (auto ok = index.insert(e.x, e.y, key, 1, c.wire_width(w), budget); !ok) return ok;
+    if (auto ok = index.insert(e.x, e.y, key, 0, c.wire_width(w), budget); !ok) return ok;
+  }
+  return {};
+}
+
+SourceRenderResult<void> register_vertex_crossings(Plain& c, Slot w) {
+  std::set<ContactPoint> handled;
+  for (const ContactPoint& p : c.geometry.of(w)) {
+    if (!handled.insert(p).second) continue;
+    std::set<Slot> wires_here;
+    std::vector<std::uint64_t> found;
+    std::optional<SourceRenderError> failure;
+    c.segments_near(p, c.tolerance, [&](std::uint64_t k) {
+      const SegmentIdentity& seg = c.segments.items[k];
+      const auto [a, b] = c.segment_ends(seg);
+      auto inside = native_point_inside_segment(p, a, b, c.tolerance);
+      if (!inside) {
+        failure = inside.error();
+        return false;
+      }
+      if (*inside && wires_here.insert(seg.slot).second) found.push_back(k);
+      return true;
+    });
+    if (failure) return std::unexpected(*failure);
+    for (std::uint64_t k : found) {
+      const SegmentIdentity seg = c.segments.items[k];
+      if (!c.wire(seg.slot)) return std::unexpected(contact_invalid("admitted connection vertex identity"));
+      for (std::uint8_t mark : {std::uint8_t{1}, std::uint8_t{0}}) {
+        if (auto ok = c.index.insert(p.x, p.y, seg, mark, c.wire_width(seg.slot), c.budget); !ok) return ok;
+      }
+    }
+  }
+  return {};
+}
+
+SourceRenderResult<void> register_segment_crossings(Plain& c, Slot w) {
+  const auto vs = c.geometry.of(w);
+  for (std::uint64_t i = 1; i < vs.size(); ++i) {
+    const ContactPoint a = vs[i - 1], b = vs[i];
+    const ContactBox box = [&] {
+      const ContactBox ga = grown_point_box(a.x, a.y, c.tolerance), gb = grown_point_box(b.x, b.y, c.tolerance);
+      return ContactBox{std::min(ga.min_x, gb.min_x), std::min(ga.min_y, gb.min_y), std::max(ga.max_x, gb.max_x),
+                        std::max(ga.max_y, gb.max_y)};
+    }();
+    std::set<std::tuple<Slot, std::int64_t, std::int64_t>> recorded;
+    std::vector<ContactPoint> hits;
+    std::optional<SourceRenderError> failure;
+    c.identity_surface->query(box, [&](std::uint64_t k) {
+      const SurfaceIdentity& id = c.identities.items[k];
+      const ContactPoint p = c.identity_point(id);
+      auto inside = native_point_inside_segment(p, a, b, c.tolerance);
+      if (!inside) {
+        failure = inside.error();
+        return false;
+      }
+      if (*inside && id.tag == 0 && recorded.emplace(id.slot, p.x, p.y).second) hits.push_back(p);
+      return true;
+    });
+    if (failure) return std::unexpected(*failure);
+    const SegmentIdentity seg{i - 1, i, w};
+    for (const ContactPoint& p : hits) {
+      for (std::uint8_t mark : {std::uint8_t{1}, std::uint8_t{0}}) {
+        if (auto ok = c.index.insert(p.x, p.y, seg, mark, c.wire_width(w), c.budget); !ok) return ok;
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d, std::int32_t width,
+                                                         std::int32_t height) {
+  if (auto ok = check_document_contact_context(d); !ok) return std::unexpected(ok.error());
+  const std::uint64_t n = d.slot_count();
+  if (n == 0 || !d.is_kind(0, V::Sheet)) return std::unexpected(contact_invalid("contact root is not a sheet"));
+  if (!d.index.owners.empty() && d.index.owners[0].present) return std::unexpected(contact_invalid("contact root has an owner"));
+
+  bool part_flag = false;
+  for (Slot s = 0; s < n && !part_flag; ++s) {
+    part_flag = record_in_scope(&d, s) &&
+                (d.is_kind(s, V::Component) || d.is_kind(s, V::PowerPort) || d.is_kind(s, V::Port));
+  }
+  const bool proximity = d.records[0]->get_if<V::Sheet>()->display_unit.value != 0;
+  auto geometry = ContactGeometry::read(d, proximity, kTopology);
+  if (!geometry) return std::unexpected(geometry.error());
+  Plain c{d, std::move(*geometry), {}};
+  if (auto ok = admit_families(c, part_flag); !ok) return std::unexpected(ok.error());
+
+  std::uint64_t points = 0;
+  for (Slot s = 0; s < n; ++s) {
+    if (!c.in_scope(s)) continue;
+    if (c.manual_junction(s)) points += 2;
+    if (c.wire(s)) points += d.records[s]->get_if<V::Wire>()->vertices.size();
+    if (points > kGeometryPointLimit) {
+      return std::unexpected(SourceRenderError{SourceRenderError::Limit{"geometry_point_limit"}});
+    }
+  }
+  // Near points were pulled together when the sheet was read; from here on contacts are exact.
+  c.tolerance = 0;
+
+  if (auto ok = collect_identities(c); !ok) return std::unexpected(ok.error());
+  if (auto ok = build_segment_surface(c, width, height); !ok) return std::unexpected(ok.error());
+
+  auto sections = build_label_sections(c);
+  if (!sections) return std::unexpected(sections.error());
+  auto topology = build_part_contact_topology(c, *sections, c.budget);
+  if (!topology) return std::unexpected(topology.error());
+  if (auto ok = check_manual_junction_topology(c, *topology ? &**topology : nullptr); !ok) return std::unexpected(ok.error());
+  if (*topology) {
+    auto& top = **topology;
+    if (auto ok = check_part_link_sections(c, *sections); !ok) return std::unexpected(ok.error());
+    for (const ContactPath& path : top.junction_paths) {
+      const ContactOwner& owner = path.owner;
+      auto add_pin_identities = [&](const ContactIdentity& pin_end, std::uint64_t tag) -> SourceRenderResult<void> {
+        if (!d.is_kind(pin_end.slot, V::Pin)) return std::unexpected(contact_invalid("native isolated NetEmpty SourcePin is absent"));
+        const ContactPoint hotspot = c.geometry.at(pin_end.slot);
+        for (const auto& v : path.vertices.items) {
+          if (v.on_segment != 0 || ContactPoint{v.x, v.y} != hotspot) {
+            return std::unexpected(contact_invalid("native isolated NetEmpty regular location differs"));
+          }
+        }
+        for (const auto& v : path.vertices.items) {
+          if (auto ok = c.identities.push({tag, v.sequence, pin_end.slot}, c.budget); !ok) return ok;
+        }
+        return {};
+      };
+      if (owner.kind == ContactOwner::kIsolated && owner.first.tag == 0) {
+        if (auto ok = add_pin_identities(owner.first, 5); !ok) return std::unexpected(ok.error());
+      } else if (owner.is_pair() && owner.first.tag == 0 && owner.second.tag == 0) {
+        auto end_of = [&](const ContactIdentity& id) -> const PartEndpoint* {
+          for (const auto& e : top.endpoints) {
+            if (e.kind == 0 && e.slot == id.slot) return &e;
+          }
+          return nullptr;
+        };
+        const PartEndpoint* a = end_of(owner.first);
+        if (a == nullptr) return std::unexpected(contact_invalid("native pair anchor pin is absent"));
+        const PartEndpoint* b = end_of(owner.second);
+        if (b == nullptr) return std::unexpected(contact_invalid("native pair peer pin is absent"));
+        if (a->x != b->x || a->y != b->y || a->physical_owner.is_none() || !(a->physical_owner == owner) ||
+            !(b->physical_owner == owner)) {
+          return std::unexpected(contact_invalid("native pair selected empty links differ"));
+        }
+        if (c.wire_vertices.contains(ContactPoint{a->x, a->y})) {
+          if (auto ok = add_pin_identities(owner.first, 6); !ok) return std::unexpected(ok.error());
+        }
+      }
+    }
+  }
+
+  // Free net labels.
+  const std::uint64_t before_free = c.identities.size();
+  for (const auto& section : *sections) {
+    if (c.counting_label(section.slot) && section.contacts.empty()) {
+      if (auto ok = c.identities.push({4, 0, section.slot}, c.budget); !ok) return std::unexpected(ok.error());
+    }
+  }
+
+  // Identity surface.
+  const std::uint64_t count = c.identities.size();
+  if (auto ok = c.budget.charge(count * 32); !ok) return std::unexpected(ok.error());
+  c.identity_boxes.reserve(count);
+  for (const auto& id : c.identities.items) {
+    const ContactPoint p = c.identity_point(id);
+    c.identity_boxes.push_back({p.x, p.y, p.x, p.y});
+  }
+  auto identity_surface = ContactSurface::create(width, height, &c.identity_boxes, c.budget);
+  if (!identity_surface) return std::unexpected(identity_surface.error());
+  c.identity_surface = std::move(*identity_surface);
+  for (std::uint64_t i = 0; i < before_free; ++i) {
+    if (auto ok = c.identity_surface->insert(i, c.budget); !ok) return std::unexpected(ok.error());
+  }
+  for (std::uint64_t i = before_free; i < count; ++i) {
+    if (auto ok = c.identity_surface->insert(i, c.budget); !ok) return std::unexpected(ok.error());
+    const Slot label = c.identities.items[i].slot;
+    if (!c.counting_label(label)) return std::unexpected(contact_invalid("free NetLabel model is absent"));
+    if (auto ok = append_label_contact(*sections, label, label, c.budget); !ok) return std::unexpected(ok.error());
+    const ContactPoint p = c.identity_point(c.identities.items[i]);
+    std::set<Slot> directives;
+    c.identity_surface->query(grown_point_box(p.x, p.y, c.tolerance), [&](std::uint64_t k) {
+      const SurfaceIdentity& id = c.identities.items[k];
+      if (id.tag == 3) directives.insert(id.slot);
+      return true;
+    });
+    for (Slot directive : directives) {
+      if (auto ok = append_label_contact(*sections, directive, label, c.budget); !ok) return std::unexpected(ok.error());
+    }
+  }
+
+  if (*topology) {
+    for (const auto& section : *sections) {
+      if (section.contacts.size() < 2) continue;
+      auto join = parameter_set_wire_join(c, section.slot, section.contacts);
+      if (!join) return std::unexpected(join.error());
+      if (!*join) return std::unexpected(refusal(section.slot, "unqualified_part_core_owner_association_order"));
+    }
+  }
+
+  for (Slot s = 0; s < n; ++s) {
+    if (!c.in_scope(s) || !c.wire(s)) continue;
+    if (auto ok = register_vertex_crossings(c, s); !ok) return std::unexpected(ok.error());
+    if (auto ok = register_segment_crossings(c, s); !ok) return std::unexpected(ok.error());
+  }
+  if (*topology) {
+    if (auto ok = register_source_pin_windows(c, **topology, c.index, c.budget); !ok) return std::unexpected(ok.error());
+  }
+
+  HashCharge site_charge(40);
+  auto sites = collapse_point_index(std::move(c.index), site_charge, c.budget);
+  if (!sites) return std::unexpected(sites.error());
+  if (*topology) {
+    for (const auto& e : (*topology)->endpoints) {
+      if (e.hidden) continue;
+      auto [it, fresh] = sites->try_emplace(ContactPoint{e.x, e.y}, JunctionSite{0, 0, false});
+      if (fresh) {
+        if (auto ok = site_charge.reserve_one(c.budget); !ok) return std::unexpected(ok.error());
+        site_charge.inserted();
+      }
+      if (it->second.count == std::numeric_limits<std::uint64_t>::max()) return std::unexpected(contact_budget_error());
+      ++it->second.count;
+    }
+  }
+  for (Slot s = 0; s < n; ++s) {
+    if (!c.in_scope(s) || !c.manual_junction(s)) continue;
+    if (auto it = sites->find(c.geometry.at(s)); it != sites->end()) it->second.manual = true;
+  }
+
+  if (auto ok = c.budget.charge(d.admitted.size() + d.template_member.size()); !ok) return std::unexpected(ok.error());
+  SourceContacts out;
+  out.slot_contacts = std::move(*sections);
+  out.topology = std::move(*topology);
+  out.admission_copy = d.admitted;
+  out.exclusion_copy = d.template_member;
+  out.junction_sites = std::move(*sites);
+  out.root_slot = 0;
+  out.record_count = n;
+  return out;
+}
+
+}  // namespace norvex::schematic::source_contacts

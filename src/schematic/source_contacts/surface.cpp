@@ -1,0 +1,135 @@
+#include "schematic/source_contacts/surface.hpp"
+
+#include <algorithm>
+
+#include "schematic/native_shape_frame/native_coordinates.hpp"
+
+namespace norvex::schematic::source_contacts {
+
+ContactBox grown_point_box(std::int64_t x, std::int64_t y, std::uint32_t tolerance) {
+  const std::int32_t x0 = wrapping_sub_i32(x, tolerance), x1 = wrapping_add_i32(x, tolerance);
+  const std::int32_t y0 = wrapping_sub_i32(y, tolerance), y1 = wrapping_add_i32(y, tolerance);
+  return ContactBox{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+SourceRenderResult<ContactSurface> ContactSurface::create(std::int32_t w, std::int32_t h,
+                                                          const std::vector<ContactBox>* boxes,
+                                                          ContactBudget& budget) {
+  ContactSurface surface;
+  surface.boxes_ = boxes;
+  if (auto ok = budget.charge(88); !ok) return std::unexpected(ok.error());
+  surface.nodes_.capacity = 1;
+  SurfaceNode root;
+  root.w = w;
+  root.h = h;
+  surface.nodes_.items.push_back(std::move(root));
+  return surface;
+}
+
+int ContactSurface::quadrant(const SurfaceNode& node, const ContactBox& box) const {
+  const std::int64_t cx = static_cast<std::int64_t>(node.x) + node.w / 2;
+  const std::int64_t cy = static_cast<std::int64_t>(node.y) + node.h / 2;
+  const int horizontal = box.max_x < cx ? 0 : box.min_x >= cx ? 1 : -1;
+  const int vertical = box.max_y < cy ? 0 : box.min_y >= cy ? 1 : -1;
+  if (horizontal < 0 || vertical < 0) return -1;
+  if (horizontal == 1) return vertical == 1 ? 0 : 3;
+  return vertical == 1 ? 1 : 2;
+}
+
+SourceRenderResult<void> ContactSurface::insert(std::uint64_t box_index, ContactBudget& budget) {
+  return insert_at(0, box_index, budget);
+}
+
+SourceRenderResult<void> ContactSurface::insert_at(std::uint64_t node_index, std::uint64_t box_index,
+                                                   ContactBudget& budget) {
+  const ContactBox& box = (*boxes_)[box_index];
+  while (nodes_.items[node_index].split) {
+    const int q = quadrant(nodes_.items[node_index], box);
+    if (q < 0) break;
+    node_index = nodes_.items[node_index].children[q];
+  }
+  if (auto ok = nodes_.items[node_index].items.push(box_index, budget); !ok) return ok;
+  SurfaceNode& node = nodes_.items[node_index];
+  if (node.split || node.items.size() < kSplitAt || node.depth > kMaxSplitDepth) return {};
+
+  // Four children at once.
+  auto grown = grow_list_capacity(nodes_.size(), nodes_.capacity, 4, 88, budget);
+  if (!grown) return std::unexpected(grown.error());
+  nodes_.capacity = *grown;
+  const std::uint64_t first = nodes_.size();
+  {
+    const SurfaceNode parent = SurfaceNode{false, {}, {}, node.x, node.y, node.w, node.h, node.depth};
+    const std::int32_t hw = parent.w / 2, hh = parent.h / 2;
+    const std::int32_t xs[4] = {wrapping_add_i32(parent.x, hw), parent.x, parent.x, wrapping_add_i32(parent.x, hw)};
+    const std::int32_t ys[4] = {wrapping_add_i32(parent.y, hh), wrapping_add_i32(parent.y, hh), parent.y, parent.y};
+    for (int i = 0; i < 4; ++i) {
+      SurfaceNode child;
+      child.x = xs[i];
+      child.y = ys[i];
+      child.w = hw;
+      child.h = hh;
+      child.depth = static_cast<std::uint8_t>(parent.depth + 1);
+      nodes_.items.push_back(std::move(child));
+    }
+  }
+  SurfaceNode& parent = nodes_.items[node_index];
+  parent.split = true;
+  for (int i = 0; i < 4; ++i) parent.children[i] = first + static_cast<std::uint64_t>(i);
+  BudgetedList<std::uint64_t, 8> taken = std::move(parent.items);
+  parent.items = {};
+  for (auto it = taken.items.rbegin(); it != taken.items.rend(); ++it) {
+    const int q = quadrant(nodes_.items[node_index], (*boxes_)[*it]);
+    if (q >= 0) {
+      if (auto ok = insert_at(nodes_.items[node_index].children[q], *it, budget); !ok) return ok;
+    } else {
+      if (auto ok = nodes_.items[node_index].items.push(*it, budget); !ok) return ok;
+    }
+  }
+  auto& kept = nodes_.items[node_index].items.items;
+  std::reverse(kept.begin(), kept.end());
+  return budget.credit(taken.capacity * 8);
+}
+
+SourceRenderResult<void> ContactPointIndex::insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment,
+                                                   std::uint8_t mark, std::uint64_t width, ContactBudget& budget) {
+  const ContactPoint point{x, y};
+  const PointKey key{segment, mark};
+  auto it = points_.find(point);
+  if (it != points_.end()) {
+    if (it->second.keys.contains(key)) return {};
+    if (auto ok = it->second.charge.reserve_one(budget); !ok) return ok;
+    it->second.keys.emplace(key, width);
+    it->second.charge.inserted();
+    return {};
+  }
+  Entry entry;
+  if (auto ok = entry.charge.reserve_one(budget); !ok) return ok;
+  entry.keys.emplace(key, width);
+  entry.charge.inserted();
+  if (auto ok = outer_.reserve_one(budget); !ok) return ok;
+  points_.emplace(point, std::move(entry));
+  outer_.inserted();
+  return {};
+}
+
+struct PointIndexAccess {
+  static std::map<ContactPoint, ContactPointIndex::Entry>& points(ContactPointIndex& index) { return index.points_; }
+};
+
+SourceRenderResult<JunctionMap> collapse_point_index(ContactPointIndex&& index, HashCharge& charge,
+                                                     ContactBudget& budget) {
+  JunctionMap sites;
+  for (auto& [point, entry] : PointIndexAccess::points(index)) {
+    JunctionSite site;
+    for (const auto& [key, width] : entry.keys) site.max_width = std::max(site.max_width, width);
+    site.count = entry.keys.size();
+    if (auto ok = charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
+    sites.emplace(point, site);
+    charge.inserted();
+    if (auto ok = entry.charge.release(budget); !ok) return std::unexpected(ok.error());
+  }
+  PointIndexAccess::points(index).clear();
+  return sites;
+}
+
+}  // namespace norvex::schematic::source_contacts
