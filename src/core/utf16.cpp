@@ -37,6 +37,18 @@ std::string utf16_to_utf8(std::u16string_view utf16) {
   return out;
 }
 
+bool has_lone_surrogate(std::u16string_view utf16) {
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t u = utf16[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string utf8_to_utf16le_bytes(std::string_view utf8) {
   const std::u16string units = utf8_to_utf16(utf8);
   std::string out;

@@ -21,6 +21,17 @@ namespace {
 using Error = SourceRenderError;
 
 Error font_geometry_refusal(std::string_view reason) { return Error{Error::InvalidGeometry{reason}}; }
+
+// The right side bearing of a glyph in ems, which a text measured without continuation leaves
+// out after its last non-blank character.
+float right_side_bearing(const text::ttf_metrics::FaceMetrics& face, std::uint32_t g) {
+  if (g >= face.left_side_bearings.size() || g >= face.glyph_widths.size()) return 0.035F;
+  const double advance = g < face.advance_widths.size() ? face.advance_widths[g]
+                         : face.advance_widths.empty()  ? 0
+                                                        : face.advance_widths.back();
+  return static_cast<float>((advance - (static_cast<double>(face.left_side_bearings[g]) + face.glyph_widths[g])) /
+                            face.units_per_em);
+}
 Error font_refusal(std::uint64_t slot, std::string_view reason) {
   return Error{Error::UnsupportedAppearance{slot, reason}};
 }
@@ -436,18 +447,7 @@ SourceRenderResult<TextSize> FontRegistry::measure_uncached(std::uint64_t slot, 
   const float m = static_cast<float>(metrics.em_ratio * 100);
   const text::text_metrics::TextExtent extent = text::text_metrics::measure_text_extent(text, m, face);
   float w = static_cast<float>(extent.width);
-  if (last_glyph) {
-    const std::uint32_t g = *last_glyph;
-    float bearing = 0.035F;
-    if (g < face.left_side_bearings.size() && g < face.glyph_widths.size()) {
-      const double advance = g < face.advance_widths.size() ? face.advance_widths[g]
-                             : face.advance_widths.empty()  ? 0
-                                                            : face.advance_widths.back();
-      bearing = static_cast<float>((advance - (static_cast<double>(face.left_side_bearings[g]) + face.glyph_widths[g])) /
-                                   face.units_per_em);
-    }
-    w = w - bearing * m;
-  }
+  if (last_glyph) w = w - right_side_bearing(face, *last_glyph) * m;
   const float s = static_cast<float>(metrics.native_size) / 100;
   const TextSize size{w * s, static_cast<float>(extent.height) * s};
   if (!std::isfinite(size.width) || !std::isfinite(size.height)) {
@@ -458,6 +458,17 @@ SourceRenderResult<TextSize> FontRegistry::measure_uncached(std::uint64_t slot, 
 
 SourceRenderResult<std::vector<TextSize>> FontRegistry::measure_text_prefixes(FontIdentityId identity,
                                                                               std::u16string_view text) const {
+  return walk_prefixes(0, identity, text, false);
+}
+
+SourceRenderResult<std::vector<TextSize>> FontRegistry::measure_text_prefixes_trimmed(std::uint64_t slot,
+                                                                                      FontIdentityId identity,
+                                                                                      std::u16string_view text) const {
+  return walk_prefixes(slot, identity, text, true);
+}
+
+SourceRenderResult<std::vector<TextSize>> FontRegistry::walk_prefixes(std::uint64_t slot, FontIdentityId identity,
+                                                                      std::u16string_view text, bool trimmed) const {
   const NativeFontMetrics* metrics = font_metrics(identity);
   if (metrics == nullptr) return std::unexpected(font_geometry_refusal("unregistered native font metrics"));
   std::vector<TextSize> out;
@@ -465,14 +476,31 @@ SourceRenderResult<std::vector<TextSize>> FontRegistry::measure_text_prefixes(Fo
   if (!std::isfinite(metrics->native_size) || !std::isfinite(metrics->em_ratio) || !(metrics->em_ratio > 0)) {
     return std::unexpected(font_geometry_refusal("invalid original font metrics"));
   }
+  const text::ttf_metrics::FaceMetrics& face = *metrics->tables;
   const std::u16string_view measured = text.substr(0, std::min(text.size(), kMaxMeasuredUnits));
   const float m = static_cast<float>(metrics->em_ratio * 100);
   const float s = static_cast<float>(metrics->native_size) / 100;
-  const std::vector<text::text_metrics::TextExtent> extents =
-      text::text_metrics::measure_prefix_extents(measured, m, *metrics->tables);
+  const std::vector<text::text_metrics::TextExtent> extents = text::text_metrics::measure_prefix_extents(measured, m, face);
   out.reserve(extents.size());
-  for (const text::text_metrics::TextExtent& extent : extents) {
-    out.push_back(TextSize{static_cast<float>(extent.width) * s, static_cast<float>(extent.height) * s});
+  std::optional<std::uint32_t> last_glyph;
+  for (std::size_t k = 0; k < extents.size(); ++k) {
+    float w = static_cast<float>(extents[k].width);
+    if (trimmed) {
+      // As measure_text without continuation: the last non-blank glyph's bearing is left out.
+      if (measured[k] != u' ') {
+        last_glyph = face.character_map.find(measured[k]);
+        if (last_glyph && metrics->bearing_table &&
+            (*last_glyph >= metrics->bearing_table->size() || !(*metrics->bearing_table)[*last_glyph])) {
+          return std::unexpected(font_refusal(slot, "unqualified_native_font_variation_rsb"));
+        }
+      }
+      if (last_glyph) w = w - right_side_bearing(face, *last_glyph) * m;
+    }
+    const TextSize size{w * s, static_cast<float>(extents[k].height) * s};
+    if (trimmed && (!std::isfinite(size.width) || !std::isfinite(size.height))) {
+      return std::unexpected(font_refusal(slot, "nonfinite_text_measurement"));
+    }
+    out.push_back(size);
   }
   return out;
 }

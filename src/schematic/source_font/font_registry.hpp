@@ -119,6 +119,11 @@ class FontRegistry {
   // measure_text refuses as "nonfinite_text_measurement". Nothing is cached.
   SourceRenderResult<std::vector<TextSize>> measure_text_prefixes(FontIdentityId identity,
                                                                   std::u16string_view text) const;
+  // The same without continuation: entry k equals measure_text of the first k + 1 units with
+  // `continued` clear, bit for bit, for the first 8192 units. The refusals are measure_text's,
+  // at the first prefix it would refuse.
+  SourceRenderResult<std::vector<TextSize>> measure_text_prefixes_trimmed(std::uint64_t slot, FontIdentityId identity,
+                                                                          std::u16string_view text) const;
 
   std::size_t identity_count() const { return identities_.size(); }
   const std::vector<FontIdentityId>& registered_identities() const { return registered_; }
@@ -133,6 +138,8 @@ class FontRegistry {
     std::size_t operator()(const FontIdentityKey& key) const;
   };
 
+  SourceRenderResult<std::vector<TextSize>> walk_prefixes(std::uint64_t slot, FontIdentityId identity,
+                                                          std::u16string_view text, bool trimmed) const;
   SourceRenderResult<TextSize> measure_uncached(std::uint64_t slot, const NativeFontMetrics& metrics,
                                                 std::u16string_view text, bool continued) const;
 

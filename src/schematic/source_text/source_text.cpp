@@ -153,6 +153,21 @@ SourceRenderResult<void> emit_text(std::uint64_t slot, FontIdentityId identity, 
   return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), std::move(extensions)}, *cost);
 }
 
+SourceRenderResult<void> emit_text_at(std::uint64_t slot, const NativeShapeFrame& frame, FontIdentityId identity,
+                                      std::int64_t quarter_turns, TextPoint anchor, std::string text,
+                                      paint_ir::Brush brush, std::optional<paint_ir::PaintSource> source,
+                                      FontRegistry& registry, PaintSink& sink) {
+  auto font_frame = registry.font_frame(identity, slot, static_cast<double>(quarter_turns * 90));
+  if (!font_frame) return std::unexpected(font_frame.error());
+  const MilPoint mil = frame.map_point_mil_unchecked(anchor.x, anchor.y);
+  paint_ir::DrawText command;
+  command.anchor_mil = {mil.x, mil.y};
+  command.text = std::move(text);
+  command.brush = std::move(brush);
+  command.source = std::move(source);
+  return emit_text(slot, identity, *font_frame, std::move(command), registry, sink);
+}
+
 SourceRenderResult<void> emit_text_overbars(std::uint64_t slot, const NativeShapeFrame& frame,
                                             FontIdentityId identity, std::uint32_t color, std::u16string_view raw_text,
                                             std::u16string_view display_text, const OverbarPlacement& placement,

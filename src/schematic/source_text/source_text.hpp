@@ -7,6 +7,8 @@
 // commands; gives boxes, points, pushed commands or the SourceRenderError of a refusal.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "schematic/native_shape_frame/native_coordinates.hpp"
@@ -60,6 +62,13 @@ SourceRenderResult<PaintCost> text_command_cost(std::string_view text, const Pai
 SourceRenderResult<void> emit_text(std::uint64_t slot, FontIdentityId identity, const FontFrame& frame,
                                    paint_ir::DrawText command, FontRegistry& registry, PaintSink& sink,
                                    paint_ir::PaintExtensions extensions = {});
+
+// emit_text of a text at a fine-unit anchor mapped through the frame, in the font's frame at
+// the quarter turns.
+SourceRenderResult<void> emit_text_at(std::uint64_t slot, const NativeShapeFrame& frame, FontIdentityId identity,
+                                      std::int64_t quarter_turns, TextPoint anchor, std::string text,
+                                      paint_ir::Brush brush, std::optional<paint_ir::PaintSource> source,
+                                      FontRegistry& registry, PaintSink& sink);
 
 struct OverbarPlacement {
   std::int64_t quarter_turns = 0;
