@@ -39,7 +39,8 @@ struct BmpHeader {
   std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha
 };
 
-std::expected<BmpHeader, std::string> read_header(std::string_view file) {
+// The file and info header fields that give the picture's size.
+std::expected<BmpHeader, std::string> read_size_fields(std::string_view file) {
   if (file.size() < 14 + 40 || file[0] != 'B' || file[1] != 'M') return std::unexpected("BMP header truncated");
   BmpHeader h;
   h.offset = bmp_le32(file, 10);
@@ -51,6 +52,14 @@ std::expected<BmpHeader, std::string> read_header(std::string_view file) {
   h.width = static_cast<std::uint32_t>(width);
   h.top_down = height < 0;
   h.height = static_cast<std::uint32_t>(height < 0 ? -height : height);
+  return h;
+}
+
+// The whole header: the size, then the plane count, the pixel form and the masks.
+std::expected<BmpHeader, std::string> read_header(std::string_view file) {
+  auto size = read_size_fields(file);
+  if (!size) return size;
+  BmpHeader h = *size;
   if (bmp_le16(file, 26) != 1) return std::unexpected("BMP plane count is not 1");
   h.bits = bmp_le16(file, 28);
   h.compression = bmp_le32(file, 30);
@@ -239,7 +248,7 @@ std::expected<void, std::string> decode_runs(std::string_view file, const BmpHea
 }  // namespace
 
 std::expected<BmpSize, std::string> read_bmp_size(std::string_view file) {
-  auto h = read_header(file);
+  auto h = read_size_fields(file);
   if (!h) return std::unexpected(std::move(h.error()));
   return BmpSize{h->width, h->height};
 }

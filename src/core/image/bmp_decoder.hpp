@@ -18,7 +18,7 @@ struct BmpSize {
   std::uint32_t height = 0;
 };
 
-// The pixel size the file and info headers give, after their own checks.
+// The pixel size the file and info headers give; the pixel form is the decoder's to judge.
 std::expected<BmpSize, std::string> read_bmp_size(std::string_view file);
 
 // The whole picture as straight-alpha RGBA8, rows top first. An uncompressed 32-bit picture

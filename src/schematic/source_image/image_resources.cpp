@@ -42,21 +42,6 @@ std::optional<core::RasterSize> probe(std::string_view bytes) {
   return *size;
 }
 
-// The native bytes, unless a BMP preview stands ahead of a JPEG of the same size (or both
-// unreadable): then the preview.
-ImageResult<std::string_view> pick_preview_source(const sch::DecodedImagePayload& split) {
-  const std::string_view whole = split.payload;
-  const std::string_view native = split.image;
-  const bool jpeg = split.image_format == sch::ImageFormat::Jpeg;
-  const bool bmp = whole.size() >= 2 && whole[0] == 'B' && whole[1] == 'M';
-  if (!jpeg || !bmp || native.size() >= whole.size()) return native;
-  if (whole.size() < 6) return std::unexpected(ImageFailure::invalid_source("invalid image preview length"));
-  const std::uint32_t size = le32_at(whole, 2);
-  if (whole.size() < size) return std::unexpected(ImageFailure::invalid_source("invalid image preview length"));
-  const std::string_view preview = whole.substr(0, size);
-  return probe(preview) == probe(native) ? preview : native;
-}
-
 std::uint32_t saturating_pixels(float side) {
   if (!(side > 0)) return 1;  // not a number and negatives become 0, then at least 1
   const double whole = std::floor(static_cast<double>(side));
@@ -103,6 +88,19 @@ ImageResult<core::Rgba8Image> decode_raster(std::string_view bytes, std::uint64_
 }
 
 }  // namespace
+
+ImageResult<std::string_view> pick_preview_source(const sch::DecodedImagePayload& split) {
+  const std::string_view whole = split.payload;
+  const std::string_view native = split.image;
+  const bool jpeg = split.image_format == sch::ImageFormat::Jpeg;
+  const bool bmp = whole.size() >= 2 && whole[0] == 'B' && whole[1] == 'M';
+  if (!jpeg || !bmp || native.size() >= whole.size()) return native;
+  if (whole.size() < 6) return std::unexpected(ImageFailure::invalid_source("invalid image preview length"));
+  const std::uint32_t size = le32_at(whole, 2);
+  if (whole.size() < size) return std::unexpected(ImageFailure::invalid_source("invalid image preview length"));
+  const std::string_view preview = whole.substr(0, size);
+  return probe(preview) == probe(native) ? preview : native;
+}
 
 SourceRenderError image_failure_error(ImageFailure failure) {
   switch (failure.kind) {

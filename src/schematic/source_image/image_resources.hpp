@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sch/storage/image_payload.hpp"
 #include "schematic/paint_ir/paint_ir.hpp"
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
 
@@ -93,6 +94,11 @@ class ImageResourceRegistry {
   std::uint64_t encoded_total_ = 0;
   std::uint64_t decoded_total_ = 0;
 };
+
+// The bytes a payload's picture is decoded from: its native bytes, unless a bitmap preview stands
+// ahead of a JPEG and the two probe alike (the same size, or neither readable): then the
+// preview. "invalid image preview length" when the preview's stated size passes the payload.
+ImageResult<std::string_view> pick_preview_source(const sch::DecodedImagePayload& split);
 
 // The remaining decoded budget for an image of that size on a page holding `resource_count`
 // resources and `decoded_total` decoded bytes.

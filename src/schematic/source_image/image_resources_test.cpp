@@ -110,13 +110,24 @@ TEST(ImageResources, ABitmapPreviewOfTheSameSizeStandsInForItsJpeg) {
   EXPECT_EQ(other->width, 2u);
   EXPECT_NE(other->id, green_2x1);  // the JPEG's own blue pixels
 
-  // Neither the compressed preview nor the broken JPEG can be sized: the preview is chosen, and
-  // its decoder's refusal is what comes back.
-  const std::string unsized_preview = bmp_file(1, 1, 24, 4, "", core::testing::byte_string({0, 0, 0, 0}));
-  auto neither = registry.decode_embedded_image(wrapped(unsized_preview, "TJPEGImage", std::string("\xFF\xD8\xFF\x00\xFF\xD9", 6)));
-  ASSERT_FALSE(neither);
-  EXPECT_EQ(neither.error().kind, ImageFailureKind::InvalidSource);
-  EXPECT_EQ(neither.error().message, "image dimensions unavailable: BMP compression or bit depth unsupported");
+  // Neither a preview cut short nor a broken JPEG can be sized: alike, so the preview is chosen.
+  const std::string broken_jpeg("\xFF\xD8\xFF\x00\xFF\xD9", 6);
+  const std::string whole = std::string("BM\x0A\0\0\0", 6) + "1234" + broken_jpeg;
+  sch::DecodedImagePayload split;
+  split.payload = whole;
+  split.image = std::string_view(whole).substr(10);
+  split.payload_format = sch::ImageFormat::Bmp;
+  split.image_format = sch::ImageFormat::Jpeg;
+  const auto neither = pick_preview_source(split);
+  ASSERT_TRUE(neither.has_value());
+  EXPECT_EQ(*neither, std::string_view(whole).substr(0, 10));
+  // A preview that states more bytes than the payload holds.
+  const std::string overlong = std::string("BM\xFF\0\0\0", 6) + "1234" + broken_jpeg;
+  split.payload = overlong;
+  split.image = std::string_view(overlong).substr(10);
+  const auto refused = pick_preview_source(split);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "invalid image preview length");
 }
 
 TEST(ImageResources, SvgPicturesRasteriseAtTheirWholeDocumentSize) {
@@ -149,6 +160,11 @@ TEST(ImageResources, FailuresLeaveTheRegistryAsItWas) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ImageFailureKind::InvalidSource);
   EXPECT_TRUE(r.error().message.starts_with("invalid embedded image payload: ")) << r.error().message;
+  // A bitmap form the decoder does not read is sized, then refused by the decoder.
+  const auto unread = registry.decode_embedded_image(bmp_file(1, 1, 24, 4, "", core::testing::byte_string({0, 0, 0, 0})));
+  ASSERT_FALSE(unread);
+  EXPECT_EQ(unread.error().kind, ImageFailureKind::Backend);
+  EXPECT_EQ(unread.error().message, "image decode failed: BMP compression or bit depth unsupported");
   EXPECT_EQ(registry.resource_count(), 1u);
   EXPECT_EQ(registry.decoded_total(), 4u);
   const auto error = image_failure_error(ImageFailure::limit("Paint IR image resource count exceeded"));

@@ -74,12 +74,13 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   import_options.sheet_admission = options.paint_sheet;
   import_options.parameter_flag = options.import_flags[0];
   import_options.model_flag = options.import_flags[1];
-  auto imported = source_document_import::import_native_document(source, import_options);
-  if (!imported) return std::unexpected(source_document::to_source_render_error(std::move(imported).error()));
-  const SourceDocument& document = *imported;
+  auto imported = source_document_import::import_native_page(source, import_options);
+  if (!imported) return std::unexpected(std::move(imported).error());
+  const SourceDocument& document = imported->document;
 
   const SourceViewTables tables = source_view_tables(document);
-  const SourceView view = document_view(document, &source, tables, NativeShapeFrame::standard());
+  SourceView view = document_view(document, &source, tables, NativeShapeFrame::standard());
+  view.contacts = &imported->contacts;
   if (document.slot_count() == 0 || tables.table_a.size() != document.slot_count()) {
     return std::unexpected(Error{Error::InvalidSource{"view admission length or root differs"}});
   }
