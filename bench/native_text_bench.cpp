@@ -13,6 +13,7 @@
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
 #include "sch/kind_fields/field_test_support.hpp"
+#include "sch/pins/pin.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
 #include "schematic/source_font/font_registry.hpp"
@@ -140,11 +141,13 @@ void BM_PinsWithSymbolsAndBars(benchmark::State& state) {
       options.name_text = pin->name.value.view();
       options.designator_text = pin->designator.value.view();
       std::optional<sc::DeferredPinCommands> deferred;
-      const bool ok = sc::begin_source_group(slot, page->view.source_links, sc::view_slot_count(page->view), sink) &&
-                      sc::paint_native_pin(slot, page->view, options, registry, sink, deferred) && sink.end_group() &&
-                      (!deferred || sc::flush_deferred_pin_commands(*deferred, sink));
-      if (!ok) {
-        state.SkipWithError("a pin was refused");
+      sc::SourceRenderResult<void> drawn = sc::begin_source_group(slot, page->view.source_links,
+                                                                  sc::view_slot_count(page->view), sink);
+      if (drawn) drawn = sc::paint_native_pin(slot, page->view, options, registry, sink, deferred);
+      if (drawn) drawn = sink.end_group();
+      if (drawn && deferred) drawn = sc::flush_deferred_pin_commands(*deferred, sink);
+      if (!drawn) {
+        state.SkipWithError(drawn.error().message().c_str());
         break;
       }
     }
