@@ -2,7 +2,7 @@
 // narrow frame (its widths from prefix walks over each line, so the time stays in step with the
 // text; "ratio" is the wrap's time over one prefix walk across the whole text), and 10,000 and
 // 100,000 pins with symbols and a negated name, drawn into documents of at most 50,000 commands
-// each. Time, peak heap and allocations.
+// and 10,000 identities each. Time, peak heap and allocations.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -129,9 +129,9 @@ void BM_PinsWithSymbolsAndBars(benchmark::State& state) {
     sc::PaintSink sink = open_sink();
     ++documents;
     for (sc::Slot slot = 1; slot <= static_cast<sc::Slot>(pins); ++slot) {
-      // A pin takes at most 16 commands with its groups; a full document is finished and a new
-      // one begun.
-      if (sink.command_count() + 16 > 50000) {
+      // A pin takes at most 16 commands and three identities (its source and two groups); a document at
+      // the command or identity budget is finished and a new one begun.
+      if (sink.command_count() + 16 > 50000 || (slot - 1) % 3000 == 2999) {
         commands += sink.command_count();
         sink = open_sink();
         ++documents;
