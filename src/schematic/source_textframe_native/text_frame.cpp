@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/utf16.hpp"
+#include "core/utf16_surrogates.hpp"
 #include "sch/primitives/text_frame_records.hpp"
 #include "schematic/native_shape_frame/native_coordinates.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
