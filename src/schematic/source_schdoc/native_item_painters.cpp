@@ -3,8 +3,13 @@
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/source_blanket_native/blanket_painter.hpp"
 #include "schematic/source_bus_native/bus_painters.hpp"
+#include "schematic/source_component_painter/component_painter.hpp"
+#include "schematic/source_netlabel_native/net_label_painter.hpp"
+#include "schematic/source_textframe_native/text_frame.hpp"
 #include "schematic/source_image_native/native_image_painter.hpp"
 #include "schematic/source_junction_steps/junction_steps.hpp"
+#include "schematic/source_parameter_set_native/parameter_set_painter.hpp"
+#include "schematic/source_power_port_native/power_port_painter.hpp"
 #include "schematic/source_document_literal_native/document_literals.hpp"
 #include "schematic/source_graphic_native/native_graphic.hpp"
 
@@ -20,14 +25,13 @@ std::unexpected<SourceRenderError> unimplemented(Slot slot) {
 
 NativeItemPainters default_item_painters() {
   NativeItemPainters p;
-  const auto image_item = [](const SourceDocument&, Slot slot, const SourceView&, FontRegistry&,
-                             ImageResourceRegistry*, PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   const auto text_item = [](const SourceDocument&, Slot slot, const SourceView&, FontRegistry&,
                             PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   const auto zones = [](Slot slot, std::int32_t, const SheetGeometry&, const ZonePaintContext&, const SourceView&,
                         FontRegistry&, PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
-  p.component = p.template_item = image_item;
-  p.power_port = p.port = p.sheet_symbol = p.harness_connector = p.parameter_set = p.note = text_item;
+  p.power_port = paint_power_port;
+  p.port = p.sheet_symbol = p.harness_connector = p.note = text_item;
+  p.parameter_set = paint_native_parameter_set;
   p.bus = paint_native_bus;
   p.bus_entry = paint_native_bus_entry;
   p.wire = paint_native_wire;
@@ -49,15 +53,17 @@ NativeItemPainters default_item_painters() {
   p.blanket_back = paint_blanket_fill;
   p.blanket = [](Slot slot, const SourceView& view, const BlanketPlan& plan, const BlanketColors& colors,
                  PaintSink& sink) { return paint_blanket(slot, view, prepared_from_plan(plan), colors, sink); };
-  p.net_label = [](Slot slot, const SourceView&, std::uint32_t, FontRegistry&, PaintSink&) -> SourceRenderResult<void> {
-    return unimplemented(slot);
-  };
+  p.net_label = paint_net_label;
   p.compile_mask = [](Slot slot, const SourceView&, PaintSink&, const CompileMaskColors&) -> SourceRenderResult<void> {
     return unimplemented(slot);
   };
-  p.text_frame = [](Slot slot, const SourceView&, std::uint32_t, std::uint32_t, std::uint32_t,
-                    const PreparedDocumentContext*, FontRegistry&, PaintSink&) -> SourceRenderResult<void> {
-    return unimplemented(slot);
+  p.text_frame = [](Slot slot, const SourceView& view, std::uint32_t color, std::uint32_t area, std::uint32_t text,
+                    const PreparedDocumentContext* prepared, FontRegistry& fonts, PaintSink& sink) {
+    if (prepared == nullptr || view.document == nullptr) {
+      return paint_text_frame(slot, view, {color, area, text}, nullptr, fonts, sink);
+    }
+    const source_document_literal_native::DocumentLiteralContext literals{view.document, view.root, slot, nullptr, false};
+    return paint_text_frame(slot, view, {color, area, text}, &literals, fonts, sink);
   };
   p.no_erc = paint_no_erc;
   p.native_image = [](Slot slot, const SourceView& view, FontRegistry& fonts, ImageResourceRegistry* images,
@@ -81,6 +87,14 @@ NativeItemPainters default_item_painters() {
     return std::nullopt;
   };
   graphics.document_literal_reference = p.document_literal_reference;
+  p.component = [graphics](const SourceDocument& document, Slot slot, const SourceView& view, FontRegistry& fonts,
+                           ImageResourceRegistry* images, PaintSink& sink) {
+    return paint_component(document, slot, view, fonts, images, graphics, sink);
+  };
+  p.template_item = [graphics](const SourceDocument& document, Slot slot, const SourceView& view, FontRegistry& fonts,
+                               ImageResourceRegistry* images, PaintSink& sink) {
+    return paint_template(document, slot, view, fonts, images, graphics, sink);
+  };
   p.native_graphic = [graphics](const SourceDocument& document, Slot slot, const SourceView& view, FontRegistry& fonts,
                                 ImageResourceRegistry* images, PaintSink& sink) {
     return paint_native_graphic(document, slot, view, std::nullopt, fonts, images, false, graphics, sink);
