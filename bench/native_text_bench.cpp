@@ -2,7 +2,7 @@
 // narrow frame (its widths from prefix walks over each line, so the time stays in step with the
 // text; "ratio" is the wrap's time over one prefix walk across the whole text), and 10,000 and
 // 100,000 pins with symbols and a negated name, drawn into documents of at most 50,000 commands
-// each. Time, peak heap and allocations.
+// and 10,000 identities each. Time, peak heap and allocations.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
 #include "sch/kind_fields/field_test_support.hpp"
+#include "sch/pins/pin.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
 #include "schematic/source_font/font_registry.hpp"
@@ -128,9 +129,9 @@ void BM_PinsWithSymbolsAndBars(benchmark::State& state) {
     sc::PaintSink sink = open_sink();
     ++documents;
     for (sc::Slot slot = 1; slot <= static_cast<sc::Slot>(pins); ++slot) {
-      // A pin takes at most 16 commands with its groups; a full document is finished and a new
-      // one begun.
-      if (sink.command_count() + 16 > 50000) {
+      // A pin takes at most 16 commands and three identities (its source and two groups); a document at
+      // the command or identity budget is finished and a new one begun.
+      if (sink.command_count() + 16 > 50000 || (slot - 1) % 3000 == 2999) {
         commands += sink.command_count();
         sink = open_sink();
         ++documents;
@@ -140,11 +141,13 @@ void BM_PinsWithSymbolsAndBars(benchmark::State& state) {
       options.name_text = pin->name.value.view();
       options.designator_text = pin->designator.value.view();
       std::optional<sc::DeferredPinCommands> deferred;
-      const bool ok = sc::begin_source_group(slot, page->view.source_links, sc::view_slot_count(page->view), sink) &&
-                      sc::paint_native_pin(slot, page->view, options, registry, sink, deferred) && sink.end_group() &&
-                      (!deferred || sc::flush_deferred_pin_commands(*deferred, sink));
-      if (!ok) {
-        state.SkipWithError("a pin was refused");
+      sc::SourceRenderResult<void> drawn = sc::begin_source_group(slot, page->view.source_links,
+                                                                  sc::view_slot_count(page->view), sink);
+      if (drawn) drawn = sc::paint_native_pin(slot, page->view, options, registry, sink, deferred);
+      if (drawn) drawn = sink.end_group();
+      if (drawn && deferred) drawn = sc::flush_deferred_pin_commands(*deferred, sink);
+      if (!drawn) {
+        state.SkipWithError(drawn.error().message().c_str());
         break;
       }
     }

@@ -31,18 +31,19 @@ namespace fs = std::filesystem;
 namespace pv = paint_validation;
 
 // Sheets (by their two-digit prefix) that still meet a refusal, with its structured form. Every
-// sheet opens with its title-block template (slot 1), whose painter is not in the table yet.
+// sheet's title-block template holds a Label naming a document special string (slot 11), and
+// the template painter does not yet hand the Label the page's runtime values.
 const std::map<std::string, std::string> kStillRefused = {
-    {"01", "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }"},
-    {"02", "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }"},
-    {"03", "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }"},
-    {"04", "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }"},
-    {"05", "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }"},
-    {"06", "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }"},
-    {"07", "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }"},
-    {"08", "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }"},
-    {"09", "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }"},
-    {"10", "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }"},
+    {"01", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
+    {"02", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
+    {"03", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
+    {"04", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
+    {"05", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
+    {"06", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
+    {"07", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
+    {"08", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
+    {"09", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
+    {"10", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
 };
 
 struct BudgetUse {

@@ -1,14 +1,13 @@
 #pragma once
 
 // What the port, harness and sheet symbol painters ask of a mixed sheet's contacts: which kind
-// of connection an end is linked to, its harness colour and type, and whether an object or its
-// whole link lies inside given rectangles. Read-only; every query starts from an owner,
-// normally the `physical_owner` of one of the object's ends.
+// of connection an end is linked to, its harness colour, and whether an object or its whole
+// link lies inside given rectangles. Read-only; every query starts from an owner, normally the
+// `physical_owner` of one of the object's ends.
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
 
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
 #include "schematic/source_contacts/source_contacts.hpp"
@@ -31,17 +30,9 @@ SourceRenderResult<std::uint8_t> linked_connection_kind(std::span<const ContactC
 SourceRenderResult<std::optional<std::uint32_t>> linked_harness_source(std::span<const ContactConnection> connections,
                                                                        const SourceDocument& document,
                                                                        const ContactOwner& owner);
-SourceRenderResult<std::optional<std::string_view>> common_linked_harness_type(
-    const MixedContacts& mixed, const SourceDocument& document, const ContactOwner& owner,
-    std::span<const PartEndpoint> ends, std::span<const ContactRect> rects);
 SourceRenderResult<bool> linked_connections_within_rects(const MixedContacts& mixed, const ContactOwner& owner,
                                                          std::span<const ContactRect> rects);
 SourceRenderResult<bool> part_inside_rects(const sch::SchRecord* record, Slot slot, std::span<const PartEndpoint> ends,
-                                           std::span<const ContactRect> rects);
-// `aggregate_side` true asks for the bus or harness side, false for the wire side.
-SourceRenderResult<bool> link_reaches_side(const MixedContacts& mixed, const SourceDocument& document,
-                                           const ContactOwner& owner, Slot port_slot, bool aggregate_side,
-                                           std::span<const PartEndpoint> ends, const LabelSections& slot_contacts,
                                            std::span<const ContactRect> rects);
 
 }  // namespace norvex::schematic::source_contacts

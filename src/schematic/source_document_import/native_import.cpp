@@ -141,6 +141,9 @@ SourceRenderResult<ImportedPage> import_native_page(const sch::schdoc::SchDocume
   if (!imported) return std::unexpected(source_document::to_source_render_error(std::move(imported.error())));
   auto contacts = analyse_page_contacts(*imported);
   if (!contacts) return std::unexpected(std::move(contacts.error()));
+  auto mask = source_mask_context::build_mask_context(*imported, imported->mask_rects, *contacts);
+  if (!mask) return std::unexpected(std::move(mask.error()));
+  imported->mask = std::move(*mask);
   return ImportedPage{std::move(*imported), std::move(*contacts)};
 }
 

@@ -43,7 +43,8 @@ struct ImportedPage {
   source_contacts::SourceContacts contacts;
 };
 // The document import, then the contact analysis of the sheet (the plain one, or the mixed one
-// when an admitted record is an aggregate object); its failure is returned unchanged.
+// when an admitted record is an aggregate object) and the per-slot mask context that needs it;
+// their failures are returned unchanged.
 SourceRenderResult<ImportedPage> import_native_page(const sch::schdoc::SchDocument& document,
                                                     const NativeImportOptions& options);
 // The contact analysis the page import runs for an imported document.

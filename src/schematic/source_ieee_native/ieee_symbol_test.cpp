@@ -47,7 +47,8 @@ TEST(IeeeSymbols, AScaleOfTwentyDoublesTheOffsets) {
   testing::TextPage text;
   const Slot s = text.add("|RECORD=3|Location.X=0|Location.Y=0|Symbol=27|ScaleFactor=20|LineWidth=1");
   ASSERT_EQ(text.paint(s, [&] { return paint_native_ieee_symbol(s, text.page->view, 0, text.sink); }), "");
-  const auto& lines = std::get<paint_ir::DrawLines>(drawn_commands(text.sink).at(0).kind);
+  const auto drawn = drawn_commands(text.sink);
+  const auto& lines = std::get<paint_ir::DrawLines>(drawn.at(0).kind);
   EXPECT_NEAR(lines.points_mil[2][0], 800.0, 1e-2);  // the tip (4000000, 0) at twice the distance
   EXPECT_NEAR(lines.stroke.transformed_width_mil, 2 * 50000 * 0.0006399999838322401 / 6.399999838322401, 1e-4);
 }

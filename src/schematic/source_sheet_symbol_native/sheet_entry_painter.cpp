@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/utf16.hpp"
+#include "core/utf16_surrogates.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/text_item_record.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"

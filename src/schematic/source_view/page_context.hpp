@@ -27,7 +27,7 @@ struct PreparedDocumentContext {
   std::optional<ProjectRecord> project;
   std::optional<std::string> sheet_number;
   std::optional<std::string> sheet_total;
-  std::optional<std::int64_t> modified_time;
+  std::optional<std::int64_t> modified_time;  // nanoseconds since 1970-01-01 UTC
 };
 
 struct ImportLimits {

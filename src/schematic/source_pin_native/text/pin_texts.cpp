@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/utf16.hpp"
+#include "core/utf16_surrogates.hpp"
 #include "sch/pins/pin.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_text/source_text.hpp"

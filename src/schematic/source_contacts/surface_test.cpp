@@ -1,0 +1,152 @@
+#include "schematic/source_contacts/surface.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace norvex::schematic::source_contacts {
+namespace {
+
+std::vector<std::uint64_t> found(const ContactSurface& surface, const ContactBox& q) {
+  std::vector<std::uint64_t> out;
+  surface.query(q, [&](std::uint64_t i) {
+    out.push_back(i);
+    return true;
+  });
+  return out;
+}
+
+TEST(ContactSurface, TheSeventeenthBoxSplitsANodeAndStraddlersKeepTheirOrder) {
+  // Boxes in the low-left quadrant of a 1000 x 1000 sheet, two of them across the centre.
+  std::vector<ContactBox> boxes;
+  for (int i = 0; i < 16; ++i) boxes.push_back({i * 10, 10, i * 10 + 5, 15});
+  boxes[3] = {400, 400, 600, 600};
+  boxes[7] = {490, 0, 510, 10};
+  boxes.push_back({20, 20, 25, 25});
+  ContactBudget budget;
+  auto surface = ContactSurface::create(1000, 1000, &boxes, budget);
+  ASSERT_TRUE(surface.has_value());
+  for (std::uint64_t i = 0; i < 16; ++i) ASSERT_TRUE(surface->insert(i, budget).has_value());
+  EXPECT_EQ(surface->nodes().size(), 1u);
+  ASSERT_TRUE(surface->insert(16, budget).has_value());
+  ASSERT_EQ(surface->nodes().size(), 5u);
+  EXPECT_TRUE(surface->nodes()[0].split);
+  EXPECT_EQ(surface->nodes()[0].items.items, (std::vector<std::uint64_t>{3, 7}));
+  EXPECT_EQ(surface->nodes()[3].items.size(), 15u);  // child 2: x < 500, y < 500
+  // Closed intervals: a point query finds the boxes holding the point, edges included.
+  EXPECT_EQ(found(*surface, {25, 25, 25, 25}), (std::vector<std::uint64_t>{16}));
+  EXPECT_EQ(found(*surface, {500, 10, 500, 10}), (std::vector<std::uint64_t>{7}));
+}
+
+TEST(ContactSurface, ANodeAtDepthThirtyTwoNeverSplits) {
+  // On a 1 x 1 sheet every point box goes to child 0 until the depth stops the splitting.
+  std::vector<ContactBox> boxes(40, ContactBox{0, 0, 0, 0});
+  ContactBudget budget;
+  auto surface = ContactSurface::create(1, 1, &boxes, budget);
+  ASSERT_TRUE(surface.has_value());
+  for (std::uint64_t i = 0; i < boxes.size(); ++i) ASSERT_TRUE(surface->insert(i, budget).has_value());
+  EXPECT_EQ(surface->nodes().size(), 1u + 4u * 32u);
+  EXPECT_EQ(surface->nodes().back().depth, 32);
+  std::uint64_t deepest = 0;
+  for (const auto& node : surface->nodes()) {
+    if (node.depth == 32) deepest += node.items.size();
+  }
+  EXPECT_EQ(deepest, 40u);
+  EXPECT_EQ(found(*surface, {0, 0, 0, 0}).size(), 40u);
+}
+
+TEST(ContactBudget, ListsDoubleWhileTheHeadroomAllowsThenGrowExactly) {
+  ContactBudget budget{0, 1000};
+  BudgetedList<int, 100> list;
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(list.push(i, budget).has_value());
+  EXPECT_EQ(list.capacity, 4u);
+  EXPECT_EQ(budget.used, 400u);
+  // Doubling to 8 would take 800 of the 600 left: grow by one.
+  ASSERT_TRUE(list.push(4, budget).has_value());
+  EXPECT_EQ(list.capacity, 5u);
+  EXPECT_EQ(budget.used, 500u);
+  // The new allocation of 600 counts before the old 500 is credited: refused, nothing changed.
+  auto refused = list.push(5, budget);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(std::get<SourceRenderError::Limit>(refused.error().kind).reason, "canonical_byte_limit");
+  EXPECT_EQ(list.size(), 5u);
+  EXPECT_EQ(list.capacity, 5u);
+  EXPECT_EQ(budget.used, 500u);
+}
+
+TEST(ContactBudget, HashTablesAreChargedByTheirBucketLayout) {
+  EXPECT_EQ(hash_table_allocation_bytes(1, 40), 4u * 40 + 4 + 16);
+  EXPECT_EQ(hash_table_allocation_bytes(7, 40), 8u * 40 + 8 + 16);
+  EXPECT_EQ(hash_table_allocation_bytes(14, 40), 16u * 40 + 16 + 16);
+  EXPECT_EQ(hash_table_allocation_bytes(15, 40), 32u * 40 + 32 + 16);  // 15 * 8 / 7 = 17 -> 32
+  EXPECT_EQ(hash_table_allocation_bytes(3, 10), 48u + 4 + 16);          // 4 * 10 rounded up to 48
+  EXPECT_FALSE(hash_table_allocation_bytes(std::uint64_t{1} << 61, 40).has_value());
+  ContactBudget budget;
+  HashCharge table(40);
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(table.reserve_one(budget).has_value());
+    table.inserted();
+  }
+  // Eight entries outgrow the 8 buckets that hold 7: 16 buckets, and the old 8 are credited.
+  EXPECT_EQ(budget.used, *hash_table_allocation_bytes(8, 40));
+  ASSERT_TRUE(table.release(budget).has_value());
+  EXPECT_EQ(budget.used, 0u);
+}
+
+TEST(ContactPointIndex, AKeyRecordedTwiceCountsOnceAndKeepsItsWidth) {
+  ContactBudget budget;
+  ContactPointIndex index;
+  ASSERT_TRUE(index.insert(5, 5, {0, 1, 3}, 1, 2, budget).has_value());
+  ASSERT_TRUE(index.insert(5, 5, {0, 1, 3}, 1, 9, budget).has_value());
+  ASSERT_TRUE(index.insert(5, 5, {0, 1, 3}, 0, 1, budget).has_value());
+  ASSERT_TRUE(index.insert(7, 5, {1, 2, 3}, 1, 1, budget).has_value());
+  HashCharge charge(40);
+  auto sites = collapse_point_index(std::move(index), charge, budget);
+  ASSERT_TRUE(sites.has_value());
+  ASSERT_EQ(sites->size(), 2u);
+  EXPECT_EQ(sites->at({5, 5}), (JunctionSite{2, 2, false}));
+  EXPECT_EQ(sites->at({7, 5}), (JunctionSite{1, 1, false}));
+}
+
+TEST(ContactPath, ClaimsCornersInsidePiecesAndSinglePoints) {
+  ContactBudget budget;
+  const ContactOwner wire = ContactOwner::of_slot(ContactOwner::kWire, 4);
+  const std::vector<ContactPoint> points{{0, 0}, {100, 0}, {100, 100}};
+  auto path = ContactPath::from_points(wire, points, budget);
+  ASSERT_TRUE(path.has_value());
+  const ContactIdentity a{0, 0, 10}, b{0, 0, 11}, d{0, 0, 12};
+  EXPECT_TRUE(*path->claim_at_point(100, 0, a, budget));
+  // The claimed corner again: a second vertex before it, same flag.
+  EXPECT_TRUE(*path->claim_at_point(100, 0, b, budget));
+  ASSERT_EQ(path->vertices.size(), 4u);
+  EXPECT_EQ(path->vertices.items[1].identity, b);
+  EXPECT_EQ(path->vertices.items[2].identity, a);
+  // Inside a piece: an on-segment vertex.
+  EXPECT_TRUE(*path->claim_at_point(100, 50, d, budget));
+  const auto& inserted = *std::find_if(path->vertices.items.begin(), path->vertices.items.end(),
+                                       [&](const ContactVertex& v) { return v.identity == d; });
+  EXPECT_EQ(inserted.on_segment, 1);
+  EXPECT_FALSE(*path->claim_at_point(50, 50, d, budget));
+  auto pieces = path->segments(budget);
+  ASSERT_TRUE(pieces.has_value());
+  EXPECT_EQ(pieces->size(), 2u);  // the on-segment vertex and the repeated corner add none
+  auto regular = path->claim_regular_junction(0, 0, 0, a);
+  EXPECT_TRUE(regular.has_value());
+  EXPECT_FALSE(path->claim_regular_junction(0, 0, 0, b).has_value());  // claimed already
+
+  auto single = ContactPath::make_single_point(ContactOwner::pair(a, b), 7, 7, budget);
+  ASSERT_TRUE(single.has_value());
+  EXPECT_TRUE(*single->claim_at_point(7, 7, a, budget));
+  EXPECT_TRUE(*single->claim_at_point(7, 7, b, budget));
+  ASSERT_EQ(single->vertices.size(), 3u);
+  EXPECT_EQ(single->vertices.items[0].identity.tag, ContactIdentity::kUnclaimed);
+  EXPECT_TRUE(single->segments(budget)->empty());
+
+  EXPECT_EQ(std::get<SourceRenderError::InvalidSource>(
+                ContactPath::from_points(ContactOwner::of_slot(ContactOwner::kNetLabel, 1), points, budget).error().kind)
+                .reason,
+            "native physical kind differs");
+}
+
+}  // namespace
+}  // namespace norvex::schematic::source_contacts

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/testing_expected.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/schdoc/schdoc_writer.hpp"
+#include "schematic/source_contacts/hotspots.hpp"
+#include "schematic/source_document_import/native_import.hpp"
+
+namespace norvex::schematic::source_document_import {
+namespace {
+
+using source_contacts::ContactOwner;
+using source_contacts::ContactPoint;
+using source_contacts::JunctionSite;
+
+// A sheet as our SchDoc writer stores it: read from hand-written records, written back by the
+// writer and read again.
+sch::schdoc::SchDocument written(const std::string& sheet_fields, const std::vector<std::string>& records) {
+  std::vector<std::string> file_header{std::string(sch::schdoc::testing::kSheet) + sheet_fields};
+  file_header.insert(file_header.end(), records.begin(), records.end());
+  const auto read = sch::schdoc::testing::read_schdoc({{"FileHeader", sch::schdoc::testing::warehouse(file_header)}});
+  const std::string bytes = norvex::testing::value_or_fail(sch::schdoc::build_schdoc_bytes(read));
+  return norvex::testing::value_or_fail(sch::schdoc::parse_schdoc_bytes(bytes));
+}
+
+// A plain sheet, in whole units; `shift` moves every part end by that many fine units. Slots
+// are the record's place plus one.
+std::vector<std::string> plain_records(int shift) {
+  const std::string f = shift == 0 ? "" : "|Location.X_Frac=" + std::to_string(shift);
+  return {
+      "|RECORD=1|OwnerIndex=0|Location.X=100|Location.Y=100|CurrentPartId=1|DisplayModeCount=1|PartCount=2"
+      "|LibReference=U|UniqueID=U1" + f,                                                                 // 1
+      "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=100|Location.Y=100|PinLength=10|Name=A|UniqueID=PA" + f,  // 2
+      "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=100|Location.Y=200|PinLength=10|Name=B|UniqueID=PB" + f,  // 3
+      "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=100|Location.Y=300|PinLength=10|Name=C|UniqueID=PC" + f,  // 4
+      // Pin A on the first vertex; W2 starts inside W1's first piece (a T).
+      "|RECORD=27|OwnerIndex=0|LocationCount=3|X1=110|Y1=100|X2=200|Y2=100|X3=200|Y3=300|UniqueID=W1",  // 5
+      "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=150|Y1=100|X2=150|Y2=50|UniqueID=W2",                 // 6
+      // Pin B inside W3's first piece; the port's end 1 on its last vertex.
+      "|RECORD=27|OwnerIndex=0|LocationCount=3|X1=90|Y1=200|X2=300|Y2=200|X3=300|Y3=250|UniqueID=W3",   // 7
+      "|RECORD=17|OwnerIndex=0|Location.X=200|Location.Y=300|Text=GND|Style=4|UniqueID=G1" + f,         // 8
+      "|RECORD=18|OwnerIndex=0|Location.X=300|Location.Y=250|Width=50|Height=10|Style=0|Name=P1|FontID=1"
+      "|UniqueID=P1" + f,                                                                                // 9
+      "|RECORD=25|OwnerIndex=0|Location.X=250|Location.Y=200|Text=NET1|UniqueID=L1",                    // 10
+      "|RECORD=43|OwnerIndex=0|Location.X=200|Location.Y=100|Name=Class|UniqueID=S1",                   // 11
+      "|RECORD=22|OwnerIndex=0|Location.X=110|Location.Y=300|IsActive=T|UniqueID=N1" + f,               // 12
+      "|RECORD=29|OwnerIndex=0|Location.X=300|Location.Y=200|Locked=T|UniqueID=J1",                     // 13
+      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=U1|IsHidden=T",                                     // 14
+      "|RECORD=41|OwnerIndex=1|Name=Comment|Text=Part|IsHidden=T",                                      // 15
+  };
+}
+
+ImportedPage page_of(const sch::schdoc::SchDocument& document) {
+  auto page = import_native_page(document, {});
+  EXPECT_TRUE(page.has_value()) << (page ? std::string() : page.error().structured());
+  if (!page) return {};
+  EXPECT_TRUE(page->contacts.check_document(page->document).has_value());
+  return std::move(*page);
+}
+
+ContactPoint at(std::int64_t x, std::int64_t y) { return ContactPoint{x * 100000, y * 100000}; }
+
+std::string owner_text(const ContactOwner& o) {
+  if (o.is_none()) return "none";
+  if (o.is_pair()) return "pair " + std::to_string(o.first.slot) + "+" + std::to_string(o.second.slot);
+  if (o.kind == ContactOwner::kIsolated) return "isolated " + std::to_string(o.first.slot);
+  return std::to_string(o.kind) + ":" + std::to_string(o.slot);
+}
+
+// Each end as "slot: owner", in creation order.
+std::vector<std::string> joins(const source_contacts::SourceContacts& c) {
+  std::vector<std::string> out;
+  for (const auto& e : c.topology->endpoints) {
+    out.push_back(std::to_string(e.slot) + "/" + std::to_string(e.port_end) + ": " + owner_text(e.physical_owner));
+  }
+  return out;
+}
+
+std::vector<std::uint64_t> site_counts(const source_contacts::SourceContacts& c) {
+  std::vector<std::uint64_t> out;
+  for (const auto& [p, site] : c.junction_sites) out.push_back(site.count);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(PageContacts, APlainWrittenSheetGetsItsEndsSitesAndSections) {
+  const auto document = written("", plain_records(0));
+  const auto page = page_of(document);
+  const auto& c = page.contacts;
+  ASSERT_TRUE(c.topology.has_value());
+  EXPECT_EQ(joins(c), (std::vector<std::string>{"2/0: 8:5", "3/0: 8:7", "4/0: isolated 4", "8/0: 8:5", "9/0: none",
+                                                "9/1: 8:7"}));
+  const std::map<ContactPoint, JunctionSite> sites{
+      {at(110, 100), {0, 2, false}},  // W1's first vertex and pin A
+      {at(200, 100), {0, 2, false}},  // W1's corner
+      {at(200, 300), {0, 2, false}},  // W1's end and the power port
+      {at(150, 100), {0, 3, false}},  // the T: W2's end and both marks of W1's crossed piece
+      {at(150, 50), {0, 1, false}},
+      {at(90, 200), {0, 1, false}},
+      {at(110, 200), {0, 3, false}},  // pin B inside W3's first piece
+      {at(300, 200), {0, 2, true}},   // W3's corner under the locked junction
+      {at(300, 250), {0, 2, false}},  // W3's end and the port's end 1
+      {at(350, 250), {0, 1, false}},  // the port's free end 0
+      {at(110, 300), {0, 1, false}},  // pin C under its No-ERC marker
+  };
+  EXPECT_EQ(c.junction_sites, (source_contacts::JunctionMap(sites.begin(), sites.end())));
+  // The label and the parameter set name their wires (a wire met twice counts once); the
+  // No-ERC marker holds its isolated pin.
+  ASSERT_EQ(c.slot_contacts.size(), 3u);
+  EXPECT_EQ(c.slot_contacts[0].slot, 10u);
+  EXPECT_EQ(c.slot_contacts[0].contacts, (std::vector<ContactOwner>{ContactOwner::of_slot(8, 7)}));
+  EXPECT_EQ(c.slot_contacts[1].contacts, (std::vector<ContactOwner>{ContactOwner::of_slot(8, 5)}));
+  EXPECT_EQ(c.slot_contacts[2].contacts.size(), 1u);
+  EXPECT_EQ(c.topology->junction_paths.size(), 1u);
+  // W3 in two pieces, pin B's vertex inside the first counts for none.
+  auto w3 = c.wire_slot_contacts(7);
+  ASSERT_TRUE(w3.has_value());
+  EXPECT_EQ(w3->size(), 2u);
+  auto pins = c.part_slot_contacts(1);
+  ASSERT_TRUE(pins.has_value());
+  EXPECT_EQ(pins->size(), 3u);
+  EXPECT_FALSE(c.part_slot_contacts(99).has_value());
+
+  // Two runs give the same contacts.
+  const auto again = page_of(document);
+  EXPECT_EQ(again.contacts.junction_sites, c.junction_sites);
+  EXPECT_EQ(joins(again.contacts), joins(c));
+}
+
+TEST(PageContacts, WithTheProximitySettingEndsTwoUnitsOffJoinAsBefore) {
+  const auto exact_sheet = written("", plain_records(0));
+  const auto moved_sheet = written("|Display_Unit=1", plain_records(2));
+  const auto exact = page_of(exact_sheet);
+  const auto moved = page_of(moved_sheet);
+  ASSERT_TRUE(moved.contacts.topology.has_value());
+  EXPECT_EQ(joins(moved.contacts), joins(exact.contacts));
+  EXPECT_EQ(site_counts(moved.contacts), site_counts(exact.contacts));
+  // The ends came first, so the wires met them where they stand.
+  EXPECT_NE(moved.contacts.site_at(110 * 100000 + 2, 100 * 100000), nullptr);
+}
+
+struct Refusal {
+  std::string sheet;
+  std::vector<std::string> records;
+  std::uint64_t slot;
+  std::string reason;
+};
+
+TEST(PageContacts, ArrangementsTheAnalysisCannotProveAreRefused) {
+  const std::string comp = "|RECORD=1|OwnerIndex=0|Location.X=0|Location.Y=0|CurrentPartId=1|DisplayModeCount=1";
+  const auto pin = [](const std::string& name, int y) {
+    return "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=0|Location.Y=" + std::to_string(y) +
+           "|PinLength=10|Name=" + name;
+  };
+  const std::vector<Refusal> cases{
+      {"", {comp, pin("D[0..7]", 0)}, 2, "unqualified_core_pin_bus_signals"},
+      {"", {"|RECORD=25|OwnerIndex=0|Location.X=5|Location.Y=5|Text=A[0..3]"}, 1,
+       "unqualified_netlabel_bus_signal_context"},
+      // Three visible ends at one point.
+      {"", {comp, pin("A", 0), pin("B", 0), pin("C", 0)}, 1, "unqualified_part_contact_topology"},
+      // A locked junction inside a wire's piece.
+      {"",
+       {"|RECORD=27|OwnerIndex=0|LocationCount=2|X1=0|Y1=0|X2=100|Y2=0",
+        "|RECORD=29|OwnerIndex=0|Location.X=50|Location.Y=0|Locked=T"},
+       2, "unqualified_manual_junction_contact_topology"},
+      // A net label touching two wires that do not end there.
+      {"",
+       {comp, pin("A", 500),
+        "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=0|Y1=50|X2=100|Y2=50",
+        "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=50|Y1=0|X2=50|Y2=100",
+        "|RECORD=25|OwnerIndex=0|Location.X=50|Location.Y=50|Text=X"},
+       5, "unqualified_part_core_owner_association_order"},
+  };
+  // A component's own fields, after everything else.
+  const auto with_fields = [&](std::vector<std::string> records) {
+    if (!records.empty() && records[0] == comp) {
+      records.push_back("|RECORD=34|OwnerIndex=1|Name=Designator|Text=U1|IsHidden=T");
+      records.push_back("|RECORD=41|OwnerIndex=1|Name=Comment|Text=Part|IsHidden=T");
+    }
+    return records;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const auto sheet = written(c.sheet, with_fields(c.records));
+    auto page = import_native_page(sheet, {});
+    ASSERT_FALSE(page.has_value());
+    const auto* refused = std::get_if<SourceRenderError::UnsupportedAppearance>(&page.error().kind);
+    ASSERT_NE(refused, nullptr) << page.error().structured();
+    EXPECT_EQ(refused->slot, c.slot);
+    EXPECT_EQ(refused->reason, c.reason);
+  }
+  // Names with brackets but no range between them are no bus.
+  for (const std::string name : {"D[3]..x", "A..[1]"}) {
+    const auto sheet = written("", with_fields({comp, pin(name, 0)}));
+    auto page = import_native_page(sheet, {});
+    EXPECT_TRUE(page.has_value()) << name << " " << (page ? std::string() : page.error().structured());
+  }
+}
+
+TEST(PageContacts, HotspotsAreDrawnThroughTheGivenOperationUpToTheCap) {
+  const auto sheet = written("", plain_records(0));
+  const auto page = page_of(sheet);
+  std::vector<NativeIntPoint> drawn;
+  const source_contacts::HotspotDraw record = [&](NativeIntPoint p) -> SourceRenderResult<void> {
+    drawn.push_back(p);
+    return {};
+  };
+  std::int32_t counter = 0;
+  // The component draws its pins' hotspots; the port its Location, then its far end.
+  ASSERT_TRUE(source_contacts::paint_hotspot_markers(page.document, 1, counter, record).has_value());
+  ASSERT_TRUE(source_contacts::paint_hotspot_junctions(page.document, 9, counter, record).has_value());
+  EXPECT_EQ(drawn, (std::vector<NativeIntPoint>{{11000000, 10000000}, {11000000, 20000000}, {11000000, 30000000},
+                                                {30000000, 25000000}, {35000000, 25000000}}));
+  EXPECT_EQ(counter, 5);
+  // At 15999 the next hotspot is the 16000th and the last drawn; the wire's others are not.
+  drawn.clear();
+  counter = 15999;
+  ASSERT_TRUE(source_contacts::paint_hotspot_junctions(page.document, 5, counter, record).has_value());
+  EXPECT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(counter, 16000);
+  // An unlocked junction draws nothing; a slot past the records is refused.
+  EXPECT_FALSE(source_contacts::paint_hotspot_markers(page.document, 99, counter, record).has_value());
+}
+
+TEST(PageContacts, CompileMasksDimPartsWhollyInsideAndPinsByTheirOwnHotspot) {
+  const std::string comp = "|RECORD=1|OwnerIndex=0|CurrentPartId=1|DisplayModeCount=1|Location.Y=";
+  const std::string pin = "|RECORD=2|OwnerIndex=";
+  const auto sheet = written("", {
+      comp + "100|Location.X=100|UniqueID=U1",                                                        // 1
+      pin + "1|OwnerPartId=1|Location.X=100|Location.Y=100|PinLength=10|Name=A|UniqueID=A",           // 2
+      pin + "1|OwnerPartId=1|Location.X=100|Location.Y=400|PinLength=10|Name=B|UniqueID=B",           // 3
+      comp + "150|Location.X=150|UniqueID=U2",                                                        // 4
+      pin + "4|OwnerPartId=1|Location.X=150|Location.Y=150|PinLength=10|Name=C|UniqueID=C",           // 5
+      "|RECORD=211|OwnerIndex=0|Location.X=50|Location.Y=50|Corner.X=250|Corner.Y=250",              // 6
+      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=U1",                                              // 7
+      "|RECORD=41|OwnerIndex=1|Name=Comment|Text=X|IsHidden=T",                                       // 8
+      "|RECORD=34|OwnerIndex=4|Name=Designator|Text=U2",                                              // 9
+      "|RECORD=41|OwnerIndex=4|Name=Comment|Text=X|IsHidden=T",                                       // 10
+      // An edge of the mask is outside it.
+      "|RECORD=43|OwnerIndex=0|Location.X=250|Location.Y=100|Name=Edge",                              // 11
+  });
+  const auto page = page_of(sheet);
+  const auto& mask = page.document.mask;
+  // U1 stands inside but its pin B does not: U1 and its designator stay, pin A is masked on its
+  // own. U2 and all it owns are masked.
+  for (std::uint64_t s : {1u, 3u, 7u, 11u}) EXPECT_FALSE(mask.is_masked(s)) << s;
+  for (std::uint64_t s : {2u, 4u, 5u, 9u}) EXPECT_TRUE(mask.is_masked(s)) << s;
+  EXPECT_FALSE(mask.is_masked(6));
+}
+
+}  // namespace
+}  // namespace norvex::schematic::source_document_import
