@@ -176,6 +176,13 @@ TEST(PageContacts, ArrangementsTheAnalysisCannotProveAreRefused) {
         "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=50|Y1=0|X2=50|Y2=100",
         "|RECORD=25|OwnerIndex=0|Location.X=50|Location.Y=50|Text=X"},
        5, "unqualified_part_core_owner_association_order"},
+      // With the proximity setting a pin end near, but not on, an oblique wire cannot be pulled
+      // onto it.
+      {"|Display_Unit=1",
+       {comp, "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=500|Location.Y=450|Location.X_Frac=5000|PinLength=0"
+              "|Name=A",
+        "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=0|Y1=0|X2=1000|Y2=900"},
+       2, "unqualified_part_contact_topology"},
   };
   // A component's own fields, after everything else.
   const auto with_fields = [&](std::vector<std::string> records) {
@@ -252,6 +259,49 @@ TEST(PageContacts, CompileMasksDimPartsWhollyInsideAndPinsByTheirOwnHotspot) {
   for (std::uint64_t s : {1u, 3u, 7u, 11u}) EXPECT_FALSE(mask.is_masked(s)) << s;
   for (std::uint64_t s : {2u, 4u, 5u, 9u}) EXPECT_TRUE(mask.is_masked(s)) << s;
   EXPECT_FALSE(mask.is_masked(6));
+}
+
+// The document grown to `copies` copies of the record at `slot`, each a root like it.
+void repeat_slot(source_document::SourceDocument& d, std::uint64_t slot, std::uint64_t copies) {
+  for (std::uint64_t i = 1; i < copies; ++i) {
+    const std::uint64_t s = d.slot_count();
+    d.records.push_back(d.records[slot]);
+    d.index.records.push_back(d.records[slot]);
+    d.index.owners.push_back(d.index.owners[slot]);
+    d.index.keys.emplace_back();
+    d.index.children.emplace_back();
+    d.index.children[0].push_back(s);
+    d.owners.push_back(d.owners[slot]);
+    d.children.emplace_back();
+    for (auto* table : {&d.attached, &d.admitted, &d.template_member}) table->push_back((*table)[slot]);
+    d.role.push_back(d.role[slot]);
+    for (auto* table : {&d.component_comment, &d.component_designator, &d.harness_type, &d.sheet_name, &d.file_name}) {
+      table->emplace_back();
+    }
+    d.field_sizes.emplace_back();
+    d.pin_net_text.emplace_back();
+  }
+}
+
+TEST(PageContacts, TwoHundredFiftyThousandLockedJunctionsAreTheMostPointsASheetMayHave) {
+  const auto sheet = written("", {"|RECORD=27|OwnerIndex=0|LocationCount=1|X1=5|Y1=5",
+                                  "|RECORD=29|OwnerIndex=0|Location.X=10|Location.Y=10|Locked=T"});
+  auto imported = import_native_document(sheet, {});
+  ASSERT_TRUE(imported.has_value()) << imported.error().structured();
+  auto& d = *imported;
+  repeat_slot(d, 2, 250000);
+  const auto limit_of = [&](const SourceRenderResult<source_contacts::SourceContacts>& r) -> std::string {
+    if (r) return "success";
+    const auto* limit = std::get_if<SourceRenderError::Limit>(&r.error().kind);
+    return limit ? std::string(limit->reason) : r.error().structured();
+  };
+  // 500,000 points pass the count; without parts the junctions are then refused as such.
+  d.admitted[1] = 0;
+  EXPECT_EQ(limit_of(source_contacts::build_source_contacts(d, d.sheet.width, d.sheet.height)),
+            "UnsupportedAppearance { slot: 2, reason: \"unqualified_manual_junction_contact_topology\" }");
+  // The wire's one vertex is one point more.
+  d.admitted[1] = 1;
+  EXPECT_EQ(limit_of(source_contacts::build_source_contacts(d, d.sheet.width, d.sheet.height)), "geometry_point_limit");
 }
 
 }  // namespace
