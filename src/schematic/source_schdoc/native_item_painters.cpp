@@ -64,7 +64,8 @@ NativeItemPainters default_item_painters() {
     if (prepared == nullptr || view.document == nullptr) {
       return paint_text_frame(slot, view, {color, area, text}, nullptr, fonts, sink);
     }
-    const source_document_literal_native::DocumentLiteralContext literals{view.document, view.root, slot, nullptr, false};
+    const source_document_literal_native::DocumentLiteralContext literals{view.document, view.root, slot,
+                                                                           view.runtime_service, false};
     return paint_text_frame(slot, view, {color, area, text}, &literals, fonts, sink);
   };
   p.no_erc = paint_no_erc;
