@@ -1,9 +1,9 @@
 // The native painters at page scale. A page holds at most 50000 commands and 4000000 UTF-16
 // units, so no page of 100k primitives fits: 100k mixed primitives (lines, Beziers, pies,
 // rectangles) are painted as 100 pages of 1,000 and ten times that as 1,000 pages; one page at
-// the budget's edge (about 4,900 primitives, where its geometry points run out); and one page of 100k primitives, refused with its
-// Limit. Beside them the JSON writing of the same commands. Time, heap and allocations should
-// grow in step with the primitives.
+// the budget's edge (about 4,900 primitives, where its geometry points run out); and one page
+// of 100k primitives, refused with its Limit. Beside them the JSON writing of the same
+// commands. Time, heap and allocations should grow in step with the primitives.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
