@@ -1,13 +1,18 @@
 // The page step of the schematic drawing road: texts emitted through the page's font registry
 // (a tenth of them with bars over negated characters, their widths from one prefix walk) at two
-// sizes, and an A0 sheet with reference zones, grid and title block. Time, heap and allocations
-// should grow in step with the texts. The embedded pictures are not part of this build yet.
+// sizes, an A0 sheet with reference zones, grid and title block, and a page's embedded
+// pictures (distinct PNG and SVG pictures, each met twice) turned into resources, beside a plain
+// PNG decode and encode of the same pixels. Time, heap and allocations should grow in step.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "allocation_tracking.hpp"
+#include "core/image/png_codec.hpp"
+#include "schematic/source_image/image_resources.hpp"
 #include "peak_memory.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
@@ -118,5 +123,68 @@ void BM_A0Sheet(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
 }
 BENCHMARK(BM_A0Sheet)->Unit(benchmark::kMicrosecond);
+
+// `count` distinct 64 x 64 pictures as embedded payloads: PNG files of RGBA pixels, or SVG
+// documents of a few shapes sized by their viewBox.
+std::vector<std::string> picture_payloads(std::int64_t count, bool svg) {
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (svg) {
+      out.push_back("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 64 64'><rect width='64' height='64' fill='#" +
+                    std::to_string(100000 + i) + "'/><circle cx='32' cy='32' r='" + std::to_string(4 + i % 28) +
+                    "' fill='#ffffff' fill-opacity='0.5'/></svg>");
+      continue;
+    }
+    std::string pixels(64 * 64 * 4, '\0');
+    for (std::size_t p = 0; p < pixels.size(); ++p) pixels[p] = static_cast<char>((p * 7 + static_cast<std::size_t>(i) * 13) & 0xFF);
+    // The picture's number in its first pixel, so that no two are alike.
+    pixels[0] = static_cast<char>(i & 0xFF);
+    pixels[1] = static_cast<char>(i >> 8);
+    out.push_back(*norvex::core::encode_png_rgba8(64, 64, pixels, 1u << 24));
+  }
+  return out;
+}
+
+// Every picture twice through one page's registry: the repeat comes from the cache.
+void BM_PagePictures(benchmark::State& state) {
+  const bool svg = state.range(1) == 1;
+  const std::vector<std::string> payloads = picture_payloads(state.range(0), svg);
+  std::uint64_t resources = 0, allocations = 0, peak_heap = 0;
+  for (auto _ : state) {
+    const norvex::bench::AllocationScope scope;
+    sc::ImageResourceRegistry registry;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::string& payload : payloads) {
+        if (!registry.decode_embedded_image(payload)) state.SkipWithError("a picture was refused");
+      }
+    }
+    resources = registry.resource_count();
+    allocations = scope.allocations();
+    peak_heap = scope.peak_bytes();
+  }
+  state.SetLabel(svg ? "svg" : "png");
+  state.counters["resources"] = static_cast<double>(resources);
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["peak_heap_MiB"] = static_cast<double>(peak_heap) / (1024.0 * 1024.0);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PagePictures)->Args({200, 0})->Args({800, 0})->Args({200, 1})->Args({800, 1})->Unit(benchmark::kMillisecond);
+
+// The floor the PNG pictures are measured against: each distinct file decoded and its pixels
+// encoded again, nothing else.
+void BM_PlainPngDecodeEncode(benchmark::State& state) {
+  const std::vector<std::string> payloads = picture_payloads(state.range(0), false);
+  for (auto _ : state) {
+    for (const std::string& payload : payloads) {
+      auto image = norvex::core::decode_png_to_rgba8(payload, 1u << 27);
+      if (!image) state.SkipWithError("a picture was refused");
+      auto file = norvex::core::encode_png_rgba8(image->width, image->height, image->pixels, 1u << 25);
+      benchmark::DoNotOptimize(file);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlainPngDecodeEncode)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 }  // namespace

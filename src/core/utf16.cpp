@@ -1,4 +1,5 @@
 #include "core/utf16.hpp"
+#include "core/utf16_surrogates.hpp"
 
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"

@@ -12,8 +12,6 @@ namespace norvex::core {
 
 std::u16string utf8_to_utf16(std::string_view utf8);
 std::string utf16_to_utf8(std::u16string_view utf16);
-// Whether a surrogate stands without its partner, which utf16_to_utf8 would replace.
-bool has_lone_surrogate(std::u16string_view utf16);
 
 // The UTF-16 units of a text as little-endian bytes. Bytes are decoded the other way by
 // `decode_utf16_bytes` (core/text_decoders.hpp).

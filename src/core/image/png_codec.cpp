@@ -21,11 +21,19 @@ namespace {
 
 constexpr std::size_t kMessageBytes = 160;
 
+// The library's own allocations, held to the decoder cap: a hostile file cannot make it take
+// more than that in total, whatever its chunks claim.
+struct CappedAllocator {
+  std::size_t live;
+  std::size_t cap;
+};
+
 struct DecodeRun {
   char message[kMessageBytes];
   const unsigned char* data;
   std::size_t size;
   std::size_t offset;
+  CappedAllocator memory;
 };
 
 struct EncodeRun {
@@ -76,10 +84,36 @@ void write_bytes(png_structp png, png_bytep bytes, std::size_t count) {
 
 void flush_nothing(png_structp) {}
 
-// 0 on success, 1 when the library failed (message in the run), 2 when its structures could
-// not be made.
-int run_decode(DecodeRun* run, unsigned char* pixels, png_uint_32 width, png_uint_32 height) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning);
+constexpr std::size_t kAllocationHeader = 16;
+
+png_voidp capped_malloc(png_structp png, png_alloc_size_t size) {
+  CappedAllocator* memory = static_cast<CappedAllocator*>(png_get_mem_ptr(png));
+  if (size > memory->cap || memory->live > memory->cap - size) return nullptr;
+  unsigned char* block = static_cast<unsigned char*>(std::malloc(size + kAllocationHeader));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  memory->live += size;
+  return block + kAllocationHeader;
+}
+
+void capped_free(png_structp png, png_voidp pointer) {
+  if (pointer == nullptr) return;
+  CappedAllocator* memory = static_cast<CappedAllocator*>(png_get_mem_ptr(png));
+  unsigned char* block = static_cast<unsigned char*>(pointer) - kAllocationHeader;
+  png_alloc_size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  memory->live -= size;
+  std::free(block);
+}
+
+// Plain: only 8-bit RGBA without interlace, read as stored. Otherwise any colour type, depth
+// and interlace, expanded to 8-bit RGBA by the library's own transformations (palette and grey
+// to RGB, transparency chunks to alpha, 16 bits stripped, an opaque alpha added where the file
+// has none). 0 on success, 1 when the library failed (message in the run), 2 when its
+// structures could not be made.
+int run_decode(DecodeRun* run, unsigned char* pixels, png_uint_32 width, png_uint_32 height, bool plain) {
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning,
+                                             &run->memory, capped_malloc, capped_free);
   if (png == nullptr) return 2;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -91,25 +125,41 @@ int run_decode(DecodeRun* run, unsigned char* pixels, png_uint_32 width, png_uin
     return 1;
   }
   png_set_read_fn(png, run, read_bytes);
-  // Held to the header already checked: no larger image, and no ancillary chunk buffer larger
-  // than the file itself.
+  // Held to the header already checked: no larger image, no ancillary chunk buffer larger than
+  // the file itself, and a bounded number of them.
   png_set_user_limits(png, width, height);
   png_set_chunk_malloc_max(png, run->size + 1);
+  png_set_chunk_cache_max(png, 1000);
   png_read_info(png, info);
   png_uint_32 read_width = 0;
   png_uint_32 read_height = 0;
   int depth = 0;
   int colour = 0;
   int interlace = 0;
-  int compression = 0;
-  int filter = 0;
-  png_get_IHDR(png, info, &read_width, &read_height, &depth, &colour, &interlace, &compression, &filter);
-  if (read_width != width || read_height != height || depth != 8 || colour != PNG_COLOR_TYPE_RGBA ||
-      interlace != PNG_INTERLACE_NONE || png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4) {
-    png_error(png, "PNG header differs from the checked header");
+  png_get_IHDR(png, info, &read_width, &read_height, &depth, &colour, &interlace, nullptr, nullptr);
+  if (read_width != width || read_height != height) png_error(png, "PNG header differs from the checked header");
+  int passes = 1;
+  if (plain) {
+    if (depth != 8 || colour != PNG_COLOR_TYPE_RGBA || interlace != PNG_INTERLACE_NONE) {
+      png_error(png, "PNG header differs from the checked header");
+    }
+  } else {
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
+    if (depth == 16) png_set_strip_16(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if ((colour & PNG_COLOR_MASK_ALPHA) == 0) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+  }
+  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4) {
+    png_error(png, "PNG rows do not expand to RGBA8");
   }
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels + y * stride, nullptr);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels + y * stride, nullptr);
+  }
   // The rest of the file up to IEND, with its checksums.
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -181,10 +231,13 @@ bool is_plain_rgba8(const PngHeader& header) {
          header.interlace == 0;
 }
 
-std::expected<Rgba8Image, PngError> decode_png_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
+namespace {
+// The header checked, the pixels reserved once at their exact size, then one of the two runs.
+std::expected<Rgba8Image, PngError> decode_checked(std::string_view file, std::uint64_t max_decoded_bytes,
+                                                   bool plain_only) {
   auto header = read_png_header(file);
   if (!header) return std::unexpected(header.error());
-  if (!is_plain_rgba8(*header)) {
+  if (plain_only && !is_plain_rgba8(*header)) {
     return std::unexpected(PngError{PngErrorKind::Unsupported, "PNG is not 8-bit RGBA without interlace"});
   }
   const auto bytes = checked_rgba8_byte_len(header->width, header->height);
@@ -202,10 +255,21 @@ std::expected<Rgba8Image, PngError> decode_png_rgba8(std::string_view file, std:
   DecodeRun run{};
   run.data = reinterpret_cast<const unsigned char*>(file.data());
   run.size = file.size();
-  const int status =
-      run_decode(&run, reinterpret_cast<unsigned char*>(image.pixels.data()), image.width, image.height);
+  run.memory.cap = static_cast<std::size_t>(kDecoderAllocationLimit);
+  auto* pixels = reinterpret_cast<unsigned char*>(image.pixels.data());
+  const int status = run_decode(&run, pixels, image.width, image.height, plain_only);
   if (status != 0) return std::unexpected(library_error(status, run.message));
   return image;
+}
+
+}  // namespace
+
+std::expected<Rgba8Image, PngError> decode_png_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
+  return decode_checked(file, max_decoded_bytes, true);
+}
+
+std::expected<Rgba8Image, PngError> decode_png_to_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
+  return decode_checked(file, max_decoded_bytes, false);
 }
 
 std::expected<std::string, PngError> encode_png_rgba8(std::uint32_t width, std::uint32_t height,

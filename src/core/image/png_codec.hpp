@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/image/rgba8_image.hpp"
+
 namespace norvex::core {
 
 enum class PngErrorKind : std::uint8_t {
@@ -44,17 +46,18 @@ std::expected<PngHeader, PngError> read_png_header(std::string_view file);
 // compression 0, filter 0, interlace 0.
 bool is_plain_rgba8(const PngHeader& header);
 
-struct Rgba8Image {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::string pixels;  // width x height x 4 bytes, rows top first
-};
 
 // Decodes a PNG file of plain RGBA8 pixels. The header is checked first (`read_png_header`,
 // `is_plain_rgba8`, sides 1 to 16384 and width x height x 4 at most `max_decoded_bytes`), so
 // the pixel buffer is reserved once at its exact size before the decoder runs, and the decoder
 // itself is held to that header's size.
 std::expected<Rgba8Image, PngError> decode_png_rgba8(std::string_view file, std::uint64_t max_decoded_bytes);
+
+// Decodes a PNG file of any colour type, depth and interlace to straight-alpha RGBA8 (a file
+// without alpha comes out opaque). Sides and decoded size are checked from the header before
+// anything is reserved; the library is held to the header's size, its chunk buffers to the file
+// size and all of its own allocations together to `kDecoderAllocationLimit`.
+std::expected<Rgba8Image, PngError> decode_png_to_rgba8(std::string_view file, std::uint64_t max_decoded_bytes);
 
 // Encodes RGBA8 pixels (width x height x 4 bytes, rows top first) as a PNG file at the fastest
 // compression level with every filter tried; a file that would pass `max_file_bytes` is

@@ -20,13 +20,15 @@ source_document::NativeImportResult<> order_by_draw_class(std::vector<std::uint6
   const std::uint64_t n = schedule.size();
   if (std::none_of(classes.begin(), classes.end(), [](std::uint8_t c) { return c == 2; })) return {};
   if (n > kMostEntries) return std::unexpected(NativeImportError::limit(kLimit));
-  std::vector<std::uint64_t> reordered;
-  if (!core::try_reserve(reordered, n)) return std::unexpected(NativeImportError::limit(kLimit));
-  reordered.assign(n, 0);
+  // target[i] is where entry i goes; the schedule itself is permuted in place along the cycles
+  // of that table, so the only storage is the table (entries fit 32 bits below the cap).
+  std::vector<std::uint32_t> target;
+  if (!core::try_reserve(target, n)) return std::unexpected(NativeImportError::limit(kLimit));
+  target.resize(n);
   std::uint64_t p = 0;
   while (p < n) {
     if (classes[p] == 1) {
-      reordered[p] = schedule[p];
+      target[p] = static_cast<std::uint32_t>(p);
       ++p;
       continue;
     }
@@ -35,22 +37,29 @@ source_document::NativeImportResult<> order_by_draw_class(std::vector<std::uint6
     while (end < n && classes[end] != 1) k += classes[end++] == 2 ? 1 : 0;
     const bool front_first = p == 0 && classes[p] == 2;
     std::uint64_t zero = 0;
-    std::uint64_t j = 0;
+    std::uint64_t m = 0;
     for (std::uint64_t i = p; i < end; ++i) {
-      std::uint64_t target = 0;
+      std::uint64_t to = 0;
       if (classes[i] == 2) {
-        const bool even = j % 2 == 0;
-        const std::uint64_t u = front_first ? (even ? j / 2 : k - 1 - (j - 1) / 2) : (even ? k - 1 - j / 2 : (j - 1) / 2);
-        target = p + u;
-        ++j;
+        const std::uint64_t h = m / 2;
+        const bool even = m % 2 == 0;
+        to = p + (front_first == even ? h : k - 1 - h);
+        ++m;
       } else {
-        target = p + k + zero++;
+        to = p + k + zero++;
       }
-      reordered[target] = schedule[i];
+      target[i] = static_cast<std::uint32_t>(to);
     }
     p = end;
   }
-  schedule = std::move(reordered);
+  // Each swap puts one entry at its final place, so the walk is linear.
+  for (std::uint64_t i = 0; i < n; ++i) {
+    while (target[i] != i) {
+      const std::uint32_t j = target[i];
+      std::swap(schedule[i], schedule[j]);
+      std::swap(target[i], target[j]);
+    }
+  }
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "schematic/source_font/font_names.hpp"
+#include "text/font_resolver/font_resolution.hpp"
 #include "text/ttf_metrics/face_metrics.hpp"
 
 namespace norvex::schematic {
@@ -131,6 +132,35 @@ TEST_F(FontRegistryRealization, RealizesDocumentFontsOnce) {
   EXPECT_FALSE(*registry.font_is_vertical(registry.native_font_identity(4)));  // 180
   EXPECT_FALSE(*registry.font_is_vertical(registry.native_font_identity(5)));  // -90
   EXPECT_EQ(font_refusal_reason(registry.font_is_vertical(77).error()), "unregistered native font identity");
+}
+
+// A FontID bound to no font of the page realizes in the fallback family. Like every family it
+// must be served exactly: where the resolver has that family it realizes at the system size
+// with the cell taken as the em and no extra line space; where it would only be substituted
+// (as on this build machine, whose sans faces stand in for it), the realization is refused
+// rather than drawn in a face of other metrics.
+TEST_F(FontRegistryRealization, AnUnboundFontIdRealizesOnlyInItsOwnFace) {
+  namespace resolver = text::font_resolver;
+  FontRegistry registry = FontRegistry::with_native_frame(fonts);
+  const FontIdentityId unbound = registry.native_font_identity(9);
+  ASSERT_TRUE(std::holds_alternative<FontIdentity::Unbound>(registry.identity(unbound)->kind));
+  const auto answer = resolver::resolve_font_request_cached(resolver::font_style_request(kUnboundFontFamily, false, false));
+  const auto realized = registry.realize_font(4, unbound);
+  std::cout << "[ unbound font ] resolver answer: " << resolver::font_resolution_kind_text(answer.kind) << "\n";
+  if (answer.kind != resolver::FontResolutionKind::exact) {
+    ASSERT_FALSE(realized);
+    EXPECT_EQ(font_refusal_reason(realized.error()), "unqualified_native_font_resolution");
+    return;
+  }
+  ASSERT_TRUE(realized) << realized.error().message();
+  const FontInfo* info = registry.font_info(*realized);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->font.line_space_ratio, 0);
+  EXPECT_EQ(info->font.localized_family, info->font.family);
+  const NativeFontMetrics* metrics = registry.font_metrics(*realized);
+  ASSERT_NE(metrics, nullptr);
+  EXPECT_EQ(metrics->em_ratio, 1.0);
+  EXPECT_EQ(metrics->native_size, 1000000);
 }
 
 TEST_F(FontRegistryRealization, DerivedSizesAreChecked) {

@@ -54,8 +54,14 @@ SourceRenderResult<void> paint_junction_dot(std::uint64_t slot, const NativeShap
 
 SourceRenderResult<void> paint_junctions_at(std::uint64_t slot, const NativeShapeFrame& frame, NativeIntPoint location,
                                             const JunctionTables& tables, const JunctionStyle& style, PaintSink& sink) {
-  const JunctionEntry* wire = junction_entry_at(tables.wire, location);
-  const JunctionEntry* bus = junction_entry_at(tables.bus, location);
+  return paint_junction_entries(slot, frame, location, junction_entry_at(tables.wire, location),
+                                junction_entry_at(tables.bus, location), style, sink);
+}
+
+SourceRenderResult<void> paint_junction_entries(std::uint64_t slot, const NativeShapeFrame& frame,
+                                                NativeIntPoint location, const JunctionEntry* wire,
+                                                const JunctionEntry* bus, const JunctionStyle& style,
+                                                PaintSink& sink) {
   if (wire != nullptr && wire->line_width_class == kJunctionNoDot) return {};
   if (junction_dot_due(wire, style.wire_dots_shown)) {
     const auto table = static_cast<std::int32_t>(wire_pen_width(static_cast<std::int64_t>(wire->line_width_class)));

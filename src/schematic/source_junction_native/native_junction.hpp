@@ -21,6 +21,13 @@ SourceRenderResult<void> paint_junction_dot(std::uint64_t slot, const NativeShap
 SourceRenderResult<void> paint_junctions_at(std::uint64_t slot, const NativeShapeFrame& frame, NativeIntPoint location,
                                             const JunctionTables& tables, const JunctionStyle& style, PaintSink& sink);
 
+// The same for the entries of both layers at the location, as a caller holding its own tables
+// finds them (null: no entry).
+SourceRenderResult<void> paint_junction_entries(std::uint64_t slot, const NativeShapeFrame& frame,
+                                                NativeIntPoint location, const JunctionEntry* wire,
+                                                const JunctionEntry* bus, const JunctionStyle& style,
+                                                PaintSink& sink);
+
 // The callers' bound on one visit: locations are handled while fewer than 16000 calls have
 // succeeded, so a pathological sheet cannot make one object draw without limit; a location past
 // the bound counts as success.

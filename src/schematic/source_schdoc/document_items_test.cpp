@@ -128,7 +128,13 @@ TEST_F(DocumentItems, HandsEachItemToItsPainterInDrawOrder) {
   EXPECT_EQ(sink.open_group_count(), 1U);
 }
 
+// A painter that refuses its item ends the walk with that refusal (the unfilled entries of a
+// table refuse this way).
 TEST_F(DocumentItems, AnItemWithoutPainterIsRefused) {
+  recorder.painters.bus_entry = [](const SourceDocument&, Slot slot, const SourceView&,
+                                   PaintSink&) -> SourceRenderResult<void> {
+    return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, kUnimplementedSourceFamily}});
+  };
   const Slot bus_entry = add(V::BusEntry, Family::BusEntry);
   const auto refused = walk();
   ASSERT_FALSE(refused);

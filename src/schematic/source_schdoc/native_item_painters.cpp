@@ -1,5 +1,19 @@
 #include "schematic/source_schdoc/native_item_painters.hpp"
 
+#include "sch/typed_record/sch_record.hpp"
+#include "schematic/source_blanket_native/blanket_painter.hpp"
+#include "schematic/source_bus_native/bus_painters.hpp"
+#include "schematic/source_component_painter/component_painter.hpp"
+#include "schematic/source_netlabel_native/net_label_painter.hpp"
+#include "schematic/source_note_native/note_painter.hpp"
+#include "schematic/source_textframe_native/text_frame.hpp"
+#include "schematic/source_image_native/native_image_painter.hpp"
+#include "schematic/source_junction_steps/junction_steps.hpp"
+#include "schematic/source_parameter_set_native/parameter_set_painter.hpp"
+#include "schematic/source_power_port_native/power_port_painter.hpp"
+#include "schematic/source_document_literal_native/document_literals.hpp"
+#include "schematic/source_graphic_native/native_graphic.hpp"
+
 namespace norvex::schematic {
 
 namespace {
@@ -12,47 +26,82 @@ std::unexpected<SourceRenderError> unimplemented(Slot slot) {
 
 NativeItemPainters default_item_painters() {
   NativeItemPainters p;
-  const auto image_item = [](const SourceDocument&, Slot slot, const SourceView&, FontRegistry&,
-                             ImageResourceRegistry*, PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   const auto text_item = [](const SourceDocument&, Slot slot, const SourceView&, FontRegistry&,
                             PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
-  const auto item = [](const SourceDocument&, Slot slot, const SourceView&, PaintSink&) -> SourceRenderResult<void> {
-    return unimplemented(slot);
-  };
   const auto zones = [](Slot slot, std::int32_t, const SheetGeometry&, const ZonePaintContext&, const SourceView&,
                         FontRegistry&, PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
-  p.component = p.template_item = p.native_graphic = image_item;
-  p.power_port = p.port = p.sheet_symbol = p.harness_connector = p.parameter_set = p.note = text_item;
-  p.bus = p.bus_entry = p.wire = p.contact_junctions = item;
+  p.power_port = paint_power_port;
+  p.port = p.sheet_symbol = p.harness_connector = text_item;
+  p.note = paint_native_note;
+  p.parameter_set = paint_native_parameter_set;
+  p.bus = paint_native_bus;
+  p.bus_entry = paint_native_bus_entry;
+  p.wire = paint_native_wire;
+  p.contact_junctions = [](const SourceDocument& document, Slot slot, const SourceView& view, PaintSink& sink) {
+    return paint_contact_junctions(document, slot, view, sink);
+  };
   p.collect_blanket_plans = [](std::span<const Slot> order, const SourceDocument& document,
-                               const SourceView&) -> SourceRenderResult<std::vector<BlanketPlan>> {
-    for (const Slot slot : order) {
-      if (document.family_of(slot) == source_document::SourceFamily::Blanket) return unimplemented(slot);
+                               const SourceView& view) -> SourceRenderResult<std::vector<BlanketPlan>> {
+    auto prepared = prepare_blankets(order, document, view);
+    if (!prepared) return std::unexpected(prepared.error());
+    std::vector<BlanketPlan> plans;
+    plans.reserve(prepared->size());
+    for (const PreparedBlanket& blanket : *prepared) {
+      plans.push_back(blanket_plan(blanket, *document.record(blanket.slot)->get_if<sch::SchRecordVariant::Blanket>()));
     }
-    return std::vector<BlanketPlan>{};
+    return plans;
   };
-  p.blanket_colors = [](const SourceDocument&, Slot slot, std::uint32_t) -> SourceRenderResult<BlanketColors> {
-    return unimplemented(slot);
-  };
-  p.blanket_back = [](const SourceView&, PaintSink&, std::span<const NativeIntPoint>, std::uint32_t,
-                      std::uint8_t) -> SourceRenderResult<void> { return unimplemented(0); };
-  p.blanket = [](Slot slot, const SourceView&, const BlanketPlan&, const BlanketColors&,
-                 PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
-  p.net_label = [](Slot slot, const SourceView&, std::uint32_t, FontRegistry&, PaintSink&) -> SourceRenderResult<void> {
-    return unimplemented(slot);
-  };
+  p.blanket_colors = blanket_colors;
+  p.blanket_back = paint_blanket_fill;
+  p.blanket = [](Slot slot, const SourceView& view, const BlanketPlan& plan, const BlanketColors& colors,
+                 PaintSink& sink) { return paint_blanket(slot, view, prepared_from_plan(plan), colors, sink); };
+  p.net_label = paint_net_label;
   p.compile_mask = [](Slot slot, const SourceView&, PaintSink&, const CompileMaskColors&) -> SourceRenderResult<void> {
     return unimplemented(slot);
   };
-  p.text_frame = [](Slot slot, const SourceView&, std::uint32_t, std::uint32_t, std::uint32_t,
-                    const PreparedDocumentContext*, FontRegistry&, PaintSink&) -> SourceRenderResult<void> {
-    return unimplemented(slot);
+  p.text_frame = [](Slot slot, const SourceView& view, std::uint32_t color, std::uint32_t area, std::uint32_t text,
+                    const PreparedDocumentContext* prepared, FontRegistry& fonts, PaintSink& sink) {
+    if (prepared == nullptr || view.document == nullptr) {
+      return paint_text_frame(slot, view, {color, area, text}, nullptr, fonts, sink);
+    }
+    const source_document_literal_native::DocumentLiteralContext literals{view.document, view.root, slot,
+                                                                           view.runtime_service, false};
+    return paint_text_frame(slot, view, {color, area, text}, &literals, fonts, sink);
   };
   p.no_erc = paint_no_erc;
-  p.native_image = [](Slot slot, const SourceView&, FontRegistry&, ImageResourceRegistry*, std::uint32_t, bool,
-                      PaintSink&) -> SourceRenderResult<std::optional<std::string_view>> { return unimplemented(slot); };
-  p.document_literal_reference = [](const SourceDocument&, Slot, Slot) { return false; };
+  p.native_image = [](Slot slot, const SourceView& view, FontRegistry& fonts, ImageResourceRegistry* images,
+                      std::uint32_t border, bool emf_playback,
+                      PaintSink& sink) -> SourceRenderResult<std::optional<std::string_view>> {
+    if (images == nullptr) return unimplemented(slot);
+    return paint_native_image(slot, view, fonts, *images, border, emf_playback, sink);
+  };
+  p.document_literal_reference = [](const SourceDocument& document, Slot root, Slot slot) {
+    return source_document_literal_native::document_literal_reference(document, root, slot).has_value();
+  };
   p.horizontal_zones = p.vertical_zones = zones;
+  NativeGraphicPainters graphics;
+  // Pictures owned by graphics never play metafiles.
+  graphics.image = [](Slot slot, const SourceView& view, FontRegistry& fonts, ImageResourceRegistry* images,
+                      std::uint32_t border, bool,
+                      PaintSink& sink) -> SourceRenderResult<std::optional<std::string_view>> {
+    if (images == nullptr) return unimplemented(slot);
+    auto painted = paint_native_image_without_emf(slot, view, fonts, *images, border, sink);
+    if (!painted) return std::unexpected(painted.error());
+    return std::nullopt;
+  };
+  graphics.document_literal_reference = p.document_literal_reference;
+  p.component = [graphics](const SourceDocument& document, Slot slot, const SourceView& view, FontRegistry& fonts,
+                           ImageResourceRegistry* images, PaintSink& sink) {
+    return paint_component(document, slot, view, fonts, images, graphics, sink);
+  };
+  p.template_item = [graphics](const SourceDocument& document, Slot slot, const SourceView& view, FontRegistry& fonts,
+                               ImageResourceRegistry* images, PaintSink& sink) {
+    return paint_template(document, slot, view, fonts, images, graphics, sink);
+  };
+  p.native_graphic = [graphics](const SourceDocument& document, Slot slot, const SourceView& view, FontRegistry& fonts,
+                                ImageResourceRegistry* images, PaintSink& sink) {
+    return paint_native_graphic(document, slot, view, std::nullopt, fonts, images, false, graphics, sink);
+  };
   p.grid_lines = [](Slot slot, const GridSpecification&, const paint_ir::Stroke&, const PaintCost&, double, double,
                     PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   return p;

@@ -3,6 +3,8 @@
 #include "core/unicode_text.hpp"
 #include "schematic/source_document/native_import_error.hpp"
 #include "schematic/source_document_import/native_import.hpp"
+#include "schematic/source_image/image_resources.hpp"
+#include "schematic/source_parameter_context/runtime_system_service.hpp"
 #include "schematic/source_schdoc/document_items.hpp"
 #include "schematic/source_view/sheet_geometry.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
@@ -60,6 +62,28 @@ SourceRenderResult<void> check_page_inputs(const sch::schdoc::SchDocument& sourc
   return {};
 }
 
+namespace {
+
+// The page's runtime values from its prepared facts.
+source_parameter_context::RuntimeSystemFacts runtime_facts(const PreparedDocumentContext& context,
+                                                           const sch::schdoc::SchDocument& source) {
+  source_parameter_context::RuntimeSystemFacts facts;
+  facts.document_path = context.document_path;
+  if (context.project) facts.project_name = context.project->project_name;
+  facts.sheet_number = context.sheet_number;
+  facts.sheet_total = context.sheet_total;
+  if (context.modified_time) {
+    const std::uint64_t time = source_parameter_context::windows_file_time_from_unix_nanoseconds(*context.modified_time);
+    facts.file_time_known = true;
+    facts.file_time_low = static_cast<std::uint32_t>(time);
+    facts.file_time_high = static_cast<std::uint32_t>(time >> 32);
+  }
+  facts.retained_source = &source;
+  return facts;
+}
+
+}  // namespace
+
 SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
     const sch::schdoc::SchDocument& source, const SchDocPaintOptions& options, const PreparedDocumentContext& context,
     const NativeItemPainters& painters, const std::function<CalendarDate()>& today) {
@@ -73,12 +97,15 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   import_options.sheet_admission = options.paint_sheet;
   import_options.parameter_flag = options.import_flags[0];
   import_options.model_flag = options.import_flags[1];
-  auto imported = source_document_import::import_native_document(source, import_options);
-  if (!imported) return std::unexpected(source_document::to_source_render_error(std::move(imported).error()));
-  const SourceDocument& document = *imported;
+  auto imported = source_document_import::import_native_page(source, import_options);
+  if (!imported) return std::unexpected(std::move(imported).error());
+  const SourceDocument& document = imported->document;
 
   const SourceViewTables tables = source_view_tables(document);
-  const SourceView view = document_view(document, &source, tables, NativeShapeFrame::standard());
+  SourceView view = document_view(document, &source, tables, NativeShapeFrame::standard());
+  view.contacts = &imported->contacts;
+  const source_parameter_context::RuntimeSystemService runtime(runtime_facts(prepared, source));
+  view.runtime_service = &runtime;
   if (document.slot_count() == 0 || tables.table_a.size() != document.slot_count()) {
     return std::unexpected(Error{Error::InvalidSource{"view admission length or root differs"}});
   }
@@ -101,7 +128,8 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   if (auto normalized = fonts.normalized_font_identity(0, fonts.native_font_identity(system_font), 90); !normalized) {
     return std::unexpected(normalized.error());
   }
-  ImageResourceRegistry* images = nullptr;
+  ImageResourceRegistry registry;
+  ImageResourceRegistry* images = &registry;
 
   if (auto r = sink->begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt); !r) return std::unexpected(r.error());
   if (auto r = sink->begin_group(PaintGroupKind::Document, PaintPass::Ordinary, std::nullopt); !r) return std::unexpected(r.error());
@@ -123,8 +151,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   }
   if (auto r = sink->end_group(); !r) return std::unexpected(r.error());
   if (auto r = sink->end_group(); !r) return std::unexpected(r.error());
-  // The picture registry's resources, in ascending id order, join here once pictures are drawn.
-  return std::move(*sink).finish_document({});
+  return std::move(*sink).finish_document(registry.drain_resources());
 }
 
 }  // namespace norvex::schematic

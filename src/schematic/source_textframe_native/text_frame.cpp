@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/utf16.hpp"
+#include "core/utf16_surrogates.hpp"
 #include "sch/primitives/text_frame_records.hpp"
 #include "schematic/native_shape_frame/native_coordinates.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
@@ -126,16 +127,29 @@ SourceRenderResult<FitWalk> walk_fit(FrameMeasure& measure, std::u16string_view 
     }
   };
   while (pos < r.size()) {
-    const std::size_t tab_at = r.find(u'\t', pos);
-    const std::size_t end = tab_at == std::u16string_view::npos ? r.size() : tab_at;
-    const std::size_t piece = end - pos;
+    // The piece's end is searched only as far as it is measured, so a line costs its window and
+    // not the rest of the text.
+    std::size_t searched = pos;
+    std::size_t end = r.size();
+    const auto find_tab = [&](std::size_t until) {
+      for (; searched < until; ++searched) {
+        if (r[searched] == u'\t') {
+          end = searched;
+          return true;
+        }
+      }
+      return false;
+    };
     std::int32_t piece_width = 0;
-    if (piece > 0) {
-      std::size_t done = 0;
-      std::vector<TextSize> widths;
-      while (true) {
-        const std::size_t n = std::min({window, piece, FontRegistry::kMaxMeasuredUnits});
-        auto walked = measure.prefixes(r.substr(pos, n));
+    std::size_t done = 0;
+    std::vector<TextSize> widths;
+    bool ended = false;
+    while (true) {
+      const std::size_t n = std::min({window, r.size() - pos, FontRegistry::kMaxMeasuredUnits});
+      ended = find_tab(pos + n);
+      const std::size_t measured = ended ? end - pos : n;
+      if (measured > done) {
+        auto walked = measure.prefixes(r.substr(pos, measured));
         if (!walked) return std::unexpected(walked.error());
         widths = std::move(*walked);
         for (; done < widths.size(); ++done) {
@@ -144,10 +158,16 @@ SourceRenderResult<FitWalk> walk_fit(FrameMeasure& measure, std::u16string_view 
           note(pos + done + 1, wrapping_add_i32(base, *w));
         }
         if (out.exceeded) return out;
-        if (n == piece || n == FontRegistry::kMaxMeasuredUnits) break;
-        window *= 2;
       }
-      // Units past the measured 8192 add nothing: the text measures as its first 8192 units.
+      if (ended || pos + n == r.size()) break;
+      if (n == FontRegistry::kMaxMeasuredUnits) {
+        // Units past the measured 8192 add nothing: the text measures as its first 8192 units.
+        find_tab(r.size());
+        break;
+      }
+      window *= 2;
+    }
+    if (!widths.empty()) {
       auto last = width_int(measure.slot(), widths.back().width);
       if (!last) return std::unexpected(last.error());
       piece_width = *last;

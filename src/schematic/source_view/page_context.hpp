@@ -27,7 +27,7 @@ struct PreparedDocumentContext {
   std::optional<ProjectRecord> project;
   std::optional<std::string> sheet_number;
   std::optional<std::string> sheet_total;
-  std::optional<std::int64_t> modified_time;
+  std::optional<std::int64_t> modified_time;  // nanoseconds since 1970-01-01 UTC
 };
 
 struct ImportLimits {
@@ -56,6 +56,7 @@ struct BlanketPlan {
   std::int64_t line_width = 0;
   std::int64_t line_style = 0;
   std::vector<NativeIntPoint> outline;  // fine units
+  std::array<NativeIntPoint, 3> marker{};  // the marker triangle chosen while preparing
   bool translucent = false;
   bool collapsed = false;
 };

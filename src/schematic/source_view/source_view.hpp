@@ -25,6 +25,10 @@ namespace norvex::schematic::source_contacts {
 struct SourceContacts;
 }
 
+namespace norvex::schematic::source_parameter_context {
+class RuntimeSystemService;
+}
+
 namespace norvex::schematic {
 
 using source_document::Slot;
@@ -53,6 +57,10 @@ struct SourceView {
   // The page's contact analysis, kept beside the document by the import; the painters check it
   // against the document before they trust it. Null where a view has none.
   const source_contacts::SourceContacts* contacts = nullptr;
+  // The page's runtime values (document path, project name, sheet number and total, file time)
+  // that special strings and literals read, made by the page driver from the prepared facts.
+  // Null where a view has none.
+  const source_parameter_context::RuntimeSystemService* runtime_service = nullptr;
 };
 
 // The per-slot tables a view refers to, owned by whoever builds the view of a page.

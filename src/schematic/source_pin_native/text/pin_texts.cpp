@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/utf16.hpp"
+#include "core/utf16_surrogates.hpp"
 #include "sch/pins/pin.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_text/source_text.hpp"
@@ -56,7 +57,9 @@ SourceRenderResult<void> emit_pin_text(Slot slot, const SourceView& view, FontId
   command.anchor_mil = {mil.x, mil.y};
   command.text = core::utf16_to_utf8(text);
   command.brush = solid_brush(native_color_to_rgba_hex(color));
-  command.source = slot < view.source_links.size() ? view.source_links[slot] : std::nullopt;
+  // The source of the innermost identity boundary: the pin's own link when it has one; a pin
+  // the import gave no identity (real sheets hold such pins) draws under its component's.
+  command.source = sink.current_group_source();
   return emit_text(slot, font, *frame, std::move(command), registry, sink);
 }
 

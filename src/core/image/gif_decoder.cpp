@@ -1,0 +1,136 @@
+#include "core/image/gif_decoder.hpp"
+
+#include <gif_lib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/fallible_reserve.hpp"
+#include "core/image/checked_rgba8.hpp"
+
+namespace norvex::core {
+namespace {
+
+struct GifReader {
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t offset;
+};
+
+int read_gif_bytes(GifFileType* file, GifByteType* out, int count) {
+  GifReader* reader = static_cast<GifReader*>(file->UserData);
+  const std::size_t left = reader->size - reader->offset;
+  const std::size_t n = count < 0 ? 0 : (static_cast<std::size_t>(count) < left ? static_cast<std::size_t>(count) : left);
+  std::memcpy(out, reader->data + reader->offset, n);
+  reader->offset += n;
+  return static_cast<int>(n);
+}
+
+std::string gif_error(int code) {
+  const char* text = GifErrorString(code);
+  return text != nullptr ? std::string(text) : std::string("GIF data unreadable");
+}
+
+struct GifCloser {
+  GifFileType* file;
+  ~GifCloser() {
+    if (file != nullptr) {
+      int ignored = 0;
+      DGifCloseFile(file, &ignored);
+    }
+  }
+};
+
+}  // namespace
+
+std::expected<GifSize, std::string> read_gif_size(std::string_view file) {
+  if (file.size() < 10 || (file.substr(0, 6) != "GIF87a" && file.substr(0, 6) != "GIF89a")) {
+    return std::unexpected("GIF header missing");
+  }
+  const auto le16 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(file[at])) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(file[at + 1])) << 8);
+  };
+  return GifSize{le16(6), le16(8)};
+}
+
+std::expected<Rgba8Image, std::string> decode_gif_rgba8(std::string_view bytes, std::uint64_t max_decoded_bytes) {
+  auto size = read_gif_size(bytes);
+  if (!size) return std::unexpected(std::move(size.error()));
+  auto length = checked_rgba8_byte_len(size->width, size->height);
+  if (!length) return std::unexpected(std::move(length.error()));
+  if (*length > max_decoded_bytes) return std::unexpected("GIF pixels exceed the decoded byte limit");
+
+  GifReader reader{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
+  int error = 0;
+  GifCloser gif{DGifOpen(&reader, read_gif_bytes, &error)};
+  if (gif.file == nullptr) return std::unexpected(gif_error(error));
+
+  int transparent = -1;
+  GifRecordType type = UNDEFINED_RECORD_TYPE;
+  do {
+    if (DGifGetRecordType(gif.file, &type) == GIF_ERROR) return std::unexpected(gif_error(gif.file->Error));
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif.file, &code, &block) == GIF_ERROR) return std::unexpected(gif_error(gif.file->Error));
+      // The graphic control block ahead of the first frame names its transparent colour.
+      if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4 && (block[1] & 1) != 0) {
+        transparent = block[4];
+      }
+      while (block != nullptr) {
+        if (DGifGetExtensionNext(gif.file, &block) == GIF_ERROR) return std::unexpected(gif_error(gif.file->Error));
+      }
+    } else if (type == TERMINATE_RECORD_TYPE) {
+      return std::unexpected("GIF holds no frame");
+    }
+  } while (type != IMAGE_DESC_RECORD_TYPE);
+
+  if (DGifGetImageDesc(gif.file) == GIF_ERROR) return std::unexpected(gif_error(gif.file->Error));
+  const GifImageDesc& frame = gif.file->Image;
+  const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif.file->SColorMap;
+  if (colours == nullptr) return std::unexpected("GIF frame has no colour table");
+  if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0) {
+    return std::unexpected("GIF frame size invalid");
+  }
+
+  Rgba8Image image{size->width, size->height, {}};
+  if (!try_reserve(image.pixels, *length)) return std::unexpected("GIF pixel buffer could not be allocated");
+  image.pixels.assign(static_cast<std::size_t>(*length), '\0');
+  std::vector<GifPixelType> line;
+  if (!try_reserve(line, static_cast<std::uint64_t>(frame.Width))) {
+    return std::unexpected("GIF line buffer could not be allocated");
+  }
+  line.resize(static_cast<std::size_t>(frame.Width));
+
+  // Interlaced frames store rows in four passes.
+  static constexpr int kStart[4] = {0, 4, 2, 1};
+  static constexpr int kStep[4] = {8, 8, 4, 2};
+  const int passes = frame.Interlace ? 4 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    const int first = frame.Interlace ? kStart[pass] : 0;
+    const int step = frame.Interlace ? kStep[pass] : 1;
+    for (int row = first; row < frame.Height; row += step) {
+      if (DGifGetLine(gif.file, line.data(), frame.Width) == GIF_ERROR) {
+        return std::unexpected(gif_error(gif.file->Error));
+      }
+      const std::int64_t y = std::int64_t{frame.Top} + row;
+      if (y >= size->height) continue;  // a frame reaching past the screen is clipped
+      for (int col = 0; col < frame.Width; ++col) {
+        const std::int64_t x = std::int64_t{frame.Left} + col;
+        if (x >= size->width) break;
+        const int index = line[static_cast<std::size_t>(col)];
+        if (index == transparent || index >= colours->ColorCount) continue;
+        const GifColorType& c = colours->Colors[index];
+        const std::size_t at = (static_cast<std::size_t>(y) * size->width + static_cast<std::size_t>(x)) * 4;
+        image.pixels[at] = static_cast<char>(c.Red);
+        image.pixels[at + 1] = static_cast<char>(c.Green);
+        image.pixels[at + 2] = static_cast<char>(c.Blue);
+        image.pixels[at + 3] = static_cast<char>(255);
+      }
+    }
+  }
+  return image;
+}
+
+}  // namespace norvex::core

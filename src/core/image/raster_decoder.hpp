@@ -1,0 +1,30 @@
+#pragma once
+
+// The raster pictures a document may embed (BMP, PNG, JPEG, GIF), told apart by their leading
+// bytes, sized from their headers and decoded to straight-alpha RGBA8 under one byte limit.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "core/image/rgba8_image.hpp"
+
+namespace norvex::core {
+
+enum class RasterFormat : std::uint8_t { Bmp, Png, Jpeg, Gif };
+
+struct RasterSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const RasterSize&) const = default;
+};
+
+std::expected<RasterFormat, std::string> detect_raster_format(std::string_view bytes);
+// The header's size, each decoder's own checks included.
+std::expected<RasterSize, std::string> probe_raster_size(std::string_view bytes);
+// The whole picture; a picture whose pixels would pass `max_decoded_bytes` is refused before
+// anything is reserved.
+std::expected<Rgba8Image, std::string> decode_raster_rgba8(std::string_view bytes, std::uint64_t max_decoded_bytes);
+
+}  // namespace norvex::core
