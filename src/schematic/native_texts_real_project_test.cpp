@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/testing_corpus.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/pins/pin.hpp"
@@ -31,6 +33,8 @@
 #include "schematic/source_placed_context/pin_text_context.hpp"
 #include "schematic/source_textframe_native/text_frame.hpp"
 #include "schematic/source_view/source_view.hpp"
+#include "schematic/svg/svg_render.hpp"
+#include "schematic/svg/svg_test_support.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -108,6 +112,41 @@ SourceRenderResult<void> paint_note(Slot slot, const sch::NoteRecord& note, cons
                           FrameFontContext{&fonts, slot, *font}, sink);
 }
 
+// The item by its own painter, inside the groups its caller opened for its owners and itself; a
+// pin closes its own group before its inner symbols are flushed.
+SourceRenderResult<void> paint_text_item(Slot slot, const sch::SchRecord& record, const sch::ComponentRecord* component,
+                                         const SourceView& view, FontRegistry& fonts, PaintSink& sink) {
+  switch (record.variant()) {
+    case V::Pin: return paint_pin_as_placed(slot, *record.get_if<V::Pin>(), *component, view, fonts, sink);
+    case V::NetLabel:
+      return paint_net_label(slot, view, record.get_if<V::NetLabel>()->graphical.color.value.value_or(0), fonts, sink);
+    case V::TextFrame: {
+      const auto& frame = *record.get_if<V::TextFrame>();
+      const TextFrameColors colors{frame.graphical.color.value.value_or(0), frame.graphical.area_color.value.value_or(0),
+                                   frame.text_color.value.value_or(0)};
+      return paint_text_frame(slot, view, colors, nullptr, fonts, sink);
+    }
+    case V::Note: return paint_note(slot, *record.get_if<V::Note>(), view, fonts, sink);
+    default: {
+      const auto& designator = *record.get_if<V::Designator>();
+      return paint_designator_text(slot, view, kDesignatorFormulaColor, designator.text.value.view(),
+                                   designator.graphical.color.value.value_or(0), fonts, sink);
+    }
+  }
+}
+
+// The text families of this test, by name; none for the rest.
+std::optional<std::string> text_family(const SourceDocument& model, Slot slot) {
+  switch (model.record(slot)->variant()) {
+    case V::Pin: return owning_component(model, slot) != nullptr ? std::optional<std::string>("pin") : std::nullopt;
+    case V::NetLabel: return "net_label";
+    case V::TextFrame: return "text_frame";
+    case V::Note: return "note";
+    case V::Designator: return "designator";
+    default: return std::nullopt;
+  }
+}
+
 TEST(NativeTextsRealProject, EveryPinLabelFrameNoteAndDesignatorDrawsAndValidates) {
   const std::vector<fs::path> files = norvex::testing::corpus_schematic_sheets();
   ASSERT_EQ(files.size(), 10u);
@@ -123,16 +162,9 @@ TEST(NativeTextsRealProject, EveryPinLabelFrameNoteAndDesignatorDrawsAndValidate
     for (Slot slot = 1; slot < model->slot_count(); ++slot) {
       const sch::SchRecord& record = *model->record(slot);
       const sch::ComponentRecord* component = owning_component(*model, slot);
-      std::string name;
-      switch (record.variant()) {
-        case V::Pin: name = "pin"; break;
-        case V::NetLabel: name = "net_label"; break;
-        case V::TextFrame: name = "text_frame"; break;
-        case V::Note: name = "note"; break;
-        case V::Designator: name = "designator"; break;
-        default: continue;
-      }
-      if (record.variant() == V::Pin && component == nullptr) continue;
+      const auto family = text_family(*model, slot);
+      if (!family) continue;
+      const std::string& name = *family;
       PaintSink sink = *PaintSink::set_header(paint_ir::testing::letter_header());
       ASSERT_TRUE(sink.begin_group(paint_ir::PaintGroupKind::Root, paint_ir::PaintPass::Ordinary, std::nullopt));
       const std::vector<Slot> chain = owner_chain(*model, slot);
@@ -140,29 +172,7 @@ TEST(NativeTextsRealProject, EveryPinLabelFrameNoteAndDesignatorDrawsAndValidate
         ASSERT_TRUE(begin_source_group(group, view.source_links, view_slot_count(view), sink)) << slot;
       }
       const std::size_t before = sink.commands().size();
-      SourceRenderResult<void> painted;
-      switch (record.variant()) {
-        case V::Pin:
-          painted = paint_pin_as_placed(slot, *record.get_if<V::Pin>(), *component, view, fonts, sink);
-          break;
-        case V::NetLabel:
-          painted = paint_net_label(slot, view, record.get_if<V::NetLabel>()->graphical.color.value.value_or(0), fonts, sink);
-          break;
-        case V::TextFrame: {
-          const auto& frame = *record.get_if<V::TextFrame>();
-          const TextFrameColors colors{frame.graphical.color.value.value_or(0), frame.graphical.area_color.value.value_or(0),
-                                       frame.text_color.value.value_or(0)};
-          painted = paint_text_frame(slot, view, colors, nullptr, fonts, sink);
-          break;
-        }
-        case V::Note: painted = paint_note(slot, *record.get_if<V::Note>(), view, fonts, sink); break;
-        default: {
-          const auto& designator = *record.get_if<V::Designator>();
-          painted = paint_designator_text(slot, view, kDesignatorFormulaColor, designator.text.value.view(),
-                                          designator.graphical.color.value.value_or(0), fonts, sink);
-          break;
-        }
-      }
+      const SourceRenderResult<void> painted = paint_text_item(slot, record, component, view, fonts, sink);
       ASSERT_TRUE(painted.has_value()) << file.filename() << " " << name << " " << slot << ": "
                                        << painter_testing::render_outcome(painted);
       commands[name] += sink.commands().size() - before;
@@ -177,6 +187,50 @@ TEST(NativeTextsRealProject, EveryPinLabelFrameNoteAndDesignatorDrawsAndValidate
   EXPECT_GT(drawn_records["pin"], 1000u);
   EXPECT_GT(drawn_records["net_label"], 100u);
   EXPECT_GT(drawn_records["designator"], 100u);
+}
+
+// Each sheet's texts, pins and designators on one page, written as SVG and looked at in a
+// browser: sheet_texts_NN.svg and .png in the working folder.
+TEST(NativeTextsRealProject, EachSheetsTextsDrawAsOnePage) {
+  const std::vector<fs::path> files = norvex::testing::corpus_schematic_sheets();
+  ASSERT_EQ(files.size(), 10u);
+  for (std::size_t n = 0; n < files.size(); ++n) {
+    auto document = sch::schdoc::open_schdoc(files[n]);
+    ASSERT_TRUE(document.has_value());
+    auto model = source_document_import::import_native_document(*document, {});
+    ASSERT_TRUE(model.has_value());
+    const SourceViewTables tables = source_view_tables(*model);
+    const SourceView view = document_view(*model, &*document, tables, NativeShapeFrame::standard());
+    FontRegistry fonts = FontRegistry::with_native_frame(document->fonts);
+    paint_ir::PaintIrDocument header;
+    header.viewport_mil = paint_ir::NumberList{0, 0, model->sheet.width * 1e-4, model->sheet.height * 1e-4};
+    PaintSink sink = *PaintSink::set_header(header);
+    ASSERT_TRUE(sink.begin_group(paint_ir::PaintGroupKind::Root, paint_ir::PaintPass::Ordinary, std::nullopt));
+    for (Slot slot = 1; slot < model->slot_count(); ++slot) {
+      if (!text_family(*model, slot)) continue;
+      const std::vector<Slot> chain = owner_chain(*model, slot);
+      for (const Slot group : chain) ASSERT_TRUE(begin_source_group(group, view.source_links, view_slot_count(view), sink));
+      const sch::SchRecord& record = *model->record(slot);
+      const auto painted = paint_text_item(slot, record, owning_component(*model, slot), view, fonts, sink);
+      ASSERT_TRUE(painted.has_value()) << painter_testing::render_outcome(painted);
+      const std::size_t open = record.variant() == V::Pin ? chain.size() - 1 : chain.size();
+      for (std::size_t i = 0; i < open; ++i) ASSERT_TRUE(sink.end_group());
+    }
+    ASSERT_TRUE(sink.end_group());
+    auto page = std::move(sink).finish_document({});
+    ASSERT_TRUE(page.has_value()) << page.error().message();
+    svg::SvgRenderOptions options;
+    options.background = "#ffffff";
+    options.width_px = 1600;
+    auto svg_text = svg::render_paint_ir_svg(*page, options, 64u << 20);
+    EXPECT_TRUE(svg_text.has_value()) << files[n].filename() << ": " << svg_text.error().message();
+    if (!svg_text) continue;
+    EXPECT_EQ(svg::testing::svg_xml_problems(*svg_text), "") << files[n].filename();
+    const double aspect = model->sheet.height / static_cast<double>(model->sheet.width);
+    const auto looked = svg::testing::browser_check(*svg_text, fs::current_path(), fmt::format("sheet_texts_{:02}", n + 1),
+                                                    1600, static_cast<int>(std::lround(1600 * aspect)));
+    EXPECT_EQ(looked.problem, "") << files[n].filename();
+  }
 }
 
 }  // namespace
