@@ -144,7 +144,10 @@ SourceRenderResult<ImportedPage> import_native_page(const sch::schdoc::SchDocume
   auto mask = source_mask_context::build_mask_context(*imported, imported->mask_rects, *contacts);
   if (!mask) return std::unexpected(std::move(mask.error()));
   imported->mask = std::move(*mask);
-  return ImportedPage{std::move(*imported), std::move(*contacts)};
+  source_parameter_context::RuntimeSystemFacts facts;
+  facts.retained_source = &document;
+  return ImportedPage{std::move(*imported), std::move(*contacts),
+                      source_parameter_context::RuntimeSystemService(std::move(facts))};
 }
 
 }  // namespace norvex::schematic::source_document_import

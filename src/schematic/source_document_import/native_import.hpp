@@ -16,6 +16,7 @@
 
 #include "schematic/source_contacts/source_contacts.hpp"
 #include "schematic/source_document/source_document.hpp"
+#include "schematic/source_parameter_context/runtime_system_service.hpp"
 
 namespace norvex::sch::schdoc {
 struct SchDocument;
@@ -37,10 +38,14 @@ struct NativeImportOptions {
 source_document::NativeImportResult<source_document::SourceDocument> import_native_document(
     const sch::schdoc::SchDocument& document, const NativeImportOptions& options);
 
-// An imported page: the document and its contacts, which refer to it by slot only.
+// An imported page: the document, its contacts (which refer to it by slot only) and its
+// runtime service, set up without prepared facts (no document path) with the parsed document as
+// its retained source and its date and time cells empty; the drawing stage puts the facts of
+// its prepared context in their place.
 struct ImportedPage {
   source_document::SourceDocument document;
   source_contacts::SourceContacts contacts;
+  source_parameter_context::RuntimeSystemService service{source_parameter_context::RuntimeSystemFacts{}};
 };
 // The document import, then the contact analysis of the sheet (the plain one, or the mixed one
 // when an admitted record is an aggregate object) and the per-slot mask context that needs it;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,10 @@ TEST(PageContacts, APlainWrittenSheetGetsItsEndsSitesAndSections) {
   EXPECT_EQ(pins->size(), 3u);
   EXPECT_FALSE(c.part_slot_contacts(99).has_value());
 
+  // The page's runtime service knows the parsed document and no prepared facts yet.
+  EXPECT_EQ(page.service.facts().retained_source, &document);
+  EXPECT_FALSE(page.service.has_document_path());
+
   // Two runs give the same contacts.
   const auto again = page_of(document);
   EXPECT_EQ(again.contacts.junction_sites, c.junction_sites);
@@ -176,6 +181,13 @@ TEST(PageContacts, ArrangementsTheAnalysisCannotProveAreRefused) {
         "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=50|Y1=0|X2=50|Y2=100",
         "|RECORD=25|OwnerIndex=0|Location.X=50|Location.Y=50|Text=X"},
        5, "unqualified_part_core_owner_association_order"},
+      // With the proximity setting a pin end near, but not on, an oblique wire cannot be pulled
+      // onto it.
+      {"|Display_Unit=1",
+       {comp, "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=500|Location.Y=450|Location.X_Frac=5000|PinLength=0"
+              "|Name=A",
+        "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=0|Y1=0|X2=1000|Y2=900"},
+       2, "unqualified_part_contact_topology"},
   };
   // A component's own fields, after everything else.
   const auto with_fields = [&](std::vector<std::string> records) {
@@ -252,6 +264,72 @@ TEST(PageContacts, CompileMasksDimPartsWhollyInsideAndPinsByTheirOwnHotspot) {
   for (std::uint64_t s : {1u, 3u, 7u, 11u}) EXPECT_FALSE(mask.is_masked(s)) << s;
   for (std::uint64_t s : {2u, 4u, 5u, 9u}) EXPECT_TRUE(mask.is_masked(s)) << s;
   EXPECT_FALSE(mask.is_masked(6));
+}
+
+// The document grown to `copies` copies of the record at `slot`, each a root like it.
+void repeat_slot(source_document::SourceDocument& d, std::uint64_t slot, std::uint64_t copies) {
+  for (std::uint64_t i = 1; i < copies; ++i) {
+    const std::uint64_t s = d.slot_count();
+    d.records.push_back(d.records[slot]);
+    d.index.records.push_back(d.records[slot]);
+    d.index.owners.push_back(d.index.owners[slot]);
+    d.index.keys.emplace_back();
+    d.index.children.emplace_back();
+    d.index.children[0].push_back(s);
+    d.owners.push_back(d.owners[slot]);
+    d.children.emplace_back();
+    for (auto* table : {&d.attached, &d.admitted, &d.template_member}) table->push_back((*table)[slot]);
+    d.role.push_back(d.role[slot]);
+    for (auto* table : {&d.component_comment, &d.component_designator, &d.harness_type, &d.sheet_name, &d.file_name}) {
+      table->emplace_back();
+    }
+    d.field_sizes.emplace_back();
+    d.pin_net_text.emplace_back();
+  }
+}
+
+TEST(PageContacts, TwoHundredFiftyThousandLockedJunctionsAreTheMostPointsASheetMayHave) {
+  const auto sheet = written("", {"|RECORD=27|OwnerIndex=0|LocationCount=1|X1=5|Y1=5",
+                                  "|RECORD=29|OwnerIndex=0|Location.X=10|Location.Y=10|Locked=T"});
+  auto imported = import_native_document(sheet, {});
+  ASSERT_TRUE(imported.has_value()) << imported.error().structured();
+  auto& d = *imported;
+  repeat_slot(d, 2, 250000);
+  const auto limit_of = [&](const SourceRenderResult<source_contacts::SourceContacts>& r) -> std::string {
+    if (r) return "success";
+    const auto* limit = std::get_if<SourceRenderError::Limit>(&r.error().kind);
+    return limit ? std::string(limit->reason) : r.error().structured();
+  };
+  // 500,000 points pass the count; without parts the junctions are then refused as such.
+  d.admitted[1] = 0;
+  EXPECT_EQ(limit_of(source_contacts::build_source_contacts(d, d.sheet.width, d.sheet.height)),
+            "UnsupportedAppearance { slot: 2, reason: \"unqualified_manual_junction_contact_topology\" }");
+  // The wire's one vertex is one point more.
+  d.admitted[1] = 1;
+  EXPECT_EQ(limit_of(source_contacts::build_source_contacts(d, d.sheet.width, d.sheet.height)), "geometry_point_limit");
+}
+
+TEST(PageContacts, PortEndsAndTheStoredScalarsOfAPort) {
+  const std::string port = "|RECORD=18|OwnerIndex=0|Location.X=1|Location.Y=2|Width=5|Height=10|FontID=1|Name=P";
+  for (const auto& [style, end0, end1] : {std::tuple{"2", NativeIntPoint{600000, 200000}, NativeIntPoint{100000, 200000}},
+                                          std::tuple{"5", NativeIntPoint{100000, 200000}, NativeIntPoint{100000, 700000}}}) {
+    const auto sheet = written("", {port + "|Style=" + style});
+    const auto page = page_of(sheet);
+    const auto ends = page.contacts.part_slot_contacts(1);
+    ASSERT_TRUE(ends.has_value());
+    ASSERT_EQ(ends->size(), 2u) << style;
+    EXPECT_EQ((NativeIntPoint{(*ends)[0].x, (*ends)[0].y}), end0) << style;
+    EXPECT_EQ((NativeIntPoint{(*ends)[1].x, (*ends)[1].y}), end1) << style;
+  }
+  // As stored, not as written back: a SelectionMemory of -1 is no byte. (A Style of -1 is
+  // refused by the record reader before any witness sees it.)
+  const auto stored = sch::schdoc::testing::read_schdoc({{"FileHeader", sch::schdoc::testing::warehouse(
+      {std::string(sch::schdoc::testing::kSheet), port + "|Style=2|SelectionMemory=-1"})}});
+  auto page = import_native_page(stored, {});
+  ASSERT_FALSE(page.has_value());
+  const auto* invalid = std::get_if<SourceRenderError::InvalidSource>(&page.error().kind);
+  ASSERT_NE(invalid, nullptr) << page.error().structured();
+  EXPECT_EQ(invalid->reason, "native Port original scalar exceeds Byte");
 }
 
 }  // namespace
