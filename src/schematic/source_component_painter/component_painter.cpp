@@ -329,6 +329,7 @@ SourceRenderResult<void> paint_template(const SourceDocument& document, Slot slo
       if (!frame->text_color.value) return options("TextFrame text color unavailable");
       auto literals = source_document_literal_native::template_literal_ancestor(document, view.root, child);
       if (!literals) return from_import(std::move(literals));
+      literals->service = view.runtime_service;
       const TextFrameColors colors{*frame->graphical.color.value, *frame->graphical.area_color.value,
                                    *frame->text_color.value};
       NORVEX_PART_TRY(paint_text_frame(child, view, colors, &*literals, fonts, sink));

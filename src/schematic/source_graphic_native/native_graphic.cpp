@@ -54,6 +54,7 @@ SourceRenderResult<void> paint_label(const SourceDocument& document, Slot slot, 
   if (document.is_template_member(slot)) {
     auto context = literal::template_literal_ancestor(document, view.root, slot);
     if (!context) return std::unexpected(source_document::to_source_render_error(std::move(context).error()));
+    context->service = view.runtime_service;
     return from_import(literal::paint_literal_label(slot, view, kLiteralColor, color, *context, link, fonts, sink));
   }
   if (painters.document_literal_reference && painters.document_literal_reference(document, view.root, slot)) {
@@ -61,7 +62,7 @@ SourceRenderResult<void> paint_label(const SourceDocument& document, Slot slot, 
     const bool confirmed = root < document.slot_count() && document.is_kind(root, V::Sheet) &&
                            slot < document.owners.size() && document.owners[slot].is(root);
     if (!confirmed) return graphic_invalid_source("root special Label source/import differs");
-    const literal::DocumentLiteralContext context{&document, root, slot, nullptr, false};
+    const literal::DocumentLiteralContext context{&document, root, slot, view.runtime_service, false};
     return from_import(literal::paint_literal_label(slot, view, kLiteralColor, color, context, link, fonts, sink));
   }
   return from_import(literal::paint_plain_label(slot, view, color, link, fonts, sink));

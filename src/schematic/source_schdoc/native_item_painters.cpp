@@ -5,6 +5,7 @@
 #include "schematic/source_bus_native/bus_painters.hpp"
 #include "schematic/source_component_painter/component_painter.hpp"
 #include "schematic/source_netlabel_native/net_label_painter.hpp"
+#include "schematic/source_note_native/note_painter.hpp"
 #include "schematic/source_textframe_native/text_frame.hpp"
 #include "schematic/source_image_native/native_image_painter.hpp"
 #include "schematic/source_junction_steps/junction_steps.hpp"
@@ -30,7 +31,8 @@ NativeItemPainters default_item_painters() {
   const auto zones = [](Slot slot, std::int32_t, const SheetGeometry&, const ZonePaintContext&, const SourceView&,
                         FontRegistry&, PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   p.power_port = paint_power_port;
-  p.port = p.sheet_symbol = p.harness_connector = p.note = text_item;
+  p.port = p.sheet_symbol = p.harness_connector = text_item;
+  p.note = paint_native_note;
   p.parameter_set = paint_native_parameter_set;
   p.bus = paint_native_bus;
   p.bus_entry = paint_native_bus_entry;
@@ -62,7 +64,8 @@ NativeItemPainters default_item_painters() {
     if (prepared == nullptr || view.document == nullptr) {
       return paint_text_frame(slot, view, {color, area, text}, nullptr, fonts, sink);
     }
-    const source_document_literal_native::DocumentLiteralContext literals{view.document, view.root, slot, nullptr, false};
+    const source_document_literal_native::DocumentLiteralContext literals{view.document, view.root, slot,
+                                                                           view.runtime_service, false};
     return paint_text_frame(slot, view, {color, area, text}, &literals, fonts, sink);
   };
   p.no_erc = paint_no_erc;
