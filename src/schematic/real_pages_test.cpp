@@ -17,7 +17,9 @@
 #include "sch/record/record_kind.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
+#include "platform/regional_settings.hpp"
 #include "schematic/paint_validation/accounting/paint_accounting.hpp"
+#include "schematic/source_datetime_native/host_datetime.hpp"
 #include "schematic/paint_validation/document/document_validation.hpp"
 #include "schematic/source_document_import/native_import.hpp"
 #include "schematic/source_schdoc/schdoc_paint_ir.hpp"
@@ -34,16 +36,6 @@ namespace pv = paint_validation;
 // sheet's title-block template holds a Label naming a document special string (slot 11), and
 // the template painter does not yet hand the Label the page's runtime values.
 const std::map<std::string, std::string> kStillRefused = {
-    {"01", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
-    {"02", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
-    {"03", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
-    {"04", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
-    {"05", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
-    {"06", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
-    {"07", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
-    {"08", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
-    {"09", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
-    {"10", "UnsupportedAppearance { slot: 11, reason: \"unqualified_native_document_special_context\" }"},
 };
 
 struct BudgetUse {
@@ -62,6 +54,25 @@ std::string refused_kind(const sch::schdoc::SchDocument& source, const SourceRen
   const auto imported = source_document_import::import_native_document(source, {});
   if (!imported || imported->record(appearance->slot) == nullptr) return "-";
   return std::string(sch::record_kind_name(imported->record(appearance->slot)->kind()));
+}
+
+// Where two drawings of a page part: the first command or resource that differs.
+std::string first_difference(const paint_ir::PaintIrDocument& a, const paint_ir::PaintIrDocument& b) {
+  if (a.commands.size() != b.commands.size()) {
+    return fmt::format("{} commands against {}", a.commands.size(), b.commands.size());
+  }
+  for (std::size_t i = 0; i < a.commands.size(); ++i) {
+    if (a.commands[i] == b.commands[i]) continue;
+    std::string what = fmt::format("command {} (kind {})", i, a.commands[i].kind.index());
+    if (const auto* t = std::get_if<paint_ir::DrawText>(&a.commands[i].kind)) {
+      const auto* u = std::get_if<paint_ir::DrawText>(&b.commands[i].kind);
+      what += fmt::format(": text \"{}\" at {},{} against \"{}\" at {},{}", t->text, t->anchor_mil[0], t->anchor_mil[1],
+                          u ? u->text : "", u ? u->anchor_mil[0] : 0.0, u ? u->anchor_mil[1] : 0.0);
+    }
+    return what;
+  }
+  if (a.resources != b.resources) return "the resources";
+  return "the header";
 }
 
 BudgetUse budget_use(const paint_ir::PaintIrDocument& page) {
@@ -83,6 +94,11 @@ TEST(RealPages, EverySheetDrawsWholeTheSameTwiceAndIsLookedAt) {
   ASSERT_EQ(sheets.size(), 10u);
   const NativeItemPainters painters = default_item_painters();
   const auto today = [] { return CalendarDate{2024, 3, 7}; };
+  // The host's clock fixed at 2024-03-07 12:00 UTC, so the template's current time is the same
+  // in both drawings.
+  source_datetime_native::HostDateTimeSources host{platform::en_us_regional_settings(),
+                                                   [] { return std::uint64_t{1709812800} * 1000000000; },
+                                                   [](std::int64_t) { return std::optional<std::int32_t>(0); }};
   for (std::size_t n = 0; n < sheets.size(); ++n) {
     const std::string name = sheets[n].filename().string();
     SCOPED_TRACE(name);
@@ -94,10 +110,11 @@ TEST(RealPages, EverySheetDrawsWholeTheSameTwiceAndIsLookedAt) {
     context.sheet_total = std::to_string(sheets.size());
     SchDocPaintOptions options;
     options.document_path = context.document_path;
-    const auto first = build_schdoc_paint_ir(*source, options, context, painters, today);
+    const auto first = build_schdoc_paint_ir(*source, options, context, painters, today, &host);
     const auto listed = kStillRefused.find(name.substr(0, 2));
-    if (listed != kStillRefused.end()) {
-      ASSERT_FALSE(first.has_value()) << "drawn now: take it off the list";
+    if (listed != kStillRefused.end() && first.has_value()) {
+      ADD_FAILURE() << "drawn now: take it off the list";
+    } else if (listed != kStillRefused.end()) {
       EXPECT_EQ(first.error().structured(), listed->second);
       std::cout << "[ real pages ] " << name << " still refused at a " << refused_kind(*source, first.error()) << ": "
                 << first.error().structured() << "\n";
@@ -107,9 +124,9 @@ TEST(RealPages, EverySheetDrawsWholeTheSameTwiceAndIsLookedAt) {
       ADD_FAILURE() << "refused at a " << refused_kind(*source, first.error()) << ": " << first.error().structured();
       continue;
     }
-    const auto second = build_schdoc_paint_ir(*source, options, context, painters, today);
+    const auto second = build_schdoc_paint_ir(*source, options, context, painters, today, &host);
     ASSERT_TRUE(second.has_value());
-    EXPECT_EQ(*first, *second);
+    EXPECT_TRUE(*first == *second) << first_difference(*first, *second);
     const auto valid = pv::validate_paint_ir_document(*first, pv::PaintResourceIndex(first->resources));
     EXPECT_TRUE(valid) << (valid ? std::string() : valid.error().path + ": " + std::string(valid.error().reason));
 

@@ -3,6 +3,7 @@
 #include "core/unicode_text.hpp"
 #include "schematic/source_document/native_import_error.hpp"
 #include "schematic/source_document_import/native_import.hpp"
+#include "schematic/source_datetime_native/host_datetime.hpp"
 #include "schematic/source_image/image_resources.hpp"
 #include "schematic/source_parameter_context/runtime_system_service.hpp"
 #include "schematic/source_schdoc/document_items.hpp"
@@ -86,7 +87,8 @@ source_parameter_context::RuntimeSystemFacts runtime_facts(const PreparedDocumen
 
 SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
     const sch::schdoc::SchDocument& source, const SchDocPaintOptions& options, const PreparedDocumentContext& context,
-    const NativeItemPainters& painters, const std::function<CalendarDate()>& today) {
+    const NativeItemPainters& painters, const std::function<CalendarDate()>& today,
+    const source_datetime_native::HostDateTimeSources* host) {
   using paint_ir::PaintGroupKind;
   using paint_ir::PaintPass;
   if (auto checked = check_page_inputs(source, options, context); !checked) return std::unexpected(checked.error());
@@ -104,8 +106,10 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   const SourceViewTables tables = source_view_tables(document);
   SourceView view = document_view(document, &source, tables, NativeShapeFrame::standard());
   view.contacts = &imported->contacts;
-  const source_parameter_context::RuntimeSystemService runtime(runtime_facts(prepared, source));
-  view.runtime_service = &runtime;
+  // The import's runtime service knows no prepared facts; the page's take its place.
+  imported->service = source_parameter_context::RuntimeSystemService(
+      runtime_facts(prepared, source), host != nullptr ? *host : source_datetime_native::HostDateTimeSources::standard());
+  view.runtime_service = &imported->service;
   if (document.slot_count() == 0 || tables.table_a.size() != document.slot_count()) {
     return std::unexpected(Error{Error::InvalidSource{"view admission length or root differs"}});
   }

@@ -16,6 +16,10 @@ namespace norvex::sch::schdoc {
 struct SchDocument;
 }
 
+namespace norvex::schematic::source_datetime_native {
+struct HostDateTimeSources;
+}
+
 namespace norvex::schematic {
 
 // The budget of the prepared texts of a page.
@@ -29,9 +33,12 @@ inline constexpr std::uint64_t kPreparedContextUnitLimit = 4000000;
 SourceRenderResult<void> check_page_inputs(const sch::schdoc::SchDocument& source, const SchDocPaintOptions& options,
                                            const PreparedDocumentContext& context);
 
-// `today` gives the title block's date when the options carry none.
+// `today` gives the title block's date when the options carry none; `host` the clock, local
+// offset and regional settings the page's special strings show the current date and time with
+// (the host's own when null).
 SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
     const sch::schdoc::SchDocument& source, const SchDocPaintOptions& options, const PreparedDocumentContext& context,
-    const NativeItemPainters& painters, const std::function<CalendarDate()>& today = local_today);
+    const NativeItemPainters& painters, const std::function<CalendarDate()>& today = local_today,
+    const source_datetime_native::HostDateTimeSources* host = nullptr);
 
 }  // namespace norvex::schematic
