@@ -141,7 +141,7 @@ std::string decimal_text(std::int64_t value) {
 
 DesignResult<std::string> reserve_text(std::uint64_t length, std::string_view phase, std::string_view resource) {
   std::string text;
-  if (length != 0 && !core::try_reserve(text, length)) {
+  if (length != 0 && !platform::try_reserve(text, length)) {
     return std::unexpected(allocation_failed(phase, resource, length));
   }
   return text;

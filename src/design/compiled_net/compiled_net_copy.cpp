@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -48,7 +48,7 @@ class NetCopier {
     if (failed()) return false;
     if (count == 0) return true;
     if (!allowed(resource, count)) return false;
-    if (!core::try_reserve(out, count)) {
+    if (!platform::try_reserve(out, count)) {
       refuse(resource, count);
       return false;
     }
@@ -255,7 +255,7 @@ DesignResult<std::vector<CompiledNet>> copy_compiled_nets(std::span<const Compil
   std::vector<CompiledNet> copies;
   if (nets.empty()) return copies;
   NetCopier copier(gate);
-  if (!copier.allowed("compiled_nets", nets.size()) || !core::try_reserve(copies, nets.size())) {
+  if (!copier.allowed("compiled_nets", nets.size()) || !platform::try_reserve(copies, nets.size())) {
     return std::unexpected(allocation_failed(kCompiledNetCopyPhase, "compiled_nets", nets.size()));
   }
   for (const CompiledNet& net : nets) {

@@ -1,6 +1,6 @@
 #include "design/compiled_net/net_items.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 

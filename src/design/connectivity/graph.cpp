@@ -70,7 +70,7 @@ DesignResult<void> extend_pin_group(PinGroups& pin_groups, const ConnectivityPoi
     }
     if (needed > list.capacity()) {
       const std::uint64_t grown = std::max<std::uint64_t>({static_cast<std::uint64_t>(list.capacity()) * 2, needed, 4});
-      if (!core::try_reserve(list, grown)) return std::unexpected(allocation_failed(kGraphPhase, "pin_groups", needed));
+      if (!platform::try_reserve(list, grown)) return std::unexpected(allocation_failed(kGraphPhase, "pin_groups", needed));
     }
     list.insert(list.end(), pins.begin(), pins.end());
     return {};

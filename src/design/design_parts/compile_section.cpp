@@ -1,6 +1,6 @@
 #include "design/design_parts/compile_section.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
 #include "design/compiled_design/summary.hpp"
 #include "design/design_parts/design_b0_format.hpp"
@@ -58,7 +58,7 @@ DesignResult<void> append_owned_diagnostics(std::vector<SortedJsonObject>& rows,
 DesignResult<std::vector<SortedJsonObject>> collect_design_b0_diagnostics(const compiled_design::CompiledDesign& design) {
   const std::uint64_t count = compiled_design::count_compiled_design_diagnostics(design);
   std::vector<SortedJsonObject> rows;
-  if (count && !core::try_reserve(rows, std::max<std::uint64_t>(4, count))) {
+  if (count && !platform::try_reserve(rows, std::max<std::uint64_t>(4, count))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "diagnostics", count));
   }
   DesignResult<void> done = append_owned_diagnostics(rows, "compile", "", design.diagnostics);

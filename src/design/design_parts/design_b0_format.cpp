@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compiled_design/serialization/compiled_design_rows.hpp"
 #include "design/seeded_hash.hpp"
@@ -84,7 +84,7 @@ DesignResult<std::vector<std::string>> unique_sorted_strings(std::vector<std::st
   } catch (const std::bad_alloc&) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "unique_strings", n));
   }
-  if (!core::try_reserve(result, n)) return std::unexpected(allocation_failed(kDesignB0Phase, "unique_strings", n));
+  if (!platform::try_reserve(result, n)) return std::unexpected(allocation_failed(kDesignB0Phase, "unique_strings", n));
   for (std::string& text : texts) {
     const std::string_view trimmed = core::trim_unicode_white_space(text);
     if (trimmed.empty() || seen.contains(trimmed)) continue;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/compiled_design/component_parameters.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/components_parts/variation_index.hpp"
@@ -116,7 +116,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
   if (!files) return std::unexpected(std::move(files.error()));
   const auto& parts = netlist.components;
   std::vector<DesignComponent> rows;
-  if (!parts.empty() && !core::try_reserve(rows, std::max<std::size_t>(4, parts.size()))) {
+  if (!parts.empty() && !platform::try_reserve(rows, std::max<std::size_t>(4, parts.size()))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "components", parts.size()));
   }
   const auto winner_of = [&](std::string_view designator) -> const CompiledComponentRow* {
@@ -172,7 +172,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
     const compiled_design::CompiledDesign& design, const std::vector<project::ManagedVariation>* variations,
     const project::DesignLimits& limits) {
   std::vector<const CompiledComponentRow*> order;
-  if (!design.components.empty() && !core::try_reserve(order, std::max<std::size_t>(4, design.components.size()))) {
+  if (!design.components.empty() && !platform::try_reserve(order, std::max<std::size_t>(4, design.components.size()))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "component_order", design.components.size()));
   }
   for (const CompiledComponentRow& component : design.components) order.push_back(&component);
@@ -206,7 +206,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
   }
 
   std::vector<DesignComponent> rows;
-  if (!order.empty() && !core::try_reserve(rows, std::max<std::size_t>(4, order.size()))) {
+  if (!order.empty() && !platform::try_reserve(rows, std::max<std::size_t>(4, order.size()))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "components", design.components.size()));
   }
   FittedState fitted(variations, limits);

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <variant>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
@@ -36,7 +36,7 @@ DesignResult<void> enrich_legacy_row(JsonValue& row, const CompiledNetRow& flat)
   const std::string net_name = name != nullptr && name->is_string() ? name->as_string() : std::string();
   std::vector<std::string> aliases;
   if (const JsonValue* list = row.find("aliases"); list != nullptr && list->is_array()) {
-    if (!core::try_reserve(aliases, list->as_array().size())) {
+    if (!platform::try_reserve(aliases, list->as_array().size())) {
       return std::unexpected(allocation_failed(kDesignB0Phase, "net_aliases", list->as_array().size()));
     }
     for (const JsonValue& alias : list->as_array()) {
@@ -75,7 +75,7 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
   std::vector<const CompiledNetRow*> flat;
   const auto flat_count = static_cast<std::uint64_t>(std::count_if(
       design.nets.begin(), design.nets.end(), [](const CompiledNetRow& n) { return n.scope == kFlatNetScope; }));
-  if (!core::try_reserve(flat, flat_count)) return std::unexpected(allocation_failed(kDesignB0Phase, "flat_nets", flat_count));
+  if (!platform::try_reserve(flat, flat_count)) return std::unexpected(allocation_failed(kDesignB0Phase, "flat_nets", flat_count));
   for (const CompiledNetRow& net : design.nets) {
     if (net.scope == kFlatNetScope) flat.push_back(&net);
   }
@@ -116,7 +116,7 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
   using Row = std::variant<JsonValue, DesignNet>;
   std::vector<Row> rows;
   const std::uint64_t row_count = legacy.size() + flat.size();
-  if (!core::try_reserve(rows, row_count)) return std::unexpected(allocation_failed(kDesignB0Phase, "nets", row_count));
+  if (!platform::try_reserve(rows, row_count)) return std::unexpected(allocation_failed(kDesignB0Phase, "nets", row_count));
   for (std::size_t k = 0; k < flat.size(); ++k) {
     if (const auto found = legacy_index.find(flat[k]->id); found != legacy_index.end()) {
       rows.emplace_back(std::move(legacy[found->second]));
@@ -132,7 +132,7 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
   }
 
   std::vector<DesignNet> nets;
-  if (!core::try_reserve(nets, rows.size())) return std::unexpected(allocation_failed(kDesignB0Phase, "nets", rows.size()));
+  if (!platform::try_reserve(nets, rows.size())) return std::unexpected(allocation_failed(kDesignB0Phase, "nets", rows.size()));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string uid = design_net_uid(i + 1);
     if (auto* built = std::get_if<DesignNet>(&rows[i])) {

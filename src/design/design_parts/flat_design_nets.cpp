@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/net_name_sources.hpp"
@@ -61,15 +61,15 @@ DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const
   PlacementList lists[4] = {{"graphical_labels", {}}, {"graphical_power_ports", {}}, {"graphical_ports", {}},
                             {"graphical_sheet_entries", {}}};
   PlacementList object_ids{"graphical_object_ids", {}};
-  if (pins && !core::try_reserve(pin_rows, std::max<std::uint64_t>(4, pins))) {
+  if (pins && !platform::try_reserve(pin_rows, std::max<std::uint64_t>(4, pins))) {
     return std::unexpected(design_b0_allocation("graphical_pins", pins));
   }
   for (int i = 0; i < 4; ++i) {
-    if (counts[i] && !core::try_reserve(lists[i].ids, std::max<std::uint64_t>(4, counts[i]))) {
+    if (counts[i] && !platform::try_reserve(lists[i].ids, std::max<std::uint64_t>(4, counts[i]))) {
       return std::unexpected(design_b0_allocation(lists[i].resource, counts[i]));
     }
   }
-  if (objects && !core::try_reserve(object_ids.ids, std::max<std::uint64_t>(4, objects))) {
+  if (objects && !platform::try_reserve(object_ids.ids, std::max<std::uint64_t>(4, objects))) {
     return std::unexpected(design_b0_allocation(object_ids.resource, objects));
   }
   for (const CompiledNetItem& item : items) {
@@ -106,7 +106,7 @@ DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const
 
 DesignResult<std::vector<SortedJsonObject>> build_endpoint_json_rows(std::span<const CompiledNetEndpoint> endpoints) {
   std::vector<SortedJsonObject> rows;
-  if (!core::try_reserve(rows, endpoints.size())) return std::unexpected(design_b0_allocation("json_rows", endpoints.size()));
+  if (!platform::try_reserve(rows, endpoints.size())) return std::unexpected(design_b0_allocation("json_rows", endpoints.size()));
   for (const CompiledNetEndpoint& e : endpoints) {
     JsonValue point;
     if (e.connection_point) {
@@ -133,7 +133,7 @@ DesignResult<std::vector<std::string>> merge_net_aliases(std::string_view net_na
                                                          std::span<const DesignNameSource> name_sources) {
   std::vector<std::string> merged;
   const std::uint64_t n = aliases.size() + name_sources.size();
-  if (!core::try_reserve(merged, n)) return std::unexpected(design_b0_allocation("net_aliases", n));
+  if (!platform::try_reserve(merged, n)) return std::unexpected(design_b0_allocation("net_aliases", n));
   merged.assign(aliases.begin(), aliases.end());
   for (const DesignNameSource& source : name_sources) {
     if (source.name != net_name) merged.push_back(source.name);
@@ -147,7 +147,7 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
   auto aliases = merge_net_aliases(net.name, net.aliases, *sources);
   if (!aliases) return std::unexpected(std::move(aliases.error()));
   DesignNet row;
-  if (!core::try_reserve(row.terminals, net.terminals.size())) {
+  if (!platform::try_reserve(row.terminals, net.terminals.size())) {
     return std::unexpected(design_b0_allocation("terminals", net.terminals.size()));
   }
   for (const auto& t : net.terminals) {
@@ -190,7 +190,7 @@ DesignResult<std::vector<DesignNet>> build_flat_design_nets(std::span<const comp
   const auto flat = static_cast<std::uint64_t>(
       std::count_if(nets.begin(), nets.end(), [](const auto& n) { return n.scope == kFlatNetScope; }));
   std::vector<DesignNet> rows;
-  if (!core::try_reserve(rows, flat)) return std::unexpected(design_b0_allocation("nets", flat));
+  if (!platform::try_reserve(rows, flat)) return std::unexpected(design_b0_allocation("nets", flat));
   for (const auto& net : nets) {
     if (net.scope != kFlatNetScope) continue;
     auto row = build_flat_design_net(net, rows.size());

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/json_input/legacy_endpoint_order.hpp"
 #include "design/netlist/netlist_fragments.hpp"
@@ -113,7 +113,7 @@ std::string_view design_pin_type_name(NetlistPinType type) {
 DesignResult<std::vector<JsonValue>> build_legacy_design_net_rows(std::span<const NetlistModelNet> nets) {
   std::vector<JsonValue> rows;
   if (nets.empty()) return rows;
-  if (!core::try_reserve(rows, std::max<std::size_t>(4, nets.size()))) {
+  if (!platform::try_reserve(rows, std::max<std::size_t>(4, nets.size()))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "legacy_design_net_rows", nets.size()));
   }
   for (const NetlistModelNet& net : nets) {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/logical_hierarchy/document_parameters.hpp"
@@ -39,7 +39,7 @@ json_output::DesignSheetNumber design_sheet_number(std::string_view text) {
 DesignResult<std::vector<DesignSheet>> build_design_sheets(const source::LoadedDesign& design, bool auto_sheet_numbering) {
   std::vector<DesignSheet> sheets;
   const auto count = design.schematic_sources.size();
-  if (!core::try_reserve(sheets, count)) return std::unexpected(allocation_failed(kDesignB0Phase, "sheets", count));
+  if (!platform::try_reserve(sheets, count)) return std::unexpected(allocation_failed(kDesignB0Phase, "sheets", count));
   for (std::size_t n = 0; n < count; ++n) {
     const source::LoadedSchematicSource& sheet = design.schematic_sources[n];
     std::optional<std::string_view> text;
@@ -74,7 +74,7 @@ std::optional<std::string> current_variant_name(const project::PrjPcbProject& pr
 DesignResult<std::vector<json_output::StringMap>> build_variant_rows(const std::vector<project::VariantRow>& entries,
                                                                      bool normalise) {
   std::vector<json_output::StringMap> rows;
-  if (!entries.empty() && !core::try_reserve(rows, entries.size())) {
+  if (!entries.empty() && !platform::try_reserve(rows, entries.size())) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "variant_rows", entries.size()));
   }
   for (const project::VariantRow& entry : entries) {
@@ -101,7 +101,7 @@ DesignResult<std::vector<DesignVariant>> build_design_variants(const project::Pr
   if (!variants) return std::unexpected(std::move(variants.error()));
   const std::optional<std::string> current = current_variant_name(project);
   std::vector<DesignVariant> rows;
-  if (!core::try_reserve(rows, variants->size())) {
+  if (!platform::try_reserve(rows, variants->size())) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "variants", variants->size()));
   }
   for (const project::ProjectVariant& variant : *variants) {
@@ -112,7 +112,7 @@ DesignResult<std::vector<DesignVariant>> build_design_variants(const project::Pr
     } catch (const std::bad_alloc&) {
       return std::unexpected(allocation_failed(kDesignB0Phase, "variant_dnp", variant.dnp.size()));
     }
-    if (!core::try_reserve(row.dnp, variant.dnp.size())) {
+    if (!platform::try_reserve(row.dnp, variant.dnp.size())) {
       return std::unexpected(allocation_failed(kDesignB0Phase, "variant_dnp", variant.dnp.size()));
     }
     for (const std::string& designator : variant.dnp) {

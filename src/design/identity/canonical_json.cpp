@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/json_ascii_text.hpp"
 
 namespace norvex::design::identity {
@@ -109,7 +109,7 @@ using Member = std::pair<std::string, JsonValue>;
 // The members of an object in ascending byte order of their names, as references.
 DesignResult<std::vector<const Member*>> sorted_members(const JsonValue::Object& object) {
   std::vector<const Member*> members;
-  if (!core::try_reserve(members, object.size())) {
+  if (!platform::try_reserve(members, object.size())) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "json_object_members", object.size()));
   }
   for (const Member& member : object) members.push_back(&member);
@@ -164,7 +164,7 @@ DesignResult<void> CanonicalJsonWriter::write_raw(std::string_view bytes) {
   if (length > admitted_bytes_) {
     return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, admitted_bytes_));
   }
-  if (length > text_.capacity() && !core::try_reserve(text_, length)) {
+  if (length > text_.capacity() && !platform::try_reserve(text_, length)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
   }
   text_.append(bytes);
@@ -180,7 +180,7 @@ DesignResult<void> CanonicalJsonWriter::write_string(std::string_view text) {
   if (length > admitted_bytes_) {
     return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, admitted_bytes_));
   }
-  if (length > text_.capacity() && !core::try_reserve(text_, length)) {
+  if (length > text_.capacity() && !platform::try_reserve(text_, length)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
   }
   append_string_literal(text_, text);
@@ -234,7 +234,7 @@ DesignResult<std::string> CanonicalJsonWriter::finish() && {
 
 DesignResult<std::string> reserve_canonical_text(std::uint64_t length) {
   std::string text;
-  if (!core::try_reserve(text, length)) {
+  if (!platform::try_reserve(text, length)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
   }
   return text;

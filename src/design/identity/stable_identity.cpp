@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/identity/canonical_json.hpp"
 
@@ -150,7 +150,7 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
   if (!used) return std::unexpected(std::move(used.error()));
 
   std::string buffer;
-  if (!core::try_reserve(buffer, rest)) {
+  if (!platform::try_reserve(buffer, rest)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", width));
   }
   CanonicalJsonWriter writer(std::move(buffer), rest, limits_.json_recursion_depth);

@@ -5,8 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/fallible_alloc.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/logical_hierarchy/sheet_symbol_extract.hpp"
 #include "design/naming/name_key.hpp"
@@ -86,7 +85,7 @@ DesignResult<std::vector<std::string>> managed_child_names(std::string_view chil
     }
     if (repeated) continue;
     if (auto charged = counts.cross_references.charge(); !charged) return std::unexpected(std::move(charged.error()));
-    if (!core::try_emplace_back(keys, std::move(*key))) {
+    if (!platform::try_emplace_back(keys, std::move(*key))) {
       return std::unexpected(allocation_failed(kLogicalPhase, "managed_child_names", 1));
     }
   }
@@ -133,7 +132,7 @@ DesignResult<std::string> make_symbol_identity(std::string_view document_id, std
     return std::unexpected(std::move(charged.error()));
   }
   std::string id;
-  if (!core::try_reserve(id, length)) {
+  if (!platform::try_reserve(id, length)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "logical_sheet_symbol_id", length));
   }
   id.append(document_id).append(kIdentityInfix);
@@ -195,7 +194,7 @@ DesignResult<void> link_documents(const std::string& id, std::uint64_t owner,
                                   LogicalCounts& counts) {
   auto own = copy_charged_text(counts.generated_string_bytes, id, counts.text("document_sheet_symbol_id"));
   if (!own) return std::unexpected(std::move(own.error()));
-  if (!core::try_emplace_back(documents[owner].document_sheet_symbol_ids, std::move(*own))) {
+  if (!platform::try_emplace_back(documents[owner].document_sheet_symbol_ids, std::move(*own))) {
     return std::unexpected(allocation_failed(kLogicalPhase, "document_sheet_symbol_ids", 1));
   }
   bool first = true;
@@ -205,7 +204,7 @@ DesignResult<void> link_documents(const std::string& id, std::uint64_t owner,
                                           LogicalCounts::copy_of_checked("parent_sheet_symbol_id"));
     first = false;
     if (!copy) return std::unexpected(std::move(copy.error()));
-    if (!core::try_emplace_back(documents[candidate].parent_sheet_symbol_ids, std::move(*copy))) {
+    if (!platform::try_emplace_back(documents[candidate].parent_sheet_symbol_ids, std::move(*copy))) {
       return std::unexpected(allocation_failed(kLogicalPhase, "parent_sheet_symbol_ids", 1));
     }
   }
@@ -226,7 +225,7 @@ DesignResult<void> compile_symbol(const SheetSymbolExtract& extract, std::uint64
   if (!names) return std::unexpected(std::move(names.error()));
 
   std::vector<std::uint64_t> candidates;
-  if (!core::try_reserve(candidates, names->size())) {
+  if (!platform::try_reserve(candidates, names->size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "managed_child_indices", names->size()));
   }
   for (const auto& name : *names) {
@@ -252,10 +251,10 @@ DesignResult<void> compile_symbol(const SheetSymbolExtract& extract, std::uint64
     symbol.child_match_kind = *kind;
   }
 
-  if (!core::try_reserve(symbol.child_candidate_logical_document_ids, candidates.size())) {
+  if (!platform::try_reserve(symbol.child_candidate_logical_document_ids, candidates.size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "child_candidate_logical_document_ids", candidates.size()));
   }
-  if (!core::try_reserve(symbol.child_logical_document_ids, candidates.size())) {
+  if (!platform::try_reserve(symbol.child_logical_document_ids, candidates.size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "child_logical_document_ids", candidates.size()));
   }
   for (const std::uint64_t candidate : candidates) {
@@ -356,13 +355,13 @@ DesignResult<LogicalSymbolTable> compile_logical_hierarchy(std::span<const std::
     if (__builtin_add_overflow(extract_count, list.size(), &extract_count)) return std::unexpected(logical_count_overflow());
   }
   LogicalSymbolTable table;
-  if (!core::try_reserve(table.logical_sheet_symbols, extract_count)) {
+  if (!platform::try_reserve(table.logical_sheet_symbols, extract_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "logical_sheet_symbols", extract_count));
   }
-  if (!core::try_reserve(table.logical_child_indices, extract_count)) {
+  if (!platform::try_reserve(table.logical_child_indices, extract_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "logical_child_indices", extract_count));
   }
-  if (!core::try_reserve(table.logical_owner_ranges, documents.size())) {
+  if (!platform::try_reserve(table.logical_owner_ranges, documents.size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "logical_owner_ranges", documents.size()));
   }
 

@@ -3,8 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/fallible_alloc.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/naming/name_order.hpp"
@@ -32,18 +31,18 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
     if (__builtin_add_overflow(edge_count, candidates.size(), &edge_count)) return std::unexpected(logical_count_overflow());
   }
   HierarchyGraph graph;
-  if (!core::try_reserve(graph.hierarchy_edges, edge_count)) {
+  if (!platform::try_reserve(graph.hierarchy_edges, edge_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_edges", edge_count));
   }
   if (document_count > 0) {
-    if (!core::try_reserve(graph.hierarchy_edge_ranges, document_count)) {
+    if (!platform::try_reserve(graph.hierarchy_edge_ranges, document_count)) {
       return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_edge_ranges", document_count));
     }
-    if (!core::try_reserve(graph.hierarchy_parent_counts, document_count)) {
+    if (!platform::try_reserve(graph.hierarchy_parent_counts, document_count)) {
       return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_parent_counts", document_count));
     }
     graph.hierarchy_parent_counts.assign(document_count, 0);
-    if (!core::try_reserve(graph.hierarchy_child_counts, document_count)) {
+    if (!platform::try_reserve(graph.hierarchy_child_counts, document_count)) {
       return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_child_counts", document_count));
     }
     graph.hierarchy_child_counts.assign(document_count, 0);
@@ -89,7 +88,7 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
 DesignResult<std::vector<std::uint64_t>> managed_cycle_order(const std::vector<LogicalDocument>& documents,
                                                              const HierarchyGraph& graph, LogicalCounts& counts) {
   std::vector<std::uint64_t> order;
-  if (!core::try_reserve(order, documents.size())) {
+  if (!platform::try_reserve(order, documents.size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "managed_cycle_order", documents.size()));
   }
   for (std::uint64_t i = 0; i < documents.size(); ++i) {
@@ -143,11 +142,11 @@ DesignResult<void> record_symbol_diagnostic(LogicalSheetSymbol& symbol, std::str
                                   counts.text("diagnostic_source_identity"));
   if (!source) return std::unexpected(std::move(source.error()));
   DesignDiagnostic diagnostic{DiagnosticSeverity::Error, std::move(*code), std::move(*message), std::move(*source)};
-  if (!core::try_emplace_back(diagnostics, std::move(diagnostic))) {
+  if (!platform::try_emplace_back(diagnostics, std::move(diagnostic))) {
     return std::unexpected(allocation_failed(kLogicalPhase, "diagnostics", n + 1));
   }
   counts.diagnostic_bytes = bytes;
-  if (!core::try_emplace_back(symbol.diagnostic_indices, n)) {
+  if (!platform::try_emplace_back(symbol.diagnostic_indices, n)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "symbol_diagnostic_indices", 1));
   }
   return {};
@@ -187,18 +186,18 @@ DesignResult<void> walk_cycles(const std::vector<std::uint64_t>& order, Hierarch
                                LogicalCounts& counts) {
   const std::uint64_t document_count = order.size();
   std::vector<std::uint8_t> on_path;
-  if (!core::try_reserve(on_path, document_count)) {
+  if (!platform::try_reserve(on_path, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_visited", document_count));
   }
   on_path.assign(document_count, 0);
   // walked[d] == root + 1 when d's walk under that root is complete.
   std::vector<std::uint64_t> walked;
-  if (!core::try_reserve(walked, document_count)) {
+  if (!platform::try_reserve(walked, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_visited", document_count));
   }
   walked.assign(document_count, 0);
   std::vector<WalkFrame> stack;
-  if (!core::try_reserve(stack, document_count)) {
+  if (!platform::try_reserve(stack, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_stack", document_count));
   }
   const std::uint64_t depth_limit = counts.limits.hierarchy_depth;

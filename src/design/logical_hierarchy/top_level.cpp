@@ -1,6 +1,6 @@
 #include "design/logical_hierarchy/top_level.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
@@ -10,7 +10,7 @@ DesignResult<std::vector<std::uint64_t>> collect_top_level_candidates(
     const std::optional<std::string>& saved_top_level_identity, std::vector<LogicalDocument>& documents,
     const std::vector<std::uint64_t>& hierarchy_parent_counts, LogicalCounts& counts) {
   std::vector<std::uint64_t> candidates;
-  if (!core::try_reserve(candidates, documents.size())) {
+  if (!platform::try_reserve(candidates, documents.size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "top_level_candidates", documents.size()));
   }
   for (std::uint64_t d = 0; d < documents.size() && d < hierarchy_parent_counts.size(); ++d) {
@@ -63,12 +63,12 @@ DesignResult<std::vector<std::string>> find_main_path_documents(std::optional<st
                                                                 LogicalCounts& counts) {
   const std::uint64_t document_count = documents.size();
   std::vector<std::uint8_t> reached;
-  if (!core::try_reserve(reached, document_count)) {
+  if (!platform::try_reserve(reached, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "main_path_reached", document_count));
   }
   reached.assign(document_count, 0);
   std::vector<std::uint64_t> pending;
-  if (!core::try_reserve(pending, document_count)) {
+  if (!platform::try_reserve(pending, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "main_path_pending", document_count));
   }
   if (top_level_document && *top_level_document < document_count) {
@@ -89,7 +89,7 @@ DesignResult<std::vector<std::string>> find_main_path_documents(std::optional<st
   std::uint64_t unreached = 0;
   for (const auto flag : reached) unreached += flag == 0;
   std::vector<std::string> ids;
-  if (!core::try_reserve(ids, unreached)) {
+  if (!platform::try_reserve(ids, unreached)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "no_main_path_document_ids", unreached));
   }
   for (std::uint64_t d = 0; d < document_count; ++d) {
@@ -113,7 +113,7 @@ DesignResult<std::string> top_level_document_id(LogicalCounts& counts, const std
 
 DesignResult<std::vector<ManagedHierarchyEdge>> build_managed_hierarchy_edges(std::uint64_t edge_count) {
   std::vector<ManagedHierarchyEdge> edges;
-  if (!core::try_reserve(edges, edge_count)) {
+  if (!platform::try_reserve(edges, edge_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "managed_hierarchy_edges", edge_count));
   }
   return edges;

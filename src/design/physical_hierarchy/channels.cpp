@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
@@ -45,8 +45,8 @@ DesignResult<ChannelEntries> reserve_channel_entries(const LogicalHierarchy& hie
         limit_exceeded(kPhysicalPhase, "total_channel_expansions", members, limits.total_channel_expansions));
   }
   ChannelEntries entries;
-  if (!core::try_reserve(entries.entries, members) || !core::try_reserve(entries.name_keys, members) ||
-      !core::try_reserve(entries.parent_ranks, members)) {
+  if (!platform::try_reserve(entries.entries, members) || !platform::try_reserve(entries.name_keys, members) ||
+      !platform::try_reserve(entries.parent_ranks, members)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, kEntriesResource, members));
   }
   return entries;
@@ -57,7 +57,7 @@ DesignResult<std::vector<std::uint64_t>> parent_ranks(const LogicalHierarchy& hi
   const auto& documents = hierarchy.documents;
   const std::uint64_t n = documents.size();
   std::vector<std::uint64_t> order;
-  if (!core::try_reserve(order, n)) return std::unexpected(allocation_failed(kPhysicalPhase, "parent_document_order", n));
+  if (!platform::try_reserve(order, n)) return std::unexpected(allocation_failed(kPhysicalPhase, "parent_document_order", n));
   for (std::uint64_t d = 0; d < n; ++d) order.push_back(d);
   std::optional<DesignError> failure;
   std::stable_sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) {
@@ -72,7 +72,7 @@ DesignResult<std::vector<std::uint64_t>> parent_ranks(const LogicalHierarchy& hi
   });
   if (failure) return std::unexpected(std::move(*failure));
   std::vector<std::uint64_t> ranks;
-  if (!core::try_reserve(ranks, n)) return std::unexpected(allocation_failed(kPhysicalPhase, "parent_document_ranks", n));
+  if (!platform::try_reserve(ranks, n)) return std::unexpected(allocation_failed(kPhysicalPhase, "parent_document_ranks", n));
   ranks.assign(n, 0);
   for (std::uint64_t position = 0; position < n; ++position) ranks[order[position]] = position;
   return ranks;
@@ -138,7 +138,7 @@ DesignResult<void> append_member_number(std::string& name, std::int64_t number, 
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kNameResource); !checked) return checked;
   auto total = budget.after(digits);
   if (!total) return std::unexpected(std::move(total.error()));
-  if (!core::try_reserve(name, length)) return std::unexpected(allocation_failed(kPhysicalPhase, kNameResource, length));
+  if (!platform::try_reserve(name, length)) return std::unexpected(allocation_failed(kPhysicalPhase, kNameResource, length));
   append_decimal(name, number);
   if (name.size() != length) return std::unexpected(physical_invariant("channel value formatting failed"));
   budget.used = *total;
@@ -155,7 +155,7 @@ DesignResult<void> number_channel_members(std::uint64_t document_count, bool new
   auto by_child = index_entries(entries, document_count, EntryEnd::Child, "child_entry_indices");
   if (!by_child) return std::unexpected(std::move(by_child.error()));
   std::vector<std::uint64_t> group;
-  if (!core::try_reserve(group, entries.size())) {
+  if (!platform::try_reserve(group, entries.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "child_entry_indices", entries.size()));
   }
   const auto& keys = channel_entries.name_keys;
@@ -208,12 +208,12 @@ DesignResult<std::vector<std::vector<HierarchyPath>>> document_paths(const Logic
     if (n > limits.physical_documents) {
       return std::unexpected(limit_exceeded(kPhysicalPhase, "physical_documents", n, limits.physical_documents));
     }
-    if (!core::try_reserve(paths, n)) {
+    if (!platform::try_reserve(paths, n)) {
       return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_documents", n));
     }
     for (std::uint64_t d = 0; d < n; ++d) {
       std::vector<HierarchyPath> one;
-      if (!core::try_reserve(one, 1)) return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_paths", 1));
+      if (!platform::try_reserve(one, 1)) return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_paths", 1));
       one.emplace_back();
       paths.push_back(std::move(one));
     }
@@ -236,7 +236,7 @@ DesignResult<std::vector<std::vector<HierarchyPath>>> document_paths(const Logic
   for (std::uint64_t d = 0; d < n; ++d) {
     if (auto built = build_document_paths(*state, d); !built) return std::unexpected(std::move(built.error()));
   }
-  if (!core::try_reserve(paths, n)) {
+  if (!platform::try_reserve(paths, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_documents", n));
   }
   for (auto& slot : state->slots) {
@@ -251,11 +251,11 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> flat_occurrences(const LogicalH
                                                                   const std::vector<HierarchyEntry>& entries) {
   const std::uint64_t n = hierarchy.documents.size();
   std::vector<PhysicalOccurrenceRow> rows;
-  if (!core::try_reserve(rows, n)) {
+  if (!platform::try_reserve(rows, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_rows", n));
   }
   std::vector<std::uint8_t> visited;
-  if (!core::try_reserve(visited, n)) {
+  if (!platform::try_reserve(visited, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "flat_physical_documents", n));
   }
   visited.assign(n, 0);
@@ -303,7 +303,7 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> hierarchical_occurrences(
     }
   }
   std::vector<PhysicalOccurrence> occurrences;
-  if (!core::try_reserve(occurrences, count)) {
+  if (!platform::try_reserve(occurrences, count)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrences", count));
   }
   const auto& root_paths = paths[*root];
@@ -315,7 +315,7 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> hierarchical_occurrences(
       const HierarchyPath& path = paths[d][p];
       if (!below_root(path)) continue;
       PhysicalOccurrence occurrence{{}, d, p};
-      if (!core::try_reserve(occurrence.entry_path, path.size())) {
+      if (!platform::try_reserve(occurrence.entry_path, path.size())) {
         return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_path", path.size()));
       }
       for (const PathLevel& level : path) occurrence.entry_path.push_back(level.entry);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 
@@ -97,7 +97,7 @@ DesignResult<std::vector<std::uint8_t>> find_duplicate_instance_names(const std:
                                                                       const std::vector<PhysicalOccurrenceRow>& occurrences) {
   const std::uint64_t n = occurrences.size();
   std::vector<std::uint64_t> order;
-  if (!core::try_reserve(order, n)) {
+  if (!platform::try_reserve(order, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_instance_name_order", n));
   }
   // A name that cannot be derived sorts as the empty text; meeting it in the walk ends the
@@ -121,7 +121,7 @@ DesignResult<std::vector<std::uint8_t>> find_duplicate_instance_names(const std:
   });
   if (underivable) return std::unexpected(std::move(*underivable));
   std::vector<std::uint8_t> duplicates;
-  if (!core::try_reserve(duplicates, n)) {
+  if (!platform::try_reserve(duplicates, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "duplicate_instance_names", n));
   }
   duplicates.assign(n, 0);

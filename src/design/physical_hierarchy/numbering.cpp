@@ -4,8 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/fallible_alloc.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
@@ -59,7 +58,7 @@ struct NumberingOrder {
 template <class List>
 DesignResult<List> reserved_list(std::uint64_t n, std::string_view resource) {
   List list;
-  if (!core::try_reserve(list, n)) return std::unexpected(allocation_failed(kPhysicalPhase, resource, n));
+  if (!platform::try_reserve(list, n)) return std::unexpected(allocation_failed(kPhysicalPhase, resource, n));
   return list;
 }
 
@@ -93,7 +92,7 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
     if (edge.cyclic) continue;
     if (edge.parent_document >= n || edge.child_document >= n) return std::unexpected(misaligned());
     if (!linked.insert(edge.parent_document * n + edge.child_document).second) continue;
-    if (!core::try_emplace_back((*children)[edge.parent_document], edge.child_document)) {
+    if (!platform::try_emplace_back((*children)[edge.parent_document], edge.child_document)) {
       return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_children", n));
     }
     (*has_parent)[edge.child_document] = 1;
@@ -128,7 +127,7 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
     if ((*reachable)[d]) continue;
     (*reachable)[d] = 1;
     for (const std::uint64_t child : (*children)[d]) {
-      if (!core::try_emplace_back(*pending, child)) {
+      if (!platform::try_emplace_back(*pending, child)) {
         return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_reachable_stack", n));
       }
     }
@@ -160,7 +159,7 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
       if (!*numbered) continue;
       const auto& list = (*children)[d];
       for (auto child = list.rbegin(); child != list.rend(); ++child) {
-        if (!core::try_emplace_back(*stack, *child)) {
+        if (!platform::try_emplace_back(*stack, *child)) {
           return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_stack", n));
         }
       }
@@ -221,7 +220,7 @@ DesignResult<void> append_suffix_value(std::string& suffix, std::int64_t value, 
     return std::unexpected(count_overflow(kNumberResource));
   }
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kNumberResource); !checked) return checked;
-  if (!core::try_reserve(suffix, length)) {
+  if (!platform::try_reserve(suffix, length)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, kNumberResource, length));
   }
   if (separator) suffix.push_back('.');
@@ -286,7 +285,7 @@ DesignResult<std::string> unique_id_path(const HierarchyPath& path, const Logica
     if (auto checked = check_text_length(length, limit, kPhysicalPhase, "physical_instance_unique_id"); !checked) {
       return std::unexpected(std::move(checked.error()));
     }
-    if (!core::try_reserve(text, length)) {
+    if (!platform::try_reserve(text, length)) {
       return std::unexpected(allocation_failed(kPhysicalPhase, "physical_instance_unique_id", length));
     }
     text.push_back('\\');
@@ -464,7 +463,7 @@ DesignResult<void> number_physical_documents(const LogicalHierarchy& hierarchy,
     if (!numbers) return std::unexpected(std::move(numbers.error()));
     base = std::move(*numbers);
   } else {
-    if (!core::try_reserve(base, n)) return std::unexpected(allocation_failed(kPhysicalPhase, kAutomaticResource, n));
+    if (!platform::try_reserve(base, n)) return std::unexpected(allocation_failed(kPhysicalPhase, kAutomaticResource, n));
     for (const auto& document : documents) {
       auto number = copy_base_number(document.sheet_number, limit);
       if (!number) return std::unexpected(std::move(number.error()));

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "core/collation.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
@@ -50,11 +50,11 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   const auto& entries = *state.entries;
   const auto& hierarchy = *state.hierarchy;
   std::vector<ChannelInfo> infos;
-  if (!core::try_reserve(infos, parents.size())) {
+  if (!platform::try_reserve(infos, parents.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "channel_infos", parents.size()));
   }
   std::vector<std::uint64_t> info_of;
-  if (!core::try_reserve(info_of, parents.size())) {
+  if (!platform::try_reserve(info_of, parents.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "channel_info_entry_map", parents.size()));
   }
   std::map<ChannelInfo, std::uint64_t, ChannelInfoKeyLess> known;
@@ -77,7 +77,7 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   }
 
   std::vector<std::uint64_t> sorted;
-  if (!core::try_reserve(sorted, infos.size())) {
+  if (!platform::try_reserve(sorted, infos.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "sorted_channel_infos", infos.size()));
   }
   for (std::uint64_t i = 0; i < infos.size(); ++i) sorted.push_back(i);
@@ -102,7 +102,7 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   if (failure) return std::unexpected(std::move(*failure));
 
   std::vector<std::uint64_t> rank;
-  if (!core::try_reserve(rank, infos.size())) {
+  if (!platform::try_reserve(rank, infos.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "channel_info_ranks", infos.size()));
   }
   rank.assign(infos.size(), 0);
@@ -143,7 +143,7 @@ DesignResult<std::optional<PathFrame>> begin_document(PathState& state, std::uin
     frame.local_index = std::move(*indices);
   }
   const std::uint64_t expected = std::max<std::uint64_t>(frame.parents.size(), 1);
-  if (!core::try_reserve(frame.paths, expected)) {
+  if (!platform::try_reserve(frame.paths, expected)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_paths", expected));
   }
   return frame;
@@ -166,7 +166,7 @@ DesignResult<void> extend_path(PathState& state, PathFrame& frame, std::uint64_t
     return std::unexpected(limit_exceeded(kPhysicalPhase, "physical_documents", count + 1, limits.physical_documents));
   }
   HierarchyPath path;
-  if (!core::try_reserve(path, parent.size() + 1)) {
+  if (!platform::try_reserve(path, parent.size() + 1)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "cloned_hierarchy_path_levels", parent.size()));
   }
   for (const PathLevel& level : parent) {
@@ -229,11 +229,11 @@ DesignResult<PathState> make_path_state(const logical_hierarchy::LogicalHierarch
                                         RunningCount& budget) {
   const std::uint64_t n = hierarchy.documents.size();
   PathState state;
-  if (!core::try_reserve(state.slots, n)) {
+  if (!platform::try_reserve(state.slots, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_documents", n));
   }
   state.slots.resize(n);
-  if (!core::try_reserve(state.visiting, n) || !core::try_reserve(state.off_main_path, n)) {
+  if (!platform::try_reserve(state.visiting, n) || !platform::try_reserve(state.off_main_path, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_visiting", n));
   }
   state.visiting.assign(n, 0);
@@ -323,7 +323,7 @@ DesignResult<void> order_document_paths(std::vector<HierarchyPath>& paths, const
     std::uint64_t ordinal;
   };
   std::vector<Item> items;
-  if (!core::try_reserve(items, paths.size())) {
+  if (!platform::try_reserve(items, paths.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "differentiate_order", paths.size()));
   }
   for (std::uint64_t i = 0; i < paths.size(); ++i) {
@@ -341,7 +341,7 @@ DesignResult<void> order_document_paths(std::vector<HierarchyPath>& paths, const
   });
 
   std::vector<std::uint64_t> assignments;
-  if (!core::try_reserve(assignments, paths.size())) {
+  if (!platform::try_reserve(assignments, paths.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "differentiate_assignments", paths.size()));
   }
   assignments.assign(paths.size(), 0);

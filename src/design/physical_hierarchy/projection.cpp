@@ -1,7 +1,6 @@
 #include "design/physical_hierarchy/projection.hpp"
 
-#include "core/fallible_alloc.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/physical_hierarchy/designators.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
@@ -111,7 +110,7 @@ DesignResult<void> project_hierarchical_occurrence(RowBuilder& builder, const Ph
   auto child_id = copy_charged_text(builder.budget, child_row->id,
                                     {limit, "parent_child_physical_document_id", "parent_child_physical_document_id"});
   if (!child_id) return std::unexpected(std::move(child_id.error()));
-  if (!core::try_emplace_back(parent_row.child_ids, std::move(*child_id))) {
+  if (!platform::try_emplace_back(parent_row.child_ids, std::move(*child_id))) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_child_ids", 1));
   }
   builder.rows.sheet_symbols.push_back(std::move(*symbol_row));
@@ -143,10 +142,10 @@ DesignResult<void> project_hierarchical(RowBuilder& builder) {
   if (!duplicates) return std::unexpected(std::move(duplicates.error()));
   auto counts = count_occurrences_per_document(input.hierarchy->documents.size(), occurrences);
   if (!counts) return std::unexpected(std::move(counts.error()));
-  if (!core::try_reserve(builder.rows.documents, n)) {
+  if (!platform::try_reserve(builder.rows.documents, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_document_rows", n));
   }
-  if (!core::try_reserve(builder.rows.sheet_symbols, symbol_rows)) {
+  if (!platform::try_reserve(builder.rows.sheet_symbols, symbol_rows)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_sheet_symbol_rows", symbol_rows));
   }
   const ProjectionContext context{input.hierarchy,  input.entries, input.document_rooms, &*counts,
@@ -226,11 +225,11 @@ DesignResult<void> project_flat(RowBuilder& builder) {
         limit_exceeded("compiler", "total_generated_string_bytes", builder.budget.used, builder.budget.rule.limit));
   }
   std::vector<std::optional<std::uint64_t>> row_of;
-  if (!core::try_reserve(row_of, documents.size())) {
+  if (!platform::try_reserve(row_of, documents.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "flat_occurrence_map", documents.size()));
   }
   row_of.resize(documents.size());
-  if (!core::try_reserve(builder.rows.documents, n)) {
+  if (!platform::try_reserve(builder.rows.documents, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_document_rows", n));
   }
   for (const auto& occurrence : occurrences) {
@@ -265,11 +264,11 @@ DesignResult<void> project_flat(RowBuilder& builder) {
   builder.positions = std::move(*positions);
 
   std::vector<std::uint8_t> visited;
-  if (!core::try_reserve(visited, documents.size())) {
+  if (!platform::try_reserve(visited, documents.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "flat_symbol_documents", documents.size()));
   }
   visited.assign(documents.size(), 0);
-  if (!core::try_reserve(builder.rows.sheet_symbols, builder.entries().size())) {
+  if (!platform::try_reserve(builder.rows.sheet_symbols, builder.entries().size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_sheet_symbol_rows", builder.entries().size()));
   }
   auto by_parent = index_entries(builder.entries(), documents.size(), EntryEnd::Parent, "physical_sheet_symbol_rows");
@@ -308,7 +307,7 @@ DesignResult<PhysicalRows> build_physical_documents(const PhysicalProjectionInpu
 DesignResult<std::vector<std::uint64_t>> count_occurrences_per_document(
     std::uint64_t document_count, const std::vector<PhysicalOccurrenceRow>& occurrences) {
   std::vector<std::uint64_t> counts;
-  if (!core::try_reserve(counts, document_count)) {
+  if (!platform::try_reserve(counts, document_count)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_counts", document_count));
   }
   counts.assign(document_count, 0);

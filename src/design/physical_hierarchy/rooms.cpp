@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
@@ -167,7 +167,7 @@ DesignResult<std::string> room_name_of(const RoomContext& context, const Hierarc
                                        : FormattedIndex::decimal(last.differentiator));
   }
   std::vector<RoomPathPart> parts;
-  if (!core::try_reserve(parts, k - room_level)) {
+  if (!platform::try_reserve(parts, k - room_level)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "room_path_parts", k - room_level));
   }
   for (std::size_t j = room_level; j < k; ++j) {
@@ -331,12 +331,12 @@ DesignResult<std::vector<std::vector<RoomDetails>>> build_document_rooms(
                             limits.generated_string_bytes,
                             budget};
   std::vector<std::vector<RoomDetails>> rooms;
-  if (!core::try_reserve(rooms, document_paths.size())) {
+  if (!platform::try_reserve(rooms, document_paths.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "room_documents", document_paths.size()));
   }
   for (const auto& paths : document_paths) {
     std::vector<RoomDetails> list;
-    if (!core::try_reserve(list, paths.size())) {
+    if (!platform::try_reserve(list, paths.size())) {
       return std::unexpected(allocation_failed(kPhysicalPhase, "document_rooms", paths.size()));
     }
     std::optional<std::vector<std::uint8_t>> ambiguous;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
@@ -79,8 +79,8 @@ DesignResult<VariantRow> parse_field_list(std::string_view value, AllocationSite
   const std::uint64_t pieces = static_cast<std::uint64_t>(std::count(value.begin(), value.end(), '|')) + 1;
   VariantRow row;
   std::unordered_map<std::string, std::size_t> index;
-  if (!core::try_reserve(row, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_fields", pieces));
-  if (!core::try_reserve(index, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_field_index", pieces));
+  if (!platform::try_reserve(row, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_fields", pieces));
+  if (!platform::try_reserve(index, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_field_index", pieces));
   std::size_t start = 0;
   for (;;) {
     const std::size_t bar = value.find('|', start);
@@ -112,13 +112,13 @@ DesignResult<std::vector<ParameterOverride>> build_parameter_overrides(const std
   if (rows.empty()) return overrides;
   std::unordered_map<std::string, std::size_t> by_designator;
   std::vector<std::unordered_map<std::string, std::size_t>> by_parameter;
-  if (!core::try_reserve(overrides, rows.size())) {
+  if (!platform::try_reserve(overrides, rows.size())) {
     return std::unexpected(allocation_failed(kVariantPhase, "variant_parameter_overrides", rows.size()));
   }
-  if (!core::try_reserve(by_designator, rows.size())) {
+  if (!platform::try_reserve(by_designator, rows.size())) {
     return std::unexpected(allocation_failed(kVariantPhase, "variant_designator_index", rows.size()));
   }
-  if (!core::try_reserve(by_parameter, rows.size())) {
+  if (!platform::try_reserve(by_parameter, rows.size())) {
     return std::unexpected(allocation_failed(kVariantPhase, "variant_parameter_indexes", rows.size()));
   }
   for (const VariantRow& row : rows) {
@@ -177,7 +177,7 @@ DesignResult<ProjectVariant> read_variant(const ProjectSection& section, Allocat
     return kind && kind->value == "1";
   };
   const auto dnp_count = static_cast<std::uint64_t>(std::count_if(variant.variations.begin(), variant.variations.end(), not_fitted));
-  if (dnp_count != 0 && !core::try_reserve(variant.dnp, dnp_count)) {
+  if (dnp_count != 0 && !platform::try_reserve(variant.dnp, dnp_count)) {
     return std::unexpected(allocation_failed(kVariantPhase, "variant_dnp", dnp_count));
   }
   for (const VariantRow& row : variant.variations) {
@@ -210,7 +210,7 @@ DesignResult<std::vector<VariantRow>> parse_variant_rows(const ProjectSection& s
     std::vector<VariantRow> rows;
     // A count is taken as written, but no family can have more rows than its section has entries.
     const std::uint64_t room = std::min<std::uint64_t>(count, section.entries.size());
-    if (room != 0 && !core::try_reserve(rows, room)) return std::unexpected(allocation_failed(kVariantPhase, "variant_rows", room));
+    if (room != 0 && !platform::try_reserve(rows, room)) return std::unexpected(allocation_failed(kVariantPhase, "variant_rows", room));
     for (const auto& [i, entry] : numbered_entries(section, prefix, count)) {
       auto row = parse_field_list(entry->value, site);
       if (!row) return std::unexpected(std::move(row.error()));

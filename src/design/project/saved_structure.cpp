@@ -3,7 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/project_documents.hpp"
@@ -58,7 +58,7 @@ std::string_view last_component(std::string_view path) {
 
 DesignResult<std::string> copy_structure_field_value(std::string_view value, std::string_view resource) {
   std::string copy;
-  if (!core::try_reserve(copy, value.size())) return std::unexpected(allocation_failed(kSavedStructurePhase, resource, value.size()));
+  if (!platform::try_reserve(copy, value.size())) return std::unexpected(allocation_failed(kSavedStructurePhase, resource, value.size()));
   copy.assign(value);
   return copy;
 }

@@ -3,7 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source/loader_options.hpp"
@@ -143,7 +143,7 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
   design.source_counts = parsed->counts;
 
   SourceIndex index;
-  if (!core::try_reserve(index, design.schematic_sources.size())) {
+  if (!platform::try_reserve(index, design.schematic_sources.size())) {
     return std::unexpected(allocation_failed(kLoaderPhase, "schematic_source_index", design.schematic_sources.size()));
   }
   for (std::size_t i = 0; i < design.schematic_sources.size(); ++i) {
@@ -153,7 +153,7 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
   }
 
   const std::vector<const project::ProjectDocument*> schdocs = project::project_schdoc_documents(project);
-  if (!core::try_reserve(design.referenced_documents, schdocs.size())) {
+  if (!platform::try_reserve(design.referenced_documents, schdocs.size())) {
     return std::unexpected(allocation_failed(kLoaderPhase, "schematic_document_set", schdocs.size()));
   }
   for (const project::ProjectDocument* document : schdocs) {

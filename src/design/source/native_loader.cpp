@@ -3,7 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/loader_diagnostics.hpp"
@@ -159,7 +159,7 @@ DesignResult<std::vector<fs::path>> resolve_native_documents(const fs::path& roo
         "project_source", "native document resolution requires a project source identity"}});
   }
   std::vector<fs::path> paths;
-  if (!core::try_reserve(paths, documents.size())) {
+  if (!platform::try_reserve(paths, documents.size())) {
     return std::unexpected(allocation_failed(kNativeIoPhase, "schematic_documents", documents.size()));
   }
   for (const project::ProjectDocument* document : documents) {

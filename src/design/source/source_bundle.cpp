@@ -3,7 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/source_identity.hpp"
 #include "platform/files.hpp"
@@ -106,7 +106,7 @@ DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::strin
     }
     bundle.project_identity = std::move(*normalized);
   }
-  if (!core::try_reserve(bundle.sources, sources.size())) {
+  if (!platform::try_reserve(bundle.sources, sources.size())) {
     return std::unexpected(allocation_failed(kPhase, "schematic_documents", sources.size()));
   }
   for (auto& [identity, bytes] : sources) {
@@ -119,7 +119,7 @@ DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::strin
   }
   const std::uint64_t keys_wanted = bundle.sources.size() + (bundle.project_identity ? 1 : 0);
   std::unordered_set<std::string> keys;
-  if (!core::try_reserve(keys, keys_wanted)) {
+  if (!platform::try_reserve(keys, keys_wanted)) {
     return std::unexpected(allocation_failed(kPhase, "source_identity_index", keys_wanted));
   }
   auto add_key = [&](const std::string& identity) -> DesignResult<void> {
@@ -145,7 +145,7 @@ DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::strin
 
 DesignResult<std::vector<std::size_t>> single_index_list() {
   std::vector<std::size_t> list;
-  if (!core::try_reserve(list, 1)) return std::unexpected(allocation_failed("design_loader", "schematic_documents", 1));
+  if (!platform::try_reserve(list, 1)) return std::unexpected(allocation_failed("design_loader", "schematic_documents", 1));
   list.push_back(0);
   return list;
 }
@@ -154,7 +154,7 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
                                                  LoaderUsage* usage, const project::DesignLimits& limits) {
   constexpr std::string_view kPhase = "design_loader";
   ParsedSources parsed;
-  if (!core::try_reserve(parsed.sources, bundle.sources.size())) {
+  if (!platform::try_reserve(parsed.sources, bundle.sources.size())) {
     return std::unexpected(allocation_failed(kPhase, "schematic_documents", bundle.sources.size()));
   }
   for (auto& [identity, bytes] : bundle.sources) {

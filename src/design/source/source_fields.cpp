@@ -1,6 +1,6 @@
 #include "design/source/source_fields.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/prjpcb.hpp"
@@ -48,7 +48,7 @@ DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document,
     if (record.variant() == kinds.object && !ignore.excludes(handle)) ++admitted;
   });
   std::vector<BoundObject> out;
-  if (!core::try_reserve(out, admitted)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, admitted));
+  if (!platform::try_reserve(out, admitted)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, admitted));
   auto map = new_hierarchy_source_field_map(admitted);
   if (!map) return std::unexpected(std::move(map.error()));
 
@@ -114,7 +114,7 @@ std::optional<WarehouseSlot> resolve_field_owner(const SchDocument& document, co
 
 DesignResult<SlotMap> new_hierarchy_source_field_map(std::uint64_t objects) {
   SlotMap map;
-  if (!core::try_reserve(map, objects)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, objects));
+  if (!platform::try_reserve(map, objects)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, objects));
   return map;
 }
 
@@ -214,7 +214,7 @@ DesignResult<PinIdentityState> build_pin_identity_state(const SchDocument& docum
     }
   }
   PinIdentityState state;
-  if (!core::try_reserve(state, pins)) return std::unexpected(allocation_failed(kPinPhase, kPinResource, pins));
+  if (!platform::try_reserve(state, pins)) return std::unexpected(allocation_failed(kPinPhase, kPinResource, pins));
   for (const ComponentFields& c : components) {
     for (const SourceField& pin : c.pins) state[pin.handle] = pin.record->common().unique_id.value_or("");
   }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::pcb {
 namespace {
@@ -48,7 +48,7 @@ PcbResult<std::uint64_t> read_records(RecordReader& reader, std::uint32_t count,
       return reader.remaining();
     }
     ++attempted;
-    if (!core::try_emplace_back(out, std::move(*record))) return std::unexpected(reservation_error(reader));
+    if (!platform::try_emplace_back(out, std::move(*record))) return std::unexpected(reservation_error(reader));
   }
   return 0;
 }

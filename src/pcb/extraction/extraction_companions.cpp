@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "pcb/records/authoring_text.hpp"
 #include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/extraction/record_properties.hpp"
@@ -87,7 +87,7 @@ PcbResult<void> read_companion_stream(const InventoryCaseIndex& inventory, std::
           complete = false;
           break;
         }
-        if (!core::try_emplace_back(entry.hidden_frames, *frame)) {
+        if (!platform::try_emplace_back(entry.hidden_frames, *frame)) {
           return std::unexpected(footprint_extraction_error("shared_union_hidden_allocation",
                                                             "unable to allocate borrowed hidden primitive frames"));
         }

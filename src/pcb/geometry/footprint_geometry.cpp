@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/records/property_text.hpp"
 #include "platform/invariant.hpp"
@@ -181,7 +181,7 @@ PcbResult<std::string> extract_footprint_contour(std::uint8_t record_type, std::
   }
   if (payload > core::kU32Max) return std::unexpected(contour_error(record_type, "footprint contour exceeds u32 framing"));
   std::string out;
-  if (!core::try_reserve(out, static_cast<std::size_t>(payload) + 5)) {
+  if (!platform::try_reserve(out, static_cast<std::size_t>(payload) + 5)) {
     return std::unexpected(contour_error(record_type, "could not reserve footprint contour"));
   }
   out.push_back(static_cast<char>(record_type));

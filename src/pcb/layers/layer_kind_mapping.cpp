@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 
@@ -56,7 +56,7 @@ PcbResult<std::string> encode_layer_kind_mapping(std::span<const MechanicalLayer
     return std::unexpected(mechanical_kind_error("layer-kind mapping count does not fit u32"));
   }
   std::string out;
-  if (!core::try_reserve(out, 20 + 8 * static_cast<std::uint64_t>(entries.size()))) {
+  if (!platform::try_reserve(out, 20 + 8 * static_cast<std::uint64_t>(entries.size()))) {
     return std::unexpected(mechanical_kind_error("could not reserve layer-kind mapping"));
   }
   core::append_le(out, std::uint32_t{8});
@@ -88,7 +88,7 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registry_value(std::stri
 PcbStatus splice_registry_text(std::string& text, std::size_t start, std::size_t end, std::string_view bytes) {
   if (start > end || end > text.size()) return std::unexpected(mechanical_kind_error("mechanical layer registry length overflowed"));
   std::string spliced;
-  if (!core::try_reserve(spliced, static_cast<std::uint64_t>(text.size() - (end - start)) + bytes.size())) {
+  if (!platform::try_reserve(spliced, static_cast<std::uint64_t>(text.size() - (end - start)) + bytes.size())) {
     return std::unexpected(mechanical_kind_error("could not reserve mechanical layer registry update"));
   }
   spliced.append(text, 0, start);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/pad.hpp"
 #include "pcb/records/property_text.hpp"
@@ -30,7 +30,7 @@ std::string lookup(std::string_view text, std::string_view key, std::string_view
 PcbResult<std::string> frame_row(std::string_view text, std::string_view too_long) {
   if (text.size() > core::kU32Max) return toc_failure(too_long);
   std::string row;
-  if (!core::try_reserve(row, text.size() + 4)) return toc_failure("could not reserve rebuilt TOC row");
+  if (!platform::try_reserve(row, text.size() + 4)) return toc_failure("could not reserve rebuilt TOC row");
   core::append_le<std::uint32_t>(row, static_cast<std::uint32_t>(text.size()));
   row += text;
   return row;
@@ -57,7 +57,7 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootpr
                                                     std::size_t entry_count, std::size_t selected,
                                                     std::string_view new_name) {
   std::vector<std::string> rows;
-  if (!core::try_reserve(rows, 1)) return toc_failure("could not reserve selected component parameters rows");
+  if (!platform::try_reserve(rows, 1)) return toc_failure("could not reserve selected component parameters rows");
   if (selected >= entry_count || selected >= catalog.size()) return toc_failure("footprint index is outside the catalog");
   const PcbLibFootprint& footprint = catalog[selected];
   if (!footprint.data || !footprint.data_path) return toc_failure("cannot rebuild TOC without footprint Data");
@@ -101,7 +101,7 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootpr
     total += r.size();
   }
   std::string table;
-  if (!core::try_reserve(table, total)) return toc_failure("could not reserve selected component parameters table");
+  if (!platform::try_reserve(table, total)) return toc_failure("could not reserve selected component parameters table");
   for (const std::string& r : rows) table += r;
   return table;
 }

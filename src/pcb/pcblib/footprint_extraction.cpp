@@ -8,7 +8,7 @@
 
 #include "core/bytes.hpp"
 #include "core/compound_file_reader.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
@@ -142,7 +142,7 @@ PcbResult<std::string> write_extracted_catalog(std::string_view prefix, std::spa
     total += record.size();
   }
   std::string out;
-  if (!core::try_reserve(out, total)) return std::unexpected(invalid("could not reserve extracted PcbLib catalog"));
+  if (!platform::try_reserve(out, total)) return std::unexpected(invalid("could not reserve extracted PcbLib catalog"));
   out += prefix;
   core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(count));
   for (std::string_view record : records) out += record;
@@ -178,7 +178,7 @@ PcbResult<std::string> rewrite_footprint_data_name(std::string_view data, std::s
   if (rest.size() + name_bytes.size() > core::kU32Max - 1) return std::unexpected(invalid("combined footprint frame is too long"));
   const std::string_view primitives = data.substr(parsed->name_record.size());
   std::string out;
-  if (!core::try_reserve(out, rest.size() + name_bytes.size() + 5 + primitives.size())) {
+  if (!platform::try_reserve(out, rest.size() + name_bytes.size() + 5 + primitives.size())) {
     return std::unexpected(invalid("could not reserve combined footprint frame"));
   }
   core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(1 + name_bytes.size() + rest.size()));
@@ -201,7 +201,7 @@ PcbResult<std::string> canonical_footprint_parameters(std::string_view data, std
   for (const auto& [key, value] : canonical) {
     const auto existing = std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == key; });
     if (existing == pairs.end()) {
-      if (!core::try_reserve(pairs, pairs.size() + 1)) return std::unexpected(invalid("too many footprint properties"));
+      if (!platform::try_reserve(pairs, pairs.size() + 1)) return std::unexpected(invalid("too many footprint properties"));
       pairs.emplace_back(std::string(key), std::string(value));
     } else if (key == "PATTERN") {
       existing->second = std::string(name);
@@ -210,7 +210,7 @@ PcbResult<std::string> canonical_footprint_parameters(std::string_view data, std
   const std::string text = encode_property_text(pairs, stored, true);
   if (text.size() >= core::kU32Max) return std::unexpected(invalid("footprint Parameters is too long"));
   std::string out;
-  if (!core::try_reserve(out, text.size() + 5)) return std::unexpected(invalid("could not reserve canonical footprint Parameters"));
+  if (!platform::try_reserve(out, text.size() + 5)) return std::unexpected(invalid("could not reserve canonical footprint Parameters"));
   core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(text.size() + 1));
   out += text;
   out.push_back('\0');
@@ -261,7 +261,7 @@ PcbResult<std::string> assemble_extracted_pcblib(const OleInventory& source, std
   }
 
   StreamTable table;
-  if (!core::try_reserve(table, source.streams.size() + 16)) {
+  if (!platform::try_reserve(table, source.streams.size() + 16)) {
     return std::unexpected(invalid("could not reserve extracted PcbLib stream table"));
   }
   const auto copy = [&](std::string path, std::string_view bytes) -> PcbStatus {

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/authored_storage.hpp"
 #include "pcb/primitives/text.hpp"
@@ -189,7 +189,7 @@ PcbResult<std::string> encode_footprint_primitives(const SourceFreeFootprint& fo
   }
 
   std::vector<SizedPrimitive> sized;
-  if (!core::try_reserve(sized, footprint.primitives.size())) return fail("could not reserve footprint primitive data");
+  if (!platform::try_reserve(sized, footprint.primitives.size())) return fail("could not reserve footprint primitive data");
   std::uint64_t total = 0;
   for (const SourceFreePrimitive& primitive : footprint.primitives) {
     auto size = size_primitive(primitive);
@@ -198,7 +198,7 @@ PcbResult<std::string> encode_footprint_primitives(const SourceFreeFootprint& fo
     total += size->size;
     sized.push_back(std::move(*size));
   }
-  if (!core::try_reserve(out, out.size() + total)) return fail("could not reserve footprint primitive data");
+  if (!platform::try_reserve(out, out.size() + total)) return fail("could not reserve footprint primitive data");
 
   for (std::size_t i = 0; i < footprint.primitives.size(); ++i) {
     if (sized[i].record) {

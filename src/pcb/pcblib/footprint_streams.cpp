@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/records/authoring_text.hpp"
 #include "pcb/pcblib/footprint_primitives.hpp"
@@ -59,7 +59,7 @@ PcbResult<std::string> parameters_stream(const SourceFreeFootprint& footprint) {
 
 PcbResult<std::string> primitive_guids(const SourceFreeFootprint& footprint) {
   std::string out;
-  if (!core::try_reserve(out, (footprint.primitives.size() + 1) * 24)) {
+  if (!platform::try_reserve(out, (footprint.primitives.size() + 1) * 24)) {
     return std::unexpected(pcblib_authoring_error(footprint.name, "could not reserve primitive GUID data"));
   }
   const auto append = [&](std::uint32_t code, std::uint32_t index, const std::array<std::uint8_t, 16>& identity) {
@@ -178,7 +178,7 @@ PcbStatus write_one_footprint(PcbLibLayout& layout, const SourceFreeFootprint& f
   if (has_custom_shape) layout.storages.push_back(s + "/ExtendedPrimitiveInformation");
 
   StreamTable streams;
-  if (!core::try_reserve(streams, footprint.primitive_parameters.empty() ? 6 : 7)) return fail("could not reserve footprint streams");
+  if (!platform::try_reserve(streams, footprint.primitive_parameters.empty() ? 6 : 7)) return fail("could not reserve footprint streams");
   auto data = encode_footprint_primitives(footprint);
   if (!data) return std::unexpected(std::move(data.error()));
   streams.push_back({s + "/Data", std::move(*data)});
@@ -202,26 +202,26 @@ PcbStatus write_one_footprint(PcbLibLayout& layout, const SourceFreeFootprint& f
     auto ids = pad_unique_ids(footprint);
     if (!ids) return std::unexpected(std::move(ids.error()));
     const auto pads = std::count_if(footprint.primitives.begin(), footprint.primitives.end(), is<primitives::SourceFreePad>);
-    if (!core::try_reserve(streams, streams.size() + 2)) return fail("could not reserve Pad companion streams");
+    if (!platform::try_reserve(streams, streams.size() + 2)) return fail("could not reserve Pad companion streams");
     streams.push_back({s + "/UniqueIDPrimitiveInformation/Data", std::move(*ids)});
     streams.push_back({s + "/UniqueIDPrimitiveInformation/Header", u32_le(static_cast<std::uint32_t>(pads))});
   }
   auto corners = corner_radius_chamfer_stream(footprint);
   if (!corners) return std::unexpected(std::move(corners.error()));
   if (*corners) {
-    if (!core::try_reserve(streams, streams.size() + 1)) return fail("could not reserve CornerRadiusChamfer stream");
+    if (!platform::try_reserve(streams, streams.size() + 1)) return fail("could not reserve CornerRadiusChamfer stream");
     streams.push_back({s + "/CornerRadiusChamfer", std::move(**corners)});
   }
   auto masks = custom_pad_mask_records(footprint);
   if (!masks) return std::unexpected(std::move(masks.error()));
   if (masks->count > 0) {
-    if (!core::try_reserve(streams, streams.size() + 2)) return fail("could not reserve custom-Pad EPI streams");
+    if (!platform::try_reserve(streams, streams.size() + 2)) return fail("could not reserve custom-Pad EPI streams");
     streams.push_back({s + "/ExtendedPrimitiveInformation/Data", std::move(masks->data)});
     streams.push_back({s + "/ExtendedPrimitiveInformation/Header", u32_le(masks->count)});
   }
   if (auto vias = write_via_structure_companions(via_types(footprint), s, streams); !vias) return vias;
 
-  if (!core::try_reserve(layout.streams, layout.streams.size() + streams.size())) return fail("could not reserve footprint streams");
+  if (!platform::try_reserve(layout.streams, layout.streams.size() + streams.size())) return fail("could not reserve footprint streams");
   for (StreamTableEntry& entry : streams) layout.streams.push_back(std::move(entry));
   return {};
 }
@@ -273,7 +273,7 @@ PcbResult<std::optional<std::string>> corner_radius_chamfer_stream(const SourceF
   }
   if (records.empty()) return std::nullopt;
   std::string stream;
-  if (!core::try_reserve(stream, 4 + data_length)) {
+  if (!platform::try_reserve(stream, 4 + data_length)) {
     return std::unexpected(pcblib_authoring_error(std::nullopt, "could not reserve CornerRadiusChamfer stream"));
   }
   core::append_le<std::uint32_t>(stream, static_cast<std::uint32_t>(records.size()));
@@ -297,7 +297,7 @@ PcbResult<MaskRecords> custom_pad_mask_records(const SourceFreeFootprint& footpr
         "|PRIMITIVEINDEX={}|PRIMITIVEOBJECTID=Region|TYPE=Mask|PASTEMASKEXPANSIONMODE=Manual|"
         "PASTEMASKEXPANSION_MANUAL={}|SOLDERMASKEXPANSIONMODE=Manual|SOLDERMASKEXPANSION_MANUAL={}",
         i, format_coord_mil(region->custom_pad_mask->paste), format_coord_mil(region->custom_pad_mask->solder)));
-    if (!core::try_reserve(out.data, out.data.size() + 4 + text.size())) {
+    if (!platform::try_reserve(out.data, out.data.size() + 4 + text.size())) {
       return std::unexpected(extended_primitive_information_error("could not reserve custom-Pad mask output"));
     }
     core::append_le<std::uint32_t>(out.data, static_cast<std::uint32_t>(text.size()));

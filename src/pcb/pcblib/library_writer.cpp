@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
 #include "pcb/board/board_records.hpp"
@@ -149,7 +149,7 @@ PcbResult<std::string> model_metadata(std::span<const models::EmbeddedModel> mod
     total += length;
   }
   std::string data;
-  if (!core::try_reserve(data, total)) return library_authoring_failure("could not reserve embedded model metadata");
+  if (!platform::try_reserve(data, total)) return library_authoring_failure("could not reserve embedded model metadata");
   for (const models::EmbeddedModel& model : models) {
     if (auto written = models::write_embedded_model_record(model, data); !written) {
       return std::unexpected(std::move(written.error()));
@@ -260,7 +260,7 @@ PcbResult<PcbLibLayout> write_pcblib_storages(const LibraryLevelInput& input) {
   add("Library/Textures/Data", "");
   for (std::size_t i = 0; i < input.embedded_models.size(); ++i) {
     std::string payload;
-    if (!core::try_reserve(payload, input.embedded_models[i].compressed_payload.size())) {
+    if (!platform::try_reserve(payload, input.embedded_models[i].compressed_payload.size())) {
       return library_authoring_failure("could not reserve embedded model payload");
     }
     payload = input.embedded_models[i].compressed_payload;

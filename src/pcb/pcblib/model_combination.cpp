@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "core/error_text.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/component_body.hpp"
@@ -86,7 +86,7 @@ std::size_t record_hash(const models::EmbeddedModel& m) {
 
 PcbResult<std::string> copy_extracted_stream_bytes(std::string_view bytes) {
   std::string copy;
-  if (!core::try_reserve(copy, bytes.size())) return std::unexpected(combine_error("could not reserve extracted PcbLib stream"));
+  if (!platform::try_reserve(copy, bytes.size())) return std::unexpected(combine_error("could not reserve extracted PcbLib stream"));
   copy.assign(bytes);
   return copy;
 }

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/authored_storage.hpp"
 #include "pcb/records/authoring_text.hpp"
@@ -267,7 +267,7 @@ PcbResult<std::string> write_source_free_component_body(const SourceFreeComponen
         component_body_authoring_error("source-free ComponentBody payload does not fit u32 framing"));
   }
   std::string out;
-  if (!core::try_reserve(out, static_cast<std::size_t>(payload + 5))) {
+  if (!platform::try_reserve(out, static_cast<std::size_t>(payload + 5))) {
     return std::unexpected(component_body_authoring_error("could not reserve ComponentBody record"));
   }
   out.push_back(static_cast<char>(primitive_object_id(PrimitiveKind::ComponentBody)));
@@ -298,7 +298,7 @@ PcbResult<std::string> encode_component_body_properties(
     total += piece;
   }
   std::string out;
-  if (!core::try_reserve(out, total == 0 ? 1 : total)) {
+  if (!platform::try_reserve(out, total == 0 ? 1 : total)) {
     return std::unexpected(component_body_copy_error("could not reserve component-body properties"));
   }
   for (std::size_t i = 0; i < pairs.size(); ++i) {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/frame_checks.hpp"
 
@@ -212,7 +212,7 @@ PcbResult<std::string> serialize_source_backed_pad(const PadPrimitive& pad) {
     return std::unexpected(pad_error(PcbErrorKind::InvalidValue, pad, "serialized Pad length overflowed usize"));
   }
   std::string out;
-  if (!core::try_reserve(out, new_length)) {
+  if (!platform::try_reserve(out, new_length)) {
     return std::unexpected(pad_error(PcbErrorKind::InvalidValue, pad,
                                      fmt::format("could not reserve {} bytes for serialized Pad", new_length)));
   }

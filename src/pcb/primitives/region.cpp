@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "pcb/primitives/authored_storage.hpp"
 #include "pcb/records/authoring_text.hpp"
 #include "pcb/primitives/binary64_contour.hpp"
@@ -176,7 +176,7 @@ PcbResult<std::uint8_t> validate_source_free_region(const SourceFreeRegion& regi
 
 PcbResult<std::string> encode_region_properties(const SourceFreeRegion& region) {
   std::string text;
-  if (!core::try_reserve(text, 256))
+  if (!platform::try_reserve(text, 256))
     return std::unexpected(region_authoring_error("could not reserve Region properties"));
   if (region.cavity_height != 0 || region.kind.variant == RegionKind::Variant::Cavity) {
     text += fmt::format("V7_LAYER={}|NAME=|ARCRESOLUTION=0.5mil|CAVITYHEIGHT={}|",
@@ -203,7 +203,7 @@ PcbResult<std::string> encode_custom_pad_region_properties(const SourceFreeRegio
     return std::unexpected(region_authoring_error("custom-Pad properties length overflows"));
   }
   std::string text;
-  if (!core::try_reserve(text, static_cast<std::size_t>(256 + 384 * points))) {
+  if (!platform::try_reserve(text, static_cast<std::size_t>(256 + 384 * points))) {
     return std::unexpected(region_authoring_error("could not reserve custom-Pad Region properties"));
   }
   text += fmt::format("V7_LAYER={}|PADINDEX={}|MAINCONTOURVERTEXCOUNT={}", layer_text_to_string(region.layer.name),
@@ -303,7 +303,7 @@ PcbResult<std::string> write_source_free_region(const SourceFreeRegion& region) 
   }
   const std::uint64_t payload = 22 + text->size() + *contour;
   std::string out;
-  if (!core::try_reserve(out, static_cast<std::size_t>(payload + 5))) {
+  if (!platform::try_reserve(out, static_cast<std::size_t>(payload + 5))) {
     return std::unexpected(region_authoring_error("could not reserve Region record"));
   }
   const std::uint8_t byte2 = !region.custom_pad_index && region.header_flag_bit1 ? 2 : 0;

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "pcb/primitives/binary64_contour.hpp"
 #include "pcb/primitives/frame_checks.hpp"
 #include "pcb/primitives/source_field.hpp"
@@ -133,7 +133,7 @@ PcbStatus append_primitive_parameter_bytes(std::string& buffer, std::string_view
     }
     const std::size_t doubled =
         buffer.capacity() > std::numeric_limits<std::size_t>::max() / 2 ? needed : 2 * buffer.capacity();
-    if (!core::try_reserve(buffer, std::max({doubled, needed, std::size_t{8}}))) {
+    if (!platform::try_reserve(buffer, std::max({doubled, needed, std::size_t{8}}))) {
       return std::unexpected(primitive_parameter_error("could not reserve source-free PrimitiveParameters bytes"));
     }
   }

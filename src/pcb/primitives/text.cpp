@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/frame_checks.hpp"
@@ -102,7 +102,7 @@ PcbResult<std::string> serialize_source_backed_text(const TextPrimitive& text) {
   constexpr std::string_view kEmptySecondSubrecord("\x01\x00\x00\x00\x00", 5);
   const std::size_t extra = text.second_payload ? 0 : kEmptySecondSubrecord.size();
   std::string out;
-  if (!core::try_reserve(out, text.source.record.size() + extra)) {
+  if (!platform::try_reserve(out, text.source.record.size() + extra)) {
     return std::unexpected(
         make_pcb_error(PcbErrorKind::InvalidValue, text_serialize_context(text),
                        fmt::format("could not reserve {} bytes for serialized Text", text.source.record.size())));

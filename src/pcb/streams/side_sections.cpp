@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/records/property_text.hpp"
 #include "pcb/records/property_values.hpp"
@@ -34,7 +34,7 @@ std::uint64_t read_framed_records(RecordReader& reader, std::uint32_t count, std
   while (!reader.at_end() && out.size() < count) {
     reader.context.record_index = out.size();
     auto framed = reader.read_checked_subrecord(length_field, "record_payload");
-    if (!framed || !core::try_emplace_back(out, make(*framed, out.size()))) return reader.remaining();
+    if (!framed || !platform::try_emplace_back(out, make(*framed, out.size()))) return reader.remaining();
   }
   return 0;
 }
@@ -149,7 +149,7 @@ WideStringsTable parse_wide_strings(const SideSection& section) {
     }
     const WideStringEntry entry{reader.data().substr(start, reader.position() - start), string, start,
                                 core::load_le<std::int32_t>(string_index->data()), *record_length};
-    if (!core::try_emplace_back(table.entries, entry)) {
+    if (!platform::try_emplace_back(table.entries, entry)) {
       table.unreadable_bytes = reader.data().size() - start;
       break;
     }

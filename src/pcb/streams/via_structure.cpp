@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/records/framing_text.hpp"
@@ -69,7 +69,7 @@ std::vector<Record> read_records(const SideSection& section, std::string_view st
   while (!reader.at_end() && out.size() < section.opened.record_count) {
     reader.context.record_index = out.size();
     auto framed = reader.read_checked_subrecord("subrecord_length", "record_payload");
-    if (!framed || !core::try_emplace_back(out, make(*framed, out.size()))) break;
+    if (!framed || !platform::try_emplace_back(out, make(*framed, out.size()))) break;
   }
   return out;
 }
@@ -178,7 +178,7 @@ void push_decimal_u32(std::string& buffer, std::uint32_t value) {
 
 PcbStatus write_via_record_length(std::string& buffer, std::uint64_t length) {
   if (length > core::kU32Max) return via_failure("source-free Via structure property payload exceeds u32");
-  if (!core::try_reserve(buffer, buffer.size() + length + 4)) return via_failure("could not reserve Via structure record");
+  if (!platform::try_reserve(buffer, buffer.size() + length + 4)) return via_failure("could not reserve Via structure record");
   core::append_le<std::uint32_t>(buffer, static_cast<std::uint32_t>(length));
   return {};
 }
@@ -287,7 +287,7 @@ PcbResult<ViaStructureStreams> encode_authored_via_structures(std::span<const st
 
 PcbResult<std::string> write_via_structure_stream(std::uint32_t count, std::string_view records) {
   std::string out;
-  if (!core::try_reserve(out, records.size() + 4)) return via_failure("could not reserve count-prefixed Via structure stream");
+  if (!platform::try_reserve(out, records.size() + 4)) return via_failure("could not reserve count-prefixed Via structure stream");
   core::append_le<std::uint32_t>(out, count);
   out += records;
   return out;
@@ -298,7 +298,7 @@ PcbStatus write_via_structure_companions(std::span<const std::optional<Ipc4761Ty
   auto encoded = encode_authored_via_structures(via_types, 0);
   if (!encoded) return std::unexpected(std::move(encoded.error()));
   if (encoded->structure_count == 0 && encoded->link_count == 0) return {};
-  if (!core::try_reserve(streams, streams.size() + 2)) {
+  if (!platform::try_reserve(streams, streams.size() + 2)) {
     PcbErrorContext context;
     context.operation = "author source-free PcbLib";
     return std::unexpected(make_pcb_error(PcbErrorKind::InvalidValue, std::move(context),

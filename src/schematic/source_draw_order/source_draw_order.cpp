@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "schematic/native_fields/draw_order_class.hpp"
 
 namespace norvex::schematic::source_draw_order {
@@ -21,7 +21,7 @@ source_document::NativeImportResult<> order_by_draw_class(std::vector<std::uint6
   if (std::none_of(classes.begin(), classes.end(), [](std::uint8_t c) { return c == 2; })) return {};
   if (n > kMostEntries) return std::unexpected(NativeImportError::limit(kLimit));
   std::vector<std::uint64_t> reordered;
-  if (!core::try_reserve(reordered, n)) return std::unexpected(NativeImportError::limit(kLimit));
+  if (!platform::try_reserve(reordered, n)) return std::unexpected(NativeImportError::limit(kLimit));
   reordered.assign(n, 0);
   std::uint64_t p = 0;
   while (p < n) {
@@ -57,7 +57,7 @@ source_document::NativeImportResult<> order_by_draw_class(std::vector<std::uint6
 source_document::NativeImportResult<> apply_native_draw_order(std::vector<std::uint64_t>& schedule,
                                                               std::span<const sch::SchRecord* const> records) {
   std::vector<std::uint8_t> classes;
-  if (!core::try_reserve(classes, schedule.size())) return std::unexpected(NativeImportError::limit(kLimit));
+  if (!platform::try_reserve(classes, schedule.size())) return std::unexpected(NativeImportError::limit(kLimit));
   for (const std::uint64_t slot : schedule) {
     const sch::SchRecord* record = slot < records.size() ? records[slot] : nullptr;
     classes.push_back(record == nullptr ? 0

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/identity/canonical_json.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
@@ -102,7 +102,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
   });
 
   std::unordered_map<ObjectHandle, std::optional<std::string>, ObjectHandleHash> pin_uids;
-  if (!core::try_reserve(pin_uids, pins.size())) {
+  if (!platform::try_reserve(pin_uids, pins.size())) {
     return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
   }
   for (const auto& [record, handle] : pins) {

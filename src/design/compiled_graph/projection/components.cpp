@@ -1,7 +1,7 @@
 #include <new>
 #include <string>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
@@ -22,7 +22,7 @@ constexpr std::string_view kComponentOccurrence = "sch.component_occurrence";
 
 template <class Set>
 DesignResult<void> reserve_for(Set& set, std::size_t n, std::string_view resource) {
-  if (!core::try_reserve(set, n)) return std::unexpected(projection_allocation(resource, n));
+  if (!platform::try_reserve(set, n)) return std::unexpected(projection_allocation(resource, n));
   return {};
 }
 
@@ -57,7 +57,7 @@ DesignResult<void> project_component_drawing(ProjectionContext& context, const C
   std::vector<std::string> chosen;
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
   if (!records.empty()) {
-    if (!core::try_reserve(chosen, std::max<std::size_t>(records.size(), 4))) {
+    if (!platform::try_reserve(chosen, std::max<std::size_t>(records.size(), 4))) {
       return std::unexpected(projection_allocation("component_body_drawing_elements", records.size()));
     }
     if (auto r = reserve_for(seen, records.size(), "component_body_drawing_element_index"); !r) return r;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
@@ -30,7 +30,7 @@ ProjectionSize& add_metadata(ProjectionSize& size, const json_output::PhysicalPa
 DesignResult<std::vector<json_output::PhysicalPageMetadata>> project_physical_page_metadata(ProjectionContext& context) {
   std::vector<json_output::PhysicalPageMetadata> rows;
   const std::size_t count = context.occurrences.size();
-  if (count > 0 && !core::try_reserve(rows, std::max<std::size_t>(count, 4))) {
+  if (count > 0 && !platform::try_reserve(rows, std::max<std::size_t>(count, 4))) {
     return std::unexpected(projection_parts::projection_allocation("physical_page_metadata", count));
   }
   for (const PhysicalPageOccurrence& occurrence : context.occurrences) {

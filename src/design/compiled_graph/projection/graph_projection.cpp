@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compiled_graph/graph_validation.hpp"
 #include "design/compiled_graph/projection/finishing.hpp"
@@ -51,7 +51,7 @@ DesignResult<core::JsonValue> graph_design_scope(const std::optional<std::string
     return std::unexpected(limit_exceeded(kIdentityPhase, "generated_string_bytes", name.size(), limits.generated_string_bytes));
   }
   std::string portable;
-  if (!core::try_reserve(portable, name.size())) {
+  if (!platform::try_reserve(portable, name.size())) {
     return std::unexpected(allocation_failed(kIdentityPhase, "portable_project_file", name.size()));
   }
   portable.assign(name);

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
 #include "design/compiled_graph/projection_parts/hierarchy_terminal_bindings.hpp"
@@ -122,7 +122,7 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
   GraphProjectionState& state = context.state;
   const auto& terminals = state.graph.terminal_occurrences;
   Linker linker(context);
-  if (!core::try_reserve(linker.bindings_.hierarchy_binding_pairs, terminals.size())) {
+  if (!platform::try_reserve(linker.bindings_.hierarchy_binding_pairs, terminals.size())) {
     return std::unexpected(projection_allocation("hierarchy_binding_pairs", terminals.size()));
   }
   RoleIndex by_net_role;

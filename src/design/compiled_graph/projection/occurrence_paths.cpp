@@ -85,7 +85,7 @@ DesignResult<void> append_occurrence(Walk& walk, PhysicalPageOccurrence occurren
   }
   if (list.size() == list.capacity()) {
     const std::size_t want = std::max<std::size_t>({list.capacity() * 2, list.size() + 1, 4});
-    if (!core::try_reserve(list, want)) return std::unexpected(projection_allocation("physical_page_occurrences", 1));
+    if (!platform::try_reserve(list, want)) return std::unexpected(projection_allocation("physical_page_occurrences", 1));
   }
   occurrence.position = list.size();
   list.push_back(std::move(occurrence));
@@ -95,10 +95,10 @@ DesignResult<void> append_occurrence(Walk& walk, PhysicalPageOccurrence occurren
 DesignResult<void> walk_root(Walk& walk, const CompiledPhysicalDocumentRow& root, std::string_view suffix) {
   GraphProjectionState& state = walk.context.state;
   std::vector<Frame> stack;
-  if (!core::try_reserve(stack, 4)) return std::unexpected(projection_allocation("physical_occurrence_stack", 1));
+  if (!platform::try_reserve(stack, 4)) return std::unexpected(projection_allocation("physical_occurrence_stack", 1));
   stack.push_back(RootFrame{&root, suffix});
   TextSet active;
-  if (!core::try_reserve(active, walk.documents.size())) {
+  if (!platform::try_reserve(active, walk.documents.size())) {
     return std::unexpected(projection_allocation("active_physical_template_index", walk.documents.size()));
   }
   while (!stack.empty()) {
@@ -187,7 +187,7 @@ DesignResult<void> walk_root(Walk& walk, const CompiledPhysicalDocumentRow& root
     const std::uint64_t position = walk.context.occurrences.size() - 1;
     const auto owned = walk.placements_by_owner.find(document.id);
     const std::size_t children = owned == walk.placements_by_owner.end() ? 0 : owned->second.size();
-    if (!core::try_reserve(stack, stack.size() + children + 1)) {
+    if (!platform::try_reserve(stack, stack.size() + children + 1)) {
       return std::unexpected(projection_allocation("physical_occurrence_stack", children + 1));
     }
     stack.push_back(ExitFrame{&document});
@@ -239,15 +239,15 @@ DesignResult<void> realize_physical_page_occurrences(ProjectionContext& context)
   Walk walk{context, {}, {}, {}, {}};
   const std::size_t documents = design.physical_documents.size();
   const std::size_t symbols = design.physical_sheet_symbols.size();
-  if (!core::try_reserve(walk.documents, documents)) {
+  if (!platform::try_reserve(walk.documents, documents)) {
     return std::unexpected(projection_allocation("physical_document_index", documents));
   }
   for (const auto& document : design.physical_documents) walk.documents.try_emplace(document.id, &document);
   TextSet child_documents;
-  if (!core::try_reserve(walk.placements_by_owner, symbols)) {
+  if (!platform::try_reserve(walk.placements_by_owner, symbols)) {
     return std::unexpected(projection_allocation("physical_sheet_symbol_owner_index", symbols));
   }
-  if (!core::try_reserve(child_documents, symbols)) {
+  if (!platform::try_reserve(child_documents, symbols)) {
     return std::unexpected(projection_allocation("physical_child_template_index", symbols));
   }
   try {
@@ -269,13 +269,13 @@ DesignResult<void> realize_physical_page_occurrences(ProjectionContext& context)
     });
   }
   std::vector<const CompiledPhysicalDocumentRow*> ordered;
-  if (!core::try_reserve(ordered, documents)) return std::unexpected(projection_allocation("ordered_physical_documents", documents));
+  if (!platform::try_reserve(ordered, documents)) return std::unexpected(projection_allocation("ordered_physical_documents", documents));
   for (const auto& document : design.physical_documents) ordered.push_back(&document);
   std::ranges::stable_sort(ordered, {}, &CompiledPhysicalDocumentRow::ordinal);
-  if (!core::try_reserve(walk.root_paths, documents)) {
+  if (!platform::try_reserve(walk.root_paths, documents)) {
     return std::unexpected(projection_allocation("root_occurrence_path_index", documents));
   }
-  if (!core::try_reserve(walk.occurrence_paths, documents)) {
+  if (!platform::try_reserve(walk.occurrence_paths, documents)) {
     return std::unexpected(projection_allocation("occurrence_path_index", documents));
   }
 
@@ -286,7 +286,7 @@ DesignResult<void> realize_physical_page_occurrences(ProjectionContext& context)
   // A document no root reaches lies on a cycle of placements or below one; walking it as a root
   // meets the cycle.
   TextSet reached;
-  if (!core::try_reserve(reached, context.occurrences.size())) {
+  if (!platform::try_reserve(reached, context.occurrences.size())) {
     return std::unexpected(projection_allocation("reached_physical_documents", context.occurrences.size()));
   }
   for (const auto& occurrence : context.occurrences) reached.insert(occurrence.document->id);
@@ -296,7 +296,7 @@ DesignResult<void> realize_physical_page_occurrences(ProjectionContext& context)
   }
 
   TextSet keys;
-  if (!core::try_reserve(keys, context.occurrences.size())) {
+  if (!platform::try_reserve(keys, context.occurrences.size())) {
     return std::unexpected(projection_allocation("physical_occurrence_keys", context.occurrences.size()));
   }
   for (const auto& occurrence : context.occurrences) keys.insert(occurrence.occurrence_key);

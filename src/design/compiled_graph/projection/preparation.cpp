@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
@@ -34,7 +34,7 @@ constexpr std::string_view kPageOccurrence = "sch.page_occurrence";
 
 template <class Map>
 DesignResult<void> reserve_index(Map& map, std::uint64_t count, std::string_view resource) {
-  if (!core::try_reserve(map, count)) return std::unexpected(projection_allocation(resource, count));
+  if (!platform::try_reserve(map, count)) return std::unexpected(projection_allocation(resource, count));
   return {};
 }
 
@@ -323,7 +323,7 @@ DesignResult<ProjectionContext> prepare_graph_projection(const compiled_design::
   if (!unit_keys) return fail(std::move(unit_keys.error()));
 
   // The hierarchy step reads the walk's entries in the state's own form.
-  if (!core::try_reserve(s.physical_occurrence_entries, realized)) {
+  if (!platform::try_reserve(s.physical_occurrence_entries, realized)) {
     return fail(projection_allocation("physical_occurrence_entries", realized));
   }
   for (const PhysicalPageOccurrence& occurrence : context.occurrences) {

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/source/loader.hpp"
@@ -111,7 +111,7 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
     return std::unexpected(sources_allocation("component_owned_drawing_elements", 1));
   }
 
-  if (!core::try_reserve(view.components, components->size())) {
+  if (!platform::try_reserve(view.components, components->size())) {
     return std::unexpected(sources_allocation("source_component_uid_index", components->size()));
   }
   for (const source::ComponentFields& fields : *components) {
@@ -167,12 +167,12 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
 
 DesignResult<std::vector<ProjectionSourceView>> collect_projection_sources(const source::LoadedDesign& design) {
   std::vector<source::SourceView> selected;
-  if (!core::try_reserve(selected, std::max<std::size_t>(design.compile_order.size(), 4))) {
+  if (!platform::try_reserve(selected, std::max<std::size_t>(design.compile_order.size(), 4))) {
     return std::unexpected(sources_allocation("selected_schematic_index", design.compile_order.size()));
   }
   source::extend_source_views(selected, design.compile_order, design);
   std::vector<ProjectionSourceView> views;
-  if (!core::try_reserve(views, selected.size())) {
+  if (!platform::try_reserve(views, selected.size())) {
     return std::unexpected(sources_allocation("selected_schematic_index", selected.size()));
   }
   for (const source::SourceView& source : selected) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
@@ -38,7 +38,7 @@ DesignResult<json_output::GraphSourceIdentity> graph_source_identity(const core:
       "GraphSourceIdentityValue";
   if (!normalized.is_object()) return std::unexpected(invariant_failed(kGraphProjectionPhase, std::string(kOutside)));
   std::vector<json_output::GraphSourceIdentity::Entry> entries;
-  if (!core::try_reserve(entries, normalized.as_object().size())) {
+  if (!platform::try_reserve(entries, normalized.as_object().size())) {
     return std::unexpected(projection_allocation("source_identity_key", normalized.as_object().size()));
   }
   for (const auto& [key, value] : normalized.as_object()) {
@@ -106,7 +106,7 @@ DesignResult<void> append_terminal(GraphProjectionState& state, std::vector<std:
   copy(row.name, t.name, "terminal_name");
   copy(row.pin_designator, t.pin, "terminal_pin_designator");
   if (!copy.result()) return copy.result();
-  if (!core::try_reserve(row.resolution_diagnostics, t.diagnostics.size())) {
+  if (!platform::try_reserve(row.resolution_diagnostics, t.diagnostics.size())) {
     return std::unexpected(projection_allocation("terminal_resolution_diagnostics", t.diagnostics.size()));
   }
   for (std::string_view d : t.diagnostics) row.resolution_diagnostics.emplace_back(d);
@@ -126,7 +126,7 @@ std::string_view endpoint_drawing_owner(const CompiledNetEndpoint& endpoint) {
 }
 
 DesignResult<void> GraphTerminalStage::reserve_terminal_page_elements(std::uint64_t scalar_local_nets) {
-  if (!core::try_reserve(terminal_page_elements_, scalar_local_nets)) {
+  if (!platform::try_reserve(terminal_page_elements_, scalar_local_nets)) {
     return std::unexpected(projection_allocation("terminal_page_element_index", scalar_local_nets));
   }
   return {};
@@ -139,7 +139,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
   const auto fail = [](DesignError e) { return Result(std::unexpected(std::move(e))); };
   std::vector<std::uint64_t> positions;
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> harness_entries;
-  if (!core::try_reserve(harness_entries, net.endpoints.size())) {
+  if (!platform::try_reserve(harness_entries, net.endpoints.size())) {
     return fail(projection_allocation("harness_entry_terminal_ids", net.endpoints.size()));
   }
 
@@ -277,8 +277,8 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
   TextPairMap<Pair> targets;
   TextPairSet emitted;
   const std::size_t existing = state.graph.graphical_artifact_links.size();
-  if (!core::try_reserve(targets, existing)) return std::unexpected(projection_allocation("drawing_target_index", existing));
-  if (!core::try_reserve(emitted, existing)) return std::unexpected(projection_allocation("emitted_drawing_selectors", existing));
+  if (!platform::try_reserve(targets, existing)) return std::unexpected(projection_allocation("drawing_target_index", existing));
+  if (!platform::try_reserve(emitted, existing)) return std::unexpected(projection_allocation("emitted_drawing_selectors", existing));
   try {
     for (const auto& link : state.graph.graphical_artifact_links) {
       targets.insert_or_assign(TextPair{link.page_occurrence_ref, link.element_id}, Pair{link.target_type, link.target_ref});

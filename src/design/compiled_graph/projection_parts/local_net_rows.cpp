@@ -13,7 +13,7 @@ constexpr std::string_view kLocalNetType = "sch.local_net_occurrence";
 
 DesignResult<core::JsonValue> text_array(std::vector<std::string> texts) {
   core::JsonValue::Array values;
-  if (!core::try_reserve(values, texts.size())) return std::unexpected(projection_allocation("local_net_identity_key", texts.size()));
+  if (!platform::try_reserve(values, texts.size())) return std::unexpected(projection_allocation("local_net_identity_key", texts.size()));
   for (std::string& text : texts) values.push_back(core::JsonValue::string(std::move(text)));
   return core::JsonValue::array(std::move(values));
 }
@@ -53,7 +53,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       }
       const std::vector<std::uint64_t>& positions = found->second;
       std::vector<std::string> refs;
-      if (!core::try_reserve(refs, std::max<std::size_t>(positions.size(), 4))) {
+      if (!platform::try_reserve(refs, std::max<std::size_t>(positions.size(), 4))) {
         return std::unexpected(projection_allocation("local_net_terminal_refs", positions.size()));
       }
       for (const std::uint64_t q : positions) {
@@ -85,7 +85,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
             return std::unexpected(projection_allocation("local_net_graphical_selectors", 1));
           }
         }
-        if (!core::try_reserve(selectors, std::max<std::size_t>(seen.size(), 4))) {
+        if (!platform::try_reserve(selectors, std::max<std::size_t>(seen.size(), 4))) {
           return std::unexpected(projection_allocation("local_net_graphical_selectors", seen.size()));
         }
         for (auto node = seen.begin(); node != seen.end();) {

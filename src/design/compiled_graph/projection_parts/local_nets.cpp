@@ -135,7 +135,7 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
   }
 
   std::vector<bool> flags;
-  if (!core::try_reserve(flags, std::max<std::size_t>(candidates.size(), 8))) {
+  if (!platform::try_reserve(flags, std::max<std::size_t>(candidates.size(), 8))) {
     return std::unexpected(projection_allocation("redundant_local_net_flags", candidates.size()));
   }
   std::uint64_t total = 0;
@@ -229,7 +229,7 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   }
 
   std::vector<const CompiledNetRow*> candidates;
-  if (!core::try_reserve(candidates, std::max<std::size_t>(design.nets.size(), 4))) {
+  if (!platform::try_reserve(candidates, std::max<std::size_t>(design.nets.size(), 4))) {
     return std::unexpected(projection_allocation("physical_local_net_candidates", design.nets.size()));
   }
   for (const CompiledNetRow& net : design.nets) {
@@ -258,7 +258,7 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   auto flags = redundancy_flags(state, candidates, evidence, tests);
   if (!flags) return std::unexpected(std::move(flags.error()));
   std::vector<const CompiledNetRow*> scalar;
-  if (!core::try_reserve(scalar, std::max<std::size_t>(candidates.size(), 4))) {
+  if (!platform::try_reserve(scalar, std::max<std::size_t>(candidates.size(), 4))) {
     return std::unexpected(projection_allocation("scalar_local_nets", candidates.size()));
   }
   for (std::size_t p = 0; p < candidates.size(); ++p) {

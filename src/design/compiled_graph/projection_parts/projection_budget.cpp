@@ -266,7 +266,7 @@ DesignResult<TextTriple> try_copy_string_triple(std::string_view first, std::str
 DesignResult<std::vector<std::string>> try_copy_string_list(std::span<const std::string> texts,
                                                             std::string_view resource) {
   std::vector<std::string> copy;
-  if (!texts.empty() && !core::try_reserve(copy, std::max<std::size_t>(texts.size(), 4))) {
+  if (!texts.empty() && !platform::try_reserve(copy, std::max<std::size_t>(texts.size(), 4))) {
     return std::unexpected(projection_allocation(resource, texts.size()));
   }
   for (const std::string& text : texts) {
@@ -279,7 +279,7 @@ DesignResult<std::vector<std::string>> try_copy_string_list(std::span<const std:
 
 DesignResult<std::vector<std::string>> try_single_string_list(std::string_view text, std::string_view resource) {
   std::vector<std::string> list;
-  if (!core::try_reserve(list, 4)) return std::unexpected(projection_allocation(resource, 1));
+  if (!platform::try_reserve(list, 4)) return std::unexpected(projection_allocation(resource, 1));
   auto copy = copy_text(text, resource);
   if (!copy) return std::unexpected(std::move(copy.error()));
   list.push_back(std::move(*copy));

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/json.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 #include "design/design_error.hpp"
@@ -126,7 +126,7 @@ template <class Container>
 DesignResult<void> reserve_one_more(Container& container, std::string_view resource) {
   if (container.size() < container.capacity()) return {};
   const std::size_t want = std::max<std::size_t>(container.size() * 2, 4);
-  if (!core::try_reserve(container, want)) return std::unexpected(allocation_failed(kGraphProjectionPhase, resource, 1));
+  if (!platform::try_reserve(container, want)) return std::unexpected(allocation_failed(kGraphProjectionPhase, resource, 1));
   return {};
 }
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/identity/canonical_json.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
@@ -39,7 +39,7 @@ DesignResult<void> append(Entries& entries, Entry&& entry, std::string_view reso
 // A source identity as the JSON object the normalisation reads: its members in key order.
 DesignResult<JsonValue> identity_object(const GraphSourceIdentity& identity) {
   JsonValue::Object members;
-  if (!core::try_reserve(members, identity.size())) {
+  if (!platform::try_reserve(members, identity.size())) {
     return std::unexpected(projection_allocation("source_identity_allocator_key", identity.size()));
   }
   for (const auto& [name, value] : identity) {
@@ -98,7 +98,7 @@ DesignResult<JsonValue> normalized_owner_refs(std::span<const std::string> owner
         limit_exceeded(kGraphIdentityPhase, "total_cross_references", owner_refs.size(), valid.total_cross_references));
   }
   JsonValue::Array refs;
-  if (!owner_refs.empty() && !core::try_reserve(refs, std::max<std::size_t>(owner_refs.size(), 4))) {
+  if (!owner_refs.empty() && !platform::try_reserve(refs, std::max<std::size_t>(owner_refs.size(), 4))) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_owner_refs", owner_refs.size()));
   }
   std::uint64_t total = 0;
@@ -136,7 +136,7 @@ GraphIdentityState::GraphIdentityState(const project::DesignLimits& design_limit
 DesignResult<GraphSourceIdentity> source_identity_from_pairs(
     std::span<const std::pair<std::string_view, std::string_view>> pairs) {
   std::vector<GraphSourceIdentity::Entry> entries;
-  if (!core::try_reserve(entries, pairs.size())) {
+  if (!platform::try_reserve(entries, pairs.size())) {
     return std::unexpected(projection_allocation("source_identity_key", pairs.size()));
   }
   for (const auto& [name, value] : pairs) {
@@ -216,7 +216,7 @@ DesignResult<JsonValue> try_clone_json_value(const JsonValue& value) {
 
 DesignResult<JsonValue::Array> try_clone_json_list(const JsonValue::Array& values) {
   JsonValue::Array copy;
-  if (!values.empty() && !core::try_reserve(copy, std::max<std::size_t>(values.size(), 4))) {
+  if (!values.empty() && !platform::try_reserve(copy, std::max<std::size_t>(values.size(), 4))) {
     return std::unexpected(projection_allocation("source_identity_json_array", values.size()));
   }
   for (const JsonValue& value : values) {

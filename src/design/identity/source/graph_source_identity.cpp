@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/identity/canonical_json.hpp"
 
@@ -36,7 +36,7 @@ class Normalizer {
     }
     if (auto seen = see(source.size()); !seen) return std::unexpected(std::move(seen.error()));
     std::vector<const Member*> members;
-    if (!core::try_reserve(members, source.size())) {
+    if (!platform::try_reserve(members, source.size())) {
       return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_identity_members", source.size()));
     }
     for (const Member& member : source) members.push_back(&member);
@@ -94,7 +94,7 @@ class Normalizer {
   DesignResult<JsonValue> sequence(const JsonValue::Array& source) {
     if (auto seen = see(source.size()); !seen) return std::unexpected(std::move(seen.error()));
     JsonValue::Array entries;
-    if (!core::try_reserve(entries, source.size())) {
+    if (!platform::try_reserve(entries, source.size())) {
       return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_identity_sequence", source.size()));
     }
     for (const JsonValue& entry : source) {
@@ -141,7 +141,7 @@ class Normalizer {
                                             limits_.total_generated_string_bytes));
     }
     std::string copy;
-    if (!core::try_reserve(copy, text.size())) {
+    if (!platform::try_reserve(copy, text.size())) {
       return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, text.size()));
     }
     copy.assign(text);
@@ -177,7 +177,7 @@ DesignResult<void> charge_pin_text(std::uint64_t length, std::uint64_t& total, c
 
 DesignResult<std::string> copy_pin_text(std::string_view text, std::string_view resource) {
   std::string copy;
-  if (!core::try_reserve(copy, text.size())) return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, text.size()));
+  if (!platform::try_reserve(copy, text.size())) return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, text.size()));
   copy.assign(text);
   return copy;
 }

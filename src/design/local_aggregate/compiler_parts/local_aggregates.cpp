@@ -129,11 +129,11 @@ DesignResult<HarnessProviders> find_providers(AggregateCompileState& state, std:
   HarnessProviders providers;
   for (const auto& [resource, reserve] :
        std::initializer_list<std::pair<std::string_view, std::function<bool()>>>{
-           {"connector_harness_providers", [&] { return core::try_reserve(providers.connector_harness_providers, count); }},
-           {"connected_harness_link_ids", [&] { return core::try_reserve(providers.connected_harness_link_ids, count); }},
-           {"connector_harness_indexes", [&] { return core::try_reserve(providers.connector_harness_indexes, count); }},
+           {"connector_harness_providers", [&] { return platform::try_reserve(providers.connector_harness_providers, count); }},
+           {"connected_harness_link_ids", [&] { return platform::try_reserve(providers.connected_harness_link_ids, count); }},
+           {"connector_harness_indexes", [&] { return platform::try_reserve(providers.connector_harness_indexes, count); }},
            {"connector_fallback_harness_providers",
-            [&] { return core::try_reserve(providers.connector_fallback_harness_providers, count); }}}) {
+            [&] { return platform::try_reserve(providers.connector_fallback_harness_providers, count); }}}) {
     if (!reserve()) return std::unexpected(allocation_failed(kLocalAggregatePhase, resource, count));
   }
   if (count == 0) return providers;

@@ -3,7 +3,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
@@ -55,7 +55,7 @@ DesignResult<ParsedFormula> parse_formula_expression(std::string_view expression
                                                      std::uint64_t character_count, std::uint64_t test_ceiling,
                                                      std::uint64_t& candidate_tests) {
   ParsedFormula parsed;
-  if (!expression.empty() && !core::try_reserve(parsed.parts, std::max<std::uint64_t>(character_count, 4))) {
+  if (!expression.empty() && !platform::try_reserve(parsed.parts, std::max<std::uint64_t>(character_count, 4))) {
     return std::unexpected(allocation_failed(kFormulaPhase, "expression_parts", character_count));
   }
   std::size_t pos = 0;
@@ -107,7 +107,7 @@ DesignResult<std::string> concatenate_formula_parts(const std::vector<FormulaPar
     return std::unexpected(limit_exceeded(kFormulaPhase, "total_generated_string_bytes", length, total_ceiling));
   }
   std::string out;
-  if (!core::try_reserve(out, length)) {
+  if (!platform::try_reserve(out, length)) {
     return std::unexpected(allocation_failed(kFormulaPhase, "expression_output_bytes", length));
   }
   for (const FormulaPart& part : parts) out.append(part.text);
@@ -123,7 +123,7 @@ DesignResult<std::string> copy_display_text(std::string_view text, std::string_v
     return std::unexpected(limit_exceeded(kFormulaPhase, "total_generated_string_bytes", text.size(), total_ceiling));
   }
   std::string out;
-  if (!core::try_reserve(out, text.size())) return std::unexpected(allocation_failed(kFormulaPhase, resource, text.size()));
+  if (!platform::try_reserve(out, text.size())) return std::unexpected(allocation_failed(kFormulaPhase, resource, text.size()));
   out.assign(text);
   return out;
 }
@@ -195,7 +195,7 @@ DesignResult<std::string> build_display_parameter_rows(std::string_view text, st
     return std::unexpected(limit_exceeded(kFormulaPhase, "display_parameter_rows", row_count, limits.net_items));
   }
   std::vector<ParameterRow> rows;
-  if (!core::try_reserve(rows, row_count)) {
+  if (!platform::try_reserve(rows, row_count)) {
     return std::unexpected(allocation_failed(kFormulaPhase, "display_parameter_rows", row_count));
   }
   std::unordered_map<std::string_view, std::size_t> positions;

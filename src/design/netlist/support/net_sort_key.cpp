@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/naming/name_order.hpp"
@@ -111,7 +111,7 @@ DesignResult<std::string> lowercase_for_net_sort(std::string_view text) {
     }
   }
   std::string out;
-  if (!core::try_reserve(out, length)) return std::unexpected(allocation_failed(kNetSortPhase, "lowercase_bytes", length));
+  if (!platform::try_reserve(out, length)) return std::unexpected(allocation_failed(kNetSortPhase, "lowercase_bytes", length));
   NetSortLowercase write(text);
   while (const auto c = write.next()) core::append_utf8(out, *c);
   return out;
@@ -137,7 +137,7 @@ DesignResult<NetSortKey> net_sort_key(std::string_view name) {
   }
   // No token takes more than four bytes per character, so the key never grows while it is built.
   NetSortKey key;
-  if (!core::try_reserve(key.bytes, std::max<std::uint64_t>(characters, 4) * 4)) {
+  if (!platform::try_reserve(key.bytes, std::max<std::uint64_t>(characters, 4) * 4)) {
     return std::unexpected(allocation_failed(kNetSortPhase, "net_sort_tokens", characters));
   }
   NetSortKeyBytes tokens(key.bytes);
@@ -172,8 +172,8 @@ DesignResult<std::vector<std::size_t>> net_sort_order(std::span<const std::strin
   };
   std::vector<Entry> entries;
   std::vector<std::size_t> order;
-  if (!core::try_reserve(keys, names.size()) || !core::try_reserve(entries, names.size()) ||
-      !core::try_reserve(order, names.size())) {
+  if (!platform::try_reserve(keys, names.size()) || !platform::try_reserve(entries, names.size()) ||
+      !platform::try_reserve(order, names.size())) {
     return std::unexpected(allocation_failed(kNetSortPhase, "net_sort_keys", names.size()));
   }
   for (std::size_t i = 0; i < names.size(); ++i) {

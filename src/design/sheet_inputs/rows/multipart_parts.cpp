@@ -1,6 +1,6 @@
 #include "design/sheet_inputs/rows/multipart_parts.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts::rows {
 
@@ -9,7 +9,7 @@ constexpr std::string_view kMultipartPhase = "compiler_assembly";
 
 template <class Table>
 bool reserve_multipart_slot(Table& table) {
-  return core::try_reserve(table, table.size() + 1);
+  return platform::try_reserve(table, table.size() + 1);
 }
 }  // namespace
 
