@@ -5,6 +5,7 @@
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -141,9 +142,9 @@ DesignResult<DesignatorAssignment> take_annotation_designator(UsedAnnotationRows
   if (!assignment) return assignment;
   assignment->annotation_locked = record.physical_designator_locked;
   assignment->from_annotation = true;
-  try {
+  if (!platform::try_allocating([&] {
     used.insert(record.row);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kExpressionPhase, "used_annotation_indices", 1));
   }
   return assignment;

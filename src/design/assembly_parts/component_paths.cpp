@@ -7,6 +7,7 @@
 #include "design/assembly_parts/component_collapse.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -54,9 +55,9 @@ DesignResult<ComponentParameters> hierarchy_parameters(const ComponentPathsInput
     if (!key) return std::unexpected(std::move(key.error()));
     if (keys.contains(*key)) return {};
     if (auto room = reserve_more(list, 1, kPathsPhase, "component_hierarchy_parameters"); !room) return room;
-    try {
+    if (!platform::try_allocating([&] {
       keys.insert(std::move(*key));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kPathsPhase, "component_hierarchy_parameter_index", 1));
     }
     list.emplace(front ? list.begin() : list.end(), std::string(name), std::string(value));

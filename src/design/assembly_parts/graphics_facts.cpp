@@ -2,6 +2,7 @@
 
 #include "design/assembly_parts/compiler.hpp"
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -35,9 +36,9 @@ DesignResult<PreparedPageGraphicsMap> collect_physical_graphics_facts(
     page.page_mark = auto_sheet_numbering && owner.numbering_position.has_value() &&
                      (owner.is_device_sheet ? allow_device_sheet_editing : true);
     page.document_mark = owner.is_device_sheet;
-    try {
+    if (!platform::try_allocating([&] {
       facts.insert_or_assign(document.id, std::move(page));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFactsPhase, "prepared_page_graphics", 1));
     }
   }

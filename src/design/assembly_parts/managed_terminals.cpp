@@ -4,6 +4,7 @@
 #include <new>
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -75,9 +76,9 @@ DesignResult<TerminalIdSet> collect_managed_terminals(std::span<compiled_net::Co
               return std::unexpected(std::move(r.error()));
             }
           }
-          try {
+          if (!platform::try_allocating([&] {
             removed.reserve(count);
-          } catch (const std::bad_alloc&) {
+          })) {
             return std::unexpected(allocation_failed(kTerminalsPhase, "duplicate_terminal_ids", count));
           }
           for (compiled_net::CompiledTerminal& terminal : net.terminals) {
@@ -93,10 +94,10 @@ DesignResult<TerminalIdSet> collect_managed_terminals(std::span<compiled_net::Co
       }
     }
     if (auto r = split_managed_pin_items(net, duplicates, removed); !r) return std::unexpected(std::move(r.error()));
-    try {
+    if (!platform::try_allocating([&] {
       all.reserve(all.size() + removed.size());
       for (const std::string& id : removed) all.insert(id);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kTerminalsPhase, "duplicate_publication_terminal_ids", removed.size()));
     }
   }

@@ -4,6 +4,7 @@
 
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -16,14 +17,14 @@ std::int64_t part_id_of(std::uint64_t stored) { return static_cast<std::int64_t>
 DesignResult<rows::MultipartDesignatorSet> designators_with(const rows::MultipartPartMap& map, std::int64_t above,
                                                             std::size_t wanted, std::string_view resource) {
   rows::MultipartDesignatorSet set;
-  try {
+  if (!platform::try_allocating([&] {
     set.reserve(map.size());
     for (const auto& [key, parts] : map) {
       std::size_t count = 0;
       for (const std::uint64_t part : parts) count += part_id_of(part) > above ? 1 : 0;
       if (count >= wanted) set.insert(key);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kMultipartAssignPhase, resource, 1));
   }
   return set;

@@ -13,6 +13,7 @@
 #include "design/seeded_hash.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -59,7 +60,7 @@ struct ParentIndexes {
 
 DesignResult<ParentIndexes> index_parent_inputs(const ParentInterfaceInput& input) {
   ParentIndexes indexes;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < input.logical_documents.size(); ++i) {
       indexes.logical_document.try_emplace(input.logical_documents[i].logical_document_id, i);
     }
@@ -82,7 +83,7 @@ DesignResult<ParentIndexes> index_parent_inputs(const ParentInterfaceInput& inpu
       indexes.occurrences[{h.logical_sheet_symbol_id, h.child_logical_document_id, h.occurrence}].push_back(i);
     }
     indexes.bound_symbols.resize(input.logical_documents.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kParentPhase, "parent_interfaces", 1));
   }
   return indexes;
@@ -344,7 +345,7 @@ DesignResult<std::vector<HarnessInterfaceOccurrence>> collect_harness_interface_
   std::vector<HarnessInterfaceOccurrence> occurrences;
   // The texts were counted against the limits when the aggregate model took them; these are
   // plain copies of bounded rows.
-  try {
+  if (!platform::try_allocating([&] {
     occurrences.reserve(relations.size());
     for (const inter_sheet_aggregate::builder_parts::HarnessRelation& relation : relations) {
       HarnessInterfaceOccurrence& occurrence = occurrences.emplace_back();
@@ -359,7 +360,7 @@ DesignResult<std::vector<HarnessInterfaceOccurrence>> collect_harness_interface_
       occurrence.harness_entries_path = relation.entries_path;
       occurrence.harness_type_path = relation.type_path;
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kParentPhase, "harness_interface_occurrences", relations.size()));
   }
   return occurrences;

@@ -14,6 +14,7 @@
 #include "design/assembly_parts/public_rows/harness_bundles.hpp"
 #include "design/assembly_parts/public_rows/published_nets.hpp"
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -227,13 +228,13 @@ DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_co
 DesignResult<public_rows::PublicComponentIndex> build_public_component_index(
     const components_parts::ComponentPathsResult& paths) {
   public_rows::PublicComponentIndex index;
-  try {
+  if (!platform::try_allocating([&] {
     index.reserve(paths.legacy_component_document_indexes.size());
     for (const auto& [document, sources] : paths.legacy_component_document_indexes) {
       auto& inner = index[document];
       for (const auto& [number, row] : sources) inner.emplace(number, public_rows::PublicComponentEntry{row.value_or(0), row.has_value()});
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kAssemblyPhase, "public_component_index", paths.legacy_component_document_indexes.size()));
   }

@@ -11,6 +11,7 @@
 #include "design/budget.hpp"
 #include "design/components_parts/alpha_numeric_sort.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -41,11 +42,11 @@ DesignResult<PositionsByText> entries_by_parent(const std::vector<local_aggregat
       !reserved) {
     return std::unexpected(std::move(reserved.error()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (items[i].kind == local_aggregate::AggregateItemKind::SheetEntry) index[items[i].parent].push_back(i);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicDesignPhase, "public_sheet_entry_index", items.size()));
   }
   return index;
@@ -140,14 +141,14 @@ DesignResult<std::vector<compiled_design::CompiledSheetSymbolRow>> build_public_
   // parent per document, each built once instead of a walk per symbol.
   std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> documents;
   PositionsByText placements;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < logical.documents.size(); ++i) {
       documents.try_emplace(logical.documents[i].logical_document_id, i);
     }
     for (std::size_t i = 0; i < physical_sheet_symbols.size(); ++i) {
       placements[physical_sheet_symbols[i].logical_sheet_symbol_id].push_back(i);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicDesignPhase, "public_sheet_symbol_index", logical.documents.size()));
   }
   std::vector<std::optional<PositionsByText>> entry_indexes(sheet_inputs.size());

@@ -25,6 +25,7 @@
 #include "design/components_parts/pin_designators.hpp"
 #include "design/flattened/flattened.hpp"
 #include "design/physical_local/stage.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -414,14 +415,14 @@ DesignResult<void> run_compiled_design_json_limits(StepContext& context) {
 DesignResult<std::vector<compiled_graph::projection::ComponentBody>> projection_component_bodies(
     const components_parts::ComponentPathsResult& paths) {
   std::vector<compiled_graph::projection::ComponentBody> bodies;
-  try {
+  if (!platform::try_allocating([&] {
     bodies.reserve(paths.component_occurrence_rows.size());
     for (const components_parts::ComponentOccurrenceRow& row : paths.component_occurrence_rows) {
       // The rows carry no display mode: a body is drawn in its normal mode.
       bodies.push_back({row.component_id, row.logical_document_id, row.physical_document_id, row.unique_id,
                         row.source_designator, row.designator, row.designator, row.current_part_id, 0});
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kSequencerPhase, "graph_component_bodies", paths.component_occurrence_rows.size()));
   }
@@ -432,13 +433,13 @@ DesignResult<std::vector<compiled_graph::projection::ComponentBody>> projection_
 DesignResult<compiled_graph::projection::RealizedPageSheetNumbers> projection_sheet_numbers(
     const PreparedPageGraphicsMap& graphics) {
   compiled_graph::projection::RealizedPageSheetNumbers numbers;
-  try {
+  if (!platform::try_allocating([&] {
     numbers.reserve(graphics.size());
     for (const auto& [document, page] : graphics) {
       numbers.try_emplace(document, compiled_graph::projection::RealizedPageSheetNumber{
                                         page.sheet_number, page.page_mark, page.document_mark});
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kSequencerPhase, "realized_page_sheet_number", graphics.size()));
   }
   return numbers;

@@ -8,6 +8,7 @@
 
 #include "design/budget.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -24,14 +25,14 @@ DesignResult<std::vector<flattened::SheetInterfaceEntry>> build_sheet_entry_symb
   // Each document's symbols by key and by identity, the first symbol in list order kept for a
   // text, so that an entry finds its symbol in one look-up.
   std::unordered_map<std::string_view, SymbolByText, StringHash, std::equal_to<>> symbols_of;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::uint64_t s = 0; s < logical.sheet_symbols.size(); ++s) {
       const logical_hierarchy::LogicalSheetSymbol& symbol = logical.sheet_symbols[s];
       SymbolByText& owned = symbols_of[symbol.logical_document_id];
       if (!symbol.source_object_id.empty()) owned.try_emplace(symbol.source_object_id, s);
       owned.try_emplace(symbol.logical_sheet_symbol_id, s);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kSheetEntryPhase, "sheet_entry_symbol_index", 1));
   }
   std::vector<flattened::SheetInterfaceEntry> rows;

@@ -13,7 +13,7 @@ std::expected<std::vector<ParameterPair>, std::string_view> dedupe_component_par
   std::vector<ParameterPair> pairs;
   if (!platform::try_reserve(pairs, parameters.size())) return std::unexpected(kParameterListAllocation);
   std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> positions;
-  try {
+  if (!platform::try_allocating([&] {
     positions.reserve(parameters.size());
     for (const ComponentParameter& parameter : parameters) {
       const auto [it, added] = positions.emplace(parameter.name, pairs.size());
@@ -23,7 +23,7 @@ std::expected<std::vector<ParameterPair>, std::string_view> dedupe_component_par
         pairs[it->second].value = parameter.value;
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(kParameterIndexAllocation);
   }
   return pairs;

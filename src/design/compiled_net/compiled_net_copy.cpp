@@ -24,14 +24,12 @@ class NetCopier {
   void text(std::string& out, const std::string& in, std::string_view resource) {
     if (failed() || in.empty()) return;
     if (!allowed(resource, in.size())) return;
-    try {
+    if (!platform::try_allocating([&] {
       std::string copy;
       copy.reserve(in.size());
       copy.append(in);
       out = std::move(copy);
-    } catch (const std::bad_alloc&) {
-      refuse(resource, in.size());
-    } catch (const std::length_error&) {
+    })) {
       refuse(resource, in.size());
     }
   }

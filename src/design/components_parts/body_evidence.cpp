@@ -12,6 +12,7 @@
 #include "design/components_parts/managed_pins.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::components_parts {
 namespace {
@@ -55,9 +56,9 @@ DesignResult<void> infer_missing_part_pins(std::vector<ManagedPin>& pins,
                                            const std::unordered_set<std::int32_t>& seen_parts,
                                            const ComponentPinPart& last, SignalBytes& bytes) {
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> designators;
-  try {
+  if (!platform::try_allocating([&] {
     for (const ManagedPin& pin : pins) designators.insert(pin.pin_designator);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kComponentsPhase, "component_managed_pins", pins.size()));
   }
   for (const ComponentRawPin& raw : last.raw_pins) {
@@ -82,9 +83,9 @@ DesignResult<void> infer_missing_part_pins(std::vector<ManagedPin>& pins,
     pin.inferred = true;
     pin.common = raw.owner_part_id == 0;
     if (auto r = push_item(pins, std::move(pin), kComponentsPhase, "component_managed_pins"); !r) return r;
-    try {
+    if (!platform::try_allocating([&] {
       designators.insert(pins.back().pin_designator);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kComponentsPhase, "component_managed_pins", 1));
     }
   }
@@ -256,9 +257,9 @@ DesignResult<ComponentBodyEvidence> build_component_body_evidence(std::span<cons
   const std::size_t n = pins.size();
   std::vector<bool> duplicate;
   if (n >= 2) {
-    try {
+    if (!platform::try_allocating([&] {
       duplicate.assign(n, false);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kComponentsPhase, "component_duplicate_pins", n));
     }
     for (std::size_t i = 0; i + 1 < n; ++i) {

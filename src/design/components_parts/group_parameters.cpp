@@ -8,6 +8,7 @@
 #include "design/components_parts/components_phase.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::components_parts {
 namespace {
@@ -66,9 +67,9 @@ DesignResult<GroupParameterSelection> collect_group_parameters(std::span<const s
     return std::unexpected(std::move(r.error()));
   }
   std::unordered_set<std::string, StringHash, std::equal_to<>> recorded;
-  try {
+  if (!platform::try_allocating([&] {
     recorded.reserve(selection.total);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGroupPhase, "component_parameter_index", selection.total));
   }
   try {

@@ -5,6 +5,7 @@
 
 #include "design/budget.hpp"
 #include "design/components_parts/alpha_numeric_sort.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::components_parts {
 namespace {
@@ -67,9 +68,9 @@ DesignResult<ManagedPins> build_managed_pins(std::span<const ComponentPinPart* c
       return std::unexpected(std::move(r.error()));
     }
   }
-  try {
+  if (!platform::try_allocating([&] {
     result.visited_part_ids.reserve(part_capacity);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kComponentsPhase, "component_visited_part_ids", part_capacity));
   }
   for (const ComponentPinPart* part : parts) {
@@ -92,9 +93,9 @@ DesignResult<ManagedPins> build_managed_pins(std::span<const ComponentPinPart* c
         return std::unexpected(std::move(r.error()));
       }
     }
-    try {
+    if (!platform::try_allocating([&] {
       result.visited_part_ids.insert(part->part_id);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kComponentsPhase, "component_visited_part_ids", 1));
     }
   }

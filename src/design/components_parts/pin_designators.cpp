@@ -7,6 +7,7 @@
 #include "design/components_parts/body_evidence.hpp"
 #include "design/components_parts/component_pin_parts.hpp"
 #include "design/components_parts/managed_pins.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::components_parts {
 namespace {
@@ -36,12 +37,12 @@ DesignResult<ComponentPinCounts> project_component_pin_counts(const ComponentPin
                                             limits.component_body_evidence));
     }
     std::unordered_set<std::string_view, StringHash, std::equal_to<>> designators;
-    try {
+    if (!platform::try_allocating([&] {
       designators.reserve(definition.raw_pins.size());
       for (const ComponentRawPin& pin : definition.raw_pins) {
         if (pin.owner_part_display_mode == definition.current_display_mode) designators.insert(pin.designator);
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(
           allocation_failed(kComponentsPhase, "component_pin_designators", definition.raw_pins.size()));
     }
@@ -53,16 +54,16 @@ DesignResult<ComponentPinCounts> project_component_pin_counts(const ComponentPin
   if (!pin_count) return std::unexpected(std::move(pin_count.error()));
   auto all_pin_count = as_count(all_pins != 0 ? all_pins : evidence->pins.size());
   if (!all_pin_count) return std::unexpected(std::move(all_pin_count.error()));
-  try {
+  if (!platform::try_allocating([&] {
     duplicates.reserve(duplicates.size() + evidence->duplicate_sources.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kAssemblyPhase, "component_duplicate_pin_sources", evidence->duplicate_sources.size()));
   }
   for (const DuplicatePinSource& source : evidence->duplicate_sources) {
-    try {
+    if (!platform::try_allocating([&] {
       duplicates[source.physical_document].insert(source.source_ordinal);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kAssemblyPhase, "component_duplicate_pin_ids", 1));
     }
   }

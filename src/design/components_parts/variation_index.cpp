@@ -6,6 +6,7 @@
 #include "design/components_parts/components_phase.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -62,9 +63,9 @@ DesignResult<VariationIndex> build_variation_index(const std::vector<project::Ma
   index.limits = limits;
   std::vector<std::size_t> slots;
   for (const auto& [container, resource] : {std::pair{0, "variant_index_paths"}, std::pair{1, "variant_index_designators"}}) {
-    try {
+    if (!platform::try_allocating([&] {
       (container == 0 ? index.paths : index.designators).reserve(variations.size());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kVariationPhase, resource, variations.size()));
     }
   }

@@ -79,9 +79,9 @@ DesignResult<std::vector<std::string>> unique_sorted_strings(std::vector<std::st
   const std::size_t n = texts.size();
   std::vector<std::string> result;
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
-  try {
+  if (!platform::try_allocating([&] {
     seen.reserve(n);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "unique_strings", n));
   }
   if (!platform::try_reserve(result, n)) return std::unexpected(allocation_failed(kDesignB0Phase, "unique_strings", n));

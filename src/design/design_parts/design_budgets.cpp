@@ -7,6 +7,7 @@
 #include "design/design_parts/design_components.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
 #include "design/design_parts/net_name_sources.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -70,11 +71,11 @@ DesignResult<void> above(std::string_view resource, std::uint64_t actual, std::u
 DesignResult<void> add_keyed_reference(ReferenceMap& map, std::string_view key, std::string_view value) {
   const std::string_view trimmed = core::trim_unicode_white_space(value);
   if (key.empty() || trimmed.empty()) return {};
-  try {
+  if (!platform::try_allocating([&] {
     auto found = map.find(key);
     if (found == map.end()) found = map.try_emplace(std::string(key)).first;
     if (!found->second.contains(trimmed)) found->second.emplace(trimmed);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(design_b0_allocation(kCrossReferences, 1));
   }
   return {};
@@ -141,9 +142,9 @@ DesignResult<std::uint64_t> count_graph_cross_references(const compiled_graph::C
 
 DesignResult<bool> has_repeated_physical_instances(std::span<const compiled_design::CompiledPhysicalDocumentRow> documents) {
   ViewSet seen;
-  try {
+  if (!platform::try_allocating([&] {
     seen.reserve(documents.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(design_b0_allocation("physical_instance_counts", documents.size()));
   }
   for (const auto& document : documents) {
@@ -191,11 +192,11 @@ DesignResult<IndexReferences> count_index_references(const compiled_design::Comp
     ReferenceMap svg_designators;
     ViewMap<std::string_view> occurrence_designators;
     ViewSet svg_ids;
-    try {
+    if (!platform::try_allocating([&] {
       svg_designators.reserve(graph.graphical_artifact_links.size() + design.components.size());
       occurrence_designators.reserve(graph.component_occurrences.size());
       svg_ids.reserve(design.components.size() + graph.graphical_artifact_links.size());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(design_b0_allocation(kCrossReferences, 1));
     }
     for (const auto& component : design.components) {

@@ -73,9 +73,9 @@ std::optional<std::string_view> designator_key(const CompiledComponentRow& compo
 DesignResult<FileNameIndex> index_physical_document_file_names(
     std::span<const compiled_design::CompiledPhysicalDocumentRow> documents) {
   FileNameIndex index;
-  try {
+  if (!platform::try_allocating([&] {
     index.reserve(documents.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "physical_documents", documents.size()));
   }
   for (const auto& document : documents) index.insert_or_assign(document.id, document.file_name);
@@ -103,9 +103,9 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
     const compiled_design::CompiledDesign& design, const compiled_design::CompiledDesignNetlist& netlist,
     const std::vector<project::ManagedVariation>* variations, const project::DesignLimits& limits) {
   std::unordered_map<std::string_view, const CompiledComponentRow*, StringHash, std::equal_to<>> winners;
-  try {
+  if (!platform::try_allocating([&] {
     winners.reserve(design.components.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "component_winners", design.components.size()));
   }
   for (const CompiledComponentRow& component : design.components) {

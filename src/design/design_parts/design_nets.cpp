@@ -80,9 +80,9 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
     if (net.scope == kFlatNetScope) flat.push_back(&net);
   }
   IdMap<const CompiledNetRow*> flat_index;
-  try {
+  if (!platform::try_allocating([&] {
     flat_index.reserve(flat.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "flat_net_index", flat.size()));
   }
   for (const CompiledNetRow* net : flat) flat_index.insert_or_assign(net->id, net);
@@ -98,9 +98,9 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
   // The first legacy row of each flat net's id, by position; later rows with that id are dropped.
   IdMap<std::size_t> legacy_index;
   if (!legacy.empty()) {
-    try {
+    if (!platform::try_allocating([&] {
       legacy_index.reserve(legacy.size());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kDesignB0Phase, "legacy_net_index", legacy.size()));
     }
   }

@@ -156,12 +156,12 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
   }
   std::vector<std::string> endpoint_ids;
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
-  try {
+  if (!platform::try_allocating([&] {
     for (const auto& e : net.endpoints) {
       const std::string_view id = core::trim_unicode_white_space(e.id);
       if (!id.empty() && seen.insert(id).second) endpoint_ids.emplace_back(id);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(design_b0_allocation("unique_strings", endpoint_ids.size() + 1));
   }
   row.additional_properties = SortedJsonObject::from_entries({

@@ -50,9 +50,9 @@ DesignResult<std::vector<DesignNameSource>> collect_net_name_sources(const compi
   const std::uint64_t n = net.aliases.size() + net.endpoints.size() + net.items.size() + 3;
   NameSourceList list;
   if (!platform::try_reserve(list.sources, n)) return std::unexpected(allocation_failed(kDesignB0Phase, "name_sources", n));
-  try {
+  if (!platform::try_allocating([&] {
     list.seen.reserve(n);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "name_sources", n));
   }
   list.push(net.name, "winner", "compiled_net");

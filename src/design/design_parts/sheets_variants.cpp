@@ -107,9 +107,9 @@ DesignResult<std::vector<DesignVariant>> build_design_variants(const project::Pr
   for (const project::ProjectVariant& variant : *variants) {
     DesignVariant row;
     std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
-    try {
+    if (!platform::try_allocating([&] {
       seen.reserve(variant.dnp.size());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kDesignB0Phase, "variant_dnp", variant.dnp.size()));
     }
     if (!platform::try_reserve(row.dnp, variant.dnp.size())) {

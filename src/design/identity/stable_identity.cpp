@@ -173,14 +173,14 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
                                                                  : "stable schematic identity digest collision"));
   }
   std::string rendered;
-  try {
+  if (!platform::try_allocating([&] {
     rendered = core::format_uuid_hyphenated(uuid, false);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "rendered_identity_bytes", 36));
   }
-  try {
+  if (!platform::try_allocating([&] {
     allocated_.emplace(uuid, std::move(*text));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
   counts_[slot] = count;

@@ -16,6 +16,7 @@
 #include "design/budget.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::netlist {
 
@@ -265,9 +266,9 @@ DesignResult<ResolvedReference> resolve_component_reference(std::string_view com
 // Step 1: one physical document, one source sheet file, wherever the netlist names both.
 DesignResult<void> correlate_source_pages(const CompiledDesignNetlist& netlist) {
   std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> files;
-  try {
+  if (!platform::try_allocating([&] {
     files.reserve(netlist.components.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kRowsPhase, "netlist_b0_source_page_correlations", netlist.components.size()));
   }
   // The map borrows its texts from the netlist, so every page is taken by address: a page

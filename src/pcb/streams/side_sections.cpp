@@ -154,9 +154,9 @@ WideStringsTable parse_wide_strings(const SideSection& section) {
       break;
     }
   }
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < table.entries.size(); ++i) table.index.insert_or_assign(table.entries[i].string_index, i);
-  } catch (const std::bad_alloc&) {
+  })) {
     table.index.clear();
   }
   return table;

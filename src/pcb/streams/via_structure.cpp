@@ -222,9 +222,9 @@ PcbResult<std::string> format_via_structure_properties(const ViaStructure& struc
 
 PcbResult<ViaStructureStreams> encode_via_structures(std::span<const ViaStructureSite> sites) {
   std::unordered_map<std::string, std::uint32_t> ordinals;
-  try {
+  if (!platform::try_allocating([&] {
     ordinals.reserve(12);
-  } catch (const std::bad_alloc&) {
+  })) {
     return via_failure("could not reserve the IPC-4761 type index");
   }
   ViaStructureStreams out;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts::evidence {
 
@@ -88,9 +89,9 @@ DesignResult<void> prepare_active_source_pins(const PreparedEvidenceInput& input
         return std::unexpected(limit_exceeded(kEvidencePhase, "endpoints", evidence.active_source_pins.size() + 1,
                                               input.limits.endpoints));
       }
-      try {
+      if (!platform::try_allocating([&] {
         evidence.active_source_pins.emplace(key, source.pin_source_handles[i]);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kEvidencePhase, "active_source_pins", 1));
       }
     }
@@ -104,9 +105,9 @@ DesignResult<void> prepare_repeat_keys(const PreparedEvidenceInput& input, Prepa
     const std::optional<std::int64_t> value = document.channel_value;
     auto key = charged_key(document.id, evidence, input.limits, "prepared_repeat_key");
     if (!key) return std::unexpected(std::move(key.error()));
-    try {
+    if (!platform::try_allocating([&] {
       evidence.prepared_repeat_keys.insert_or_assign(std::move(*key), value);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kEvidencePhase, "prepared_repeat_keys", 1));
     }
   }
@@ -128,9 +129,9 @@ DesignResult<void> prepare_channel_indices(const PreparedEvidenceInput& input, P
     if (entry.channel_ordinal >= 0) index = entry.channel_ordinal;
     auto key = try_copy_string(document.id, kEvidencePhase, "channel_index_key");
     if (!key) return std::unexpected(std::move(key.error()));
-    try {
+    if (!platform::try_allocating([&] {
       evidence.channel_indices.insert_or_assign(std::move(*key), index);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kEvidencePhase, "channel_indices", 1));
     }
   }

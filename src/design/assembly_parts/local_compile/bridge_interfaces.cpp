@@ -6,6 +6,7 @@
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_key.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -21,9 +22,9 @@ bool hierarchical_mode(std::string_view mode) { return mode == "HIERARCHICAL" ||
 DesignResult<void> insert_bridge_interface_identities(local_scalar::InterfaceRecord& set, const AggregateItem& item) {
   for (const std::string* identity : {&item.element_id, &item.object_id, &item.source_occurrence_id}) {
     if (identity->empty() || set.contains(*identity)) continue;
-    try {
+    if (!platform::try_allocating([&] {
       set.insert(*identity);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kBridgePhase, "bridge_interface_identity", identity->size()));
     }
   }
@@ -38,9 +39,9 @@ DesignResult<void> insert_linked_child_port_name(NameKeySet& set, std::string_vi
   if (auto charged = charge_cross_reference(context); !charged) return charged;
   auto total = context.generated_string_bytes.after(key->size());
   if (!total) return std::unexpected(std::move(total.error()));
-  try {
+  if (!platform::try_allocating([&] {
     set.insert(std::move(*key));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBridgePhase, "linked_child_port_names", 1));
   }
   context.generated_string_bytes.used = *total;
@@ -110,9 +111,9 @@ DesignResult<void> collect_linked_child_ports(const std::vector<std::string>& ch
     }
     auto names = child_port_names(sheet_inputs[found->second], limits, context);
     if (!names) return std::unexpected(std::move(names.error()));
-    try {
+    if (!platform::try_allocating([&] {
       context.linked_child_port_cache.emplace(reference, std::move(*names));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kBridgePhase, "linked_child_port_cache", 1));
     }
   }

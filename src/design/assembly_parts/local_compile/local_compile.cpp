@@ -16,6 +16,7 @@
 #include "design/local_scalar/compiler_parts/identities.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -414,9 +415,9 @@ DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& inp
   if (input.model != nullptr) {
     auto index = local_aggregate::AggregateModelIndex::build(*input.model);
     if (!index) return std::unexpected(std::move(index.error()));
-    try {
+    if (!platform::try_allocating([&] {
       run.model_index = std::make_shared<const local_aggregate::AggregateModelIndex>(std::move(*index));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed("local_aggregate", "aggregate_model_index", 1));
     }
   }

@@ -15,6 +15,7 @@
 #include "design/naming/name_key.hpp"
 #include "design/netlist/union_find.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
@@ -64,9 +65,9 @@ DesignResult<void> append_unique_ids(std::vector<std::string>& out,
   if (trimmed.empty() || seen.contains(trimmed)) return {};
   auto copy = copy_string_with_budget(budget, trimmed, "harness_bundle_object_id");
   if (!copy) return std::unexpected(std::move(copy.error()));
-  try {
+  if (!platform::try_allocating([&] {
     seen.emplace(trimmed);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBundlePhase, "harness_bundle_seen_ids", 1));
   }
   if (auto grown = reserve_more(out, 1, kBundlePhase, "harness_bundle_object_ids"); !grown) return grown;

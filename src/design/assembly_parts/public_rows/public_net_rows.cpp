@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
@@ -43,9 +44,9 @@ struct Copier {
 };
 
 DesignResult<void> index_positions(IdPositions& positions, std::string_view id, std::uint64_t position) {
-  try {
+  if (!platform::try_allocating([&] {
     positions.try_emplace(id, position);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kRowPhase, "public_net_id_positions", 1));
   }
   return {};

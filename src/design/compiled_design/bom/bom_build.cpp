@@ -14,6 +14,7 @@
 #include "design/project/project_parameters.hpp"
 #include "design/project/project_variants.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_design::bom {
 
@@ -319,12 +320,12 @@ DesignResult<SchematicBomA0> build_schematic_bom(const CompiledDesign& design, c
   }
   if (count > limits.components) return std::unexpected(limit_exceeded(kBomPhase, "components", count, limits.components));
   std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> files;
-  try {
+  if (!platform::try_allocating([&] {
     files.reserve(design.physical_documents.size());
     for (const CompiledPhysicalDocumentRow& d : design.physical_documents) {
       files.insert_or_assign(std::string_view(d.id), std::string_view(d.file_name));
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBomPhase, "bom_physical_document_index", design.physical_documents.size()));
   }
   std::vector<BomComponentContext> listed;

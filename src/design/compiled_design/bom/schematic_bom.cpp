@@ -10,6 +10,7 @@
 #include "design/budget.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_design::bom {
 
@@ -88,14 +89,14 @@ DesignResult<SchematicBomA0> validate_schematic_bom(SchematicBomA0 document, con
   if (count > limits.components) return std::unexpected(limit_exceeded(kBomPhase, "components", count, limits.components));
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> ids;
   std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> pages;
-  try {
+  if (!platform::try_allocating([&] {
     ids.reserve(count);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBomPhase, "bom_component_ids", count));
   }
-  try {
+  if (!platform::try_allocating([&] {
     pages.reserve(count);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBomPhase, "bom_source_pages", count));
   }
   std::uint64_t pairs = 0;

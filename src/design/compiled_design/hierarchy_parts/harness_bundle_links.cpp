@@ -6,6 +6,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
@@ -112,13 +113,13 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, core
   // The signal members the bundle carries, counted against the harness expansion budget.
   const std::vector<std::string>& parent_members = member_names_of(parent);
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> members;
-  try {
+  if (!platform::try_allocating([&] {
     for (const auto* list : {&parent_members, &child.endpoint->member_names}) {
       for (const std::string& member : *list) {
         if (!member.empty()) members.insert(member);
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return fail(allocation_failed(kHierarchyPhase, "harness_member_count_index", 1));
   }
   if (auto added = add_to_total(context.harness_member_expansion_total, members.size(),
@@ -232,9 +233,9 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
       if (!endpoint.is_bundle_endpoint || endpoint.name.empty()) continue;
       auto key = hierarchy_case_key(context, endpoint.name);
       if (!key) return std::unexpected(std::move(key.error()));
-      try {
+      if (!platform::try_allocating([&] {
         name_index[std::move(*key)].push_back({&document, &endpoint});
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kHierarchyPhase, "bundle_endpoint_name_index", 1));
       }
     }

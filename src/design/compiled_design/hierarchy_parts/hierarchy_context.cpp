@@ -9,6 +9,7 @@
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/naming/name_key.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
@@ -110,9 +111,9 @@ DesignResult<void> add_unique(HierarchyBuildContext& context, const Texts& texts
   for (const auto& item : texts) {
     const std::string_view text = item;
     if (text.empty() || seen.contains(text)) continue;
-    try {
+    if (!platform::try_allocating([&] {
       seen.insert(text);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kHierarchyPhase, "unique_string_index", 1));
     }
     if (auto charged = charge_cross_reference(context); !charged) return charged;

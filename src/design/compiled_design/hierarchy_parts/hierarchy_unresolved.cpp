@@ -5,6 +5,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
@@ -36,9 +37,9 @@ DesignResult<void> charge_unresolved(HierarchyBuildContext& context) {
 }
 
 DesignResult<void> insert_key(KeySet& set, std::string key, std::string_view resource) {
-  try {
+  if (!platform::try_allocating([&] {
     set.insert(std::move(key));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kHierarchyPhase, resource, 1));
   }
   return {};
@@ -60,9 +61,9 @@ DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& 
     if (set == linked.end()) {
       auto copy = hierarchy_temporary_string(context, symbol);
       if (!copy) return std::unexpected(std::move(copy.error()));
-      try {
+      if (!platform::try_allocating([&] {
         set = linked.emplace(std::move(*copy), KeySet{}).first;
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kHierarchyPhase, "linked_symbol_index", 1));
       }
     }

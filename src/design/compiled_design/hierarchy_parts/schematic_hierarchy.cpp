@@ -6,6 +6,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
@@ -160,13 +161,13 @@ Result<HierarchyIndexes> build_indexes(const CompiledDesign& design, InstanceCou
       !r) {
     return std::unexpected(std::move(r.error()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     indexes.physical_sheet_symbol_index.reserve(design.physical_sheet_symbols.size());
     // A sheet placed twice through the same child keeps its later placement.
     for (const CompiledPhysicalSheetSymbolRow& row : design.physical_sheet_symbols) {
       indexes.physical_sheet_symbol_index.insert_or_assign(std::string_view(row.child_physical_document_id), &row);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kHierarchyPhase, "physical_sheet_symbol_index", design.physical_sheet_symbols.size()));
   }
@@ -349,9 +350,9 @@ Result<std::vector<const CompiledPhysicalDocumentRow*>> parent_chain(HierarchyBu
     if (visited.contains(current->id)) {
       return std::unexpected(invariant_failed(kHierarchyPhase, "physical hierarchy contains a cycle"));
     }
-    try {
+    if (!platform::try_allocating([&] {
       visited.insert(current->id);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchy_cycle_index", 1));
     }
     if (auto r = push_item(chain, current, kHierarchyPhase, "hierarchy_levels"); !r) {
@@ -430,9 +431,9 @@ Result<core::JsonValue> build_hierarchy_paths(HierarchyBuildContext& context, Hi
   if (auto r = reserve_items(rows.as_array(), placed, kHierarchyPhase, "hierarchy_paths"); !r) {
     return std::unexpected(std::move(r.error()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     path_index.reserve(placed);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchy_path_index", placed));
   }
   for (const CompiledPhysicalDocumentRow* document : *order) {
@@ -455,9 +456,9 @@ Result<core::JsonValue> build_hierarchy_paths(HierarchyBuildContext& context, Hi
     }
     auto id = hierarchy_numbered_string(context, "path-", rows.as_array().size() + 1);
     if (!id) return std::unexpected(std::move(id.error()));
-    try {
+    if (!platform::try_allocating([&] {
       path_index.insert_or_assign(std::string_view(document->id), id->as_string());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchy_path_index", 1));
     }
     std::vector<std::string> parts;

@@ -7,6 +7,7 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/compiled_design/netlist_parts/netlist_nets.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 
@@ -81,24 +82,24 @@ std::optional<std::string_view> semantic_object_identity(std::string_view kind, 
 // Step 7: the resolution context.
 DesignResult<void> build_resolution_context(const CompiledDesign& design, const project::DesignLimits& limits,
                                             NetlistResolutionContext& context) {
-  try {
+  if (!platform::try_allocating([&] {
     context.designator_display_index.reserve(design.components.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "designator_display_index", design.components.size()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     for (const CompiledComponentRow& component : design.components) {
       if (!component.display_designator.empty()) context.designator_display_index.insert(component.display_designator);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "designator_display_index", design.components.size()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     context.designator_physical_document_index.reserve(design.physical_documents.size());
     for (const CompiledPhysicalDocumentRow& document : design.physical_documents) {
       context.designator_physical_document_index.insert(document.id);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kNetlistPhase, "designator_physical_document_index", design.physical_documents.size()));
   }
@@ -111,12 +112,12 @@ DesignResult<void> build_resolution_context(const CompiledDesign& design, const 
       return entered;
     }
   }
-  try {
+  if (!platform::try_allocating([&] {
     context.source_page_index.reserve(design.physical_documents.size());
     for (const CompiledPhysicalDocumentRow& document : design.physical_documents) {
       context.source_page_index.insert_or_assign(std::string_view(document.id), std::string_view(document.file_name));
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "source_page_index", design.physical_documents.size()));
   }
   AliasBudget aliases{limits.generated_string_bytes, limits.total_generated_string_bytes, 0};
@@ -242,14 +243,14 @@ DesignResult<bool> single_terminal_net_has_evidence(const CompiledNetRow& net) {
   const std::uint64_t room = net.endpoints.size() + net.items.size() + 1;
   NameSet active;
   NameSet removed;
-  try {
+  if (!platform::try_allocating([&] {
     active.reserve(room);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "semantic_active_items", room));
   }
-  try {
+  if (!platform::try_allocating([&] {
     removed.reserve(room);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "semantic_removed_items", room));
   }
   const CompiledNetTerminal& terminal = net.terminals.front();
@@ -266,7 +267,7 @@ DesignResult<bool> single_terminal_net_has_evidence(const CompiledNetRow& net) {
     joined.append(terminal.pin);
     terminal_identity = joined;
   }
-  try {
+  if (!platform::try_allocating([&] {
     active.insert(terminal_identity);
     const auto add = [&](std::string_view kind, bool is_removed, std::initializer_list<std::string_view> candidates) {
       if (const auto identity = semantic_object_identity(kind, is_removed, candidates)) {
@@ -275,7 +276,7 @@ DesignResult<bool> single_terminal_net_has_evidence(const CompiledNetRow& net) {
     };
     for (const CompiledNetEndpoint& e : net.endpoints) add(e.role, false, {e.object_id, e.element_id, e.id});
     for (const CompiledNetItem& i : net.items) add(i.kind, i.removed, {i.object_id, i.element_id, i.id});
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "semantic_object_identity", 1));
   }
   return active.size() + removed.size() > 1;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/unicode_text.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 
@@ -38,9 +39,9 @@ std::vector<std::string>& graphical_list(NetlistGraphical& graphical, GraphicalK
 }
 
 DesignResult<void> record_seen(NameSet& seen, std::string_view text, std::string_view resource) {
-  try {
+  if (!platform::try_allocating([&] {
     seen.insert(text);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, resource, 1));
   }
   return {};
@@ -303,12 +304,12 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
 
   // The pin type of each kept terminal, by its designator and pin.
   std::unordered_map<DesignatorPinKey, NetlistPinType, ExactDesignatorPinHash, ExactDesignatorPinEqual> terminal_types;
-  try {
+  if (!platform::try_allocating([&] {
     terminal_types.reserve(row.terminals.size());
     for (const NetlistTerminal& terminal : row.terminals) {
       terminal_types.emplace(DesignatorPinKey{terminal.designator, terminal.pin}, terminal.pin_type);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "terminal_type_index", row.terminals.size()));
   }
 

@@ -1,6 +1,7 @@
 #include "design/compiled_design/netlist_parts/netlist_resolution.hpp"
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 
@@ -19,9 +20,9 @@ DesignResult<void> enter_name(ResolverMap& map, std::string_view name, std::stri
     enter_unique(it->second, display);
     return {};
   }
-  try {
+  if (!platform::try_allocating([&] {
     map.emplace(name, display);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "designator_resolver_index", 1));
   }
   return {};
@@ -77,9 +78,9 @@ DesignResult<void> register_designator_aliases(NetlistResolutionContext& context
     if (component.part_count < 2) continue;
     for (std::uint64_t part = 1; part <= static_cast<std::uint64_t>(component.part_count); ++part) {
       std::string suffix;
-      try {
+      if (!platform::try_allocating([&] {
         suffix = part_suffix(part);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kNetlistPhase, "component_part_suffix", 1));
       }
       auto length = checked_add(name.size(), suffix.size(), kNetlistPhase, "component_part_alias");
@@ -104,10 +105,10 @@ DesignResult<void> register_designator_aliases(NetlistResolutionContext& context
         return std::unexpected(
             limit_exceeded(kNetlistPhase, "total_generated_string_bytes", *total, budget.total_generated_string_bytes));
       }
-      try {
+      if (!platform::try_allocating([&] {
         const std::string& owned = context.owned_aliases.emplace_back(std::move(*alias));
         map.emplace(owned, display);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kNetlistPhase, "designator_resolver_index", 1));
       }
     }

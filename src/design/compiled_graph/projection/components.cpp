@@ -179,10 +179,10 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       row.body_style = body.display_mode;
       row.source_identity = std::move(*source_identity);
       state.graph.component_occurrences.push_back(std::move(row));
-      try {
+      if (!platform::try_allocating([&] {
         lookups.component_occurrences.try_emplace(TextPair{body.body_id, page}, *id);
         lookups.bodies_by_page.try_emplace(TextPair{page, body.source_uid}, position);
-      } catch (const std::bad_alloc&) {
+      })) {
         return fail(projection_allocation("component_occurrence_index", 1));
       }
       if (auto drawn = project_component_drawing(context, body, *source->second, page, *id); !drawn) {

@@ -202,12 +202,12 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
       }
     }
   }
-  try {
+  if (!platform::try_allocating([&] {
     by_page_role.reserve(terminals.size());
     for (std::size_t i = 0; i < terminals.size(); ++i) {
       by_page_role[RoleKey{terminals[i].page_occurrence_ref, {}, terminals[i].role}].push_back(i);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("symbol_terminal_index", terminals.size()));
   }
 

@@ -40,9 +40,9 @@ DesignResult<void> reserve_index(Map& map, std::uint64_t count, std::string_view
 
 template <class Map, class Value>
 DesignResult<void> put(Map& map, std::string_view key, Value value, std::string_view resource) {
-  try {
+  if (!platform::try_allocating([&] {
     map.insert_or_assign(std::string(key), std::move(value));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation(resource, key.size()));
   }
   return {};
@@ -234,11 +234,11 @@ DesignResult<TextMap<std::string>> project_unit_and_page_occurrences(ProjectionC
     page_context.sheet_number = std::move(realized);
     context.realized_page_contexts.push_back(std::move(page_context));
 
-    try {
+    if (!platform::try_allocating([&] {
       unit_keys.insert_or_assign(occurrence.occurrence_key, *unit_id);
       state.page_occurrence_key_index.insert_or_assign(occurrence.occurrence_key, *page_id);
       state.physical_page_occurrences[document.id].push_back(std::move(*page_id));
-    } catch (const std::bad_alloc&) {
+    })) {
       return fail(projection_allocation("page_occurrences_by_physical", 1));
     }
   }
@@ -290,7 +290,7 @@ DesignResult<ProjectionContext> prepare_graph_projection(const compiled_design::
       !r) {
     return fail(std::move(r.error()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     for (const DesignDiagnostic& d : design.diagnostics) {
       if (d.source_id) {
         context.compiled_diagnostic_sources[d.code].insert(*d.source_id);
@@ -298,7 +298,7 @@ DesignResult<ProjectionContext> prepare_graph_projection(const compiled_design::
         context.compiled_diagnostic_codes.insert(d.code);
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return fail(projection_allocation("compiled_diagnostic_code_index", design.diagnostics.size()));
   }
   GraphProjectionState& s = context.state;

@@ -219,9 +219,9 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     // The pin's own drawing, when its record names one, stands for this terminal.
     const std::string_view pin_uid = match->unique_id ? std::string_view(*match->unique_id) : std::string_view();
     if (!pin_uid.empty()) {
-      try {
+      if (!platform::try_allocating([&] {
         terminal_page_elements_.insert_or_assign(TextPair{std::string(page), std::string(pin_uid)}, row_id);
-      } catch (const std::bad_alloc&) {
+      })) {
         return fail(projection_allocation("terminal_page_element_index", 1));
       }
       if (auto linked = projection_parts::project_graphical_artifact_link(state, page, kTerminalType, row_id, pin_uid);
@@ -260,9 +260,9 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       return fail(std::move(appended.error()));
     }
     if (const std::string_view owner = endpoint_drawing_owner(endpoint); !owner.empty()) {
-      try {
+      if (!platform::try_allocating([&] {
         terminal_page_elements_.insert_or_assign(TextPair{std::string(page), std::string(owner)}, row_id);
-      } catch (const std::bad_alloc&) {
+      })) {
         return fail(projection_allocation("terminal_page_element_index", 1));
       }
     }
@@ -279,12 +279,12 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
   const std::size_t existing = state.graph.graphical_artifact_links.size();
   if (!platform::try_reserve(targets, existing)) return std::unexpected(projection_allocation("drawing_target_index", existing));
   if (!platform::try_reserve(emitted, existing)) return std::unexpected(projection_allocation("emitted_drawing_selectors", existing));
-  try {
+  if (!platform::try_allocating([&] {
     for (const auto& link : state.graph.graphical_artifact_links) {
       targets.insert_or_assign(TextPair{link.page_occurrence_ref, link.element_id}, Pair{link.target_type, link.target_ref});
       emitted.insert(TextPair{link.page_occurrence_ref, link.element_id});
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("drawing_target_index", 1));
   }
   const auto visit = [&](std::string_view document, std::string_view page, const std::string* local_net,

@@ -6,6 +6,7 @@
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -36,9 +37,9 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
   const std::size_t entries = state.physical_occurrence_entries.size();
   TextPairMap<std::vector<DrawingCandidate>> candidates;
   std::vector<TextPair> candidate_order;
-  try {
+  if (!platform::try_allocating([&] {
     candidates.reserve(entries);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_drawing_candidate_index", entries));
   }
   if (auto reserved = reserve_items(candidate_order, entries, kGraphProjectionPhase, "hierarchy_drawing_candidate_order");
@@ -89,7 +90,7 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
     row.source_identity = std::move(*source_identity);
     state.graph.hierarchy_occurrences.push_back(std::move(row));
 
-    try {
+    if (!platform::try_allocating([&] {
       auto [slot, added] = state.hierarchy_occurrence_by_child_page.insert_or_assign(**child_page, *id);
       if (added) child_pages.push_back(&slot->first);
       const TextPairView key(**parent_page, symbol);
@@ -99,7 +100,7 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
         found = candidates.try_emplace(TextPair{**parent_page, symbol}).first;
       }
       found->second.push_back(DrawingCandidate{**parent_page, std::move(*id), symbol});
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_drawing_candidates", 1));
     }
   }
@@ -119,14 +120,14 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
   auto& units = state.graph.unit_occurrences;
   TextMap<std::size_t> unit_positions;
   TextMap<const std::string*> page_units;
-  try {
+  if (!platform::try_allocating([&] {
     unit_positions.reserve(units.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphProjectionPhase, "unit_occurrence_index", units.size()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     page_units.reserve(state.graph.page_occurrences.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kGraphProjectionPhase, "page_unit_occurrence_index", state.graph.page_occurrences.size()));
   }

@@ -4,6 +4,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -15,11 +16,11 @@ constexpr std::string_view kBindingType = "sch.hierarchy_terminal_binding";
 DesignResult<std::size_t*> first_terminal(GraphProjectionState& state, HierarchyBindingContext& context,
                                           std::string_view id) {
   const auto& terminals = state.graph.terminal_occurrences;
-  try {
+  if (!platform::try_allocating([&] {
     for (; context.indexed_terminals < terminals.size(); ++context.indexed_terminals) {
       context.first_terminal_position.try_emplace(terminals[context.indexed_terminals].id, context.indexed_terminals);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_binding_terminal_index", 1));
   }
   const auto found = context.first_terminal_position.find(id);
@@ -40,9 +41,9 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
   if (context.hierarchy_binding_pairs.contains(TextPairView(parent_terminal_id, child_terminal_id))) return {};
   auto pair = try_copy_string_pair(parent_terminal_id, child_terminal_id, "hierarchy_binding_pairs");
   if (!pair) return std::unexpected(std::move(pair.error()));
-  try {
+  if (!platform::try_allocating([&] {
     context.hierarchy_binding_pairs.insert(std::move(*pair));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_binding_pairs", 1));
   }
 

@@ -4,6 +4,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -32,9 +33,9 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
     GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
     const TerminalNetPageIndex& terminal_net_page_index, const TextPairSet& aggregate_elements) {
   LocalNetReferenceIndex references;
-  try {
+  if (!platform::try_allocating([&] {
     references.reserve(terminal_net_page_index.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("local_net_reference_index", terminal_net_page_index.size()));
   }
   auto& terminals = state.graph.terminal_occurrences;
@@ -66,9 +67,9 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       std::vector<std::string> selectors;
       if (refs.empty()) {
         TextSet seen;
-        try {
+        if (!platform::try_allocating([&] {
           seen.reserve(net->items.size());
-        } catch (const std::bad_alloc&) {
+        })) {
           return std::unexpected(projection_allocation("local_net_graphical_selectors", net->items.size()));
         }
         for (const compiled_design::CompiledNetItem& item : net->items) {
@@ -79,9 +80,9 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
           auto selector = join_projection_string(state, {"sch.dwg_scene", kUnitSeparator, element}, false,
                                                  "local_net_graphical_selector");
           if (!selector) return std::unexpected(std::move(selector.error()));
-          try {
+          if (!platform::try_allocating([&] {
             seen.insert(std::move(*selector));
-          } catch (const std::bad_alloc&) {
+          })) {
             return std::unexpected(projection_allocation("local_net_graphical_selectors", 1));
           }
         }
@@ -132,9 +133,9 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       row.aliases = std::move(*aliases);
       row.source_identity = std::move(*source_identity);
       state.graph.local_net_occurrences.push_back(std::move(row));
-      try {
+      if (!platform::try_allocating([&] {
         references.insert_or_assign(std::move(*key), *id);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(projection_allocation("local_net_reference_index", id->size()));
       }
 

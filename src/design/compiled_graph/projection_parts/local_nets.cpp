@@ -5,6 +5,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -24,9 +25,9 @@ std::string_view element_key(std::string_view element_id, std::string_view objec
 
 template <class Set, class Key>
 DesignResult<void> insert_into(Set& set, Key&& key, std::string_view resource) {
-  try {
+  if (!platform::try_allocating([&] {
     set.insert(std::forward<Key>(key));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation(resource, 1));
   }
   return {};
@@ -63,9 +64,9 @@ DesignResult<void> collect_evidence(GraphProjectionState& state, const CompiledN
   constexpr std::string_view kResource = "physical_local_net_evidence";
   const std::uint64_t sum = net.terminals.size() + net.endpoints.size() + net.items.size();
   if (sum != 0) {
-    try {
+    if (!platform::try_allocating([&] {
       evidence.reserve(sum);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(projection_allocation(kResource, sum));
     }
   }
@@ -113,14 +114,14 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
   std::unordered_map<const std::vector<std::string>*, std::uint32_t, PageListHash, PageListEqual> page_groups;
   std::vector<std::uint32_t> group_of(candidates.size());
   std::unordered_map<BucketKey, std::vector<std::uint32_t>, BucketKeyHash> buckets;
-  try {
+  if (!platform::try_allocating([&] {
     page_groups.reserve(candidates.size());
     buckets.reserve(*entry_count);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("local_net_redundancy_index", *entry_count));
   }
   for (std::size_t p = 0; p < candidates.size(); ++p) {
-    try {
+    if (!platform::try_allocating([&] {
       group_of[p] = page_groups.try_emplace(&candidates[p]->physical_document_ids,
                                             static_cast<std::uint32_t>(page_groups.size()))
                         .first->second;
@@ -129,7 +130,7 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
         if (bucket.capacity() == 0) bucket.reserve(4);
         bucket.push_back(static_cast<std::uint32_t>(p));
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(projection_allocation("local_net_redundancy_bucket", 1));
     }
   }
@@ -189,7 +190,7 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
   if (!document) return std::unexpected(std::move(document.error()));
   auto element = join_projection_string(state, {element_id}, false, "aggregate_element_id");
   if (!element) return std::unexpected(std::move(element.error()));
-  try {
+  if (!platform::try_allocating([&] {
     auto found = index.find(TextPairView(*document, *element));
     if (found == index.end()) {
       found = index.try_emplace(TextPair{std::move(*document), std::move(*element)}).first;
@@ -197,7 +198,7 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
     AggregateElementEntry& entry = found->second;
     if (!entry.net_ids.contains(net_id)) entry.net_ids.emplace(net_id);
     entry.harness_port = entry.harness_port || harness_port;
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("aggregate_net_ids", 1));
   }
   return {};
@@ -239,10 +240,10 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   // The evidence of each candidate; a later net with the same id stands for both.
   std::vector<TextSet> sets;
   TextMap<std::size_t> evidence_by_id;
-  try {
+  if (!platform::try_allocating([&] {
     sets.resize(candidates.size());
     evidence_by_id.reserve(candidates.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("physical_local_evidence_index", candidates.size()));
   }
   for (std::size_t p = 0; p < candidates.size(); ++p) {
@@ -276,9 +277,9 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   if (!index_size) return std::unexpected(std::move(index_size.error()));
   {
     AggregateElementIndex index;
-    try {
+    if (!platform::try_allocating([&] {
       index.reserve(*index_size);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(projection_allocation("aggregate_element_index", *index_size));
     }
     for (const CompiledNetRow* net : scalar) {
@@ -303,22 +304,22 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
         }
       }
     }
-    try {
+    if (!platform::try_allocating([&] {
       aggregate_elements.reserve(aggregate_elements.size() + index.size());
       for (auto node = index.begin(); node != index.end();) {
         const bool shared = node->second.harness_port || node->second.net_ids.size() >= 2;
         auto taken = index.extract(node++);
         if (shared) aggregate_elements.insert(std::move(taken.key()));
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(projection_allocation("aggregate_element_result", index.size()));
     }
   }
 
   LocalNetPages pages;
-  try {
+  if (!platform::try_allocating([&] {
     pages.terminal_net_page_index.reserve(scalar.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("terminal_net_page_index", scalar.size()));
   }
   if (auto r = reserve_items(pages.terminal_net_page_order, scalar.size(), kGraphProjectionPhase, "terminal_net_page_order");

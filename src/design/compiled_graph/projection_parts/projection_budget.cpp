@@ -1,6 +1,7 @@
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -228,14 +229,14 @@ DesignResult<void> add_projection_diagnostic(GraphProjectionState& state, std::s
   auto source_copy = copy_text(source, "projection_diagnostic_source");
   if (!source_copy) return std::unexpected(std::move(source_copy.error()));
   TextSet* sources = nullptr;
-  try {
+  if (!platform::try_allocating([&] {
     sources = &state.diagnostic_index.try_emplace(std::string(code)).first->second;
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("projection_diagnostic_code_index", code.size()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     sources->emplace(source);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("projection_diagnostic_source_index", source.size()));
   }
   state.diagnostics.push_back(DesignDiagnostic{DiagnosticSeverity::Warning, std::move(*code_copy),

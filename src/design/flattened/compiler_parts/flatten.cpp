@@ -13,6 +13,7 @@
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/netlist/union_find.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 
@@ -228,9 +229,9 @@ class Flattener {
     }
     using Table = std::unordered_map<HarnessRelationKey, std::uint32_t, HarnessRelationKeyHash, HarnessRelationKeyEqual>;
     Table global;
-    try {
+    if (!platform::try_allocating([&] {
       global.reserve(total);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFlattenPhase, "flat_harness_relation_roots", total));
     }
     for (std::uint32_t i = 0; i < nets_.size(); ++i) {
@@ -281,9 +282,9 @@ class Flattener {
       Names names;
     };
     std::unordered_map<const std::vector<std::string>*, Group, DocumentListHash, DocumentListEqual> groups;
-    try {
+    if (!platform::try_allocating([&] {
       for (std::uint32_t i = 0; i < nets_.size(); ++i) groups[&nets_[i].physical_documents].nets.push_back(i);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFlattenPhase, "flattened_document_groups", nets_.size()));
     }
     for (std::uint32_t a = 0; a < nets_.size(); ++a) {
@@ -330,10 +331,10 @@ class Flattener {
         owners.push_back(b);
       }
     }
-    try {
+    if (!platform::try_allocating([&] {
       names.reserve(texts.size());
       for (std::size_t k = 0; k < texts.size(); ++k) names[texts[k].text()].push_back(owners[k]);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFlattenPhase, "bus_member_label_names", texts.size()));
     }
     return {};
@@ -446,9 +447,9 @@ class Flattener {
   DesignResult<void> build_groups() {
     const std::size_t n = nets_.size();
     std::vector<bool> seen;
-    try {
+    if (!platform::try_allocating([&] {
       seen.assign(n, false);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFlattenPhase, "flattened_group_seen", n));
     }
     if (auto r = reserve_items(out_.groups, n, kFlattenPhase, "flattened_groups"); !r) return r;
@@ -472,9 +473,9 @@ class Flattener {
 
   DesignResult<void> attach_group_links() {
     std::vector<std::uint32_t> group_of;
-    try {
+    if (!platform::try_allocating([&] {
       group_of.assign(nets_.size(), kNoNet);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFlattenPhase, "flattened_group_index", nets_.size()));
     }
     for (std::uint32_t g = 0; g < out_.groups.size(); ++g) {

@@ -12,6 +12,7 @@
 #include "design/budget.hpp"
 #include "design/flattened/compiler_parts/flat_budget.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -220,10 +221,10 @@ class Namer {
     links_ = std::move(*link_index);
     // The annotation overrides by original name: the last of equal names (case ignored) is the
     // one a walk from the last entry finds first.
-    try {
+    if (!platform::try_allocating([&] {
       last_override_.reserve(overrides_.size());
       for (std::size_t i = 0; i < overrides_.size(); ++i) last_override_[overrides_[i].original_net_name] = i;
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kNaming, "annotation_net_name_override_index", overrides_.size()));
     }
     return {};

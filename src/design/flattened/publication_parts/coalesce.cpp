@@ -7,6 +7,7 @@
 
 #include "design/flattened/publication_parts/ordinal_lists.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -80,9 +81,9 @@ DesignResult<void> coalesce_bus_label_nets(std::vector<CompiledNet>& published, 
     }
     if (!target) {
       published.push_back(std::move(net));
-      try {
+      if (!platform::try_allocating([&] {
         targets.emplace(published.back().net_name, published.size() - 1);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kPublicationPhase, "coalesced_flattened_nets", 1));
       }
       continue;

@@ -8,6 +8,7 @@
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -40,7 +41,7 @@ struct PlacedEntryNames {
 
 DesignResult<PlacedEntryNames> index_placed_entries(const PublicationContext& context) {
   PlacedEntryNames index;
-  try {
+  if (!platform::try_allocating([&] {
     for (const auto& document : context.physical_documents) {
       index.logical_document_of.try_emplace(document.id, document.logical_document_id);
     }
@@ -56,7 +57,7 @@ DesignResult<PlacedEntryNames> index_placed_entries(const PublicationContext& co
       const auto [first, last] = children.equal_range(entry.symbol_logical_id);
       for (auto it = first; it != last; ++it) index.names.insert({it->second, name});
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "matched_flat_port_positions", 1));
   }
   return index;

@@ -10,6 +10,7 @@
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/publication_parts/ordinal_lists.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 
@@ -124,26 +125,26 @@ struct TerminalKeyHash {
 DesignResult<std::vector<CompiledTerminal>> unique_terminals(OrdinalList<CompiledTerminal> terminals,
                                                              PublicationBudget& budget) {
   std::unordered_set<TerminalKey, TerminalKeyHash> seen;
-  try {
+  if (!platform::try_allocating([&] {
     seen.reserve(terminals.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_keys", terminals.size()));
   }
   std::vector<bool> first;
-  try {
+  if (!platform::try_allocating([&] {
     first.assign(terminals.size(), false);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_flags", terminals.size()));
   }
   std::size_t kept = 0;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < terminals.size(); ++i) {
       if (seen.insert(terminal_key(terminals[i].value)).second) {
         first[i] = true;
         ++kept;
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_keys", terminals.size()));
   }
   seen.clear();

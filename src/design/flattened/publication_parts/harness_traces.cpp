@@ -8,6 +8,7 @@
 #include "design/budget.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/publication_parts/typed_scalar_rows.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -55,12 +56,12 @@ DesignResult<void> represent_harness_traces(FlatConnectivity& flat, std::vector<
   std::vector<RepresentedHarnessTrace> traces;
   if (!plans.empty()) {
     PublishedIndexes indexes;
-    try {
+    if (!platform::try_allocating([&] {
       for (std::size_t i = 0; i < published.size(); ++i) {
         if (published[i].link_ids.empty()) indexes.by_sources.emplace(&published[i].source_net_ids, i);
         for (const std::string& link : published[i].link_ids) indexes.by_link.emplace(link, i);
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kPublicationPhase, "represented_harness_traces", published.size()));
     }
     for (RetainedHarnessTracePlan& plan : plans) {

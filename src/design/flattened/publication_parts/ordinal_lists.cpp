@@ -7,6 +7,7 @@
 
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/netlist/support/net_sort_key.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -111,26 +112,26 @@ DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
 
 DesignResult<std::vector<CompiledEndpoint>> unique_endpoints(OrdinalList<CompiledEndpoint> list) {
   std::unordered_set<const CompiledEndpoint*, EndpointKeyHash, EndpointKeyEqual> seen;
-  try {
+  if (!platform::try_allocating([&] {
     seen.reserve(list.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_keys", list.size()));
   }
   std::vector<bool> first;
-  try {
+  if (!platform::try_allocating([&] {
     first.assign(list.size(), false);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_flags", list.size()));
   }
   std::size_t kept = 0;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (seen.insert(&list[i].value).second) {
         first[i] = true;
         ++kept;
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_keys", list.size()));
   }
   seen.clear();

@@ -17,6 +17,7 @@
 #include "design/flattened/publication_parts/typed_scalar_rows.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -54,9 +55,9 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
     total = *sum;
   }
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> terminal_group_sources;
-  try {
+  if (!platform::try_allocating([&] {
     terminal_group_sources.reserve(total);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", total));
   }
   for (const FlatGroup& group : flat.groups) {
@@ -71,9 +72,9 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
       if (!physical_nets[found->second].terminals.empty()) terminals = true;
     }
     if (!terminals) continue;
-    try {
+    if (!platform::try_allocating([&] {
       for (const std::string& id : group.sources) terminal_group_sources.insert(id);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", total));
     }
   }

@@ -14,6 +14,7 @@
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 
@@ -141,12 +142,12 @@ DesignResult<std::vector<SheetInterfaceCandidate>> collect_sheet_interface_candi
   std::unordered_map<std::string_view, std::vector<const SheetInterfaceEntry*>, StringHash, std::equal_to<>> by_symbol;
   std::unordered_map<SymbolKey, std::vector<std::int64_t>, SymbolKeyHash> channels;
   EndpointsByDocument endpoints;
-  try {
+  if (!platform::try_allocating([&] {
     for (const SheetInterfaceEntry& entry : entries) by_symbol[entry.symbol_logical_id].push_back(&entry);
     for (const auto& symbol : symbols) {
       channels[{symbol.owner_physical_document_id, symbol.source_object_id}].push_back(symbol.child_channel_index);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "sheet_interface_candidates", entries.size()));
   }
   if (auto r = endpoints.build(physical_nets); !r) return std::unexpected(std::move(r.error()));

@@ -10,6 +10,7 @@
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -79,9 +80,9 @@ DesignResult<std::vector<bool>> collect_repeat_bus_flags(std::span<const Compile
   }
 
   std::vector<bool> flags;
-  try {
+  if (!platform::try_allocating([&] {
     flags.assign(nets.size(), false);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "repeat_bus_structural_flags", nets.size()));
   }
   for (std::size_t start = 0; start < occurrences.size();) {
@@ -258,11 +259,11 @@ class FactBuilder {
     }
     if (!typed) return false;
     std::unordered_set<CarrierKey, CarrierKeyHash> own;
-    try {
+    if (!platform::try_allocating([&] {
       for (const HarnessNameCandidate& candidate : net.harness_name_candidates) {
         if (plain_typed(candidate)) own.insert(carrier_key(candidate));
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kPublicationPhase, "typed_carrier_index", net.harness_name_candidates.size()));
     }
     auto index = carriers_of(net);

@@ -12,6 +12,7 @@
 #include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 
@@ -79,7 +80,7 @@ struct TypedRowIndexes {
 DesignResult<TypedRowIndexes> index_groups_and_links(std::span<const FlatGroup> groups,
                                                      std::span<const CompiledNet> link_nets) {
   TypedRowIndexes indexes;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t g = 0; g < groups.size(); ++g) {
       const FlatGroup& group = groups[g];
       const bool linked = group.sources.size() >= 2 && !group.links.empty();
@@ -90,7 +91,7 @@ DesignResult<TypedRowIndexes> index_groups_and_links(std::span<const FlatGroup> 
       for (const std::string& link : group.links) indexes.group_of_link.try_emplace(link, g);
     }
     for (std::size_t i = 0; i < link_nets.size(); ++i) indexes.links_by_child.emplace(link_nets[i].child_net_id, i);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "typed_scalar_group_index", groups.size()));
   }
   return indexes;
@@ -135,10 +136,10 @@ class TypedRows {
         // nets that a link joins, found by one lookup.
         if (auto charged = budget_.cross_reference(); !charged) return charged;
         if (indexes_.linked_sources.contains(net.net_id)) {
-          try {
+          if (!platform::try_allocating([&] {
             added_ids.insert((*context)->label->endpoint_id);
             added_ids.insert((*context)->entry->endpoint_id);
-          } catch (const std::bad_alloc&) {
+          })) {
             return std::unexpected(allocation_failed(kPublicationPhase, "typed_scalar_added_ids", 2));
           }
           if (auto room = reserve_more(added, 1, kPublicationPhase, "typed_scalar_added_candidates"); !room) {

@@ -28,9 +28,9 @@ DesignResult<std::string> copy_text(std::string_view text, std::string_view reso
 
 template <class Entries, class Entry>
 DesignResult<void> append(Entries& entries, Entry&& entry, std::string_view resource, std::uint64_t requested = 1) {
-  try {
+  if (!platform::try_allocating([&] {
     entries.push_back(std::forward<Entry>(entry));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation(resource, requested));
   }
   return {};
@@ -203,9 +203,9 @@ DesignResult<JsonValue> try_clone_json_value(const JsonValue& value) {
       if (!key) return std::unexpected(std::move(key.error()));
       auto inner = try_clone_json_value(member);
       if (!inner) return std::unexpected(std::move(inner.error()));
-      try {
+      if (!platform::try_allocating([&] {
         copy.set_member(*key, std::move(*inner));
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(projection_allocation("source_identity_json_key", key->size()));
       }
     }

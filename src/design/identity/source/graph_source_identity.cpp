@@ -52,14 +52,14 @@ class Normalizer {
       if (!*value) continue;
       auto key_copy = charged_copy(key, "normalized_identity_key");
       if (!key_copy) return std::unexpected(std::move(key_copy.error()));
-      try {
+      if (!platform::try_allocating([&] {
         const auto [it, added] = positions.emplace(key, result.as_object().size());
         if (added) {
           result.as_object().emplace_back(std::move(*key_copy), std::move(**value));
         } else {
           result.as_object()[it->second].second = std::move(**value);
         }
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_identity_members", source.size()));
       }
     }

@@ -1,4 +1,5 @@
 #include "design/inter_sheet_aggregate/builder_parts/builder_lookups.hpp"
+#include "platform/fallible_alloc.hpp"
 
 #include <new>
 
@@ -43,9 +44,9 @@ const ItemPositions& SheetItemIndex::entries_owned_by(std::string_view owner_key
 
 DesignResult<const SheetItemIndex*> BuilderLookups::of(const local_aggregate::AggregateSource& sheet) {
   std::unique_ptr<SheetItemIndex>* slot = nullptr;
-  try {
+  if (!platform::try_allocating([&] {
     slot = &sheets_[&sheet];
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(lookup_allocation("aggregate_sheet_item_index"));
   }
   if (!*slot) {
@@ -84,9 +85,9 @@ DesignResult<DefinitionTypeIndex> DefinitionTypeIndex::build(
     const std::vector<local_aggregate::ResolvedHarnessDefinition>& list) {
   DefinitionTypeIndex index;
   index.list_ = &list;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < list.size(); ++i) index.first_.try_emplace(list[i].type_name, i);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(lookup_allocation("harness_definition_type_index"));
   }
   return index;
@@ -98,9 +99,9 @@ const local_aggregate::ResolvedHarnessDefinition* DefinitionTypeIndex::find(std:
 }
 
 DesignResult<void> PortTypeRows::add(const PortHarnessTypeRecord& row, std::uint32_t position) {
-  try {
+  if (!platform::try_allocating([&] {
     rows_[joined_key({row.document, row.port})].push_back(position);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(lookup_allocation("port_harness_type_index"));
   }
   return {};

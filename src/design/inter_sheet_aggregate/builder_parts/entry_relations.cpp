@@ -9,6 +9,7 @@
 #include "design/inter_sheet_aggregate/builder_parts/fallback_definitions.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/occurrence_lists.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -222,9 +223,9 @@ class EntryRelations {
       for (const HarnessLeaf& leaf : d->leaves) {
         if (auto r = budget_.cross_reference(); !r) return r;
         std::string signature;
-        try {
+        if (!platform::try_allocating([&] {
           signature = leaf_signature(pair.symbol.logical_document_id, entry.source_occurrence_id, leaf);
-        } catch (const std::bad_alloc&) {
+        })) {
           return std::unexpected(allocation_failed(kBuilderPhase, "fallback_harness_definition_novel_leaves", 1));
         }
         if (fallback_.known_leaves.contains(signature)) continue;
@@ -247,9 +248,9 @@ class EntryRelations {
           return std::unexpected(allocation_failed(kBuilderPhase, "fallback_sheet_entry_definitions", 1));
         }
         fallback_.definitions.push_back(std::move(fallback));
-        try {
+        if (!platform::try_allocating([&] {
           for (std::string& signature : signatures) fallback_.known_leaves.insert(std::move(signature));
-        } catch (const std::bad_alloc&) {
+        })) {
           return std::unexpected(allocation_failed(kBuilderPhase, "fallback_harness_definition_novel_leaves", 1));
         }
       }
@@ -278,10 +279,10 @@ class EntryRelations {
   DesignResult<const HarnessLeaf*> matching_leaf(const ResolvedHarnessDefinition& d2, const HarnessLeaf& leaf) {
     auto& index = leaf_indexes_[&d2];
     if (!index) {
-      try {
+      if (!platform::try_allocating([&] {
         index = std::make_unique<LeafIndex>();
         for (const HarnessLeaf& candidate : d2.leaves) index->try_emplace(LeafKey{&candidate}, &candidate);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kBuilderPhase, "harness_leaf_index", 1));
       }
     }

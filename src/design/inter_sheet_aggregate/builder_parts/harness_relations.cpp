@@ -5,6 +5,7 @@
 
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/occurrence_lists.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -49,9 +50,9 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
   if (!leaf_name) return {};
   if (auto r = budget.cross_reference(); !r) return r;
   std::string key;
-  try {
+  if (!platform::try_allocating([&] {
     key = relation_key(symbol_id, child_document_id, entry.source_occurrence_id, leaf);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBuilderPhase, "harness_relations", 1));
   }
   if (const auto found = by_key_.find(key); found != by_key_.end()) {
@@ -59,9 +60,9 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
     for (const HarnessInterfaceOccurrence& o : occurrences) {
       if (auto r = budget.cross_reference(); !r) return r;
       std::string held_key;
-      try {
+      if (!platform::try_allocating([&] {
         held_key = occurrence_key(found->second, o.source_occurrence_id);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kBuilderPhase, "harness_interface_occurrences", 1));
       }
       const auto held = occurrence_of_.find(held_key);
@@ -82,9 +83,9 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
           !r) {
         return r;
       }
-      try {
+      if (!platform::try_allocating([&] {
         occurrence_of_.emplace(std::move(held_key), relation.occurrences.size());
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kBuilderPhase, "harness_interface_occurrences", 1));
       }
       if (auto r = push_harness_interface_occurrence(relation.occurrences, std::move(copy)); !r) return r;
@@ -125,12 +126,12 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
     return std::unexpected(allocation_failed(kBuilderPhase, "harness_relations", 1));
   }
   const std::size_t position = relations_.size();
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < relation.occurrences.size(); ++i) {
       occurrence_of_.emplace(occurrence_key(position, relation.occurrences[i].source_occurrence_id), i);
     }
     by_key_.emplace(std::move(key), position);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBuilderPhase, "harness_relations", 1));
   }
   relations_.push_back(std::move(relation));

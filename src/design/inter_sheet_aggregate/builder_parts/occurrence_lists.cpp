@@ -3,6 +3,7 @@
 #include <new>
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 
@@ -38,11 +39,11 @@ DesignResult<void> HarnessTypeGroups::add(AggregateBuilderBudget& budget, std::s
   } else {
     auto name = copy_generated_string(budget, harness_type);
     if (!name) return std::unexpected(std::move(name.error()));
-    try {
+    if (!platform::try_allocating([&] {
       groups_.push_back({std::move(*name), {}});
       members_.emplace_back();
       by_name_.emplace(groups_.back().type_name, groups_.size() - 1);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kBuilderPhase, "harness_type_groups", 1));
     }
     group = groups_.size() - 1;
@@ -51,9 +52,9 @@ DesignResult<void> HarnessTypeGroups::add(AggregateBuilderBudget& budget, std::s
   if (members_[group].contains(port.source_occurrence_id)) return {};
   auto occurrence = make_harness_interface_occurrence(budget, harness_type, port);
   if (!occurrence) return std::unexpected(std::move(occurrence.error()));
-  try {
+  if (!platform::try_allocating([&] {
     members_[group].insert(port.source_occurrence_id);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBuilderPhase, "harness_interface_occurrences", 1));
   }
   return push_harness_interface_occurrence(groups_[group].occurrences, std::move(*occurrence));

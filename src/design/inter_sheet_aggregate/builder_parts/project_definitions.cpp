@@ -11,6 +11,7 @@
 #include "design/local_aggregate/harness_definition/project_harness.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -92,11 +93,11 @@ class ProjectMerge {
       if (auto r = set_spelling(fresh, d); !r) return r;
       fresh.preferred = d.preferred;
       position = definitions_.size();
-      try {
+      if (!platform::try_allocating([&] {
         definitions_.push_back(std::move(fresh));
         sorted_.insert(at, position);
         stamps_.push_back(0);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kLocalAggregatePhase, "project_harness_definitions", 1));
       }
     } else {
@@ -145,11 +146,11 @@ class ProjectMerge {
   DesignResult<void> append_entry(WorkingDefinition& p, const HarnessDefinitionEntry& e) {
     auto copy = local_aggregate::collect_project_harness_definition_entries(e, counters);
     if (!copy) return std::unexpected(std::move(copy.error()));
-    try {
+    if (!platform::try_allocating([&] {
       p.entries.push_back(std::move(*copy));
       p.alive.push_back(true);
       p.index.insert_or_assign(EntryKey{&p.entries.back()}, p.entries.size() - 1);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kLocalAggregatePhase, "project_harness_definition_entries", 1));
     }
     return {};
@@ -203,9 +204,9 @@ class ProjectMerge {
       if (*found == target) return true;
       if (stamps_[*found] == check_number_) return false;
       stamps_[*found] = check_number_;
-      try {
+      if (!platform::try_allocating([&] {
         frames_.push_back({*found, 0});
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kLocalAggregatePhase, "project_harness_cycle_seen", 1));
       }
       return false;

@@ -8,6 +8,7 @@
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/port_types.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -61,11 +62,11 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
   if (!documents) return std::unexpected(std::move(documents.error()));
   // The (symbol, child document, entry) triples the relations tie together.
   std::set<std::tuple<std::string_view, std::string_view, std::string_view>> related;
-  try {
+  if (!platform::try_allocating([&] {
     for (const HarnessRelation& r : harness_relations) {
       related.emplace(r.symbol_id, r.child_document_id, r.entry_source_occurrence_id);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBuilderPhase, "harness_repeat_events", 1));
   }
 

@@ -8,6 +8,7 @@
 #include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 namespace {
@@ -192,9 +193,9 @@ class BusLinker {
         }
         auto budget = charge_link_budget(result_.link_budget, *wp, *wc, 0, limits_);
         if (!budget) return std::unexpected(std::move(budget.error()));
-        try {
+        if (!platform::try_allocating([&] {
           visits_.insert(visit);
-        } catch (const std::bad_alloc&) {
+        })) {
           return std::unexpected(allocation_failed(kAggregatePhase, "wide_pair_visits", 1));
         }
         if (auto room = reserve_more(result_.links, 1, kAggregatePhase, "inter_sheet_aggregate_links"); !room) {

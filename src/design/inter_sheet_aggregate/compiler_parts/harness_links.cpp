@@ -4,6 +4,7 @@
 
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 namespace {
@@ -163,9 +164,9 @@ DesignResult<void> match_harness_context(HarnessMatchRequest request, LinkIdenti
     auto key = join_generated_string({link->net_id}, limits.generated_string_bytes, limits.total_generated_string_bytes,
                                      result.generated_string_bytes);
     if (!key) return std::unexpected(std::move(key.error()));
-    try {
+    if (!platform::try_allocating([&] {
       result.harness_link_contexts.insert_or_assign(std::move(*key), std::move(context));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kAggregatePhase, "harness_link_contexts", 1));
     }
     result.links.push_back(std::move(*link));

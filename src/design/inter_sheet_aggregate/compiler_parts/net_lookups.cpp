@@ -4,6 +4,7 @@
 
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 namespace {
@@ -33,7 +34,7 @@ std::size_t DocumentNets::MemberKeyHash::operator()(const MemberKey& key) const 
 
 DesignResult<void> DocumentNets::index() {
   if (indexed_) return {};
-  try {
+  if (!platform::try_allocating([&] {
     for (std::uint32_t n = 0; n < nets.size(); ++n) {
       const CompiledNet& net = *nets[n];
       for (const CompiledEndpoint& endpoint : net.endpoints) {
@@ -52,7 +53,7 @@ DesignResult<void> DocumentNets::index() {
         wide_rows_[net.name_source->name_source_link_id].push_back(n);
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kAggregatePhase, "physical_net_index", 1));
   }
   indexed_ = true;
@@ -75,11 +76,11 @@ const std::vector<std::uint32_t>& DocumentNets::wide_rows(std::string_view link_
 DesignResult<HarnessRelationIndex> build_harness_relation_index(
     const std::vector<builder_parts::HarnessRelation>& relations) {
   HarnessRelationIndex index;
-  try {
+  if (!platform::try_allocating([&] {
     for (const builder_parts::HarnessRelation& relation : relations) {
       index[{relation.symbol_id, relation.child_document_id}].push_back(&relation);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kAggregatePhase, "harness_relation_index", 1));
   }
   return index;

@@ -9,6 +9,7 @@
 
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/relative_names.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {
@@ -63,9 +64,9 @@ DesignResult<void> merge_group(const std::vector<const PhysicalSheetSymbol*>& gr
       if (auto room = reserve_more(relative_groups, 1, kScalarPhase, "relative_groups"); !room) {
         return std::unexpected(allocation_failed(kScalarPhase, "relative_groups", 1));
       }
-      try {
+      if (!platform::try_allocating([&] {
         group_of_key.emplace(std::move(entry.key), relative_groups.size());
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kScalarPhase, "relative_groups", 1));
       }
       relative_groups.push_back({std::move(entry.name), {&net}, entry.off_sheet});

@@ -15,6 +15,7 @@
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {
@@ -268,11 +269,11 @@ class ParentLinker {
     }
     DocumentIndexes& parent_side = of(parent.id);
     if (parent_side.nets.empty() || link_set_.empty()) return {};
-    try {
+    if (!platform::try_allocating([&] {
       if (!parent_side.entries) {
         parent_side.entries = std::make_unique<ParentEntries>(index_parent_entries(parent_side.nets, link_set_));
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(index_allocation("inter_sheet_entry_candidates"));
     }
     std::vector<std::uint32_t> positions = entries_of_row(*parent_side.entries, row);
@@ -414,9 +415,9 @@ class ParentLinker {
     std::vector<MatchingChildNet> matches;
     DocumentIndexes& side = of(child.id);
     if (side.nets.empty() || link_set_.empty()) return matches;
-    try {
+    if (!platform::try_allocating([&] {
       if (!side.ports) side.ports = std::make_unique<ChildPorts>(index_child_ports(side.nets, link_set_));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(index_allocation("inter_sheet_child_ports"));
     }
     const auto found = side.ports->find({child_name, member});

@@ -10,6 +10,7 @@
 #include "design/compiled_net/bus_label_members.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {
@@ -49,11 +50,9 @@ class RelativeEntries {
   explicit RelativeEntries(const FamilyResources& family) : family_(family) {}
 
   DesignResult<void> reserve(std::uint64_t keys) {
-    try {
+    if (!platform::try_allocating([&] {
       index_.reserve(keys);
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(allocation_failed(kScalarPhase, family_.index, keys));
-    } catch (const std::length_error&) {
+    })) {
       return std::unexpected(allocation_failed(kScalarPhase, family_.index, keys));
     }
     return {};
@@ -80,9 +79,9 @@ class RelativeEntries {
     }
     auto key = try_copy_string(entry.key, kScalarPhase, family_.key);
     if (!key) return std::unexpected(std::move(key.error()));
-    try {
+    if (!platform::try_allocating([&] {
       index_.emplace(std::move(*key), entries_.size());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kScalarPhase, family_.index, 1));
     }
     entries_.push_back(std::move(entry));
@@ -224,9 +223,9 @@ DesignResult<void> join_to_anchors(std::vector<ScalarMergeCandidate>& candidates
   for (const ScalarMergeCandidate& candidate : candidates) {
     const auto found = anchors.find(candidate.entry.key);
     if (found == anchors.end()) {
-      try {
+      if (!platform::try_allocating([&] {
         anchors.emplace(candidate.entry.key, RelativeAnchor{candidate.net->net_id, candidate.entry.name});
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kScalarPhase, anchor_resource, 1));
       }
       continue;
@@ -288,9 +287,9 @@ DesignResult<void> merge_hidden_pin_names(const std::vector<CompiledNet>& nets, 
       auto key = naming::make_name_key(name, context.limits.generated_string_bytes, "inter_sheet_hidden_pin_name_key");
       if (!key) return std::unexpected(std::move(key.error()));
       std::vector<HiddenPin>* group = nullptr;
-      try {
+      if (!platform::try_allocating([&] {
         group = &groups[std::move(*key)];
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kScalarPhase, "hidden_pin_relative_entries", 1));
       }
       // The nets are taken one after the other, so a net already in the group is its last element.

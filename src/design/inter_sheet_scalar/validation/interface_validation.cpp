@@ -4,6 +4,7 @@
 
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/validation/interface_matching.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_scalar::validation {
 namespace {
@@ -221,11 +222,11 @@ DesignResult<InterfaceValidationResult> validate_inter_sheet_interface(const phy
     return std::unexpected(std::move(r.error()));
   }
   LogicalDocumentSet physical_documents;
-  try {
+  if (!platform::try_allocating([&] {
     for (const physical_hierarchy::PhysicalDocument& document : physical.documents) {
       physical_documents.insert(document.logical_document_id);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kValidationPhase, "physical_logical_documents", physical.documents.size()));
   }

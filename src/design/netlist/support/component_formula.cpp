@@ -211,14 +211,14 @@ DesignResult<std::string> build_display_parameter_rows(std::string_view text, st
     for (std::size_t i = 0; i < list.size(); ++i) enter(list.name(i), list.value(i));
   };
   // The rows are reserved for every entry; only the index grows while they are entered.
-  try {
+  if (!platform::try_allocating([&] {
     positions.reserve(row_count);
     enter_all(first_further);
     enter_all(second_further);
     enter("Value", value_text);
     if (!description_text.empty()) enter("Description", description_text);
     enter_all(component_parameters);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kFormulaPhase, "display_parameter_index", row_count));
   }
   return evaluate_component_formula(text, rows, limits);

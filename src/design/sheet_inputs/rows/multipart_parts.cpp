@@ -18,9 +18,9 @@ DesignResult<void> add_multipart_part(MultipartPartMap& map, std::string_view ke
   auto found = map.find(key);
   if (found == map.end()) {
     if (!reserve_multipart_slot(map)) return std::unexpected(allocation_failed(kMultipartPhase, resource, 1));
-    try {
+    if (!platform::try_allocating([&] {
       found = map.emplace(std::string(key), std::unordered_set<std::uint64_t, WordHash>{}).first;
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kMultipartPhase, resource, 1));
     }
   }

@@ -24,6 +24,7 @@
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/primitives/wire_records.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts::sources {
 
@@ -71,9 +72,9 @@ class HarnessAttachments {
       return reserved;
     }
     for (std::size_t i = 0; i < masters_.size(); ++i) {
-      try {
+      if (!platform::try_allocating([&] {
         cells_[cell_of(masters_[i])].push_back(static_cast<std::uint32_t>(i));
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed("local_aggregate_extract", "analyser_connector_masters", 1));
       }
     }
@@ -212,9 +213,9 @@ DesignResult<source::HandleSet> component_owned_labels(const source::SourceExtra
     if (owner_record == nullptr || owner_record->variant() != SchRecordVariant::Component) return;
     const auto& handles = context.document->in(slot->warehouse).handles;
     if (slot->index >= handles.size() || !context.takes_part(handles[slot->index])) return;
-    try {
+    if (!platform::try_allocating([&] {
       owned.insert(handle);
-    } catch (const std::bad_alloc&) {
+    })) {
       result = std::unexpected(allocation_failed(kScalarExtractPhase, "component_owned_labels", 1));
     }
   });

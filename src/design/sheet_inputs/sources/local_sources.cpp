@@ -11,6 +11,7 @@
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts::sources {
 
@@ -138,9 +139,9 @@ DesignResult<void> collect_parameters(const source::SourceExtractionContext& con
           !room) {
         return room;
       }
-      try {
+      if (!platform::try_allocating([&] {
         sheet_index.emplace(pair.first, input.component_sheet_parameters.size());
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kSourcesPhase, "component_sheet_parameter_index", 1));
       }
       input.component_sheet_parameters.push_back(std::move(pair));
@@ -153,9 +154,9 @@ DesignResult<void> collect_parameters(const source::SourceExtractionContext& con
     copy(pair.first, name, "sheet_symbol_parameters");
     copy(pair.second, value, "sheet_symbol_parameters");
     if (!copy.result()) return std::unexpected(copy.result().error());
-    try {
+    if (!platform::try_allocating([&] {
       input.sheet_symbol_parameters[owner->second].push_back(std::move(pair));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kSourcesPhase, "sheet_symbol_parameters", 1));
     }
   }
