@@ -10,6 +10,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "design/design_error.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design {
 
@@ -125,7 +126,7 @@ class FieldCopier {
     if (!result_) return;
     auto copy = try_copy_string(text, phase_, resource);
     if (!copy) {
-      result_ = std::unexpected(std::move(copy.error()));
+      result_ = platform::forward_error(copy);
       return;
     }
     target = std::move(*copy);

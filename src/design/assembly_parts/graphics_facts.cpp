@@ -3,6 +3,7 @@
 #include "design/assembly_parts/compiler.hpp"
 #include "design/budget.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -56,7 +57,7 @@ DesignResult<void> collect_compile_diagnostics(std::vector<DesignDiagnostic>& de
   for (const std::vector<DesignDiagnostic>* list : {&design, &graph}) {
     for (const DesignDiagnostic& diagnostic : *list) {
       auto total = add_diagnostic_bytes(bytes, diagnostic);
-      if (!total) return std::unexpected(std::move(total.error()));
+      if (!total) return platform::forward_error(total);
       bytes = *total;
     }
   }

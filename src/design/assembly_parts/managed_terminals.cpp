@@ -5,6 +5,7 @@
 
 #include "design/budget.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -73,7 +74,7 @@ DesignResult<TerminalIdSet> collect_managed_terminals(std::span<compiled_net::Co
           if (count != net.terminals.size()) {
             if (auto r = reserve_items(kept, net.terminals.size() - count, kTerminalsPhase, "active_managed_terminals");
                 !r) {
-              return std::unexpected(std::move(r.error()));
+              return platform::forward_error(r);
             }
           }
           if (!platform::try_allocating([&] {
@@ -93,7 +94,7 @@ DesignResult<TerminalIdSet> collect_managed_terminals(std::span<compiled_net::Co
         }
       }
     }
-    if (auto r = split_managed_pin_items(net, duplicates, removed); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = split_managed_pin_items(net, duplicates, removed); !r) return platform::forward_error(r);
     if (!platform::try_allocating([&] {
       all.reserve(all.size() + removed.size());
       for (const std::string& id : removed) all.insert(id);

@@ -5,6 +5,7 @@
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -41,12 +42,12 @@ DesignResult<AssignedMultipartDesignators> assign_multipart_designators(std::spa
     if (auto r = reserve_items(out.local_multipart_designators, sources.size(), kMultipartAssignPhase,
                                "component_multipart_scopes");
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     if (auto r = reserve_items(out.local_multipart_parts, sources.size(), kMultipartAssignPhase,
                                "component_multipart_scopes");
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   const CountRule total_rule{.phase = kMultipartAssignPhase,
@@ -58,25 +59,25 @@ DesignResult<AssignedMultipartDesignators> assign_multipart_designators(std::spa
     for (const local_scalar::LocalComponent& component : source.local_scalar_source.components) {
       if (component.part_count < 3 || component.designator.find('?') != std::string::npos) continue;
       auto key = naming::make_name_key(component.designator, generated_string_bytes, "component_multipart_designator_key");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       if (auto r = add_to_total(result.generated_bytes, key->size(), total_rule); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
       const auto part = static_cast<std::uint64_t>(component.current_part_id);
       if (auto r = rows::add_multipart_part(local, *key, part, "local_multipart_parts"); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
       if (auto r = rows::add_multipart_part(out.project_multipart_parts, *key, part, "project_multipart_parts"); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
     }
     auto designators = designators_with(local, 0, 2, "local_multipart_designators");
-    if (!designators) return std::unexpected(std::move(designators.error()));
+    if (!designators) return platform::forward_error(designators);
     out.local_multipart_designators.push_back(std::move(*designators));
     out.local_multipart_parts.push_back(std::move(local));
   }
   auto project = designators_with(out.project_multipart_parts, 1, 1, "project_multipart_designators");
-  if (!project) return std::unexpected(std::move(project.error()));
+  if (!project) return platform::forward_error(project);
   out.project_multipart_designators = std::move(*project);
   return result;
 }

@@ -9,6 +9,7 @@
 #include "design/budget.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -53,7 +54,7 @@ DesignResult<std::vector<flattened::SheetInterfaceEntry>> build_sheet_entry_symb
       if (!copy.result()) return std::unexpected(copy.result().error());
       row.repeat_flag = symbol.is_repeat ? 1 : 0;
       if (auto pushed = push_item(rows, std::move(row), kSheetEntryPhase, "sheet_entry_symbol_rows"); !pushed) {
-        return std::unexpected(std::move(pushed.error()));
+        return platform::forward_error(pushed);
       }
     }
   }

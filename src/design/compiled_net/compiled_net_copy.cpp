@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -258,7 +259,7 @@ DesignResult<std::vector<CompiledNet>> copy_compiled_nets(std::span<const Compil
   }
   for (const CompiledNet& net : nets) {
     auto copy = copy_compiled_net(net, gate);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     copies.push_back(std::move(*copy));
   }
   return copies;

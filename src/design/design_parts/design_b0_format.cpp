@@ -7,6 +7,7 @@
 #include "core/unicode_text.hpp"
 #include "design/compiled_design/serialization/compiled_design_rows.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -31,7 +32,7 @@ DesignResult<std::uint64_t> measure_design_b0(const DesignB0& design, std::uint6
 
 DesignResult<std::string> write_design_b0(const DesignB0& design, std::uint64_t limit) {
   auto length = measure_design_b0(design, limit);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   return write_measured_design_b0(design, *length);
 }
 

@@ -7,6 +7,7 @@
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -70,7 +71,7 @@ DesignResult<DesignIndexes> build_design_indexes(std::span<const DesignComponent
   all.reserve(svg_index.size());
   for (auto& [svg, designators] : svg_index) {
     auto unique = unique_sorted_strings(std::move(designators));
-    if (!unique) return std::unexpected(std::move(unique.error()));
+    if (!unique) return platform::forward_error(unique);
     if (unique->size() == 1) single.emplace_back(std::string(svg), unique->front());
     all.emplace_back(std::string(svg), std::move(*unique));
   }
@@ -97,7 +98,7 @@ DesignResult<DesignIndexes> build_design_indexes(std::span<const DesignComponent
   component_nets.reserve(designator_nets.size());
   for (const auto& [designator, names] : designator_nets) {
     auto unique = unique_sorted_strings(sorted_texts(names));
-    if (!unique) return std::unexpected(std::move(unique.error()));
+    if (!unique) return platform::forward_error(unique);
     component_nets.emplace_back(std::string(designator), std::move(*unique));
   }
   DesignIndexes indexes;

@@ -11,6 +11,7 @@
 #include "design/design_parts/net_name_sources.hpp"
 #include "design/json_input/design_net_reader.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -31,7 +32,7 @@ std::string_view legacy_key(const JsonValue& row) {
 
 DesignResult<void> enrich_legacy_row(JsonValue& row, const CompiledNetRow& flat) {
   auto sources = collect_net_name_sources(flat);
-  if (!sources) return std::unexpected(std::move(sources.error()));
+  if (!sources) return platform::forward_error(sources);
   const JsonValue* name = row.find("name");
   const std::string net_name = name != nullptr && name->is_string() ? name->as_string() : std::string();
   std::vector<std::string> aliases;
@@ -44,7 +45,7 @@ DesignResult<void> enrich_legacy_row(JsonValue& row, const CompiledNetRow& flat)
     }
   }
   auto merged = merge_net_aliases(net_name, aliases, *sources);
-  if (!merged) return std::unexpected(std::move(merged.error()));
+  if (!merged) return platform::forward_error(merged);
   JsonValue::Array values;
   values.reserve(merged->size());
   for (std::string& alias : *merged) values.push_back(JsonValue::string(std::move(alias)));
@@ -62,14 +63,14 @@ DesignResult<void> enrich_legacy_row(JsonValue& row, const CompiledNetRow& flat)
 DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::CompiledDesign& design,
                                                        const project::DesignLimits& limits) {
   auto netlist = compiled_design::netlist_parts::build_compiled_design_netlist(design, limits);
-  if (!netlist) return std::unexpected(std::move(netlist.error()));
+  if (!netlist) return platform::forward_error(netlist);
   return build_design_nets(design, *netlist);
 }
 
 DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::CompiledDesign& design,
                                                        const compiled_design::CompiledDesignNetlist& netlist) {
   auto built = build_legacy_design_net_rows(netlist.nets);
-  if (!built) return std::unexpected(std::move(built.error()));
+  if (!built) return platform::forward_error(built);
   std::vector<JsonValue> legacy = std::move(*built);
 
   std::vector<const CompiledNetRow*> flat;
@@ -92,7 +93,7 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
     if (uid == nullptr || !uid->is_string()) continue;
     const auto found = flat_index.find(uid->as_string());
     if (found == flat_index.end()) continue;
-    if (auto enriched = enrich_legacy_row(row, *found->second); !enriched) return std::unexpected(std::move(enriched.error()));
+    if (auto enriched = enrich_legacy_row(row, *found->second); !enriched) return platform::forward_error(enriched);
   }
 
   // The first legacy row of each flat net's id, by position; later rows with that id are dropped.
@@ -124,7 +125,7 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
       continue;
     }
     auto built = build_flat_design_net(*flat[k], k);
-    if (!built) return std::unexpected(std::move(built.error()));
+    if (!built) return platform::forward_error(built);
     rows.emplace_back(std::move(*built));
   }
   for (std::size_t i = 0; i < legacy.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "design/design_parts/net_name_sources.hpp"
 #include "design/seeded_hash.hpp"
 #include "design/stage_rules/order_rules.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -95,11 +96,11 @@ DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const
   constexpr std::string_view kNames[4] = {"labels", "power_ports", "ports", "sheet_entries"};
   for (int i = 0; i < 4; ++i) {
     auto unique = unique_sorted_strings(std::move(lists[i].ids));
-    if (!unique) return std::unexpected(std::move(unique.error()));
+    if (!unique) return platform::forward_error(unique);
     members.emplace_back(std::string(kNames[i]), text_array(*unique));
   }
   auto unique = unique_sorted_strings(std::move(object_ids.ids));
-  if (!unique) return std::unexpected(std::move(unique.error()));
+  if (!unique) return platform::forward_error(unique);
   members.emplace_back("object_ids", text_array(*unique));
   return SortedJsonObject::from_entries(std::move(members));
 }
@@ -143,9 +144,9 @@ DesignResult<std::vector<std::string>> merge_net_aliases(std::string_view net_na
 
 DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNetRow& net, std::uint64_t k) {
   auto sources = collect_net_name_sources(net);
-  if (!sources) return std::unexpected(std::move(sources.error()));
+  if (!sources) return platform::forward_error(sources);
   auto aliases = merge_net_aliases(net.name, net.aliases, *sources);
-  if (!aliases) return std::unexpected(std::move(aliases.error()));
+  if (!aliases) return platform::forward_error(aliases);
   DesignNet row;
   if (!platform::try_reserve(row.terminals, net.terminals.size())) {
     return std::unexpected(design_b0_allocation("terminals", net.terminals.size()));
@@ -176,10 +177,10 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
   row.auto_named = net.auto_named;
   row.source_sheets = net.physical_document_ids;
   auto graphical = build_graphical_object_placements(net.items);
-  if (!graphical) return std::unexpected(std::move(graphical.error()));
+  if (!graphical) return platform::forward_error(graphical);
   row.graphical = std::move(*graphical);
   auto endpoints = build_endpoint_json_rows(net.endpoints);
-  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  if (!endpoints) return platform::forward_error(endpoints);
   row.endpoints = std::move(*endpoints);
   row.aliases = std::move(*aliases);
   if (sources->size() >= 2) row.name_sources = std::move(*sources);
@@ -194,7 +195,7 @@ DesignResult<std::vector<DesignNet>> build_flat_design_nets(std::span<const comp
   for (const auto& net : nets) {
     if (net.scope != kFlatNetScope) continue;
     auto row = build_flat_design_net(net, rows.size());
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     rows.push_back(std::move(*row));
   }
   return rows;

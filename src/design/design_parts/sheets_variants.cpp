@@ -10,6 +10,7 @@
 #include "design/logical_hierarchy/document_parameters.hpp"
 #include "design/project/project_variants.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -98,7 +99,7 @@ DesignResult<std::vector<json_output::StringMap>> build_variant_rows(const std::
 DesignResult<std::vector<DesignVariant>> build_design_variants(const project::PrjPcbProject& project,
                                                                const project::DesignLimits& limits) {
   auto variants = project::project_variant_list(project);
-  if (!variants) return std::unexpected(std::move(variants.error()));
+  if (!variants) return platform::forward_error(variants);
   const std::optional<std::string> current = current_variant_name(project);
   std::vector<DesignVariant> rows;
   if (!platform::try_reserve(rows, variants->size())) {
@@ -124,7 +125,7 @@ DesignResult<std::vector<DesignVariant>> build_design_variants(const project::Pr
          {std::tuple{&row.variations, &variant.variations, true}, std::tuple{&row.parameters, &variant.parameters, false},
           std::tuple{&row.param_variations, &variant.param_variations, false}}) {
       auto built = build_variant_rows(*entries, normalise);
-      if (!built) return std::unexpected(std::move(built.error()));
+      if (!built) return platform::forward_error(built);
       if (!built->empty()) *target = std::move(*built);
     }
     if (!variant.parameter_overrides.empty()) {

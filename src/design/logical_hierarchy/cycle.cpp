@@ -7,6 +7,7 @@
 #include "design/design_diagnostic.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::logical_hierarchy {
 namespace {
@@ -60,7 +61,7 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
     }
     for (std::uint64_t s = range.first; s < range.end; ++s) {
       auto weight = symbol_weight(table.logical_sheet_symbols[s]);
-      if (!weight) return std::unexpected(std::move(weight.error()));
+      if (!weight) return platform::forward_error(weight);
       if (*weight > counts.limits.repeat_members_per_symbol) {
         return std::unexpected(limit_exceeded(kLogicalPhase, "repeat_members_per_symbol", *weight,
                                               counts.limits.repeat_members_per_symbol));
@@ -96,12 +97,12 @@ DesignResult<std::vector<std::uint64_t>> managed_cycle_order(const std::vector<L
     while (position > 0) {
       const std::uint64_t x = order[position - 1];
       if (auto charged = counts.name_resolution_candidate_tests.charge(); !charged)
-        return std::unexpected(std::move(charged.error()));
+        return platform::forward_error(charged);
       // The stems are compared for every pair, so that a failing comparison always ends the
       // check, whatever the counts decide.
       auto stems = naming::compare_alpha_numeric(strip_schematic_extension(documents[i].file_name),
                                          strip_schematic_extension(documents[x].file_name));
-      if (!stems) return std::unexpected(std::move(stems.error()));
+      if (!stems) return platform::forward_error(stems);
       bool first;
       if (graph.hierarchy_parent_counts[i] != graph.hierarchy_parent_counts[x]) {
         first = graph.hierarchy_parent_counts[i] < graph.hierarchy_parent_counts[x];
@@ -135,12 +136,12 @@ DesignResult<void> record_symbol_diagnostic(LogicalSheetSymbol& symbol, std::str
     return std::unexpected(limit_exceeded(kLogicalPhase, "diagnostic_bytes", bytes, counts.limits.diagnostic_bytes));
   }
   auto code = copy_charged_text(counts.generated_string_bytes, code_text, counts.text("diagnostic_code"));
-  if (!code) return std::unexpected(std::move(code.error()));
+  if (!code) return platform::forward_error(code);
   auto message = copy_charged_text(counts.generated_string_bytes, message_text, counts.text("diagnostic_message"));
-  if (!message) return std::unexpected(std::move(message.error()));
+  if (!message) return platform::forward_error(message);
   auto source = copy_charged_text(counts.generated_string_bytes, symbol.logical_sheet_symbol_id,
                                   counts.text("diagnostic_source_identity"));
-  if (!source) return std::unexpected(std::move(source.error()));
+  if (!source) return platform::forward_error(source);
   DesignDiagnostic diagnostic{DiagnosticSeverity::Error, std::move(*code), std::move(*message), std::move(*source)};
   if (!platform::try_emplace_back(diagnostics, std::move(diagnostic))) {
     return std::unexpected(allocation_failed(kLogicalPhase, "diagnostics", n + 1));
@@ -229,7 +230,7 @@ DesignResult<void> walk_cycles(const std::vector<std::uint64_t>& order, Hierarch
         if (next.cyclic) continue;
         if (next.child_document == root) {
           if (auto cut = cut_edge(f, root, graph, table, diagnostics, counts); !cut) {
-            return std::unexpected(std::move(cut.error()));
+            return platform::forward_error(cut);
           }
           continue;
         }
@@ -286,12 +287,12 @@ DesignResult<HierarchyGraph> check_sheet_symbol_cycles(const std::vector<Logical
   auto graph = build_edges(documents, table, counts);
   if (!graph) return graph;
   auto order = managed_cycle_order(documents, *graph, counts);
-  if (!order) return std::unexpected(std::move(order.error()));
+  if (!order) return platform::forward_error(order);
   if (auto walked = walk_cycles(*order, *graph, table, diagnostics, counts); !walked) {
-    return std::unexpected(std::move(walked.error()));
+    return platform::forward_error(walked);
   }
   if (auto reported = report_unresolved_children(documents, table, diagnostics, counts); !reported) {
-    return std::unexpected(std::move(reported.error()));
+    return platform::forward_error(reported);
   }
   return graph;
 }

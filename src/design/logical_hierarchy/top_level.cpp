@@ -4,6 +4,7 @@
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::logical_hierarchy {
 DesignResult<std::vector<std::uint64_t>> collect_top_level_candidates(
@@ -21,7 +22,7 @@ DesignResult<std::vector<std::uint64_t>> collect_top_level_candidates(
     bool several = false;
     for (std::uint64_t d = 0; d < documents.size(); ++d) {
       if (auto charged = counts.name_resolution_candidate_tests.charge(); !charged)
-        return std::unexpected(std::move(charged.error()));
+        return platform::forward_error(charged);
       if (!project::identities_equal(*saved_top_level_identity, documents[d].source_path)) continue;
       if (match) {
         several = true;
@@ -43,14 +44,14 @@ DesignResult<std::optional<std::uint64_t>> choose_top_level_document(
   for (std::size_t i = 1; i < candidates.size(); ++i) {
     const std::uint64_t c = candidates[i];
     if (auto charged = counts.name_resolution_candidate_tests.charge(); !charged)
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     if (hierarchy_child_counts[c] != hierarchy_child_counts[best]) {
       if (hierarchy_child_counts[c] > hierarchy_child_counts[best]) best = c;
       continue;
     }
     auto stems = naming::compare_alpha_numeric(strip_schematic_extension(documents[c].file_name),
                                        strip_schematic_extension(documents[best].file_name));
-    if (!stems) return std::unexpected(std::move(stems.error()));
+    if (!stems) return platform::forward_error(stems);
     if (*stems < 0) best = c;
   }
   return best;
@@ -96,7 +97,7 @@ DesignResult<std::vector<std::string>> find_main_path_documents(std::optional<st
     if (reached[d]) continue;
     auto id = copy_charged_text(counts.generated_string_bytes, documents[d].logical_document_id,
                                 counts.text("no_main_path_document_id"));
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     ids.push_back(std::move(*id));
   }
   return ids;

@@ -9,6 +9,7 @@
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -139,7 +140,7 @@ DesignResult<std::optional<PathFrame>> begin_document(PathState& state, std::uin
   frame.parents = state.entries_by_child->of(document);
   if (!frame.parents.empty()) {
     auto indices = local_indices(frame.parents, state);
-    if (!indices) return std::unexpected(std::move(indices.error()));
+    if (!indices) return platform::forward_error(indices);
     frame.local_index = std::move(*indices);
   }
   const std::uint64_t expected = std::max<std::uint64_t>(frame.parents.size(), 1);
@@ -172,7 +173,7 @@ DesignResult<void> extend_path(PathState& state, PathFrame& frame, std::uint64_t
   for (const PathLevel& level : parent) {
     auto name = copy_charged_text(budget, level.sort_name,
                                   {std::nullopt, "cloned_hierarchy_sort_name", "cloned_hierarchy_sort_name"});
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     path.push_back({std::move(*name), level.entry, level.local_index, level.ordinal, level.differentiator,
                     level.channel_value, level.channel_ordinal});
   }
@@ -183,12 +184,12 @@ DesignResult<void> extend_path(PathState& state, PathFrame& frame, std::uint64_t
   }
   if (auto checked = check_text_length(length, limits.generated_string_bytes, kPhysicalPhase, "hierarchy_sort_name");
       !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   auto total = budget.after(length);
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
   auto sort_name = reserve_text(length, kPhysicalPhase, "hierarchy_sort_name");
-  if (!sort_name) return std::unexpected(std::move(sort_name.error()));
+  if (!sort_name) return platform::forward_error(sort_name);
   sort_name->append(entry.physical_instance_name);
   append_decimal(*sort_name, local);
   if (sort_name->size() != length) {
@@ -214,7 +215,7 @@ DesignResult<void> finish_document(PathState& state, PathFrame& frame) {
     return ordered;
   }
   auto count = checked_add(state.path_count, frame.paths.size(), kPhysicalPhase, kPathCountResource, kCheckedCount);
-  if (!count) return std::unexpected(std::move(count.error()));
+  if (!count) return platform::forward_error(count);
   state.path_count = *count;
   state.visiting[frame.document] = 0;
   state.slots[frame.document] = std::move(frame.paths);
@@ -260,7 +261,7 @@ DesignResult<void> build_document_paths(PathState& state, std::uint64_t document
   // a deep hierarchy never deepens the call stack.
   std::vector<PathFrame> stack;
   auto first = begin_document(state, document);
-  if (!first) return std::unexpected(std::move(first.error()));
+  if (!first) return platform::forward_error(first);
   if (*first) stack.push_back(std::move(**first));
   while (!stack.empty()) {
     PathFrame& frame = stack.back();
@@ -277,7 +278,7 @@ DesignResult<void> build_document_paths(PathState& state, std::uint64_t document
     if (!frame.parent_requested) {
       frame.parent_requested = true;
       auto begun = begin_document(state, parent);
-      if (!begun) return std::unexpected(std::move(begun.error()));
+      if (!begun) return platform::forward_error(begun);
       if (*begun) stack.push_back(std::move(**begun));
       continue;
     }

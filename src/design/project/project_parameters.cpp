@@ -4,6 +4,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "design/allocation_site.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
 
@@ -42,7 +43,7 @@ DesignResult<std::vector<ProjectParameterView>> scan_project_parameters(const st
 
 DesignResult<std::vector<ProjectParameter>> project_parameter_rows(const PrjPcbProject& project) {
   auto views = scan_project_parameters(project.sections);
-  if (!views) return std::unexpected(std::move(views.error()));
+  if (!views) return platform::forward_error(views);
   return with_allocation_site(kParametersPhase, [&](AllocationSite& site) -> DesignResult<std::vector<ProjectParameter>> {
     std::vector<ProjectParameter> rows;
     if (!platform::try_reserve(rows, views->size())) return std::unexpected(allocation_failed(kParametersPhase, "parameter_rows", views->size()));

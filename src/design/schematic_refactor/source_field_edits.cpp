@@ -17,6 +17,7 @@
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/typed_record/record_fonts.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::schematic_refactor {
 
@@ -109,14 +110,14 @@ SourceEditResult<std::vector<ObjectHandle>> check_source_field_edits(const SchDo
 SourceEditResult<void> check_source_field_edit_batch(const SchDocument& document,
                                                      const std::vector<SourceFieldEdit>& edits) {
   auto checked = check_source_field_edits(document, edits);
-  if (!checked) return std::unexpected(std::move(checked.error()));
+  if (!checked) return platform::forward_error(checked);
   return {};
 }
 
 SourceEditResult<std::size_t> apply_schematic_object_edits(SchDocument& document,
                                                            const std::vector<SourceFieldEdit>& edits) {
   auto handles = check_source_field_edits(document, edits);
-  if (!handles) return std::unexpected(std::move(handles.error()));
+  if (!handles) return platform::forward_error(handles);
   std::size_t applied = 0;
   for (std::size_t i = 0; i < handles->size(); ++i) {
     const ObjectHandle& handle = (*handles)[i];

@@ -10,6 +10,7 @@
 #include "sch/components/components_kinds.hpp"
 #include "sch/pins/pins_kinds.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::source {
 
@@ -62,7 +63,7 @@ bool is_plain_parameter_name(std::string_view name) {
 
 DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, const project::DesignLimits& limits) {
   auto valid = project::validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   const std::uint64_t file_header_count = document.in(Warehouse::FileHeader).records.size();
   const std::uint64_t walked = file_header_count + document.in(Warehouse::Additional).records.size();
   const std::uint64_t total = walked + document.in(Warehouse::ObjectDefinitions).records.size();

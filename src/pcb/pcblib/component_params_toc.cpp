@@ -10,6 +10,7 @@
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/pad.hpp"
 #include "pcb/records/property_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -63,14 +64,14 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootpr
   if (!footprint.data || !footprint.data_path) return toc_failure("cannot rebuild TOC without footprint Data");
 
   auto data = parse_pcblib_footprint_data(*footprint.data, *footprint.data_path);
-  if (!data) return std::unexpected(std::move(data.error()));
+  if (!data) return platform::forward_error(data);
   const PrimitiveFrameIndex& frames = data->frames;
   std::uint64_t pads = 0;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const PrimitiveFrame frame = frames[i];
     if (frame.kind != PrimitiveKind::Pad) continue;
     if (auto pad = primitives::decode_pad_primitive(frame, frames.context, i); !pad) {
-      return std::unexpected(std::move(pad.error()));
+      return platform::forward_error(pad);
     }
     ++pads;
   }
@@ -90,9 +91,9 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootpr
   text.append("\r\n", 2);
   text.push_back('\0');
   auto row = frame_row(text, "rebuilt TOC row is too long");
-  if (!row) return std::unexpected(std::move(row.error()));
+  if (!row) return platform::forward_error(row);
   auto renamed = rename_row(*row, new_name);
-  if (!renamed) return std::unexpected(std::move(renamed.error()));
+  if (!renamed) return platform::forward_error(renamed);
   rows.push_back(std::move(*renamed));
 
   std::uint64_t total = 0;

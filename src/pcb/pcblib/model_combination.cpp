@@ -15,6 +15,7 @@
 #include "pcb/primitives/component_body.hpp"
 #include "pcb/records/property_text.hpp"
 #include "pcb/records/property_values.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -123,7 +124,7 @@ PcbStatus combine_footprint_models(const PcbLibrary& library, const PcbLibFootpr
     const PrimitiveFrame frame = frames[i];
     if (frame.kind != PrimitiveKind::ComponentBody) continue;
     auto body = primitives::decode_component_body(frame, frames.context, i);
-    if (!body) return std::unexpected(std::move(body.error()));
+    if (!body) return platform::forward_error(body);
     const models::LibraryModelEntry* model = models::find_body_model(library.embedded_models, body->properties);
     if (model == nullptr || !model->payload_stream) continue;
     const std::string_view metadata = model->metadata.payload;
@@ -132,7 +133,7 @@ PcbStatus combine_footprint_models(const PcbLibrary& library, const PcbLibFootpr
     std::optional<std::int32_t> model_checksum;
     if (const auto text = model_field(metadata, "CHECKSUM"); text && !text->empty()) {
       auto parsed_checksum = parse_model_checksum(*text);
-      if (!parsed_checksum) return std::unexpected(std::move(parsed_checksum.error()));
+      if (!parsed_checksum) return platform::forward_error(parsed_checksum);
       if (*parsed_checksum != 0) model_checksum = *parsed_checksum;
     }
     const auto model_id = model_field(metadata, "ID").value_or("");
@@ -194,13 +195,13 @@ PcbStatus combine_footprint_models(const PcbLibrary& library, const PcbLibFootpr
                       : body_checksum ? static_cast<std::int32_t>(*body_checksum)
                                       : 0;
     auto payload = copy_extracted_stream_bytes(*model->payload_stream);
-    if (!payload) return std::unexpected(std::move(payload.error()));
+    if (!payload) return platform::forward_error(payload);
     record.compressed_payload = std::move(*payload);
 
     const std::size_t hash = record_hash(record);
     const auto [first, last] = seen.equal_range(hash);
     if (std::any_of(first, last, [&](const auto& entry) { return same_record(combined[entry.second], record); })) continue;
-    if (auto valid = models::validate_embedded_model(record); !valid) return std::unexpected(std::move(valid.error()));
+    if (auto valid = models::validate_embedded_model(record); !valid) return platform::forward_error(valid);
     seen.emplace(hash, combined.size());
     combined.push_back(std::move(record));
   }

@@ -4,6 +4,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -105,7 +106,7 @@ PcbResult<std::string> serialize_source_record(const PrimitiveSource& source, Pr
   auto out = copy_source_record(source, kind);
   if (!out) return out;
   if (auto written = write_source_fields(*out, source.payload_offset, kind, source.byte_offset, fields); !written) {
-    return std::unexpected(std::move(written.error()));
+    return platform::forward_error(written);
   }
   return out;
 }

@@ -9,6 +9,7 @@
 #include "core/unicode_text.hpp"
 #include "pcb/records/property_text.hpp"
 #include "pcb/records/property_values.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb {
 namespace {
@@ -173,7 +174,7 @@ PcbResult<ParametersRecord> read_parameters_stream(std::string_view bytes, std::
   context.stream = std::string(stream_path);
   RecordReader reader(std::move(context), bytes);
   auto record = reader.read_subrecord();
-  if (!record) return std::unexpected(std::move(record.error()));
+  if (!record) return platform::forward_error(record);
   return ParametersRecord{*record, bytes.substr(reader.position())};
 }
 

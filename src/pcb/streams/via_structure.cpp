@@ -16,6 +16,7 @@
 #include "pcb/records/property_values.hpp"
 #include "pcb/streams/sections.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb {
 
@@ -240,16 +241,16 @@ PcbResult<ViaStructureStreams> encode_via_structures(std::span<const ViaStructur
     std::string record;
     if (!site.structure) {
       if (auto written = write_standard_via_structure(record, site.via_type); !written) {
-        return std::unexpected(std::move(written.error()));
+        return platform::forward_error(written);
       }
     } else {
       if (site.structure->structure_type != site.via_type) {
         return via_failure("Via IPC-4761 structure type differs from its primitive type");
       }
       auto text = format_via_structure_properties(*site.structure);
-      if (!text) return std::unexpected(std::move(text.error()));
+      if (!text) return platform::forward_error(text);
       if (auto written = write_via_record_length(record, text->size()); !written) {
-        return std::unexpected(std::move(written.error()));
+        return platform::forward_error(written);
       }
       record += *text;
     }
@@ -266,7 +267,7 @@ PcbResult<ViaStructureStreams> encode_via_structures(std::span<const ViaStructur
     if (auto written =
             write_via_structure_link(out.link_records, static_cast<std::uint32_t>(site.primitive_index), ordinal);
         !written) {
-      return std::unexpected(std::move(written.error()));
+      return platform::forward_error(written);
     }
     if (out.link_count == core::kU32Max) return via_failure("source-free Via structure link count exceeds u32");
     ++out.link_count;
@@ -296,7 +297,7 @@ PcbResult<std::string> write_via_structure_stream(std::uint32_t count, std::stri
 PcbStatus write_via_structure_companions(std::span<const std::optional<Ipc4761Type>> via_types,
                                          std::string_view storage_name, std::vector<StreamTableEntry>& streams) {
   auto encoded = encode_authored_via_structures(via_types, 0);
-  if (!encoded) return std::unexpected(std::move(encoded.error()));
+  if (!encoded) return platform::forward_error(encoded);
   if (encoded->structure_count == 0 && encoded->link_count == 0) return {};
   if (!platform::try_reserve(streams, streams.size() + 2)) {
     PcbErrorContext context;
@@ -305,9 +306,9 @@ PcbStatus write_via_structure_companions(std::span<const std::optional<Ipc4761Ty
                                           "could not reserve Via structure companion streams"));
   }
   auto manager = write_via_structure_stream(encoded->structure_count, encoded->manager_records);
-  if (!manager) return std::unexpected(std::move(manager.error()));
+  if (!manager) return platform::forward_error(manager);
   auto links = write_via_structure_stream(encoded->link_count, encoded->link_records);
-  if (!links) return std::unexpected(std::move(links.error()));
+  if (!links) return platform::forward_error(links);
   streams.push_back(StreamTableEntry{fmt::format("{}/ViaStructureManager", storage_name), std::move(*manager)});
   streams.push_back(StreamTableEntry{fmt::format("{}/ViaStructures", storage_name), std::move(*links)});
   return {};

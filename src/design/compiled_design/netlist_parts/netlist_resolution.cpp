@@ -2,6 +2,7 @@
 
 #include "design/budget.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 
@@ -84,7 +85,7 @@ DesignResult<void> register_designator_aliases(NetlistResolutionContext& context
         return std::unexpected(allocation_failed(kNetlistPhase, "component_part_suffix", 1));
       }
       auto length = checked_add(name.size(), suffix.size(), kNetlistPhase, "component_part_alias");
-      if (!length) return std::unexpected(std::move(length.error()));
+      if (!length) return platform::forward_error(length);
       if (auto checked = check_text_length(*length, budget.generated_string_bytes, kNetlistPhase, "generated_string_bytes");
           !checked) {
         return checked;
@@ -99,7 +100,7 @@ DesignResult<void> register_designator_aliases(NetlistResolutionContext& context
         continue;
       }
       auto total = checked_add(budget.alias_bytes, *length, kNetlistPhase, "designator_resolver_alias_bytes");
-      if (!total) return std::unexpected(std::move(total.error()));
+      if (!total) return platform::forward_error(total);
       budget.alias_bytes = *total;
       if (*total > budget.total_generated_string_bytes) {
         return std::unexpected(
@@ -177,11 +178,11 @@ DesignResult<std::optional<NetlistSourcePage>> lookup_source_page_file(const Net
   }
   NetlistSourcePage page;
   auto id = try_copy_string(physical_document_id, kNetlistPhase, "source_page_physical_document_id");
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   page.physical_document_id = std::move(*id);
   if (const auto file = context.source_page_index.find(physical_document_id); file != context.source_page_index.end()) {
     auto copy = try_copy_string(file->second, kNetlistPhase, "source_page_file");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     page.source_sheet_file = std::move(*copy);
   }
   return std::optional<NetlistSourcePage>{std::move(page)};

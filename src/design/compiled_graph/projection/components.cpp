@@ -7,6 +7,7 @@
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -70,7 +71,7 @@ DesignResult<void> project_component_drawing(ProjectionContext& context, const C
       if (!draws_body(record, component) || !seen.insert(record.element_id).second) continue;
       auto element = projection_parts::join_projection_string(state, {record.element_id}, false,
                                                               "component_body_drawing_element_id");
-      if (!element) return std::unexpected(std::move(element.error()));
+      if (!element) return platform::forward_error(element);
       chosen.push_back(std::move(*element));
     }
   }

@@ -14,6 +14,7 @@
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/label_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -92,9 +93,9 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
   const source::SourceIgnore& ignore = *source.source_ignore;
   ProjectionSourceView view;
   auto components = source::bind_component_fields(document, ignore);
-  if (!components) return std::unexpected(std::move(components.error()));
+  if (!components) return platform::forward_error(components);
   auto identities = source::build_pin_identity_state(document, ignore, *components);
-  if (!identities) return std::unexpected(std::move(identities.error()));
+  if (!identities) return platform::forward_error(identities);
 
   // The records of both warehouses by owner, in order, the ignored ones left out.
   std::unordered_map<ObjectHandle, std::vector<const sch::SchRecord*>, sch::schdoc::ObjectHandleHash> owned;
@@ -147,7 +148,7 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
   }
 
   auto symbols = source::bind_sheet_symbol_fields(document, ignore);
-  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  if (!symbols) return platform::forward_error(symbols);
   view.sheet_symbols.reserve(symbols->size());
   for (const source::SheetSymbolFields& fields : *symbols) {
     SourceSheetSymbol symbol;
@@ -177,7 +178,7 @@ DesignResult<std::vector<ProjectionSourceView>> collect_projection_sources(const
   }
   for (const source::SourceView& source : selected) {
     auto view = view_of(source);
-    if (!view) return std::unexpected(std::move(view.error()));
+    if (!view) return platform::forward_error(view);
     views.push_back(std::move(*view));
   }
   return views;

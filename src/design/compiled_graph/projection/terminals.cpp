@@ -11,6 +11,7 @@
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -316,7 +317,7 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     const auto pages = state.physical_page_occurrences.find(document);
     if (pages == state.physical_page_occurrences.end()) return std::unexpected(projection_parts::local_net_page_absent());
     auto page_list = projection_parts::try_copy_string_list(pages->second, "drawing_page_occurrences");
-    if (!page_list) return std::unexpected(std::move(page_list.error()));
+    if (!page_list) return platform::forward_error(page_list);
     for (const std::string& page : *page_list) {
       const auto local = local_nets.find(TextPairView(net->id, page));
       const std::string* local_net = local == local_nets.end() ? nullptr : &local->second;

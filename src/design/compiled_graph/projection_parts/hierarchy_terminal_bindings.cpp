@@ -5,6 +5,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -40,7 +41,7 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
                                                       json_output::GraphSourceIdentity source_identity) {
   if (context.hierarchy_binding_pairs.contains(TextPairView(parent_terminal_id, child_terminal_id))) return {};
   auto pair = try_copy_string_pair(parent_terminal_id, child_terminal_id, "hierarchy_binding_pairs");
-  if (!pair) return std::unexpected(std::move(pair.error()));
+  if (!pair) return platform::forward_error(pair);
   if (!platform::try_allocating([&] {
     context.hierarchy_binding_pairs.insert(std::move(*pair));
   })) {
@@ -54,7 +55,7 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
                          {"child_terminal_occurrence_ref", JsonValue::string(std::string(child_terminal_id))}});
   auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::HierarchyTerminalBinding, kBindingType,
                                           topology);
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   auto& bindings = state.graph.hierarchy_terminal_bindings;
   if (auto room = reserve_one_more(bindings, "graph_hierarchy_terminal_bindings"); !room) return room;
 
@@ -73,7 +74,7 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
   bindings.push_back(std::move(row));
 
   auto parent = first_terminal(state, context, parent_terminal_id);
-  if (!parent) return std::unexpected(std::move(parent.error()));
+  if (!parent) return platform::forward_error(parent);
   if (*parent == nullptr) return std::unexpected(binding_parent_terminal_absent());
   std::vector<std::string>& diagnostics = state.graph.terminal_occurrences[**parent].resolution_diagnostics;
   const auto kept = std::remove(diagnostics.begin(), diagnostics.end(), kUnresolvedBindingDiagnostic);

@@ -5,6 +5,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -46,7 +47,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       return std::unexpected(invariant_failed(kGraphProjectionPhase, "physical-local net page is absent"));
     }
     auto pages = try_copy_string_list(pages_found->second, "local_net_page_occurrences");
-    if (!pages) return std::unexpected(std::move(pages.error()));
+    if (!pages) return platform::forward_error(pages);
     for (const std::string& page : *pages) {
       const auto found = terminal_net_page_index.find(TextPairView(net->id, page));
       if (found == terminal_net_page_index.end()) {
@@ -59,7 +60,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       }
       for (const std::uint64_t q : positions) {
         auto ref = join_projection_string(state, {terminals[q].id}, false, "local_net_terminal_ref");
-        if (!ref) return std::unexpected(std::move(ref.error()));
+        if (!ref) return platform::forward_error(ref);
         refs.push_back(std::move(*ref));
       }
       std::sort(refs.begin(), refs.end());
@@ -79,7 +80,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
           if (state.component_owned_drawings.contains(pair) || aggregate_elements.contains(pair)) continue;
           auto selector = join_projection_string(state, {"sch.dwg_scene", kUnitSeparator, element}, false,
                                                  "local_net_graphical_selector");
-          if (!selector) return std::unexpected(std::move(selector.error()));
+          if (!selector) return platform::forward_error(selector);
           if (!platform::try_allocating([&] {
             seen.insert(std::move(*selector));
           })) {
@@ -98,7 +99,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
 
       const bool by_terminals = !refs.empty();
       auto members = text_array(by_terminals ? std::move(refs) : std::move(selectors));
-      if (!members) return std::unexpected(std::move(members.error()));
+      if (!members) return platform::forward_error(members);
       core::JsonValue topology = core::JsonValue::object();
       topology.as_object().reserve(2);
       topology.as_object().emplace_back(by_terminals ? "terminal_occurrence_refs" : "graphical_selectors",
@@ -106,19 +107,19 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       topology.as_object().emplace_back("page_occurrence_ref", core::JsonValue::string(page));
       auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::LocalNetOccurrence, kLocalNetType,
                                               topology);
-      if (!id) return std::unexpected(std::move(id.error()));
+      if (!id) return platform::forward_error(id);
       if (auto room = reserve_one_more(state.graph.local_net_occurrences, "graph_local_net_occurrences"); !room) {
-        return std::unexpected(std::move(room.error()));
+        return platform::forward_error(room);
       }
       auto key = try_copy_string_pair(net->id, page, "local_net_reference_index");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
 
       auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kCompiledNetKey, net->id}});
-      if (!source_identity) return std::unexpected(std::move(source_identity.error()));
+      if (!source_identity) return platform::forward_error(source_identity);
       ProjectionSize size;
       size.text(*id).text(kLocalNetType).text(page).text(net->name).text(net->name).texts(net->aliases);
       if (auto charged = charge_graph_row(state, size, *source_identity); !charged) {
-        return std::unexpected(std::move(charged.error()));
+        return platform::forward_error(charged);
       }
 
       json_output::GraphLocalNetOccurrence row;
@@ -129,7 +130,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       copy(row.qualified_name, net->name, "local_net_qualified_name");
       if (!copy.result()) return std::unexpected(copy.result().error());
       auto aliases = try_copy_string_list(net->aliases, "local_net_aliases");
-      if (!aliases) return std::unexpected(std::move(aliases.error()));
+      if (!aliases) return platform::forward_error(aliases);
       row.aliases = std::move(*aliases);
       row.source_identity = std::move(*source_identity);
       state.graph.local_net_occurrences.push_back(std::move(row));
@@ -141,10 +142,10 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
 
       for (const std::uint64_t q : positions) {
         if (auto charged = charge_graph_strings(state, id->size()); !charged) {
-          return std::unexpected(std::move(charged.error()));
+          return platform::forward_error(charged);
         }
         auto ref = try_copy_string(*id, kGraphProjectionPhase, "terminal_local_net_occurrence_ref");
-        if (!ref) return std::unexpected(std::move(ref.error()));
+        if (!ref) return platform::forward_error(ref);
         terminals[q].local_net_occurrence_ref = std::move(*ref);
       }
     }

@@ -15,6 +15,7 @@
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 #include "design/design_error.hpp"
 #include "design/json_output/graph_rows.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -139,7 +140,7 @@ DesignResult<void> project_root_physical_document(const Document& document, std:
                                                   TextMap<std::uint64_t>& root_occurrence_counts,
                                                   BuildPaths&& build_paths, Walk&& walk) {
   DesignResult<std::string> occurrence_path = build_paths(document);
-  if (!occurrence_path) return std::unexpected(std::move(occurrence_path.error()));
+  if (!occurrence_path) return platform::forward_error(occurrence_path);
   std::uint64_t seen = 0;
   try {
     std::uint64_t& count = root_occurrence_counts.try_emplace(std::move(*occurrence_path), 0).first->second;

@@ -9,6 +9,7 @@
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -70,7 +71,7 @@ DesignResult<void> remove_flat_ports(std::vector<CompiledNet>& published, const 
   const std::string_view mode = context.options ? std::string_view(context.options->effective_hierarchy_mode) : "";
   if (!flat_modes(mode).hierarchical || context.physical_documents.empty()) return {};
   auto index = index_placed_entries(context);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   for (CompiledNet& net : published) {
     std::vector<std::size_t> matched;
     for (std::size_t i = 0; i < net.active_items.size(); ++i) {

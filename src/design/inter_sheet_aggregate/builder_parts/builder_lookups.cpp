@@ -1,5 +1,6 @@
 #include "design/inter_sheet_aggregate/builder_parts/builder_lookups.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 #include <new>
 
@@ -51,7 +52,7 @@ DesignResult<const SheetItemIndex*> BuilderLookups::of(const local_aggregate::Ag
   }
   if (!*slot) {
     auto built = SheetItemIndex::build(sheet);
-    if (!built) return std::unexpected(std::move(built.error()));
+    if (!built) return platform::forward_error(built);
     *slot = std::move(*built);
   }
   return slot->get();
@@ -61,11 +62,11 @@ DesignResult<const ItemPositions*> charged_ports_named(AggregateBuilderBudget& b
                                                        const local_aggregate::AggregateSource& sheet,
                                                        std::string_view name) {
   auto index = lookups.of(sheet);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   const ItemPositions& ports = (*index)->ports_named(name);
   const std::uint64_t charged = std::max<std::uint64_t>(ports.size(), 1);
-  if (auto r = budget.cross_reference(charged); !r) return std::unexpected(std::move(r.error()));
-  if (auto r = budget.name_test(charged); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = budget.cross_reference(charged); !r) return platform::forward_error(r);
+  if (auto r = budget.name_test(charged); !r) return platform::forward_error(r);
   return &ports;
 }
 
@@ -73,10 +74,10 @@ DesignResult<const ItemPositions*> charged_entries_owned_by(AggregateBuilderBudg
                                                             const local_aggregate::AggregateSource& sheet,
                                                             std::string_view owner_key) {
   auto index = lookups.of(sheet);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   const ItemPositions& entries = (*index)->entries_owned_by(owner_key);
   if (auto r = budget.cross_reference(std::max<std::uint64_t>(entries.size(), 1)); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   return &entries;
 }

@@ -6,6 +6,7 @@
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/occurrence_lists.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -70,7 +71,7 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
         HarnessInterfaceOccurrence& kept = relation.occurrences[held->second];
         if (kept.harness_type.empty() && !o.harness_type.empty()) {
           auto type = copy_generated_string(budget, o.harness_type);
-          if (!type) return std::unexpected(std::move(type.error()));
+          if (!type) return platform::forward_error(type);
           kept.harness_type = std::move(*type);
         }
         continue;
@@ -103,10 +104,10 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
   if (auto room = reserve_items(relation.type_path, depth, kBuilderPhase, "harness_type_path"); !room) return room;
   for (auto step = leaf.path.rbegin(); step != leaf.path.rend(); ++step) {
     auto name = copy_generated_string(budget, step->entry_name);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     relation.entries_path.push_back(std::move(*name));
     auto type = copy_generated_string(budget, step->definition_type);
-    if (!type) return std::unexpected(std::move(type.error()));
+    if (!type) return platform::forward_error(type);
     relation.type_path.push_back(std::move(*type));
   }
   if (auto r = copy_generated_fields(budget, {{&relation.symbol_id, symbol_id},
@@ -117,10 +118,10 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
     return r;
   }
   auto copied = copy_harness_interface_occurrences(budget, occurrences);
-  if (!copied) return std::unexpected(std::move(copied.error()));
+  if (!copied) return platform::forward_error(copied);
   relation.occurrences = std::move(*copied);
   auto name = copy_generated_string(budget, *leaf_name);
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return platform::forward_error(name);
   relation.leaf_name = std::move(*name);
   if (auto room = reserve_more(relations_, 1, kBuilderPhase, "harness_relations"); !room) {
     return std::unexpected(allocation_failed(kBuilderPhase, "harness_relations", 1));

@@ -12,6 +12,7 @@
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -24,7 +25,7 @@ using local_aggregate::kResolutionOverflow;
 
 DesignResult<void> raise(std::uint64_t& counter, std::uint64_t amount) {
   auto sum = checked_add(counter, amount, kLocalAggregatePhase, kResolutionOverflow);
-  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (!sum) return platform::forward_error(sum);
   counter = *sum;
   return {};
 }
@@ -133,11 +134,11 @@ class ProjectMerge {
   DesignResult<void> set_spelling(WorkingDefinition& p, const local_aggregate::ResolvedHarnessDefinition& d) {
     if (auto r = raise(counters.string_bytes, d.type_name.size()); !r) return r;
     auto name = local_aggregate::copy_aggregate_string(d.type_name, "project_harness_definition_type");
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     if (auto r = raise(counters.string_bytes, d.source_identity.size()); !r) return r;
     auto identity =
         local_aggregate::copy_aggregate_string(d.source_identity, "project_harness_definition_source_identity");
-    if (!identity) return std::unexpected(std::move(identity.error()));
+    if (!identity) return platform::forward_error(identity);
     p.type_name = std::move(*name);
     p.source_identity = std::move(*identity);
     return {};
@@ -145,7 +146,7 @@ class ProjectMerge {
 
   DesignResult<void> append_entry(WorkingDefinition& p, const HarnessDefinitionEntry& e) {
     auto copy = local_aggregate::collect_project_harness_definition_entries(e, counters);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     if (!platform::try_allocating([&] {
       p.entries.push_back(std::move(*copy));
       p.alive.push_back(true);
@@ -177,7 +178,7 @@ class ProjectMerge {
     }
     if (e.nested_type) {
       auto cycle = leads_back(position, *e.nested_type);
-      if (!cycle) return std::unexpected(std::move(cycle.error()));
+      if (!cycle) return platform::forward_error(cycle);
       if (*cycle) return {};
     }
     return append_entry(p, e);
@@ -198,7 +199,7 @@ class ProjectMerge {
     ++check_number_;
     frames_.clear();
     const auto look = [&](std::string_view name) -> DesignResult<bool> {
-      if (auto r = raise(counters.nested_type_visits, 1); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = raise(counters.nested_type_visits, 1); !r) return platform::forward_error(r);
       const std::optional<std::size_t> found = find(name);
       if (!found) return false;
       if (*found == target) return true;
@@ -248,33 +249,33 @@ class ProjectMerge {
 DesignResult<ProjectHarnessMerge> merge_project_harness_definitions(
     const std::vector<const std::vector<HarnessDefinition>*>& providers, const project::DesignLimits& given) {
   auto validated = project::validate_design_limits(given);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   const project::DesignLimits& limits = *validated;
   std::uint64_t total = 0;
   for (const auto* provider : providers) {
-    if (auto r = raise(total, provider->size()); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = raise(total, provider->size()); !r) return platform::forward_error(r);
   }
   ProjectMerge merge(limits);
   ProjectHarnessMerge result;
-  if (auto r = merge.reserve(total); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = merge.reserve(total); !r) return platform::forward_error(r);
   if (auto r = reserve_items(result.per_provider, providers.size(), kLocalAggregatePhase,
                              "project_harness_definition_providers");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const auto* provider : providers) {
     auto resolved = local_aggregate::resolve_harness_definitions(*provider, limits);
-    if (!resolved) return std::unexpected(std::move(resolved.error()));
-    if (auto r = add_counters(merge.counters, resolved->counters); !r) return std::unexpected(std::move(r.error()));
+    if (!resolved) return platform::forward_error(resolved);
+    if (auto r = add_counters(merge.counters, resolved->counters); !r) return platform::forward_error(r);
     for (const local_aggregate::ResolvedHarnessDefinition& definition : resolved->definitions) {
-      if (auto r = merge.merge(definition); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = merge.merge(definition); !r) return platform::forward_error(r);
     }
     result.per_provider.push_back(std::move(resolved->definitions));
   }
   const std::vector<HarnessDefinition> merged = merge.take();
   auto resolved = local_aggregate::resolve_harness_definitions(merged, limits);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  if (auto r = add_counters(merge.counters, resolved->counters); !r) return std::unexpected(std::move(r.error()));
+  if (!resolved) return platform::forward_error(resolved);
+  if (auto r = add_counters(merge.counters, resolved->counters); !r) return platform::forward_error(r);
   result.project_definitions = std::move(resolved->definitions);
   result.counters = merge.counters;
   return result;

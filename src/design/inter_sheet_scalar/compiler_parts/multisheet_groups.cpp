@@ -10,6 +10,7 @@
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/relative_names.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {
@@ -48,7 +49,7 @@ DesignResult<void> merge_group(const std::vector<const PhysicalSheetSymbol*>& gr
     const compiled_net::CompiledNet& net = nets[position];
     auto entries = collect_port_relative_entries(net, context.limits, context.counters.name_resolution_candidate_tests,
                                                  context.generated_string_bytes);
-    if (!entries) return std::unexpected(std::move(entries.error()));
+    if (!entries) return platform::forward_error(entries);
     for (PortRelativeEntry& entry : *entries) {
       if (auto r = scalar_merge_candidate(context); !r) return r;
       const auto found = group_of_key.find(entry.key);

@@ -8,6 +8,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/netlist/support/net_sort_key.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::netlist::support {
 
@@ -82,7 +83,7 @@ DesignResult<ParsedFormula> parse_formula_expression(std::string_view expression
     }
     pos = end;
     auto found = find_row(rows, expression.substr(start, end - start), test_ceiling, candidate_tests);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return platform::forward_error(found);
     if (*found) {
       parsed.parts.push_back({FormulaPart::Kind::ParameterValue, **found});
     } else {
@@ -141,7 +142,7 @@ DesignResult<std::string> evaluate_component_formula(std::string_view text, Para
   std::uint64_t candidate_tests = 0;
   auto parsed = parse_formula_expression(expression, rows, characters, limits.name_resolution_candidate_tests,
                                          candidate_tests);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  if (!parsed) return platform::forward_error(parsed);
   if (parsed->unresolved) return copy_text();
   return concatenate_formula_parts(parsed->parts, limits.generated_string_bytes, limits.total_generated_string_bytes);
 }
@@ -153,7 +154,7 @@ DesignResult<std::string> evaluate_bom_expression(std::string_view expression, P
   if (auto checked = check_expression_length(characters, limits); !checked) return std::unexpected(checked.error());
   auto parsed = parse_formula_expression(expression, rows, characters, limits.name_resolution_candidate_tests,
                                          candidate_tests);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  if (!parsed) return platform::forward_error(parsed);
   return concatenate_formula_parts(parsed->parts, limits.generated_string_bytes, limits.total_generated_string_bytes);
 }
 
@@ -163,7 +164,7 @@ DesignResult<std::string> build_display_parameter_rows(std::string_view text, st
                                                        std::string_view description_text,
                                                        const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   const auto copy_value = [&](std::string_view shown) {
     return copy_display_text(shown, "display_value_bytes", limits.generated_string_bytes,
                              limits.total_generated_string_bytes);
@@ -177,14 +178,14 @@ DesignResult<std::string> build_display_parameter_rows(std::string_view text, st
     if (names_equal_ignoring_case(expression, "value")) return copy_value(value_text);
     std::uint64_t tests = 0;
     auto found = find_row(component_parameters, expression, limits.name_resolution_candidate_tests, tests);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return platform::forward_error(found);
     if (*found) return copy_value(**found);
     if (!description_text.empty() && names_equal_ignoring_case(expression, "description")) {
       return copy_value(description_text);
     }
     for (const ParameterList& list : {second_further, first_further}) {
       found = find_row(list, expression, limits.name_resolution_candidate_tests, tests);
-      if (!found) return std::unexpected(std::move(found.error()));
+      if (!found) return platform::forward_error(found);
       if (*found) return copy_value(**found);
     }
   }

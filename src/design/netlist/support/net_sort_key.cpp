@@ -7,6 +7,7 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::netlist::support {
 
@@ -155,9 +156,9 @@ std::strong_ordering compare_keyed_net_names(const NetSortKey& a_key, std::strin
 
 DesignResult<std::strong_ordering> compare_net_sort_keys(std::string_view a, std::string_view b) {
   auto a_key = net_sort_key(a);
-  if (!a_key) return std::unexpected(std::move(a_key.error()));
+  if (!a_key) return platform::forward_error(a_key);
   auto b_key = net_sort_key(b);
-  if (!b_key) return std::unexpected(std::move(b_key.error()));
+  if (!b_key) return platform::forward_error(b_key);
   return compare_keyed_net_names(*a_key, a, *b_key, b);
 }
 
@@ -178,7 +179,7 @@ DesignResult<std::vector<std::size_t>> net_sort_order(std::span<const std::strin
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto key = net_sort_key(names[i]);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     keys.push_back(std::move(*key));
   }
   for (std::size_t i = 0; i < names.size(); ++i) entries.push_back(Entry{keys[i].bytes, names[i], i});
