@@ -25,7 +25,7 @@ struct AdapterCopies {
   DesignResult<void> result;
   void text(std::string& target, std::string_view source, std::string_view resource) {
     if (!result) return;
-    auto copy = copy_compiled_string(source, resource);
+    auto copy = try_copy_string(source, kCompiledNetAdapterPhase, resource);
     if (!copy) {
       result = platform::forward_error(copy);
       return;
@@ -34,7 +34,7 @@ struct AdapterCopies {
   }
   void texts(std::vector<std::string>& target, std::span<const std::string> source, std::string_view resource) {
     if (!result) return;
-    auto copy = copy_compiled_strings(source, resource);
+    auto copy = try_copy_strings(source, kCompiledNetAdapterPhase, resource);
     if (!copy) {
       result = platform::forward_error(copy);
       return;
@@ -130,7 +130,7 @@ DesignResult<void> endpoint_parent(CompiledEndpoint& out, const local_scalar::Lo
   } else {
     return {};
   }
-  auto copy = copy_compiled_string(source, "compiled_endpoint_parent_id");
+  auto copy = try_copy_string(source, kCompiledNetAdapterPhase, "compiled_endpoint_parent_id");
   if (!copy) return platform::forward_error(copy);
   out.endpoint_parent_id = std::move(*copy);
   return {};
@@ -204,7 +204,7 @@ DesignResult<std::vector<VisitedObject>> compile_visited_objects(const LogicalLo
     return platform::forward_error(reserved);
   }
   const auto visit = [&](std::uint64_t object_key, std::uint8_t kind) -> DesignResult<void> {
-    auto id = copy_compiled_string(document_identity, "visited_source_schematic_id");
+    auto id = try_copy_string(document_identity, kCompiledNetAdapterPhase, "visited_source_schematic_id");
     if (!id) return platform::forward_error(id);
     visited.push_back(VisitedObject{std::move(*id), object_key, kind});
     return {};

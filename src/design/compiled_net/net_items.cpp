@@ -7,15 +7,6 @@
 
 namespace norvex::design::compiled_net {
 
-DesignResult<std::string> copy_compiled_string(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kCompiledNetAdapterPhase, resource);
-}
-
-DesignResult<std::vector<std::string>> copy_compiled_strings(std::span<const std::string> texts,
-                                                             std::string_view resource) {
-  return try_copy_strings(texts, kCompiledNetAdapterPhase, resource);
-}
-
 DesignResult<std::vector<CompiledNetItem>> reserve_item_list(std::uint64_t count, std::string_view resource) {
   std::vector<CompiledNetItem> items;
   if (count == 0) return items;

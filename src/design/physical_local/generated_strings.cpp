@@ -86,13 +86,4 @@ DesignResult<void> count_physical_candidate_test(CompiledNetBudget& budget) {
   return {};
 }
 
-DesignResult<std::string> copy_physical_string(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kPhysicalLocalPhase, resource);
-}
-
-DesignResult<std::vector<std::string>> copy_physical_string_list(const std::vector<std::string>& texts,
-                                                                 std::string_view resource) {
-  return try_copy_strings(texts, kPhysicalLocalPhase, resource);
-}
-
 }  // namespace norvex::design::physical_local

@@ -33,7 +33,7 @@ DesignResult<void> project_hierarchy_path(compiled_net::CompiledNameSource& out,
     if (level.entry >= entries.size() || entries[level.entry].sheet_symbol >= hierarchy.sheet_symbols.size()) {
       return std::unexpected(physical_local_invariant(kNoExactPath));
     }
-    auto id = copy_physical_string(hierarchy.sheet_symbols[entries[level.entry].sheet_symbol].source_object_id,
+    auto id = try_copy_string(hierarchy.sheet_symbols[entries[level.entry].sheet_symbol].source_object_id, kPhysicalLocalPhase,
                                    "physical_source_path_id");
     if (!id) return platform::forward_error(id);
     path.push_back(std::move(*id));
@@ -90,9 +90,9 @@ DesignResult<void> split_base_name(compiled_net::CompiledNameSource& out, const 
   }
   auto split = differential_split_position(name, *context.options, budget);
   if (!split) return platform::forward_error(split);
-  auto base = copy_physical_string(name.substr(0, *split), "physical_name_source_base_name");
+  auto base = try_copy_string(name.substr(0, *split), kPhysicalLocalPhase, "physical_name_source_base_name");
   if (!base) return platform::forward_error(base);
-  auto diff = copy_physical_string(name.substr(*split), "physical_name_source_differential_pair_suffix");
+  auto diff = try_copy_string(name.substr(*split), kPhysicalLocalPhase, "physical_name_source_differential_pair_suffix");
   if (!diff) return platform::forward_error(diff);
   out.name_source_base = std::move(*base);
   out.name_source_diff = std::move(*diff);

@@ -28,7 +28,7 @@ DesignResult<std::vector<std::string>> single_text_list(std::string_view text, s
   if (auto room = reserve_items(list, 1, kPhysicalLocalPhase, resource); !room) {
     return platform::forward_error(room);
   }
-  auto copy = copy_physical_string(text, resource);
+  auto copy = try_copy_string(text, kPhysicalLocalPhase, resource);
   if (!copy) return platform::forward_error(copy);
   list.push_back(std::move(*copy));
   return list;
@@ -102,7 +102,7 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
     copy(candidate.harness_candidate_source_value, logical.harness_candidate_source_value,
          "physical_harness_candidate_source_value");
     if (!copy.result()) return std::unexpected(copy.result().error());
-    auto path = copy_physical_string_list(logical.harness_candidate_path, "physical_harness_candidate_path");
+    auto path = try_copy_strings(logical.harness_candidate_path, kPhysicalLocalPhase, "physical_harness_candidate_path");
     if (!path) return platform::forward_error(path);
     candidate.harness_candidate_path = std::move(*path);
     out.harness_name_candidates.push_back(std::move(candidate));
@@ -142,7 +142,7 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
        {std::tuple{&out.port_bus_members, &net.port_bus_members, std::string_view("physical_port_bus_member_names")},
         std::tuple{&out.hidden_pin_names, &net.hidden_pin_names, std::string_view("physical_hidden_pin_merge_names")},
         std::tuple{&out.aliases, &net.aliases, std::string_view("physical_aliases")}}) {
-    auto list = copy_physical_string_list(*source, resource);
+    auto list = try_copy_strings(*source, kPhysicalLocalPhase, resource);
     if (!list) return platform::forward_error(list);
     *target = std::move(*list);
   }
@@ -152,7 +152,7 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
     return platform::forward_error(room);
   }
   for (const compiled_net::VisitedObject& visited : net.visited_objects) {
-    auto id = copy_physical_string(visited.visited_schematic_id, "physical_visited_source_schematic_id");
+    auto id = try_copy_string(visited.visited_schematic_id, kPhysicalLocalPhase, "physical_visited_source_schematic_id");
     if (!id) return platform::forward_error(id);
     out.visited_objects.push_back({std::move(*id), visited.object_key, visited.interface_kind});
   }

@@ -77,7 +77,7 @@ DesignResult<PhysicalNetNaming> apply_net_name_annotations(const compiled_net::C
   if (*annotation != nullptr) {
     auto renamed = join_generated_string(budget, {(*annotation)->override_net_name});
     if (!renamed) return platform::forward_error(renamed);
-    auto override_name = copy_physical_string((*annotation)->override_net_name, "physical_override_name");
+    auto override_name = try_copy_string((*annotation)->override_net_name, kPhysicalLocalPhase, "physical_override_name");
     if (!override_name) return platform::forward_error(override_name);
     naming.net_name = std::move(*renamed);
     naming.original_name = std::move(name);
@@ -89,7 +89,7 @@ DesignResult<PhysicalNetNaming> apply_net_name_annotations(const compiled_net::C
        {std::tuple{&naming.original_name, &net.original_name, std::string_view("physical_original_name")},
         std::tuple{&naming.override_name, &net.override_name, std::string_view("physical_override_name")}}) {
     if (!*source) continue;
-    auto copy = copy_physical_string(**source, resource);
+    auto copy = try_copy_string(**source, kPhysicalLocalPhase, resource);
     if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }

@@ -75,7 +75,7 @@ DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compi
   copy(out.endpoint_source_sheet, logical.endpoint_source_sheet, "physical_endpoint_source_sheet");
   copy(out.endpoint_occurrence_id, logical.endpoint_occurrence_id, "physical_endpoint_source_occurrence_id");
   if (!copy.result()) return std::unexpected(copy.result().error());
-  auto path = copy_physical_string_list(logical.endpoint_path, "physical_endpoint_harness_entries_path");
+  auto path = try_copy_strings(logical.endpoint_path, kPhysicalLocalPhase, "physical_endpoint_harness_entries_path");
   if (!path) return platform::forward_error(path);
   out.endpoint_path = std::move(*path);
   out.carried_value = logical.carried_value;
@@ -166,7 +166,7 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
     const std::string_view designator = designator_in(context, item.component_key, item.item_designator);
     if (const auto* expanded = expansion(item)) {
       for (std::string_view id : *expanded) {
-        auto copy = copy_physical_string(id, "physical_item_mapped_id");
+        auto copy = try_copy_string(id, kPhysicalLocalPhase, "physical_item_mapped_id");
         if (!copy) return platform::forward_error(copy);
         auto physical = build_physical_item(item, std::move(*copy), designator, document_id);
         if (!physical) return platform::forward_error(physical);
@@ -176,7 +176,7 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
     }
     DesignResult<std::string> id;
     if (const auto terminal = terminals.find(item.item_id); terminal != terminals.end()) {
-      id = copy_physical_string(terminal->second, "physical_item_mapped_id");
+      id = try_copy_string(terminal->second, kPhysicalLocalPhase, "physical_item_mapped_id");
     } else {
       id = reroot_child_identifier(item.item_id, logical_net_id, physical_net_id, budget);
     }

@@ -133,11 +133,11 @@ class ProjectMerge {
  private:
   DesignResult<void> set_spelling(WorkingDefinition& p, const local_aggregate::ResolvedHarnessDefinition& d) {
     if (auto r = raise(counters.string_bytes, d.type_name.size()); !r) return r;
-    auto name = local_aggregate::copy_aggregate_string(d.type_name, "project_harness_definition_type");
+    auto name = try_copy_string(d.type_name, local_aggregate::kLocalAggregatePhase, "project_harness_definition_type");
     if (!name) return platform::forward_error(name);
     if (auto r = raise(counters.string_bytes, d.source_identity.size()); !r) return r;
     auto identity =
-        local_aggregate::copy_aggregate_string(d.source_identity, "project_harness_definition_source_identity");
+        try_copy_string(d.source_identity, local_aggregate::kLocalAggregatePhase, "project_harness_definition_source_identity");
     if (!identity) return platform::forward_error(identity);
     p.type_name = std::move(*name);
     p.source_identity = std::move(*identity);

@@ -15,10 +15,6 @@ constexpr EvidenceGrowth kVisited{kScalarPhase, "deduplicated_visited_objects", 
 
 }  // namespace
 
-DesignResult<std::string> copy_scalar_link_text(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kScalarPhase, resource);
-}
-
 DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& request, LinkIdentities& identities,
                                                      InterSheetScalarContext& context) {
   const CompiledNet& parent = *request.parent_net;
@@ -53,7 +49,7 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
     if (auto room = reserve_items(row.aliases, 1, kScalarPhase, "inter_sheet_aliases"); !room) {
       return platform::forward_error(room);
     }
-    auto alias = copy_scalar_link_text(*request.alias, "inter_sheet_alias");
+    auto alias = try_copy_string(*request.alias, kScalarPhase, "inter_sheet_alias");
     if (!alias) return platform::forward_error(alias);
     row.aliases.push_back(std::move(*alias));
   }
@@ -97,7 +93,7 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
     return platform::forward_error(room);
   }
   for (const std::string_view id : *request.child_object_ids) {
-    auto text = copy_scalar_link_text(id, "hierarchy_child_object_id");
+    auto text = try_copy_string(id, kScalarPhase, "hierarchy_child_object_id");
     if (!text) return platform::forward_error(text);
     hierarchy.hierarchy_child_ids.push_back(std::move(*text));
   }

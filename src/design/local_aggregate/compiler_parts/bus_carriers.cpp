@@ -66,17 +66,17 @@ DesignResult<std::string> link_id_of(AggregateCompileState& state, ConnectivityI
                                      std::map<ConnectivityPoint, std::string>& bus_link_ids,
                                      const ConnectivityPoint& root) {
   if (const auto known = bus_link_ids.find(root); known != bus_link_ids.end()) {
-    return copy_aggregate_string(known->second, "aggregate_bus_connection_link_id");
+    return try_copy_string(known->second, kLocalAggregatePhase, "aggregate_bus_connection_link_id");
   }
   DesignResult<std::string> link = std::string();
   const auto wires = bus.wire_ids_by_root.find(root);
   if (wires != bus.wire_ids_by_root.end() && !wires->second.empty()) {
-    link = copy_aggregate_string(wires->second.front(), "aggregate_bus_connection_link_id");
+    link = try_copy_string(wires->second.front(), kLocalAggregatePhase, "aggregate_bus_connection_link_id");
   } else {
     link = bus_root_link_id(state, root);
   }
   if (!link) return link;
-  auto kept = copy_aggregate_string(*link, "aggregate_bus_connection_link_id");
+  auto kept = try_copy_string(*link, kLocalAggregatePhase, "aggregate_bus_connection_link_id");
   if (!kept) return kept;
   bus_link_ids.emplace(root, std::move(*kept));
   return link;

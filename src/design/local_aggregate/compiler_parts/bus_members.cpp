@@ -161,7 +161,7 @@ DesignResult<std::uint64_t> expand_bus_member(AggregateCompileState& state, std:
       }
     }
     if (!listed) {
-      auto copy = copy_aggregate_string(member_name, "aggregate_port_bus_member_name");
+      auto copy = try_copy_string(member_name, kLocalAggregatePhase, "aggregate_port_bus_member_name");
       if (!copy) return platform::forward_error(copy);
       if (auto pushed = push_item(net.aggregate_port_bus_member_names, std::move(*copy), kLocalAggregatePhase,
                                   "aggregate_port_bus_member_names");

@@ -158,7 +158,7 @@ DesignResult<HarnessProviders> find_providers(AggregateCompileState& state, std:
     if (!network->empty()) {
       const auto& uid = source.signal_harnesses[network->front()].uid;
       if (uid && !uid->empty()) {
-        auto copy = copy_aggregate_string(*uid, "connected_harness_link_id");
+        auto copy = try_copy_string(*uid, kLocalAggregatePhase, "connected_harness_link_id");
         if (!copy) return platform::forward_error(copy);
         link_id = std::move(*copy);
       }
@@ -370,7 +370,7 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
       if (net_of == root_nets.end() || net_of->second >= nets.size()) {
         const auto uid = wire_vertex_uids.find(entry.point);
         if (uid != wire_vertex_uids.end() && !net_wire_uids.contains(uid->second)) {
-          auto copy = copy_aggregate_string(uid->second, "synthetic_harness_entries_by_root");
+          auto copy = try_copy_string(uid->second, kLocalAggregatePhase, "synthetic_harness_entries_by_root");
           if (!copy) return platform::forward_error(copy);
           if (auto pushed = push_synthetic_harness_member(synthetic, std::move(*copy), SyntheticHarnessEntry{c, e},
                                                           "synthetic_harness_entries_by_root");

@@ -56,14 +56,14 @@ DesignResult<void> connect_harness_power_networks(AggregateCompileState& state, 
     }
     for (const std::uint64_t g : touched) {
       if (const auto provider = providers.find(g); provider != providers.end()) {
-        auto name = copy_aggregate_string(source.items[provider->second].name, "power_network_name");
+        auto name = try_copy_string(source.items[provider->second].name, kLocalAggregatePhase, "power_network_name");
         if (!name) return platform::forward_error(name);
         names.push_back(std::move(*name));
       }
       for (const std::uint64_t line : connector_groups[g]) {
         const auto& uid = source.signal_harnesses[line].uid;
         if (!uid || uid->empty()) continue;
-        auto link = copy_aggregate_string(*uid, "power_network_link_id");
+        auto link = try_copy_string(*uid, kLocalAggregatePhase, "power_network_link_id");
         if (!link) return platform::forward_error(link);
         link_ids.push_back(std::move(*link));
       }

@@ -34,7 +34,7 @@ DesignResult<void> collect_synthetic_harness_ports(const AggregateSource& source
     for (const ConnectivityPoint& point : item.points) {
       const auto wire = vertices.find(point);
       if (wire == vertices.end() || excluded.contains(wire->second)) continue;
-      auto copy = copy_aggregate_string(wire->second, "synthetic_harness_ports_by_wire");
+      auto copy = try_copy_string(wire->second, kLocalAggregatePhase, "synthetic_harness_ports_by_wire");
       if (!copy) return platform::forward_error(copy);
       if (auto pushed = push_synthetic_harness_member(members, std::move(*copy), SyntheticHarnessPort{i, point},
                                                       "synthetic_harness_ports_by_wire");

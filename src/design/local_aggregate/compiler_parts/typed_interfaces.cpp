@@ -48,7 +48,7 @@ DesignResult<std::vector<std::string>> typed_port_types(AggregateCompileState& s
   const AggregateItem& port = source.items[item];
   std::vector<std::string> types;
   if (!port.harness_type.empty()) {
-    auto own = copy_aggregate_string(port.harness_type, "typed_port_type");
+    auto own = try_copy_string(port.harness_type, kLocalAggregatePhase, "typed_port_type");
     if (!own) return platform::forward_error(own);
     if (auto pushed = push_item(types, std::move(*own), kLocalAggregatePhase, "typed_port_types"); !pushed) {
       return platform::forward_error(pushed);
@@ -65,7 +65,7 @@ DesignResult<std::vector<std::string>> typed_port_types(AggregateCompileState& s
   for (const std::uint64_t r : **records) {
     const auto& record = state.model->inferred_port_harness_types[r];
     if (!port.harness_type.empty() && names_match(record.harness_type, port.harness_type)) continue;
-    auto type = copy_aggregate_string(record.harness_type, "typed_port_type");
+    auto type = try_copy_string(record.harness_type, kLocalAggregatePhase, "typed_port_type");
     if (!type) return platform::forward_error(type);
     if (auto pushed = push_item(types, std::move(*type), kLocalAggregatePhase, "typed_port_types"); !pushed) {
       return platform::forward_error(pushed);

@@ -12,7 +12,7 @@ DesignResult<AggregateSource> extract_aggregate_source(const source::SourceExtra
                                                        std::uint64_t document_index,
                                                        std::uint64_t geometric_test_limit) {
   AggregateSource source;
-  auto sheet = copy_extract_string(context.source_identity, "aggregate_source_sheet");
+  auto sheet = try_copy_string(context.source_identity, kExtractPhase, "aggregate_source_sheet");
   if (!sheet) return platform::forward_error(sheet);
   source.sheet = std::move(*sheet);
   source.sheet_unit_class = find_sheet_record(context);

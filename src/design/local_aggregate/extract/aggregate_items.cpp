@@ -40,7 +40,7 @@ struct TextCopy {
 };
 DesignResult<void> copy_into(std::string_view text, std::initializer_list<TextCopy> copies) {
   for (const TextCopy& copy : copies) {
-    auto made = copy_extract_string(text, copy.resource);
+    auto made = try_copy_string(text, kExtractPhase, copy.resource);
     if (!made) return platform::forward_error(made);
     *copy.target = std::move(*made);
   }
@@ -186,7 +186,7 @@ DesignResult<void> extract_sheet_entries(const source::SourceExtractionContext& 
     const std::string_view symbol_uid = source::sheet_symbol_unique_id(*symbol);
     DesignResult<std::string> parent = symbol_uid.empty()
                                            ? numbered("sheet_symbol:", bound.symbol_ordinal, "sheet_entry_parent")
-                                           : copy_extract_string(symbol_uid, "sheet_entry_parent");
+                                           : try_copy_string(symbol_uid, kExtractPhase, "sheet_entry_parent");
     if (!parent) return platform::forward_error(parent);
     std::string_view document_name;
     if (bound.sheet_file_name) {
@@ -248,11 +248,11 @@ DesignResult<void> push_aggregate_item(std::vector<AggregateItem>& items, Aggreg
   if (name.empty() || points.empty()) return {};
   if (auto room = reserve_more(items, 1, kExtractPhase, "aggregate_items"); !room) return room;
   AggregateItem item;
-  auto copied = copy_extract_string(name, "aggregate_item_name");
+  auto copied = try_copy_string(name, kExtractPhase, "aggregate_item_name");
   if (!copied) return platform::forward_error(copied);
   item.name = std::move(*copied);
   if (!harness_type.empty()) {
-    auto type = copy_extract_string(harness_type, "aggregate_item_harness_type");
+    auto type = try_copy_string(harness_type, kExtractPhase, "aggregate_item_harness_type");
     if (!type) return platform::forward_error(type);
     item.harness_type = std::move(*type);
   }

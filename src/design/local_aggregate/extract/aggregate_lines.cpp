@@ -22,7 +22,7 @@ DesignResult<void> extract_aggregate_lines(std::vector<AggregateLine>& lines, st
     line.points.push_back({cx.whole, cy.whole, cx.fraction, cy.fraction});
   }
   if (uid && !uid->empty()) {
-    auto copy = copy_extract_string(*uid, "aggregate_line_uid");
+    auto copy = try_copy_string(*uid, kExtractPhase, "aggregate_line_uid");
     if (!copy) return platform::forward_error(copy);
     line.uid = std::move(*copy);
   }
@@ -68,7 +68,7 @@ DesignResult<void> extract_aggregate_wires(const source::SourceExtractionContext
     if (auto room = reserve_more(source.bus_entries, 1, kExtractPhase, "aggregate_bus_entries"); !room) return room;
     AggregateBusEntry row;
     if (const auto uid = stored_uid(entry->graphical.common); uid && !uid->empty()) {
-      auto copy = copy_extract_string(*uid, "bus_entry_uid");
+      auto copy = try_copy_string(*uid, kExtractPhase, "bus_entry_uid");
       if (!copy) return platform::forward_error(copy);
       row.uid = std::move(*copy);
     }

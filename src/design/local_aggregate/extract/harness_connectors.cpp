@@ -260,8 +260,8 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
       row.networks = std::move(*reached);
     }
     if (binding.harness_type) {
-      auto type = copy_extract_string(
-          binding.harness_type->record->get_if<SchRecordVariant::HarnessType>()->text.value.view(),
+      auto type = try_copy_string(
+          binding.harness_type->record->get_if<SchRecordVariant::HarnessType>()->text.value.view(), kExtractPhase,
           "harness_connector_type");
       if (!type) return platform::forward_error(type);
       row.harness_type = std::move(*type);
@@ -357,14 +357,14 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
             std::tuple{&entry_row.uid, uid, std::string_view("harness_entry_uid")},
             std::tuple{&member.name, name, std::string_view("harness_entry_name")},
             std::tuple{&member.uid, uid, std::string_view("harness_entry_uid")}}) {
-        auto copy = copy_extract_string(text, resource);
+        auto copy = try_copy_string(text, kExtractPhase, resource);
         if (!copy) return platform::forward_error(copy);
         *target = std::move(*copy);
       }
       entry_row.point = *point;
       row.entries.push_back(std::move(entry_row));
       if (nested && !nested->empty()) {
-        auto copy = copy_extract_string(*nested, "harness_definition_nested_type");
+        auto copy = try_copy_string(*nested, kExtractPhase, "harness_definition_nested_type");
         if (!copy) return platform::forward_error(copy);
         member.nested_type = std::move(*copy);
       }
@@ -391,14 +391,14 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
                                            {":connector:", binding.connector_ordinal},
                                            {":entry:", member.ordinal}},
                                           "harness_definition_entry_identity")
-                          : copy_extract_string(member.uid, "harness_definition_entry_identity");
+                          : try_copy_string(member.uid, kExtractPhase, "harness_definition_entry_identity");
       if (!identity) return platform::forward_error(identity);
       definition_entries.push_back({std::move(member.name), std::move(*identity), std::move(member.nested_type)});
     }
     if (auto room = reserve_more(source.connectors, 1, kExtractPhase, "aggregate_connectors"); !room) return room;
-    auto uid = copy_extract_string(stored_uid_or_empty(connector->graphical.common), "harness_connector_uid");
+    auto uid = try_copy_string(stored_uid_or_empty(connector->graphical.common), kExtractPhase, "harness_connector_uid");
     if (!uid) return platform::forward_error(uid);
-    auto type = copy_extract_string(connector_context.harness_type, "harness_connector_type");
+    auto type = try_copy_string(connector_context.harness_type, kExtractPhase, "harness_connector_type");
     if (!type) return platform::forward_error(type);
     row.uid = std::move(*uid);
     row.harness_type = std::move(*type);
@@ -408,7 +408,7 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
     if (auto room = reserve_more(source.harness_definitions, 1, kExtractPhase, "harness_definitions"); !room) {
       return room;
     }
-    auto definition_type = copy_extract_string(connector_context.harness_type, "harness_definition_type");
+    auto definition_type = try_copy_string(connector_context.harness_type, kExtractPhase, "harness_definition_type");
     if (!definition_type) return platform::forward_error(definition_type);
     auto identity = identity_text({{"document:", document_index}, {":connector:", binding.connector_ordinal}},
                                   "harness_definition_identity");

@@ -17,7 +17,7 @@ DesignResult<void> raise(std::uint64_t& counter, std::uint64_t amount) {
 DesignResult<std::string> counted_copy(std::string_view text, HarnessResolutionCounters& totals,
                                        std::string_view resource) {
   if (auto raised = raise(totals.string_bytes, text.size()); !raised) return platform::forward_error(raised);
-  return copy_aggregate_string(text, resource);
+  return try_copy_string(text, kLocalAggregatePhase, resource);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class Counting {
 };
 
 DesignResult<std::string> copy_resolved(std::string_view text) {
-  return copy_aggregate_string(text, "resolved_harness_string");
+  return try_copy_string(text, kLocalAggregatePhase, "resolved_harness_string");
 }
 
 // The walk over one merged definition, with an explicit stack. Without `build` it only counts;

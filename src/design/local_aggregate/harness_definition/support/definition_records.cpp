@@ -15,15 +15,15 @@ bool IgnoreCaseLess::operator()(std::string_view a, std::string_view b) const {
 
 DesignResult<HarnessDefinitionEntry> clone_harness_definition_entry(const HarnessDefinitionEntry& entry) {
   HarnessDefinitionEntry copy;
-  auto name = copy_aggregate_string(entry.name, "harness_definition_entry");
+  auto name = try_copy_string(entry.name, kLocalAggregatePhase, "harness_definition_entry");
   if (!name) return platform::forward_error(name);
   copy.name = std::move(*name);
   if (entry.nested_type) {
-    auto nested = copy_aggregate_string(*entry.nested_type, "harness_definition_nested_type");
+    auto nested = try_copy_string(*entry.nested_type, kLocalAggregatePhase, "harness_definition_nested_type");
     if (!nested) return platform::forward_error(nested);
     copy.nested_type = std::move(*nested);
   }
-  auto identity = copy_aggregate_string(entry.source_identity, "harness_definition_entry_source_identity");
+  auto identity = try_copy_string(entry.source_identity, kLocalAggregatePhase, "harness_definition_entry_source_identity");
   if (!identity) return platform::forward_error(identity);
   copy.source_identity = std::move(*identity);
   return copy;
