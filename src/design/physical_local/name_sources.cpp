@@ -33,7 +33,8 @@ DesignResult<void> project_hierarchy_path(compiled_net::CompiledNameSource& out,
     if (level.entry >= entries.size() || entries[level.entry].sheet_symbol >= hierarchy.sheet_symbols.size()) {
       return std::unexpected(physical_local_invariant(kNoExactPath));
     }
-    auto id = try_copy_string(hierarchy.sheet_symbols[entries[level.entry].sheet_symbol].source_object_id, kPhysicalLocalPhase,
+    auto id = try_copy_string(hierarchy.sheet_symbols[entries[level.entry].sheet_symbol].source_object_id,
+                              kPhysicalLocalPhase,
                                    "physical_source_path_id");
     if (!id) return platform::forward_error(id);
     path.push_back(std::move(*id));
@@ -92,7 +93,8 @@ DesignResult<void> split_base_name(compiled_net::CompiledNameSource& out, const 
   if (!split) return platform::forward_error(split);
   auto base = try_copy_string(name.substr(0, *split), kPhysicalLocalPhase, "physical_name_source_base_name");
   if (!base) return platform::forward_error(base);
-  auto diff = try_copy_string(name.substr(*split), kPhysicalLocalPhase, "physical_name_source_differential_pair_suffix");
+  auto diff = try_copy_string(name.substr(*split), kPhysicalLocalPhase,
+                              "physical_name_source_differential_pair_suffix");
   if (!diff) return platform::forward_error(diff);
   out.name_source_base = std::move(*base);
   out.name_source_diff = std::move(*diff);

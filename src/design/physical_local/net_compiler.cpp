@@ -102,7 +102,8 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
     copy(candidate.harness_candidate_source_value, logical.harness_candidate_source_value,
          "physical_harness_candidate_source_value");
     if (!copy.result()) return std::unexpected(copy.result().error());
-    auto path = try_copy_strings(logical.harness_candidate_path, kPhysicalLocalPhase, "physical_harness_candidate_path");
+    auto path = try_copy_strings(logical.harness_candidate_path, kPhysicalLocalPhase,
+                                 "physical_harness_candidate_path");
     if (!path) return platform::forward_error(path);
     candidate.harness_candidate_path = std::move(*path);
     out.harness_name_candidates.push_back(std::move(candidate));
@@ -152,7 +153,8 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
     return platform::forward_error(room);
   }
   for (const compiled_net::VisitedObject& visited : net.visited_objects) {
-    auto id = try_copy_string(visited.visited_schematic_id, kPhysicalLocalPhase, "physical_visited_source_schematic_id");
+    auto id = try_copy_string(visited.visited_schematic_id, kPhysicalLocalPhase,
+                              "physical_visited_source_schematic_id");
     if (!id) return platform::forward_error(id);
     out.visited_objects.push_back({std::move(*id), visited.object_key, visited.interface_kind});
   }

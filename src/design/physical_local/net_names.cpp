@@ -77,7 +77,8 @@ DesignResult<PhysicalNetNaming> apply_net_name_annotations(const compiled_net::C
   if (*annotation != nullptr) {
     auto renamed = join_generated_string(budget, {(*annotation)->override_net_name});
     if (!renamed) return platform::forward_error(renamed);
-    auto override_name = try_copy_string((*annotation)->override_net_name, kPhysicalLocalPhase, "physical_override_name");
+    auto override_name = try_copy_string((*annotation)->override_net_name, kPhysicalLocalPhase,
+                                         "physical_override_name");
     if (!override_name) return platform::forward_error(override_name);
     naming.net_name = std::move(*renamed);
     naming.original_name = std::move(name);

@@ -137,7 +137,8 @@ class ProjectMerge {
     if (!name) return platform::forward_error(name);
     if (auto r = raise(counters.string_bytes, d.source_identity.size()); !r) return r;
     auto identity =
-        try_copy_string(d.source_identity, local_aggregate::kLocalAggregatePhase, "project_harness_definition_source_identity");
+        try_copy_string(d.source_identity, local_aggregate::kLocalAggregatePhase,
+                        "project_harness_definition_source_identity");
     if (!identity) return platform::forward_error(identity);
     p.type_name = std::move(*name);
     p.source_identity = std::move(*identity);

@@ -396,7 +396,8 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
       definition_entries.push_back({std::move(member.name), std::move(*identity), std::move(member.nested_type)});
     }
     if (auto room = reserve_more(source.connectors, 1, kExtractPhase, "aggregate_connectors"); !room) return room;
-    auto uid = try_copy_string(stored_uid_or_empty(connector->graphical.common), kExtractPhase, "harness_connector_uid");
+    auto uid = try_copy_string(stored_uid_or_empty(connector->graphical.common), kExtractPhase,
+                               "harness_connector_uid");
     if (!uid) return platform::forward_error(uid);
     auto type = try_copy_string(connector_context.harness_type, kExtractPhase, "harness_connector_type");
     if (!type) return platform::forward_error(type);

@@ -23,7 +23,8 @@ DesignResult<HarnessDefinitionEntry> clone_harness_definition_entry(const Harnes
     if (!nested) return platform::forward_error(nested);
     copy.nested_type = std::move(*nested);
   }
-  auto identity = try_copy_string(entry.source_identity, kLocalAggregatePhase, "harness_definition_entry_source_identity");
+  auto identity = try_copy_string(entry.source_identity, kLocalAggregatePhase,
+                                  "harness_definition_entry_source_identity");
   if (!identity) return platform::forward_error(identity);
   copy.source_identity = std::move(*identity);
   return copy;

@@ -178,7 +178,8 @@ DesignResult<HarnessDefinition> merge_harness_definition_group(const HarnessDefi
   auto type_name = try_copy_string(representative->type_name, kLocalAggregatePhase, "harness_definition_type");
   if (!type_name) return platform::forward_error(type_name);
   out.type_name = std::move(*type_name);
-  auto identity = try_copy_string(representative->source_identity, kLocalAggregatePhase, "harness_definition_source_identity");
+  auto identity = try_copy_string(representative->source_identity, kLocalAggregatePhase,
+                                  "harness_definition_source_identity");
   if (!identity) return platform::forward_error(identity);
   out.source_identity = std::move(*identity);
   out.preferred = any_preferred;
